@@ -1,0 +1,1 @@
+int weldPlaceholder() { return 0; }
