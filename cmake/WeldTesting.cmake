@@ -1,21 +1,29 @@
 # weld_add_gtest(<name> SOURCES <files...> LIBS <targets...> [RESOURCE_LOCK <lock>] [TIMEOUT <s>])
 #
 # One GoogleTest executable; each of its test cases becomes a ctest test.
-# Qt code runs under the offscreen platform. RESOURCE_LOCK serialises tests
+# Qt code runs under the offscreen platform (see test_environment.cpp). RESOURCE_LOCK serialises tests
 # that share something fixed, such as the controller simulator's ports.
 include(GoogleTest)
 find_package(GTest REQUIRED)
 
+add_library(weld_test_environment OBJECT ${CMAKE_CURRENT_LIST_DIR}/test_environment.cpp)
+target_compile_definitions(weld_test_environment PRIVATE
+  WELD_DEFAULT_BIN_DIR="${CMAKE_BINARY_DIR}/bin"
+  WELD_DEFAULT_TEST_ARTIFACTS="${CMAKE_BINARY_DIR}/artifacts")
+set_target_properties(weld_test_environment PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+
 function(weld_add_gtest name)
   cmake_parse_arguments(ARG "" "RESOURCE_LOCK;TIMEOUT" "SOURCES;LIBS" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
+  add_executable(${name} ${ARG_SOURCES} $<TARGET_OBJECTS:weld_test_environment>)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
-  set(props ENVIRONMENT "QT_QPA_PLATFORM=offscreen;WELD_BIN_DIR=${CMAKE_BINARY_DIR}/bin;WELD_TEST_ARTIFACTS=${CMAKE_BINARY_DIR}/artifacts"
-            TIMEOUT ${ARG_TIMEOUT})
+  # The environment (offscreen platform, WELD_BIN_DIR, WELD_TEST_ARTIFACTS) comes
+  # from the linked test_environment object: test discovery drops list-valued
+  # ENVIRONMENT properties.
+  set(props TIMEOUT ${ARG_TIMEOUT})
   if(ARG_RESOURCE_LOCK)
     list(APPEND props RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
   endif()

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <velk_scope/installation_node_contribution.h>
+#include <velk_scope/script_writer.h>
+#include <velk_scope/tree_node.h>
+
+namespace tesk::velk_scope {
+
+// The reference host's script writer: collects the lines of one program run.
+// The host writes the installation node, then the tree from its root; each
+// node writes its lines and, through writeChildren(), its children. Create it
+// with std::make_shared.
+class ScriptTextWriter : public ScriptWriter, public std::enable_shared_from_this<ScriptTextWriter>
+{
+public:
+    using ScriptWriter::ifCondition;
+    using ScriptWriter::whileCondition;
+
+    void appendLine(const std::string& line) override;
+    void increaseIndent() override;
+    void decreaseIndent() override;
+    void ifCondition(std::shared_ptr<Expression> expression) override;
+    void elseCondition() override;
+    void whileCondition(std::shared_ptr<Expression> expression) override;
+    void whileTrue() override;
+    void forCondition(int count, int step) override;
+    void end() override;
+    void sleep(double seconds) override;
+    void sync() override;
+    void writeChildren() override;
+
+    void writeInstallation(const std::shared_ptr<InstallationNodeContribution>& installation);
+    // A suppressed node writes nothing; a node without a contribution (a
+    // folder, the root) writes its children.
+    void writeNode(const std::shared_ptr<TreeNode>& node);
+
+    const std::vector<std::string>& lines() const { return m_lines; }
+    // The lines joined, each ended by "\n".
+    std::string script() const;
+    int indentLevel() const { return m_indent; }
+
+private:
+    std::vector<std::string> m_lines;
+    int m_indent = 0;
+    std::vector<std::shared_ptr<TreeNode>> m_current;
+};
+
+} // namespace tesk::velk_scope

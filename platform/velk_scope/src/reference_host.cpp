@@ -1,0 +1,324 @@
+#include <velk_scope/reference_host.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QSaveFile>
+
+#include <nlohmann/json.hpp>
+
+#include <velk_scope/fixed_creation_context.h>
+#include <velk_scope/host_file_error.h>
+#include <velk_scope/reference_installation_api.h>
+#include <velk_scope/reference_program_api.h>
+#include <velk_scope/reference_view_api.h>
+#include <velk_scope/script_text_writer.h>
+#include <velk_scope/script_value_factory.h>
+
+namespace tesk::velk_scope {
+
+using json = nlohmann::json;
+
+namespace {
+
+const char* const kProgramFormat = "velk_scope-program";
+const char* const kInstallationFormat = "velk_scope-installation";
+constexpr int kFormatVersion = 1;
+
+// Views are widgets: they can only be made while a QApplication runs.
+bool canMakeWidgets() { return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr; }
+
+json readJsonFile(const std::string& path, const std::string& what, const char* format)
+{
+    QFile file(QString::fromStdString(path));
+    if (!file.exists())
+        throw HostFileError(what + " file '" + path + "' does not exist");
+    if (!file.open(QIODevice::ReadOnly))
+        throw HostFileError("cannot read " + what + " file '" + path + "': " + file.errorString().toStdString());
+    const QByteArray bytes = file.readAll();
+    json doc;
+    try {
+        doc = json::parse(bytes.constBegin(), bytes.constEnd());
+    } catch (const json::parse_error& e) {
+        throw HostFileError(what + " file '" + path + "' is not valid JSON: " + e.what());
+    }
+    if (!doc.is_object() || !doc.contains("format") || doc["format"] != format)
+        throw HostFileError(what + " file '" + path + "' is not a " + what + " file (\"format\" is not \"" + format + "\")");
+    if (!doc.contains("version") || !doc["version"].is_number_integer() || doc["version"].get<int>() > kFormatVersion)
+        throw HostFileError(what + " file '" + path + "' has a version this host cannot read");
+    return doc;
+}
+
+void writeJsonFile(const std::string& path, const std::string& what, const json& doc)
+{
+    // Written aside and renamed, so a failed save never leaves half a file.
+    QSaveFile file(QString::fromStdString(path));
+    const std::string text = doc.dump(2) + "\n";
+    if (!file.open(QIODevice::WriteOnly) || file.write(text.data(), static_cast<qint64>(text.size())) < 0
+        || !file.commit())
+        throw HostFileError("cannot write " + what + " file '" + path + "': " + file.errorString().toStdString());
+}
+
+} // namespace
+
+ReferenceHost::ReferenceHost() : m_keyboards(std::make_shared<TouchKeyboardManager>())
+{
+    auto models = std::make_shared<ApplicationModels>();
+    models->io = m_ios;
+    models->features = m_features;
+    models->tcps = m_tcps;
+    models->variables = m_variables;
+    models->payloads = m_payloads;
+    models->values = std::make_shared<ScriptValueFactory>();
+    models->installation = [this](const std::string& typeName) -> std::shared_ptr<InstallationNodeContribution> {
+        // Some compilers' type names start with '*'; the kind is the same.
+        const std::string kind = (!typeName.empty() && typeName.front() == '*') ? typeName.substr(1) : typeName;
+        return (!kind.empty() && kind == m_installationType) ? m_installation : nullptr;
+    };
+    m_programApi = std::make_shared<ReferenceProgramApi>(
+        models, [this]() -> std::shared_ptr<ProgramModel> { return m_program; }, m_undo, m_waypoints);
+    m_installationApi = std::make_shared<ReferenceInstallationApi>(models, m_payloads);
+    m_viewApi = std::make_shared<ReferenceViewApi>(m_system, nullptr);
+    m_program = makeProgram("Program");
+}
+
+ReferenceHost::~ReferenceHost()
+{
+    // Nodes first: their contributions may still reach the host on their way out.
+    if (m_program)
+        m_program->release();
+    // The history holds tree nodes that hold the history: let go of both.
+    m_undo->clear();
+    m_installation.reset();
+    m_providers.clear();
+    m_programViews.clear();
+    m_installationView.reset();
+    for (const QPointer<QWidget>& view : m_views) {
+        if (view && !view->parent())
+            delete view.data();
+    }
+}
+
+// --- services ---------------------------------------------------------------
+
+void ReferenceHost::registerProgramNodeService(const std::string& typeName, std::shared_ptr<ProgramNodeService> service)
+{
+    if (typeName.empty() || !service)
+        return;
+    m_programServices[typeName] = std::move(service);
+}
+
+void ReferenceHost::setInstallationNodeService(const std::string& typeName, std::shared_ptr<InstallationNodeService> service)
+{
+    m_installationType = typeName;
+    m_installationService = std::move(service);
+}
+
+std::vector<ReferenceHost::ProgramNodeType> ReferenceHost::programNodeTypes() const
+{
+    std::vector<ProgramNodeType> types;
+    for (const auto& [typeName, service] : m_programServices) {
+        ProgramNodeType type;
+        type.typeName = typeName;
+        type.id = service->getId();
+        type.title = service->getTitle();
+        type.icon = service->getIcon();
+        type.configuration = std::make_shared<ProgramContributionConfiguration>();
+        service->configureContribution(type.configuration);
+        types.push_back(std::move(type));
+    }
+    return types;
+}
+
+std::shared_ptr<ProgramNodeService> ReferenceHost::programNodeService(const std::string& typeName) const
+{
+    const auto it = m_programServices.find(typeName);
+    return it == m_programServices.end() ? nullptr : it->second;
+}
+
+// --- APIs -------------------------------------------------------------------
+
+std::shared_ptr<ProgramApiProvider> ReferenceHost::programApiProvider() const { return m_programApi; }
+
+std::shared_ptr<InstallationApiProvider> ReferenceHost::installationApiProvider() const { return m_installationApi; }
+
+std::shared_ptr<ViewApiProvider> ReferenceHost::viewApiProvider() const { return m_viewApi; }
+
+void ReferenceHost::setUserInteraction(std::shared_ptr<UserInteraction> interaction)
+{
+    m_viewApi->setUserInteraction(std::move(interaction));
+}
+
+MemoryDataModel::HandleResolvers ReferenceHost::resolvers() const
+{
+    MemoryDataModel::HandleResolvers resolvers;
+    resolvers.tcp = [tcps = m_tcps](const std::string& name) { return tcps->getTcp(name); };
+    resolvers.feature = [features = m_features](const std::string& name) { return features->getByName(name); };
+    return resolvers;
+}
+
+void ReferenceHost::keepView(QWidget* view)
+{
+    if (view)
+        m_views.emplace_back(view);
+}
+
+// --- installation -----------------------------------------------------------
+
+std::shared_ptr<InstallationNodeView> ReferenceHost::installationView()
+{
+    if (!m_installationView && m_installationService && canMakeWidgets()) {
+        m_installationView = m_installationService->createView(m_viewApi);
+        keepView(dynamic_cast<QWidget*>(m_installationView.get()));
+    }
+    return m_installationView;
+}
+
+std::shared_ptr<InstallationNodeContribution> ReferenceHost::createInstallation()
+{
+    if (!m_installationService)
+        throw std::logic_error("no installation service is registered");
+    auto data = std::make_shared<MemoryDataModel>(m_undo);
+    // The old node and its screen go first: only one installation (and one
+    // device service it may start) exists at a time.
+    m_installation.reset();
+    if (auto* oldView = dynamic_cast<QWidget*>(m_installationView.get()))
+        delete oldView;
+    m_installationView.reset();
+    m_installationData = data;
+    m_installation = m_installationService->createInstallationNode(
+        m_installationApi, installationView(), data,
+        std::make_shared<FixedInstallationCreationContext>(InstallationCreationContext::NEW));
+    return m_installation;
+}
+
+void ReferenceHost::saveInstallation(const std::string& path) const
+{
+    json doc;
+    doc["format"] = kInstallationFormat;
+    doc["version"] = kFormatVersion;
+    doc["type"] = m_installationType;
+    doc["data"] = m_installationData ? m_installationData->toJson() : json::object();
+    writeJsonFile(path, "installation", doc);
+}
+
+void ReferenceHost::loadInstallation(const std::string& path)
+{
+    const json doc = readJsonFile(path, "installation", kInstallationFormat);
+    const std::string type = doc.contains("type") && doc["type"].is_string() ? doc["type"].get<std::string>() : std::string();
+    if (!m_installationService)
+        throw HostFileError("installation file '" + path + "': no installation service is registered");
+    if (type != m_installationType)
+        throw HostFileError("installation file '" + path + "' is for the unknown installation type '" + type + "'");
+    auto data = std::make_shared<MemoryDataModel>(m_undo);
+    try {
+        data->loadJson(doc.contains("data") ? doc["data"] : json::object(), resolvers());
+    } catch (const std::invalid_argument& e) {
+        throw HostFileError("installation file '" + path + "': " + e.what());
+    }
+    m_installation.reset();
+    if (auto* oldView = dynamic_cast<QWidget*>(m_installationView.get()))
+        delete oldView;
+    m_installationView.reset();
+    m_installationData = data;
+    m_installation = m_installationService->createInstallationNode(
+        m_installationApi, installationView(), data,
+        std::make_shared<FixedInstallationCreationContext>(InstallationCreationContext::LOADED));
+}
+
+// --- program ----------------------------------------------------------------
+
+std::shared_ptr<HostProgramModel> ReferenceHost::makeProgram(const std::string& name)
+{
+    HostProgramModel::Services services;
+    services.find = [this](const std::string& typeName) { return programNodeService(typeName); };
+    services.view = [this](const std::string& typeName) { return programNodeView(typeName); };
+    services.api = m_programApi;
+    services.resolvers = resolvers();
+    auto program = std::make_shared<HostProgramModel>(std::move(services), m_undo, name);
+    program->setTreeChangedCallback([this] {
+        if (m_programChanged)
+            m_programChanged();
+    });
+    return program;
+}
+
+void ReferenceHost::newProgram(const std::string& name)
+{
+    auto old = m_program;
+    m_program = makeProgram(name);
+    m_undo->clear();
+    if (old)
+        old->release();
+    if (m_programChanged)
+        m_programChanged();
+}
+
+void ReferenceHost::saveProgram(const std::string& path) const
+{
+    json doc;
+    doc["format"] = kProgramFormat;
+    doc["version"] = kFormatVersion;
+    doc["program"] = m_program->toJson();
+    writeJsonFile(path, "program", doc);
+}
+
+void ReferenceHost::loadProgram(const std::string& path)
+{
+    const json doc = readJsonFile(path, "program", kProgramFormat);
+    if (!doc.contains("program") || !doc["program"].is_object())
+        throw HostFileError("program file '" + path + "' holds no program");
+    auto old = m_program;
+    // The new program is current while it loads: the loaded nodes' constructors reach it through the API.
+    m_program = makeProgram("Program");
+    try {
+        m_program->loadJson(doc["program"]);
+    } catch (const std::exception& e) {
+        auto failed = m_program;
+        m_program = old;
+        failed->release();
+        if (m_programChanged)
+            m_programChanged();
+        throw HostFileError("program file '" + path + "': " + e.what());
+    }
+    m_undo->clear();
+    if (old)
+        old->release();
+    if (m_programChanged)
+        m_programChanged();
+}
+
+void ReferenceHost::setProgramChangedCallback(std::function<void()> callback) { m_programChanged = std::move(callback); }
+
+std::shared_ptr<ProgramNodeView> ReferenceHost::programNodeView(const std::string& typeName)
+{
+    if (const auto it = m_programViews.find(typeName); it != m_programViews.end())
+        return it->second;
+    const auto service = programNodeService(typeName);
+    if (!service || !canMakeWidgets())
+        return nullptr;
+    auto view = service->createView(m_viewApi);
+    keepView(dynamic_cast<QWidget*>(view.get()));
+    m_programViews[typeName] = view;
+    return view;
+}
+
+std::shared_ptr<CurrentContributionProvider<ProgramNodeContribution>> ReferenceHost::contributionProvider(
+    const std::string& typeName)
+{
+    auto& provider = m_providers[typeName];
+    if (!provider)
+        provider = std::make_shared<CurrentContributionProvider<ProgramNodeContribution>>();
+    return provider;
+}
+
+// --- run --------------------------------------------------------------------
+
+std::string ReferenceHost::generateScript()
+{
+    auto writer = std::make_shared<ScriptTextWriter>();
+    writer->writeInstallation(m_installation);
+    writer->writeNode(m_program->getRootTreeNode());
+    return writer->script();
+}
+
+} // namespace tesk::velk_scope

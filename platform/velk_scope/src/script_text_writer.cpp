@@ -1,0 +1,115 @@
+#include <velk_scope/script_text_writer.h>
+
+#include <QString>
+
+namespace tesk::velk_scope {
+
+namespace {
+
+constexpr int kBlanksPerLevel = 2;
+
+std::string number(double value) { return QString::number(value, 'g', 6).toStdString(); }
+
+std::string textOf(const std::shared_ptr<Expression>& expression)
+{
+    return expression ? expression->toString() : std::string();
+}
+
+} // namespace
+
+void ScriptTextWriter::appendLine(const std::string& line)
+{
+    m_lines.push_back(std::string(static_cast<std::size_t>(m_indent * kBlanksPerLevel), ' ') + line);
+}
+
+void ScriptTextWriter::increaseIndent() { ++m_indent; }
+
+void ScriptTextWriter::decreaseIndent()
+{
+    if (m_indent > 0)
+        --m_indent;
+}
+
+void ScriptTextWriter::ifCondition(std::shared_ptr<Expression> expression)
+{
+    appendLine("if " + textOf(expression) + " then");
+    increaseIndent();
+}
+
+void ScriptTextWriter::elseCondition()
+{
+    decreaseIndent();
+    appendLine("else");
+    increaseIndent();
+}
+
+void ScriptTextWriter::whileCondition(std::shared_ptr<Expression> expression)
+{
+    appendLine("while " + textOf(expression) + " do");
+    increaseIndent();
+}
+
+void ScriptTextWriter::whileTrue()
+{
+    appendLine("while true do");
+    increaseIndent();
+}
+
+void ScriptTextWriter::forCondition(int count, int step)
+{
+    appendLine("for i = 1, " + std::to_string(count) + ", " + std::to_string(step) + " do");
+    increaseIndent();
+}
+
+void ScriptTextWriter::end()
+{
+    decreaseIndent();
+    appendLine("end");
+}
+
+void ScriptTextWriter::sleep(double seconds) { appendLine("sleep(" + number(seconds) + ")"); }
+
+void ScriptTextWriter::sync() { appendLine("sync()"); }
+
+void ScriptTextWriter::writeChildren()
+{
+    if (m_current.empty())
+        return;
+    const auto parent = m_current.back();
+    for (const auto& child : parent->getChildrenNotSuppressed())
+        writeNode(child);
+}
+
+void ScriptTextWriter::writeInstallation(const std::shared_ptr<InstallationNodeContribution>& installation)
+{
+    if (installation)
+        installation->generateScript(shared_from_this());
+}
+
+void ScriptTextWriter::writeNode(const std::shared_ptr<TreeNode>& node)
+{
+    if (!node || node->isSuppressed())
+        return;
+    m_current.push_back(node);
+    struct Pop
+    {
+        std::vector<std::shared_ptr<TreeNode>>& stack;
+        ~Pop() { stack.pop_back(); }
+    } pop{m_current};
+    const auto programNode = node->getProgramNode();
+    const auto contribution = programNode ? programNode->getProgramNodeContribution() : nullptr;
+    if (contribution)
+        contribution->generateScript(shared_from_this());
+    else
+        writeChildren();
+}
+
+std::string ScriptTextWriter::script() const
+{
+    std::string text;
+    for (const auto& line : m_lines)
+        text += line + "\n";
+    return text;
+}
+
+} // namespace tesk::velk_scope

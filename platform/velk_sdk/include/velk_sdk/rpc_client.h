@@ -1,0 +1,63 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "velk_sdk/velk_api.h"
+
+namespace tesk {
+namespace common_interface {
+class RpcChannel;
+}
+
+namespace velk_sdk {
+
+// A client connection to the robot controller (JSON-RPC over HTTP).
+//
+// connect, login, logout and disconnect answer 0 or a negative
+// common_interface::ErrorCode (ConnectionDenied when the controller cannot
+// be reached, VersionMismatch when it speaks another version, LoginFailed)
+// and never throw. Requests made through the interfaces obtained from it
+// throw common_interface::VelkException when they fail, except the calls
+// that answer a result code, which answer the failure's code. Only controllers on the
+// local machine can be reached. One client may be used from several threads.
+class RpcClient : public common_interface::VelkApi
+{
+public:
+    // `flags` is reserved for connection options; 0 is the default.
+    explicit RpcClient(int flags = 0);
+    ~RpcClient() override;
+
+    RpcClient(const RpcClient&) = delete;
+    RpcClient& operator=(const RpcClient&) = delete;
+
+    int connect(const std::string& ip, int port);
+    int disconnect();
+    // True while the controller answers; a lost controller reads false.
+    bool hasConnected();
+
+    int login(const std::string& user, const std::string& password);
+    int logout();
+    // True while the controller holds this client's login; a restarted
+    // controller reads false.
+    bool hasLogined();
+
+    // Time-out of every later request, in milliseconds (at least 1).
+    int setRequestTimeout(int milliseconds);
+
+    common_interface::MathPtr getMath() override;
+    std::vector<std::string> getRobotNames() override;
+    common_interface::RobotInterfacePtr getRobotInterface(const std::string& name) override;
+    common_interface::RuntimeMachinePtr getRuntimeMachine() override;
+    common_interface::RegisterControlPtr getRegisterControl() override;
+
+private:
+    std::shared_ptr<common_interface::RpcChannel> channel_;
+    common_interface::MathPtr math_;
+};
+
+using RpcClientPtr = std::shared_ptr<RpcClient>;
+
+}  // namespace velk_sdk
+}  // namespace tesk

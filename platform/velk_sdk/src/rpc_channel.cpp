@@ -1,0 +1,200 @@
+#include "rpc_channel.h"
+
+#include <chrono>
+#include <limits>
+
+#include "jsonrpccxx/json_rpc_client.h"
+#include "jsonrpccxx/json_rpc_exception.h"
+#include "session_connector.h"
+
+namespace tesk {
+namespace common_interface {
+
+namespace {
+
+using nlohmann::json;
+
+// This stand-in only talks to controllers on the local machine.
+bool isLoopback(const std::string& host)
+{
+    return host == "localhost" || host.rfind("127.", 0) == 0;
+}
+
+int majorOf(const std::string& version)
+{
+    try {
+        return std::stoi(version);
+    } catch (const std::exception&) {
+        return -1;
+    }
+}
+
+// JSON-RPC's own error codes say the request was malformed; the SDK's codes
+// are small negative numbers and pass through unchanged.
+int sdkCodeOf(int rpcCode)
+{
+    if (rpcCode == jsonrpccxx::invalid_params)
+        return InvalidParameter;
+    if (rpcCode <= -32000 || rpcCode > 0)
+        return ProtocolError;
+    return rpcCode;
+}
+
+}  // namespace
+
+RpcChannel::RpcChannel() = default;
+RpcChannel::~RpcChannel() = default;
+
+VelkException RpcChannel::unexpectedAnswer(const std::string& method)
+{
+    return VelkException(ProtocolError, method + ": the answer has an unexpected shape");
+}
+
+void RpcChannel::setTimeout(int milliseconds)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    timeoutMs_ = milliseconds < 1 ? 1 : milliseconds;
+    if (connector_)
+        connector_->setTimeout(std::chrono::milliseconds(timeoutMs_));
+}
+
+int RpcChannel::connect(const std::string& host, int port)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    forgetConnection();
+    if (!isLoopback(host) || port <= 0 || port > 65535)
+        return ConnectionDenied;
+    connector_ = std::make_unique<SessionConnector>(host, port, std::chrono::milliseconds(timeoutMs_));
+    rpc_ = std::make_unique<jsonrpccxx::JsonRpcClient>(*connector_);
+    try {
+        const json answer = callLocked("hello", json::array({kVersion}));
+        if (!answer.is_object() || majorOf(answer.value("version", std::string())) != majorOf(kVersion)) {
+            forgetConnection();
+            return VersionMismatch;
+        }
+    } catch (const VelkException& e) {
+        forgetConnection();
+        return e.code() == NotConnected ? ConnectionDenied : e.code();
+    }
+    connected_ = true;
+    return Success;
+}
+
+int RpcChannel::disconnect()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!connector_)
+        return NotConnected;
+    forgetConnection();
+    return Success;
+}
+
+void RpcChannel::forgetConnection()
+{
+    connected_ = false;
+    loggedIn_ = false;
+    rpc_.reset();
+    connector_.reset();
+}
+
+bool RpcChannel::connected()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!connected_)
+        return false;
+    try {
+        const json answer = callLocked("ping", json::array());
+        loggedIn_ = loggedIn_ && answer.is_object() && answer.value("logged_in", false);
+    } catch (const VelkException&) {
+        // callLocked forgets a connection whose controller is gone; a slow
+        // answer keeps it.
+    }
+    return connected_;
+}
+
+bool RpcChannel::loggedIn()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!connected_ || !loggedIn_)
+        return false;
+    try {
+        const json answer = callLocked("ping", json::array());
+        loggedIn_ = answer.is_object() && answer.value("logged_in", false);
+    } catch (const VelkException&) {
+    }
+    return loggedIn_;
+}
+
+int RpcChannel::login(const std::string& user, const std::string& password)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!connected_)
+        return NotConnected;
+    try {
+        const json answer = callLocked("login", json::array({user, password}));
+        const std::string session = answer.is_object() ? answer.value("session", std::string()) : std::string();
+        if (session.empty())
+            return ProtocolError;
+        connector_->setSession(session);
+        loggedIn_ = true;
+        return Success;
+    } catch (const VelkException& e) {
+        return e.code();
+    }
+}
+
+int RpcChannel::logout()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!connected_)
+        return NotConnected;
+    if (!loggedIn_)
+        return NotLoggedIn;
+    int result = Success;
+    try {
+        callLocked("logout", json::array());
+    } catch (const VelkException& e) {
+        result = e.code();
+    }
+    loggedIn_ = false;
+    if (connector_)
+        connector_->setSession(std::string());
+    return result;
+}
+
+json RpcChannel::call(const std::string& method, const json& params)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!connected_)
+        throw VelkException(NotConnected, method + ": not connected to the controller");
+    return callLocked(method, params);
+}
+
+int RpcChannel::callForCode(const std::string& method, const json& params)
+{
+    try {
+        const json result = call(method, params);
+        return result.is_number_integer() ? result.get<int>() : ProtocolError;
+    } catch (const VelkException& e) {
+        return e.code();
+    }
+}
+
+json RpcChannel::callLocked(const std::string& method, const json& params)
+{
+    if (!rpc_)
+        throw VelkException(NotConnected, method + ": not connected to the controller");
+    try {
+        if (nextId_ == std::numeric_limits<int>::max())
+            nextId_ = 1;
+        return rpc_->Call(nextId_++, method, params);
+    } catch (const jsonrpccxx::JsonRpcException& e) {
+        const int code = sdkCodeOf(e.Code());
+        if (code == NotConnected)
+            forgetConnection();
+        throw VelkException(code, method + ": " + e.Message());
+    }
+}
+
+}  // namespace common_interface
+}  // namespace tesk

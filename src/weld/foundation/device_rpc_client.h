@@ -1,0 +1,61 @@
+#ifndef WELD_DEVICE_RPC_CLIENT_H
+#define WELD_DEVICE_RPC_CLIENT_H
+
+#include <set>
+#include <string>
+
+// The plug-in's client of weld_agent (JSON-RPC 2.0 over HTTP on the local
+// machine, port 30303). Each operation is one blocking call; any failure
+// (service not running, time-out, error reply, result of the wrong type)
+// answers the operation's fallback instead of throwing: -3 for integer
+// operations (-1 for setVoltageSeparationModel), "" for strings, an empty
+// set, and 0.0 for the readings. Safe to call from several threads; calls
+// wait for each other.
+class WeldDeviceRpcClient {
+public:
+  // The one client of the process, created on first use.
+  static WeldDeviceRpcClient &Instance();
+
+  WeldDeviceRpcClient(const WeldDeviceRpcClient &) = delete;
+  WeldDeviceRpcClient &operator=(const WeldDeviceRpcClient &) = delete;
+
+  std::string getBaseInfo();
+  std::string getVendorName();
+  std::string getHostIP();
+  std::string getDeviceIP();
+  std::set<std::string> supportedVendors();
+  int setVendorName(const std::string &name);
+  int setHost(const std::string &ip, int port);
+  int getHostPort();
+  int setDeviceIpPort(const std::string &ip, int port);
+  int getDevicePort();
+  int robotReady(int state);
+  int setWeldingStatus(int state);
+  int resetAddrToZero(int value);
+  int setGasStatus(int state);
+  int setInchingWireFeed(int state);
+  int setReverseWireFeed(int state);
+  int errReset(int state);
+  int addAllModbusSignal();
+  int getArcSuccessful();
+  int getInWeldingStatus();
+  int getCommunicationReady();
+  int deleteAllModbusSignal();
+  int setPowerWorkingModel(int on, int type);
+  int setCurrent(int amperes);
+  int setVoltage(int volts);
+  int setVoltageSeparationModel(int volts);
+  double getCurrent();
+  double getVoltage();
+
+private:
+  WeldDeviceRpcClient();
+  ~WeldDeviceRpcClient();
+
+  template <typename T, typename... Args> T call(const char *method, T fallback, const Args &...args);
+
+  struct Private;
+  Private *d;
+};
+
+#endif // WELD_DEVICE_RPC_CLIENT_H

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <utility>
+
+#include <velk_scope/input_validator.h>
+
+namespace tesk::velk_scope {
+
+// Accepts a real number within the bounds that the bounds function gives at
+// the time of the check. A text that is no number reads as 0; not-a-number is refused.
+class DoubleRangeValidator : public InputValidator
+{
+public:
+    using Bounds = std::pair<double, double>;
+
+    explicit DoubleRangeValidator(std::function<Bounds()> boundsFunction);
+
+    bool isValid(std::string text) override;
+    // "Error: The value is between %1 and %2." when the value is below or above
+    // the bounds; empty for an acceptable value and for not-a-number.
+    std::string getMessage(std::string text) override;
+
+private:
+    void refreshBounds();
+
+    double m_minimum = 0.0;
+    double m_maximum = 0.0;
+    std::function<Bounds()> m_boundsFunction;
+};
+
+} // namespace tesk::velk_scope

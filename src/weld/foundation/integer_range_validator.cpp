@@ -1,0 +1,53 @@
+#include "foundation/integer_range_validator.h"
+
+#include <cstdlib>
+#include <tuple>
+
+#include <QCoreApplication>
+#include <QString>
+
+namespace tesk::velk_scope {
+
+namespace {
+
+// Lengths of "2147483647" and "-2147483648".
+constexpr std::size_t kMaxPositiveLength = 10;
+constexpr std::size_t kMaxNegativeLength = 11;
+
+} // namespace
+
+IntegerRangeValidator::IntegerRangeValidator(std::function<Bounds()> boundsFunction)
+    : m_boundsFunction(std::move(boundsFunction))
+{
+}
+
+void IntegerRangeValidator::refreshBounds()
+{
+    if (m_boundsFunction)
+        std::tie(m_minimum, m_maximum) = m_boundsFunction();
+    if (m_minimum > m_maximum)
+        std::swap(m_minimum, m_maximum);
+}
+
+bool IntegerRangeValidator::isValid(std::string text)
+{
+    refreshBounds();
+    const std::size_t limit = (!text.empty() && text.front() == '-') ? kMaxNegativeLength : kMaxPositiveLength;
+    if (text.size() > limit)
+        return false;
+    // At most 11 characters, so the value always fits in 64 bits.
+    const long long value = std::strtoll(text.c_str(), nullptr, 10);
+    return static_cast<long long>(m_minimum) <= value && value <= static_cast<long long>(m_maximum);
+}
+
+std::string IntegerRangeValidator::getMessage(std::string text)
+{
+    if (isValid(std::move(text)))
+        return {};
+    return QCoreApplication::translate("QObject", "Error: The value is between %1 and %2.")
+        .arg(m_minimum)
+        .arg(m_maximum)
+        .toStdString();
+}
+
+} // namespace tesk::velk_scope

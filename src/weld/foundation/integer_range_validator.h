@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+
+#include <velk_scope/input_validator.h>
+
+namespace tesk::velk_scope {
+
+// Accepts a whole number within the bounds that the bounds function gives at
+// the time of the check. Texts longer than the longest 32-bit number are refused.
+class IntegerRangeValidator : public InputValidator
+{
+public:
+    using Bounds = std::pair<std::int32_t, std::int32_t>;
+
+    explicit IntegerRangeValidator(std::function<Bounds()> boundsFunction);
+
+    bool isValid(std::string text) override;
+    // "Error: The value is between %1 and %2." when the check fails.
+    std::string getMessage(std::string text) override;
+
+private:
+    void refreshBounds();
+
+    std::int32_t m_minimum = 0;
+    std::int32_t m_maximum = 0;
+    std::function<Bounds()> m_boundsFunction;
+};
+
+} // namespace tesk::velk_scope

@@ -1,0 +1,203 @@
+#include "installation/calibrated_machines.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+
+#include <algorithm>
+
+namespace {
+
+std::vector<std::string> storedEntries(const std::vector<std::string>& list)
+{
+    return CalibrationCurves::isEmptyList(list) ? std::vector<std::string>() : list;
+}
+
+bool holds(const std::vector<std::string>& list, const std::string& text)
+{
+    return std::find(list.begin(), list.end(), text) != list.end();
+}
+
+bool isUsableName(const std::string& name)
+{
+    return !name.empty() && name.find(':') == std::string::npos
+           && name.find('/') == std::string::npos;
+}
+
+const std::string kNamePrefix = "Welding_machine_name:";
+
+void renameRecords(std::vector<std::string>& records, const std::string& oldName,
+                   const std::string& newName)
+{
+    for (std::string& record : records) {
+        if (CalibrationCurves::isRecordOf(record, oldName)) {
+            record = kNamePrefix + newName + record.substr(kNamePrefix.size() + oldName.size());
+        }
+    }
+}
+
+} // namespace
+
+CalibratedMachines::CalibratedMachines(TextList& names, TextList& voltageTables,
+                                       TextList& currentTables, TextList& voltageSegments,
+                                       TextList& currentSegments, Text& selectedName)
+    : m_names(names)
+    , m_voltageTables(voltageTables)
+    , m_currentTables(currentTables)
+    , m_voltageSegments(voltageSegments)
+    , m_currentSegments(currentSegments)
+    , m_selectedName(selectedName)
+{
+}
+
+QString CalibratedMachines::problemWith(const std::string& name,
+                                        const std::vector<double>& simulatedVoltage,
+                                        const std::vector<double>& trueVoltage,
+                                        const std::vector<double>& simulatedCurrent,
+                                        const std::vector<double>& realCurrent)
+{
+    if (!isUsableName(name)) {
+        return QCoreApplication::translate(
+            "QObject", "The name of the welding machine must not be empty or contain \":\" or \"/\".");
+    }
+    const QString voltage = CalibrationCurves::problemWith(simulatedVoltage, trueVoltage);
+    if (!voltage.isEmpty()) {
+        return QCoreApplication::translate("QObject", "Voltage table: %1").arg(voltage);
+    }
+    const QString current = CalibrationCurves::problemWith(simulatedCurrent, realCurrent);
+    if (!current.isEmpty()) {
+        return QCoreApplication::translate("QObject", "Current table: %1").arg(current);
+    }
+    return QString();
+}
+
+bool CalibratedMachines::save(const std::string& name, const std::vector<double>& simulatedVoltage,
+                              const std::vector<double>& trueVoltage,
+                              const std::vector<double>& simulatedCurrent,
+                              const std::vector<double>& realCurrent, QString* problem)
+{
+    const QString refusal =
+        problemWith(name, simulatedVoltage, trueVoltage, simulatedCurrent, realCurrent);
+    if (!refusal.isEmpty()) {
+        qWarning() << "{weld} welding machine not saved:" << refusal;
+        if (problem) {
+            *problem = refusal;
+        }
+        return false;
+    }
+    using Curves = CalibrationCurves;
+    std::vector<std::string> voltageTables = storedEntries(m_voltageTables);
+    std::vector<std::string> currentTables = storedEntries(m_currentTables);
+    std::vector<std::string> voltageSegments = storedEntries(m_voltageSegments);
+    std::vector<std::string> currentSegments = storedEntries(m_currentSegments);
+    voltageTables.push_back(
+        Curves::tableRecord(name, Quantity::Voltage, simulatedVoltage, trueVoltage));
+    currentTables.push_back(
+        Curves::tableRecord(name, Quantity::Current, simulatedCurrent, realCurrent));
+    voltageSegments.push_back(
+        Curves::segmentRecord(name, Quantity::Voltage, simulatedVoltage, trueVoltage));
+    currentSegments.push_back(
+        Curves::segmentRecord(name, Quantity::Current, simulatedCurrent, realCurrent));
+    m_voltageTables = voltageTables;
+    m_currentTables = currentTables;
+    m_voltageSegments = voltageSegments;
+    m_currentSegments = currentSegments;
+    return true;
+}
+
+void CalibratedMachines::remove(const std::string& name)
+{
+    std::vector<std::string> names = m_names;
+    if (!holds(names, name)) {
+        return;
+    }
+    names.erase(std::remove(names.begin(), names.end(), name), names.end());
+    std::vector<std::string> voltageTables = storedEntries(m_voltageTables);
+    std::vector<std::string> currentTables = storedEntries(m_currentTables);
+    std::vector<std::string> voltageSegments = storedEntries(m_voltageSegments);
+    std::vector<std::string> currentSegments = storedEntries(m_currentSegments);
+    for (auto* records : {&voltageTables, &currentTables, &voltageSegments, &currentSegments}) {
+        CalibrationCurves::removeRecordsOf(*records, name);
+    }
+    if (currentSegments.empty()) {
+        const std::vector<std::string> none = CalibrationCurves::emptyList();
+        m_names = none;
+        m_voltageTables = none;
+        m_currentTables = none;
+        m_currentSegments = none;
+        m_voltageSegments = none;
+    } else {
+        m_names = names;
+        m_voltageTables = voltageTables;
+        m_currentTables = currentTables;
+        m_currentSegments = currentSegments;
+        m_voltageSegments = voltageSegments;
+    }
+    // The kept curves must never outlive their records.
+    const bool loadedRemoved = (!m_loadedVoltage.empty() && m_loadedVoltage.front().second == name)
+                               || (!m_loadedCurrent.empty() && m_loadedCurrent.front().second == name);
+    if (loadedRemoved) {
+        load(name);
+    }
+}
+
+bool CalibratedMachines::rename(const std::string& oldName, const std::string& newName)
+{
+    std::vector<std::string> names = m_names;
+    if (!holds(names, oldName) || !isUsableName(newName) || holds(names, newName)) {
+        return false;
+    }
+    std::replace(names.begin(), names.end(), oldName, newName);
+    std::vector<std::string> voltageTables = m_voltageTables;
+    std::vector<std::string> currentTables = m_currentTables;
+    std::vector<std::string> voltageSegments = m_voltageSegments;
+    std::vector<std::string> currentSegments = m_currentSegments;
+    for (auto* records : {&voltageTables, &currentTables, &voltageSegments, &currentSegments}) {
+        renameRecords(*records, oldName, newName);
+    }
+    m_names = names;
+    m_voltageTables = voltageTables;
+    m_currentTables = currentTables;
+    m_voltageSegments = voltageSegments;
+    m_currentSegments = currentSegments;
+    if (std::string(m_selectedName) == oldName) {
+        m_selectedName = newName;
+    }
+    const bool loadedRenamed = !m_loadedCurrent.empty() && m_loadedCurrent.front().second == oldName;
+    if (loadedRenamed || (!m_loadedVoltage.empty() && m_loadedVoltage.front().second == oldName)) {
+        load(newName);
+    }
+    return true;
+}
+
+void CalibratedMachines::load(const std::string& name)
+{
+    m_loadedVoltage = CalibrationCurves::parsedRecordOf(m_voltageSegments, name);
+    m_loadedCurrent = CalibrationCurves::parsedRecordOf(m_currentSegments, name);
+}
+
+const CalibratedMachines::LabelledValues& CalibratedMachines::segments(Quantity quantity) const
+{
+    return quantity == Quantity::Voltage ? m_loadedVoltage : m_loadedCurrent;
+}
+
+CalibratedMachines::LabelledValues CalibratedMachines::table(const std::string& name,
+                                                             Quantity quantity) const
+{
+    const std::vector<std::string> records =
+        quantity == Quantity::Voltage ? m_voltageTables : m_currentTables;
+    LabelledValues parsed = CalibrationCurves::parsedRecordOf(records, name);
+    if (parsed.empty()) {
+        parsed.emplace_back(std::string(), std::string());
+    }
+    return parsed;
+}
+
+double CalibratedMachines::analogFor(Quantity quantity, double wanted)
+{
+    const std::string selected = m_selectedName;
+    const LabelledValues& kept = segments(quantity);
+    if (kept.empty() || kept.front().second != selected) {
+        load(selected);
+    }
+    return CalibrationCurves::analogFor(segments(quantity), wanted);
+}

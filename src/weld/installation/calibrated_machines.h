@@ -1,0 +1,62 @@
+#pragma once
+
+#include "foundation/attribute.h"
+#include "installation/calibration_curves.h"
+
+#include <QString>
+
+#include <string>
+#include <vector>
+
+// The user-defined welding machines of the installation: their calibration
+// tables and curve segments in the data model, and the parsed curves of one
+// machine kept in memory, so that the program nodes' many conversions during
+// script writing do not parse the stored records again each time.
+class CalibratedMachines
+{
+public:
+    using TextList = tesk::velk_scope::Attribute<std::vector<std::string>>;
+    using Text = tesk::velk_scope::Attribute<std::string>;
+    using LabelledValues = CalibrationCurves::LabelledValues;
+    using Quantity = CalibrationCurves::Quantity;
+
+    CalibratedMachines(TextList& names, TextList& voltageTables, TextList& currentTables,
+                       TextList& voltageSegments, TextList& currentSegments, Text& selectedName);
+
+    // Why the machine cannot be saved, or an empty text: a name that the
+    // record format cannot hold, or points that make no increasing curve.
+    static QString problemWith(const std::string& name, const std::vector<double>& simulatedVoltage,
+                               const std::vector<double>& trueVoltage,
+                               const std::vector<double>& simulatedCurrent,
+                               const std::vector<double>& realCurrent);
+
+    // Appends the machine's four records; the names list is the screen's to
+    // write. Stores nothing and gives the reason in `problem` when refused.
+    bool save(const std::string& name, const std::vector<double>& simulatedVoltage,
+              const std::vector<double>& trueVoltage, const std::vector<double>& simulatedCurrent,
+              const std::vector<double>& realCurrent, QString* problem = nullptr);
+    void remove(const std::string& name);
+    // Renames a stored machine with its records; false, changing nothing,
+    // when the old name is not stored or the new one is taken or unusable.
+    bool rename(const std::string& oldName, const std::string& newName);
+
+    // Reloads the in-memory curves from the stored records of `name`.
+    void load(const std::string& name);
+    const LabelledValues& segments(Quantity quantity) const;
+
+    // The parsed table record of `name`, or one pair of empty texts.
+    LabelledValues table(const std::string& name, Quantity quantity) const;
+
+    // The analog command for the selected machine's curve.
+    double analogFor(Quantity quantity, double wanted);
+
+private:
+    TextList& m_names;
+    TextList& m_voltageTables;
+    TextList& m_currentTables;
+    TextList& m_voltageSegments;
+    TextList& m_currentSegments;
+    Text& m_selectedName;
+    LabelledValues m_loadedVoltage;
+    LabelledValues m_loadedCurrent;
+};

@@ -1,0 +1,173 @@
+#include "installation/calibration_curves.h"
+
+#include "installation/process_parameter_rows.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const char kNameLabel[] = "Welding_machine_name";
+const double kAnalogMaximum = 10.0;
+
+// Six significant digits, no trailing zeros: the stored form of every number.
+QString number(double value)
+{
+    return QString::number(value, 'g', 6);
+}
+
+double toNumber(const std::string& text)
+{
+    bool ok = false;
+    const double value = QString::fromStdString(text).toDouble(&ok);
+    return ok ? value : 0.0;
+}
+
+QString nameField(const std::string& name)
+{
+    return QStringLiteral("Welding_machine_name:%1/").arg(QString::fromStdString(name));
+}
+
+} // namespace
+
+QString CalibrationCurves::problemWith(const std::vector<double>& simulated,
+                                       const std::vector<double>& real)
+{
+    if (simulated.size() != real.size()) {
+        return QCoreApplication::translate("QObject",
+                                           "Every calibration point needs a simulated and a real value.");
+    }
+    if (simulated.size() < 2) {
+        return QCoreApplication::translate("QObject", "A calibration needs at least two points.");
+    }
+    const auto notFinite = [](double value) { return !std::isfinite(value); };
+    if (std::any_of(simulated.begin(), simulated.end(), notFinite)
+        || std::any_of(real.begin(), real.end(), notFinite)) {
+        return QCoreApplication::translate("QObject", "Every calibration value must be a number.");
+    }
+    for (std::size_t i = 1; i < simulated.size(); ++i) {
+        if (!(simulated[i] > simulated[i - 1])) {
+            return QCoreApplication::translate(
+                "QObject", "The simulated values must increase from row to row.");
+        }
+    }
+    return QString();
+}
+
+std::string CalibrationCurves::tableRecord(const std::string& name, Quantity quantity,
+                                           const std::vector<double>& simulated,
+                                           const std::vector<double>& real)
+{
+    const QString point = quantity == Quantity::Voltage
+                              ? QStringLiteral("simulated_voltage:%1/true_voltage:%2/")
+                              : QStringLiteral("simulated_current:%1/real_current:%2/");
+    QString record = nameField(name);
+    for (std::size_t i = 0; i < simulated.size() && i < real.size(); ++i) {
+        record += point.arg(number(simulated[i]), number(real[i]));
+    }
+    return record.toStdString();
+}
+
+std::string CalibrationCurves::segmentRecord(const std::string& name, Quantity quantity,
+                                             const std::vector<double>& simulated,
+                                             const std::vector<double>& real)
+{
+    const std::size_t points = std::min(simulated.size(), real.size());
+    QString record = nameField(name);
+    const QString maximum = quantity == Quantity::Voltage
+                                ? QStringLiteral("maximum_welding_voltage:%1/")
+                                : QStringLiteral("maximum_welding_current:%1/");
+    record += maximum.arg(points > 0 ? number(real[points - 1]) : number(0.0));
+    for (std::size_t s = 1; s < points; ++s) {
+        const double k = (real[s] - real[s - 1]) / (simulated[s] - simulated[s - 1]);
+        const double b = real[s - 1] - simulated[s - 1] * k;
+        // Later segments start just above the previous maximum, so a value
+        // on a shared point belongs to the lower segment.
+        const double min = s == 1 ? real[s - 1] : real[s - 1] + 0.01;
+        record += QStringLiteral("min:%1/max:%2/k:%3/b:%4/")
+                      .arg(number(min), number(real[s]), number(k), number(b));
+    }
+    return record.toStdString();
+}
+
+bool CalibrationCurves::isRecordOf(const std::string& record, const std::string& name)
+{
+    const LabelledValues pairs = ProcessParameterRows::split(record);
+    return !pairs.empty() && pairs.front().first == kNameLabel && pairs.front().second == name;
+}
+
+CalibrationCurves::LabelledValues CalibrationCurves::parsedRecordOf(
+    const std::vector<std::string>& records, const std::string& name)
+{
+    for (const std::string& record : records) {
+        if (isRecordOf(record, name)) {
+            return ProcessParameterRows::split(record);
+        }
+    }
+    return {};
+}
+
+void CalibrationCurves::removeRecordsOf(std::vector<std::string>& records, const std::string& name)
+{
+    records.erase(std::remove_if(records.begin(), records.end(),
+                                 [&name](const std::string& record) {
+                                     return isRecordOf(record, name);
+                                 }),
+                  records.end());
+}
+
+bool CalibrationCurves::isEmptyList(const std::vector<std::string>& list)
+{
+    return list.empty() || list.front().empty();
+}
+
+std::vector<std::string> CalibrationCurves::emptyList()
+{
+    return {std::string()};
+}
+
+double CalibrationCurves::analogFor(const LabelledValues& segments, double wanted)
+{
+    if (segments.size() <= 3) {
+        return 0.0;
+    }
+    if (toNumber(segments[2].second) > wanted) {
+        return 0.0;
+    }
+    double k = 0.0;
+    double b = 0.0;
+    const std::size_t count = segments.size();
+    if (wanted > toNumber(segments[count - 3].second)) {
+        // Beyond the last point the last segment's line is extended.
+        k = toNumber(segments[count - 2].second);
+        b = toNumber(segments[count - 1].second);
+        qDebug() << "k:" << k << "b:" << b;
+    } else {
+        bool found = false;
+        for (std::size_t i = 0; i + 3 < count; ++i) {
+            if (segments[i].first != "min" || segments[i + 1].first != "max") {
+                continue;
+            }
+            const double min = toNumber(segments[i].second);
+            const double max = toNumber(segments[i + 1].second);
+            if (min <= wanted && wanted <= max) {
+                k = toNumber(segments[i + 2].second);
+                b = toNumber(segments[i + 3].second);
+                found = true;
+            }
+        }
+        if (!found || k == 0.0) {
+            return 0.0;
+        }
+    }
+    // A flat last segment divides by zero here; the cap and the callers'
+    // floor at 0 keep the result inside 0 to 10 all the same.
+    const double analog = (wanted - b) / k;
+    if (std::isnan(analog) || analog > kAnalogMaximum) {
+        return kAnalogMaximum;
+    }
+    return analog;
+}

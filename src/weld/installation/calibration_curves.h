@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QString>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+// Calibration of a user-defined welding machine: measured points of analog
+// command ("simulated", 0 to 10) against the real current or voltage, stored
+// as label:value/ records, and the piecewise-linear curve derived from them.
+// A conversion looks up the segment holding a wanted real value and solves
+// its line for the analog command.
+class CalibrationCurves
+{
+public:
+    using LabelledValues = std::vector<std::pair<std::string, std::string>>;
+    enum class Quantity { Voltage, Current };
+
+    // Why these points cannot be calibrated, or an empty text when they can:
+    // unequal columns, fewer than two points, a value that is not a finite
+    // number, or simulated values that do not increase from point to point
+    // (two equal ones would make an infinite slope).
+    static QString problemWith(const std::vector<double>& simulated,
+                               const std::vector<double>& real);
+
+    static std::string tableRecord(const std::string& name, Quantity quantity,
+                                   const std::vector<double>& simulated,
+                                   const std::vector<double>& real);
+    static std::string segmentRecord(const std::string& name, Quantity quantity,
+                                     const std::vector<double>& simulated,
+                                     const std::vector<double>& real);
+
+    // The stored record of a machine is the one whose first pair,
+    // "Welding_machine_name", carries its name.
+    static bool isRecordOf(const std::string& record, const std::string& name);
+    static LabelledValues parsedRecordOf(const std::vector<std::string>& records,
+                                         const std::string& name);
+    static void removeRecordsOf(std::vector<std::string>& records, const std::string& name);
+
+    // A stored list whose first text is empty is the data model's "no
+    // entries yet" default.
+    static bool isEmptyList(const std::vector<std::string>& list);
+    static std::vector<std::string> emptyList();
+
+    // Analog command (0 to 10) for a wanted real value on one parsed segment
+    // record; 0 without segments, below the first point or inside a gap.
+    static double analogFor(const LabelledValues& segments, double wanted);
+};
+

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+
+#include <memory>
+#include <string>
+
+// weld_agent as a child process of the plug-in: started from the folder
+// that holds the plug-in file with its port as the only argument, and
+// killed when this object goes. No shell is involved, and its output goes
+// to the null device so that it can never pile up in the host.
+class DeviceServiceProcess
+{
+public:
+    static const char* const programName;
+    static const int servicePort;
+
+    DeviceServiceProcess();
+    ~DeviceServiceProcess();
+    DeviceServiceProcess(const DeviceServiceProcess&) = delete;
+    DeviceServiceProcess& operator=(const DeviceServiceProcess&) = delete;
+
+    // The program next to the plug-in file at `bundleLocation`.
+    static QString programFor(const std::string& bundleLocation);
+    static QString errorMessage(QProcess::ProcessError error);
+
+    // Starts without waiting for the start.
+    void start(const std::string& bundleLocation);
+    void kill();
+
+    QString program() const;
+    QStringList arguments() const;
+    // 0 until the program runs (the start is reported through the event
+    // loop) and after it ended.
+    qint64 processId() const;
+
+private:
+    std::unique_ptr<QProcess> m_process;
+};

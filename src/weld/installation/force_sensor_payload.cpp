@@ -1,0 +1,223 @@
+#include "installation/force_sensor_payload.h"
+
+#include "foundation/name_increase.h"
+#include "installation/installation_controller_connection.h"
+
+#include <velk_sdk/robot_proxy.h>
+#include <velk_sdk/velk_exception.h>
+
+#include <QDebug>
+
+using tesk::common_interface::VelkException;
+
+namespace {
+
+std::shared_ptr<tesk::velk_scope::InstallationApi> installationApi(
+    const std::shared_ptr<tesk::velk_scope::InstallationApiProvider>& provider)
+{
+    return provider ? provider->getInstallationApi() : nullptr;
+}
+
+} // namespace
+
+ForceSensorPayload::ForceSensorPayload(InstallationControllerConnection& controller,
+                                       std::shared_ptr<tesk::velk_scope::InstallationApiProvider> api)
+    : m_controller(controller)
+    , m_api(std::move(api))
+    , m_postures(defaultCalibrationPostures())
+{
+    if (const auto installation = installationApi(m_api)) {
+        m_payloadModel = installation->getPayloadModel();
+    }
+}
+
+ForceSensorPayload::JointSets ForceSensorPayload::defaultCalibrationPostures()
+{
+    return {
+        {"force_joint1", {-0.261799, 0.261799, 1.309, 1.0472, 1.39626, 0}},
+        {"force_joint2", {-0.628319, 0.471239, 1.65806, -0.471239, 0, 0}},
+        {"force_joint3", {-0.628319, 0.366519, 1.74533, -0.10472, 1.5708, 0}},
+    };
+}
+
+std::shared_ptr<tesk::velk_scope::PayloadModel> ForceSensorPayload::payloadModel() const
+{
+    return m_payloadModel;
+}
+
+QStringList ForceSensorPayload::payloadNames() const
+{
+    QStringList names;
+    if (!m_payloadModel) {
+        return names;
+    }
+    for (const auto& payload : m_payloadModel->getPayloads()) {
+        if (payload) {
+            names << QString::fromStdString(payload->getDisplayName());
+        }
+    }
+    return names;
+}
+
+std::shared_ptr<tesk::velk_scope::Payload> ForceSensorPayload::addPayload(
+    double mass, const std::vector<double>& centreOfGravity)
+{
+    const auto installation = installationApi(m_api);
+    const auto payloads = installation ? installation->getPayloadContributionModel() : nullptr;
+    if (!payloads) {
+        return nullptr;
+    }
+    const QString name =
+        tesk::velk_scope::NameIncrease::createName(payloadNames(), QStringLiteral("Payload_"));
+    return payloads->addPayload("payload_name", name.toStdString(), mass, centreOfGravity);
+}
+
+void ForceSensorPayload::removePayload(const std::string& name)
+{
+    const auto installation = installationApi(m_api);
+    if (const auto payloads = installation ? installation->getPayloadContributionModel() : nullptr) {
+        payloads->removePayload(name);
+    }
+}
+
+void ForceSensorPayload::makeActive(const QString& name)
+{
+    const auto payload = m_payloadModel ? m_payloadModel->getPayload(name.toStdString()) : nullptr;
+    const auto robot = m_controller.robot();
+    if (!payload || !robot) {
+        return;
+    }
+    try {
+        robot->getRobotConfig()->setPayload(payload->getMass(), payload->getCenterOfGravity(), {0.0},
+                                            payload->getInertiaMatrix());
+    } catch (const VelkException& error) {
+        qWarning() << error.what();
+    }
+}
+
+std::shared_ptr<tesk::common_interface::RobotInterface> ForceSensorPayload::firstRobotOf(
+    const std::shared_ptr<tesk::velk_sdk::RobotProxy>& proxy) const
+{
+    if (!proxy) {
+        return nullptr;
+    }
+    const std::vector<std::string> names = proxy->getRobotNames();
+    return names.empty() ? nullptr : proxy->getRobotInterface(names.front());
+}
+
+bool ForceSensorPayload::prepareCalibration()
+{
+    try {
+        const auto robot = firstRobotOf(m_controller.currentProxy());
+        if (!robot) {
+            return false;
+        }
+        // The postures are taught with the bare sensor frame and flange.
+        const std::vector<double> zeros(6, 0.0);
+        const auto config = robot->getRobotConfig();
+        config->selectTcpForceSensor("embedded");
+        config->setTcpForceSensorPose(zeros);
+        config->setTcpOffset(zeros);
+        return true;
+    } catch (const VelkException& error) {
+        qWarning() << error.what();
+        return false;
+    }
+}
+
+bool ForceSensorPayload::readPoint(std::vector<double>& jointPositions,
+                                   std::vector<double>& forceReading)
+{
+    try {
+        const auto robot = firstRobotOf(m_controller.currentProxy());
+        if (!robot) {
+            return false;
+        }
+        const auto state = robot->getRobotState();
+        jointPositions = state->getJointPositions();
+        forceReading = state->getTcpForceSensors();
+        return true;
+    } catch (const VelkException& error) {
+        qWarning() << error.what();
+        return false;
+    }
+}
+
+bool ForceSensorPayload::calibrate(const std::vector<std::vector<double>>& jointPositions,
+                                   const std::vector<std::vector<double>>& forceReadings)
+{
+    try {
+        const auto robot = firstRobotOf(m_controller.proxy());
+        if (!robot) {
+            return false;
+        }
+        const auto algorithm = robot->getRobotAlgorithm();
+        std::vector<std::vector<double>> poses;
+        for (const auto& joints : jointPositions) {
+            poses.push_back(algorithm->forwardKinematics(joints).first);
+        }
+        m_result = algorithm->calibrateTcpForceSensor2(forceReadings, poses);
+        return true;
+    } catch (const VelkException& error) {
+        qWarning() << error.what();
+        return false;
+    }
+}
+
+const ForceSensorPayload::CalibrationResult& ForceSensorPayload::result() const
+{
+    return m_result;
+}
+
+void ForceSensorPayload::applyResult(std::shared_ptr<tesk::velk_sdk::RobotProxy> proxy)
+{
+    try {
+        const auto robot = firstRobotOf(proxy);
+        if (!robot) {
+            return;
+        }
+        const auto config = robot->getRobotConfig();
+        config->setTcpForceOffset(m_result.tcp_force_offset);
+        config->setPayload(m_result.mass, m_result.com, {0.0}, {0.0});
+    } catch (const VelkException& error) {
+        qWarning() << error.what();
+    }
+}
+
+const ForceSensorPayload::JointSets& ForceSensorPayload::calibrationPostures() const
+{
+    return m_postures;
+}
+
+void ForceSensorPayload::setCalibrationPostures(JointSets postures)
+{
+    m_postures = std::move(postures);
+}
+
+bool ForceSensorPayload::isFreedriveEnabled()
+{
+    const auto robot = m_controller.robot();
+    if (!robot) {
+        return false;
+    }
+    try {
+        return robot->getRobotManage()->isFreedriveEnabled();
+    } catch (const VelkException& error) {
+        qWarning() << error.what();
+        return false;
+    }
+}
+
+int ForceSensorPayload::setFreedrive(bool on)
+{
+    const auto robot = m_controller.robot();
+    if (!robot) {
+        return -1;
+    }
+    try {
+        return robot->getRobotManage()->freedrive(on);
+    } catch (const VelkException& error) {
+        qWarning() << error.what();
+        return -1;
+    }
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QTimer>
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace tesk {
+namespace velk_sdk {
+class RobotProxy;
+}
+namespace common_interface {
+class RobotInterface;
+}
+} // namespace tesk
+
+// The plug-in's own connection to the robot controller on the local
+// machine, beside the one weld_agent keeps. A lost connection is made again
+// when a caller asks for the proxy; the robot interface of the last
+// successful attempt stays until a later attempt succeeds.
+class InstallationControllerConnection
+{
+public:
+    static const char* const address;
+    static const int port;
+    static const int pulseMilliseconds;
+
+    InstallationControllerConnection();
+    ~InstallationControllerConnection();
+    InstallationControllerConnection(const InstallationControllerConnection&) = delete;
+    InstallationControllerConnection& operator=(const InstallationControllerConnection&) = delete;
+
+    // A new proxy, connected, logged in, first robot selected: 0, the
+    // controller's connect result, -1 when it names no robot, -2 on an SDK
+    // exception.
+    int connect();
+    // The proxy when connected, or after a successful new attempt; empty otherwise.
+    std::shared_ptr<tesk::velk_sdk::RobotProxy> proxy();
+    // The proxy as it stands, without reconnecting; never empty.
+    std::shared_ptr<tesk::velk_sdk::RobotProxy> currentProxy() const;
+    std::shared_ptr<tesk::common_interface::RobotInterface> robot() const;
+
+    // Six zeros without a robot or when the controller call fails.
+    std::vector<double> currentPose();
+    std::vector<double> currentJoints();
+    std::vector<double> tcpOffset();
+
+    // Sets a standard digital output through the robot interface; nothing
+    // without one, and a controller error is logged.
+    void setStandardDigitalOutput(int index, bool on);
+
+    // Switches the output on and, a pulse length later, off again without
+    // holding up the caller. A pulse asked for while one runs restarts the
+    // time; every output a pulse switched on is switched off at its end,
+    // whatever output number the caller names by then.
+    void pulseStandardDigitalOutput(int index);
+    bool isPulseRunning() const;
+
+    // The controller login: the same settings weld_agent uses
+    // (WELD_CONTROLLER_USER, WELD_CONTROLLER_PASSWORD), with their defaults.
+    static std::string loginUser();
+    static std::string loginPassword();
+
+private:
+    void endPulse();
+
+    std::shared_ptr<tesk::velk_sdk::RobotProxy> m_proxy;
+    std::shared_ptr<tesk::common_interface::RobotInterface> m_robot;
+    QTimer m_pulseTimer;
+    std::set<int> m_pulsedOutputs;
+};

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "installation/craft_param.h"
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+// The stored text form of process-parameter rows: per field a label ending in
+// a colon, the value in fixed notation and a slash ("ID:1.000000/...").
+// The same label:value/ splitting serves the calibration records.
+class ProcessParameterRows
+{
+public:
+    using CraftParam = weld_common_datatype::weld_node_management::CraftParam;
+    using LabelledValues = std::vector<std::pair<std::string, std::string>>;
+
+    enum class RowKind { Arc, Laser };
+
+    static std::vector<std::string> arcLabels();
+    static std::vector<std::string> laserLabels();
+
+    // Rows keyed by id. Values are taken by position, one per label (the
+    // labels themselves are not compared); missing or non-numeric values
+    // read 0. A list that is empty or starts with an empty text holds no
+    // rows; a duplicate id keeps the first row.
+    static std::map<int, CraftParam> parse(const std::vector<std::string>& rows,
+                                           const std::vector<std::string>& labels,
+                                           RowKind kind);
+
+    // One row's text: each value written "%f" after its label, then "/".
+    static std::string format(const std::vector<double>& values,
+                              const std::vector<std::string>& labels);
+    static std::string formatArc(const CraftParam& row);
+    static std::string formatLaser(const CraftParam& row);
+
+    // Every complete label:value/ piece of the text, in order; a trailing
+    // piece without its colon or its closing slash is dropped.
+    static LabelledValues split(const std::string& text);
+};
+

@@ -1,0 +1,293 @@
+#pragma once
+
+#include "foundation/attribute.h"
+#include "foundation/weld_common_datatype.h"
+#include "installation/calibrated_machines.h"
+#include "installation/craft_param.h"
+#include "installation/installation_controller_connection.h"
+
+#include <velk_scope/data_model.h>
+#include <velk_scope/digital_io_filter.h>
+#include <velk_scope/installation_api_provider.h>
+#include <velk_scope/installation_creation_context.h>
+#include <velk_scope/installation_node_contribution.h>
+#include <velk_scope/io.h>
+#include <velk_scope/payload.h>
+#include <velk_scope/payload_model.h>
+#include <velk_scope/script_writer.h>
+
+#include <QString>
+#include <QStringList>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+class Artsen350;
+class Cpve500;
+class DeviceServiceProcess;
+class ForceSensorPayload;
+class Otcmd350;
+class QTimer;
+class WeldDeviceRpcClient;
+class WeldInstallationNodeView;
+
+namespace tesk {
+namespace velk_sdk {
+class RobotProxy;
+}
+namespace common_interface {
+class RobotInterface;
+struct ForceSensorCalibResultWithError;
+} // namespace common_interface
+} // namespace tesk
+
+// The welding installation: the installation-wide welding configuration as
+// typed data-model keys, the plug-in's controller connection, weld_agent as
+// a child process, process-parameter rows, calibration curves and the
+// installation's lines of the robot script. Program nodes find it through
+// the host by the type name of WeldInstallationNodeService and read its
+// attribute members directly.
+class WeldInstallationNode : public tesk::velk_scope::InstallationNodeContribution
+{
+public:
+    using CraftParam = weld_common_datatype::weld_node_management::CraftParam;
+    using LabelledValues = std::vector<std::pair<std::string, std::string>>;
+    using JointSets = std::vector<std::pair<std::string, std::vector<double>>>;
+    template <typename T>
+    using Attribute = tesk::velk_scope::Attribute<T>;
+
+    WeldInstallationNode(std::shared_ptr<tesk::velk_scope::InstallationApiProvider> api,
+                         std::shared_ptr<WeldInstallationNodeView> view,
+                         std::shared_ptr<tesk::velk_scope::DataModel> model,
+                         std::shared_ptr<tesk::velk_scope::InstallationCreationContext> context,
+                         const std::string& bundleLocation);
+    ~WeldInstallationNode() override;
+    WeldInstallationNode(const WeldInstallationNode&) = delete;
+    WeldInstallationNode& operator=(const WeldInstallationNode&) = delete;
+
+    void openView() override;
+    void closeView() override;
+    void generateScript(std::shared_ptr<tesk::velk_scope::ScriptWriter> writer) override;
+
+    // A copy of `names` with every entry equal to `oldName` replaced.
+    std::vector<std::string> rename(const std::string& oldName, const std::string& newName,
+                                    const std::vector<std::string>& names) const;
+
+    // Controller connection.
+    int robotProxyConnection();
+    std::shared_ptr<tesk::velk_sdk::RobotProxy> getRobotProxy();
+    std::vector<double> getRobotCurrentPose();
+    std::vector<double> getRobotCurrentJoints();
+    std::vector<double> getRobotCurrentTcpOffset();
+    std::vector<std::shared_ptr<tesk::velk_scope::Io>> getDigitIos(tesk::velk_scope::DigitalIoFilter filter);
+    // Has the screen send "play" while the robot stands still, else "stop".
+    void robotArmMovement();
+    // 1500 ms pulse on the "addedSuccessfully" output; returns at once.
+    void buttonAddedSuccessfully();
+    void setArcOperationStatus(bool on);
+    void setToolVoltageOutput(short index);
+
+    // The welder through weld_agent (device mode). Results are the client's,
+    // its fallbacks included; the read-backs touch no node state and may be
+    // called from any thread.
+    WeldDeviceRpcClient* operateDevice();
+    int errClear();
+    // Code 1 arc, 2 gas, 3 inching wire feed, 4 reverse wire feed.
+    int modbusWeldingMachineCommunication(const short& code, const bool& on);
+    int setCurrentToModbus(short amperes);
+    int setVoltageToModbus(short volts);
+    double getCurrentInModbus();
+    double getVoltageInModbus();
+    int workingmode();
+    void updateEquipmentName(std::string name);
+
+    // Manual tests through the controller's I/O (I/O mode, and the laser).
+    void manualOperationWeld(weld_common_datatype::welder::WelderType type, const short& code,
+                             const bool& on);
+    void setCurrentToIO(const int& port, const double& amperes);
+    void setVoltageToIO(const int& port, const double& volts);
+    // Actual current and voltage from the analog feedback inputs; GUI thread.
+    double getFeedCurrent();
+    double getFeedVoltage();
+    // The feedback scalings of an analog input value.
+    static double feedbackCurrent(double analogValue);
+    static double feedbackVoltage(double analogValue);
+
+    // Process-parameter rows of the current welding type, by id.
+    std::map<int, CraftParam> analyzeProcessParameters();
+    std::map<int, CraftParam> getCraftParam();
+    static LabelledValues parseString(const std::string& text);
+    const std::vector<std::string>& arcRowLabels() const;
+    const std::vector<std::string>& laserRowLabels() const;
+
+    // Script.
+    void generateArcWeldingParameterScript(std::shared_ptr<tesk::velk_scope::ScriptWriter> writer);
+    void generateLaserParameterScripts(std::shared_ptr<tesk::velk_scope::ScriptWriter> writer);
+    // The weave variable line for the controller's weaving ("SINE",
+    // "SPIRAL"). Empty, with a logged warning, for a row whose weave
+    // frequency is 0 or whose values are not finite numbers.
+    std::string getWeaveScript(CraftParam row, const std::string& weaveKind);
+
+    // Machine limits file, relative to the working directory.
+    static std::map<std::string, int> parsingConfigurationFiles();
+    static std::string weldingConfigurationFilePath();
+
+    // Calibration curves of the user-defined machines.
+    // Why a machine cannot be saved, or an empty text; the screen asks
+    // before it stores the name.
+    static QString calibrationProblem(const QString& name, const std::vector<double>& simulatedVoltage,
+                                      const std::vector<double>& trueVoltage,
+                                      const std::vector<double>& simulatedCurrent,
+                                      const std::vector<double>& realCurrent);
+    bool saveVoltageAndCurrentConversionFormula(QString name, std::vector<double> simulatedVoltage,
+                                                std::vector<double> trueVoltage,
+                                                std::vector<double> simulatedCurrent,
+                                                std::vector<double> realCurrent);
+    void deleteWeldingMachine(std::string name);
+    // Renames a stored machine with its records, keeping its calibration.
+    bool renameWeldingMachine(const std::string& oldName, const std::string& newName);
+    void analyzingVoltageCurrentInformation(std::string name);
+    LabelledValues obtainVoltageTableInformation(QString name);
+    LabelledValues obtainCurrentTableInformation(QString name);
+    double obtainCorrespondingAnalogVoltage(const LabelledValues& segments, double value);
+    const LabelledValues& voltageSegments() const;
+    const LabelledValues& currentSegments() const;
+    // Analog command (never below 0) by "weldingMachineType".
+    double getActualVoltageToAnalogVoltage(double volts);
+    double getActualCurrentToAnalogCurrent(double amperes);
+
+    // Force sensor, payloads and freedrive.
+    std::shared_ptr<tesk::velk_scope::PayloadModel> getPayloadModel();
+    QStringList getPayloadNames();
+    std::shared_ptr<tesk::velk_scope::Payload> addPayload();
+    void removePayload(const std::string& name);
+    void setAsDefaultPayload(const QString& name);
+    bool prepareForceSensorCalibration();
+    bool readForceSensorPoint(std::vector<double>& jointPositions, std::vector<double>& forceReading);
+    bool calibrateForceSensor(const std::vector<std::vector<double>>& jointPositions,
+                              const std::vector<std::vector<double>>& forceReadings, double& mass,
+                              std::vector<double>& centreOfGravity);
+    const tesk::common_interface::ForceSensorCalibResultWithError& forceCalibrationResult() const;
+    void openForceControl(std::shared_ptr<tesk::velk_sdk::RobotProxy> proxy, bool on);
+    JointSets getForceCalibProcessJoints(JointSets unused = {});
+    void setForceCalibProcessJoints(JointSets joints);
+    bool isFreedriveEnabled();
+    int setfreedrive(bool on);
+
+    // The running weld_agent's process id, 0 when it does not run.
+    qint64 deviceServiceProcessId() const;
+
+private:
+    std::shared_ptr<tesk::common_interface::RobotInterface> connectedRobot();
+    void writeAnalogOutput(int port, double value);
+    double readFeedback(int port);
+    void selectVendorLater();
+
+    // Host handles.
+    std::shared_ptr<tesk::velk_scope::InstallationApiProvider> m_api;
+    std::shared_ptr<WeldInstallationNodeView> m_view;
+    std::shared_ptr<tesk::velk_scope::DataModel> m_model;
+    std::shared_ptr<tesk::velk_scope::InstallationCreationContext> m_context;
+    std::string m_bundleLocation;
+
+    std::vector<std::string> m_arcRowLabels;
+    std::vector<std::string> m_laserRowLabels;
+    QString m_weaveTemplate;
+
+public:
+    // The installation's settings, one data-model key each.
+    Attribute<short> cmbCurrentMatchFunction;
+    Attribute<double> robotVoltageMaxMatch;
+    Attribute<double> robotVoltageMinMatch;
+    Attribute<double> weldVoltageMinValues;
+    Attribute<double> weldVoltageMaxValues;
+    Attribute<double> weldCurrentMinValues;
+    Attribute<double> weldCurrentMaxValues;
+    Attribute<short> welderTypeIndex;
+    Attribute<short> configTypeIndex;
+    Attribute<short> communicationTypeIndex;
+    Attribute<short> buttonIoTypeIndex;
+    Attribute<bool> isModifyIoPort;
+    Attribute<bool> laserIsModefyIoPort;
+    Attribute<int> weldTypeIndex;
+    Attribute<int> communiocationTypeIndex;
+    Attribute<bool> isLaserwelding;
+    Attribute<int> workingModeIndex;
+    Attribute<double> manualVoltage;
+    Attribute<double> manualCurrent;
+    Attribute<int> giveCurrentIoPort;
+    Attribute<int> giveVoltageIoPort;
+    Attribute<int> feedCurrentIoPort;
+    Attribute<int> feedVoltageIoPort;
+    Attribute<int> arcingOutputIoPort;
+    Attribute<int> detectionInputIoPort;
+    Attribute<int> gasOutputIoPort;
+    Attribute<int> wireOutputIoPort;
+    Attribute<int> snagOutputIoPort;
+    Attribute<int> addLineIoPort;
+    Attribute<int> addArcIoPort;
+    Attribute<int> laserArcStartOutputIoPort;
+    Attribute<int> peakPowerIoPort;
+    Attribute<int> scanningFrequencyIoPort;
+    Attribute<short> repeatTimesParam;
+    Attribute<double> prepareTimeParam;
+    Attribute<double> giveVoltageParam;
+    Attribute<double> giveCurrentParam;
+    Attribute<bool> radProcessConfig;
+    Attribute<double> offCurrentParam;
+    Attribute<double> offVoltageParam;
+    Attribute<double> burnBackTimeParam;
+    Attribute<double> waitNextArcTimeParam;
+    Attribute<double> lagGasSupplyTimeParam;
+    Attribute<double> lagWireSupplyTimeParam;
+    Attribute<double> frontGasSupplyTimeParam;
+    Attribute<double> frontWireSupplyTimeParam;
+    Attribute<double> slowRiseNumberParam;
+    Attribute<double> slowFallNumberParam;
+    Attribute<double> peakPowerNumberParam;
+    Attribute<double> scanningFrequencyNumberParam;
+    Attribute<double> forceCalibResultCx;
+    Attribute<double> forceCalibResultCy;
+    Attribute<double> forceCalibResultCz;
+    Attribute<bool> isActiveForceControl;
+    Attribute<double> forceCalibResultMass;
+    Attribute<short> forceControlEnableIoPort;
+    Attribute<short> peripheralType;
+    Attribute<std::vector<std::string>> processParameters;
+    Attribute<std::vector<int>> processParameterId;
+    Attribute<int> defaultId;
+    Attribute<std::vector<std::string>> lasProcessParameters;
+    Attribute<bool> isIOMethod;
+    Attribute<bool> enableToolIo;
+    Attribute<short> toolVoltageOutput;
+    Attribute<short> weldingMachineType;
+    Attribute<std::vector<std::string>> weldingMachineVoltageMatching;
+    Attribute<std::vector<std::string>> weldingMachineCurrentMatching;
+    Attribute<std::vector<std::string>> allWeldingMachineNames;
+    Attribute<std::string> selectWeldingMachineName;
+    Attribute<std::vector<std::string>> voltageTableData;
+    Attribute<std::vector<std::string>> currentTableData;
+    Attribute<short> arStartCommand;
+    Attribute<short> arcExtinguishing;
+    Attribute<short> arcCommand;
+    Attribute<short> lineCommand;
+    Attribute<short> newWeldingProcess;
+    Attribute<short> addedSuccessfully;
+    Attribute<short> oneClickClear;
+    Attribute<short> run;
+    Attribute<short> arcControl;
+    Attribute<short> arcDisplay;
+
+private:
+    std::unique_ptr<Cpve500> m_cpve500;
+    std::unique_ptr<Artsen350> m_artsen350;
+    std::unique_ptr<Otcmd350> m_otcmd350;
+    InstallationControllerConnection m_controller;
+    CalibratedMachines m_machines;
+    std::unique_ptr<ForceSensorPayload> m_forceSensorPayload;
+    std::unique_ptr<DeviceServiceProcess> m_deviceService;
+    std::unique_ptr<QTimer> m_vendorTimer;
+};

@@ -1,0 +1,55 @@
+#include "installation/weld_installation_node_service.h"
+
+#include "installation/weld_installation_node.h"
+#include "installation/weld_installation_node_view.h"
+
+#include <QObject>
+
+WeldInstallationNodeService::WeldInstallationNodeService(const std::string& bundleLocation)
+    : m_bundleLocation(bundleLocation)
+{
+}
+
+WeldInstallationNodeService::~WeldInstallationNodeService() = default;
+
+std::string WeldInstallationNodeService::getTitle()
+{
+    return QObject::tr("weld").toStdString();
+}
+
+std::string WeldInstallationNodeService::getIcon()
+{
+    return "icon:node-planes.png";
+}
+
+void WeldInstallationNodeService::configureContribution(
+    std::shared_ptr<tesk::velk_scope::InstallationContributionConfiguration>)
+{
+}
+
+std::shared_ptr<tesk::velk_scope::InstallationNodeView> WeldInstallationNodeService::createView(
+    std::shared_ptr<tesk::velk_scope::ViewApiProvider> api)
+{
+    // The host's widget tree owns the view once buildUi has placed it, so
+    // the handle must never delete it.
+    auto* view = new WeldInstallationNodeView(std::move(api), nullptr);
+    return std::shared_ptr<tesk::velk_scope::InstallationNodeView>(
+        view, [](tesk::velk_scope::InstallationNodeView*) {});
+}
+
+std::shared_ptr<tesk::velk_scope::InstallationNodeContribution>
+WeldInstallationNodeService::createInstallationNode(
+    std::shared_ptr<tesk::velk_scope::InstallationApiProvider> api,
+    std::shared_ptr<tesk::velk_scope::InstallationNodeView> view,
+    std::shared_ptr<tesk::velk_scope::DataModel> model,
+    std::shared_ptr<tesk::velk_scope::InstallationCreationContext> context)
+{
+    return std::make_shared<WeldInstallationNode>(
+        std::move(api), std::dynamic_pointer_cast<WeldInstallationNodeView>(view), std::move(model),
+        std::move(context), m_bundleLocation);
+}
+
+const std::string& WeldInstallationNodeService::bundleLocation() const
+{
+    return m_bundleLocation;
+}

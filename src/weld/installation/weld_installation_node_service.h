@@ -1,0 +1,32 @@
+#pragma once
+
+#include <velk_scope/installation_node_service.h>
+
+#include <memory>
+#include <string>
+
+// Hands the host the welding installation's screen and node. The bundle's
+// location (the plug-in file) tells the node where weld_agent lies.
+class WeldInstallationNodeService : public tesk::velk_scope::InstallationNodeService
+{
+public:
+    explicit WeldInstallationNodeService(const std::string& bundleLocation);
+    ~WeldInstallationNodeService() override;
+
+    std::string getTitle() override;
+    std::string getIcon() override;
+    void configureContribution(
+        std::shared_ptr<tesk::velk_scope::InstallationContributionConfiguration> configuration) override;
+    std::shared_ptr<tesk::velk_scope::InstallationNodeView> createView(
+        std::shared_ptr<tesk::velk_scope::ViewApiProvider> api) override;
+    std::shared_ptr<tesk::velk_scope::InstallationNodeContribution> createInstallationNode(
+        std::shared_ptr<tesk::velk_scope::InstallationApiProvider> api,
+        std::shared_ptr<tesk::velk_scope::InstallationNodeView> view,
+        std::shared_ptr<tesk::velk_scope::DataModel> model,
+        std::shared_ptr<tesk::velk_scope::InstallationCreationContext> context) override;
+
+    const std::string& bundleLocation() const;
+
+private:
+    std::string m_bundleLocation;
+};

@@ -1,0 +1,353 @@
+// Installation screen: the process-parameter table. Every edit saves the
+// whole table at once, so the stored rows always match what the user sees.
+
+#include "installation/weld_installation_node_view.h"
+
+#include "foundation/integer_range_validator.h"
+#include "installation/installation_row_id_validator.h"
+#include "installation/process_parameter_rows.h"
+#include "installation/weld_installation_node.h"
+#include "ui_weld_installation_node_view.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDebug>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QTableWidget>
+
+#include <cmath>
+
+namespace {
+
+constexpr int cellHeight = 30;
+constexpr int maxRowId = 999;
+const char* const checkBoxStyle = "QCheckBox::indicator{width: 25px;height: 25px;}";
+const char* const weaveStyle = "QComboBox{border: 1px solid #999999;border-radius: 8px;padding-left: 2px;}";
+
+struct LineCell
+{
+    const char* name;
+    double min;
+    double max;
+};
+
+QFrame* centredCellFrame(int width, QWidget* content)
+{
+    auto* frame = new QFrame;
+    frame->setFixedSize(width, cellHeight);
+    auto* layout = new QHBoxLayout(frame);
+    layout->setSpacing(0);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->addStretch();
+    layout->addWidget(content);
+    layout->addStretch();
+    return frame;
+}
+
+} // namespace
+
+void WeldInstallationNodeView::initializeCraftParam()
+{
+    QTableWidget* table = m_ui->tbw_craft_param;
+    table->setShowGrid(false);
+    const bool arc = !m_node || int(m_node->weldTypeIndex) == 0;
+    const QStringList headers = arc ? QStringList{tr("Default Parameters"), tr("ID"), tr("Plate Thickess"), tr("Speed"),
+                                                  tr("CURRENT"), tr("Welding Voltage"), tr("Swinging Shape"),
+                                                  tr("Swing Frequency"), tr("Swing Amplitude"), tr("Dwell Time"),
+                                                  tr("Hold Distance"), tr("Angle"), tr("Direction"),
+                                                  tr("Discharge Extinction Voltage"),
+                                                  tr("Discharge Extinction Current"), tr("Reburning Time")}
+                                    : QStringList{tr("Default Parameters"), tr("ID"), tr("Plate Thickess"), tr("Speed"),
+                                                  tr("Power"), tr("Las Frequency"), tr("Ramp Time"),
+                                                  tr("Slow Descent Time")};
+    table->setColumnCount(headers.size());
+    table->setHorizontalHeaderLabels(headers);
+    fitProcessTableColumns();
+}
+
+void WeldInstallationNodeView::fitProcessTableColumns()
+{
+    QTableWidget* table = m_ui->tbw_craft_param;
+    const QFontMetrics metrics(table->font());
+    for (int column = 0; column < table->columnCount(); ++column) {
+        const QTableWidgetItem* header = table->horizontalHeaderItem(column);
+        int width = (header ? metrics.horizontalAdvance(header->text()) : 0) + 40;
+        for (int row = 0; row < table->rowCount(); ++row) {
+            if (const QTableWidgetItem* item = table->item(row, column))
+                width = std::max(width, metrics.horizontalAdvance(item->text()) + 20);
+        }
+        table->setColumnWidth(column, width);
+    }
+}
+
+void WeldInstallationNodeView::updateParameterTable()
+{
+    QTableWidget* table = m_ui->tbw_craft_param;
+    if (!m_defaultButtonGroup) {
+        m_defaultButtonGroup = new QButtonGroup(this);
+        m_defaultButtonGroup->setExclusive(true);
+    }
+    for (QAbstractButton* box : m_defaultButtonGroup->buttons())
+        m_defaultButtonGroup->removeButton(box);
+    table->setRowCount(0);
+    if (!m_node)
+        return;
+
+    const std::map<int, CraftParam> rows = m_node->analyzeProcessParameters();
+    m_processIds.clear();
+    for (const auto& entry : rows)
+        m_processIds.insert(entry.first);
+
+    const int defaultId = m_node->defaultId;
+    const std::vector<int> ids = m_node->processParameterId;
+    for (int id : ids) {
+        const auto found = rows.find(id);
+        if (found != rows.end())
+            addProcessParameterTableRows(found->second, id == defaultId);
+    }
+}
+
+void WeldInstallationNodeView::addProcessParameterTableRows(const CraftParam& row, bool isDefault)
+{
+    QTableWidget* table = m_ui->tbw_craft_param;
+    const int r = table->rowCount();
+    table->insertRow(r);
+    table->setRowHeight(r, cellHeight + 4);
+    addQCheckBox(r, isDefault);
+
+    const int weldType = m_node ? int(m_node->weldTypeIndex) : 0;
+    addQLineEditCells(QStringLiteral("raft_id"), r, 1, row.id, 1, 100);
+    addQLineEditCells(QStringLiteral("plate_thickness"), r, 2, row.plate_thickness, 0, 100);
+    addQLineEditCells(QStringLiteral("craft_speed"), r, 3, row.craft_speed, 0, 1000);
+    if (weldType == 0) {
+        const auto limit = [this](const char* key, int fallback) {
+            const auto found = m_configuredMaxima.find(key);
+            return found != m_configuredMaxima.end() && found->second > 0 ? found->second : fallback;
+        };
+        addQLineEditCells(QStringLiteral("craft_current"), r, 4, row.craft_current, 0, 550);
+        addQLineEditCells(QStringLiteral("craft_voltage"), r, 5, row.craft_voltage, -55, 55);
+        addQQComboBoxCells(QStringLiteral("craft_weave"), r, 6, row.craft_weave, 0);
+        addQLineEditCells(QStringLiteral("craft_frequency"), r, 7, row.craft_frequency, 0.1, 100);
+        addQLineEditCells(QStringLiteral("craft_amplitude"), r, 8, row.craft_amplitude, 0, 100);
+        addQLineEditCells(QStringLiteral("craft_standing_time"), r, 9, row.craft_standing_time, 0, 2000);
+        addQLineEditCells(QStringLiteral("craft_hold_distance"), r, 10, row.craft_hold_distance, 0, 100);
+        addQLineEditCells(QStringLiteral("craft_angle"), r, 11, row.craft_angle, 0, 100);
+        addQLineEditCells(QStringLiteral("craft_direction"), r, 12, row.craft_direction, 0, 100);
+        addQLineEditCells(QStringLiteral("craft_off_voltage"), r, 13, row.craft_off_voltage, 0,
+                          limit("maximum_welding_voltage", 50));
+        addQLineEditCells(QStringLiteral("craft_off_current"), r, 14, row.craft_off_current, 0,
+                          limit("maximum_welding_current", 350));
+        addQLineEditCells(QStringLiteral("craft_arc_extinguishing_time"), r, 15, row.craft_arc_extinguishing_time, 0,
+                          2000);
+    } else if (weldType == 1) {
+        addQLineEditCells(QStringLiteral("power"), r, 4, row.craft_power, 0, 10);
+        addQLineEditCells(QStringLiteral("las_frequency"), r, 5, row.craft_las_frequency, 0, 5);
+        addQLineEditCells(QStringLiteral("ramp_time"), r, 6, row.craft_ramp_time, 0, 5000);
+        addQLineEditCells(QStringLiteral("slow_descent_time"), r, 7, row.craft_slow_descent_time, 0, 5000);
+    }
+}
+
+void WeldInstallationNodeView::addQLineEditCells(const QString& name, int row, int column, double value, double min,
+                                                 double max)
+{
+    QTableWidget* table = m_ui->tbw_craft_param;
+    const int width = table->columnWidth(column);
+    auto* field = new QLineEdit;
+    field->setObjectName(name);
+    field->setAlignment(Qt::AlignCenter);
+    field->setText(QString::number(value, 'g', 6));
+    field->setFixedSize(std::max(width - 10, 10), 24);
+    table->setCellWidget(row, column, centredCellFrame(width, field));
+
+    if (m_keyboards) {
+        const auto bounds = [min, max]() {
+            return std::make_pair(static_cast<std::int32_t>(std::trunc(min)), static_cast<std::int32_t>(std::trunc(max)));
+        };
+        std::shared_ptr<tesk::velk_scope::InputValidator> validator;
+        if (column == 1) {
+            validator = std::make_shared<InstallationRowIdValidator>(
+                bounds, [this, field](int id) { return processIdTakenByAnotherRow(id, field); });
+        } else {
+            validator = std::make_shared<tesk::velk_scope::IntegerRangeValidator>(bounds);
+        }
+        m_keyboards->registerIntegerKeyboard(
+            field, [field]() { return field->text().toStdString(); }, validator,
+            [field](std::string text) { field->setText(QString::fromStdString(text)); });
+    }
+
+    if (column == 1) {
+        connect(field, &QLineEdit::textChanged, this, [this, table, field](const QString& text) {
+            // A default row keeps being the default when its identifier changes.
+            for (int r = 0; r < table->rowCount(); ++r) {
+                QWidget* idCell = table->cellWidget(r, 1);
+                QWidget* boxCell = table->cellWidget(r, 0);
+                auto* box = boxCell ? boxCell->findChild<QCheckBox*>() : nullptr;
+                if (m_node && idCell && idCell->isAncestorOf(field) && box && box->isChecked())
+                    m_node->defaultId = static_cast<int>(std::trunc(text.toDouble()));
+            }
+            updateProcessConfiguration();
+        });
+    } else {
+        connect(field, &QLineEdit::textChanged, this, [this]() { updateProcessConfiguration(); });
+    }
+}
+
+void WeldInstallationNodeView::addQQComboBoxCells(const QString&, const int& row, const int& column, const int& index,
+                                                  const double&)
+{
+    QTableWidget* table = m_ui->tbw_craft_param;
+    const int width = table->columnWidth(column);
+    auto* weave = new QComboBox;
+    weave->addItems({tr("None"), tr("Sine"), tr("Spiral"), tr("Crescent"), tr("ZIGZAG")});
+    weave->setStyleSheet(weaveStyle);
+    weave->setFixedWidth(std::max(width - 2, 10));
+    weave->setCurrentIndex(index);
+    table->setCellWidget(row, column, centredCellFrame(width, weave));
+    connect(weave, &QComboBox::currentTextChanged, this, [this]() { updateProcessConfiguration(); });
+}
+
+void WeldInstallationNodeView::addQCheckBox(const int& row, const bool& isDefault)
+{
+    QTableWidget* table = m_ui->tbw_craft_param;
+    auto* box = new QCheckBox;
+    box->setStyleSheet(checkBoxStyle);
+    table->setCellWidget(row, 0, centredCellFrame(table->columnWidth(0), box));
+    m_defaultButtonGroup->addButton(box);
+    connect(box, &QCheckBox::clicked, this, &WeldInstallationNodeView::updateDefaultWeldingDefaultParameters);
+    box->setChecked(isDefault);
+}
+
+double WeldInstallationNodeView::obtainProcessTableQLineEditData(const int& row, const int& column) const
+{
+    QWidget* cell = m_ui->tbw_craft_param->cellWidget(row, column);
+    const auto* field = cell ? cell->findChild<QLineEdit*>() : nullptr;
+    return field ? field->text().toDouble() : -1.0;
+}
+
+int WeldInstallationNodeView::obtainProcessTableQComboBoxData(const int& row, const int& column) const
+{
+    QWidget* cell = m_ui->tbw_craft_param->cellWidget(row, column);
+    const auto* selector = cell ? cell->findChild<QComboBox*>() : nullptr;
+    return selector ? selector->currentIndex() : -1;
+}
+
+bool WeldInstallationNodeView::processIdTakenByAnotherRow(int id, const QLineEdit* cell) const
+{
+    const QTableWidget* table = m_ui->tbw_craft_param;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        QWidget* idCell = table->cellWidget(row, 1);
+        const auto* field = idCell ? idCell->findChild<QLineEdit*>() : nullptr;
+        if (field && field != cell && static_cast<int>(std::trunc(field->text().toDouble())) == id)
+            return true;
+    }
+    return false;
+}
+
+void WeldInstallationNodeView::updateProcessConfiguration()
+{
+    m_processIds.clear();
+    if (!m_node)
+        return;
+    const int weldType = m_node->weldTypeIndex;
+    if (weldType != 0 && weldType != 1)
+        return;
+
+    const std::vector<std::string> labels =
+        weldType == 0 ? ProcessParameterRows::arcLabels() : ProcessParameterRows::laserLabels();
+    const QTableWidget* table = m_ui->tbw_craft_param;
+    std::vector<std::string> rows;
+    std::vector<int> ids;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        std::vector<double> values;
+        for (int column = 1; column <= int(labels.size()); ++column) {
+            const bool weaveColumn = weldType == 0 && column == 6;
+            values.push_back(weaveColumn ? obtainProcessTableQComboBoxData(row, column)
+                                         : obtainProcessTableQLineEditData(row, column));
+        }
+        rows.push_back(ProcessParameterRows::format(values, labels));
+        ids.push_back(static_cast<int>(std::trunc(values.front())));
+    }
+    if (weldType == 0)
+        m_node->processParameters = rows;
+    else
+        m_node->lasProcessParameters = rows;
+    m_node->processParameterId = ids;
+    for (int id : ids)
+        m_processIds.insert(id);
+}
+
+void WeldInstallationNodeView::updateDefaultWeldingDefaultParameters()
+{
+    auto* box = qobject_cast<QCheckBox*>(sender());
+    if (!box) {
+        qDebug() << "-1";
+        return;
+    }
+    const QTableWidget* table = m_ui->tbw_craft_param;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        QWidget* boxCell = table->cellWidget(row, 0);
+        if (!boxCell || !boxCell->isAncestorOf(box))
+            continue;
+        QWidget* idCell = table->cellWidget(row, 1);
+        const auto* field = idCell ? idCell->findChild<QLineEdit*>() : nullptr;
+        if (field && m_node)
+            m_node->defaultId = field->text().toInt();
+        return;
+    }
+}
+
+void WeldInstallationNodeView::on_pb_add_clicked()
+{
+    if (!m_node)
+        return;
+    const std::vector<int> used = m_node->processParameterId;
+    int id = 1;
+    while (id <= maxRowId && std::find(used.begin(), used.end(), id) != used.end())
+        ++id;
+    if (id > maxRowId) {
+        qWarning() << "{weld} every process row identifier from 1 to" << maxRowId << "is in use";
+        return;
+    }
+    CraftParam row;
+    row.id = id;
+    row.plate_thickness = 6;
+    row.craft_speed = 10;
+    row.craft_current = 180;
+    row.craft_voltage = 30;
+    row.craft_frequency = 1;
+    row.craft_amplitude = 10;
+    row.craft_power = 2.5;
+    row.craft_las_frequency = 1;
+    addProcessParameterTableRows(row, false);
+    updateProcessConfiguration();
+}
+
+void WeldInstallationNodeView::on_pb_del_clicked()
+{
+    QTableWidget* table = m_ui->tbw_craft_param;
+    const int row = table->currentRow();
+    if (row < 0)
+        return;
+    QWidget* idCell = table->cellWidget(row, 1);
+    const auto* field = idCell ? idCell->findChild<QLineEdit*>() : nullptr;
+    if (!field)
+        return;
+    const int id = field->text().toInt();
+    if (!m_processIds.contains(id))
+        return;
+    m_processIds.remove(id);
+    if (QWidget* boxCell = table->cellWidget(row, 0)) {
+        if (auto* box = boxCell->findChild<QCheckBox*>())
+            m_defaultButtonGroup->removeButton(box);
+    }
+    table->removeRow(row);
+    qDebug() << "delete Row:" << row;
+    // Program nodes fall back to the default row; it must not name a row that is gone.
+    if (m_node && int(m_node->defaultId) == id)
+        m_node->defaultId = -1;
+    updateProcessConfiguration();
+}

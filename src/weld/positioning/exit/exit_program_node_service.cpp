@@ -1,0 +1,35 @@
+#include "positioning/exit/exit_program_node_service.h"
+
+std::string ExitProgramNodeService::getId()
+{
+    return "ExitNode";
+}
+
+std::string ExitProgramNodeService::getTitle()
+{
+    return "Exit";
+}
+
+std::string ExitProgramNodeService::getIcon()
+{
+    return "img:node-comment.png";
+}
+
+void ExitProgramNodeService::configureContribution(std::shared_ptr<tesk::velk_scope::ProgramContributionConfiguration> configuration)
+{
+    configuration->setUserInsertable(false);
+}
+
+// The node's screen and behaviour arrive with the node type itself; until then
+// the host gets neither and shows the node without a screen.
+std::shared_ptr<tesk::velk_scope::ProgramNodeView> ExitProgramNodeService::createView(std::shared_ptr<tesk::velk_scope::ViewApiProvider>)
+{
+    return nullptr;
+}
+
+std::shared_ptr<tesk::velk_scope::ProgramNodeContribution> ExitProgramNodeService::createNode(
+    std::shared_ptr<tesk::velk_scope::ProgramApiProvider>, std::shared_ptr<tesk::velk_scope::ProgramNodeView>,
+    std::shared_ptr<tesk::velk_scope::DataModel>, std::shared_ptr<tesk::velk_scope::ProgramCreationContext>)
+{
+    return nullptr;
+}

@@ -1,0 +1,134 @@
+#include "weave/crescentweave.h"
+
+#include "velk_sdk/robot_proxy.h"
+
+#include <QDebug>
+
+#include <cmath>
+#include <limits>
+
+using weld_common_datatype::welder_move::CrescentWeaveParam;
+
+std::string CrescentWeave::getWeldMathName()
+{
+    return "CrescentWeaveMath";
+}
+
+weld_common_datatype::welder_move::WeaveType CrescentWeave::getWeaveType()
+{
+    return weld_common_datatype::welder_move::CRESCENT_WEAVE;
+}
+
+std::vector<std::vector<double>> CrescentWeave::getWeavePathPointPoseByHoldDistance(
+    const std::vector<double>& start, const std::vector<double>& end, const CrescentWeaveParam& param,
+    std::shared_ptr<tesk::velk_sdk::RobotProxy> proxy)
+{
+    const std::vector<double> plane = getWeldingPlane(start, end, 0.0);
+    if (!isFinite(plane))
+        return {};
+
+    // A zero amplitude puts the side points on the seam, where the crescent's
+    // bulge has no direction; a weave without sideways motion is no weave.
+    if (param.amplitude == 0.0 || !std::isfinite(param.amplitude))
+        return {};
+    const std::optional<int> periods = periodCount(start, end, param.step);
+    if (!periods)
+        return {};
+
+    const auto localPoints = param.depth != 0.0 ? crescentLayout(*periods, param) : flatLayout(*periods, param);
+    for (const auto& point : localPoints) {
+        if (!isFinite(point))
+            return {};
+    }
+
+    std::vector<std::vector<double>> path;
+    path.reserve(localPoints.size());
+    for (const auto& point : localPoints)
+        path.push_back(planePointToBase(*proxy->getRpcClient()->getMath(), plane, point, start));
+    return path;
+}
+
+int CrescentWeave::getNumberOfPeriods(const std::vector<double>& start, const std::vector<double>& end,
+                                      const CrescentWeaveParam& param)
+{
+    return periodCount(start, end, param.step).value_or(0);
+}
+
+double CrescentWeave::weldingSpeedToSwingWeldingSpeed(unsigned short speed, double frequency,
+                                                      unsigned char amplitude)
+{
+    const int amplitudeSquared = amplitude * amplitude;
+    const double advance = speed / (4.0 * frequency);
+    return 4.0 * frequency * std::sqrt(amplitudeSquared + advance * advance);
+}
+
+std::optional<int> CrescentWeave::periodCount(const std::vector<double>& start, const std::vector<double>& end,
+                                              double step)
+{
+    if (!(step > 0.0) || !std::isfinite(step))
+        return std::nullopt;
+    const double dx = end[0] - start[0];
+    const double dy = end[1] - start[1];
+    const double dz = end[2] - start[2];
+    const double quotient = std::sqrt(dx * dx + dy * dy + dz * dz) / step;
+    // Converting a quotient outside int's range is undefined.
+    if (!(quotient < static_cast<double>(std::numeric_limits<int>::max())))
+        return std::nullopt;
+    return static_cast<int>(quotient);
+}
+
+// Side points two steps apart on alternating sides, each followed by the
+// bulge point of the arc to the next side: the point on the perpendicular
+// bisector 0.8 * depth * step ahead of the midpoint.
+std::vector<std::vector<double>> CrescentWeave::crescentLayout(int periods, const CrescentWeaveParam& param)
+{
+    const double bulge = param.depth * 0.8 * param.step;
+    const int halfPeriods = periods / 2;
+    std::vector<std::vector<double>> points;
+    if (halfPeriods <= 1)
+        return points;
+
+    points.reserve(2 * static_cast<std::size_t>(halfPeriods - 1));
+    for (int k = 1; k < halfPeriods; ++k) {
+        const int i = 2 * k + 1;
+        double sideY = (k % 2 == 1) ? param.amplitude : -param.amplitude;
+        if (!param.direction)
+            sideY = -sideY;
+        const double sideX = (i - 2) * param.step;
+        const double nextX = i * param.step;
+        const double nextY = -sideY;
+
+        const double slope = (nextY - sideY) / (nextX - sideX);
+        const double normalSlope = -1.0 / slope;
+        const double midX = (sideX + nextX) / 2.0;
+        const double midY = (sideY + nextY) / 2.0;
+        const double bulgeX = midX + bulge / std::sqrt(normalSlope * normalSlope + 1.0);
+        const double bulgeY = bulgeX * normalSlope - midX * normalSlope + midY;
+
+        points.push_back({sideX, sideY});
+        points.push_back({bulgeX, bulgeY});
+    }
+    return points;
+}
+
+// Pairs of points hold_distance[0] apart on one side, the pairs alternating
+// sides; four points advance step + hold_distance[0] - hold_distance[1].
+std::vector<std::vector<double>> CrescentWeave::flatLayout(int periods, const CrescentWeaveParam& param)
+{
+    const double run = param.step - param.hold_distance[0] - param.hold_distance[1];
+    const double hold = param.hold_distance[0];
+    const long long count = 4LL * periods + 3;
+
+    std::vector<std::vector<double>> points;
+    points.reserve(static_cast<std::size_t>(count));
+    for (long long i = 1; i <= count; ++i) {
+        const long long j = (i % 2 == 1) ? i : i - 1;
+        const double x = static_cast<double>(j) * run / 4.0 + hold * static_cast<double>(i / 2);
+        double y = (i % 4 == 1 || i % 4 == 2) ? param.amplitude : -param.amplitude;
+        if (!param.direction)
+            y = -y;
+        qDebug() << i << " :" << x << " , " << y;
+        points.push_back({x, y});
+    }
+    return points;
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "weave/weldmath.h"
+
+#include <utility>
+
+// Sine weaving is done by the controller; this calculator only names it.
+class SineWeave : public WeldMath
+{
+public:
+    std::string getWeldMathName() override;
+    weld_common_datatype::welder_move::WeaveType getWeaveType() override;
+
+    // The controller limits nothing here: always (0, 0).
+    std::pair<double, double> getLimitSpeedRange(const double& speed);
+};

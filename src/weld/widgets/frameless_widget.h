@@ -1,0 +1,47 @@
+#ifndef WELD_WIDGETS_FRAMELESS_WIDGET_H
+#define WELD_WIDGETS_FRAMELESS_WIDGET_H
+
+#include <QWidget>
+
+#include <memory>
+
+class Ui_FramelessWidget;
+
+// A frameless window of its own around a widget: title bar, soft shadow and
+// dragging by the mouse. The wrapped widget stays in charge: showing or
+// hiding it shows or hides the whole window.
+class FramelessWidget : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit FramelessWidget(QWidget* parent = nullptr);
+    ~FramelessWidget() override;
+
+    // Wraps `widget` in a new, hidden frame that takes over the widget's parent.
+    static FramelessWidget* embed(QWidget* widget);
+    static FramelessWidget* embed(QWidget* widget, const QString& title);
+
+    void setTitle(const QString& title);
+    void setCentralWidget(QWidget* widget);
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private slots:
+    void slotHasTitleBarChanged();
+
+private:
+    QWidget* centralWidget() const;
+
+    std::unique_ptr<Ui_FramelessWidget> ui;
+    bool m_dragging = false;
+    int m_pressX = 0;
+    int m_pressY = 0;
+};
+
+#endif

@@ -1,0 +1,133 @@
+#pragma once
+
+#include "controller_credentials.h"
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+class AbstractDevice;
+class WeldingMachine;
+
+namespace tesk::common_interface {
+class RegisterControl;
+}
+
+// The device service's one model: the controller connection and login, the
+// welder's Modbus signals kept registered on the controller, the selected
+// welder protocol, and the direct welder driver.
+//
+// Integer results: 0 done, 1 no welder protocol selected, -1 controller not
+// reachable or not logged in, -3 an argument outside its range. Nothing
+// thrown by the controller SDK or the driver leaves the model: it is logged
+// and answered as for an unreachable controller.
+//
+// Threads: the control loop (exec), any number of callers, and the direct
+// driver's heartbeat. One recursive lock serialises all work on the
+// controller client, the protocol, the driver and the fields.
+class DeviceOperationModel {
+public:
+  // Full scale of the welder's set-points.
+  static constexpr int kMaxCurrent = 550;
+  static constexpr int kMaxVoltage = 50;
+  static bool currentInRange(int amperes) { return amperes >= 0 && amperes <= kMaxCurrent; }
+  static bool voltageInRange(int volts) { return volts >= 0 && volts <= kMaxVoltage; }
+
+  // The process-wide model, logging in with the credentials from the
+  // environment (see ControllerCredentials).
+  static DeviceOperationModel &Instance();
+
+  explicit DeviceOperationModel(weld_agent::ControllerCredentials credentials);
+  ~DeviceOperationModel();
+  DeviceOperationModel(const DeviceOperationModel &) = delete;
+  DeviceOperationModel &operator=(const DeviceOperationModel &) = delete;
+
+  // The control loop: once a second, reconnect when needed and keep the
+  // welder's signals registered. Returns 0 once stop() is called.
+  int exec();
+  void stop();
+
+  // Controller connection
+  int connectHost(const std::string &ip, int port, int timeoutMs);
+  bool isHostAccesible();
+  std::string getHostConnectResult();
+  int setHost(const std::string &ip, int port);
+  std::string getHostIP();
+  int getHostPort();
+  int disconnectHost();
+  bool getHostConnectStatus();
+  bool getHostLoginStatus();
+  int deviceIsConnectedNormally();
+  void getArcInitiationSuccessSignal();
+
+  // Welder signals on the controller
+  std::string getDeviceIpPort();
+  void addModbusSignal(int address, const std::string &name);
+  void addModbusSignalInput(int address, const std::string &name);
+  void addModbusSignalregisterInput(int address, const std::string &name);
+  int checkAllModbusSignal(const std::vector<std::string> &present);
+  int addAllModbusSignal();
+  int deleteAllModbusSignal();
+  int setDeviceIpPort(const std::string &ip, int port);
+  std::string getDeviceIP();
+  int getDevicePort();
+  static bool exist(const std::vector<std::string> &list, const std::string &value);
+
+  // Welder protocol selection
+  std::set<std::string> supportedVendors();
+  std::string getVendorName();
+  int setVendorName(const std::string &name);
+
+  // Welder commands
+  int robotReady(int state);
+  int setWeldingStatus(int state);
+  int setGasStatus(int state);
+  int setInchingWireFeed(int state);
+  int setReverseWireFeed(int state);
+  int errReset(int state);
+  int setCurrent(int amperes);
+  int setVoltage(int volts);
+  int setVoltageSeparationModel(int volts);
+  int resetAddrToZero(int value);
+  int setPowerWorkingModel(int on, int type);
+  int getArcSuccessful();
+  int getInWeldingStatus();
+  int getCommunicationReady();
+  double getCurrent();
+  double getVoltage();
+
+  // Stops the direct driver's heartbeat.
+  int disconnect();
+
+private:
+  struct Private;
+
+  void runLoopPass();
+  bool directDriverMode() const;
+  void selectDirectDriver();
+  void startHeartbeat();
+  void stopHeartbeat();
+  using DriverCall = std::function<void(WeldingMachine &)>;
+  using ControllerAction = std::function<int(tesk::common_interface::RegisterControl &)>;
+  using RegisterAddress = int (AbstractDevice::*)() const;
+
+  // The common road of a welder command: the direct driver when it is
+  // selected and the command has a driver call, else the controller.
+  int command(const char *name, const DriverCall &driverCall, const ControllerAction &action);
+  int writeOutput(const char *name, const char *signal, int state, int success, const DriverCall &driverCall);
+  int writeRegister(const char *name, RegisterAddress address, long long value, const DriverCall &driverCall);
+  int readInput(const char *signal);
+  double readMeasurement(const char *signal, double fullScale, int (WeldingMachine::*driverCall)(double &));
+
+  std::unique_ptr<Private> d;
+  std::unique_ptr<WeldingMachine> machine_;
+  std::atomic<bool> heartbeatStop_{false};
+  std::thread heartbeat_;
+  std::atomic<bool> heartbeatRunning_{false};
+  std::mutex heartbeatLock_;
+};

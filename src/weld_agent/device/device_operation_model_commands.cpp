@@ -1,0 +1,211 @@
+// The welder commands of DeviceOperationModel: switching outputs, set-point
+// registers and read-back, through the controller's Modbus signals or the
+// direct driver.
+
+#include "device_operation_model.h"
+
+#include "agent_log.h"
+#include "device_operation_model_p.h"
+
+#include <powersource/welding_machine.h>
+#include <velk_sdk/register_control.h>
+
+#include <cmath>
+#include <cstdint>
+#include <exception>
+
+namespace {
+
+const int kModbusSlave = 1;
+const int kWriteSingleRegister = 6;
+
+bool isOn(int state) { return state == 1; }
+
+// Write-single-register data: register address, then value, each high byte
+// first.
+std::vector<uint8_t> registerWrite(int address, long long value) {
+  const auto reg = static_cast<uint16_t>(address);
+  const auto word = static_cast<uint16_t>(value & 0xFFFF);
+  return {static_cast<uint8_t>(reg >> 8), static_cast<uint8_t>(reg & 0xFF), static_cast<uint8_t>(word >> 8),
+          static_cast<uint8_t>(word & 0xFF)};
+}
+
+void logFailure(const char *operation, const std::exception *e) {
+  WELD_AGENT_LOG(std::string(operation) + " failed: " + (e ? e->what() : "unknown error"));
+}
+
+} // namespace
+
+int DeviceOperationModel::command(const char *name, const DriverCall &driverCall, const ControllerAction &action) {
+  std::lock_guard<std::recursive_mutex> lock(d->lock);
+  try {
+    if (driverCall && directDriverMode()) {
+      driverCall(*machine_);
+      return 0;
+    }
+    if (!d->device)
+      return 1;
+    if (!isHostAccesible())
+      return -1;
+    return action(*d->client.getRegisterControl());
+  } catch (const std::exception &e) {
+    logFailure(name, &e);
+  } catch (...) {
+    logFailure(name, nullptr);
+  }
+  return -1;
+}
+
+int DeviceOperationModel::writeOutput(const char *name, const char *signal, int state, int success,
+                                      const DriverCall &driverCall) {
+  return command(name, driverCall, [signal, state, success](tesk::common_interface::RegisterControl &registers) {
+    registers.modbusSetOutputSignal(signal, isOn(state) ? 1 : 0);
+    return success;
+  });
+}
+
+int DeviceOperationModel::writeRegister(const char *name, RegisterAddress address, long long value,
+                                        const DriverCall &driverCall) {
+  return command(name, driverCall, [this, address, value](tesk::common_interface::RegisterControl &registers) {
+    const int reg = ((*d->device).*address)();
+    registers.modbusSendCustomCommand(getDeviceIpPort(), kModbusSlave, kWriteSingleRegister, registerWrite(reg, value));
+    return 0;
+  });
+}
+
+int DeviceOperationModel::robotReady(int state) {
+  return writeOutput("robotReady", "ROBOTREADY", state, 0, [state](WeldingMachine &machine) {
+    bool ready = isOn(state);
+    machine.robotIsReady(ready);
+  });
+}
+
+int DeviceOperationModel::setWeldingStatus(int state) {
+  return writeOutput("setWeldingStatus", "STARTWELDING", state, 0, [state](WeldingMachine &machine) {
+    isOn(state) ? machine.startWelding() : machine.stopWelding();
+  });
+}
+
+int DeviceOperationModel::setGasStatus(int state) {
+  return writeOutput("setGasStatus", "GASDETECTION", state, 0, [state](WeldingMachine &machine) {
+    isOn(state) ? machine.startGas() : machine.stopGas();
+  });
+}
+
+int DeviceOperationModel::setInchingWireFeed(int state) {
+  return writeOutput("setInchingWireFeed", "INCHINGWIREFEEDING", state, 6, [state](WeldingMachine &machine) {
+    isOn(state) ? machine.startWireFeed() : machine.stopWireFeed();
+  });
+}
+
+int DeviceOperationModel::setReverseWireFeed(int state) {
+  return writeOutput("setReverseWireFeed", "REVERSEDRAWINGANDWIREFEEDING", state, 0,
+                     [state](WeldingMachine &machine) {
+                       isOn(state) ? machine.startWireFeedBack() : machine.stopWireFeedBack();
+                     });
+}
+
+int DeviceOperationModel::errReset(int state) {
+  return writeOutput("errReset", "WELDPOWERSUPPLYFAULTRESET", state, 0, {});
+}
+
+// A set-point outside the welder's full scale would wrap around in the 16-bit
+// register into another, possibly much larger, value: refused, nothing sent.
+int DeviceOperationModel::setCurrent(int amperes) {
+  if (!currentInRange(amperes))
+    return -3;
+  const long long value = static_cast<long long>(amperes) * 65535 / kMaxCurrent;
+  return writeRegister("setCurrent", &AbstractDevice::setCurrentAddrToZero, value, [amperes](WeldingMachine &machine) {
+    const double setPoint = amperes;
+    machine.givenCurrent(setPoint);
+  });
+}
+
+int DeviceOperationModel::setVoltageSeparationModel(int volts) {
+  if (!voltageInRange(volts))
+    return -3;
+  const long long value = static_cast<long long>(volts) * 65535 / kMaxVoltage;
+  return writeRegister("setVoltageSeparationModel", &AbstractDevice::setVoltageAddrZeroToZero, value,
+                       [volts](WeldingMachine &machine) {
+                         const double setPoint = volts;
+                         machine.givenVoltage(setPoint);
+                       });
+}
+
+int DeviceOperationModel::setVoltage(int volts) {
+  if (!voltageInRange(volts))
+    return -3;
+  const auto value = static_cast<long long>(std::trunc(volts * 651.87 + 348.13));
+  return writeRegister("setVoltage", &AbstractDevice::setVoltageAddrZeroToZero, value,
+                       [volts](WeldingMachine &machine) {
+                         const double setPoint = volts;
+                         machine.givenVoltage(setPoint);
+                       });
+}
+
+int DeviceOperationModel::resetAddrToZero(int value) {
+  const int result = writeRegister("resetAddrToZero", &AbstractDevice::setZeroAddrToZero, 0, {});
+  if (result == 0)
+    WELD_AGENT_LOG("resetAddrToZero: " + std::to_string(value));
+  return result;
+}
+
+int DeviceOperationModel::setPowerWorkingModel(int on, int type) {
+  return command("setPowerWorkingModel", {}, [on, type](tesk::common_interface::RegisterControl &registers) {
+    if (type < 0 || type > 4)
+      return -3;
+    const int d = isOn(on) ? 1 : 0;
+    //                          type:  0  1  2  3  4
+    static const int mode1[] = {0, 1, 0, 1, 0};
+    static const int mode2[] = {0, 0, 1, 1, 0};
+    static const int mode3[] = {0, 0, 0, 0, 1};
+    registers.modbusSetOutputSignal("WELDPOWERSUPPLYWORKMODE1", mode1[type] * d);
+    registers.modbusSetOutputSignal("WELDPOWERSUPPLYWORKMODE2", mode2[type] * d);
+    registers.modbusSetOutputSignal("WELDPOWERSUPPLYWORKMODE3", mode3[type] * d);
+    return 0;
+  });
+}
+
+int DeviceOperationModel::readInput(const char *signal) {
+  return command(signal, {}, [signal](tesk::common_interface::RegisterControl &registers) {
+    registers.modbusSetSignalUpdateFrequency(signal, 1);
+    return registers.modbusGetSignalStatus(signal);
+  });
+}
+
+int DeviceOperationModel::getArcSuccessful() { return readInput("ARCSUCCESSFUL"); }
+int DeviceOperationModel::getInWeldingStatus() { return readInput("INWELDINGSTATUS"); }
+int DeviceOperationModel::getCommunicationReady() { return readInput("COMMUNICATIONREADY"); }
+
+double DeviceOperationModel::readMeasurement(const char *signal, double fullScale,
+                                             int (WeldingMachine::*driverCall)(double &)) {
+  std::lock_guard<std::recursive_mutex> lock(d->lock);
+  try {
+    if (!d->device)
+      return 1.0;
+    if (!isHostAccesible())
+      return -1.0;
+    // The welder's input registers are unsigned 16-bit: read as signed, the
+    // upper half of the range would turn into negative currents.
+    const auto raw = static_cast<uint16_t>(d->client.getRegisterControl()->modbusGetSignalStatus(signal) & 0xFFFF);
+    if (directDriverMode()) {
+      double value = raw;
+      ((*machine_).*driverCall)(value);
+      return value;
+    }
+    return raw == 0 ? 0.0 : raw / 65535.0 * fullScale;
+  } catch (const std::exception &e) {
+    logFailure(signal, &e);
+  } catch (...) {
+    logFailure(signal, nullptr);
+  }
+  return -1.0;
+}
+
+double DeviceOperationModel::getCurrent() {
+  return readMeasurement("GETCURRENTADDR", 1000.0, &WeldingMachine::weldingCurrent);
+}
+
+double DeviceOperationModel::getVoltage() {
+  return readMeasurement("GETVOLTAGEADDR", 100.0, &WeldingMachine::weldingVoltage);
+}

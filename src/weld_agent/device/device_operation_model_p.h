@@ -1,0 +1,34 @@
+#pragma once
+
+// The model's state, shared by the sources of DeviceOperationModel only.
+
+#include "abstract_device.h"
+#include "device_operation_model.h"
+
+#include <velk_sdk/rpc_client.h>
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+
+struct DeviceOperationModel::Private {
+  explicit Private(weld_agent::ControllerCredentials login) : credentials(std::move(login)) {}
+
+  tesk::velk_sdk::RpcClient client{0};
+  std::string hostIp = "127.0.0.1";
+  int hostPort = 30004;
+  std::string robotName;
+  int lastConnectionResult = 0;
+  std::string deviceIp = "192.168.0.2";
+  int devicePort = 502;
+  std::string vendorName = "ArtenPlus350";
+  std::shared_ptr<AbstractDevice> device;
+  std::set<std::string> rememberedSignals;
+  std::recursive_mutex lock;
+  bool running = false;
+  std::mutex loopLock;
+  std::condition_variable loopCondition;
+  weld_agent::ControllerCredentials credentials;
+};

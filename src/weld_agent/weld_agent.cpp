@@ -1,0 +1,3 @@
+#include "weld_agent.h"
+
+int WeldAgent::testFunction(int x) { return x + 1; }

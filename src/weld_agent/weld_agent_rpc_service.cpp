@@ -1,0 +1,89 @@
+#include "weld_agent_rpc_service.h"
+
+#include "device/agent_log.h"
+#include "device/device_operation_model.h"
+#include "weld_agent.h"
+
+#include <jsonrpccxx/cpp_http_lib_server_connector.h>
+
+using jsonrpccxx::GetHandle;
+
+namespace {
+
+// Set-points outside the welder's full scale are refused before anything is
+// written: in the 16-bit register they would wrap around into another value.
+void requireRange(int value, int max) {
+  if (value < 0 || value > max)
+    throw jsonrpccxx::JsonRpcParameterException(0, "exceeds value range of 0.." + std::to_string(max));
+}
+
+} // namespace
+
+WeldAgentRpcService::WeldAgentRpcService(int port) : WeldAgentRpcService(port, DeviceOperationModel::Instance()) {}
+
+WeldAgentRpcService::WeldAgentRpcService(int port, DeviceOperationModel &model)
+    : connector_(std::make_shared<jsonrpccxx::CppHttpLibServerConnector>(*this, port)),
+      agent_(std::make_shared<WeldAgent>()), model_(model) {
+  registerMethods();
+}
+
+WeldAgentRpcService::~WeldAgentRpcService() {
+  // Stop serving before the methods' objects go away.
+  connector_.reset();
+}
+
+void WeldAgentRpcService::registerMethods() {
+  auto &m = model_;
+  Add("testFunction", GetHandle(&Test::testFunction, static_cast<Test &>(*agent_)));
+  Add("robotReady", GetHandle(&DeviceOperationModel::robotReady, m));
+  Add("addAllModbusSignal", GetHandle(&DeviceOperationModel::addAllModbusSignal, m));
+  Add("deleteAllModbusSignal", GetHandle(&DeviceOperationModel::deleteAllModbusSignal, m));
+  Add("setWeldingStatus", GetHandle(&DeviceOperationModel::setWeldingStatus, m));
+  Add("resetAddrToZero", GetHandle(&DeviceOperationModel::resetAddrToZero, m));
+  Add("setGasStatus", GetHandle(&DeviceOperationModel::setGasStatus, m));
+  Add("setCurrent", GetHandle(std::function<int(int)>([&m](int amperes) {
+        requireRange(amperes, DeviceOperationModel::kMaxCurrent);
+        return m.setCurrent(amperes);
+      })));
+  Add("setVoltage", GetHandle(std::function<int(int)>([&m](int volts) {
+        requireRange(volts, DeviceOperationModel::kMaxVoltage);
+        return m.setVoltage(volts);
+      })));
+  Add("setVoltageSeparationModel", GetHandle(std::function<int(int)>([&m](int volts) {
+        requireRange(volts, DeviceOperationModel::kMaxVoltage);
+        return m.setVoltageSeparationModel(volts);
+      })));
+  Add("setPowerWorkingModel", GetHandle(&DeviceOperationModel::setPowerWorkingModel, m));
+  Add("setInchingWireFeed", GetHandle(&DeviceOperationModel::setInchingWireFeed, m));
+  Add("setReverseWireFeed", GetHandle(&DeviceOperationModel::setReverseWireFeed, m));
+  Add("errReset", GetHandle(&DeviceOperationModel::errReset, m));
+  Add("supportedVendors", GetHandle(&DeviceOperationModel::supportedVendors, m));
+  Add("setVendorName", GetHandle(&DeviceOperationModel::setVendorName, m), {"vendor_name"});
+  Add("setDeviceIpPort", GetHandle(&DeviceOperationModel::setDeviceIpPort, m), {"ip", "port"});
+  Add("getDeviceIP", GetHandle(&DeviceOperationModel::getDeviceIP, m));
+  Add("getDevicePort", GetHandle(&DeviceOperationModel::getDevicePort, m));
+  Add("getVendorName", GetHandle(&DeviceOperationModel::getVendorName, m));
+  Add("setHost", GetHandle(&DeviceOperationModel::setHost, m), {"ip", "port"});
+  Add("getHostIP", GetHandle(&DeviceOperationModel::getHostIP, m));
+  Add("getHostPort", GetHandle(&DeviceOperationModel::getHostPort, m));
+  Add("isHostAccesible", GetHandle(&DeviceOperationModel::isHostAccesible, m));
+  Add("getHostConnectResult", GetHandle(&DeviceOperationModel::getHostConnectResult, m));
+  Add("getArcSuccessful", GetHandle(&DeviceOperationModel::getArcSuccessful, m));
+  Add("getInWeldingStatus", GetHandle(&DeviceOperationModel::getInWeldingStatus, m));
+  Add("getCommunicationReady", GetHandle(&DeviceOperationModel::getCommunicationReady, m));
+  Add("getVoltage", GetHandle(&DeviceOperationModel::getVoltage, m));
+  Add("getCurrent", GetHandle(&DeviceOperationModel::getCurrent, m));
+}
+
+bool WeldAgentRpcService::startListening() {
+  weld_agent::writePlainLine("start startListening");
+  return connector_->StartListening();
+}
+
+void WeldAgentRpcService::join() { connector_->Join(); }
+
+void WeldAgentRpcService::detach() { connector_->Detach(); }
+
+int WeldAgentRpcService::exec() { return model_.exec(); }
+
+int WeldAgentRpcService::port() const { return connector_->Port(); }

@@ -1,0 +1,124 @@
+// The reference data model: typed values, defaults that are never stored,
+// and the JSON form that keeps each value's type.
+
+#include <stdexcept>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <velk_scope/memory_data_model.h>
+#include <velk_scope/stored_feature.h>
+#include <velk_scope/stored_tcp.h>
+
+namespace velk_scope_test {
+namespace {
+
+using namespace tesk::velk_scope;
+using json = nlohmann::json;
+
+class MemoryDataModelTest : public ::testing::Test
+{
+protected:
+    std::shared_ptr<MemoryDataModel> model = std::make_shared<MemoryDataModel>();
+    std::shared_ptr<TCP> tcp = std::make_shared<StoredTcp>("Torch", std::vector<double>{0, 0, 0.2, 0, 0, 0});
+    std::shared_ptr<Feature> plane = std::make_shared<StoredFeature>("Plane_1", std::vector<double>(6, 0.1));
+
+    void fillOneOfEachType()
+    {
+        model->set("b", true);
+        model->set("i", 7);
+        model->set("d", 7.0);
+        model->set("s", "text");
+        model->set("dl", std::vector<double>{0.5, -1});
+        model->set("bl", std::vector<bool>{true, false});
+        model->set("il", std::vector<int>{1, -2});
+        model->set("sl", std::vector<std::string>{"a", "b"});
+        model->set("tcp", tcp);
+        model->set("feature", plane);
+    }
+};
+
+TEST_F(MemoryDataModelTest, DefaultIsAnsweredButNeverStored)
+{
+    EXPECT_EQ(model->get("k", 42), 42);
+    EXPECT_EQ(model->get("k", std::string("x")), "x");
+    EXPECT_FALSE(model->isSet("k"));
+    EXPECT_TRUE(model->getKeys().empty());
+}
+
+TEST_F(MemoryDataModelTest, EachTypeReadsBackOnlyUnderItsOwnType)
+{
+    fillOneOfEachType();
+    EXPECT_TRUE(model->get("b", false));
+    EXPECT_EQ(model->get("i", 0), 7);
+    EXPECT_DOUBLE_EQ(model->get("d", 0.0), 7.0);
+    EXPECT_EQ(model->get("s", ""), "text");
+    EXPECT_EQ(model->get("dl", std::vector<double>{}), (std::vector<double>{0.5, -1}));
+    EXPECT_EQ(model->get("bl", std::vector<bool>{}), (std::vector<bool>{true, false}));
+    EXPECT_EQ(model->get("il", std::vector<int>{}), (std::vector<int>{1, -2}));
+    EXPECT_EQ(model->get("sl", std::vector<std::string>{}), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(model->get("tcp", std::shared_ptr<TCP>()), tcp);
+    EXPECT_EQ(model->get("feature", std::shared_ptr<Feature>()), plane);
+
+    // Another type than the one held answers the default.
+    EXPECT_EQ(model->get("d", -1), -1);
+    EXPECT_DOUBLE_EQ(model->get("i", -1.0), -1.0);
+    EXPECT_FALSE(model->get("s", false));
+    EXPECT_EQ(model->get("b", std::string("none")), "none");
+    EXPECT_EQ(model->get("tcp", std::shared_ptr<Feature>()), nullptr);
+}
+
+TEST_F(MemoryDataModelTest, TextLiteralIsStoredAsTextNotAsBool)
+{
+    model->set("name", "Linear_0");
+    EXPECT_EQ(model->get("name", ""), "Linear_0");
+    EXPECT_TRUE(model->get("name", true)); // not a bool: the default
+    EXPECT_FALSE(model->get("name", false));
+}
+
+TEST_F(MemoryDataModelTest, JsonRoundTripKeepsValuesAndTypes)
+{
+    fillOneOfEachType();
+    const json saved = json::parse(model->toJson().dump());
+
+    auto loaded = std::make_shared<MemoryDataModel>();
+    MemoryDataModel::HandleResolvers resolvers;
+    resolvers.tcp = [this](const std::string& name) { return name == "Torch" ? tcp : nullptr; };
+    resolvers.feature = [this](const std::string& name) { return name == "Plane_1" ? plane : nullptr; };
+    loaded->loadJson(saved, resolvers);
+
+    EXPECT_EQ(loaded->toJson(), model->toJson());
+    EXPECT_EQ(loaded->get("d", -1), -1) << "a double 7.0 must not come back as an int";
+    EXPECT_DOUBLE_EQ(loaded->get("d", 0.0), 7.0);
+    EXPECT_EQ(loaded->get("tcp", std::shared_ptr<TCP>()), tcp);
+}
+
+TEST_F(MemoryDataModelTest, UnresolvedHandleLeavesItsKeyEmpty)
+{
+    model->set("tcp", tcp);
+    auto loaded = std::make_shared<MemoryDataModel>();
+    loaded->loadJson(model->toJson(), {});
+    EXPECT_FALSE(loaded->isSet("tcp"));
+}
+
+TEST_F(MemoryDataModelTest, MalformedJsonIsRefusedAndKeepsTheOldContent)
+{
+    model->set("kept", 1);
+    const std::vector<json> bad = {
+        json::array(),
+        json{{"k", 5}},
+        json{{"k", {{"type", "int"}}}},
+        json{{"k", {{"type", "int"}, {"value", "five"}}}},
+        json{{"k", {{"type", "int"}, {"value", 1.5}}}},
+        json{{"k", {{"type", "double_list"}, {"value", {1, "x"}}}}},
+        json{{"k", {{"type", "colour"}, {"value", 1}}}},
+    };
+    for (const auto& in : bad) {
+        SCOPED_TRACE(in.dump());
+        EXPECT_THROW(model->loadJson(in), std::invalid_argument);
+        EXPECT_EQ(model->get("kept", 0), 1);
+    }
+}
+
+} // namespace
+} // namespace velk_scope_test

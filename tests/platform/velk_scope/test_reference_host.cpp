@@ -1,0 +1,200 @@
+// Saving and loading programs and installations, and the host's lookups.
+
+#include <cstdio>
+#include <fstream>
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <velk_scope/host_file_error.h>
+
+#include "host_fixture.h"
+
+namespace velk_scope_test {
+namespace {
+
+using Strings = std::vector<std::string>;
+
+class CountingInstallation : public InstallationNodeContribution
+{
+public:
+    CountingInstallation(std::shared_ptr<DataModel> model, InstallationCreationContext::NodeCreationType type)
+        : model(std::move(model)), creationType(type)
+    {
+    }
+    void openView() override {}
+    void closeView() override {}
+    void generateScript(std::shared_ptr<ScriptWriter> writer) override
+    {
+        writer->appendLine("local repeat_times = " + std::to_string(model->get("repeatTimesParam", 0)));
+    }
+    std::shared_ptr<DataModel> model;
+    InstallationCreationContext::NodeCreationType creationType;
+};
+
+class InstallationService : public InstallationNodeService
+{
+public:
+    std::string getTitle() override { return "weld"; }
+    std::string getIcon() override { return "icon:node-planes.png"; }
+    void configureContribution(std::shared_ptr<InstallationContributionConfiguration>) override {}
+    std::shared_ptr<InstallationNodeView> createView(std::shared_ptr<ViewApiProvider>) override { return nullptr; }
+    std::shared_ptr<InstallationNodeContribution> createInstallationNode(
+        std::shared_ptr<InstallationApiProvider>, std::shared_ptr<InstallationNodeView>, std::shared_ptr<DataModel> model,
+        std::shared_ptr<InstallationCreationContext> context) override
+    {
+        return std::make_shared<CountingInstallation>(model, context->getNodeCreationType());
+    }
+};
+
+class ReferenceHostTest : public HostFixture
+{
+protected:
+    static constexpr const char* kInstallation = "21InstallationService";
+
+    ReferenceHostTest() { host.setInstallationNodeService(kInstallation, std::make_shared<InstallationService>()); }
+
+    std::string path(const char* name) const { return dir.filePath(name).toStdString(); }
+    void writeFile(const std::string& file, const std::string& text) const { std::ofstream(file) << text; }
+    std::shared_ptr<TestNode> contributionOf(const std::shared_ptr<TreeNode>& node) const
+    {
+        return std::dynamic_pointer_cast<TestNode>(node->getProgramNode()->getProgramNodeContribution());
+    }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(ReferenceHostTest, ProgramRoundTripKeepsTreeTypesDataFoldersAndSuppression)
+{
+    auto grandTree = root()->addChild(make(kGrand));
+    auto folder = factory()->createFolderNode();
+    folder->setFolderName("Bind points");
+    auto folderTree = root()->addChild(folder);
+    auto leafTree = folderTree->addChild(make(kLeaf));
+    leafTree->setSuppressed(true);
+    contributionOf(leafTree)->model()->set("pose", std::vector<double>{0.1, 0.2, 0.3, 0, 0, 3.14159});
+    contributionOf(leafTree)->model()->set("count", 3);
+    const std::string scriptBefore = host.generateScript();
+    host.saveProgram(path("p.json"));
+
+    host.newProgram();
+    ASSERT_TRUE(root()->getChildren().empty());
+    const int parentsMade = parent->made;
+    host.loadProgram(path("p.json"));
+
+    ASSERT_EQ(titles(root()->getChildren()), Strings({"Grand_0", "<folder>"}));
+    auto loadedGrand = root()->getChildren()[0];
+    EXPECT_EQ(loadedGrand->getProgramNode()->getTypeName(), kGrand);
+    EXPECT_EQ(contributionOf(loadedGrand)->creationType(), ProgramCreationContext::LOADED);
+    // Loaded nodes make no default children: the ones from the file are all there is.
+    EXPECT_EQ(parent->made, parentsMade + 1);
+    ASSERT_EQ(titles(loadedGrand->getChildren()), Strings({"Parent_0"}));
+    EXPECT_EQ(titles(loadedGrand->getChildren()[0]->getChildren()), Strings({"Leaf_0", "Leaf_1"}));
+
+    auto loadedFolder = std::dynamic_pointer_cast<FolderNode>(root()->getChildren()[1]->getProgramNode());
+    ASSERT_TRUE(loadedFolder);
+    EXPECT_EQ(loadedFolder->getFolderName(), "Bind points");
+    auto loadedLeaf = root()->getChildren()[1]->getChildren().at(0);
+    EXPECT_TRUE(loadedLeaf->isSuppressed());
+    EXPECT_EQ(contributionOf(loadedLeaf)->model()->get("pose", std::vector<double>{}),
+              (std::vector<double>{0.1, 0.2, 0.3, 0, 0, 3.14159}));
+    EXPECT_EQ(contributionOf(loadedLeaf)->model()->get("count", 0), 3);
+    EXPECT_EQ(host.generateScript(), scriptBefore);
+    EXPECT_FALSE(host.undoStack()->canUndo());
+}
+
+TEST_F(ReferenceHostTest, LoadedNodeFindsItsTreeNodeAndTheProgramBeingLoaded)
+{
+    root()->addChild(make(kLeaf));
+    host.saveProgram(path("p.json"));
+    host.loadProgram(path("p.json"));
+    auto loaded = root()->getChildren().at(0);
+    auto contribution = contributionOf(loaded);
+    EXPECT_EQ(contribution->api()->getProgramApi()->getProgramModel()->getTreeNode(contribution.get()), loaded);
+}
+
+TEST_F(ReferenceHostTest, BadProgramFilesAreRefusedAndTheOldProgramStays)
+{
+    root()->addChild(make(kLeaf));
+    writeFile(path("garbage.json"), "{ not json");
+    writeFile(path("other.json"), R"({"format": "something-else", "version": 1})");
+    writeFile(path("unknown.json"),
+              R"({"format": "velk_scope-program", "version": 1, "program": {"children": [
+                    {"type": "8LeafNode", "children": []}, {"type": "17NoSuchNodeService", "children": []}]}})");
+    writeFile(path("badtree.json"), R"({"format": "velk_scope-program", "version": 1, "program": {"children": 3}})");
+
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {path("missing.json"), "does not exist"},
+        {path("garbage.json"), "not valid JSON"},
+        {path("other.json"), "not a program file"},
+        {path("unknown.json"), "unknown program node type '17NoSuchNodeService'"},
+        {path("badtree.json"), "children"},
+    };
+    for (const auto& [file, cause] : cases) {
+        SCOPED_TRACE(file);
+        try {
+            host.loadProgram(file);
+            ADD_FAILURE() << "loaded";
+        } catch (const HostFileError& e) {
+            EXPECT_NE(std::string(e.what()).find(cause), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find(file), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(titles(root()->getChildren()), Strings({"Leaf_0"}));
+        EXPECT_EQ(host.generateScript(), "-- Leaf_0\n");
+    }
+}
+
+TEST_F(ReferenceHostTest, InstallationRoundTripAndLookup)
+{
+    EXPECT_EQ(host.programApiProvider()->getProgramApi()->getInstallationNode(kInstallation), nullptr);
+    auto created = std::dynamic_pointer_cast<CountingInstallation>(host.createInstallation());
+    ASSERT_TRUE(created);
+    EXPECT_EQ(created->creationType, InstallationCreationContext::NEW);
+    created->model->set("repeatTimesParam", 4);
+    host.saveInstallation(path("i.json"));
+
+    host.loadInstallation(path("i.json"));
+    auto loaded = std::dynamic_pointer_cast<CountingInstallation>(host.installationNode());
+    ASSERT_TRUE(loaded);
+    EXPECT_NE(loaded, created);
+    EXPECT_EQ(loaded->creationType, InstallationCreationContext::LOADED);
+    EXPECT_EQ(loaded->model->get("repeatTimesParam", 0), 4);
+
+    auto api = host.programApiProvider()->getProgramApi();
+    EXPECT_EQ(api->getInstallationNode(kInstallation), loaded);
+    EXPECT_EQ(api->getInstallationNode("27WeldInstallationNodeService"), nullptr);
+    EXPECT_EQ(host.generateScript(), "local repeat_times = 4\n");
+}
+
+TEST_F(ReferenceHostTest, BadInstallationFilesKeepTheCurrentInstallation)
+{
+    auto current = host.createInstallation();
+    writeFile(path("wrongtype.json"), R"({"format": "velk_scope-installation", "version": 1, "type": "5Other", "data": {}})");
+    writeFile(path("baddata.json"),
+              R"({"format": "velk_scope-installation", "version": 1, "type": "21InstallationService", "data": {"k": 1}})");
+    for (const auto& file : {path("none.json"), path("wrongtype.json"), path("baddata.json")}) {
+        SCOPED_TRACE(file);
+        EXPECT_THROW(host.loadInstallation(file), HostFileError);
+        EXPECT_EQ(host.installationNode(), current);
+    }
+}
+
+TEST_F(ReferenceHostTest, NodeTypesReportTheirServicesConfiguration)
+{
+    leaf->userInsertable = false;
+    const auto types = host.programNodeTypes();
+    ASSERT_EQ(types.size(), 3u);
+    for (const auto& type : types) {
+        SCOPED_TRACE(type.typeName);
+        EXPECT_EQ(type.configuration->isUserInsertable(), type.typeName != kLeaf);
+    }
+}
+
+TEST_F(ReferenceHostTest, SaveToAnUnwritablePlaceFails)
+{
+    EXPECT_THROW(host.saveProgram(path("no/such/dir/p.json")), HostFileError);
+}
+
+} // namespace
+} // namespace velk_scope_test

@@ -1,0 +1,156 @@
+// The reference host's keyboards: one path (kind, validator, setter) for an
+// entry typed on the keypad and for one entered by a test.
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <velk_scope/keypad_dialog.h>
+#include <velk_scope/touch_keyboard_manager.h>
+
+namespace velk_scope_test {
+namespace {
+
+using namespace tesk::velk_scope;
+
+// Accepts what lies in [low, high] by its leading number, like a range validator.
+class RangeValidator : public InputValidator
+{
+public:
+    RangeValidator(double low, double high) : m_low(low), m_high(high) {}
+    bool isValid(std::string text) override
+    {
+        const double value = std::strtod(text.c_str(), nullptr);
+        return value >= m_low && value <= m_high;
+    }
+    std::string getMessage(std::string text) override
+    {
+        return isValid(text) ? std::string() : "Error: The value is between " + std::to_string(int(m_low)) + " and "
+                                                   + std::to_string(int(m_high)) + ".";
+    }
+
+private:
+    double m_low;
+    double m_high;
+};
+
+class TouchKeyboardManagerTest : public ::testing::Test
+{
+protected:
+    TouchKeyboardManager keyboards;
+    QWidget screen;
+    QLineEdit* field = new QLineEdit(QStringLiteral("1"), &screen);
+};
+
+TEST_F(TouchKeyboardManagerTest, EntryIsCheckedByKindThenValidatorThenGoesToTheSetter)
+{
+    std::vector<std::string> received;
+    keyboards.registerIntegerKeyboard(field, nullptr, std::make_shared<RangeValidator>(-55, 55),
+                                      [&received](std::string text) { received.push_back(text); });
+    struct Case
+    {
+        const char* entry;
+        bool accepted;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {"-3", true, ""},
+        {"55", true, ""},
+        {"56", false, "Error: The value is between -55 and 55."},
+        {"2.5", false, "This keyboard cannot type \"2.5\"."},
+        {"abc", false, "This keyboard cannot type \"abc\"."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry);
+        EXPECT_EQ(keyboards.enterText(field, QString::fromLatin1(c.entry)), c.accepted);
+        EXPECT_EQ(keyboards.lastMessage(), QString::fromLatin1(c.message));
+    }
+    EXPECT_EQ(received, (std::vector<std::string>{"-3", "55"}));
+    EXPECT_EQ(field->text(), "1") << "with a setter the field's text is the setter's business";
+}
+
+TEST_F(TouchKeyboardManagerTest, WithoutSetterAnAcceptedEntryBecomesTheFieldTextAndFiresItsSlot)
+{
+    keyboards.registerPositiveDoubleKeyboard(field, nullptr, std::make_shared<RangeValidator>(0, 10), nullptr);
+    QStringList changes;
+    QObject::connect(field, &QLineEdit::textChanged, [&changes](const QString& text) { changes << text; });
+
+    EXPECT_TRUE(keyboards.enterText(field, "2.5"));
+    EXPECT_FALSE(keyboards.enterText(field, "11"));
+    EXPECT_FALSE(keyboards.enterText(field, "-1")) << "the positive keypad has no minus";
+    EXPECT_EQ(field->text(), "2.5");
+    EXPECT_EQ(changes, QStringList{"2.5"});
+}
+
+TEST_F(TouchKeyboardManagerTest, TextKeyboardWithoutValidatorTakesAnything)
+{
+    auto* button = new QPushButton(QStringLiteral("Rename"), &screen);
+    std::string renamed;
+    keyboards.registerStringKeyboard(button, [] { return std::string("Type_1"); }, nullptr,
+                                     [&renamed](std::string text) { renamed = text; });
+    EXPECT_TRUE(keyboards.enterText(button, QStringLiteral("MIG 2")));
+    EXPECT_EQ(renamed, "MIG 2");
+}
+
+TEST_F(TouchKeyboardManagerTest, UnknownOrDestroyedFieldRefusesEntries)
+{
+    EXPECT_FALSE(keyboards.enterText(field, "1"));
+    auto* shortLived = new QLineEdit(&screen);
+    keyboards.registerDoubleKeyboard(shortLived, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(keyboards.isRegistered(shortLived));
+    delete shortLived;
+    EXPECT_FALSE(keyboards.isRegistered(shortLived));
+}
+
+TEST_F(TouchKeyboardManagerTest, KeypadShowsTheRefusalAndStaysOpenThenAcceptsThroughTheSamePath)
+{
+    keyboards.registerPositiveDoubleKeyboard(field, nullptr, std::make_shared<RangeValidator>(0, 10), nullptr);
+    std::unique_ptr<KeypadDialog> keypad(keyboards.createKeypad(field));
+    ASSERT_TRUE(keypad);
+    EXPECT_EQ(keypad->entry(), "1") << "opens with the field's text";
+
+    keypad->setEntry("12");
+    keypad->findChild<QPushButton*>("pbn_ok")->click();
+    EXPECT_EQ(keypad->result(), QDialog::Rejected);
+    EXPECT_EQ(keypad->message(), "Error: The value is between 0 and 10.");
+    EXPECT_EQ(field->text(), "1");
+
+    keypad->setEntry(QString());
+    for (const char* key : {"pbn_key_7", "pbn_key_point", "pbn_key_5"})
+        keypad->findChild<QPushButton*>(key)->click();
+    EXPECT_EQ(keypad->findChild<QPushButton*>("pbn_key_minus"), nullptr);
+    keypad->findChild<QPushButton*>("pbn_ok")->click();
+    EXPECT_EQ(keypad->result(), QDialog::Accepted);
+    EXPECT_EQ(field->text(), "7.5");
+}
+
+TEST_F(TouchKeyboardManagerTest, TouchingARegisteredFieldOpensItsKeypadOnce)
+{
+    keyboards.registerDoubleKeyboard(field, nullptr, nullptr, nullptr);
+    auto* plain = new QLineEdit(&screen);
+    screen.show();
+    QTest::mouseClick(plain, Qt::LeftButton);
+    EXPECT_EQ(screen.findChild<KeypadDialog*>(), nullptr);
+
+    QTest::mouseClick(field, Qt::LeftButton);
+    QTest::mouseClick(field, Qt::LeftButton);
+    const auto keypads = screen.findChildren<KeypadDialog*>();
+    ASSERT_EQ(keypads.size(), 1);
+    EXPECT_TRUE(keypads.front()->isVisible());
+    keypads.front()->setEntry("-4.5");
+    keypads.front()->confirm();
+    EXPECT_EQ(field->text(), "-4.5");
+}
+
+} // namespace
+} // namespace velk_scope_test
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,317 @@
+// The simulator's model on its own: kinematics, force calibration, the
+// welder behind the Modbus registry, and the text command port's framing.
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "arm_kinematics.h"
+#include "force_calibration.h"
+#include "modbus_registry.h"
+#include "text_command_port.h"
+#include "velk_sdk/velk_exception.h"
+
+using namespace controller_sim;
+using namespace tesk::common_interface;
+using Values = std::vector<double>;
+
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+
+double distance(const Values& a, const Values& b, size_t from, size_t to)
+{
+    double d = 0.0;
+    for (size_t i = from; i < to; ++i)
+        d += (a[i] - b[i]) * (a[i] - b[i]);
+    return std::sqrt(d);
+}
+
+// ---------------------------------------------------------------- kinematics
+
+struct JointCase
+{
+    const char* name;
+    Values joints;
+    Values tcpOffset;
+};
+
+class SimKinematicsRoundTrip : public ::testing::TestWithParam<JointCase>
+{
+};
+
+TEST_P(SimKinematicsRoundTrip, InverseOfForwardReachesTheSamePose)
+{
+    const ArmKinematics arm;
+    const JointCase& c = GetParam();
+    const Values pose = arm.forward(c.joints, c.tcpOffset);
+    // Start the search from a nearby posture, as a teach-in does.
+    Values reference = c.joints;
+    for (double& q : reference)
+        q += 0.05;
+    const auto joints = arm.inverse(reference, pose, c.tcpOffset);
+    ASSERT_TRUE(joints.has_value());
+    const Values again = arm.forward(*joints, c.tcpOffset);
+    EXPECT_LT(distance(pose, again, 0, 3), 1e-9);
+    // Same orientation: compare through the frames, angles may be spelled
+    // differently.
+    const auto r1 = arm.flangeRotation(c.joints), r2 = arm.flangeRotation(*joints);
+    for (size_t i = 0; i < 9; ++i)
+        EXPECT_NEAR(r1[i], r2[i], 1e-9) << i;
+    // The solution nearest to the reference is the one we came from.
+    EXPECT_LT(distance(c.joints, *joints, 0, 6), 1e-6);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sim, SimKinematicsRoundTrip,
+    ::testing::Values(
+        JointCase{"home", {0, -kPi / 2, kPi / 2, -kPi / 2, -kPi / 2, 0}, {0, 0, 0, 0, 0, 0}},
+        JointCase{"calibration_point_1", {-0.261799, 0.261799 - kPi / 2, 1.309, 1.0472, 1.39626, 0}, {0, 0, 0, 0, 0, 0}},
+        JointCase{"with_torch_offset", {0.4, -1.2, 1.6, -1.9, -1.4, 0.7}, {0.0, -0.08, 0.35, 0.3, 0, 0}},
+        JointCase{"elbow_up_left", {1.8, -2.2, -1.3, 0.6, 1.1, -2.5}, {0, 0, 0.2, 0, 0, 0}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SimKinematics, KnownGeometryAndReach)
+{
+    const ArmKinematics arm;
+    // All joints at zero: the arm lies stretched along -x (shoulder and
+    // elbow links), the wrist offsets add up along y and z.
+    const Values pose = arm.forward({0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0});
+    EXPECT_NEAR(-0.8172, pose[0], 1e-9);
+    EXPECT_NEAR(-(0.1333 + 0.0996), pose[1], 1e-9);
+    EXPECT_NEAR(0.1625 - 0.0997, pose[2], 1e-9);
+    // Two metres away is out of reach.
+    EXPECT_FALSE(arm.inverse({0, -kPi / 2, kPi / 2, -kPi / 2, -kPi / 2, 0}, {2.0, 0, 0.3, kPi, 0, 0}, {0, 0, 0, 0, 0, 0})
+                     .has_value());
+}
+
+// ---------------------------------------------------------- force calibration
+
+TEST(SimForceCalibration, RecoversLoadAndBiasFromThreePostures)
+{
+    const ArmKinematics arm;
+    // The three calibration postures the installation screen teaches.
+    const std::vector<Values> postures = {{-0.261799, 0.261799, 1.309, 1.0472, 1.39626, 0},
+                                          {-0.628319, 0.471239, 1.65806, -0.471239, 0, 0},
+                                          {-0.628319, 0.366519, 1.74533, -0.10472, 1.5708, 0}};
+    const ForceCalibration::Load load{1.25, {0.01, -0.002, 0.05}};
+    const Values bias = {0.8, -0.5, 1.5, 0.02, -0.01, 0.005};
+    std::vector<Values> readings, poses;
+    for (const Values& q : postures) {
+        readings.push_back(ForceCalibration::reading(load, arm.flangeRotation(q), bias));
+        poses.push_back(arm.forward(q, {0, 0, 0, 0, 0, 0}));
+    }
+    std::string why;
+    const auto result = ForceCalibration::calibrate(readings, poses, why);
+    ASSERT_TRUE(result.has_value()) << why;
+    EXPECT_NEAR(1.25, result->mass, 1e-9);
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_NEAR(load.com[i], result->com[i], 1e-9) << i;
+    for (size_t i = 0; i < 6; ++i)
+        EXPECT_NEAR(bias[i], result->offset[i], 1e-9) << i;
+    EXPECT_NEAR(0.0, result->error, 1e-9);
+}
+
+TEST(SimForceCalibration, RefusesWhatCannotBeSolved)
+{
+    const Values pose = {0.3, 0, 0.4, kPi, 0, 0};
+    const Values reading = {0, 0, 12, 0, 0, 0};
+    struct Case
+    {
+        const char* name;
+        std::vector<Values> readings, poses;
+    };
+    const std::vector<Case> cases = {
+        {"untaught_point", {reading, reading, {}}, {pose, pose, {}}},
+        {"two_postures", {reading, reading}, {pose, pose}},
+        {"one_orientation_three_times", {reading, reading, reading}, {pose, pose, pose}},
+        {"counts_differ", {reading, reading, reading}, {pose, pose}},
+    };
+    for (const Case& c : cases) {
+        std::string why;
+        EXPECT_FALSE(ForceCalibration::calibrate(c.readings, c.poses, why).has_value()) << c.name;
+        EXPECT_FALSE(why.empty()) << c.name;
+    }
+}
+
+// ------------------------------------------------------ Modbus and the welder
+
+class SimWelderRegistry : public ::testing::Test
+{
+protected:
+    static constexpr const char* kDevice = "192.168.0.2,502";
+
+    void SetUp() override
+    {
+        ASSERT_EQ(Success, registry.addSignal(kDevice, 1, 0, 1, "STARTWELDING", false));
+        ASSERT_EQ(Success, registry.addSignal(kDevice, 1, 0, 0, "ARCSUCCESSFUL", false));
+        ASSERT_EQ(Success, registry.addSignal(kDevice, 1, 2, 0, "INWELDINGSTATUS", false));
+        ASSERT_EQ(Success, registry.addSignal(kDevice, 1, 6, 0, "COMMUNICATIONREADY", false));
+        ASSERT_EQ(Success, registry.addSignal(kDevice, 1, 3, 2, "GETCURRENTADDR", false));
+        ASSERT_EQ(Success, registry.addSignal(kDevice, 1, 2, 2, "GETVOLTAGEADDR", false));
+    }
+
+    int status(const std::string& name)
+    {
+        int value = 0, code = 0;
+        EXPECT_TRUE(registry.signalStatus(name, value, code)) << name;
+        return value;
+    }
+
+    // Register write as the device service sends it: function 6, address
+    // and value big-endian.
+    int writeRegister(int address, int value)
+    {
+        return registry.sendCustomCommand(kDevice, 1, 6,
+                                          {static_cast<uint8_t>(address >> 8), static_cast<uint8_t>(address & 0xFF),
+                                           static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value & 0xFF)});
+    }
+
+    ModbusRegistry registry;
+};
+
+TEST_F(SimWelderRegistry, ArcSuccessFollowsTheArcOutput)
+{
+    EXPECT_EQ(0, status("ARCSUCCESSFUL"));
+    EXPECT_EQ(1, status("COMMUNICATIONREADY"));
+    ASSERT_EQ(Success, registry.setOutputSignal("STARTWELDING", 1));
+    EXPECT_EQ(1, status("STARTWELDING"));
+    EXPECT_EQ(1, status("ARCSUCCESSFUL"));
+    EXPECT_EQ(1, status("INWELDINGSTATUS"));
+    ASSERT_EQ(Success, registry.setWelder(kDevice, {{"arc_fails", true}}));
+    EXPECT_EQ(0, status("ARCSUCCESSFUL"));
+    EXPECT_EQ(1, status("INWELDINGSTATUS"));
+    ASSERT_EQ(Success, registry.setOutputSignal("STARTWELDING", 0));
+    EXPECT_EQ(0, status("INWELDINGSTATUS"));
+}
+
+TEST_F(SimWelderRegistry, MeasuredRegistersFollowTheSetPoints)
+{
+    struct Case
+    {
+        int currentSetPoint, voltageSetPoint;  // register values
+        double amperes, volts;                 // what the readings scale to
+    };
+    // 180 A is register 21447; 20 V in separate mode is 26214.
+    for (const Case& c : {Case{21447, 26214, 180.0, 20.0}, Case{0, 0, 0.0, 0.0}, Case{65535, 65535, 550.0, 50.0}}) {
+        ASSERT_EQ(Success, writeRegister(2, c.currentSetPoint));
+        ASSERT_EQ(Success, writeRegister(3, c.voltageSetPoint));
+        const double amperes = (status("GETCURRENTADDR") & 0xFFFF) / 65535.0 * 1000.0;
+        const double volts = (status("GETVOLTAGEADDR") & 0xFFFF) / 65535.0 * 100.0;
+        EXPECT_NEAR(c.amperes, amperes, 0.02);
+        EXPECT_NEAR(c.volts, volts, 0.002);
+    }
+    // Registers come back as signed 16-bit numbers: 550 A reads negative.
+    EXPECT_LT(status("GETCURRENTADDR"), 0);
+    ASSERT_EQ(Success, registry.setWelder(kDevice, {{"current_register", 65535}}));
+    EXPECT_EQ(-1, status("GETCURRENTADDR"));
+    ASSERT_EQ(Success, registry.setWelder(kDevice, {{"current_register", nullptr}}));
+    EXPECT_EQ(static_cast<int16_t>(36044), status("GETCURRENTADDR"));
+}
+
+TEST_F(SimWelderRegistry, CustomCommandsAreLoggedByteForByte)
+{
+    ASSERT_EQ(Success, writeRegister(2, 21447));
+    const auto log = registry.describe()["custom_commands"];
+    ASSERT_EQ(1u, log.size());
+    EXPECT_EQ(kDevice, log[0]["device"]);
+    EXPECT_EQ(6, log[0]["function"]);
+    EXPECT_EQ((std::vector<int>{0x00, 0x02, 0x53, 0xC7}), log[0]["data"].get<std::vector<int>>());
+    EXPECT_EQ(21447, registry.describe()["devices"][kDevice]["holding_registers"]["2"]);
+}
+
+TEST_F(SimWelderRegistry, RefusedRequests)
+{
+    int value = 0, code = 0;
+    EXPECT_FALSE(registry.signalStatus("NOSUCHSIGNAL", value, code));
+    EXPECT_EQ(UnknownName, code);
+    EXPECT_EQ(InvalidParameter, registry.addSignal(kDevice, 1, 5, 1, "STARTWELDING", false)) << "duplicate name";
+    EXPECT_EQ(InvalidParameter, registry.addSignal("no-port", 1, 5, 1, "X", false));
+    EXPECT_EQ(InvalidParameter, registry.addSignal(kDevice, 1, 5, 7, "X", false)) << "unknown type";
+    EXPECT_EQ(InvalidParameter, registry.setOutputSignal("ARCSUCCESSFUL", 1)) << "inputs are read-only";
+    EXPECT_EQ(UnknownName, registry.setOutputSignal("X", 1));
+    EXPECT_EQ(UnknownName, registry.deleteSignal("X"));
+    EXPECT_EQ(InvalidParameter, registry.setOutputRunstate("ARCSUCCESSFUL", 0)) << "run state of an input";
+    EXPECT_EQ(InvalidParameter, registry.sendCustomCommand(kDevice, 1, 6, {0, 2, 1}));
+    EXPECT_EQ(InvalidParameter, registry.sendCustomCommand(kDevice, 1, 16, {0, 2, 0, 1}));
+    EXPECT_EQ(InvalidParameter, registry.setWelder(kDevice, {{"current_register", 70000}}));
+    EXPECT_EQ(InvalidParameter, registry.setWelder(kDevice, {{"arc_fails", 1}}));
+    EXPECT_EQ(Success, registry.deleteSignal("STARTWELDING"));
+    EXPECT_EQ(5u, registry.signalNames().size());
+}
+
+// ---------------------------------------------------------- text command port
+
+class SimTextPort : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::string why;
+        ASSERT_TRUE(port.start(0, why)) << why;
+    }
+
+    int connectClient()
+    {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<uint16_t>(port.port()));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        EXPECT_EQ(0, ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address));
+        return fd;
+    }
+
+    std::vector<std::string> waitForWords(size_t count)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        std::vector<std::string> words;
+        do {
+            words.clear();
+            for (const auto& w : port.words())
+                words.push_back(w.word);
+            if (words.size() >= count)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        } while (std::chrono::steady_clock::now() < deadline);
+        return words;
+    }
+
+    TextCommandPort port;
+};
+
+TEST_F(SimTextPort, CutsWordsWithoutLineEnds)
+{
+    const int fd = connectClient();
+    // Back to back, split across writes, and with noise between them.
+    for (const char* part : {"playstop", "pl", "ay", "xx\n", "st", "op"}) {
+        ASSERT_GT(::send(fd, part, std::strlen(part), 0), 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ((std::vector<std::string>{"play", "stop", "play", "stop"}), waitForWords(4));
+    ::close(fd);
+}
+
+TEST_F(SimTextPort, KeepsWordsOfSeveralConnections)
+{
+    const int a = connectClient();
+    const int b = connectClient();
+    ASSERT_EQ(4, ::send(a, "pl", 2, 0) + ::send(b, "st", 2, 0));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_EQ(4, ::send(b, "op", 2, 0) + ::send(a, "ay", 2, 0));
+    const auto words = waitForWords(2);
+    ASSERT_EQ(2u, words.size());
+    EXPECT_EQ(1, std::count(words.begin(), words.end(), "play"));
+    EXPECT_EQ(1, std::count(words.begin(), words.end(), "stop"));
+    ::close(a);
+    ::close(b);
+}
+
+}  // namespace

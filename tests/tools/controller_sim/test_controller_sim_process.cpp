@@ -1,0 +1,182 @@
+// The simulator as a program: start-up, settings, signals, the text
+// command port and the admin port.
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "controller_sim_testing/controller_sim_process.h"
+#include "velk_sdk/velk_sdk.h"
+
+using controller_sim_testing::ChildProcess;
+using controller_sim_testing::ControllerSimProcess;
+using namespace tesk::common_interface;
+
+namespace {
+
+// Ports of our own, away from the usual controller ports and from the SDK
+// suite's.
+ControllerSimProcess::Options simOptions()
+{
+    ControllerSimProcess::Options o;
+    o.sdkPorts = {31200, 31204};
+    o.textPort = 31299;
+    o.adminPort = 31210;
+    return o;
+}
+
+template <typename Predicate>
+bool waitUntil(Predicate done, std::chrono::milliseconds timeout = std::chrono::seconds(5))
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+void sendText(int port, const std::string& text)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(0, ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address));
+    ASSERT_EQ(static_cast<ssize_t>(text.size()), ::send(fd, text.data(), text.size(), 0));
+    ::close(fd);
+}
+
+TEST(ControllerSimProgram, EndsCleanlyOnTermAndInt)
+{
+    for (int signal : {SIGTERM, SIGINT}) {
+        ControllerSimProcess sim(simOptions());
+        std::string why;
+        ASSERT_TRUE(sim.start(&why)) << why;
+        ASSERT_EQ(0, ::kill(sim.pid(), signal));
+        EXPECT_TRUE(waitUntil([&] { return !sim.running(); })) << "signal " << signal;
+        EXPECT_TRUE(sim.stop()) << "exit status of signal " << signal;
+        EXPECT_TRUE(ChildProcess::waitForPortClosed(31200, std::chrono::seconds(2)));
+    }
+}
+
+TEST(ControllerSimProgram, ASecondSimulatorOnTakenPortsFails)
+{
+    ControllerSimProcess first(simOptions());
+    ASSERT_TRUE(first.start());
+    ControllerSimProcess second(simOptions());
+    std::string why;
+    EXPECT_FALSE(second.start(&why, std::chrono::seconds(3)));
+    EXPECT_NE(std::string::npos, why.find("cannot listen")) << why;
+    EXPECT_TRUE(first.running());
+}
+
+TEST(ControllerSimProgram, BadCommandLinesAreRefused)
+{
+    struct Case
+    {
+        std::vector<std::string> args;
+        int exitCode;
+        const char* says;
+    };
+    for (const Case& c : {Case{{"--admin-port", "70000"}, 2, "not a port number"},
+                          Case{{"--frobnicate", "1"}, 2, "unknown option"},
+                          Case{{"--text-port"}, 2, "missing value"},
+                          Case{{"--config", "/nonexistent/sim.toml"}, 2, "/nonexistent/sim.toml"},
+                          Case{{"--help"}, 0, "usage: controller_sim"}}) {
+        ChildProcess p({"controller_sim", c.args, {{"CONTROLLER_SIM_CONFIG", ""}}, ""});
+        ASSERT_TRUE(p.start());
+        ASSERT_TRUE(waitUntil([&] { return !p.running(); }));
+        EXPECT_EQ(c.exitCode, p.exitStatus()) << c.args[0];
+        EXPECT_NE(std::string::npos, p.output().find(c.says)) << p.output();
+    }
+}
+
+TEST(ControllerSimProgram, SettingsFileGivesPortsAndLogin)
+{
+    const char* artifacts = std::getenv("WELD_TEST_ARTIFACTS");
+    const std::string path = std::string(artifacts ? artifacts : "/tmp") + "/controller_sim_settings.toml";
+    std::ofstream(path) << "[controller_sim]\n"
+                           "user = \"welder\"\n"
+                           "password = \"from-the-file\"\n"
+                           "sdk_ports = [31220]\n"
+                           "text_port = 31221\n"
+                           "admin_port = 31222\n"
+                           "runtime_status = 7\n";
+    // The environment's login wins over the file's password.
+    ChildProcess p({"controller_sim", {"--config", path}, {{"WELD_CONTROLLER_PASSWORD", "from-the-env"}}, ""});
+    ASSERT_TRUE(p.start());
+    ASSERT_TRUE(p.waitForOutput("admin port 31222", std::chrono::seconds(5))) << p.output();
+    ASSERT_TRUE(ChildProcess::waitForPort(31220, std::chrono::seconds(5)));
+
+    tesk::velk_sdk::RpcClient client;
+    ASSERT_EQ(Success, client.connect("127.0.0.1", 31220));
+    EXPECT_EQ(LoginFailed, client.login("welder", "from-the-file"));
+    ASSERT_EQ(Success, client.login("welder", "from-the-env"));
+    EXPECT_EQ(Running, client.getRuntimeMachine()->getStatus());
+    EXPECT_EQ(std::string::npos, p.output().find("from-the-"));
+    EXPECT_TRUE(p.stop());
+}
+
+class SimRunning : public ::testing::Test
+{
+protected:
+    SimRunning() : sim(simOptions()) {}
+    void SetUp() override
+    {
+        std::string why;
+        ASSERT_TRUE(sim.start(&why)) << why;
+    }
+
+    ControllerSimProcess sim;
+};
+
+TEST_F(SimRunning, TextPortRecordsPlayAndStop)
+{
+    sendText(31299, "play");
+    sendText(31299, "stop");
+    sendText(31299, "play\n");  // a line end does no harm
+    ASSERT_TRUE(waitUntil([&] { return sim.admin().textCommands().size() == 3; }));
+    EXPECT_EQ((std::vector<std::string>{"play", "stop", "play"}), sim.admin().textCommands());
+    EXPECT_EQ(0, sim.admin().call("clearTextCommands"));
+    EXPECT_TRUE(sim.admin().textCommands().empty());
+}
+
+TEST_F(SimRunning, AdminRefusesBadValues)
+{
+    auto& admin = sim.admin();
+    EXPECT_THROW(admin.call("moveJoints", {{0, 0, 0}, 1.0}), std::runtime_error);
+    EXPECT_THROW(admin.call("setJointPositions", {{0, 0, 0, 0, 0, NAN}}), std::runtime_error);
+    EXPECT_THROW(admin.call("noSuchMethod"), std::runtime_error);
+    EXPECT_THROW(admin.setStandardDigitalInput(16, true), std::runtime_error);
+    EXPECT_THROW(admin.setResponseDelay(-1), std::runtime_error);
+    EXPECT_THROW(admin.setWelder("192.168.0.2,502", {{"voltage_register", "high"}}), std::runtime_error);
+    EXPECT_EQ(6, admin.state()["runtime_status"]);
+}
+
+TEST_F(SimRunning, AdminMovesTheRobot)
+{
+    auto& admin = sim.admin();
+    const std::vector<double> target = {0.2, -1.4, 1.5, -1.6, -1.5, 0.1};
+    admin.moveJoints(target, 2.0);
+    ASSERT_TRUE(waitUntil([&] { return admin.state()["robot"]["steady"].get<bool>(); }));
+    EXPECT_EQ(target, admin.state()["robot"]["joints"].get<std::vector<double>>());
+    const std::vector<double> pose = {0.3, -0.2, 0.4, 3.14159, 0.0, 0.0};
+    EXPECT_EQ(0, admin.call("moveToPose", {pose, 0.5}));
+    ASSERT_TRUE(waitUntil([&] { return admin.state()["robot"]["steady"].get<bool>(); }));
+    const auto reached = admin.state()["robot"]["tcp_pose"].get<std::vector<double>>();
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_NEAR(pose[i], reached[i], 1e-9);
+}
+
+}  // namespace

@@ -1,0 +1,237 @@
+// The pendant's robot interaction against the simulated controller.
+
+#include "controller_user_interaction.h"
+#include "window_test_support.h"
+
+#include <controller_sim_testing/controller_sim_process.h>
+#include <velk_scope/host_system_api.h>
+#include <velk_sdk/robot_proxy.h>
+
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QThread>
+
+#include <cmath>
+
+namespace {
+
+using controller_sim_testing::ControllerSimProcess;
+
+std::vector<double> toVector(const nlohmann::json& values)
+{
+    return values.get<std::vector<double>>();
+}
+
+void expectNear(const std::vector<double>& actual, const std::vector<double>& expected, double tolerance = 1e-6)
+{
+    ASSERT_EQ(actual.size(), expected.size());
+    for (size_t i = 0; i < actual.size(); ++i)
+        EXPECT_NEAR(actual[i], expected[i], tolerance) << "index " << i;
+}
+
+QDialog* teachDialog()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->inherits("TeachPositionDialog") && widget->isVisible())
+            return qobject_cast<QDialog*>(widget);
+    return nullptr;
+}
+
+QPushButton* button(QDialog* dialog, const char* name)
+{
+    return dialog->findChild<QPushButton*>(QString::fromLatin1(name));
+}
+
+struct Taught {
+    int calls = 0;
+    bool onGuiThread = false;
+    bool accepted = false;
+    std::vector<double> pose, joints, tcpOffset;
+};
+
+struct Moved {
+    int calls = 0;
+    bool onGuiThread = false;
+    bool reached = false;
+    int code = 0;
+};
+
+class UserInteractionSim : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::string why;
+        ASSERT_TRUE(sim.start(&why)) << why;
+        interaction = std::make_shared<ControllerUserInteraction>(ControllerLink::Settings::fromEnvironment(), nullptr,
+                                                                  std::make_shared<tesk::velk_scope::HostSystemApi>());
+    }
+    void TearDown() override
+    {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (widget->inherits("TeachPositionDialog"))
+                delete widget;
+        interaction.reset();
+    }
+
+    void teach(Taught& taught)
+    {
+        interaction->getUserDefinedRobotPosition(
+            [&taught](bool accepted, std::vector<double> pose, std::vector<double> joints, std::vector<double> tcp) {
+                ++taught.calls;
+                taught.onGuiThread = QThread::currentThread() == qApp->thread();
+                taught.accepted = accepted;
+                taught.pose = pose;
+                taught.joints = joints;
+                taught.tcpOffset = tcp;
+            });
+    }
+
+    tesk::velk_scope::UserInteraction::MoveCallback recorder(Moved& moved)
+    {
+        return [&moved](bool reached, int code) {
+            ++moved.calls;
+            moved.onGuiThread = QThread::currentThread() == qApp->thread();
+            moved.reached = reached;
+            moved.code = code;
+        };
+    }
+
+    ControllerSimProcess sim;
+    std::shared_ptr<ControllerUserInteraction> interaction;
+};
+
+TEST_F(UserInteractionSim, TeachShowsTheControllersPositionAndAcceptHandsItOn)
+{
+    const std::vector<double> joints{0.1, -1.2, 1.3, -1.5, -1.4, 0.2};
+    const std::vector<double> tcpOffset{0.0, 0.0, 0.2, 0.0, 0.0, 0.1};
+    sim.admin().setJointPositions(joints);
+    tesk::velk_sdk::RobotProxy robot;
+    ASSERT_EQ(robot.connect("127.0.0.1", 30000), 0);
+    ASSERT_EQ(robot.login("velk", "907185"), 0);
+    ASSERT_EQ(robot.selectRobot(0), 0);
+    ASSERT_EQ(robot.getRobotConfig()->setTcpOffset(tcpOffset), 0);
+    const std::vector<double> pose = toVector(sim.admin().state()["robot"]["tcp_pose"]);
+
+    Taught taught;
+    teach(taught);
+    QDialog* dialog = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        dialog = teachDialog();
+        return dialog && button(dialog, "pbn_accept")->isEnabled();
+    }));
+    auto* table = dialog->findChild<QTableWidget*>(QStringLiteral("tbw_position"));
+    EXPECT_EQ(table->item(1, 0)->text(), QStringLiteral("5.73")) << "joint angles in degrees";
+    EXPECT_EQ(table->item(2, 2)->text(), QStringLiteral("200.00")) << "TCP offset in mm";
+    EXPECT_EQ(taught.calls, 0) << "nothing is handed on before the user decides";
+
+    button(dialog, "pbn_accept")->click();
+    ASSERT_TRUE(waitFor([&] { return taught.calls > 0; }));
+    waitFor([] { return false; }, 200);
+    EXPECT_EQ(taught.calls, 1);
+    EXPECT_TRUE(taught.onGuiThread);
+    EXPECT_TRUE(taught.accepted);
+    expectNear(taught.joints, joints);
+    expectNear(taught.pose, pose);
+    expectNear(taught.tcpOffset, tcpOffset);
+    EXPECT_EQ(teachDialog(), nullptr);
+}
+
+TEST_F(UserInteractionSim, CancelHandsOnNothing)
+{
+    Taught taught;
+    teach(taught);
+    QDialog* dialog = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (dialog = teachDialog()) != nullptr; }));
+    button(dialog, "pbn_cancel")->click();
+    ASSERT_TRUE(waitFor([&] { return taught.calls > 0; }));
+    EXPECT_EQ(taught.calls, 1);
+    EXPECT_TRUE(taught.onGuiThread);
+    EXPECT_FALSE(taught.accepted);
+    EXPECT_TRUE(taught.pose.empty());
+    EXPECT_TRUE(taught.joints.empty());
+    EXPECT_TRUE(taught.tcpOffset.empty());
+}
+
+TEST_F(UserInteractionSim, AnUnreachableControllerCannotBeTaughtFromUntilItIsBack)
+{
+    sim.kill();
+    Taught taught;
+    teach(taught);
+    QDialog* dialog = nullptr;
+    auto status = [&] { return dialog ? dialog->findChild<QLabel*>(QStringLiteral("lbl_status")) : nullptr; };
+    ASSERT_TRUE(waitFor([&] {
+        dialog = teachDialog();
+        return status() && status()->text().contains(QStringLiteral("cannot be read"));
+    }));
+    EXPECT_FALSE(button(dialog, "pbn_accept")->isEnabled());
+
+    std::string why;
+    ASSERT_TRUE(sim.start(&why)) << why;
+    EXPECT_TRUE(waitFor([&] { return button(dialog, "pbn_accept")->isEnabled(); }, 10000))
+        << "the open dialog picks the controller up again";
+    button(dialog, "pbn_cancel")->click();
+    ASSERT_TRUE(waitFor([&] { return taught.calls > 0; }));
+    EXPECT_FALSE(taught.accepted);
+}
+
+TEST_F(UserInteractionSim, MoveRequestsDriveTheRobotAndAnswerOnTheGuiThread)
+{
+    const std::vector<double> start{0.0, -1.4, 1.4, -1.5, -1.5, 0.0};
+    const std::vector<double> jointTarget{0.2, -1.3, 1.3, -1.5, -1.5, 0.1};
+    sim.admin().setJointPositions(jointTarget);
+    const std::vector<double> poseTarget = toVector(sim.admin().state()["robot"]["tcp_pose"]);
+    sim.admin().setJointPositions(start);
+
+    struct Case {
+        const char* name;
+        std::function<void(tesk::velk_scope::UserInteraction::MoveCallback)> request;
+        bool reached;
+        int code;
+        std::function<void()> check;
+    };
+    const Case cases[] = {
+        {"joint move", [&](auto done) { interaction->requestUserToMoveJoint(jointTarget, done); }, true, 0,
+         [&] { expectNear(toVector(sim.admin().state()["robot"]["joints"]), jointTarget, 1e-4); }},
+        {"line move", [&](auto done) { interaction->requestUserToMoveLine(poseTarget, done); }, true, 0,
+         [&] { expectNear(toVector(sim.admin().state()["robot"]["tcp_pose"]), poseTarget, 1e-4); }},
+        {"unreachable pose",
+         [&](auto done) { interaction->requestUserToMoveLine({5.0, 5.0, 5.0, 0.0, 0.0, 0.0}, done); }, false,
+         tesk::common_interface::InvalidParameter, [] {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim.admin().setJointPositions(start);
+        Moved moved;
+        c.request(recorder(moved));
+        EXPECT_EQ(moved.calls, 0) << "the request does not block the GUI thread";
+        ASSERT_TRUE(waitFor([&] { return moved.calls > 0; }, 20000));
+        EXPECT_EQ(moved.calls, 1);
+        EXPECT_TRUE(moved.onGuiThread);
+        EXPECT_EQ(moved.reached, c.reached);
+        EXPECT_EQ(moved.code, c.code);
+        c.check();
+    }
+}
+
+TEST_F(UserInteractionSim, MoveWithoutControllerFailsOnTheGuiThread)
+{
+    sim.kill();
+    Moved moved;
+    interaction->requestUserToMoveJoint({0, 0, 0, 0, 0, 0}, recorder(moved));
+    ASSERT_TRUE(waitFor([&] { return moved.calls > 0; }, 10000));
+    EXPECT_TRUE(moved.onGuiThread);
+    EXPECT_FALSE(moved.reached);
+    EXPECT_NE(moved.code, 0);
+}
+
+TEST_F(UserInteractionSim, NoRobotPictures)
+{
+    EXPECT_EQ(interaction->getRobotThumb({0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}), nullptr);
+}
+
+} // namespace
+
+PENDANT_GUI_TEST_MAIN

@@ -1,0 +1,204 @@
+// The pendant's headless commands, run as a program the way scripts and CI run it.
+
+#include "pendant_session.h"
+
+#include <velk_scope/host_program_node.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct PendantOutput {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+QString binDir()
+{
+    return QString::fromLocal8Bit(qgetenv("WELD_BIN_DIR"));
+}
+
+class PendantRun : public ::testing::Test
+{
+protected:
+    // Runs bin/pendant in a scratch folder (the installation node writes its
+    // configuration file below the working folder).
+    PendantOutput pendant(const QStringList& arguments)
+    {
+        QProcess process;
+        process.setWorkingDirectory(scratch.path());
+        process.start(QDir(binDir()).filePath(QStringLiteral("pendant")), arguments);
+        PendantOutput run;
+        if (!process.waitForFinished(60000)) {
+            process.kill();
+            process.waitForFinished();
+            ADD_FAILURE() << "pendant did not finish: " << arguments.join(' ').toStdString();
+            return run;
+        }
+        run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        run.out = QString::fromUtf8(process.readAllStandardOutput());
+        run.err = QString::fromUtf8(process.readAllStandardError());
+        return run;
+    }
+
+    QString file(const QString& name, const QByteArray& content)
+    {
+        const QString path = scratch.filePath(name);
+        QFile out(path);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(content);
+        return path;
+    }
+
+    static QStringList fake(QStringList arguments)
+    {
+        return arguments << QStringLiteral("--bundle") << QStringLiteral(FAKE_BUNDLE);
+    }
+
+    QTemporaryDir scratch;
+};
+
+TEST_F(PendantRun, ServicesOfTheWeldPluginBesideThePendant)
+{
+    const PendantOutput run = pendant({QStringLiteral("services")});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QStringList lines = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_TRUE(lines.first().startsWith(QStringLiteral("Bundle weld (") + QDir(binDir()).filePath("weld.so")))
+        << lines.first().toStdString();
+    EXPECT_TRUE(lines.first().endsWith(QStringLiteral("16 services")));
+
+    const char* names[] = {"27WeldInstallationNodeService",   "22WeldProgramNodeService",
+                           "30WeldPatternsProgramNodeService", "26ApproachProgramNodeService",
+                           "22ExitProgramNodeService",         "32WeldParametersProgramNodeService",
+                           "27WeldStartProgramNodeService",    "24LinearProgramNodeService",
+                           "26CircularProgramNodeService",     "22BindProgramNodeService",
+                           "25InitialProgramNodeService",      "22SpotProgramNodeService",
+                           "28TransitionProgramNodeService",   "33SpotWeldProjectProgramNodeService",
+                           "27MultiWeldProgramNodeService",    "34IntersectionLineProgramNodeService"};
+    QStringList listed;
+    for (const QString& line : lines)
+        if (line.trimmed().startsWith(QStringLiteral("Name = ")))
+            listed << line.trimmed().mid(7).section(QLatin1Char(' '), 0, 0);
+    QStringList expected;
+    for (const char* name : names)
+        expected << QString::fromLatin1(name);
+    EXPECT_EQ(listed, expected);
+
+    EXPECT_EQ(run.out.count(QStringLiteral("VendorName = velk-robotics (text)")), 16);
+    EXPECT_EQ(run.out.count(QStringLiteral("Version = 0 (int)")), 16);
+    EXPECT_TRUE(lines.at(1).endsWith(QStringLiteral("tesk::velk_scope::InstallationNodeService")));
+    EXPECT_EQ(run.out.count(QStringLiteral("tesk::velk_scope::ProgramNodeService")), 15);
+    EXPECT_TRUE(run.out.contains(QStringLiteral("id: WeldNode")));
+}
+
+TEST_F(PendantRun, ServicesShowWhatEachNodeTypeSaysOfItself)
+{
+    const PendantOutput run = pendant(fake({QStringLiteral("services")}));
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("Version = 3 (int)")));
+    EXPECT_TRUE(run.out.contains(QStringLiteral("id: IdentityOnly, title: IdentityOnly title, user-insertable: yes")));
+    EXPECT_EQ(run.out.count(QStringLiteral("user-insertable")), 3);
+}
+
+TEST_F(PendantRun, ScriptOfTheWeldPluginWithoutFiles)
+{
+    const PendantOutput run = pendant({QStringLiteral("script")});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+}
+
+TEST_F(PendantRun, ScriptWithoutFilesUsesANewInstallationAndAnEmptyProgram)
+{
+    const PendantOutput run = pendant(fake({QStringLiteral("script")}));
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, QStringLiteral("fake_installation(new)\n"));
+}
+
+TEST_F(PendantRun, ScriptOfSavedFilesFollowsTheTree)
+{
+    QString installation, program;
+    {
+        PendantSession session;
+        session.load(FAKE_BUNDLE);
+        auto& host = session.host();
+        host.createInstallation();
+        host.installationDataModel()->set("label", std::string("saved"));
+        auto factory = host.programModel()->getProgramNodeFactory();
+        auto root = host.programModel()->getRootTreeNode();
+        auto count = [](const std::shared_ptr<tesk::velk_scope::ProgramNode>& node, int value) {
+            std::dynamic_pointer_cast<tesk::velk_scope::HostProgramNode>(node)->dataModel()->set("count", value);
+            return node;
+        };
+        auto first = root->addChild(count(factory->createUserProgramNode("FakeMove"), 2));
+        first->addChild(count(factory->createUserProgramNode("FakeMove"), 5));
+        root->addChild(factory->createUserProgramNode("NoScreen"));
+        installation = scratch.filePath(QStringLiteral("installation.json"));
+        program = scratch.filePath(QStringLiteral("program.json"));
+        host.saveInstallation(installation.toStdString());
+        host.saveProgram(program.toStdString());
+    }
+    const PendantOutput run = pendant(fake({QStringLiteral("script"), QStringLiteral("--installation"), installation,
+                                  QStringLiteral("--program"), program}));
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, QStringLiteral("fake_installation(saved)\nfake_move(2)\nfake_move(5)\nfake_move(0)\n"));
+}
+
+TEST_F(PendantRun, FailuresSayWhyAndExitNonZero)
+{
+    const QByteArray fakeMoveProgram = R"({"format": "velk_scope-program", "version": 1,
+        "program": {"name": "Program", "children": [
+            {"type": "TYPE", "suppressed": false, "data": {}, "children": []}]}})";
+    const QString unknownType = file("unknown.json", QByteArray(fakeMoveProgram).replace("TYPE", "Nope"));
+    const QString identityOnly = file("identity.json", QByteArray(fakeMoveProgram).replace("TYPE", "IdentityOnly"));
+    const QString notJson = file("broken.json", "{\"format\": ");
+    const QString installation = file("installation.json",
+                                      R"({"format": "velk_scope-installation", "version": 1, "type": "FakeInstallation",
+                                          "data": {}})");
+    const QString notABundle = file("plain.so", "not a shared library");
+    const QString missing = scratch.filePath(QStringLiteral("missing.json"));
+
+    struct Case {
+        const char* name;
+        QStringList arguments;
+        int exitCode;
+        QString message;
+    };
+    const Case cases[] = {
+        {"missing program", fake({"script", "--program", missing}), 1, "does not exist"},
+        {"missing installation", fake({"script", "--installation", missing}), 1, "does not exist"},
+        {"bad JSON", fake({"script", "--program", notJson}), 1, "is not valid JSON"},
+        {"unknown node type", fake({"script", "--program", unknownType}), 1, "unknown program node type 'Nope'"},
+        {"node type without contribution", fake({"script", "--program", identityOnly}), 1, "IdentityOnly"},
+        {"installation file as program", fake({"script", "--program", installation}), 1, "is not a program file"},
+        {"no plug-in file", {"services", "--bundle", missing}, 1, "no file"},
+        {"not a bundle", {"services", "--bundle", notABundle}, 1, "cannot load the plug-in"},
+        {"unknown command", {"frobnicate"}, 2, "unknown command frobnicate"},
+        {"option without file", {"script", "--program"}, 2, "needs a file name"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PendantOutput run = pendant(c.arguments);
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        EXPECT_TRUE(run.err.contains(c.message)) << run.err.toStdString();
+        EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // No display in CI; the plug-in's widgets are never shown here.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

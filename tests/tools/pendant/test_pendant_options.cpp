@@ -1,0 +1,56 @@
+#include "pendant_options.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Command = PendantOptions::Command;
+
+TEST(PendantOptions, CommandsAndTheirFiles)
+{
+    struct Case {
+        QStringList arguments;
+        Command command;
+        QString bundle, installation, program;
+    };
+    const Case cases[] = {
+        {{"services"}, Command::Services, {}, {}, {}},
+        {{"script"}, Command::Script, {}, {}, {}},
+        {{"script", "--installation", "i.json", "--program", "p.json"}, Command::Script, {}, "i.json", "p.json"},
+        {{"--bundle", "/x/weld.so", "services"}, Command::Services, "/x/weld.so", {}, {}},
+        {{"gui", "--program", "p.json"}, Command::Gui, {}, {}, "p.json"},
+        {{"--help"}, Command::Help, {}, {}, {}},
+        {{"services", "--help"}, Command::Help, {}, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        const PendantOptions options = PendantOptions::parse(c.arguments);
+        EXPECT_TRUE(options.error.isEmpty()) << options.error.toStdString();
+        EXPECT_EQ(options.command, c.command);
+        EXPECT_EQ(options.bundlePath, c.bundle);
+        EXPECT_EQ(options.installationFile, c.installation);
+        EXPECT_EQ(options.programFile, c.program);
+    }
+}
+
+TEST(PendantOptions, CommandLinesThatCannotBeUnderstood)
+{
+    struct Case {
+        QStringList arguments;
+        const char* error;
+    };
+    const Case cases[] = {
+        {{}, "no command given"},
+        {{"frobnicate"}, "unknown command frobnicate"},
+        {{"script", "--program"}, "option --program needs a file name"},
+        {{"script", "--program", "--installation", "i.json"}, "option --program needs a file name"},
+        {{"services", "--verbose"}, "unknown option --verbose"},
+        {{"services", "script"}, "unexpected argument script"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        EXPECT_EQ(PendantOptions::parse(c.arguments).error, QString::fromLatin1(c.error));
+    }
+}
+
+} // namespace

@@ -1,0 +1,205 @@
+// The pendant window hosting a bundle whose node types behave in a known way.
+
+#include "node_screen_host.h"
+#include "pendant_session.h"
+#include "pendant_window.h"
+#include "window_test_support.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+
+namespace {
+
+class PendantWindowTest : public ::testing::Test
+{
+protected:
+    PendantWindowTest()
+    {
+        session.load(FAKE_BUNDLE);
+        window = std::make_unique<PendantWindow>(session);
+        window->newInstallation();
+        window->show();
+    }
+    ~PendantWindowTest() override { window.reset(); }
+
+    template <typename T>
+    T* child(const char* name) const
+    {
+        return window->findChild<T*>(QString::fromLatin1(name));
+    }
+    QStringList tree() const { return treeTexts(child<QTreeWidget>("trw_program")); }
+    QString count() const
+    {
+        auto* label = child<QLabel>("lbl_count");
+        return label ? label->text() : QString();
+    }
+    QString nodeMessage() const
+    {
+        auto* label = child<QLabel>("lbl_node_message");
+        return label->isVisibleTo(window.get()) ? label->text() : QString();
+    }
+    void increment() { child<QPushButton>("pbn_increment")->click(); }
+
+    PendantSession session;
+    std::unique_ptr<PendantWindow> window;
+};
+
+TEST_F(PendantWindowTest, InstallationScreenLivesInTheContainerAndIsOpened)
+{
+    auto* screen = child<QLabel>("fake_installation_view");
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->parentWidget(), child<QWidget>("wd_installation_container"));
+    EXPECT_TRUE(screen->isVisible());
+    EXPECT_EQ(screen->text(), QStringLiteral("Fake installation, opened 1 times"));
+}
+
+TEST_F(PendantWindowTest, OffersTheUserInsertableTypesInRegistrationOrder)
+{
+    auto* types = child<QComboBox>("cmb_node_type");
+    QStringList titles;
+    for (int i = 0; i < types->count(); ++i)
+        titles << types->itemText(i);
+    EXPECT_EQ(titles, (QStringList{"FakeMove title", "NoScreen title", "IdentityOnly title"}));
+}
+
+TEST_F(PendantWindowTest, InsertedNodeGoesAfterTheSelectionAndShowsItsScreen)
+{
+    ASSERT_TRUE(window->insertNode("FakeMove"));
+    EXPECT_EQ(tree(), QStringList{"Fake move 0"});
+    increment();
+    ASSERT_TRUE(window->insertNode("NoScreen"));
+    const auto noScreen = window->selectedNode();
+    window->selectNode(window->selectedNode()->getParent()->getChildren().front());
+    ASSERT_TRUE(window->insertNode("FakeMove"));
+    EXPECT_TRUE(waitFor([&] { return tree() == QStringList({"Fake move 1", "Fake move 0", "Fake move 0"}); }))
+        << tree().join('|').toStdString();
+    EXPECT_EQ(window->selectedNode()->getParent()->getChildren().at(1), window->selectedNode());
+
+    auto* screen = child<QWidget>("fake_move_view");
+    ASSERT_NE(screen, nullptr);
+    EXPECT_TRUE(screen->isVisible());
+    EXPECT_EQ(count(), QStringLiteral("count 0"));
+    EXPECT_TRUE(nodeMessage().isEmpty());
+
+    window->selectNode(noScreen);
+    EXPECT_FALSE(screen->isVisible());
+    EXPECT_TRUE(nodeMessage().contains(QStringLiteral("NoScreen gives no screen"))) << nodeMessage().toStdString();
+}
+
+TEST_F(PendantWindowTest, ServiceThatMakesNoNodeLeavesTheProgramAsItWas)
+{
+    ASSERT_TRUE(window->insertNode("FakeMove"));
+    EXPECT_FALSE(window->insertNode("IdentityOnly"));
+    EXPECT_TRUE(window->lastMessage().contains(QStringLiteral("IdentityOnly"))) << window->lastMessage().toStdString();
+    EXPECT_EQ(tree(), QStringList{"Fake move 0"});
+    window->undo();
+    EXPECT_EQ(tree(), QStringList()) << "the failed insert left no undo step";
+}
+
+TEST_F(PendantWindowTest, ScreenEditsInsertsAndRemovesUndoAndRedo)
+{
+    ASSERT_TRUE(window->insertNode("FakeMove"));
+    increment();
+    increment();
+    EXPECT_EQ(count(), QStringLiteral("count 2"));
+    auto* undo = window->findChild<QAction*>(QStringLiteral("act_undo"));
+    EXPECT_TRUE(waitFor([&] { return undo->text() == QStringLiteral("Undo increment"); }))
+        << undo->text().toStdString();
+    EXPECT_TRUE(waitFor([&] { return tree() == QStringList{"Fake move 2"}; }));
+
+    window->undo();
+    EXPECT_EQ(count(), QStringLiteral("count 1")) << "the shown screen is refilled";
+    window->redo();
+    EXPECT_EQ(count(), QStringLiteral("count 2"));
+
+    ASSERT_TRUE(window->removeSelectedNode());
+    EXPECT_EQ(tree(), QStringList());
+    EXPECT_FALSE(nodeMessage().isEmpty());
+    window->undo();
+    EXPECT_EQ(tree(), QStringList{"Fake move 2"});
+
+    window->undo();
+    window->undo();
+    window->undo();
+    EXPECT_EQ(tree(), QStringList()) << "back before the insert";
+    EXPECT_TRUE(waitFor([&] { return !undo->isEnabled(); }));
+}
+
+TEST_F(PendantWindowTest, SavedProgramAndInstallationOpenAgain)
+{
+    QTemporaryDir folder;
+    const QString program = folder.filePath(QStringLiteral("program.json"));
+    const QString installation = folder.filePath(QStringLiteral("installation.json"));
+    ASSERT_TRUE(window->insertNode("FakeMove"));
+    increment();
+    ASSERT_TRUE(window->saveProgram(program));
+    ASSERT_TRUE(window->saveInstallation(installation));
+
+    ASSERT_TRUE(window->newProgram());
+    EXPECT_EQ(tree(), QStringList());
+    ASSERT_TRUE(window->openProgram(program));
+    EXPECT_EQ(tree(), QStringList{"Fake move 1"});
+
+    QPointer<QLabel> oldScreen = child<QLabel>("fake_installation_view");
+    ASSERT_TRUE(window->openInstallation(installation));
+    EXPECT_TRUE(oldScreen.isNull()) << "the old installation screen is gone";
+    auto* screen = child<QLabel>("fake_installation_view");
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->parentWidget(), child<QWidget>("wd_installation_container"));
+    EXPECT_EQ(screen->text(), QStringLiteral("Fake installation, opened 2 times")) << "the saved count came back";
+}
+
+TEST_F(PendantWindowTest, FilesThatCannotBeOpenedKeepWhatIsThere)
+{
+    ASSERT_TRUE(window->insertNode("FakeMove"));
+    QTemporaryDir folder;
+    struct Case {
+        const char* name;
+        std::function<bool()> open;
+        const char* message;
+    };
+    const QString missing = folder.filePath(QStringLiteral("missing.json"));
+    const Case cases[] = {
+        {"program", [&] { return window->openProgram(missing); }, "does not exist"},
+        {"installation", [&] { return window->openInstallation(missing); }, "does not exist"},
+        {"save into a missing folder",
+         [&] { return window->saveProgram(folder.filePath(QStringLiteral("no/such/folder/p.json"))); },
+         "cannot write"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(c.open());
+        EXPECT_TRUE(window->lastMessage().contains(QLatin1String(c.message))) << window->lastMessage().toStdString();
+        EXPECT_EQ(tree(), QStringList{"Fake move 0"});
+        EXPECT_NE(child<QLabel>("fake_installation_view"), nullptr);
+    }
+}
+
+TEST_F(PendantWindowTest, ScriptPageShowsTheRun)
+{
+    ASSERT_TRUE(window->insertNode("FakeMove"));
+    increment();
+    auto* tabs = child<QTabWidget>("tab_screens");
+    tabs->setCurrentWidget(child<QWidget>("wd_script_tab"));
+    EXPECT_EQ(child<QPlainTextEdit>("txe_script")->toPlainText(),
+              QStringLiteral("fake_installation(new)\nfake_move(1)\n"));
+}
+
+TEST_F(PendantWindowTest, InstallationScreenRefillsEachTimeItIsOpened)
+{
+    auto* tabs = child<QTabWidget>("tab_screens");
+    tabs->setCurrentWidget(child<QWidget>("wd_script_tab"));
+    tabs->setCurrentWidget(child<QWidget>("wd_installation_tab"));
+    EXPECT_EQ(child<QLabel>("fake_installation_view")->text(), QStringLiteral("Fake installation, opened 2 times"));
+}
+
+} // namespace
+
+PENDANT_GUI_TEST_MAIN

@@ -1,0 +1,51 @@
+#ifndef PENDANT_TESTS_WINDOW_TEST_SUPPORT_H
+#define PENDANT_TESTS_WINDOW_TEST_SUPPORT_H
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+// Lets the event loop run until `done` holds, at most `timeoutMs`.
+inline bool waitFor(const std::function<bool()>& done, int timeoutMs = 5000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+// The tree's texts depth first, each indented by two blanks per level.
+inline QStringList treeTexts(const QTreeWidget* tree)
+{
+    QStringList texts;
+    std::function<void(const QTreeWidgetItem*, int)> walk = [&](const QTreeWidgetItem* item, int depth) {
+        texts << QString(depth * 2, QLatin1Char(' ')) + item->text(0);
+        for (int i = 0; i < item->childCount(); ++i)
+            walk(item->child(i), depth + 1);
+    };
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        walk(tree->topLevelItem(i), 0);
+    return texts;
+}
+
+// Widget tests build a QApplication first; ctest lists the tests without the
+// test's environment, where there is no display either.
+#define PENDANT_GUI_TEST_MAIN                                                                                          \
+    int main(int argc, char** argv)                                                                                    \
+    {                                                                                                                  \
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))                                                            \
+            qputenv("QT_QPA_PLATFORM", "offscreen");                                                                   \
+        QApplication app(argc, argv);                                                                                  \
+        ::testing::InitGoogleTest(&argc, argv);                                                                        \
+        return RUN_ALL_TESTS();                                                                                        \
+    }
+
+#endif

@@ -1,0 +1,194 @@
+// WeldDeviceRpcClient against a small JSON-RPC server on weld_agent's port
+// (127.0.0.1:30303) and with nothing listening there.
+
+#include "foundation/device_rpc_client.h"
+
+#include <controller_sim_testing/child_process.h>
+#include <jsonrpccxx/cpp_http_lib_server_connector.h>
+#include <jsonrpccxx/json_rpc2_server.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+using jsonrpccxx::json;
+
+namespace {
+
+// Records every request and answers each method with the reply the test
+// chose, or with a JSON-RPC error when it has none.
+class ScriptedService : public jsonrpccxx::JsonRpc2Server {
+public:
+  std::string HandleRequest(const std::string &request) override {
+    const json parsed = json::parse(request);
+    std::lock_guard<std::mutex> lock(mutex_);
+    requests.push_back(parsed);
+    const auto found = results.find(parsed.value("method", ""));
+    if (found == results.end())
+      return json{{"jsonrpc", "2.0"}, {"id", parsed["id"]}, {"error", {{"code", -32601}, {"message", "method not found"}}}}
+          .dump();
+    return json{{"jsonrpc", "2.0"}, {"id", parsed["id"]}, {"result", found->second}}.dump();
+  }
+
+  json lastRequest() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return requests.empty() ? json() : requests.back();
+  }
+
+  std::map<std::string, json> results;
+  std::vector<json> requests;
+
+private:
+  std::mutex mutex_;
+};
+
+class DeviceRpcClientTest : public ::testing::Test {
+protected:
+  void SetUp() override { ASSERT_TRUE(listener.StartListening()) << "port 30303 is taken"; }
+
+  ScriptedService service;
+  jsonrpccxx::CppHttpLibServerConnector listener{service, 30303};
+  WeldDeviceRpcClient &client = WeldDeviceRpcClient::Instance();
+};
+
+TEST_F(DeviceRpcClientTest, SendsPositionalRequestsWithIdOne) {
+  service.results["setHost"] = 0;
+  service.results["getHostPort"] = 30004;
+  service.results["setPowerWorkingModel"] = 0;
+  service.results["setVendorName"] = 0;
+
+  EXPECT_EQ(client.setHost("127.0.0.1", 30004), 0);
+  EXPECT_EQ(service.lastRequest(),
+            json::parse(R"({"jsonrpc":"2.0","id":1,"method":"setHost","params":["127.0.0.1",30004]})"));
+  EXPECT_EQ(client.getHostPort(), 30004);
+  EXPECT_EQ(service.lastRequest()["params"], json::array());
+  client.setPowerWorkingModel(1, 4);
+  EXPECT_EQ(service.lastRequest()["params"], json::parse("[1,4]"));
+  client.setVendorName("AOTAI");
+  EXPECT_EQ(service.lastRequest()["params"], json::parse(R"(["AOTAI"])"));
+}
+
+TEST_F(DeviceRpcClientTest, ConvertsResults) {
+  service.results["getCurrent"] = 180.5;
+  service.results["getVoltage"] = 20;
+  service.results["getVendorName"] = "ArtenPlus350";
+  service.results["supportedVendors"] = {"b", "a"};
+  service.results["setInchingWireFeed"] = 6;
+  service.results["getArcSuccessful"] = 1.9; // a fraction is cut off
+  EXPECT_DOUBLE_EQ(client.getCurrent(), 180.5);
+  EXPECT_DOUBLE_EQ(client.getVoltage(), 20.0);
+  EXPECT_EQ(client.getVendorName(), "ArtenPlus350");
+  EXPECT_EQ(client.supportedVendors(), (std::set<std::string>{"a", "b"}));
+  EXPECT_EQ(client.setInchingWireFeed(1), 6);
+  EXPECT_EQ(client.getArcSuccessful(), 1);
+}
+
+// Each operation with the fallback it answers on any failure.
+struct Operation {
+  const char *name;
+  std::function<json(WeldDeviceRpcClient &)> run;
+  json fallback;
+};
+
+const std::vector<Operation> &operations() {
+  static const std::vector<Operation> all = {
+      {"getBaseInfo", [](WeldDeviceRpcClient &c) { return json(c.getBaseInfo()); }, ""},
+      {"getVendorName", [](WeldDeviceRpcClient &c) { return json(c.getVendorName()); }, ""},
+      {"getHostIP", [](WeldDeviceRpcClient &c) { return json(c.getHostIP()); }, ""},
+      {"getDeviceIP", [](WeldDeviceRpcClient &c) { return json(c.getDeviceIP()); }, ""},
+      {"supportedVendors", [](WeldDeviceRpcClient &c) { return json(c.supportedVendors()); }, json::array()},
+      {"setVendorName", [](WeldDeviceRpcClient &c) { return json(c.setVendorName("x")); }, -3},
+      {"setHost", [](WeldDeviceRpcClient &c) { return json(c.setHost("127.0.0.1", 1)); }, -3},
+      {"getHostPort", [](WeldDeviceRpcClient &c) { return json(c.getHostPort()); }, -3},
+      {"setDeviceIpPort", [](WeldDeviceRpcClient &c) { return json(c.setDeviceIpPort("a", 1)); }, -3},
+      {"getDevicePort", [](WeldDeviceRpcClient &c) { return json(c.getDevicePort()); }, -3},
+      {"robotReady", [](WeldDeviceRpcClient &c) { return json(c.robotReady(1)); }, -3},
+      {"setWeldingStatus", [](WeldDeviceRpcClient &c) { return json(c.setWeldingStatus(1)); }, -3},
+      {"resetAddrToZero", [](WeldDeviceRpcClient &c) { return json(c.resetAddrToZero(2)); }, -3},
+      {"setGasStatus", [](WeldDeviceRpcClient &c) { return json(c.setGasStatus(1)); }, -3},
+      {"setInchingWireFeed", [](WeldDeviceRpcClient &c) { return json(c.setInchingWireFeed(1)); }, -3},
+      {"setReverseWireFeed", [](WeldDeviceRpcClient &c) { return json(c.setReverseWireFeed(1)); }, -3},
+      {"errReset", [](WeldDeviceRpcClient &c) { return json(c.errReset(1)); }, -3},
+      {"addAllModbusSignal", [](WeldDeviceRpcClient &c) { return json(c.addAllModbusSignal()); }, -3},
+      {"getArcSuccessful", [](WeldDeviceRpcClient &c) { return json(c.getArcSuccessful()); }, -3},
+      {"getInWeldingStatus", [](WeldDeviceRpcClient &c) { return json(c.getInWeldingStatus()); }, -3},
+      {"getCommunicationReady", [](WeldDeviceRpcClient &c) { return json(c.getCommunicationReady()); }, -3},
+      {"deleteAllModbusSignal", [](WeldDeviceRpcClient &c) { return json(c.deleteAllModbusSignal()); }, -3},
+      {"setPowerWorkingModel", [](WeldDeviceRpcClient &c) { return json(c.setPowerWorkingModel(1, 4)); }, -3},
+      {"setCurrent", [](WeldDeviceRpcClient &c) { return json(c.setCurrent(100)); }, -3},
+      {"setVoltage", [](WeldDeviceRpcClient &c) { return json(c.setVoltage(20)); }, -3},
+      {"setVoltageSeparationModel", [](WeldDeviceRpcClient &c) { return json(c.setVoltageSeparationModel(20)); }, -1},
+      {"getCurrent", [](WeldDeviceRpcClient &c) { return json(c.getCurrent()); }, 0.0},
+      {"getVoltage", [](WeldDeviceRpcClient &c) { return json(c.getVoltage()); }, 0.0},
+  };
+  return all;
+}
+
+TEST_F(DeviceRpcClientTest, ErrorRepliesGiveTheFallbacks) {
+  for (const auto &operation : operations()) {
+    EXPECT_EQ(operation.run(client), operation.fallback) << operation.name;
+    // The method name is the operation's own name.
+    EXPECT_EQ(service.lastRequest()["method"], operation.name);
+  }
+}
+
+TEST_F(DeviceRpcClientTest, ResultsOfTheWrongTypeGiveTheFallbacks) {
+  for (const auto &operation : operations())
+    service.results[operation.name] = json::object();
+  for (const auto &operation : operations())
+    EXPECT_EQ(operation.run(client), operation.fallback) << operation.name;
+  service.results["getCurrent"] = nullptr;
+  service.results["getVendorName"] = 5;
+  service.results["supportedVendors"] = {1, 2};
+  EXPECT_EQ(client.getCurrent(), 0.0);
+  EXPECT_EQ(client.getVendorName(), "");
+  EXPECT_TRUE(client.supportedVendors().empty());
+}
+
+TEST_F(DeviceRpcClientTest, ConcurrentCallersAreAllAnswered) {
+  service.results["getCurrent"] = 12.5;
+  std::atomic<int> answered{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&] {
+      for (int i = 0; i < 50; ++i)
+        answered += WeldDeviceRpcClient::Instance().getCurrent() == 12.5;
+    });
+  for (auto &thread : threads)
+    thread.join();
+  EXPECT_EQ(answered, 200);
+}
+
+TEST(DeviceRpcClientWithoutService, EveryOperationAnswersItsFallback) {
+  auto &client = WeldDeviceRpcClient::Instance();
+  for (const auto &operation : operations())
+    EXPECT_EQ(operation.run(client), operation.fallback) << operation.name;
+}
+
+TEST(DeviceRpcClientWithWeldAgent, TalksToTheRealService) {
+  controller_sim_testing::ChildProcess agent({"weld_agent", {"30303"}, {}, ""});
+  std::string why;
+  ASSERT_TRUE(agent.start(&why)) << why;
+  ASSERT_TRUE(controller_sim_testing::ChildProcess::waitForPort(30303, std::chrono::seconds(10)));
+  auto &client = WeldDeviceRpcClient::Instance();
+  EXPECT_EQ(client.supportedVendors(), (std::set<std::string>{"ArtenPlus350"}));
+  EXPECT_EQ(client.getBaseInfo(), ""); // not served: -32601
+  EXPECT_EQ(client.getVendorName(), "ArtenPlus350");
+  EXPECT_EQ(client.getHostIP(), "127.0.0.1");
+  EXPECT_EQ(client.getHostPort(), 30004);
+  EXPECT_EQ(client.setVendorName("Atsen 350"), -1);
+  EXPECT_EQ(client.getVendorName(), "");
+  EXPECT_EQ(client.setCurrent(100), 1); // no protocol selected
+  EXPECT_EQ(client.setCurrent(600), -3); // refused by the service: the fallback
+  EXPECT_EQ(client.setVoltageSeparationModel(60), -1);
+  EXPECT_EQ(client.setVendorName("ArtenPlus350"), 0);
+  EXPECT_EQ(client.setVoltageSeparationModel(20), -1); // no controller here
+  EXPECT_EQ(client.getCurrent(), -1.0);
+  agent.kill();
+}
+
+} // namespace

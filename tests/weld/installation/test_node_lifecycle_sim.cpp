@@ -1,0 +1,179 @@
+// The installation node's lifecycle with a real weld_agent child: started
+// from the plug-in file's folder without a shell, killed with the node, and
+// the direct-driver vendor selected twice without holding up the caller.
+#include "test_node_host.h"
+
+#include "foundation/device_rpc_client.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/types.h>
+
+using namespace node_test;
+
+namespace {
+
+std::vector<std::string> commandLineOf(qint64 pid)
+{
+    QFile file(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    std::vector<std::string> words;
+    if (!file.open(QIODevice::ReadOnly)) {
+        return words;
+    }
+    for (const QByteArray& word : file.readAll().split('\0')) {
+        if (!word.isEmpty()) {
+            words.push_back(word.toStdString());
+        }
+    }
+    return words;
+}
+
+// A killed child that has been reaped is gone from the process table.
+bool processIsGone(qint64 pid)
+{
+    return !QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid));
+}
+
+// The welder commands reach the direct driver only while "AOTAI" is
+// selected; otherwise they go to the controller, which no test runs here.
+bool directDriverSelected()
+{
+    return WeldDeviceRpcClient::Instance().setCurrent(100) == 0;
+}
+
+// Waits until the started child has replaced the test's image by weld_agent.
+qint64 runningAgent(const WeldInstallationNode& node)
+{
+    qint64 pid = 0;
+    waitFor([&] {
+        pid = node.deviceServiceProcessId();
+        const auto words = pid ? commandLineOf(pid) : std::vector<std::string>();
+        return !words.empty() && QFileInfo(QString::fromStdString(words.front())).fileName() == "weld_agent";
+    }, 10000);
+    return pid;
+}
+
+bool agentAnswers()
+{
+    return !WeldDeviceRpcClient::Instance().supportedVendors().empty();
+}
+
+class NodeLifecycleTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(binDir().empty()) << "WELD_BIN_DIR names the build's program folder";
+        ASSERT_TRUE(QFileInfo::exists(QString::fromStdString(binDir() + "/weld_agent")));
+        ASSERT_FALSE(agentAnswers()) << "another weld_agent already serves port 30303";
+    }
+    void TearDown() override
+    {
+        host.node.reset();
+        waitFor([] { return !agentAnswers(); }, 5000);
+    }
+
+    NodeHost host{"/nonexistent/weld.so"};
+};
+
+} // namespace
+
+TEST_F(NodeLifecycleTest, WeldAgentRunsBesideThePluginAndDiesWithTheNode)
+{
+    host.makeNode(binDir() + "/weld.so");
+    const qint64 pid = runningAgent(*host.node);
+    ASSERT_NE(pid, 0);
+    EXPECT_EQ(commandLineOf(pid),
+              (std::vector<std::string>{QDir::cleanPath(QString::fromStdString(binDir())).toStdString()
+                                            + "/weld_agent",
+                                        "30303"}));
+    ASSERT_TRUE(waitFor(agentAnswers, 10000)) << "weld_agent serves JSON-RPC on 30303";
+
+    host.node.reset();
+    EXPECT_TRUE(processIsGone(pid));
+    EXPECT_FALSE(agentAnswers());
+}
+
+TEST_F(NodeLifecycleTest, AFolderNameIsNeverReadByAShell)
+{
+    QTemporaryDir base;
+    ASSERT_TRUE(base.isValid());
+    const QString folder = base.path() + "/plug in;touch pwned";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(binDir() + "/weld_agent"), folder + "/weld_agent"));
+    QFile::setPermissions(folder + "/weld_agent", QFile::permissions(folder + "/weld_agent") | QFile::ExeUser);
+
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(base.path()));
+    host.makeNode((folder + "/weld.so").toStdString());
+    const qint64 pid = runningAgent(*host.node);
+    QDir::setCurrent(previous);
+
+    ASSERT_NE(pid, 0);
+    EXPECT_EQ(commandLineOf(pid).front(), (folder + "/weld_agent").toStdString());
+    EXPECT_TRUE(waitFor(agentAnswers, 10000));
+    EXPECT_FALSE(QFileInfo::exists(base.path() + "/pwned"));
+}
+
+TEST_F(NodeLifecycleTest, MissingWeldAgentLeavesTheNodeWorking)
+{
+    host.makeNode("/nonexistent/weld.so");
+    waitFor([] { return false; }, 200);
+    EXPECT_EQ(host.node->deviceServiceProcessId(), 0);
+    EXPECT_EQ(host.node->setCurrentToModbus(100), -3) << "the client's fallback";
+    EXPECT_EQ(host.node->getCurrentInModbus(), 0.0);
+}
+
+TEST_F(NodeLifecycleTest, DirectDriverVendorIsSelectedAgainTwoSecondsLater)
+{
+    host.node->selectWeldingMachineName = std::string("AOTAI");
+    QElapsedTimer construction;
+    construction.start();
+    host.makeNode(binDir() + "/weld.so");
+    EXPECT_LT(construction.elapsed(), 1500) << "the second selection must not hold up the constructor";
+    ASSERT_TRUE(waitFor(agentAnswers, 10000));
+    // The first selection went out before weld_agent listened; the second
+    // one, two seconds after construction, reaches it.
+    if (construction.elapsed() < 1800) {
+        EXPECT_FALSE(directDriverSelected());
+    }
+    EXPECT_TRUE(waitFor(directDriverSelected, 5000));
+}
+
+TEST_F(NodeLifecycleTest, OtherNamesSelectNoVendor)
+{
+    host.node->selectWeldingMachineName = std::string("aotai");
+    host.makeNode(binDir() + "/weld.so");
+    ASSERT_TRUE(waitFor(agentAnswers, 10000));
+    waitFor([] { return false; }, 2500);
+    EXPECT_FALSE(directDriverSelected());
+}
+
+TEST_F(NodeLifecycleTest, NodeDestroyedBeforeTheSecondSelectionCancelsIt)
+{
+    host.node->selectWeldingMachineName = std::string("AOTAI");
+    host.makeNode(binDir() + "/weld.so");
+    host.node.reset();
+    // A timer left behind would call into the destroyed node here.
+    waitFor([] { return false; }, 2500);
+    SUCCEED();
+}
+
+int main(int argc, char** argv)
+{
+    // Test discovery runs the program without the test's environment.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,193 @@
+// Manual welder tests, the run button and the tool voltage against the
+// simulated controller and a real weld_agent.
+
+#include "test_view_host.h"
+
+#include <controller_sim_testing/child_process.h>
+#include <controller_sim_testing/controller_sim_process.h>
+
+#include <gtest/gtest.h>
+
+#include <QTableWidget>
+#include <QTest>
+
+#include <nlohmann/json.hpp>
+
+using namespace view_test;
+using controller_sim_testing::ControllerSimProcess;
+
+namespace {
+
+class ManualSimTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // Other test runs on this machine may hold the fixed ports for a while.
+        std::string why;
+        bool started = false;
+        for (int attempt = 0; attempt < 10 && !started; ++attempt) {
+            for (int port : {29999, 30000, 30004, 30100, 30303})
+                controller_sim_testing::ChildProcess::waitForPortClosed(port, std::chrono::seconds(10));
+            started = sim.start(&why);
+        }
+        ASSERT_TRUE(started) << why;
+        host.open(binDir() + "/weld.so");
+        host.container.show();
+    }
+
+    nlohmann::json io() { return sim.admin().state()["robot"]["io"]; }
+    bool digitalOutput(int port) { return io()["standard_digital_outputs"][port].get<bool>(); }
+    double analogOutput(int port) { return io()["standard_analog_outputs"][port].get<double>(); }
+
+    ControllerSimProcess sim;
+    ViewHost host;
+};
+
+TEST_F(ManualSimTest, ArcStartInControllerIoModeWritesCommandsThenArc)
+{
+    QTest::mousePress(host.button("pbn_arc_start"), Qt::LeftButton);
+    EXPECT_NEAR(analogOutput(0), 10.0 / 550.0 * 10.0, 1e-6);
+    EXPECT_NEAR(analogOutput(1), 1.4 / 50.0 * 10.0, 1e-6);
+    EXPECT_TRUE(digitalOutput(0));
+
+    QTest::mousePress(host.button("pbn_gas"), Qt::LeftButton);
+    EXPECT_TRUE(digitalOutput(1));
+    QTest::mouseRelease(host.button("pbn_arc_start"), Qt::LeftButton);
+    EXPECT_FALSE(digitalOutput(0));
+    EXPECT_DOUBLE_EQ(analogOutput(0), 0.0);
+    EXPECT_DOUBLE_EQ(analogOutput(1), 0.0);
+    EXPECT_TRUE(digitalOutput(1)) << "releasing the arc leaves the gas on";
+    QTest::mouseRelease(host.button("pbn_gas"), Qt::LeftButton);
+    EXPECT_FALSE(digitalOutput(1));
+
+    QTest::mousePress(host.button("pbn_snag"), Qt::LeftButton);
+    EXPECT_TRUE(digitalOutput(3));
+    QTest::mouseRelease(host.button("pbn_snag"), Qt::LeftButton);
+    EXPECT_FALSE(digitalOutput(3));
+}
+
+TEST_F(ManualSimTest, EnteredCurrentReachesTheAnalogOutputAtOnce)
+{
+    ASSERT_TRUE(host.enter(host.edit("le_manual_give_current"), "110"));
+    EXPECT_EQ(host.model->get("manualCurrent", 0.0), 110.0);
+    EXPECT_NEAR(analogOutput(0), 110.0 / 550.0 * 10.0, 1e-6);
+}
+
+TEST_F(ManualSimTest, EmitLightWritesTheStoredLaserValues)
+{
+    host.model->set("weldTypeIndex", 1);
+    host.node->openView();
+    QTest::mousePress(host.button("pbn_emit_light"), Qt::LeftButton);
+    EXPECT_TRUE(digitalOutput(0));
+    EXPECT_DOUBLE_EQ(analogOutput(0), 5.0);
+    EXPECT_DOUBLE_EQ(analogOutput(1), 3.0);
+    QTest::mouseRelease(host.button("pbn_emit_light"), Qt::LeftButton);
+    EXPECT_DOUBLE_EQ(analogOutput(0), 0.0);
+    EXPECT_DOUBLE_EQ(analogOutput(1), 0.0);
+}
+
+TEST_F(ManualSimTest, ToolVoltageIsSentToTheController)
+{
+    host.combo("cmb_tool_voltage_output")->setCurrentIndex(1);
+    EXPECT_EQ(io()["tool_voltage"].get<int>(), 12);
+    host.combo("cmb_tool_voltage_output")->setCurrentIndex(2);
+    EXPECT_EQ(io()["tool_voltage"].get<int>(), 24);
+}
+
+TEST_F(ManualSimTest, OpeningSendsNoStoredToolVoltage)
+{
+    host.close();
+    host.model->set("toolVoltageOutput", 2);
+    host.open(binDir() + "/weld.so");
+    EXPECT_EQ(host.combo("cmb_tool_voltage_output")->currentText(), "24V");
+    EXPECT_EQ(io()["tool_voltage"].get<int>(), 0);
+}
+
+TEST_F(ManualSimTest, RunButtonSendsPlayWhileTheRobotStandsStill)
+{
+    // A word pressed before the text port connected is lost; the next press gets through.
+    ASSERT_TRUE(waitFor(
+        [&] {
+            host.node->robotArmMovement();
+            QCoreApplication::processEvents();
+            return !sim.admin().textCommands().empty();
+        },
+        5000));
+    EXPECT_EQ(sim.admin().textCommands().front(), "play");
+}
+
+TEST_F(ManualSimTest, DeviceModeGoesThroughWeldAgent)
+{
+    host.model->set("allWeldingMachineNames", std::vector<std::string>{"ArtenPlus350"});
+    host.node->openView();
+    host.combo("cmb_weld_communication")->setCurrentIndex(1);
+    host.combo("cmb_weld_machine_type")->setCurrentIndex(5);
+    ASSERT_EQ(host.model->get("selectWeldingMachineName", std::string()), "ArtenPlus350");
+    sim.admin().setRuntimeStatus(6);
+
+    // weld_agent registers the welder's signals within its one-second loop.
+    const auto gasOn = [&] {
+        const auto registered = sim.admin().modbus()["signals"];
+        return registered.contains("GASDETECTION") && registered["GASDETECTION"]["value"].get<int>() == 1;
+    };
+    EXPECT_TRUE(waitFor(
+        [&] {
+            host.node->updateEquipmentName("ArtenPlus350");
+            QTest::mousePress(host.button("pbn_gas"), Qt::LeftButton);
+            return gasOn();
+        },
+        10000));
+    QTest::mouseRelease(host.button("pbn_gas"), Qt::LeftButton);
+    EXPECT_TRUE(waitFor([&] { return !gasOn(); }, 3000));
+    EXPECT_FALSE(digitalOutput(1)) << "device mode leaves the controller's gas output alone";
+}
+
+TEST_F(ManualSimTest, ForceSensorCalibrationFromThreeTaughtPoints)
+{
+    sim.admin().call("setToolLoad", nlohmann::json::array({1.25, {0.01, -0.002, 0.05}}));
+    QTableWidget* peripherals = host.w<QTableWidget>("tbw_peripheral");
+    peripherals->cellWidget(0, 1)->findChild<QAbstractButton*>()->click();
+
+    for (const char* point : {"pbn_calib_waypoint_1", "pbn_calib_waypoint_2", "pbn_calib_waypoint_3"}) {
+        const std::size_t asked = host.interaction->requestedJoints.size();
+        host.button(point)->click();
+        ASSERT_EQ(host.interaction->requestedJoints.size(), asked + 1) << point;
+        // The user drives the robot there and confirms.
+        sim.admin().setJointPositions(host.interaction->requestedJoints.back());
+        host.interaction->answerMove(true);
+        EXPECT_TRUE(host.button(point)->styleSheet().contains("confirm_normal")) << point;
+    }
+    host.button("pbn_calib_set")->click();
+
+    EXPECT_NEAR(host.model->get("forceCalibResultMass", 0.0), 1.25, 1e-3);
+    EXPECT_NEAR(host.model->get("forceCalibResultCx", 0.0), 0.01, 1e-4);
+    EXPECT_NEAR(host.model->get("forceCalibResultCy", 0.0), -0.002, 1e-4);
+    EXPECT_NEAR(host.model->get("forceCalibResultCz", 0.0), 0.05, 1e-4);
+    EXPECT_EQ(host.edit("le_force_calib_mess_result")->text().toDouble(),
+              host.model->get("forceCalibResultMass", 0.0));
+    EXPECT_NEAR(sim.admin().state()["robot"]["payload"]["mass"].get<double>(), 1.25, 1e-3)
+        << "the result is applied to the controller";
+}
+
+TEST_F(ManualSimTest, ActivePayloadGoesToTheController)
+{
+    host.api->payloads->payloads.push_back(
+        std::make_shared<TestPayload>("Gripper", 2.5, std::vector<double>{0, 0, 0.1}));
+    host.node->openView();
+    host.combo("cmb_payload")->setCurrentText("Gripper");
+    host.button("pbn_default")->click();
+    EXPECT_DOUBLE_EQ(sim.admin().state()["robot"]["payload"]["mass"].get<double>(), 2.5);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Test discovery runs this program without the test environment.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

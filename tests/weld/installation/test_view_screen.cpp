@@ -1,0 +1,319 @@
+// The installation screen opened on stored settings: what it shows, which
+// page it picks, what its keyboards accept, and that opening it stores nothing.
+
+#include "test_view_host.h"
+
+#include "installation/installation_read_back_worker.h"
+#include "widgets/weldabout.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QTableWidget>
+
+#include <atomic>
+#include <functional>
+
+using namespace view_test;
+
+namespace {
+
+class ScreenTest : public ::testing::Test
+{
+protected:
+    ViewHost host;
+};
+
+TEST_F(ScreenTest, OpeningShowsStoredSettingsAndStoresNothing)
+{
+    auto& m = *host.model;
+    m.set("prepareTimeParam", 2.5);
+    m.set("repeatTimesParam", 4);
+    m.set("manualCurrent", 12.5);
+    m.set("giveVoltageParam", 21.0);
+    m.set("gasOutputIoPort", 9);
+    m.set("feedVoltageIoPort", 0);
+    m.set("isModifyIoPort", true);
+    m.set("buttonIoTypeIndex", 1);
+    const std::string before = host.stored();
+
+    host.open();
+    host.node->openView(); // a second opening changes nothing either
+
+    EXPECT_EQ(host.stored(), before);
+    struct Shown { const char* field; const char* text; };
+    for (const Shown& c : {Shown{"le_prepare_time_para", "2.5"}, Shown{"le_repea_times_para", "4"},
+                           Shown{"le_manual_give_current", "12.5"}, Shown{"le_manual_give_voltage", "1.4"},
+                           Shown{"le_voltage_para", "21"}, Shown{"le_current_para", "180"},
+                           Shown{"le_burn_back_time_para", "0.5"}}) {
+        EXPECT_EQ(host.edit(c.field)->text(), QString::fromLatin1(c.text)) << c.field;
+    }
+    EXPECT_EQ(host.combo("cmb_gas")->currentText(), "DO_11");
+    EXPECT_EQ(host.combo("cmb_feed_voltage")->currentText(), "VI0");
+    EXPECT_TRUE(host.w<QWidget>("frm_arc_port")->isEnabled());
+    EXPECT_EQ(host.currentPage("stk_config_type"), "wd_process_config");
+    EXPECT_TRUE(host.button("pbn_process_config")->isChecked());
+    EXPECT_EQ(host.combo("cmb_arc")->count(), 16) << "fixed items are added once";
+}
+
+TEST_F(ScreenTest, SelectorsHoldTheirFixedItems)
+{
+    host.open();
+    EXPECT_EQ(host.combo("cmb_weld_communication")->itemText(0), "IO");
+    EXPECT_EQ(host.combo("cmb_weld_communication")->itemText(1), "Modbus TCP");
+    EXPECT_EQ(host.combo("cmb_working_mode")->itemText(0), "DC unification");
+    EXPECT_EQ(host.combo("cmb_working_mode")->itemText(1), "Separate mode");
+    for (const char* name : {"cmb_arc", "cmb_detection", "cmb_run", "cmb_arc_display"}) {
+        QComboBox* selector = host.combo(name);
+        ASSERT_EQ(selector->count(), 16) << name;
+        EXPECT_TRUE(selector->itemText(7).endsWith("_07")) << name;
+        EXPECT_TRUE(selector->itemText(8).endsWith("_10")) << name;
+        EXPECT_TRUE(selector->itemText(15).endsWith("_17")) << name;
+    }
+    EXPECT_EQ(host.combo("cmb_feed_current")->itemText(1), "VI1");
+    EXPECT_EQ(host.combo("cmb_peak_power")->itemText(1), "VO1");
+    EXPECT_EQ(host.combo("cmb_tool_voltage_output")->count(), 3);
+    EXPECT_EQ(host.combo("cmb_weld_machine_type")->itemText(4), "Ehave2");
+}
+
+TEST_F(ScreenTest, HiddenAndReadOnlyParts)
+{
+    host.open();
+    for (const char* hidden : {"frame_4", "frame_11", "frm_run_type", "lbl_water_cooler", "pbn_welder_status"})
+        EXPECT_TRUE(host.w<QWidget>(hidden)->isHidden()) << hidden;
+    EXPECT_FALSE(host.edit("le_actual_current")->isEnabled());
+    EXPECT_FALSE(host.edit("le_actual_valtage")->isEnabled());
+    EXPECT_EQ(host.w<QLabel>("label_3")->text(), "Voltage");
+}
+
+TEST_F(ScreenTest, EveryNamedSlotFindsItsWidget)
+{
+    static QStringList unmatched;
+    unmatched.clear();
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) {
+        if (m.contains("No matching signal"))
+            unmatched << m;
+    });
+    host.open();
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(unmatched.isEmpty()) << unmatched.join('\n').toStdString();
+}
+
+TEST_F(ScreenTest, SwitchingToLaserStoresAndShowsTheLaserPages)
+{
+    host.open();
+    host.combo("cmb_weld_type")->setCurrentIndex(1);
+
+    EXPECT_EQ(host.model->get("weldTypeIndex", 0), 1);
+    EXPECT_EQ(host.currentPage("wd_base_function"), "wd_laser_welder");
+    EXPECT_EQ(host.currentPage("stk_communication_welder_type"), "wd_laser_com_config");
+    EXPECT_EQ(host.currentPage("stk_process_welder_config"), "page");
+    ASSERT_EQ(host.combo("cmb_weld_machine_type")->count(), 1);
+    EXPECT_EQ(host.combo("cmb_weld_machine_type")->itemText(0), "Bwt 1000");
+}
+
+TEST_F(ScreenTest, CommunicationTypeSelectsPageAndDeviceControls)
+{
+    struct Case { int machine; int communication; const char* page; bool faultReset; bool workingMode; };
+    for (const Case& c : {Case{0, 0, "wd_artsen350plus_com_io", false, false},
+                          Case{0, 1, "page_2", true, false},
+                          Case{4, 1, "page_2", true, true},
+                          Case{2, 1, "page_2", false, false},
+                          Case{4, 0, "wd_artsen350plus_com_io", false, false}}) {
+        ViewHost h;
+        h.model->set("weldingMachineType", c.machine);
+        h.open();
+        h.combo("cmb_weld_communication")->setCurrentIndex(c.communication);
+        const std::string what = "machine " + std::to_string(c.machine) + " mode " + std::to_string(c.communication);
+        EXPECT_EQ(h.model->get("communicationTypeIndex", 0), c.communication) << what;
+        EXPECT_EQ(h.currentPage("stk_artsen350plus_com_type"), c.page) << what;
+        EXPECT_EQ(!h.button("pbn_err_clear")->isHidden(), c.faultReset) << what;
+        EXPECT_EQ(!h.combo("cmb_working_mode")->isHidden(), c.workingMode) << what;
+    }
+}
+
+TEST_F(ScreenTest, ReopeningRestoresTheConfigurationPage)
+{
+    struct Case { int page; int peripheral; const char* shown; const char* subPage; const char* checked; };
+    for (const Case& c : {Case{3, 2, "wd_option", "wd_force_config", "pbn_force_config"},
+                          Case{3, 0, "wd_option", "wd_option_config", "pbn_force_config"},
+                          Case{3, 4, "wd_option", "wd_weld_curve_adaptation", "pbn_force_config"},
+                          Case{3, 3, "wd_option", "wd_button_selection", "pbn_force_config"},
+                          Case{1, 2, "wd_process_config", "wd_weld_curve_adaptation", "pbn_process_config"},
+                          Case{0, 0, "wd_communication_config", "wd_weld_curve_adaptation", "pbn_communication_config"}}) {
+        ViewHost h;
+        h.model->set("buttonIoTypeIndex", c.page);
+        h.model->set("peripheralType", c.peripheral);
+        h.open();
+        EXPECT_EQ(h.currentPage("stk_config_type"), c.shown) << c.page << "/" << c.peripheral;
+        EXPECT_EQ(h.currentPage("stk_peripheral"), c.subPage) << c.page << "/" << c.peripheral;
+        EXPECT_TRUE(h.button(c.checked)->isChecked()) << c.checked;
+    }
+}
+
+TEST_F(ScreenTest, ConfigurationButtonsSwitchAndRememberThePage)
+{
+    host.open();
+    host.button("pbn_force_config")->click();
+    EXPECT_EQ(host.currentPage("stk_config_type"), "wd_option");
+    EXPECT_EQ(host.model->get("buttonIoTypeIndex", -1), 3);
+    host.button("pbn_process_config")->click();
+    EXPECT_EQ(host.currentPage("stk_config_type"), "wd_process_config");
+    EXPECT_EQ(host.model->get("buttonIoTypeIndex", -1), 1);
+}
+
+TEST_F(ScreenTest, KeyboardsCheckRangesAndStoreAcceptedEntries)
+{
+    host.open();
+    struct Entry { const char* field; const char* text; bool accepted; std::function<bool(ViewHost&)> stored; };
+    const std::vector<Entry> entries{
+        {"le_repea_times_para", "7", true, [](ViewHost& h) { return h.model->get("repeatTimesParam", 0) == 7; }},
+        {"le_prepare_time_para", "11", false, [](ViewHost& h) { return !h.model->isSet("prepareTimeParam"); }},
+        {"le_lag_gas_supply_time_para", "2.25", true,
+         [](ViewHost& h) { return h.model->get("lagGasSupplyTimeParam", 0.0) == 2.25; }},
+        {"le_current_para", "351", false, [](ViewHost& h) { return !h.model->isSet("giveCurrentParam"); }},
+        {"le_off_voltage", "50", true, [](ViewHost& h) { return h.model->get("offVoltageParam", 0.0) == 50.0; }},
+        {"le_manual_give_voltage", "-3", true, [](ViewHost& h) { return h.model->get("manualVoltage", 0.0) == -3.0; }},
+        {"le_manual_give_voltage", "2.5", false, [](ViewHost& h) { return h.model->get("manualVoltage", 0.0) == -3.0; }},
+        {"le_manual_give_current", "551", false, [](ViewHost& h) { return !h.model->isSet("manualCurrent"); }},
+        {"le_frequency", "5", true,
+         [](ViewHost& h) { return h.model->get("scanningFrequencyNumberParam", 0.0) == 5.0; }},
+    };
+    for (const Entry& e : entries) {
+        QLineEdit* field = host.edit(e.field);
+        const QString before = field->text();
+        EXPECT_EQ(host.enter(field, e.text), e.accepted) << e.field << " " << e.text;
+        EXPECT_EQ(field->text(), e.accepted ? QString::fromLatin1(e.text) : before) << e.field;
+        EXPECT_TRUE(e.stored(host)) << e.field << " " << e.text;
+    }
+    host.enter(host.edit("le_prepare_time_para"), "11");
+    EXPECT_EQ(host.keyboards->lastMessage(), "Error: The value is between 0 and 10.");
+}
+
+TEST_F(ScreenTest, LaserPowerFieldFeedsThePeakPowerField)
+{
+    host.model->set("weldTypeIndex", 1);
+    host.open();
+    ASSERT_TRUE(host.enter(host.edit("le_power"), "3"));
+    EXPECT_EQ(host.model->get("peakPowerNumberParam", 0.0), 3.0);
+    host.node->openView();
+    EXPECT_EQ(host.edit("le_peak_power")->text(), "3");
+}
+
+TEST_F(ScreenTest, AboutPanelShowsTheVersion)
+{
+    host.open();
+    host.container.show();
+    host.button("pbn_about")->click();
+    auto* about = host.view->findChild<WeldAbout*>();
+    ASSERT_NE(about, nullptr);
+    EXPECT_TRUE(about->isVisible());
+    EXPECT_EQ(about->findChild<QLabel*>("lbl_version_information")->text(), ": 1.0.8");
+}
+
+TEST(ReadBack, ControllerInputsAreScaledAndShownEveryTick)
+{
+    auto io = ioModelWithAnalogInputs("0", "0");
+    ViewHost host(io);
+    host.open();
+    QLineEdit* current = host.edit("le_actual_current");
+    QLineEdit* voltage = host.edit("le_actual_valtage");
+    EXPECT_TRUE(waitFor([&] { return current->text() == "28.86" && voltage->text() == "9.30"; }, 3000))
+        << current->text().toStdString() << " " << voltage->text().toStdString();
+
+    for (const auto& point : io->points) {
+        if (auto analog = std::dynamic_pointer_cast<TestAnalogIo>(point); analog && analog->isInput())
+            analog->setText("10");
+    }
+    EXPECT_TRUE(waitFor([&] { return current->text() == "583.76" && voltage->text() == "56.97"; }, 3000))
+        << current->text().toStdString() << " " << voltage->text().toStdString();
+}
+
+TEST(ReadBack, WorkerAsksTheDeviceOnlyInDeviceModeAndOnItsOwnThread)
+{
+    std::atomic<int> deviceReads{0};
+    std::atomic<bool> onGuiThread{false};
+    QThread* gui = QThread::currentThread();
+    const auto reader = [&](double value) {
+        return [&, value]() {
+            ++deviceReads;
+            if (QThread::currentThread() == gui)
+                onGuiThread = true;
+            return value;
+        };
+    };
+    InstallationReadBackWorker worker(reader(120.5), reader(21.25));
+    QThread thread;
+    worker.moveToThread(&thread);
+    thread.start();
+    std::vector<std::pair<double, double>> shown;
+    QObject guiSide; // results arrive on the GUI thread, as the screen gets them
+    QObject::connect(&worker, &InstallationReadBackWorker::valuesRead, &guiSide,
+                     [&](double c, double v) { shown.emplace_back(c, v); });
+
+    worker.setSnapshot({false, 28.86, 9.3});
+    QMetaObject::invokeMethod(&worker, "onTimeout", Qt::QueuedConnection);
+    ASSERT_TRUE(waitFor([&] { return shown.size() == 1; }, 2000));
+    EXPECT_EQ(shown[0], std::make_pair(28.86, 9.3));
+    EXPECT_EQ(deviceReads, 0);
+
+    worker.setSnapshot({true, 0, 0});
+    QMetaObject::invokeMethod(&worker, "onTimeout", Qt::QueuedConnection);
+    ASSERT_TRUE(waitFor([&] { return shown.size() == 2; }, 2000));
+    EXPECT_EQ(shown[1], std::make_pair(120.5, 21.25));
+    EXPECT_EQ(deviceReads, 2);
+    EXPECT_FALSE(onGuiThread);
+    thread.quit();
+    thread.wait();
+}
+
+TEST(ReadBack, DestroyingTheScreenWhileItRunsLeavesNoTick)
+{
+    ViewHost host;
+    host.open();
+    QLineEdit* current = host.edit("le_actual_current");
+    ASSERT_TRUE(waitFor([&] { return !current->text().isEmpty(); }, 3000));
+    host.close();
+    // Ticks queued for a destroyed screen would crash here.
+    waitFor([] { return false; }, 300);
+    SUCCEED();
+}
+
+TEST(Screenshots, EveryPage)
+{
+    ViewHost host;
+    host.model->set("weldingMachineType", 4);
+    host.open();
+    host.screenshot("communication_io");
+    host.combo("cmb_weld_communication")->setCurrentIndex(1);
+    host.screenshot("communication_device");
+    host.combo("cmb_weld_communication")->setCurrentIndex(0);
+    host.button("pbn_process_config")->click();
+    host.button("pb_add")->click();
+    host.screenshot("process_table");
+    host.button("pbn_force_config")->click();
+    struct Sub { int page; const char* name; };
+    for (const Sub& s : {Sub{0, "option_peripherals"}, Sub{1, "option_force_sensor"}, Sub{2, "option_torch_buttons"},
+                         Sub{3, "option_machine_curves"}}) {
+        host.w<QStackedWidget>("stk_peripheral")->setCurrentIndex(s.page);
+        host.screenshot(s.name);
+    }
+    host.combo("cmb_weld_type")->setCurrentIndex(1);
+    host.button("pbn_communication_config")->click();
+    host.screenshot("laser_communication");
+    host.button("pbn_about")->click();
+    host.screenshot("about", host.view->findChild<WeldAbout*>()->window());
+    SUCCEED();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Test discovery runs this program without the test environment.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,436 @@
+// The process-parameter table and the welding-machine calibration page.
+
+#include "test_view_host.h"
+
+#include "widgets/message_box.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTableWidget>
+#include <QTimer>
+
+#include <functional>
+#include <tuple>
+
+using namespace view_test;
+
+namespace {
+
+// Answers every message box the screen opens with the button of the given
+// text, and remembers what the boxes said.
+class BoxAnswerer
+{
+public:
+    BoxAnswerer(QWidget* screen, QString answer) : m_screen(screen), m_answer(std::move(answer))
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this]() { answerOpenBoxes(); });
+        m_timer.start(10);
+    }
+    QStringList texts;
+    std::function<void()> beforeAnswer;
+
+private:
+    void answerOpenBoxes()
+    {
+        if (!m_screen)
+            return;
+        for (MessageBox* box : m_screen->findChildren<MessageBox*>()) {
+            if (!box->isVisible() || m_answered.contains(box))
+                continue;
+            m_answered << box;
+            texts << box->getText();
+            if (beforeAnswer) {
+                beforeAnswer();
+                return;
+            }
+            for (QPushButton* button : box->findChildren<QPushButton*>()) {
+                if (m_answer.isEmpty() || button->text() == m_answer) {
+                    button->click();
+                    break;
+                }
+            }
+        }
+    }
+
+    QPointer<QWidget> m_screen;
+    QString m_answer;
+    QTimer m_timer;
+    QList<QPointer<MessageBox>> m_answered;
+};
+
+class ProcessTableTest : public ::testing::Test
+{
+protected:
+    QTableWidget* table() const { return host.w<QTableWidget>("tbw_craft_param"); }
+    QLineEdit* cell(int row, int column) const { return table()->cellWidget(row, column)->findChild<QLineEdit*>(); }
+    QAbstractButton* defaultBox(int row) const
+    {
+        return table()->cellWidget(row, 0)->findChild<QAbstractButton*>();
+    }
+    std::vector<int> ids() const { return host.model->get("processParameterId", std::vector<int>{}); }
+    void addRows(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            host.button("pb_add")->click();
+    }
+    void selectRow(int row) { table()->setCurrentCell(row, 1); }
+
+    ViewHost host;
+};
+
+TEST_F(ProcessTableTest, DefaultStorageShowsNoRow)
+{
+    host.open();
+    EXPECT_EQ(table()->rowCount(), 0);
+    EXPECT_EQ(table()->columnCount(), 16);
+}
+
+TEST_F(ProcessTableTest, AddTakesTheSmallestFreeIdentifier)
+{
+    struct Case { std::vector<int> stored; int expected; };
+    for (const Case& c : {Case{{}, 1}, Case{{1, 2, 3}, 4}, Case{{2, 3}, 1}, Case{{1, 3}, 2}}) {
+        ViewHost h;
+        h.model->set("processParameterId", c.stored);
+        h.open();
+        h.button("pb_add")->click();
+        const auto stored = h.model->get("processParameterId", std::vector<int>{});
+        ASSERT_FALSE(stored.empty());
+        EXPECT_EQ(stored.back(), c.expected);
+    }
+}
+
+TEST_F(ProcessTableTest, AddedRowIsStoredInTheRowTextForm)
+{
+    host.open();
+    addRows(1);
+    const auto rows = host.model->get("processParameters", std::vector<std::string>{});
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].rfind("ID:1.000000/plate_thickness:6.000000/craft_speed:10.000000/craft_current:180.000000/"
+                            "craft_voltage:30.000000/craft_weave:0.000000/craft_frequency:1.000000/",
+                            0),
+              0u)
+        << rows[0];
+    EXPECT_EQ(rows[0].substr(rows[0].size() - 38), "craft_arc_extinguishing_time:0.000000/");
+}
+
+TEST_F(ProcessTableTest, EditsSaveTheWholeTableAndSurviveReopening)
+{
+    host.open();
+    addRows(2);
+    ASSERT_TRUE(host.enter(cell(0, 1), "7"));
+    EXPECT_EQ(ids(), (std::vector<int>{7, 2}));
+    ASSERT_TRUE(host.enter(cell(1, 4), "200"));
+    table()->cellWidget(1, 6)->findChild<QComboBox*>()->setCurrentIndex(3);
+
+    host.node->openView();
+    ASSERT_EQ(table()->rowCount(), 2);
+    EXPECT_EQ(cell(0, 1)->text(), "7");
+    EXPECT_EQ(cell(1, 4)->text(), "200");
+    EXPECT_EQ(table()->cellWidget(1, 6)->findChild<QComboBox*>()->currentIndex(), 3);
+    const auto rows = host.node->getCraftParam();
+    ASSERT_EQ(rows.count(2), 1u);
+    EXPECT_EQ(rows.at(2).craft_weave, 3);
+}
+
+TEST_F(ProcessTableTest, CellKeyboardsCheckTheirRanges)
+{
+    host.open();
+    addRows(1);
+    struct Entry { int column; const char* text; bool accepted; };
+    for (const Entry& e : {Entry{1, "0", false}, Entry{1, "100", true}, Entry{4, "551", false},
+                           Entry{5, "-55", true}, Entry{7, "0", true}, Entry{7, "101", false},
+                           Entry{13, "50", true}, Entry{13, "51", false}, Entry{14, "351", false},
+                           Entry{15, "2000", true}}) {
+        EXPECT_EQ(host.enter(cell(0, e.column), e.text), e.accepted) << e.column << " " << e.text;
+    }
+}
+
+TEST(ProcessTableLimits, ArcEndCellsFollowTheConfigurationFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QDir(dir.path()).mkdir("config");
+    QFile file(dir.filePath("config/welding_configuration.txt"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[[welding_configuration]]\nmaximum_welding_current=300\nmaximum_welding_voltage=0\n");
+    file.close();
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    ViewHost host; // the screen reads the file once, when it is made
+    host.open();
+    QDir::setCurrent(previous);
+
+    host.button("pb_add")->click();
+    QTableWidget* table = host.w<QTableWidget>("tbw_craft_param");
+    const auto cell = [table](int column) { return table->cellWidget(0, column)->findChild<QLineEdit*>(); };
+    EXPECT_TRUE(host.enter(cell(14), "300"));
+    EXPECT_FALSE(host.enter(cell(14), "301"));
+    EXPECT_TRUE(host.enter(cell(13), "50")) << "a limit of 0 stands for the default 50 V";
+    EXPECT_FALSE(host.enter(cell(13), "51"));
+}
+
+TEST_F(ProcessTableTest, IdentifierOfAnotherRowIsRefused)
+{
+    host.open();
+    addRows(2);
+    EXPECT_FALSE(host.enter(cell(0, 1), "2"));
+    EXPECT_EQ(host.keyboards->lastMessage(), "Error: The ID 2 is used by another row.");
+    EXPECT_EQ(ids(), (std::vector<int>{1, 2}));
+    EXPECT_TRUE(host.enter(cell(0, 1), "1")) << "its own identifier stays acceptable";
+}
+
+TEST_F(ProcessTableTest, DefaultRowFollowsClicksIdentifierEditsAndDeletion)
+{
+    host.open();
+    addRows(2);
+    defaultBox(1)->click();
+    EXPECT_EQ(host.model->get("defaultId", -1), 2);
+
+    ASSERT_TRUE(host.enter(cell(1, 1), "9"));
+    EXPECT_EQ(host.model->get("defaultId", -1), 9);
+
+    selectRow(1);
+    host.button("pb_del")->click();
+    EXPECT_EQ(host.model->get("defaultId", 0), -1) << "no default may name a deleted row";
+    EXPECT_EQ(ids(), (std::vector<int>{1}));
+}
+
+TEST_F(ProcessTableTest, DeletingTheLastRowEmptiesBothLists)
+{
+    host.open();
+    addRows(1);
+    selectRow(0);
+    host.button("pb_del")->click();
+    EXPECT_TRUE(host.model->get("processParameters", std::vector<std::string>{"x"}).empty());
+    EXPECT_TRUE(ids().empty());
+    host.node->openView();
+    EXPECT_EQ(table()->rowCount(), 0);
+}
+
+TEST_F(ProcessTableTest, StoredDefaultIsTickedWhenOpened)
+{
+    host.model->set("defaultId", 2);
+    host.open();
+    addRows(2);
+    host.node->openView();
+    EXPECT_FALSE(defaultBox(0)->isChecked());
+    EXPECT_TRUE(defaultBox(1)->isChecked());
+}
+
+TEST_F(ProcessTableTest, LaserTableSharesTheIdentifierList)
+{
+    host.open();
+    addRows(2);
+    host.combo("cmb_weld_type")->setCurrentIndex(1);
+    EXPECT_EQ(table()->columnCount(), 8);
+    addRows(1);
+    EXPECT_EQ(ids(), (std::vector<int>{3}));
+    EXPECT_EQ(host.model->get("lasProcessParameters", std::vector<std::string>{}).size(), 1u);
+    host.combo("cmb_weld_type")->setCurrentIndex(0);
+    EXPECT_EQ(table()->rowCount(), 0);
+    EXPECT_EQ(host.model->get("processParameters", std::vector<std::string>{}).size(), 2u);
+}
+
+class CalibrationPageTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { host.open(); }
+    QComboBox* machines() const { return host.combo("cmb_list_of_arc_welding_machines"); }
+    QTableWidget* voltage() const { return host.w<QTableWidget>("tbw_voltage_fitting"); }
+    QTableWidget* current() const { return host.w<QTableWidget>("tbw_current_fitting"); }
+    QLineEdit* cell(QTableWidget* table, int row, int column) const
+    {
+        return table->cellWidget(row, column)->findChild<QLineEdit*>();
+    }
+    std::vector<std::string> names() const
+    {
+        return host.model->get("allWeldingMachineNames", std::vector<std::string>{});
+    }
+    QStringList listed() const
+    {
+        QStringList items;
+        for (int i = 0; i < machines()->count(); ++i)
+            items << machines()->itemText(i);
+        return items;
+    }
+    // Adds a machine with a two-point voltage table and a three-point current table, and saves it.
+    void addMachine(BoxAnswerer& boxes)
+    {
+        host.button("pbn_curve_adaptation_add")->click();
+        ASSERT_TRUE(host.enter(cell(voltage(), 0, 1), "10"));
+        ASSERT_TRUE(host.enter(cell(voltage(), 1, 0), "10"));
+        ASSERT_TRUE(host.enter(cell(voltage(), 1, 1), "50"));
+        host.button("pbn_current_fitting_add")->click();
+        using Point = std::tuple<int, const char*, const char*>;
+        for (auto [row, simulated, real] : {Point{0, "0", "20"}, Point{1, "5", "120"}, Point{2, "10", "300"}}) {
+            if (row > 0) {
+                ASSERT_TRUE(host.enter(cell(current(), row, 0), simulated));
+            }
+            ASSERT_TRUE(host.enter(cell(current(), row, 1), real));
+        }
+        host.button("pbn_curve_adaptation_save")->click();
+        (void)boxes;
+    }
+
+    ViewHost host;
+};
+
+TEST_F(CalibrationPageTest, WithoutMachinesTheListHoldsNil)
+{
+    EXPECT_EQ(listed(), QStringList{"Nil"});
+    EXPECT_FALSE(host.w<QWidget>("frm_vol_config")->isEnabled());
+    EXPECT_EQ(voltage()->rowCount(), 2);
+}
+
+TEST_F(CalibrationPageTest, AddProposesANameAndSaveStoresIt)
+{
+    BoxAnswerer boxes(host.view, "Ok");
+    host.button("pbn_curve_adaptation_add")->click();
+    EXPECT_EQ(listed(), (QStringList{"Nil", "Type_1"}));
+    EXPECT_EQ(machines()->currentText(), "Type_1");
+    EXPECT_TRUE(host.w<QWidget>("frm_vol_config")->isEnabled());
+
+    addMachine(boxes);
+    EXPECT_EQ(names(), std::vector<std::string>{"Type_1"});
+    EXPECT_EQ(boxes.texts.last(), "Data saved successfully");
+    EXPECT_EQ(listed(), QStringList{"Type_1"});
+    EXPECT_FALSE(host.w<QWidget>("frm_vol_config")->isEnabled());
+    EXPECT_EQ(current()->rowCount(), 3) << "the stored machine's three points";
+    EXPECT_NE(host.combo("cmb_weld_machine_type")->findText("Type_1"), -1);
+
+    host.button("pbn_curve_adaptation_save")->click();
+    EXPECT_EQ(boxes.texts.last(), "Name is duplicate, pleasere-enter");
+    EXPECT_EQ(names(), std::vector<std::string>{"Type_1"});
+}
+
+TEST_F(CalibrationPageTest, SaveWithoutAddOrReviseAsksForAName)
+{
+    BoxAnswerer boxes(host.view, "Ok");
+    host.button("pbn_curve_adaptation_save")->click();
+    EXPECT_EQ(boxes.texts, QStringList{"Please enter the name of the welding machine"});
+    EXPECT_TRUE(names().empty() || names().front().empty());
+}
+
+TEST_F(CalibrationPageTest, ProposalSkipsStoredNames)
+{
+    host.model->set("allWeldingMachineNames", std::vector<std::string>{"Type_1", "Type_3"});
+    host.button("pbn_curve_adaptation_add")->click();
+    EXPECT_EQ(machines()->currentText(), "Type_2");
+}
+
+TEST_F(CalibrationPageTest, FirstTwoTableRowsCannotBeDeleted)
+{
+    host.button("pbn_curve_adaptation_add")->click();
+    host.button("pbn_voltage_curve_fitting_add")->click();
+    for (int row : {1, 0}) {
+        voltage()->setCurrentCell(row, 0);
+        host.button("pbn_voltage_curve_fitting_delete")->click();
+        EXPECT_EQ(voltage()->rowCount(), 3);
+    }
+    voltage()->setCurrentCell(2, 0);
+    host.button("pbn_voltage_curve_fitting_delete")->click();
+    EXPECT_EQ(voltage()->rowCount(), 2);
+    EXPECT_FALSE(host.enter(cell(voltage(), 0, 0), "1")) << "the first simulated value stays 0";
+}
+
+TEST_F(CalibrationPageTest, RenamingKeepsTheStoredCalibrationWithoutSaving)
+{
+    BoxAnswerer boxes(host.view, "Ok");
+    addMachine(boxes);
+    const auto before = host.node->obtainCurrentTableInformation("Type_1");
+
+    ASSERT_TRUE(host.enter(host.button("pbn_rename_2"), "MIG"));
+    EXPECT_EQ(names(), std::vector<std::string>{"MIG"});
+    EXPECT_EQ(machines()->currentText(), "MIG");
+    auto after = host.node->obtainCurrentTableInformation("MIG");
+    ASSERT_EQ(after.size(), before.size());
+    for (std::size_t i = 1; i < after.size(); ++i)
+        EXPECT_EQ(after[i], before[i]);
+
+    // A new screen on the same installation still converts with it.
+    host.close();
+    host.open();
+    host.model->set("weldingMachineType", 5);
+    host.model->set("selectWeldingMachineName", std::string("MIG"));
+    EXPECT_DOUBLE_EQ(host.node->getActualCurrentToAnalogCurrent(210), 7.5);
+}
+
+TEST_F(CalibrationPageTest, RenameRefusesATakenName)
+{
+    BoxAnswerer boxes(host.view, "Ok");
+    addMachine(boxes);
+    host.button("pbn_curve_adaptation_add")->click();
+    host.enter(host.button("pbn_rename_2"), "Type_1");
+    EXPECT_EQ(boxes.texts.last(), "Name is duplicate, pleasere-enter");
+    EXPECT_EQ(names(), std::vector<std::string>{"Type_1"});
+}
+
+TEST_F(CalibrationPageTest, DeleteAsksFirst)
+{
+    {
+        BoxAnswerer boxes(host.view, "Ok");
+        addMachine(boxes);
+    }
+    {
+        BoxAnswerer boxes(host.view, "Cancel");
+        host.button("pbn_curve_adaptation_delete")->click();
+        EXPECT_EQ(boxes.texts.last(), "Are you sure you want to delete the welding machine type?");
+        EXPECT_EQ(names(), std::vector<std::string>{"Type_1"});
+    }
+    BoxAnswerer boxes(host.view, "Ok");
+    host.button("pbn_curve_adaptation_delete")->click();
+    EXPECT_TRUE(names().empty() || names().front().empty());
+    EXPECT_EQ(listed(), QStringList{"Nil"});
+    EXPECT_EQ(current()->rowCount(), 2);
+}
+
+TEST_F(CalibrationPageTest, ScreenClosedWhileTheDeleteBoxIsOpen)
+{
+    {
+        BoxAnswerer boxes(host.view, "Ok");
+        addMachine(boxes);
+    }
+    BoxAnswerer boxes(host.view, "Ok");
+    boxes.beforeAnswer = [this]() { host.close(); };
+    host.button("pbn_curve_adaptation_delete")->click();
+    // Back from the waiting slot of a destroyed screen: nothing may be touched or deleted.
+    EXPECT_EQ(host.view, nullptr);
+    EXPECT_EQ(host.model->get("allWeldingMachineNames", std::vector<std::string>{}),
+              std::vector<std::string>{"Type_1"});
+}
+
+TEST_F(CalibrationPageTest, ReviseAndSaveMovesTheMachineToTheEnd)
+{
+    BoxAnswerer boxes(host.view, "Ok");
+    addMachine(boxes);
+    addMachine(boxes);
+    ASSERT_EQ(names(), (std::vector<std::string>{"Type_1", "Type_2"}));
+    machines()->setCurrentText("Type_1");
+    host.button("pbn_revise")->click();
+    ASSERT_TRUE(host.enter(cell(voltage(), 1, 1), "40"));
+    host.button("pbn_curve_adaptation_save")->click();
+    EXPECT_EQ(names(), (std::vector<std::string>{"Type_2", "Type_1"}));
+    EXPECT_EQ(boxes.texts.last(), "Data saved successfully");
+}
+
+TEST_F(CalibrationPageTest, SelectingAMachineTypeStoresItsPositionAndName)
+{
+    host.combo("cmb_weld_machine_type")->setCurrentIndex(2);
+    EXPECT_EQ(host.model->get("weldingMachineType", 0), 2);
+    EXPECT_EQ(host.model->get("selectWeldingMachineName", std::string()), "OTC DM 350");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Test discovery runs this program without the test environment.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

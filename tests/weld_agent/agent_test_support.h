@@ -1,0 +1,60 @@
+#pragma once
+
+// Helpers shared by the device service's tests.
+
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace agent_test {
+
+// Waits until the condition holds or the time is up; answers the condition.
+inline bool waitFor(const std::function<bool()> &condition,
+                    std::chrono::milliseconds limit = std::chrono::milliseconds(5000)) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline)
+      return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+// The calls recorded in a simulated welder driver's trace file, without
+// their time stamps.
+struct DriverTrace {
+  std::string path;
+
+  std::vector<std::string> calls() const {
+    std::vector<std::string> result;
+    std::ifstream in(path);
+    long long stamp = 0;
+    std::string call;
+    while (in >> stamp >> call)
+      result.push_back(call);
+    return result;
+  }
+
+  std::vector<long long> stamps(const std::string &call) const {
+    std::vector<long long> result;
+    std::ifstream in(path);
+    long long stamp = 0;
+    std::string text;
+    while (in >> stamp >> text)
+      if (text == call)
+        result.push_back(stamp);
+    return result;
+  }
+
+  std::size_t count(const std::string &call) const {
+    std::size_t n = 0;
+    for (const auto &c : calls())
+      n += c == call;
+    return n;
+  }
+};
+
+} // namespace agent_test

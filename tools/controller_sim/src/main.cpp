@@ -1,0 +1,48 @@
+// The simulated robot controller: serves the SDK, the text command port and
+// the admin port on the local machine until SIGTERM or SIGINT.
+
+#include <csignal>
+#include <iostream>
+
+#include "sim_settings.h"
+#include "simulated_controller.h"
+
+int main(int argc, char** argv)
+{
+    // Block the stop signals in every thread; the main thread waits for them.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    std::string why;
+    bool help = false;
+    const auto settings = controller_sim::SimSettings::load(argc, argv, why, help);
+    if (help) {
+        std::cout << controller_sim::SimSettings::usage();
+        return 0;
+    }
+    if (!settings) {
+        std::cerr << "controller_sim: " << why << "\n" << controller_sim::SimSettings::usage();
+        return 2;
+    }
+
+    controller_sim::SimulatedController controller(*settings);
+    if (!controller.start(why)) {
+        std::cerr << "controller_sim: " << why << std::endl;
+        return 1;
+    }
+    std::cout << "controller_sim: robot \"" << settings->robotName << "\", SDK ports";
+    for (int port : settings->sdkPorts)
+        std::cout << " " << port;
+    std::cout << ", text command port " << settings->textPort << ", admin port " << settings->adminPort
+              << ", login user \"" << settings->user << "\"" << std::endl;
+
+    int signal = 0;
+    sigwait(&stopSignals, &signal);
+    std::cout << "controller_sim: stopping on signal " << signal << std::endl;
+    controller.stop();
+    return 0;
+}

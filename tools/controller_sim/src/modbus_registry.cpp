@@ -1,0 +1,234 @@
+#include "modbus_registry.h"
+
+#include <regex>
+
+#include "velk_sdk/velk_exception.h"
+
+namespace controller_sim {
+
+using namespace tesk::common_interface;
+using nlohmann::json;
+
+namespace {
+
+constexpr size_t kCommandLogLimit = 10000;
+
+bool validDeviceKey(const std::string& device)
+{
+    static const std::regex key(R"(^[0-9A-Za-z.:\-]+,[0-9]{1,5}$)");
+    return std::regex_match(device, key);
+}
+
+}  // namespace
+
+SimulatedWelder& ModbusRegistry::welder(const std::string& device)
+{
+    return welders_[device];
+}
+
+int ModbusRegistry::addSignal(const std::string& device, int slave, int address, int type, const std::string& name,
+                              bool flag)
+{
+    if (!validDeviceKey(device) || slave < 0 || slave > 247 || address < 0 || address > 65535 || type < 0
+        || type > 3 || name.empty() || flag)
+        return InvalidParameter;
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (signals_.count(name))
+        return InvalidParameter;
+    Signal s;
+    s.device = device;
+    s.slave = slave;
+    s.address = address;
+    s.type = type;
+    signals_.emplace(name, s);
+    welder(device);
+    return Success;
+}
+
+int ModbusRegistry::deleteSignal(const std::string& name)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return signals_.erase(name) ? Success : UnknownName;
+}
+
+std::vector<std::string> ModbusRegistry::signalNames() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<std::string> names;
+    for (const auto& entry : signals_)
+        names.push_back(entry.first);
+    return names;
+}
+
+int ModbusRegistry::setOutputRunstate(const std::string& name, int runstate)
+{
+    if (runstate < 0 || runstate > 3)
+        return InvalidParameter;
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto it = signals_.find(name);
+    if (it == signals_.end())
+        return UnknownName;
+    if (it->second.type != 1)
+        return InvalidParameter;
+    it->second.runstate = runstate;
+    return Success;
+}
+
+int ModbusRegistry::setOutputSignal(const std::string& name, int value)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto it = signals_.find(name);
+    if (it == signals_.end())
+        return UnknownName;
+    const Signal& s = it->second;
+    if (s.type == 1) {
+        welder(s.device).setCoil(s.address, value != 0);
+        return Success;
+    }
+    if (s.type == 3) {
+        if (value < -32768 || value > 65535)
+            return InvalidParameter;
+        welder(s.device).setHoldingRegister(s.address, static_cast<uint16_t>(value & 0xFFFF));
+        return Success;
+    }
+    return InvalidParameter;  // inputs are read only
+}
+
+int ModbusRegistry::setUpdateFrequency(const std::string& name, int frequency)
+{
+    if (frequency < 1 || frequency > 1000)
+        return InvalidParameter;
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto it = signals_.find(name);
+    if (it == signals_.end())
+        return UnknownName;
+    it->second.frequency = frequency;
+    return Success;
+}
+
+bool ModbusRegistry::signalStatus(const std::string& name, int& value, int& code) const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto it = signals_.find(name);
+    if (it == signals_.end()) {
+        code = UnknownName;
+        return false;
+    }
+    const Signal& s = it->second;
+    const auto device = welders_.find(s.device);
+    const SimulatedWelder none;
+    const SimulatedWelder& w = device == welders_.end() ? none : device->second;
+    switch (s.type) {
+    case 0: value = w.discreteInput(s.address) ? 1 : 0; break;
+    case 1: value = w.coil(s.address) ? 1 : 0; break;
+    case 2: value = static_cast<int16_t>(w.inputRegister(s.address)); break;
+    default: value = static_cast<int16_t>(w.holdingRegister(s.address)); break;
+    }
+    code = Success;
+    return true;
+}
+
+int ModbusRegistry::sendCustomCommand(const std::string& device, int slave, int function,
+                                      const std::vector<uint8_t>& data)
+{
+    int result = Success;
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!validDeviceKey(device) || slave < 0 || slave > 247) {
+        result = InvalidParameter;
+    } else if (function == 6 && data.size() == 4) {  // write single register
+        welder(device).setHoldingRegister((data[0] << 8) | data[1], static_cast<uint16_t>((data[2] << 8) | data[3]));
+    } else if (function == 5 && data.size() == 4) {  // write single coil: FF 00 on, 00 00 off
+        welder(device).setCoil((data[0] << 8) | data[1], data[2] == 0xFF);
+    } else {
+        result = InvalidParameter;
+    }
+    if (commands_.size() < kCommandLogLimit)
+        commands_.push_back({device, slave, function, data, result});
+    return result;
+}
+
+json ModbusRegistry::describe() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    json signals = json::object();
+    for (const auto& [name, s] : signals_) {
+        int value = 0;
+        const auto device = welders_.find(s.device);
+        if (device != welders_.end()) {
+            const SimulatedWelder& w = device->second;
+            value = s.type == 0 ? w.discreteInput(s.address)
+                  : s.type == 1 ? w.coil(s.address)
+                  : s.type == 2 ? static_cast<int16_t>(w.inputRegister(s.address))
+                                : static_cast<int16_t>(w.holdingRegister(s.address));
+        }
+        signals[name] = {{"device", s.device}, {"slave", s.slave},       {"address", s.address},
+                         {"type", s.type},     {"runstate", s.runstate}, {"frequency", s.frequency},
+                         {"value", value}};
+    }
+    json devices = json::object();
+    for (const auto& [key, w] : welders_) {
+        json coils = json::object(), holding = json::object();
+        for (const auto& [address, on] : w.coils())
+            coils[std::to_string(address)] = on;
+        for (const auto& [address, v] : w.holdingRegisters())
+            holding[std::to_string(address)] = v;
+        devices[key] = {{"coils", coils},
+                        {"holding_registers", holding},
+                        {"arc_established", w.discreteInput(SimulatedWelder::kArcEstablishedInput)},
+                        {"communication_ready", w.communicationReady()},
+                        {"arc_fails", w.arcFails()},
+                        {"measured_current_register", w.inputRegister(SimulatedWelder::kMeasuredCurrent)},
+                        {"measured_voltage_register", w.inputRegister(SimulatedWelder::kMeasuredVoltage)}};
+    }
+    json commands = json::array();
+    for (const CustomCommand& c : commands_)
+        commands.push_back({{"device", c.device}, {"slave", c.slave}, {"function", c.function},
+                            {"data", c.data}, {"result", c.result}});
+    return {{"signals", signals}, {"devices", devices}, {"custom_commands", commands}};
+}
+
+int ModbusRegistry::setWelder(const std::string& device, const json& settings)
+{
+    if (!validDeviceKey(device) || !settings.is_object())
+        return InvalidParameter;
+    for (const auto& [key, value] : settings.items()) {
+        const bool flag = key == "arc_fails" || key == "communication_ready";
+        const bool reg = key == "current_register" || key == "voltage_register";
+        if (flag && !value.is_boolean())
+            return InvalidParameter;
+        if (reg && !value.is_null() && !(value.is_number_integer() && value.get<long long>() >= 0 && value.get<long long>() <= 65535))
+            return InvalidParameter;
+        if (!flag && !reg)
+            return InvalidParameter;
+    }
+    auto forced = [](const json& value) {
+        return value.is_null() ? std::optional<uint16_t>() : std::optional<uint16_t>(value.get<uint16_t>());
+    };
+    std::lock_guard<std::mutex> lock(mutex_);
+    SimulatedWelder& w = welder(device);
+    if (settings.contains("arc_fails"))
+        w.setArcFails(settings["arc_fails"].get<bool>());
+    if (settings.contains("communication_ready"))
+        w.setCommunicationReady(settings["communication_ready"].get<bool>());
+    if (settings.contains("current_register"))
+        w.forceMeasuredCurrent(forced(settings["current_register"]));
+    if (settings.contains("voltage_register"))
+        w.forceMeasuredVoltage(forced(settings["voltage_register"]));
+    return Success;
+}
+
+void ModbusRegistry::clearCommandLog()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    commands_.clear();
+}
+
+void ModbusRegistry::clear()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    signals_.clear();
+    welders_.clear();
+    commands_.clear();
+}
+
+}  // namespace controller_sim

@@ -1,0 +1,139 @@
+#include "sdk_endpoint.h"
+
+#include <httplib.h>
+#include <sys/socket.h>
+
+#include <chrono>
+
+#include "jsonrpccxx/json_rpc2_server.h"
+#include "simulated_controller.h"
+#include "velk_sdk/velk_exception.h"
+
+namespace controller_sim {
+
+using nlohmann::json;
+using namespace tesk::common_interface;
+
+namespace {
+
+json errorReply(const json& id, int code, const std::string& message)
+{
+    return {{"jsonrpc", "2.0"}, {"id", id}, {"error", {{"code", code}, {"message", message}}}};
+}
+
+json resultReply(const json& id, const json& result)
+{
+    return {{"jsonrpc", "2.0"}, {"id", id}, {"result", result}};
+}
+
+}  // namespace
+
+SdkEndpoint::SdkEndpoint(jsonrpccxx::JsonRpc2Server& methods, SimulatedController& controller)
+    : methods_(methods), controller_(controller), http_(std::make_unique<httplib::Server>())
+{
+    // Address reuse only: the library's default adds SO_REUSEPORT, which
+    // would let a second simulator bind the same port and take half the
+    // calls.
+    http_->set_socket_options([](int socket) {
+        const int yes = 1;
+        ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
+    http_->set_keep_alive_max_count(10000);
+    http_->set_tcp_nodelay(true);
+    // An idle client connection holds a worker until this runs out, and
+    // stopping waits for the workers.
+    http_->set_keep_alive_timeout(1);
+    http_->Post("/jsonrpc", [this](const httplib::Request& request, httplib::Response& response) {
+        const std::string reply = handle(request.body, request.get_header_value(kSessionHeader));
+        if (reply.empty())
+            response.status = 204;
+        else
+            response.set_content(reply, "application/json");
+    });
+}
+
+SdkEndpoint::~SdkEndpoint()
+{
+    stop();
+}
+
+bool SdkEndpoint::start(int port)
+{
+    if (!http_->bind_to_port("127.0.0.1", port))
+        return false;
+    listener_ = std::thread([this] { http_->listen_after_bind(); });
+    // A stop() before the listener runs would be lost and leave it running
+    // for ever, so wait until it does.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!http_->is_running() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return true;
+}
+
+void SdkEndpoint::stop()
+{
+    http_->stop();
+    if (listener_.joinable())
+        listener_.join();
+}
+
+std::string SdkEndpoint::handle(const std::string& body, const std::string& token)
+{
+    if (const int delay = controller_.responseDelayMs(); delay > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+    json request;
+    try {
+        request = json::parse(body);
+    } catch (const json::exception&) {
+        return methods_.HandleRequest(body);  // answers the parse error
+    }
+    if (request.is_array() && !request.empty()) {
+        json replies = json::array();
+        for (const json& call : request) {
+            json reply = handleCall(call, token);
+            if (!reply.is_null())
+                replies.push_back(std::move(reply));
+        }
+        return replies.empty() ? std::string() : replies.dump();
+    }
+    const json reply = handleCall(request, token);
+    return reply.is_null() ? std::string() : reply.dump();
+}
+
+json SdkEndpoint::handleCall(const json& call, const std::string& token)
+{
+    if (!call.is_object() || !call.contains("method") || !call["method"].is_string()) {
+        const std::string reply = methods_.HandleRequest(call.dump());
+        return reply.empty() ? json() : json::parse(reply);
+    }
+    const std::string method = call["method"].get<std::string>();
+    const bool notification = !call.contains("id");
+    const json id = notification ? json() : call["id"];
+    const json params = call.value("params", json::array());
+    json reply;
+    if (method == "hello") {
+        reply = resultReply(id, {{"version", controller_.serverVersion()}});
+    } else if (method == "login") {
+        if (!params.is_array() || params.size() != 2 || !params[0].is_string() || !params[1].is_string()) {
+            reply = errorReply(id, -32602, "invalid parameter: login takes a user name and a password");
+        } else if (auto session = controller_.sessions().login(params[0].get<std::string>(),
+                                                               params[1].get<std::string>())) {
+            reply = resultReply(id, {{"session", *session}});
+        } else {
+            reply = errorReply(id, LoginFailed, "login refused: wrong user name or password");
+        }
+    } else if (method == "logout") {
+        controller_.sessions().logout(token);
+        reply = resultReply(id, 0);
+    } else if (method == "ping") {
+        reply = resultReply(id, {{"logged_in", controller_.sessions().valid(token)}});
+    } else if (!controller_.sessions().valid(token)) {
+        reply = errorReply(id, NotLoggedIn, "not logged in");
+    } else {
+        const std::string text = methods_.HandleRequest(call.dump());
+        return text.empty() ? json() : json::parse(text);
+    }
+    return notification ? json() : reply;
+}
+
+}  // namespace controller_sim

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+namespace httplib {
+class Server;
+}
+namespace jsonrpccxx {
+class JsonRpc2Server;
+}
+
+namespace controller_sim {
+
+class SimulatedController;
+
+// One SDK port: JSON-RPC 2.0 on POST "/jsonrpc". It answers the session
+// calls itself ("hello", "login", "logout", "ping"), refuses every other call
+// without a valid session token in the X-Velk-Session header, and hands the
+// rest to the controller's method table.
+class SdkEndpoint
+{
+public:
+    static constexpr const char* kSessionHeader = "X-Velk-Session";
+
+    SdkEndpoint(jsonrpccxx::JsonRpc2Server& methods, SimulatedController& controller);
+    ~SdkEndpoint();
+    SdkEndpoint(const SdkEndpoint&) = delete;
+    SdkEndpoint& operator=(const SdkEndpoint&) = delete;
+
+    bool start(int port);
+    void stop();
+
+    // The reply text for one HTTP body sent with `token`; empty when nothing
+    // is to be answered.
+    std::string handle(const std::string& body, const std::string& token);
+
+private:
+    nlohmann::json handleCall(const nlohmann::json& call, const std::string& token);
+
+    jsonrpccxx::JsonRpc2Server& methods_;
+    SimulatedController& controller_;
+    std::unique_ptr<httplib::Server> http_;
+    std::thread listener_;
+};
+
+}  // namespace controller_sim

@@ -1,0 +1,88 @@
+#include "simulated_controller.h"
+
+#include "admin_methods.h"
+#include "jsonrpccxx/cpp_http_lib_server_connector.h"
+#include "jsonrpccxx/json_rpc2_server.h"
+#include "sdk_endpoint.h"
+#include "sdk_methods.h"
+
+namespace controller_sim {
+
+SimulatedController::SimulatedController(SimSettings settings)
+    : settings_(std::move(settings)),
+      robot_(settings_.robotName),
+      sessions_(settings_.user, settings_.password),
+      runtimeStatus_(settings_.runtimeStatus),
+      sdkServer_(std::make_unique<jsonrpccxx::JsonRpc2Server>()),
+      adminServer_(std::make_unique<jsonrpccxx::JsonRpc2Server>())
+{
+    SdkMethods::registerAll(*sdkServer_, *this);
+    AdminMethods::registerAll(*adminServer_, *this);
+}
+
+SimulatedController::~SimulatedController()
+{
+    stop();
+}
+
+bool SimulatedController::start(std::string& why)
+{
+    for (int port : settings_.sdkPorts) {
+        auto endpoint = std::make_unique<SdkEndpoint>(*sdkServer_, *this);
+        if (!endpoint->start(port)) {
+            why = "cannot listen on SDK port " + std::to_string(port);
+            stop();
+            return false;
+        }
+        sdkEndpoints_.push_back(std::move(endpoint));
+    }
+    if (!textPort_.start(settings_.textPort, why)) {
+        why = "cannot listen on text command port: " + why;
+        stop();
+        return false;
+    }
+    adminEndpoint_ = std::make_unique<jsonrpccxx::CppHttpLibServerConnector>(*adminServer_, settings_.adminPort);
+    if (!adminEndpoint_->StartListening()) {
+        why = "cannot listen on admin port " + std::to_string(settings_.adminPort);
+        stop();
+        return false;
+    }
+    return true;
+}
+
+void SimulatedController::stop()
+{
+    if (adminEndpoint_)
+        adminEndpoint_->StopListening();
+    adminEndpoint_.reset();
+    for (auto& endpoint : sdkEndpoints_)
+        endpoint->stop();
+    sdkEndpoints_.clear();
+    textPort_.stop();
+}
+
+SimulatedRobot* SimulatedController::findRobot(const std::string& name)
+{
+    return robotListed_ && name == robot_.name() ? &robot_ : nullptr;
+}
+
+std::vector<std::string> SimulatedController::robotNames() const
+{
+    if (!robotListed_)
+        return {};
+    return {robot_.name()};
+}
+
+std::string SimulatedController::serverVersion() const
+{
+    std::lock_guard<std::mutex> lock(versionMutex_);
+    return serverVersion_;
+}
+
+void SimulatedController::setServerVersion(const std::string& version)
+{
+    std::lock_guard<std::mutex> lock(versionMutex_);
+    serverVersion_ = version;
+}
+
+}  // namespace controller_sim

@@ -1,0 +1,95 @@
+#include "controller_sim_testing/admin_client.h"
+
+#include <stdexcept>
+
+#include "jsonrpccxx/cpp_http_lib_client_connector.h"
+#include "jsonrpccxx/json_rpc_client.h"
+
+namespace controller_sim_testing {
+
+using nlohmann::json;
+
+AdminClient::AdminClient(int port)
+    : connector_(std::make_unique<jsonrpccxx::CppHttpLibClientConnector>("127.0.0.1", port)),
+      client_(std::make_unique<jsonrpccxx::JsonRpcClient>(*connector_))
+{
+    connector_->SetTimeout(std::chrono::seconds(5));
+}
+
+AdminClient::~AdminClient() = default;
+
+json AdminClient::call(const std::string& method, const json& params)
+{
+    try {
+        return client_->Call(nextId_++, method, params);
+    } catch (const std::exception& e) {
+        throw std::runtime_error("controller_sim admin " + method + ": " + e.what());
+    }
+}
+
+void AdminClient::expectSuccess(const std::string& method, const json& params)
+{
+    const json result = call(method, params);
+    if (result != 0)
+        throw std::runtime_error("controller_sim admin " + method + " refused " + params.dump() + ": " + result.dump());
+}
+
+json AdminClient::state()
+{
+    return call("getState");
+}
+
+json AdminClient::modbus()
+{
+    return call("getModbus");
+}
+
+std::vector<std::string> AdminClient::textCommands()
+{
+    std::vector<std::string> words;
+    for (const json& w : call("getTextCommands"))
+        words.push_back(w.at("word").get<std::string>());
+    return words;
+}
+
+void AdminClient::setRuntimeStatus(int status)
+{
+    expectSuccess("setRuntimeStatus", {status});
+}
+
+void AdminClient::setStandardDigitalInput(int index, bool value)
+{
+    expectSuccess("setStandardDigitalInput", {index, value});
+}
+
+void AdminClient::setStandardAnalogInput(int index, double value)
+{
+    expectSuccess("setStandardAnalogInput", {index, value});
+}
+
+void AdminClient::setToolDigitalInput(int index, bool value)
+{
+    expectSuccess("setToolDigitalInput", {index, value});
+}
+
+void AdminClient::setJointPositions(const std::vector<double>& joints)
+{
+    expectSuccess("setJointPositions", {joints});
+}
+
+void AdminClient::moveJoints(const std::vector<double>& joints, double speed)
+{
+    expectSuccess("moveJoints", {joints, speed});
+}
+
+void AdminClient::setWelder(const std::string& device, const json& settings)
+{
+    expectSuccess("setWelder", {device, settings});
+}
+
+void AdminClient::setResponseDelay(int milliseconds)
+{
+    expectSuccess("setResponseDelay", {milliseconds});
+}
+
+}  // namespace controller_sim_testing

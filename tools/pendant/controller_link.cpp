@@ -1,0 +1,154 @@
+#include "controller_link.h"
+
+#include <velk_sdk/motion_control.h>
+#include <velk_sdk/robot_proxy.h>
+#include <velk_sdk/velk_exception.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+namespace {
+
+std::string environment(const char* name, const std::string& fallback)
+{
+    const char* value = std::getenv(name);
+    return value && *value ? std::string(value) : fallback;
+}
+
+std::string describe(int code)
+{
+    using namespace tesk::common_interface;
+    switch (code) {
+    case ConnectionDenied:
+        return "the controller cannot be reached";
+    case VersionMismatch:
+        return "the controller speaks another version";
+    case LoginFailed:
+        return "the controller refused the login";
+    case UnknownName:
+        return "the controller has no robot";
+    case NotConnected:
+        return "not connected to the controller";
+    case RequestTimeout:
+        return "the controller did not answer in time";
+    case InvalidParameter:
+        return "the controller refused the target";
+    default:
+        return "controller error " + std::to_string(code);
+    }
+}
+
+} // namespace
+
+ControllerLink::Settings ControllerLink::Settings::fromEnvironment()
+{
+    Settings settings;
+    settings.user = environment("WELD_CONTROLLER_USER", settings.user);
+    settings.password = environment("WELD_CONTROLLER_PASSWORD", settings.password);
+    return settings;
+}
+
+ControllerLink::ControllerLink(Settings settings)
+    : m_settings(std::move(settings))
+{
+}
+
+ControllerLink::~ControllerLink() = default;
+
+std::string ControllerLink::ensureSession()
+{
+    try {
+        if (m_proxy && m_proxy->hasConnected() && m_proxy->hasLogined())
+            return std::string();
+    } catch (const std::exception&) {
+        // Treated as a lost session below.
+    }
+    m_proxy = std::make_unique<tesk::velk_sdk::RobotProxy>();
+    int code = m_proxy->connect(m_settings.host, m_settings.port);
+    if (code == 0)
+        code = m_proxy->login(m_settings.user, m_settings.password);
+    if (code == 0)
+        code = m_proxy->selectRobot(0);
+    if (code != 0) {
+        m_proxy.reset();
+        return describe(code);
+    }
+    return std::string();
+}
+
+RobotSnapshot ControllerLink::readSnapshot()
+{
+    RobotSnapshot snapshot;
+    const std::string problem = ensureSession();
+    if (!problem.empty()) {
+        snapshot.error = QString::fromStdString(problem);
+        return snapshot;
+    }
+    try {
+        auto state = m_proxy->getRobotState();
+        snapshot.pose = state->getTcpPose();
+        snapshot.jointPositions = state->getJointPositions();
+        snapshot.tcpOffset = m_proxy->getRobotConfig()->getTcpOffset();
+    } catch (const tesk::common_interface::VelkException& error) {
+        snapshot = RobotSnapshot();
+        snapshot.error = QString::fromStdString(describe(error.code()));
+        m_proxy.reset();
+    }
+    if (snapshot.error.isEmpty() && !snapshot.isValid())
+        snapshot.error = QStringLiteral("the controller sent an incomplete position");
+    return snapshot;
+}
+
+ControllerLink::MoveResult ControllerLink::waitUntilSteady()
+{
+    using clock = std::chrono::steady_clock;
+    const auto deadline = clock::now() + std::chrono::milliseconds(m_settings.moveTimeoutMs);
+    try {
+        auto state = m_proxy->getRobotState();
+        while (!state->isSteady()) {
+            if (clock::now() > deadline)
+                return {false, tesk::common_interface::RequestTimeout, "the robot did not come to rest in time"};
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    } catch (const tesk::common_interface::VelkException& error) {
+        m_proxy.reset();
+        return {false, error.code(), describe(error.code())};
+    }
+    return {true, 0, std::string()};
+}
+
+ControllerLink::MoveResult ControllerLink::moveJoint(const std::vector<double>& jointPositions)
+{
+    const std::string problem = ensureSession();
+    if (!problem.empty())
+        return {false, tesk::common_interface::NotConnected, problem};
+    int code = 0;
+    try {
+        code = m_proxy->getMotionControl()->moveJoint(jointPositions, m_settings.jointSpeed,
+                                                      m_settings.jointAcceleration);
+    } catch (const tesk::common_interface::VelkException& error) {
+        m_proxy.reset();
+        return {false, error.code(), describe(error.code())};
+    }
+    if (code != 0)
+        return {false, code, describe(code)};
+    return waitUntilSteady();
+}
+
+ControllerLink::MoveResult ControllerLink::moveLine(const std::vector<double>& pose)
+{
+    const std::string problem = ensureSession();
+    if (!problem.empty())
+        return {false, tesk::common_interface::NotConnected, problem};
+    int code = 0;
+    try {
+        code = m_proxy->getMotionControl()->moveLine(pose, m_settings.lineSpeed, m_settings.lineAcceleration);
+    } catch (const tesk::common_interface::VelkException& error) {
+        m_proxy.reset();
+        return {false, error.code(), describe(error.code())};
+    }
+    if (code != 0)
+        return {false, code, describe(code)};
+    return waitUntilSteady();
+}

@@ -1,0 +1,70 @@
+#include "headless_commands.h"
+
+#include "pendant_session.h"
+
+#include <velk_scope/host_file_error.h>
+
+#include <map>
+#include <ostream>
+#include <stdexcept>
+
+HeadlessCommands::HeadlessCommands(std::ostream& out, std::ostream& err)
+    : m_out(out)
+    , m_err(err)
+{
+}
+
+int HeadlessCommands::listServices(const QString& bundlePath)
+{
+    try {
+        PendantSession session;
+        session.load(bundlePath.toStdString());
+        const auto registrations = session.bundle().registrations();
+        std::map<std::string, tesk::velk_scope::ReferenceHost::ProgramNodeType> types;
+        for (auto& type : session.programNodeTypes())
+            types[type.typeName] = type;
+
+        m_out << "Bundle " << session.bundle().bundleName() << " (" << session.bundle().bundleLocation()
+              << "): " << registrations.size() << " services\n";
+        int position = 0;
+        for (const RegisteredService& service : registrations) {
+            m_out << ++position << ". " << service.interfaceId << "\n";
+            for (const auto& [key, value] : service.properties)
+                m_out << "     " << key << " = " << value << " (" << service.propertyTypes.at(key) << ")\n";
+            const auto type = types.find(service.name());
+            if (type != types.end()) {
+                m_out << "     id: " << type->second.id << ", title: " << type->second.title << ", user-insertable: "
+                      << (type->second.configuration->isUserInsertable() ? "yes" : "no") << "\n";
+            }
+        }
+        return 0;
+    } catch (const std::exception& error) {
+        m_err << "pendant: " << error.what() << "\n";
+        return 1;
+    }
+}
+
+int HeadlessCommands::printScript(const QString& bundlePath, const QString& installationFile,
+                                  const QString& programFile)
+{
+    try {
+        PendantSession session;
+        session.load(bundlePath.toStdString());
+        auto& host = session.host();
+        if (installationFile.isEmpty())
+            host.createInstallation();
+        else
+            host.loadInstallation(installationFile.toStdString());
+        if (!programFile.isEmpty())
+            host.loadProgram(programFile.toStdString());
+        if (!host.installationNode())
+            m_err << "pendant: note: the installation service made no installation node; "
+                     "the script has no installation part\n";
+        m_out << host.generateScript();
+        m_out.flush();
+        return 0;
+    } catch (const std::exception& error) {
+        m_err << "pendant: " << error.what() << "\n";
+        return 1;
+    }
+}

@@ -1,0 +1,23 @@
+#ifndef PENDANT_HEADLESS_COMMANDS_H
+#define PENDANT_HEADLESS_COMMANDS_H
+
+#include <QString>
+
+#include <iosfwd>
+
+// The pendant's commands for scripts and CI. Each answers the process's exit
+// code: 0 done, 1 failed (the reason is on the error stream).
+class HeadlessCommands
+{
+public:
+    HeadlessCommands(std::ostream& out, std::ostream& err);
+
+    int listServices(const QString& bundlePath);
+    int printScript(const QString& bundlePath, const QString& installationFile, const QString& programFile);
+
+private:
+    std::ostream& m_out;
+    std::ostream& m_err;
+};
+
+#endif

@@ -1,0 +1,83 @@
+// The pendant host application: loads the welding plug-in through the bundle
+// framework and either answers a headless command or opens its window.
+
+#include "headless_commands.h"
+#include "pendant_options.h"
+#include "pendant_session.h"
+#include "pendant_window.h"
+
+#include <QApplication>
+#include <QDir>
+
+#include <iostream>
+
+namespace {
+
+int runWindow(const QString& bundle, const PendantOptions& options)
+{
+    // The session outlives the window: closing the window deletes the node
+    // screens first, and the nodes then go with the host.
+    PendantSession session;
+    try {
+        session.load(bundle.toStdString());
+    } catch (const std::exception& error) {
+        std::cerr << "pendant: " << error.what() << "\n";
+        return 1;
+    }
+    PendantWindow window(session);
+    // A file that cannot be opened leaves the user with a new installation
+    // and the reason in the status bar.
+    if (options.installationFile.isEmpty() || !window.openInstallation(options.installationFile))
+        window.newInstallation();
+    if (!options.programFile.isEmpty())
+        window.openProgram(options.programFile);
+    window.show();
+    return QApplication::exec();
+}
+
+QStringList argumentsOf(int argc, char** argv)
+{
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const PendantOptions options = PendantOptions::parse(argumentsOf(argc, argv));
+    if (!options.error.isEmpty()) {
+        std::cerr << "pendant: " << options.error.toStdString() << "\n\n" << PendantOptions::usage().toStdString();
+        return 2;
+    }
+    if (options.command == PendantOptions::Command::Help) {
+        std::cout << PendantOptions::usage().toStdString();
+        return 0;
+    }
+
+    // The headless commands still build the plug-in's widgets (a node's view
+    // comes with it); they must run where there is no display.
+    if (options.command != PendantOptions::Command::Gui && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("pendant"));
+    const QString bundle = options.bundlePath.isEmpty()
+                               ? QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("weld.so"))
+                               : QDir::current().absoluteFilePath(options.bundlePath);
+
+    HeadlessCommands commands(std::cout, std::cerr);
+    switch (options.command) {
+    case PendantOptions::Command::Services:
+        return commands.listServices(bundle);
+    case PendantOptions::Command::Script:
+        return commands.printScript(bundle, options.installationFile, options.programFile);
+    case PendantOptions::Command::Gui:
+        return runWindow(bundle, options);
+    case PendantOptions::Command::Help:
+        break;
+    }
+    return 0;
+}

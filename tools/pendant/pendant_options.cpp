@@ -1,0 +1,66 @@
+#include "pendant_options.h"
+
+#include <QCoreApplication>
+
+PendantOptions PendantOptions::parse(const QStringList& arguments)
+{
+    PendantOptions options;
+    bool commandSeen = false;
+    for (int i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments.at(i);
+        auto value = [&](QString* target) {
+            if (i + 1 >= arguments.size() || arguments.at(i + 1).startsWith(QLatin1String("--"))) {
+                options.error = QStringLiteral("option %1 needs a file name").arg(argument);
+                return;
+            }
+            *target = arguments.at(++i);
+        };
+        if (argument == QLatin1String("--help") || argument == QLatin1String("-h")) {
+            options.command = Command::Help;
+            return options;
+        } else if (argument == QLatin1String("--bundle")) {
+            value(&options.bundlePath);
+        } else if (argument == QLatin1String("--installation")) {
+            value(&options.installationFile);
+        } else if (argument == QLatin1String("--program")) {
+            value(&options.programFile);
+        } else if (argument.startsWith(QLatin1String("-"))) {
+            options.error = QStringLiteral("unknown option %1").arg(argument);
+        } else if (commandSeen) {
+            options.error = QStringLiteral("unexpected argument %1").arg(argument);
+        } else {
+            commandSeen = true;
+            if (argument == QLatin1String("services"))
+                options.command = Command::Services;
+            else if (argument == QLatin1String("script"))
+                options.command = Command::Script;
+            else if (argument == QLatin1String("gui"))
+                options.command = Command::Gui;
+            else if (argument == QLatin1String("help"))
+                options.command = Command::Help;
+            else
+                options.error = QStringLiteral("unknown command %1").arg(argument);
+        }
+        if (!options.error.isEmpty())
+            return options;
+    }
+    if (!commandSeen)
+        options.error = QStringLiteral("no command given");
+    return options;
+}
+
+QString PendantOptions::usage()
+{
+    return QStringLiteral(
+        "Usage: pendant <command> [options]\n"
+        "\n"
+        "Commands:\n"
+        "  services   list the services the plug-in registers, with their properties\n"
+        "  script     print the robot script of an installation and a program\n"
+        "  gui        open the pendant window\n"
+        "\n"
+        "Options:\n"
+        "  --bundle FILE         the plug-in (default: weld.so beside the pendant)\n"
+        "  --installation FILE   a saved installation (default: a new one)\n"
+        "  --program FILE        a saved program (default: an empty one)\n");
+}

@@ -1,0 +1,24 @@
+#ifndef PENDANT_PENDANT_OPTIONS_H
+#define PENDANT_PENDANT_OPTIONS_H
+
+#include <QString>
+#include <QStringList>
+
+// What the pendant was asked to do on its command line.
+struct PendantOptions {
+    enum class Command { Help, Services, Script, Gui };
+
+    Command command = Command::Help;
+    // The plug-in file; empty means weld.so beside the pendant program.
+    QString bundlePath;
+    QString installationFile;
+    QString programFile;
+    // Set when the command line cannot be understood.
+    QString error;
+
+    // `arguments` without the program name.
+    static PendantOptions parse(const QStringList& arguments);
+    static QString usage();
+};
+
+#endif

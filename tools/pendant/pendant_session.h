@@ -1,0 +1,44 @@
+#ifndef PENDANT_PENDANT_SESSION_H
+#define PENDANT_PENDANT_SESSION_H
+
+#include "bundle_services.h"
+#include "controller_user_interaction.h"
+
+#include <velk_scope/reference_host.h>
+
+#include <string>
+#include <vector>
+
+// The plug-in loaded through the bundle framework and its services handed to
+// the reference host. Shared by the headless commands and the window.
+class PendantSession
+{
+public:
+    PendantSession();
+    ~PendantSession();
+
+    PendantSession(const PendantSession&) = delete;
+    PendantSession& operator=(const PendantSession&) = delete;
+
+    // Loads the bundle and registers its services with the host. Throws
+    // std::runtime_error with a message for the user.
+    void load(const std::string& bundlePath);
+
+    BundleServices& bundle() { return m_bundle; }
+    tesk::velk_scope::ReferenceHost& host() { return *m_host; }
+    // The robot interaction the host hands to every screen, backed by the controller.
+    ControllerUserInteraction& interaction() { return *m_interaction; }
+
+    // The program-node types in the order the bundle registered them. Throws
+    // std::runtime_error when a service cannot describe its type.
+    std::vector<tesk::velk_scope::ReferenceHost::ProgramNodeType> programNodeTypes() const;
+
+private:
+    // Declared first so that it goes last: the host's nodes run bundle code.
+    BundleServices m_bundle;
+    std::unique_ptr<tesk::velk_scope::ReferenceHost> m_host = std::make_unique<tesk::velk_scope::ReferenceHost>();
+    std::shared_ptr<ControllerUserInteraction> m_interaction;
+    std::vector<std::string> m_registrationOrder;
+};
+
+#endif

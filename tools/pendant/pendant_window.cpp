@@ -1,0 +1,452 @@
+#include "pendant_window.h"
+
+#include "node_screen_host.h"
+#include "pendant_session.h"
+#include "ui_pendant_window.h"
+
+#include <velk_scope/folder_node.h>
+
+#include <QFileDialog>
+#include <QTimer>
+
+#include <functional>
+
+namespace {
+
+using tesk::velk_scope::TreeNode;
+
+QString nodeText(const std::shared_ptr<TreeNode>& tree)
+{
+    const auto node = tree->getProgramNode();
+    if (const auto folder = std::dynamic_pointer_cast<tesk::velk_scope::FolderNode>(node))
+        return QString::fromStdString(folder->getFolderName());
+    const QString type = QString::fromStdString(node->getTypeName());
+    const auto contribution = node->getProgramNodeContribution();
+    if (!contribution)
+        return QObject::tr("%1 (no contribution)").arg(type);
+    try {
+        const std::string title = contribution->getTitle();
+        return title.empty() ? type : QString::fromStdString(title);
+    } catch (const std::exception&) {
+        return type;
+    }
+}
+
+// Runs a host call; answers its failure's message, or an empty text.
+QString attempt(const std::function<void()>& call)
+{
+    try {
+        call();
+        return QString();
+    } catch (const std::exception& error) {
+        return QString::fromStdString(error.what());
+    }
+}
+
+} // namespace
+
+PendantWindow::PendantWindow(PendantSession& session, QWidget* parent)
+    : QMainWindow(parent)
+    , ui(std::make_unique<Ui_PendantWindow>())
+    , m_session(session)
+{
+    ui->setupUi(this);
+    // The screens need the room; the tree needs only a column.
+    ui->spl_main->setStretchFactor(0, 1);
+    ui->spl_main->setStretchFactor(1, 3);
+    ui->spl_main->setSizes({320, 960});
+    setWindowTitle(tr("Pendant - %1").arg(QString::fromStdString(session.bundle().bundleName())));
+    m_screens = std::make_unique<NodeScreenHost>(session.host(), ui->stk_node_screens, ui->lbl_node_message);
+    session.host().setProgramChangedCallback([this] { refreshTree(); });
+    // Teach dialogs belong to the window the user works in.
+    session.interaction().setDialogParent(this);
+
+    // Data edits on a screen can make an undo step or rename a node at any
+    // time; keep the commands and the tree's texts current without the
+    // screens having to tell us.
+    auto* editWatch = new QTimer(this);
+    connect(editWatch, &QTimer::timeout, this, [this] {
+        refreshUndoActions();
+        refreshTitles();
+    });
+    editWatch->start(250);
+
+    refreshInsertableTypes();
+    refreshTree();
+    refreshUndoActions();
+}
+
+PendantWindow::~PendantWindow()
+{
+    m_screens->leave();
+    m_session.host().setProgramChangedCallback(nullptr);
+}
+
+void PendantWindow::report(const QString& message)
+{
+    m_lastMessage = message;
+    statusBar()->showMessage(message);
+}
+
+// --- installation -----------------------------------------------------------
+
+void PendantWindow::attachInstallationScreen()
+{
+    auto& host = m_session.host();
+    const auto node = host.installationNode();
+    const auto view = host.installationView();
+    if (!node || !view) {
+        ui->lbl_installation_message->setText(node ? tr("The installation node has no screen.")
+                                                   : tr("The installation service made no installation node."));
+        ui->lbl_installation_message->show();
+        return;
+    }
+    ui->lbl_installation_message->clear();
+    ui->lbl_installation_message->hide();
+    const QString problem = attempt([&] {
+        view->buildUi(reinterpret_cast<long>(ui->wd_installation_container), node);
+        node->openView();
+    });
+    if (!problem.isEmpty()) {
+        ui->lbl_installation_message->setText(tr("The installation screen failed: %1").arg(problem));
+        ui->lbl_installation_message->show();
+    }
+}
+
+bool PendantWindow::newInstallation()
+{
+    const QString problem = attempt([&] { m_session.host().createInstallation(); });
+    if (!problem.isEmpty()) {
+        report(tr("Cannot create the installation: %1").arg(problem));
+        return false;
+    }
+    attachInstallationScreen();
+    return true;
+}
+
+bool PendantWindow::openInstallation(const QString& path)
+{
+    const QString problem = attempt([&] { m_session.host().loadInstallation(path.toStdString()); });
+    if (!problem.isEmpty()) {
+        report(problem);
+        return false;
+    }
+    attachInstallationScreen();
+    report(tr("Installation loaded from %1").arg(path));
+    return true;
+}
+
+bool PendantWindow::saveInstallation(const QString& path)
+{
+    const QString problem = attempt([&] { m_session.host().saveInstallation(path.toStdString()); });
+    report(problem.isEmpty() ? tr("Installation saved to %1").arg(path) : problem);
+    return problem.isEmpty();
+}
+
+// --- program ----------------------------------------------------------------
+
+bool PendantWindow::newProgram()
+{
+    m_screens->leave();
+    const QString problem = attempt([&] { m_session.host().newProgram(); });
+    if (!problem.isEmpty())
+        report(problem);
+    return problem.isEmpty();
+}
+
+bool PendantWindow::openProgram(const QString& path)
+{
+    m_screens->leave();
+    const QString problem = attempt([&] { m_session.host().loadProgram(path.toStdString()); });
+    report(problem.isEmpty() ? tr("Program loaded from %1").arg(path) : problem);
+    return problem.isEmpty();
+}
+
+bool PendantWindow::saveProgram(const QString& path)
+{
+    const QString problem = attempt([&] { m_session.host().saveProgram(path.toStdString()); });
+    report(problem.isEmpty() ? tr("Program saved to %1").arg(path) : problem);
+    return problem.isEmpty();
+}
+
+bool PendantWindow::insertNode(const std::string& typeName)
+{
+    auto& host = m_session.host();
+    const auto program = host.programModel();
+    const auto selected = selectedNode();
+    std::shared_ptr<TreeNode> inserted;
+    const QString problem = attempt([&] {
+        host.undoStack()->recordChanges("insert " + typeName, [&] {
+            auto node = program->getProgramNodeFactory()->createUserProgramNode(typeName);
+            if (selected && selected->getParent())
+                inserted = selected->getParent()->insertChildAfter(selected, node);
+            else
+                inserted = program->getRootTreeNode()->addChild(node);
+        });
+    });
+    if (!problem.isEmpty()) {
+        QString title = QString::fromStdString(typeName);
+        const int index = ui->cmb_node_type->findData(title);
+        if (index >= 0)
+            title = tr("%1 (%2)").arg(ui->cmb_node_type->itemText(index), title);
+        report(tr("Cannot insert %1: %2").arg(title, problem));
+        return false;
+    }
+    refreshTree();
+    selectNode(inserted);
+    return true;
+}
+
+bool PendantWindow::removeSelectedNode()
+{
+    const auto selected = selectedNode();
+    if (!selected || !selected->getParent())
+        return false;
+    m_screens->leave();
+    const QString problem = attempt([&] {
+        m_session.host().undoStack()->recordChanges("remove node",
+                                                    [&] { selected->getParent()->removeChild(selected); });
+    });
+    if (!problem.isEmpty())
+        report(tr("Cannot remove the node: %1").arg(problem));
+    refreshTree();
+    return problem.isEmpty();
+}
+
+void PendantWindow::undo()
+{
+    const QString problem = attempt([&] { m_session.host().undoStack()->undo(); });
+    if (!problem.isEmpty())
+        report(tr("Undo failed: %1").arg(problem));
+    refreshTree();
+    m_screens->reopen();
+    refreshUndoActions();
+}
+
+void PendantWindow::redo()
+{
+    const QString problem = attempt([&] { m_session.host().undoStack()->redo(); });
+    if (!problem.isEmpty())
+        report(tr("Redo failed: %1").arg(problem));
+    refreshTree();
+    m_screens->reopen();
+    refreshUndoActions();
+}
+
+// --- tree -------------------------------------------------------------------
+
+QTreeWidgetItem* PendantWindow::addTreeItem(QTreeWidgetItem* parent, const std::shared_ptr<TreeNode>& node)
+{
+    auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(ui->trw_program);
+    item->setText(0, nodeText(node));
+    if (node->isSuppressed())
+        item->setForeground(0, palette().brush(QPalette::Disabled, QPalette::Text));
+    m_items[item] = node;
+    for (const auto& child : node->getChildren())
+        addTreeItem(item, child);
+    return item;
+}
+
+void PendantWindow::refreshTree()
+{
+    const auto keep = selectedNode();
+    m_refreshing = true;
+    ui->trw_program->clear();
+    m_items.clear();
+    const auto root = m_session.host().programModel()->getRootTreeNode();
+    for (const auto& child : root->getChildren())
+        addTreeItem(nullptr, child);
+    ui->trw_program->expandAll();
+
+    // The tree often changes under an open screen (a screen adds children,
+    // undo, redo): keep showing the same node without closing its screen.
+    bool stillThere = false;
+    for (const auto& [item, node] : m_items) {
+        if (node == keep) {
+            ui->trw_program->setCurrentItem(item);
+            stillThere = true;
+        }
+    }
+    m_refreshing = false;
+    if (keep && !stillThere)
+        m_screens->leave();
+    refreshInsertableTypes();
+}
+
+void PendantWindow::refreshTitles()
+{
+    for (const auto& [item, node] : m_items) {
+        const QString text = nodeText(node);
+        if (item->text(0) != text)
+            item->setText(0, text);
+    }
+}
+
+std::shared_ptr<TreeNode> PendantWindow::selectedNode() const
+{
+    const auto found = m_items.find(ui->trw_program->currentItem());
+    return found == m_items.end() ? nullptr : found->second;
+}
+
+void PendantWindow::selectNode(const std::shared_ptr<TreeNode>& node)
+{
+    for (const auto& [item, tree] : m_items) {
+        if (tree == node) {
+            ui->trw_program->setCurrentItem(item);
+            return;
+        }
+    }
+}
+
+void PendantWindow::refreshInsertableTypes()
+{
+    // New nodes go beside the selected one, so its parent decides what fits.
+    const auto selected = selectedNode();
+    const auto parent = selected ? selected->getParent() : nullptr;
+    const auto parentNode = parent ? parent->getProgramNode() : nullptr;
+    const std::string parentType = parentNode ? parentNode->getTypeName() : std::string();
+
+    std::vector<tesk::velk_scope::ReferenceHost::ProgramNodeType> types;
+    const QString problem = attempt([&] { types = m_session.programNodeTypes(); });
+    if (!problem.isEmpty())
+        report(problem);
+    const tesk::velk_scope::ReferenceHost::ProgramNodeType* parentInfo = nullptr;
+    for (const auto& type : types)
+        if (type.typeName == parentType)
+            parentInfo = &type;
+
+    const QVariant previous = ui->cmb_node_type->currentData();
+    ui->cmb_node_type->clear();
+    for (const auto& type : types) {
+        if (!type.configuration->isUserInsertable())
+            continue;
+        if (parentInfo) {
+            const auto& config = *parentInfo->configuration;
+            if (!config.isChildrenAllowed())
+                continue;
+            const auto& allowed = config.getChildrenAllowedOnly();
+            if (config.isChildrenRestricted() && std::find(allowed.begin(), allowed.end(), type.id) == allowed.end())
+                continue;
+        }
+        ui->cmb_node_type->addItem(QString::fromStdString(type.title), QString::fromStdString(type.typeName));
+    }
+    const int index = ui->cmb_node_type->findData(previous);
+    if (index >= 0)
+        ui->cmb_node_type->setCurrentIndex(index);
+    ui->pbn_insert->setEnabled(ui->cmb_node_type->count() > 0);
+    ui->pbn_remove->setEnabled(selected != nullptr);
+}
+
+void PendantWindow::refreshUndoActions()
+{
+    const auto undo = m_session.host().undoStack();
+    ui->act_undo->setEnabled(undo->canUndo());
+    ui->act_redo->setEnabled(undo->canRedo());
+    ui->act_undo->setText(undo->canUndo() ? tr("Undo %1").arg(QString::fromStdString(undo->undoActionName()))
+                                          : tr("Undo"));
+    ui->act_redo->setText(undo->canRedo() ? tr("Redo %1").arg(QString::fromStdString(undo->redoActionName()))
+                                          : tr("Redo"));
+}
+
+QString PendantWindow::scriptText()
+{
+    QString text;
+    const QString problem = attempt([&] { text = QString::fromStdString(m_session.host().generateScript()); });
+    if (!problem.isEmpty())
+        text = tr("The script cannot be written: %1").arg(problem);
+    ui->txe_script->setPlainText(text);
+    return text;
+}
+
+// --- slots ------------------------------------------------------------------
+
+void PendantWindow::on_trw_program_itemSelectionChanged()
+{
+    if (m_refreshing)
+        return;
+    ui->tab_screens->setCurrentWidget(ui->wd_node_tab);
+    m_screens->show(selectedNode());
+    refreshInsertableTypes();
+}
+
+void PendantWindow::on_pbn_insert_clicked()
+{
+    const QString typeName = ui->cmb_node_type->currentData().toString();
+    if (!typeName.isEmpty())
+        insertNode(typeName.toStdString());
+}
+
+void PendantWindow::on_pbn_remove_clicked()
+{
+    removeSelectedNode();
+}
+
+void PendantWindow::on_act_new_program_triggered()
+{
+    newProgram();
+}
+
+void PendantWindow::on_act_open_program_triggered()
+{
+    const QString path = QFileDialog::getOpenFileName(this, tr("Open program"), QString(), tr("Programs (*.json)"));
+    if (!path.isEmpty())
+        openProgram(path);
+}
+
+void PendantWindow::on_act_save_program_triggered()
+{
+    const QString path = QFileDialog::getSaveFileName(this, tr("Save program"), QString(), tr("Programs (*.json)"));
+    if (!path.isEmpty())
+        saveProgram(path);
+}
+
+void PendantWindow::on_act_open_installation_triggered()
+{
+    const QString path =
+        QFileDialog::getOpenFileName(this, tr("Open installation"), QString(), tr("Installations (*.json)"));
+    if (!path.isEmpty())
+        openInstallation(path);
+}
+
+void PendantWindow::on_act_save_installation_triggered()
+{
+    const QString path =
+        QFileDialog::getSaveFileName(this, tr("Save installation"), QString(), tr("Installations (*.json)"));
+    if (!path.isEmpty())
+        saveInstallation(path);
+}
+
+void PendantWindow::on_act_undo_triggered()
+{
+    undo();
+}
+
+void PendantWindow::on_act_redo_triggered()
+{
+    redo();
+}
+
+void PendantWindow::on_act_inch_toggled(bool inch)
+{
+    m_session.host().systemApi()->setUnitType(inch ? tesk::velk_scope::SystemApi::INCH
+                                                   : tesk::velk_scope::SystemApi::MILLIMETER);
+    // Screens read the unit when they fill their fields.
+    m_screens->reopen();
+    if (const auto node = m_session.host().installationNode())
+        attempt([&] { node->openView(); });
+}
+
+void PendantWindow::on_tab_screens_currentChanged(int index)
+{
+    QWidget* page = ui->tab_screens->widget(index);
+    // The installation screen refills each time it is opened, like on a real pendant.
+    if (const auto node = m_session.host().installationNode()) {
+        if (page == ui->wd_installation_tab)
+            attempt([&] { node->openView(); });
+        else if (m_installationShown)
+            attempt([&] { node->closeView(); });
+    }
+    m_installationShown = page == ui->wd_installation_tab;
+    if (page == ui->wd_script_tab)
+        scriptText();
+}

@@ -1,0 +1,83 @@
+#ifndef PENDANT_PENDANT_WINDOW_H
+#define PENDANT_PENDANT_WINDOW_H
+
+#include <QMainWindow>
+
+#include <map>
+#include <memory>
+#include <string>
+
+class NodeScreenHost;
+class PendantSession;
+class QTreeWidgetItem;
+class Ui_PendantWindow;
+
+namespace tesk::velk_scope {
+class TreeNode;
+}
+
+// The pendant's window: the installation screen, the program tree with its
+// insert, remove, undo and redo commands, the selected node's screen, the
+// robot script, and saving and loading of installations and programs.
+class PendantWindow : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit PendantWindow(PendantSession& session, QWidget* parent = nullptr);
+    ~PendantWindow() override;
+
+    // Each answers false and says why in the status bar when it fails.
+    bool newInstallation();
+    bool openInstallation(const QString& path);
+    bool saveInstallation(const QString& path);
+    bool newProgram();
+    bool openProgram(const QString& path);
+    bool saveProgram(const QString& path);
+    // Inserts a node of the type after the selected node (into the program's
+    // end when none is selected) as one undoable step.
+    bool insertNode(const std::string& typeName);
+    bool removeSelectedNode();
+    void undo();
+    void redo();
+
+    // Selects the node in the tree and shows its screen.
+    void selectNode(const std::shared_ptr<tesk::velk_scope::TreeNode>& node);
+    std::shared_ptr<tesk::velk_scope::TreeNode> selectedNode() const;
+    NodeScreenHost& nodeScreens() { return *m_screens; }
+    QString lastMessage() const { return m_lastMessage; }
+    // The script as the Script page shows it.
+    QString scriptText();
+
+private slots:
+    void on_pbn_insert_clicked();
+    void on_pbn_remove_clicked();
+    void on_act_new_program_triggered();
+    void on_act_open_program_triggered();
+    void on_act_save_program_triggered();
+    void on_act_open_installation_triggered();
+    void on_act_save_installation_triggered();
+    void on_act_undo_triggered();
+    void on_act_redo_triggered();
+    void on_act_inch_toggled(bool inch);
+    void on_tab_screens_currentChanged(int index);
+    void on_trw_program_itemSelectionChanged();
+
+private:
+    void attachInstallationScreen();
+    void refreshTree();
+    void refreshInsertableTypes();
+    void refreshUndoActions();
+    void refreshTitles();
+    void report(const QString& message);
+    QTreeWidgetItem* addTreeItem(QTreeWidgetItem* parent, const std::shared_ptr<tesk::velk_scope::TreeNode>& node);
+
+    std::unique_ptr<Ui_PendantWindow> ui;
+    PendantSession& m_session;
+    std::unique_ptr<NodeScreenHost> m_screens;
+    std::map<QTreeWidgetItem*, std::shared_ptr<tesk::velk_scope::TreeNode>> m_items;
+    QString m_lastMessage;
+    bool m_refreshing = false;
+    bool m_installationShown = true;
+};
+
+#endif

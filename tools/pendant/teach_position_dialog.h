@@ -1,0 +1,35 @@
+#ifndef PENDANT_TEACH_POSITION_DIALOG_H
+#define PENDANT_TEACH_POSITION_DIALOG_H
+
+#include "robot_snapshot.h"
+
+#include <QDialog>
+
+#include <memory>
+
+class Ui_TeachPositionDialog;
+
+// Shows where the robot is now, so the user can accept it as the taught
+// position or cancel. Accept stays disabled until a position has been read.
+class TeachPositionDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TeachPositionDialog(QWidget* parent = nullptr);
+    ~TeachPositionDialog() override;
+
+    // Lengths shown in inch instead of millimetre.
+    void setInchUnits(bool inch);
+    void showSnapshot(const RobotSnapshot& snapshot);
+    // The position shown last; what Accept hands on.
+    const RobotSnapshot& shownSnapshot() const { return m_shown; }
+
+private:
+    void fillRow(int row, const std::vector<double>& values, bool lengthsFirst);
+
+    std::unique_ptr<Ui_TeachPositionDialog> ui;
+    RobotSnapshot m_shown;
+    bool m_inch = false;
+};
+
+#endif
