@@ -12,7 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -86,9 +85,6 @@ protected:
   }
 
   controller_sim_testing::ControllerSimProcess sim{[] {
-    // The build's bin and artifact folders, unless the test environment names them.
-    setenv("WELD_BIN_DIR", WELD_AGENT_TEST_BIN_DIR, 0);
-    setenv("WELD_TEST_ARTIFACTS", WELD_AGENT_TEST_ARTIFACTS, 0);
     controller_sim_testing::ControllerSimProcess::Options options;
     options.env = {{"WELD_CONTROLLER_PASSWORD", kPassword}};
     return options;

@@ -10,13 +10,11 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
-#include <QScrollBar>
 #include <QStyle>
 #include <QTextDocument>
 #include <QtDebug>
 
 #include <algorithm>
-#include <cmath>
 #include <iterator>
 
 namespace {

@@ -3,65 +3,53 @@
 #include "agent_log.h"
 #include "device_operation_model_p.h"
 #include "device_registry.h"
+#include "guarded_call.h"
 
 #include <powersource/welding_machine.h>
 #include <velk_sdk/register_control.h>
 #include <velk_sdk/runtime_machine.h>
 #include <velk_sdk/velk_exception.h>
 
-#include <chrono>
-#include <cstdint>
 #include <algorithm>
+#include <chrono>
 #include <exception>
 
 namespace {
 
-using tesk::common_interface::RegisterControl;
+using weld_agent::guarded;
 
 const char *const kDirectDriverVendor = "AOTAI";
 const char *const kDirectDriverIp = "192.168.1.2";
 const int kDirectDriverPort = 502;
 const int kModbusSlave = 1;
 
-enum SignalKind { Output = 1, Input = 0, InputRegister = 2 };
+using tesk::common_interface::ModbusInput;
+using tesk::common_interface::ModbusInputRegister;
+using tesk::common_interface::ModbusOutput;
 
 struct SignalSpec {
   const char *name;
-  SignalKind kind;
+  tesk::common_interface::ModbusSignalType kind;
   int (AbstractDevice::*address)() const;
 };
 
 // In the order in which the check visits them.
 const SignalSpec kSignals[] = {
-    {"ROBOTREADY", Output, &AbstractDevice::robotIsReady},
-    {"STARTWELDING", Output, &AbstractDevice::startWelding},
-    {"GASDETECTION", Output, &AbstractDevice::gasDetection},
-    {"INCHINGWIREFEEDING", Output, &AbstractDevice::inchingWireFeeding},
-    {"REVERSEDRAWINGANDWIREFEEDING", Output, &AbstractDevice::reverseDrawingAndWireFeeding},
-    {"WELDPOWERSUPPLYFAULTRESET", Output, &AbstractDevice::weldingPowerSupplyFaultReset},
-    {"WELDPOWERSUPPLYWORKMODE1", Output, &AbstractDevice::weldingPowerSupplyWorkingMode1},
-    {"WELDPOWERSUPPLYWORKMODE2", Output, &AbstractDevice::weldingPowerSupplyWorkingMode2},
-    {"WELDPOWERSUPPLYWORKMODE3", Output, &AbstractDevice::weldingPowerSupplyWorkingMode3},
-    {"ARCSUCCESSFUL", Input, &AbstractDevice::arcSuccessful},
-    {"INWELDINGSTATUS", Input, &AbstractDevice::inWeldingStatus},
-    {"COMMUNICATIONREADY", Input, &AbstractDevice::communicationReady},
-    {"GETCURRENTADDR", InputRegister, &AbstractDevice::getCurrentAddr},
-    {"GETVOLTAGEADDR", InputRegister, &AbstractDevice::getVoltageAddr},
+    {"ROBOTREADY", ModbusOutput, &AbstractDevice::robotIsReady},
+    {"STARTWELDING", ModbusOutput, &AbstractDevice::startWelding},
+    {"GASDETECTION", ModbusOutput, &AbstractDevice::gasDetection},
+    {"INCHINGWIREFEEDING", ModbusOutput, &AbstractDevice::inchingWireFeeding},
+    {"REVERSEDRAWINGANDWIREFEEDING", ModbusOutput, &AbstractDevice::reverseDrawingAndWireFeeding},
+    {"WELDPOWERSUPPLYFAULTRESET", ModbusOutput, &AbstractDevice::weldingPowerSupplyFaultReset},
+    {"WELDPOWERSUPPLYWORKMODE1", ModbusOutput, &AbstractDevice::weldingPowerSupplyWorkingMode1},
+    {"WELDPOWERSUPPLYWORKMODE2", ModbusOutput, &AbstractDevice::weldingPowerSupplyWorkingMode2},
+    {"WELDPOWERSUPPLYWORKMODE3", ModbusOutput, &AbstractDevice::weldingPowerSupplyWorkingMode3},
+    {"ARCSUCCESSFUL", ModbusInput, &AbstractDevice::arcSuccessful},
+    {"INWELDINGSTATUS", ModbusInput, &AbstractDevice::inWeldingStatus},
+    {"COMMUNICATIONREADY", ModbusInput, &AbstractDevice::communicationReady},
+    {"GETCURRENTADDR", ModbusInputRegister, &AbstractDevice::getCurrentAddr},
+    {"GETVOLTAGEADDR", ModbusInputRegister, &AbstractDevice::getVoltageAddr},
 };
-
-// Runs one piece of work on the controller or the driver. Whatever it
-// throws is logged and turned into the fallback: a failing controller or
-// driver must never end the service.
-template <typename R, typename Work> R guarded(const char *operation, R fallback, Work &&work) {
-  try {
-    return work();
-  } catch (const std::exception &e) {
-    WELD_AGENT_LOG(std::string(operation) + " failed: " + e.what());
-  } catch (...) {
-    WELD_AGENT_LOG(std::string(operation) + " failed");
-  }
-  return fallback;
-}
 
 int connectionErrorCode(const std::exception &e) {
   if (const auto *velk = dynamic_cast<const tesk::common_interface::VelkException *>(&e))
@@ -237,7 +225,7 @@ std::string DeviceOperationModel::getDeviceIpPort() {
 void DeviceOperationModel::addModbusSignal(int address, const std::string &name) {
   std::lock_guard<std::recursive_mutex> lock(d->lock);
   auto registers = d->client.getRegisterControl();
-  registers->modbusAddSignal(getDeviceIpPort(), kModbusSlave, address, Output, name, false);
+  registers->modbusAddSignal(getDeviceIpPort(), kModbusSlave, address, ModbusOutput, name, false);
   registers->modbusSetOutputRunstate(d->robotName, name, tesk::common_interface::StandardOutputRunState::None);
   d->rememberedSignals.insert(name);
   WELD_AGENT_LOG("Add signal: " + name + " addr: " + std::to_string(address));
@@ -245,12 +233,12 @@ void DeviceOperationModel::addModbusSignal(int address, const std::string &name)
 
 void DeviceOperationModel::addModbusSignalInput(int address, const std::string &name) {
   std::lock_guard<std::recursive_mutex> lock(d->lock);
-  d->client.getRegisterControl()->modbusAddSignal(getDeviceIpPort(), kModbusSlave, address, Input, name, false);
+  d->client.getRegisterControl()->modbusAddSignal(getDeviceIpPort(), kModbusSlave, address, ModbusInput, name, false);
 }
 
 void DeviceOperationModel::addModbusSignalregisterInput(int address, const std::string &name) {
   std::lock_guard<std::recursive_mutex> lock(d->lock);
-  d->client.getRegisterControl()->modbusAddSignal(getDeviceIpPort(), kModbusSlave, address, InputRegister, name,
+  d->client.getRegisterControl()->modbusAddSignal(getDeviceIpPort(), kModbusSlave, address, ModbusInputRegister, name,
                                                   false);
 }
 
@@ -266,9 +254,9 @@ int DeviceOperationModel::checkAllModbusSignal(const std::vector<std::string> &p
         continue;
       const int address = ((*d->device).*signal.address)();
       switch (signal.kind) {
-      case Output: addModbusSignal(address, signal.name); break;
-      case Input: addModbusSignalInput(address, signal.name); break;
-      case InputRegister: addModbusSignalregisterInput(address, signal.name); break;
+      case ModbusOutput: addModbusSignal(address, signal.name); break;
+      case ModbusInput: addModbusSignalInput(address, signal.name); break;
+      default: addModbusSignalregisterInput(address, signal.name); break;
       }
     }
     return 0;

@@ -6,13 +6,13 @@
 
 #include "agent_log.h"
 #include "device_operation_model_p.h"
+#include "guarded_call.h"
 
 #include <powersource/welding_machine.h>
 #include <velk_sdk/register_control.h>
 
 #include <cmath>
 #include <cstdint>
-#include <exception>
 
 namespace {
 
@@ -30,15 +30,11 @@ std::vector<uint8_t> registerWrite(int address, long long value) {
           static_cast<uint8_t>(word & 0xFF)};
 }
 
-void logFailure(const char *operation, const std::exception *e) {
-  WELD_AGENT_LOG(std::string(operation) + " failed: " + (e ? e->what() : "unknown error"));
-}
-
 } // namespace
 
 int DeviceOperationModel::command(const char *name, const DriverCall &driverCall, const ControllerAction &action) {
   std::lock_guard<std::recursive_mutex> lock(d->lock);
-  try {
+  return weld_agent::guarded(name, -1, [&] {
     if (driverCall && directDriverMode()) {
       driverCall(*machine_);
       return 0;
@@ -48,12 +44,7 @@ int DeviceOperationModel::command(const char *name, const DriverCall &driverCall
     if (!isHostAccesible())
       return -1;
     return action(*d->client.getRegisterControl());
-  } catch (const std::exception &e) {
-    logFailure(name, &e);
-  } catch (...) {
-    logFailure(name, nullptr);
-  }
-  return -1;
+  });
 }
 
 int DeviceOperationModel::writeOutput(const char *name, const char *signal, int state, int success,
@@ -180,7 +171,7 @@ int DeviceOperationModel::getCommunicationReady() { return readInput("COMMUNICAT
 double DeviceOperationModel::readMeasurement(const char *signal, double fullScale,
                                              int (WeldingMachine::*driverCall)(double &)) {
   std::lock_guard<std::recursive_mutex> lock(d->lock);
-  try {
+  return weld_agent::guarded(signal, -1.0, [&] {
     if (!d->device)
       return 1.0;
     if (!isHostAccesible())
@@ -194,12 +185,7 @@ double DeviceOperationModel::readMeasurement(const char *signal, double fullScal
       return value;
     }
     return raw == 0 ? 0.0 : raw / 65535.0 * fullScale;
-  } catch (const std::exception &e) {
-    logFailure(signal, &e);
-  } catch (...) {
-    logFailure(signal, nullptr);
-  }
-  return -1.0;
+  });
 }
 
 double DeviceOperationModel::getCurrent() {

@@ -15,6 +15,7 @@
 #include <QLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QVariant>
 
 #include <atomic>
 #include <string>
@@ -110,7 +111,11 @@ public:
         m_provider = std::move(provider);
         containerOf(parent)->layout()->addWidget(this);
     }
-    void showCount(int count) { m_count->setText(QStringLiteral("count %1").arg(count)); }
+    void showCount(int count, int opened)
+    {
+        m_count->setText(QStringLiteral("count %1").arg(count));
+        setProperty("opened", opened);
+    }
 
 private:
     void onIncrement();
@@ -131,8 +136,9 @@ public:
     }
     void openView() override
     {
+        ++m_opened;
         if (m_view)
-            m_view->showCount(count());
+            m_view->showCount(count(), m_opened);
     }
     void closeView() override {}
     std::string getTitle() override { return "Fake move " + std::to_string(count()); }
@@ -154,6 +160,7 @@ private:
     std::shared_ptr<ProgramApiProvider> m_api;
     std::shared_ptr<FakeMoveView> m_view;
     std::shared_ptr<DataModel> m_model;
+    int m_opened = 0;
 };
 
 void FakeMoveView::onIncrement()

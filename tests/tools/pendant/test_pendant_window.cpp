@@ -93,6 +93,23 @@ TEST_F(PendantWindowTest, InsertedNodeGoesAfterTheSelectionAndShowsItsScreen)
     EXPECT_TRUE(nodeMessage().contains(QStringLiteral("NoScreen gives no screen"))) << nodeMessage().toStdString();
 }
 
+TEST_F(PendantWindowTest, TreeChangesLeaveTheOpenScreenAlone)
+{
+    ASSERT_TRUE(window->insertNode("FakeMove"));
+    auto* screen = child<QWidget>("fake_move_view");
+    ASSERT_EQ(screen->property("opened").toInt(), 1);
+    const auto shown = window->selectedNode();
+    // As a screen would: the tree changes while the node's screen is open.
+    auto& host = session.host();
+    host.undoStack()->recordChanges("add child", [&] {
+        shown->addChild(host.programModel()->getProgramNodeFactory()->createUserProgramNode("NoScreen"));
+    });
+    EXPECT_EQ(tree(), (QStringList{"Fake move 0", "  Fake move 0"}));
+    EXPECT_EQ(window->selectedNode(), shown);
+    EXPECT_EQ(screen->property("opened").toInt(), 1) << "not closed and reopened";
+    EXPECT_TRUE(screen->isVisible());
+}
+
 TEST_F(PendantWindowTest, ServiceThatMakesNoNodeLeavesTheProgramAsItWas)
 {
     ASSERT_TRUE(window->insertNode("FakeMove"));

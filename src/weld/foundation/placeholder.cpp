@@ -1,1 +1,0 @@
-int weldPlaceholder() { return 0; }
