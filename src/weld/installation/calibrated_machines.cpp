@@ -78,7 +78,7 @@ bool CalibratedMachines::save(const std::string& name, const std::vector<double>
     const QString refusal =
         problemWith(name, simulatedVoltage, trueVoltage, simulatedCurrent, realCurrent);
     if (!refusal.isEmpty()) {
-        qWarning() << "{weld} welding machine not saved:" << refusal;
+        qWarning().noquote() << "{weld} welding machine not saved:" << refusal;
         if (problem) {
             *problem = refusal;
         }

@@ -10,7 +10,7 @@ DeviceServiceProcess::DeviceServiceProcess()
     : m_process(std::make_unique<QProcess>())
 {
     QObject::connect(m_process.get(), &QProcess::errorOccurred, m_process.get(),
-                     [](QProcess::ProcessError error) { qDebug() << errorMessage(error); });
+                     [](QProcess::ProcessError error) { qDebug().noquote() << errorMessage(error); });
 }
 
 DeviceServiceProcess::~DeviceServiceProcess()

@@ -256,7 +256,7 @@ std::string WeldInstallationNode::getWeaveScript(CraftParam row, const std::stri
     QString problem;
     const std::string line = InstallationScript::weaveLine(m_weaveTemplate, row, weaveKind, &problem);
     if (line.empty()) {
-        qWarning() << "{weld}" << problem;
+        qWarning().noquote() << "{weld}" << problem;
     }
     return line;
 }
@@ -405,6 +405,11 @@ int WeldInstallationNode::robotProxyConnection()
 std::shared_ptr<tesk::velk_sdk::RobotProxy> WeldInstallationNode::getRobotProxy()
 {
     return m_controller.proxy();
+}
+
+std::shared_ptr<tesk::velk_sdk::RobotProxy> WeldInstallationNode::currentRobotProxy() const
+{
+    return m_controller.currentProxy();
 }
 
 std::shared_ptr<tesk::common_interface::RobotInterface> WeldInstallationNode::connectedRobot()

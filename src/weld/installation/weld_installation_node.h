@@ -79,6 +79,10 @@ public:
     // Controller connection.
     int robotProxyConnection();
     std::shared_ptr<tesk::velk_sdk::RobotProxy> getRobotProxy();
+    // The proxy as it stands, connected or not, without a reconnect attempt:
+    // for script writers that must not wait on an absent controller. Never
+    // empty.
+    std::shared_ptr<tesk::velk_sdk::RobotProxy> currentRobotProxy() const;
     std::vector<double> getRobotCurrentPose();
     std::vector<double> getRobotCurrentJoints();
     std::vector<double> getRobotCurrentTcpOffset();

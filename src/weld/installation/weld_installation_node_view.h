@@ -257,11 +257,14 @@ private:
     // ports
     void checkPortGroup(InstallationPortClashMarker::Group group);
     std::vector<QComboBox*> portGroupMembers(InstallationPortClashMarker::Group group) const;
+    QList<QComboBox*> getIoPortConflictQcomboBox(std::vector<QComboBox*> group) const;
+    void setConflictStyleSheet(InstallationPortClashMarker::Group group, QList<QComboBox*> clashing);
 
     // peripherals
     void initializePeripheralInterface();
     void followNewInterfaceForceControl(bool on);
     void teachCalibrationPoint(int point);
+    void recordCalibrationPoint(int point);
     void setCalibrationPointStyle(int point, const QString& style);
     void setAllCalibrationPointStyles(const QString& style);
 

@@ -439,7 +439,12 @@ void WeldInstallationNodeView::on_pbn_curve_adaptation_delete_clicked()
 {
     if (!confirmWeldingMachineDeletion() || !m_node)
         return;
-    m_node->deleteWeldingMachine(m_ui->cmb_list_of_arc_welding_machines->currentText().toStdString());
+    const std::string deleted = m_ui->cmb_list_of_arc_welding_machines->currentText().toStdString();
+    m_node->deleteWeldingMachine(deleted);
+    // A later rename rebuilds the list from the pending names, which must not
+    // bring the deleted machine back.
+    m_pendingMachineNames.erase(std::remove(m_pendingMachineNames.begin(), m_pendingMachineNames.end(), deleted),
+                                m_pendingMachineNames.end());
     refreshWeldingMachineList();
     trimCalibrationTablesToTwoRows();
     initializeWeldingProcessMatchingTable();

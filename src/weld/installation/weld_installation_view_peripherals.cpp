@@ -15,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMetaObject>
 #include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
@@ -127,6 +128,9 @@ void WeldInstallationNodeView::onUpdatePeripheralStatus()
     // While the torch buttons teach, no other peripheral may be switched on.
     const bool switchOn = !m_peripheralStatus.value(name) && !bool(m_node->isIOMethod);
     m_peripheralStatus[name] = switchOn;
+    // The box shows what the row now is: a click refused while the torch
+    // buttons teach must not leave a tick on a peripheral that stayed off.
+    status->setChecked(switchOn);
     if (row == ForceControlRow) {
         followNewInterfaceForceControl(switchOn);
         if (switchOn)
@@ -193,6 +197,11 @@ void WeldInstallationNodeView::teachCalibrationPoint(int point)
 {
     if (!m_node || !m_api)
         return;
+    // Reconnects when the controller came up after the installation started.
+    if (!m_node->getRobotProxy())
+        return;
+    // Point 1 first selects the built-in sensor and zeroes its frame and the
+    // TCP; a controller that names no robot cannot be prepared.
     if (point == 0 && !m_node->prepareForceSensorCalibration())
         return;
     const auto postures = m_node->getForceCalibProcessJoints();
@@ -202,19 +211,28 @@ void WeldInstallationNodeView::teachCalibrationPoint(int point)
     auto interaction = ui ? ui->getUserInteraction() : nullptr;
     if (!interaction)
         return;
-    // The host may answer after the screen is gone; then nothing is recorded.
+    // The host may answer from another thread, or after the screen is gone;
+    // the point is recorded on the GUI thread, and only while the screen lives.
     QPointer<WeldInstallationNodeView> alive(this);
     interaction->requestUserToMoveJoint(postures[point].second, [alive, point](bool reached, int) {
-        if (!alive || !alive->m_node || !reached)
+        if (!reached || !alive)
             return;
-        std::vector<double> joints;
-        std::vector<double> forces;
-        if (!alive->m_node->readForceSensorPoint(joints, forces))
-            return;
-        alive->m_calibJoints[point] = joints;
-        alive->m_calibForces[point] = forces;
-        alive->setCalibrationPointStyle(point, QString::fromLatin1(pointTaughtStyle));
+        QMetaObject::invokeMethod(alive.data(), [alive, point]() {
+            if (alive)
+                alive->recordCalibrationPoint(point);
+        });
     });
+}
+
+void WeldInstallationNodeView::recordCalibrationPoint(int point)
+{
+    std::vector<double> joints;
+    std::vector<double> forces;
+    if (!m_node || !m_node->readForceSensorPoint(joints, forces))
+        return;
+    m_calibJoints[point] = joints;
+    m_calibForces[point] = forces;
+    setCalibrationPointStyle(point, QString::fromLatin1(pointTaughtStyle));
 }
 
 void WeldInstallationNodeView::on_pbn_calib_waypoint_1_clicked()

@@ -85,9 +85,19 @@ std::vector<QComboBox*> WeldInstallationNodeView::portGroupMembers(Group group) 
     return {};
 }
 
+QList<QComboBox*> WeldInstallationNodeView::getIoPortConflictQcomboBox(std::vector<QComboBox*> group) const
+{
+    return InstallationPortClashMarker::clashingSelectors(group);
+}
+
+void WeldInstallationNodeView::setConflictStyleSheet(Group group, QList<QComboBox*> clashing)
+{
+    m_clashMarker.mark(group, clashing);
+}
+
 void WeldInstallationNodeView::checkPortGroup(Group group)
 {
-    m_clashMarker.mark(group, InstallationPortClashMarker::clashingSelectors(portGroupMembers(group)));
+    setConflictStyleSheet(group, getIoPortConflictQcomboBox(portGroupMembers(group)));
 }
 
 void WeldInstallationNodeView::updateArtsen350IoPortIsConflict()

@@ -76,7 +76,7 @@ TEST(ControllerSimProgram, ASecondSimulatorOnTakenPortsFails)
     ASSERT_TRUE(first.start());
     ControllerSimProcess second(simOptions());
     std::string why;
-    EXPECT_FALSE(second.start(&why, std::chrono::seconds(3)));
+    EXPECT_FALSE(second.start(&why, std::chrono::seconds(1)));
     EXPECT_NE(std::string::npos, why.find("cannot listen")) << why;
     EXPECT_TRUE(first.running());
 }

@@ -78,6 +78,9 @@ TEST_F(WeldingConfigurationFileTest, ContentCases)
         {"whole floating-point number", "[[welding_configuration]]\nmaximum_welding_current=350\n"
                                         "maximum_welding_voltage = 60.0\n",
          350, 60},
+        {"a boolean reads as 1", "[[welding_configuration]]\nmaximum_welding_current=true\n"
+                                 "maximum_welding_voltage=50\n",
+         1, 50},
         {"zero stays zero", "[[welding_configuration]]\nmaximum_welding_current=0\n"
                             "maximum_welding_voltage=50\n",
          0, 50},

@@ -7,6 +7,8 @@
 #include "controller_sim_testing/controller_sim_process.h"
 #include "installation/weld_installation_node_view.h"
 
+#include <velk_sdk/robot_proxy.h>
+
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
@@ -289,6 +291,44 @@ TEST(NodeControllerLogin, RefusedLoginLeavesTheNodeUnconnectedAndThePasswordUnlo
     EXPECT_NE(connection, 0);
     EXPECT_FALSE(sim.admin().state()["robot"]["io"]["standard_digital_outputs"][6].get<bool>());
     EXPECT_FALSE(g_messages.join('\n').contains("907185")) << g_messages.join('\n').toStdString();
+}
+
+// Every failed attempt leaves its result in the log; the node keeps a proxy
+// all the same, and the callers that may not wait find it without a new
+// attempt.
+TEST_F(NodeControllerTest, FailedConnectionsAreLoggedWithTheirResult)
+{
+    const auto failures = [] {
+        return g_messages.filter(QStringLiteral("{weld} connect failed, ret:"));
+    };
+    g_messages.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(collectMessage);
+
+    sim.admin().call("setRobotListed", json::array({false}));
+    EXPECT_EQ(node().robotProxyConnection(), -1);
+    EXPECT_EQ(failures(), QStringList{"{weld} connect failed, ret: 0"});
+    sim.admin().call("setRobotListed", json::array({true}));
+
+    sim.kill();
+    g_messages.clear();
+    const int refused = node().robotProxyConnection();
+    EXPECT_NE(refused, 0);
+    EXPECT_EQ(failures(), QStringList{QStringLiteral("{weld} connect failed, ret: %1").arg(refused)});
+
+    // A node loaded while the controller is down tries twice.
+    g_messages.clear();
+    host.makeNode("/nonexistent/weld.so");
+    EXPECT_EQ(failures().size(), 2) << g_messages.join('\n').toStdString();
+    ASSERT_NE(node().currentRobotProxy(), nullptr);
+    EXPECT_FALSE(node().currentRobotProxy()->hasConnected());
+    EXPECT_EQ(node().getRobotProxy(), nullptr);
+    qInstallMessageHandler(previous);
+
+    std::string why;
+    ASSERT_TRUE(sim.start(&why)) << why;
+    const auto proxy = node().getRobotProxy();
+    ASSERT_NE(proxy, nullptr) << "the next caller connects again";
+    EXPECT_EQ(node().currentRobotProxy(), proxy);
 }
 
 // The welder commands through a real weld_agent, which keeps its Modbus

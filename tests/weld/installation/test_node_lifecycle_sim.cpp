@@ -132,6 +132,29 @@ TEST_F(NodeLifecycleTest, MissingWeldAgentLeavesTheNodeWorking)
     EXPECT_EQ(host.node->getCurrentInModbus(), 0.0);
 }
 
+namespace {
+
+QStringList g_messages;
+
+void collectMessage(QtMsgType, const QMessageLogContext&, const QString& message)
+{
+    g_messages << message;
+}
+
+} // namespace
+
+TEST_F(NodeLifecycleTest, AStartThatFailsIsLoggedOnceAndNothingElseHappens)
+{
+    g_messages.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(collectMessage);
+    host.makeNode("/nonexistent/weld.so");
+    const bool logged = waitFor([] { return g_messages.contains("Error: The process failed to start."); }, 3000);
+    host.node.reset();
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(logged) << g_messages.join('\n').toStdString();
+    EXPECT_EQ(g_messages.filter("Error: ").size(), 1) << g_messages.join('\n').toStdString();
+}
+
 TEST_F(NodeLifecycleTest, DirectDriverVendorIsSelectedAgainTwoSecondsLater)
 {
     host.node->selectWeldingMachineName = std::string("AOTAI");

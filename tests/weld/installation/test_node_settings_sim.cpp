@@ -130,6 +130,52 @@ TEST_F(NodeSettingsTest, PreambleFollowsTheSettings)
     EXPECT_TRUE(script().empty());
 }
 
+// Distinct values in every port key, so that a line reading the wrong key
+// shows.
+TEST_F(NodeSettingsTest, EveryPortLineCarriesItsOwnKey)
+{
+    node().arcingOutputIoPort = 11;
+    node().giveCurrentIoPort = 12;
+    node().giveVoltageIoPort = 13;
+    node().gasOutputIoPort = 14;
+    node().wireOutputIoPort = 15;
+    node().snagOutputIoPort = 16;
+    node().feedCurrentIoPort = 17;
+    node().feedVoltageIoPort = 18;
+    node().addLineIoPort = 19;
+    node().addArcIoPort = 20;
+    node().detectionInputIoPort = 21;
+    node().repeatTimesParam = short(22);
+    EXPECT_EQ(script(), (std::vector<std::string>{
+                            "--接线端口显示",
+                            "local arc_port = 11",
+                            "local given_current_port = 12",
+                            "local given_voltage_port = 13",
+                            "local gas_port = 14",
+                            "local wire_port = 15",
+                            "local snag_port = 16",
+                            "local feed_current_port = 17",
+                            "local feed_voltage_port = 18",
+                            "local add_line = 19",
+                            "local add_arc = 20",
+                            "local arc_detection_port = 21",
+                            "--起弧参数初始值 ：",
+                            "local on_arc_repeat_times=22",
+                            "local on_arc_prepare_time=1",
+                        }));
+
+    node().weldTypeIndex = 1;
+    node().laserArcStartOutputIoPort = 31;
+    node().peakPowerIoPort = 32;
+    node().scanningFrequencyIoPort = 33;
+    EXPECT_EQ(script(), (std::vector<std::string>{
+                            "--接线端口显示",
+                            "local laser_arc_start_output_io = 31",
+                            "local peak_power_io = 32",
+                            "local scanning_frequency_io = 33",
+                        }));
+}
+
 TEST_F(NodeSettingsTest, WeaveLineOfARowThatCannotWeaveIsEmpty)
 {
     CraftParam row;

@@ -141,6 +141,26 @@ TEST_F(ManualSimTest, DeviceModeGoesThroughWeldAgent)
     QTest::mouseRelease(host.button("pbn_gas"), Qt::LeftButton);
     EXPECT_TRUE(waitFor([&] { return !gasOn(); }, 3000));
     EXPECT_FALSE(digitalOutput(1)) << "device mode leaves the controller's gas output alone";
+
+    // Each button drives its own welder signal while held; "Snag" is the reverse wire feed.
+    const auto signalValue = [&](const char* name) {
+        return sim.admin().modbus()["signals"][name]["value"].get<int>();
+    };
+    struct Case { const char* button; const char* signal; int controllerOutput; };
+    const std::vector<const char*> all{"STARTWELDING", "INCHINGWIREFEEDING", "REVERSEDRAWINGANDWIREFEEDING"};
+    for (const Case& c : {Case{"pbn_arc_start", "STARTWELDING", 0}, Case{"pbn_wire", "INCHINGWIREFEEDING", 2},
+                          Case{"pbn_snag", "REVERSEDRAWINGANDWIREFEEDING", 3}}) {
+        QTest::mousePress(host.button(c.button), Qt::LeftButton);
+        EXPECT_TRUE(waitFor([&] { return signalValue(c.signal) == 1; }, 3000)) << c.button;
+        for (const char* other : all) {
+            if (std::string(other) != c.signal) {
+                EXPECT_EQ(signalValue(other), 0) << c.button << " " << other;
+            }
+        }
+        EXPECT_FALSE(digitalOutput(c.controllerOutput)) << c.button;
+        QTest::mouseRelease(host.button(c.button), Qt::LeftButton);
+        EXPECT_TRUE(waitFor([&] { return signalValue(c.signal) == 0; }, 3000)) << c.button;
+    }
 }
 
 TEST_F(ManualSimTest, ForceSensorCalibrationFromThreeTaughtPoints)
@@ -148,6 +168,14 @@ TEST_F(ManualSimTest, ForceSensorCalibrationFromThreeTaughtPoints)
     sim.admin().call("setToolLoad", nlohmann::json::array({1.25, {0.01, -0.002, 0.05}}));
     QTableWidget* peripherals = host.w<QTableWidget>("tbw_peripheral");
     peripherals->cellWidget(0, 1)->findChild<QAbstractButton*>()->click();
+
+    // A move the user cancels records nothing.
+    const QString pending = host.button("pbn_calib_waypoint_2")->styleSheet();
+    host.button("pbn_calib_waypoint_2")->click();
+    ASSERT_EQ(host.interaction->requestedJoints.size(), 1u);
+    EXPECT_NEAR(host.interaction->requestedJoints[0][0], -0.628319, 1e-6);
+    host.interaction->answerMove(false);
+    EXPECT_EQ(host.button("pbn_calib_waypoint_2")->styleSheet(), pending);
 
     for (const char* point : {"pbn_calib_waypoint_1", "pbn_calib_waypoint_2", "pbn_calib_waypoint_3"}) {
         const std::size_t asked = host.interaction->requestedJoints.size();

@@ -193,7 +193,9 @@ TEST_F(OptionPageTest, TorchButtonModeBlocksOtherPeripherals)
     status(0)->click();
     EXPECT_FALSE(host.model->get("isActiveForceControl", true));
     EXPECT_FALSE(host.combo("cmb_payload")->isEnabled());
+    EXPECT_FALSE(status(0)->isChecked()) << "a refused row shows no tick";
     status(1)->click();
+    EXPECT_FALSE(status(1)->isChecked());
     EXPECT_FALSE(host.model->get("isIOMethod", true));
 }
 
@@ -213,17 +215,15 @@ TEST_F(OptionPageTest, ConfigurationButtonsAndBreak)
     }
 }
 
-TEST_F(OptionPageTest, CalibrationPointsWaitForTheUsersMove)
+TEST_F(OptionPageTest, CalibrationPointsNeedAController)
 {
-    // No controller: point 1 cannot prepare the sensor and asks for nothing.
-    host.button("pbn_calib_waypoint_1")->click();
+    // Simulator tests of other programs may run beside this one.
+    if (host.node->getRobotProxy())
+        GTEST_SKIP() << "a controller answers on this machine";
+    // Without a controller no point asks the user to move the robot.
+    for (const char* point : {"pbn_calib_waypoint_1", "pbn_calib_waypoint_2", "pbn_calib_waypoint_3"})
+        host.button(point)->click();
     EXPECT_TRUE(host.interaction->requestedJoints.empty());
-    host.button("pbn_calib_waypoint_2")->click();
-    ASSERT_EQ(host.interaction->requestedJoints.size(), 1u);
-    EXPECT_NEAR(host.interaction->requestedJoints[0][0], -0.628319, 1e-6);
-    const QString style = host.button("pbn_calib_waypoint_2")->styleSheet();
-    host.interaction->answerMove(false);
-    EXPECT_EQ(host.button("pbn_calib_waypoint_2")->styleSheet(), style);
 }
 
 TEST_F(OptionPageTest, CancelResetsTheResultFields)

@@ -281,10 +281,18 @@ TEST(ReadBack, DestroyingTheScreenWhileItRunsLeavesNoTick)
 
 TEST(Screenshots, EveryPage)
 {
+    // The host's own style sheet draws the selectors' borders, whose colour
+    // the clash marks change; without one the marks would not show.
+    qApp->setStyleSheet(QStringLiteral("QComboBox{border: 1px solid #999999;}"));
+    struct RestoreStyle { ~RestoreStyle() { qApp->setStyleSheet(QString()); } } restoreStyle;
     ViewHost host;
     host.model->set("weldingMachineType", 4);
     host.open();
     host.screenshot("communication_io");
+    host.button("rdo_alter_io")->click();
+    host.combo("cmb_gas")->setCurrentIndex(0);
+    host.combo("cmb_current")->setCurrentIndex(1);
+    host.screenshot("communication_io_clashes");
     host.combo("cmb_weld_communication")->setCurrentIndex(1);
     host.screenshot("communication_device");
     host.combo("cmb_weld_communication")->setCurrentIndex(0);
@@ -298,7 +306,13 @@ TEST(Screenshots, EveryPage)
         host.w<QStackedWidget>("stk_peripheral")->setCurrentIndex(s.page);
         host.screenshot(s.name);
     }
+    host.button("pbn_curve_adaptation_add")->click();
+    host.button("pbn_voltage_curve_fitting_add")->click();
+    host.screenshot("option_machine_curves_editing");
     host.combo("cmb_weld_type")->setCurrentIndex(1);
+    host.button("pbn_process_config")->click();
+    host.button("pb_add")->click();
+    host.screenshot("laser_process_table");
     host.button("pbn_communication_config")->click();
     host.screenshot("laser_communication");
     host.button("pbn_about")->click();

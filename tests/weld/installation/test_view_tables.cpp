@@ -368,6 +368,41 @@ TEST_F(CalibrationPageTest, RenameRefusesATakenName)
     EXPECT_EQ(names(), std::vector<std::string>{"Type_1"});
 }
 
+TEST_F(CalibrationPageTest, RenamingAnUnsavedMachineRenamesWhatSaveStores)
+{
+    BoxAnswerer boxes(host.view, "Ok");
+    host.button("pbn_curve_adaptation_add")->click();
+    ASSERT_TRUE(host.enter(host.button("pbn_rename_2"), "MIG"));
+    EXPECT_EQ(listed(), (QStringList{"Nil", "MIG"}));
+    EXPECT_EQ(machines()->currentText(), "MIG");
+    EXPECT_TRUE(names().empty() || names().front().empty()) << "nothing is stored before Save";
+
+    ASSERT_TRUE(host.enter(cell(voltage(), 1, 0), "10"));
+    ASSERT_TRUE(host.enter(cell(voltage(), 1, 1), "50"));
+    ASSERT_TRUE(host.enter(cell(current(), 1, 0), "10"));
+    ASSERT_TRUE(host.enter(cell(current(), 1, 1), "300"));
+    host.button("pbn_curve_adaptation_save")->click();
+    EXPECT_EQ(boxes.texts.last(), "Data saved successfully");
+    EXPECT_EQ(names(), std::vector<std::string>{"MIG"});
+}
+
+TEST_F(CalibrationPageTest, RenameAfterDeleteDoesNotBringTheDeletedMachineBack)
+{
+    BoxAnswerer boxes(host.view, "Ok");
+    addMachine(boxes);
+    addMachine(boxes);
+    host.button("pbn_curve_adaptation_add")->click(); // pending: Type_1, Type_2, Type_3
+    machines()->setCurrentText("Type_1");
+    host.button("pbn_curve_adaptation_delete")->click();
+    ASSERT_EQ(names(), std::vector<std::string>{"Type_2"});
+
+    machines()->setCurrentText("Type_2");
+    ASSERT_TRUE(host.enter(host.button("pbn_rename_2"), "MIG"));
+    EXPECT_EQ(names(), std::vector<std::string>{"MIG"});
+    EXPECT_FALSE(listed().contains("Type_1")) << listed().join(',').toStdString();
+    EXPECT_EQ(machines()->currentText(), "MIG");
+}
+
 TEST_F(CalibrationPageTest, DeleteAsksFirst)
 {
     {

@@ -1,5 +1,8 @@
 #include "controller_sim_testing/controller_sim_process.h"
 
+#include <algorithm>
+#include <thread>
+
 namespace controller_sim_testing {
 
 namespace {
@@ -37,16 +40,30 @@ ControllerSimProcess::~ControllerSimProcess()
 
 bool ControllerSimProcess::start(std::string* why, std::chrono::milliseconds timeout)
 {
-    if (!process_.start(why))
-        return false;
-    // The ready line comes after every port is bound; a simulator that
-    // could not bind one ends instead, and another process on the port
-    // does not count.
-    if (!process_.waitForOutput("admin port " + std::to_string(options_.adminPort), timeout) || !process_.running()) {
-        if (why)
-            *why = "controller_sim did not get ready: " + process_.output();
+    // A port that another run has just released, or holds for a moment
+    // longer, is waited for: the simulator is started again until it binds
+    // or the time is up.
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        if (!process_.start(why))
+            return false;
+        // The ready line comes after every port is bound; a simulator that
+        // could not bind one ends instead, and another process on the port
+        // does not count.
+        // Each attempt gets the time to bind or fail, even the last one.
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const bool ready = process_.waitForOutput("admin port " + std::to_string(options_.adminPort),
+                                                  std::max(left, std::chrono::milliseconds(2000)));
+        if (ready && process_.running())
+            break;
+        const std::string output = process_.output();
         process_.kill();
-        return false;
+        if (output.find("cannot listen") == std::string::npos || std::chrono::steady_clock::now() >= deadline) {
+            if (why)
+                *why = "controller_sim did not get ready: " + output;
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     std::vector<int> ports = options_.sdkPorts;
     ports.push_back(options_.textPort);

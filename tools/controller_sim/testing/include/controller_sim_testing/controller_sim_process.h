@@ -37,7 +37,8 @@ public:
     ~ControllerSimProcess();
 
     // Starts the simulator and waits (up to `timeout`) until it has bound
-    // every port; false with a reason in `why` otherwise (for instance when
+    // every port, starting it again while a port is still taken; false with
+    // a reason in `why` when the time runs out (for instance because
     // another process holds a port).
     bool start(std::string* why = nullptr, std::chrono::milliseconds timeout = std::chrono::seconds(10));
     // SIGTERM; true when it ended cleanly.

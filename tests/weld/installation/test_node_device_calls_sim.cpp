@@ -1,0 +1,212 @@
+// What the installation node asks of weld_agent, request by request: a
+// small JSON-RPC server on weld_agent's port stands in for it and records
+// every method with its parameters. The node is given a plug-in folder
+// without weld_agent, so the stand-in is the only one listening.
+#include "test_node_host.h"
+
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace node_test;
+using nlohmann::json;
+
+namespace {
+
+struct Request
+{
+    std::string method;
+    json params;
+    qint64 atMilliseconds;
+
+    bool operator==(const Request& other) const
+    {
+        return method == other.method && params == other.params;
+    }
+};
+
+std::ostream& operator<<(std::ostream& out, const Request& request)
+{
+    return out << request.method << request.params.dump();
+}
+
+// Answers every call with 0, "getCurrent" and "getVoltage" with fixed
+// readings, and remembers the calls in order.
+class RecordingDeviceService
+{
+public:
+    static constexpr double current = 123.5;
+    static constexpr double voltage = 21.25;
+
+    RecordingDeviceService()
+    {
+        m_clock.start();
+        // Address reuse lets the stand-in follow a weld_agent whose closed
+        // connections still linger, while a listening one still keeps it out.
+        m_server.set_socket_options([](socket_t socket) {
+            int yes = 1;
+            setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+        });
+        m_server.Post("/jsonrpc", [this](const httplib::Request& http, httplib::Response& reply) {
+            const json request = json::parse(http.body);
+            const std::string method = request.value("method", "");
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_requests.push_back({method, request.value("params", json::array()), m_clock.elapsed()});
+            }
+            json result = 0;
+            if (method == "getCurrent") {
+                result = current;
+            } else if (method == "getVoltage") {
+                result = voltage;
+            }
+            reply.set_content(json{{"jsonrpc", "2.0"}, {"id", request["id"]}, {"result", result}}.dump(),
+                              "application/json");
+        });
+    }
+
+    ~RecordingDeviceService()
+    {
+        m_server.stop();
+        if (m_thread.joinable()) {
+            m_thread.join();
+        }
+    }
+
+    // False when another weld_agent (or stand-in) already holds the port.
+    bool start()
+    {
+        if (!m_server.bind_to_port("127.0.0.1", 30303)) {
+            return false;
+        }
+        m_thread = std::thread([this] { m_server.listen_after_bind(); });
+        return waitFor([this] { return m_server.is_running(); }, 3000);
+    }
+
+    std::vector<Request> requests()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_requests;
+    }
+
+    void clear()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_requests.clear();
+    }
+
+private:
+    httplib::Server m_server;
+    std::thread m_thread;
+    std::mutex m_mutex;
+    std::vector<Request> m_requests;
+    QElapsedTimer m_clock;
+};
+
+class NodeDeviceCallsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(service.start()) << "port 30303 is taken: another weld_agent runs";
+    }
+
+    RecordingDeviceService service;
+    NodeHost host;
+};
+
+} // namespace
+
+TEST_F(NodeDeviceCallsTest, EachWrapperSendsItsMethodsInOrder)
+{
+    WeldInstallationNode& node = *host.node;
+    const struct {
+        const char* what;
+        std::function<void()> call;
+        std::vector<Request> expected;
+    } cases[] = {
+        {"fault reset", [&] { EXPECT_EQ(node.errClear(), 0); },
+         {{"resetAddrToZero", {2}, 0}, {"robotReady", {1}, 0}, {"errReset", {1}, 0}}},
+        {"arc on", [&] { node.modbusWeldingMachineCommunication(1, true); }, {{"setWeldingStatus", {1}, 0}}},
+        {"arc off", [&] { node.modbusWeldingMachineCommunication(1, false); }, {{"setWeldingStatus", {2}, 0}}},
+        {"gas off", [&] { node.modbusWeldingMachineCommunication(2, false); }, {{"setGasStatus", {2}, 0}}},
+        {"inching on", [&] { node.modbusWeldingMachineCommunication(3, true); }, {{"setInchingWireFeed", {1}, 0}}},
+        {"reverse feed off", [&] { node.modbusWeldingMachineCommunication(4, false); },
+         {{"setReverseWireFeed", {2}, 0}}},
+        {"code 5", [&] { node.modbusWeldingMachineCommunication(5, true); }, {}},
+        {"code 0", [&] { node.modbusWeldingMachineCommunication(0, true); }, {}},
+        {"current", [&] { node.setCurrentToModbus(12); }, {{"setCurrent", {12}, 0}}},
+        {"voltage", [&] { node.setVoltageToModbus(25); }, {{"setVoltageSeparationModel", {25}, 0}}},
+        {"unified mode", [&] { node.workingModeIndex = 0; node.workingmode(); },
+         {{"setPowerWorkingModel", {0, 0}, 0}}},
+        {"separate mode", [&] { node.workingModeIndex = 1; node.workingmode(); },
+         {{"setPowerWorkingModel", {1, 4}, 0}}},
+        {"any non-zero mode is separate", [&] { node.workingModeIndex = 3; node.workingmode(); },
+         {{"setPowerWorkingModel", {1, 4}, 0}}},
+        {"machine name", [&] { node.updateEquipmentName("Ehave2"); }, {{"setVendorName", {"Ehave2"}, 0}}},
+        {"current read-back", [&] { EXPECT_DOUBLE_EQ(node.getCurrentInModbus(), RecordingDeviceService::current); },
+         {{"getCurrent", json::array(), 0}}},
+        {"voltage read-back", [&] { EXPECT_DOUBLE_EQ(node.getVoltageInModbus(), RecordingDeviceService::voltage); },
+         {{"getVoltage", json::array(), 0}}},
+    };
+    for (const auto& c : cases) {
+        service.clear();
+        c.call();
+        EXPECT_EQ(service.requests(), c.expected) << c.what;
+    }
+    EXPECT_EQ(std::string(node.selectWeldingMachineName), "Ehave2") << "the name is stored as well";
+}
+
+TEST_F(NodeDeviceCallsTest, DirectDriverVendorIsSelectedAtOnceAndTwoSecondsLater)
+{
+    host.node->selectWeldingMachineName = std::string("AOTAI");
+    service.clear();
+    QElapsedTimer construction;
+    construction.start();
+    host.makeNode("/nonexistent/weld.so");
+    ASSERT_EQ(service.requests().size(), 1u) << "the first selection goes out from the constructor";
+    EXPECT_EQ(service.requests().front(), (Request{"setVendorName", {"AOTAI"}, 0}));
+    EXPECT_LT(construction.elapsed(), 1500) << "the second selection must not hold up the constructor";
+
+    ASSERT_TRUE(waitFor([this] { return service.requests().size() == 2; }, 4000));
+    const auto requests = service.requests();
+    EXPECT_EQ(requests[1], (Request{"setVendorName", {"AOTAI"}, 0}));
+    EXPECT_GE(requests[1].atMilliseconds - requests[0].atMilliseconds, 1900);
+    waitFor([] { return false; }, 500);
+    EXPECT_EQ(service.requests().size(), 2u) << "two selections, no more";
+}
+
+TEST_F(NodeDeviceCallsTest, NoSelectionForOtherNamesOrAfterTheNodeIsGone)
+{
+    for (const char* name : {"aotai", "AOTAI "}) {
+        host.node->selectWeldingMachineName = std::string(name);
+        service.clear();
+        host.makeNode("/nonexistent/weld.so");
+        waitFor([] { return false; }, 2300);
+        EXPECT_TRUE(service.requests().empty()) << name;
+    }
+
+    host.node->selectWeldingMachineName = std::string("AOTAI");
+    service.clear();
+    host.makeNode("/nonexistent/weld.so");
+    host.node.reset();
+    waitFor([] { return false; }, 2300);
+    EXPECT_EQ(service.requests().size(), 1u) << "destroying the node cancels the second selection";
+}
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
