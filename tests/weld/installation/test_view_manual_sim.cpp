@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <QTableWidget>
+
+#include <cmath>
 #include <QTest>
 
 #include <nlohmann/json.hpp>
@@ -161,6 +163,23 @@ TEST_F(ManualSimTest, DeviceModeGoesThroughWeldAgent)
         QTest::mouseRelease(host.button(c.button), Qt::LeftButton);
         EXPECT_TRUE(waitFor([&] { return signalValue(c.signal) == 0; }, 3000)) << c.button;
     }
+
+    // The command current goes out as whole amperes, while the entry is stored as typed;
+    // the read-back then shows the welder's measured current.
+    const auto currentSetPoint = [&] {
+        for (const auto& device : sim.admin().modbus()["devices"]) {
+            if (device["holding_registers"].contains("2"))
+                return device["holding_registers"]["2"].get<int>();
+        }
+        return -1;
+    };
+    ASSERT_TRUE(host.enter(host.edit("le_manual_give_current"), "12.5"));
+    EXPECT_EQ(host.model->get("manualCurrent", 0.0), 12.5);
+    EXPECT_EQ(currentSetPoint(), 12 * 65535 / 550) << sim.admin().modbus().dump();
+    EXPECT_DOUBLE_EQ(analogOutput(0), 0.0) << "device mode writes no analog command";
+    QLineEdit* actual = host.edit("le_actual_current");
+    EXPECT_TRUE(waitFor([&] { return std::abs(actual->text().toDouble() - 12.0) < 0.05; }, 3000))
+        << actual->text().toStdString();
 }
 
 TEST_F(ManualSimTest, ForceSensorCalibrationFromThreeTaughtPoints)
