@@ -384,6 +384,11 @@ void WeldInstallationNodeView::openView()
     updateWelderType(short(weldType));
     updateConfigType(node.buttonIoTypeIndex);
     updateCommunicationType(node.communicationTypeIndex);
+    {
+        // The selector shows the stored mode; choosing another one sends it.
+        const QSignalBlocker blocker(m_ui->cmb_working_mode);
+        m_ui->cmb_working_mode->setCurrentIndex(int(node.workingModeIndex));
+    }
     updateManualGiveCurrent(node.manualCurrent);
     updateManualGiveVoltage(node.manualVoltage);
 

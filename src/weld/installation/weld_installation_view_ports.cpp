@@ -266,9 +266,10 @@ void WeldInstallationNodeView::updateButtonConfigurationInterface()
         blockers.push_back(std::make_unique<QSignalBlocker>(entry.first));
     blockers.push_back(std::make_unique<QSignalBlocker>(m_ui->cmb_tool_add_line));
     blockers.push_back(std::make_unique<QSignalBlocker>(m_ui->cmb_tool_add_arc));
-    // Opening the screen sends nothing to the controller: the tool voltage
-    // goes out when the user picks one.
-    blockers.push_back(std::make_unique<QSignalBlocker>(m_ui->cmb_tool_voltage_output));
+    // The tool voltage selector stays live: after a restart the flange is
+    // unpowered while the stored setting says otherwise, so a refill that moves
+    // the selector to the stored value sends it to the controller. A selector
+    // already on the stored value sends nothing.
 
     for (const auto& [selector, value] : regular)
         selector->setCurrentIndex(value);

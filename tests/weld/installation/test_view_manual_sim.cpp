@@ -97,13 +97,14 @@ TEST_F(ManualSimTest, ToolVoltageIsSentToTheController)
     EXPECT_EQ(io()["tool_voltage"].get<int>(), 24);
 }
 
-TEST_F(ManualSimTest, OpeningSendsNoStoredToolVoltage)
+TEST_F(ManualSimTest, OpeningAppliesTheStoredToolVoltage)
 {
     host.close();
     host.model->set("toolVoltageOutput", 2);
     host.open(binDir() + "/weld.so");
     EXPECT_EQ(host.combo("cmb_tool_voltage_output")->currentText(), "24V");
-    EXPECT_EQ(io()["tool_voltage"].get<int>(), 0);
+    EXPECT_EQ(io()["tool_voltage"].get<int>(), 24);
+    EXPECT_EQ(host.model->get("toolVoltageOutput", 0), 2);
 }
 
 TEST_F(ManualSimTest, RunButtonSendsPlayWhileTheRobotStandsStill)
@@ -164,10 +165,23 @@ TEST_F(ManualSimTest, DeviceModeGoesThroughWeldAgent)
         EXPECT_TRUE(waitFor([&] { return signalValue(c.signal) == 0; }, 3000)) << c.button;
     }
 
+    // Opening the screen shows the stored working mode and sends none; choosing one sends it.
+    const auto separateMode = [&] { return signalValue("WELDPOWERSUPPLYWORKMODE3") == 1; };
+    host.model->set("workingModeIndex", 1);
+    host.node->openView();
+    EXPECT_EQ(host.combo("cmb_working_mode")->currentIndex(), 1);
+    EXPECT_FALSE(separateMode());
+    host.combo("cmb_working_mode")->setCurrentIndex(0);
+    EXPECT_EQ(host.model->get("workingModeIndex", -1), 0);
+    host.combo("cmb_working_mode")->setCurrentIndex(1);
+    EXPECT_EQ(host.model->get("workingModeIndex", -1), 1);
+    EXPECT_TRUE(separateMode());
+
     // The command current goes out as whole amperes, while the entry is stored as typed;
     // the read-back then shows the welder's measured current.
     const auto currentSetPoint = [&] {
-        for (const auto& device : sim.admin().modbus()["devices"]) {
+        const nlohmann::json state = sim.admin().modbus();
+        for (const auto& device : state["devices"]) {
             if (device["holding_registers"].contains("2"))
                 return device["holding_registers"]["2"].get<int>();
         }
@@ -175,7 +189,7 @@ TEST_F(ManualSimTest, DeviceModeGoesThroughWeldAgent)
     };
     ASSERT_TRUE(host.enter(host.edit("le_manual_give_current"), "12.5"));
     EXPECT_EQ(host.model->get("manualCurrent", 0.0), 12.5);
-    EXPECT_EQ(currentSetPoint(), 12 * 65535 / 550) << sim.admin().modbus().dump();
+    EXPECT_EQ(currentSetPoint(), 12 * 65535 / 550);
     EXPECT_DOUBLE_EQ(analogOutput(0), 0.0) << "device mode writes no analog command";
     QLineEdit* actual = host.edit("le_actual_current");
     EXPECT_TRUE(waitFor([&] { return std::abs(actual->text().toDouble() - 12.0) < 0.05; }, 3000))

@@ -217,7 +217,9 @@ TEST_F(OptionPageTest, ConfigurationButtonsAndBreak)
 
 TEST_F(OptionPageTest, CalibrationPointsNeedAController)
 {
-    // Simulator tests of other programs may run beside this one.
+    // Simulator tests of other programs may run beside this one. A controller
+    // that takes the connection but not the login shows up on the second ask.
+    host.node->getRobotProxy();
     if (host.node->getRobotProxy())
         GTEST_SKIP() << "a controller answers on this machine";
     // Without a controller no point asks the user to move the robot.

@@ -35,6 +35,7 @@ TEST_F(ScreenTest, OpeningShowsStoredSettingsAndStoresNothing)
     m.set("feedVoltageIoPort", 0);
     m.set("isModifyIoPort", true);
     m.set("buttonIoTypeIndex", 1);
+    m.set("workingModeIndex", 1);
     const std::string before = host.stored();
 
     host.open();
@@ -50,6 +51,7 @@ TEST_F(ScreenTest, OpeningShowsStoredSettingsAndStoresNothing)
     }
     EXPECT_EQ(host.combo("cmb_gas")->currentText(), "DO_11");
     EXPECT_EQ(host.combo("cmb_feed_voltage")->currentText(), "VI0");
+    EXPECT_EQ(host.combo("cmb_working_mode")->currentText(), "Separate mode");
     EXPECT_TRUE(host.w<QWidget>("frm_arc_port")->isEnabled());
     EXPECT_EQ(host.currentPage("stk_config_type"), "wd_process_config");
     EXPECT_TRUE(host.button("pbn_process_config")->isChecked());
