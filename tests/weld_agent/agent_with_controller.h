@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 
 namespace agent_test {
@@ -29,10 +31,18 @@ class AgentWithController : public ::testing::Test {
 protected:
   // Extra environment of weld_agent (for example the driver trace file).
   virtual std::map<std::string, std::string> agentEnvironment() const { return {}; }
+  // Prepares the controller before weld_agent's first login.
+  virtual void beforeAgentStarts() {}
 
   void SetUp() override {
     std::string why;
     ASSERT_TRUE(sim.start(&why)) << why;
+    beforeAgentStarts();
+    // A weld_agent of an earlier run may still hold the port for a moment;
+    // ours would then run without a front and the calls would reach the
+    // other one.
+    ASSERT_TRUE(controller_sim_testing::ChildProcess::waitForPortClosed(kAgentPort, std::chrono::seconds(10)))
+        << "port " << kAgentPort << " stays taken";
     agent = std::make_unique<controller_sim_testing::ChildProcess>(controller_sim_testing::ChildProcess::Options{
         "weld_agent", {"30303"}, withPassword(agentEnvironment()), ""});
     ASSERT_TRUE(agent->start(&why)) << why;
@@ -74,6 +84,16 @@ protected:
 
   bool waitForSignals(std::size_t count, std::chrono::milliseconds limit = std::chrono::seconds(6)) {
     return waitFor([&] { return signals().size() == count; }, limit);
+  }
+
+  // weld_agent's log lines that hold the text, for failure messages.
+  std::string linesWith(const std::string &text) const {
+    std::istringstream log(agent->output());
+    std::string line, found;
+    while (std::getline(log, line))
+      if (line.find(text) != std::string::npos)
+        found += line + "\n";
+    return found;
   }
 
   std::size_t countInLog(const std::string &text) const {

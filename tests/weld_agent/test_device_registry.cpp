@@ -1,5 +1,5 @@
 #include "device/device_registry.h"
-#include "device/device_registry_private.h"
+#include "device/artsen_plus350.h"
 
 #include <gtest/gtest.h>
 

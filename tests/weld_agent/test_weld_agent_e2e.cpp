@@ -5,6 +5,8 @@
 #include "agent_with_controller.h"
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <set>
 
 using namespace agent_test;
@@ -71,6 +73,19 @@ TEST_F(E2E, AddsNoSignalsUntilTheRuntimeMachineIsIdleOrRunning) {
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));
   EXPECT_EQ(signals().size(), 0u);
   sim.admin().setRuntimeStatus(7);
+  EXPECT_TRUE(waitForSignals(14));
+}
+
+TEST_F(E2E, AddAllRegistersEverySignalAgainAndDeleteAllRemovesTheOutputs) {
+  ASSERT_TRUE(waitForSignals(14));
+  ASSERT_TRUE(agent->waitForOutput("Add signal: WELDPOWERSUPPLYWORKMODE3 addr: 4", std::chrono::seconds(2)));
+  EXPECT_EQ(result("addAllModbusSignal"), 0);
+  EXPECT_EQ(countInLog("] Add signal: "), 18u);
+
+  EXPECT_EQ(result("deleteAllModbusSignal"), 0);
+  EXPECT_EQ(countInLog("] Delete signal: "), 9u);
+  // The loop notices the missing outputs and adds them again.
+  EXPECT_TRUE(waitFor([&] { return countInLog("] Add signal: ") == 27u; }));
   EXPECT_TRUE(waitForSignals(14));
 }
 
@@ -206,8 +221,36 @@ TEST_F(E2E, AnUnknownVendorLeavesTheCommandsWithoutAProtocol) {
   EXPECT_EQ(result("getVendorName"), "");
   EXPECT_EQ(result("setCurrent", {100}), 1);
   EXPECT_EQ(result("getCurrent"), 1.0);
+  // Selecting the protocol again adds all fourteen signals at its addresses.
+  const std::size_t added = countInLog("] Add signal: ");
   EXPECT_EQ(result("setVendorName", {"ArtenPlus350"}), 0);
+  EXPECT_EQ(countInLog("] Add signal: "), added + 9);
+  EXPECT_NE(agent->output().find("] Set the vendor agreement to ArtenPlus350\n"), std::string::npos);
   EXPECT_EQ(result("setCurrent", {100}), 0);
+}
+
+// A controller that names no robot: the login still counts and the signals
+// are registered; the robot name keeps the last one the controller gave.
+class E2ERobotless : public AgentWithController {
+protected:
+  void beforeAgentStarts() override { sim.admin().call("setRobotListed", {false}); }
+};
+
+TEST_F(E2ERobotless, LogsInWithAnEmptyRobotNameAndKeepsTheLastOne) {
+  ASSERT_TRUE(agent->waitForOutput("robot_name_:", std::chrono::seconds(5)));
+  EXPECT_TRUE(waitForSignals(14)) << agent->output();
+  EXPECT_NE(agent->output().find("\nrobot_name_:\n"), std::string::npos) << agent->output();
+  EXPECT_EQ(result("isHostAccesible"), true);
+  EXPECT_EQ(result("getHostConnectResult"), "Host: OK");
+
+  // Two more logins: one that names the robot, one that names none again.
+  sim.admin().call("setRobotListed", {true});
+  EXPECT_EQ(result("setHost", {"127.0.0.1", 30000}), 0);
+  ASSERT_TRUE(agent->waitForOutput("robot_name_:rob1\n", std::chrono::seconds(5)));
+  sim.admin().call("setRobotListed", {false});
+  EXPECT_EQ(result("setHost", {"127.0.0.1", 30004}), 0);
+  EXPECT_TRUE(waitFor([&] { return countInLog("robot_name_:") == 3; })) << agent->output();
+  EXPECT_EQ(countInLog("robot_name_:rob1\n"), 2u);
 }
 
 TEST_F(E2E, ANewWelderAddressMovesTheOutputs) {
@@ -246,6 +289,31 @@ TEST_F(E2E, ANewControllerAddressIsUsedByTheNextPass) {
   EXPECT_EQ(result("setCurrent", {10}), 0);
 }
 
+TEST_F(E2E, ASecondInstanceServesNothingButRunsItsLoop) {
+  ASSERT_TRUE(waitForSignals(14));
+  controller_sim_testing::ChildProcess second({"weld_agent", {"30303"}, withPassword({}), ""});
+  std::string why;
+  ASSERT_TRUE(second.start(&why)) << why;
+  EXPECT_TRUE(second.waitForOutput("robot_name_:rob1", std::chrono::seconds(5))) << second.output();
+  // Every call reaches the first instance; the second never got the port.
+  for (int i = 0; i < 20; ++i)
+    EXPECT_EQ(result("setVendorName", {"ArtenPlus350"}), 0);
+  EXPECT_EQ(countInLog("The vendor agreement has been set to ArtenPlus350"), 20u);
+  EXPECT_EQ(second.output().find("The vendor agreement has been set to"), std::string::npos);
+  EXPECT_TRUE(second.running());
+  second.kill();
+}
+
+TEST_F(E2E, AControllerOfAnotherVersionIsReported) {
+  ASSERT_TRUE(waitForSignals(14));
+  sim.admin().call("setServerVersion", {"3.0"});
+  EXPECT_EQ(result("setHost", {"127.0.0.1", 30000}), 0);
+  EXPECT_TRUE(waitFor([&] {
+    return result("getHostConnectResult") == "The SDK version is not compatible with the server version";
+  })) << agent->output();
+  EXPECT_EQ(result("setGasStatus", {1}), -1);
+}
+
 TEST_F(E2E, AnswersTheJsonRpcErrorsOverHttp) {
   EXPECT_EQ(result("testFunction", {41}), 42);
   EXPECT_EQ(call("getBaseInfo")["error"]["code"], -32601);
@@ -257,6 +325,21 @@ TEST_F(E2E, AnswersTheJsonRpcErrorsOverHttp) {
   EXPECT_EQ(garbage["error"]["code"], -32700);
   EXPECT_EQ(garbage["id"], nullptr);
 }
+
+// Whether any socket of this machine's network namespace talks to the
+// address (IPv4 as /proc/net/tcp writes it: the 32-bit value in host order).
+bool anySocketTo(const char *hexAddress) {
+  for (const char *table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+    std::ifstream in(table);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (text.find(std::string(hexAddress) + ":") != std::string::npos)
+      return true;
+  }
+  return false;
+}
+
+// 192.168.1.2, the direct-driver welder's address on its private network.
+constexpr const char *kDirectWelderHex = "0201A8C0";
 
 // The direct-driver path, observed through the simulated driver's trace.
 class E2EDirectDriver : public AgentWithController {
@@ -278,6 +361,10 @@ TEST_F(E2EDirectDriver, SwitchesThroughTheDriverWithAHeartbeat) {
   ASSERT_EQ(result("setVendorName", {"AOTAI"}), 0);
   EXPECT_EQ(result("getVendorName"), "ArtenPlus350");
   ASSERT_TRUE(waitFor([&] { return trace.count("robotIsReady(true)") >= 5; }));
+  // The driver was told to connect to the welder's private address; nothing
+  // on this machine may try to reach it.
+  EXPECT_EQ(trace.count("connect(192.168.1.2,502,0)"), 1u);
+  EXPECT_FALSE(anySocketTo(kDirectWelderHex));
   // One heartbeat of about 200 ms: no two beats close together (as two
   // heartbeat threads would give), and no long gaps on average.
   const auto beats = trace.stamps("robotIsReady(true)");

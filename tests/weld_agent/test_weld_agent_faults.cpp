@@ -31,8 +31,9 @@ TEST_F(Faults, ReconnectsAndRegistersTheSignalsAgainAfterAControllerOutage) {
     EXPECT_TRUE(waitFor([&] { return result("setCurrent", {100}) == -1; }));
     EXPECT_EQ(result("getCurrent"), -1.0);
     EXPECT_EQ(result("isHostAccesible"), false);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1100)); // at least one failed pass
-    EXPECT_EQ(result("getHostConnectResult"), "The connection to the host is denied");
+    // The next pass fails to connect and says why.
+    EXPECT_TRUE(waitFor([&] { return result("getHostConnectResult") == "The connection to the host is denied"; }))
+        << result("getHostConnectResult") << "\n" << linesWith("failed") << linesWith("robot_name_");
 
     std::string why;
     ASSERT_TRUE(sim.start(&why)) << why;
@@ -111,7 +112,9 @@ TEST_F(Faults, ManyConcurrentCallersAreAllAnswered) {
   EXPECT_EQ(answered, kThreads * kCalls);
   EXPECT_EQ(wrong, 0);
   EXPECT_TRUE(agent->running());
-  EXPECT_EQ(result("isHostAccesible"), true);
+  // Should the load have cost the controller connection, the loop makes it
+  // again within a pass.
+  EXPECT_TRUE(waitFor([&] { return result("isHostAccesible") == true; })) << linesWith("failed");
 }
 
 } // namespace

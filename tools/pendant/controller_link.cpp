@@ -10,6 +10,8 @@
 
 namespace {
 
+const char* const kCancelled = "the move was stopped: the pendant is closing";
+
 std::string environment(const char* name, const std::string& fallback)
 {
     const char* value = std::getenv(name);
@@ -100,6 +102,11 @@ RobotSnapshot ControllerLink::readSnapshot()
     return snapshot;
 }
 
+void ControllerLink::cancel()
+{
+    m_cancelled = true;
+}
+
 ControllerLink::MoveResult ControllerLink::waitUntilSteady()
 {
     using clock = std::chrono::steady_clock;
@@ -107,6 +114,10 @@ ControllerLink::MoveResult ControllerLink::waitUntilSteady()
     try {
         auto state = m_proxy->getRobotState();
         while (!state->isSteady()) {
+            if (m_cancelled) {
+                m_proxy->getMotionControl()->stopMove();
+                return {false, tesk::common_interface::NotConnected, kCancelled};
+            }
             if (clock::now() > deadline)
                 return {false, tesk::common_interface::RequestTimeout, "the robot did not come to rest in time"};
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -120,6 +131,8 @@ ControllerLink::MoveResult ControllerLink::waitUntilSteady()
 
 ControllerLink::MoveResult ControllerLink::moveJoint(const std::vector<double>& jointPositions)
 {
+    if (m_cancelled)
+        return {false, tesk::common_interface::NotConnected, kCancelled};
     const std::string problem = ensureSession();
     if (!problem.empty())
         return {false, tesk::common_interface::NotConnected, problem};
@@ -138,6 +151,8 @@ ControllerLink::MoveResult ControllerLink::moveJoint(const std::vector<double>& 
 
 ControllerLink::MoveResult ControllerLink::moveLine(const std::vector<double>& pose)
 {
+    if (m_cancelled)
+        return {false, tesk::common_interface::NotConnected, kCancelled};
     const std::string problem = ensureSession();
     if (!problem.empty())
         return {false, tesk::common_interface::NotConnected, problem};

@@ -3,6 +3,7 @@
 
 #include "robot_snapshot.h"
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,6 +49,11 @@ public:
     MoveResult moveJoint(const std::vector<double>& jointPositions);
     MoveResult moveLine(const std::vector<double>& pose);
 
+    // Safe from any thread. A move being waited for is stopped on the robot
+    // and answered as not reached; later moves are refused. For shutting the
+    // pendant down: nobody is left to watch a robot still moving on its behalf.
+    void cancel();
+
 private:
     // Empty when the session is usable, else why not.
     std::string ensureSession();
@@ -55,6 +61,7 @@ private:
 
     Settings m_settings;
     std::unique_ptr<tesk::velk_sdk::RobotProxy> m_proxy;
+    std::atomic<bool> m_cancelled{false};
 };
 
 #endif

@@ -31,7 +31,9 @@ ControllerUserInteraction::ControllerUserInteraction(ControllerLink::Settings se
 
 ControllerUserInteraction::~ControllerUserInteraction()
 {
-    // Finish the job in hand, drop the queued ones, then free the link on this thread.
+    // Stop a move in hand rather than wait for the robot to arrive, drop the
+    // queued jobs, then free the link on this thread.
+    m_link->cancel();
     m_thread->quit();
     m_thread->wait();
     delete m_worker;

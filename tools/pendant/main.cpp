@@ -2,9 +2,11 @@
 // framework and either answers a headless command or opens its window.
 
 #include "headless_commands.h"
+#include "host_style.h"
 #include "pendant_options.h"
 #include "pendant_session.h"
 #include "pendant_window.h"
+#include "termination_signals.h"
 
 #include <QApplication>
 #include <QDir>
@@ -15,6 +17,9 @@ namespace {
 
 int runWindow(const QString& bundle, const PendantOptions& options)
 {
+    // Ctrl+C or a kill closes the window like its close button does; a signal
+    // that comes while the plug-in loads is acted on once the window runs.
+    TerminationSignals quitOnSignal;
     // The session outlives the window: closing the window deletes the node
     // screens first, and the nodes then go with the host.
     PendantSession session;
@@ -24,6 +29,9 @@ int runWindow(const QString& bundle, const PendantOptions& options)
         std::cerr << "pendant: " << error.what() << "\n";
         return 1;
     }
+    // Before the first screen is made: the plug-in's boxes decide their look
+    // when they are created.
+    HostStyle::apply(*qApp);
     PendantWindow window(session);
     // A file that cannot be opened leaves the user with a new installation
     // and the reason in the status bar.

@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 
+#include <utility>
+
 PendantOptions PendantOptions::parse(const QStringList& arguments)
 {
     PendantOptions options;
@@ -44,8 +46,18 @@ PendantOptions PendantOptions::parse(const QStringList& arguments)
         if (!options.error.isEmpty())
             return options;
     }
-    if (!commandSeen)
+    if (!commandSeen) {
         options.error = QStringLiteral("no command given");
+    } else if (options.command == Command::Services) {
+        // Said rather than ignored: the user may think the listing used the file.
+        for (const auto& [name, file] : {std::pair{"--installation", options.installationFile},
+                                         std::pair{"--program", options.programFile}}) {
+            if (!file.isEmpty()) {
+                options.error = QStringLiteral("option %1 does not go with the command services").arg(name);
+                break;
+            }
+        }
+    }
     return options;
 }
 

@@ -1,6 +1,6 @@
 #include "device_registry.h"
 
-#include "device_registry_private.h"
+#include "artsen_plus350.h"
 
 DeviceRegistry &DeviceRegistry::Instance() {
   static DeviceRegistry registry;

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -27,6 +28,33 @@ TEST(WeldingMachine, RecordsTheCallsWithTheirArguments) {
   EXPECT_TRUE(state.connected);
   EXPECT_EQ(state.mode, WorkingMode::RobotNetwork);
   EXPECT_EQ(state.port, 502);
+}
+
+// The open sockets of this process.
+std::size_t openSockets() {
+  std::size_t sockets = 0;
+  for (const auto &entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code error;
+    const auto target = std::filesystem::read_symlink(entry.path(), error);
+    sockets += !error && target.string().rfind("socket:", 0) == 0;
+  }
+  return sockets;
+}
+
+// The welder's address is on a private network no test machine may reach:
+// the driver keeps the whole session inside the process.
+TEST(WeldingMachine, OpensNoSocketForAWholeSession) {
+  const std::size_t before = openSockets();
+  WeldingMachine machine;
+  machine.createWeldingMachine(WeldingMachineType::DigitalInverter);
+  machine.connect("192.168.1.2", 502, 0);
+  machine.robotReady();
+  machine.setWorkingMode(WorkingMode::RobotNetwork);
+  machine.givenCurrent(180.0);
+  machine.startWelding();
+  double current = 0.0;
+  machine.weldingCurrent(current);
+  EXPECT_EQ(openSockets(), before);
 }
 
 TEST(WeldingMachine, SwitchesFollowStartAndStop) {

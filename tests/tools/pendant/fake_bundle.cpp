@@ -1,6 +1,8 @@
 // A small plug-in bundle for the pendant's tests. Its node types behave in a
 // known way, so that the tests see what the pendant does with them:
 //   "FakeMove"     a node with a screen, an undoable edit and one script line;
+//                  its screen shows the host's unit and registers a field
+//                  for the integer keyboard (0 to 100);
 //   "NoScreen"     a node whose service gives a contribution but no screen;
 //   "IdentityOnly" a service that gives neither, like a node type not built yet.
 
@@ -9,10 +11,17 @@
 #include <velk_scope/installation_node_service.h>
 #include <velk_scope/program_api.h>
 #include <velk_scope/program_node_service.h>
+#include <velk_scope/input_validator.h>
+#include <velk_scope/keyboard_manager.h>
+#include <velk_scope/system_api.h>
 #include <velk_scope/undo_redo_manager.h>
+#include <velk_scope/user_interaction.h>
+#include <velk_scope/user_interface_api.h>
+#include <velk_scope/view_api_provider.h>
 
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QVariant>
@@ -91,18 +100,40 @@ public:
 
 class FakeMove;
 
+class PercentValidator : public InputValidator
+{
+public:
+    bool isValid(std::string text) override
+    {
+        bool number = false;
+        const int value = QString::fromStdString(text).toInt(&number);
+        return number && value >= 0 && value <= 100;
+    }
+    std::string getMessage(std::string text) override
+    {
+        return isValid(text) ? std::string() : "Error: The value is between 0 and 100.";
+    }
+};
+
 class FakeMoveView : public QWidget, public ProgramNodeView
 {
 public:
-    FakeMoveView()
+    explicit FakeMoveView(std::shared_ptr<ViewApiProvider> api)
+        : m_api(std::move(api))
     {
         setObjectName(QStringLiteral("fake_move_view"));
         auto* layout = new QVBoxLayout(this);
         m_count = new QLabel(this);
         m_count->setObjectName(QStringLiteral("lbl_count"));
+        m_unit = new QLabel(this);
+        m_unit->setObjectName(QStringLiteral("lbl_unit"));
+        m_speed = new QLineEdit(this);
+        m_speed->setObjectName(QStringLiteral("le_speed"));
         auto* increment = new QPushButton(QStringLiteral("Increment"), this);
         increment->setObjectName(QStringLiteral("pbn_increment"));
         layout->addWidget(m_count);
+        layout->addWidget(m_unit);
+        layout->addWidget(m_speed);
         layout->addWidget(increment);
         QObject::connect(increment, &QPushButton::clicked, [this] { onIncrement(); });
     }
@@ -110,17 +141,29 @@ public:
     {
         m_provider = std::move(provider);
         containerOf(parent)->layout()->addWidget(this);
+        const auto interaction = m_api ? m_api->getUserInterfaceApi()->getUserInteraction() : nullptr;
+        if (const auto keyboards = interaction ? interaction->getKeyboardManager() : nullptr)
+            keyboards->registerIntegerKeyboard(m_speed, nullptr, std::make_shared<PercentValidator>(), nullptr);
     }
     void showCount(int count, int opened)
     {
         m_count->setText(QStringLiteral("count %1").arg(count));
         setProperty("opened", opened);
+        // Screens read the unit and the limits each time they are filled.
+        const auto system = m_api ? m_api->getSystemApi() : nullptr;
+        if (system)
+            m_unit->setText(QStringLiteral("unit %1, tcp up to %2 m/s")
+                                .arg(system->getUnitType() == SystemApi::INCH ? "inch" : "mm")
+                                .arg(system->getTcpMaxVelocity()));
     }
 
 private:
     void onIncrement();
 
+    std::shared_ptr<ViewApiProvider> m_api;
     QLabel* m_count = nullptr;
+    QLabel* m_unit = nullptr;
+    QLineEdit* m_speed = nullptr;
     std::shared_ptr<ContributionProvider<ProgramNodeContribution>> m_provider;
 };
 
@@ -186,11 +229,11 @@ public:
         configuration->setUserInsertable(true);
         configuration->setChildrenAllowed(true);
     }
-    std::shared_ptr<ProgramNodeView> createView(std::shared_ptr<ViewApiProvider>) override
+    std::shared_ptr<ProgramNodeView> createView(std::shared_ptr<ViewApiProvider> api) override
     {
         if (!m_screen)
             return nullptr;
-        return std::shared_ptr<ProgramNodeView>(new FakeMoveView, [](ProgramNodeView*) {});
+        return std::shared_ptr<ProgramNodeView>(new FakeMoveView(std::move(api)), [](ProgramNodeView*) {});
     }
     std::shared_ptr<ProgramNodeContribution> createNode(std::shared_ptr<ProgramApiProvider> api,
                                                         std::shared_ptr<ProgramNodeView> view,

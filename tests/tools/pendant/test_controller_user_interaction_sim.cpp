@@ -139,6 +139,38 @@ TEST_F(UserInteractionSim, TeachShowsTheControllersPositionAndAcceptHandsItOn)
     EXPECT_EQ(teachDialog(), nullptr);
 }
 
+TEST_F(UserInteractionSim, TeachShowsLengthsInTheHostsUnit)
+{
+    const std::vector<double> pose = toVector(sim.admin().state()["robot"]["tcp_pose"]);
+    struct Case {
+        tesk::velk_scope::SystemApi::UnitType unit;
+        double perMetre;
+        int decimals;
+        const char* caption;
+    };
+    for (const Case& c : {Case{tesk::velk_scope::SystemApi::MILLIMETER, 1000.0, 2, "mm"},
+                          Case{tesk::velk_scope::SystemApi::INCH, 1000.0 / 25.4, 4, "inch"}}) {
+        SCOPED_TRACE(c.caption);
+        auto system = std::make_shared<tesk::velk_scope::HostSystemApi>();
+        system->setUnitType(c.unit);
+        interaction = std::make_shared<ControllerUserInteraction>(ControllerLink::Settings::fromEnvironment(), nullptr,
+                                                                  system);
+        Taught taught;
+        teach(taught);
+        QDialog* dialog = nullptr;
+        ASSERT_TRUE(waitFor([&] {
+            dialog = teachDialog();
+            return dialog && button(dialog, "pbn_accept")->isEnabled();
+        }));
+        auto* table = dialog->findChild<QTableWidget*>(QStringLiteral("tbw_position"));
+        EXPECT_EQ(table->item(0, 0)->text(), QString::number(pose[0] * c.perMetre, 'f', c.decimals));
+        EXPECT_EQ(table->item(0, 3)->text(), QString::number(pose[3] * 180.0 / M_PI, 'f', 2)) << "angles in degrees";
+        EXPECT_TRUE(dialog->findChild<QLabel*>(QStringLiteral("lbl_units"))->text().contains(c.caption));
+        button(dialog, "pbn_cancel")->click();
+        ASSERT_TRUE(waitFor([&] { return taught.calls > 0; }));
+    }
+}
+
 TEST_F(UserInteractionSim, CancelHandsOnNothing)
 {
     Taught taught;
@@ -214,6 +246,27 @@ TEST_F(UserInteractionSim, MoveRequestsDriveTheRobotAndAnswerOnTheGuiThread)
         EXPECT_EQ(moved.code, c.code);
         c.check();
     }
+}
+
+TEST_F(UserInteractionSim, ClosingThePendantStopsAMoveInHand)
+{
+    const std::vector<double> start{0.0, -1.5708, 1.5708, -1.5708, -1.5708, 0.0};
+    // Three radians on the base joint: several seconds at the pendant's joint speed.
+    const std::vector<double> far{3.0, -1.5708, 1.5708, -1.5708, -1.5708, 0.0};
+    sim.admin().setJointPositions(start);
+    Moved moved;
+    interaction->requestUserToMoveJoint(far, recorder(moved));
+    auto base = [&] { return toVector(sim.admin().state()["robot"]["joints"]).at(0); };
+    ASSERT_TRUE(waitFor([&] { return base() > 0.01; }, 10000)) << "the move did not start";
+
+    interaction.reset();
+    const double stoppedAt = base();
+    EXPECT_LT(stoppedAt, 2.5) << "the destructor waited for the robot to arrive";
+    waitFor([] { return false; }, 300);
+    EXPECT_NEAR(base(), stoppedAt, 1e-3) << "the robot was left moving";
+    EXPECT_TRUE(sim.admin().state()["robot"]["steady"].get<bool>());
+    waitFor([] { return false; }, 100);
+    EXPECT_EQ(moved.calls, 0) << "no answer reaches a closed pendant";
 }
 
 TEST_F(UserInteractionSim, MoveWithoutControllerFailsOnTheGuiThread)

@@ -10,6 +10,12 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <csignal>
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -188,6 +194,75 @@ TEST_F(PendantRun, FailuresSayWhyAndExitNonZero)
         EXPECT_EQ(run.exitCode, c.exitCode);
         EXPECT_TRUE(run.err.contains(c.message)) << run.err.toStdString();
         EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+    }
+}
+
+// The process ids of `pid`'s children whose program is `name`.
+QList<qint64> childrenNamed(qint64 pid, const QString& name)
+{
+    QList<qint64> found;
+    QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(pid));
+    if (!children.open(QIODevice::ReadOnly))
+        return found;
+    for (const QByteArray& child : children.readAll().split(' ')) {
+        QFile comm(QStringLiteral("/proc/%1/comm").arg(QString::fromLatin1(child.trimmed())));
+        if (!child.trimmed().isEmpty() && comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == name.toLatin1())
+            found << child.trimmed().toLongLong();
+    }
+    return found;
+}
+
+// Running, as opposed to gone or only waiting to be reaped.
+bool processRuns(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray text = stat.readAll();
+    const int state = text.lastIndexOf(')') + 2;
+    return state < text.size() && text.at(state) != 'Z' && text.at(state) != 'X';
+}
+
+bool pollFor(const std::function<bool()>& done, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QThread::msleep(50);
+    }
+    return true;
+}
+
+TEST_F(PendantRun, TerminationSignalClosesTheWindowAndTheDeviceServiceWithIt)
+{
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        QProcess process;
+        process.setWorkingDirectory(scratch.path());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        process.setProcessEnvironment(environment);
+        process.start(QDir(binDir()).filePath(QStringLiteral("pendant")), {QStringLiteral("gui")});
+        ASSERT_TRUE(process.waitForStarted());
+        QList<qint64> agents;
+        // The installation node starts the device service once the window is up.
+        const bool started = pollFor(
+            [&] { return !(agents = childrenNamed(process.processId(), QStringLiteral("weld_agent"))).isEmpty(); },
+            20000);
+        if (!started) {
+            process.kill();
+            process.waitForFinished();
+            FAIL() << "the window never started its device service: " << process.readAllStandardError().toStdString();
+        }
+        ::kill(pid_t(process.processId()), signal);
+        ASSERT_TRUE(process.waitForFinished(20000)) << "the pendant did not close";
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << "killed instead of closed";
+        EXPECT_EQ(process.exitCode(), 0);
+        EXPECT_TRUE(pollFor([&] { return !processRuns(agents.first()); }, 5000)) << "the device service was left running";
+        if (processRuns(agents.first()))
+            ::kill(pid_t(agents.first()), SIGKILL);
     }
 }
 

@@ -46,6 +46,8 @@ TEST(PendantOptions, CommandLinesThatCannotBeUnderstood)
         {{"script", "--program", "--installation", "i.json"}, "option --program needs a file name"},
         {{"services", "--verbose"}, "unknown option --verbose"},
         {{"services", "script"}, "unexpected argument script"},
+        {{"services", "--program", "p.json"}, "option --program does not go with the command services"},
+        {{"--installation", "i.json", "services"}, "option --installation does not go with the command services"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());

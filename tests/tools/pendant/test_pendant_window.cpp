@@ -5,15 +5,21 @@
 #include "pendant_window.h"
 #include "window_test_support.h"
 
+#include <velk_scope/host_system_api.h>
+#include <velk_scope/keypad_dialog.h>
+#include <velk_scope/touch_keyboard_manager.h>
+
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QTest>
 
 namespace {
 
@@ -215,6 +221,66 @@ TEST_F(PendantWindowTest, InstallationScreenRefillsEachTimeItIsOpened)
     tabs->setCurrentWidget(child<QWidget>("wd_script_tab"));
     tabs->setCurrentWidget(child<QWidget>("wd_installation_tab"));
     EXPECT_EQ(child<QLabel>("fake_installation_view")->text(), QStringLiteral("Fake installation, opened 2 times"));
+}
+
+TEST_F(PendantWindowTest, UnitSettingReachesTheScreens)
+{
+    ASSERT_TRUE(window->insertNode("FakeMove"));
+    auto* unit = child<QLabel>("lbl_unit");
+    auto* inch = child<QAction>("act_inch");
+    EXPECT_EQ(unit->text(), QStringLiteral("unit mm, tcp up to 2 m/s"));
+
+    inch->trigger();
+    EXPECT_EQ(session.host().systemApi()->getUnitType(), tesk::velk_scope::SystemApi::INCH);
+    EXPECT_EQ(unit->text(), QStringLiteral("unit inch, tcp up to 2 m/s")) << "the shown screen is refilled";
+    inch->trigger();
+    EXPECT_EQ(session.host().systemApi()->getUnitType(), tesk::velk_scope::SystemApi::MILLIMETER);
+    EXPECT_EQ(unit->text(), QStringLiteral("unit mm, tcp up to 2 m/s"));
+}
+
+TEST_F(PendantWindowTest, TouchingARegisteredFieldOpensTheKeypad)
+{
+    ASSERT_TRUE(window->insertNode("FakeMove"));
+    // Screens reach the keyboards through the robot interaction the host hands them.
+    EXPECT_EQ(session.interaction().getKeyboardManager(), session.host().keyboardManager());
+    auto* field = child<QLineEdit>("le_speed");
+    ASSERT_NE(field, nullptr);
+    field->setText(QStringLiteral("5"));
+
+    QTest::mouseClick(field, Qt::LeftButton);
+    QPointer<tesk::velk_scope::KeypadDialog> keypad;
+    ASSERT_TRUE(waitFor([&] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<tesk::velk_scope::KeypadDialog*>(widget); dialog && dialog->isVisible())
+                keypad = dialog;
+        return !keypad.isNull();
+    })) << "no keypad opened";
+
+    struct Case {
+        const char* entry;
+        bool taken;
+        const char* fieldText;
+    };
+    for (const Case& c : {Case{"250", false, "5"}, Case{"42", true, "42"}}) {
+        SCOPED_TRACE(c.entry);
+        ASSERT_FALSE(keypad.isNull());
+        keypad->setEntry(QString::fromLatin1(c.entry));
+        keypad->confirm();
+        EXPECT_EQ(field->text(), QString::fromLatin1(c.fieldText));
+        if (c.taken) {
+            EXPECT_TRUE(keypad.isNull() || !keypad->isVisible());
+        } else {
+            EXPECT_TRUE(keypad->isVisible()) << "a refused entry keeps the keypad open";
+            EXPECT_EQ(keypad->message(), QStringLiteral("Error: The value is between 0 and 100."));
+        }
+    }
+
+    // Tests and scripts enter text by the same path, without the keypad.
+    auto keyboards = session.host().keyboardManager();
+    EXPECT_FALSE(keyboards->enterText(field, QStringLiteral("-3")));
+    EXPECT_EQ(field->text(), QStringLiteral("42"));
+    EXPECT_TRUE(keyboards->enterText(field, QStringLiteral("7")));
+    EXPECT_EQ(field->text(), QStringLiteral("7"));
 }
 
 } // namespace

@@ -164,13 +164,22 @@ TEST_F(DeviceRpcClientTest, ConcurrentCallersAreAllAnswered) {
 }
 
 TEST(DeviceRpcClientWithoutService, EveryOperationAnswersItsFallback) {
+  // A weld_agent of another run may still be on its way out.
+  ASSERT_TRUE(controller_sim_testing::ChildProcess::waitForPortClosed(30303, std::chrono::seconds(10)))
+      << "port 30303 stays taken";
   auto &client = WeldDeviceRpcClient::Instance();
   for (const auto &operation : operations())
     EXPECT_EQ(operation.run(client), operation.fallback) << operation.name;
 }
 
 TEST(DeviceRpcClientWithWeldAgent, TalksToTheRealService) {
-  controller_sim_testing::ChildProcess agent({"weld_agent", {"30303"}, {}, ""});
+  // A password no controller accepts: should a simulator of another run be
+  // listening, this weld_agent still stays without a controller and leaves
+  // that simulator's signals alone.
+  controller_sim_testing::ChildProcess agent(
+      {"weld_agent", {"30303"}, {{"WELD_CONTROLLER_PASSWORD", "accepted-by-no-controller"}}, ""});
+  ASSERT_TRUE(controller_sim_testing::ChildProcess::waitForPortClosed(30303, std::chrono::seconds(10)))
+      << "port 30303 stays taken";
   std::string why;
   ASSERT_TRUE(agent.start(&why)) << why;
   ASSERT_TRUE(controller_sim_testing::ChildProcess::waitForPort(30303, std::chrono::seconds(10)));

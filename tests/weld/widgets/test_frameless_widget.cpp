@@ -126,6 +126,8 @@ TEST(FramelessWidgetLook, ShadowOnlyWithAnApplicationStyleSheet)
             EXPECT_GT(strongest, 0);
             EXPECT_LE(strongest, int(0.15 * 255) + 2);
             EXPECT_EQ(image.pixelColor(150, 9).red(), 0) << "black shadow";
+            EXPECT_GT(image.pixelColor(150, 9).alpha(), image.pixelColor(150, 2).alpha())
+                << "darkest next to the window, fading outwards";
         } else {
             EXPECT_EQ(strongest, 0) << "margin stays transparent";
         }

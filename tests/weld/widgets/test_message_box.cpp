@@ -407,6 +407,7 @@ TEST(MessageBoxLook, BorderAndTranslucencyOnlyWithAnApplicationStyleSheet)
             EXPECT_GT(border.alpha(), 60);
             EXPECT_NEAR(border.red(), border.blue(), 8) << "gray";
             EXPECT_NEAR(border.red(), border.green(), 8) << "gray";
+            EXPECT_LT(image.pixelColor(150, 1).alpha(), border.alpha()) << "fading outwards";
         } else {
             EXPECT_EQ(border.alpha(), 0);
         }

@@ -1,0 +1,69 @@
+#include "termination_signals.h"
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
+#include <QtDebug>
+
+#include <cerrno>
+#include <iterator>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// A signal handler may do next to nothing: it writes the signal number into
+// a socket that the event loop watches. The descriptors are the one thing
+// the handler can reach, hence file scope.
+int g_socketPair[2] = {-1, -1};
+
+void writeSignal(int signal)
+{
+    const int saved = errno;
+    const char number = char(signal);
+    [[maybe_unused]] const ssize_t written = ::write(g_socketPair[0], &number, 1);
+    errno = saved;
+}
+
+} // namespace
+
+TerminationSignals::TerminationSignals(QObject* parent)
+    : QObject(parent)
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_socketPair) != 0) {
+        qWarning() << "The pendant cannot watch for termination signals; killing it may leave helpers running.";
+        g_socketPair[0] = g_socketPair[1] = -1;
+        return;
+    }
+    m_notifier = new QSocketNotifier(g_socketPair[1], QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &TerminationSignals::quitEventLoop);
+
+    struct sigaction action = {};
+    action.sa_handler = writeSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (size_t i = 0; i < std::size(kSignals); ++i)
+        ::sigaction(kSignals[i], &action, &m_previous[i]);
+}
+
+TerminationSignals::~TerminationSignals()
+{
+    if (g_socketPair[0] < 0)
+        return;
+    for (size_t i = 0; i < std::size(kSignals); ++i)
+        ::sigaction(kSignals[i], &m_previous[i], nullptr);
+    delete m_notifier;
+    ::close(g_socketPair[0]);
+    ::close(g_socketPair[1]);
+    g_socketPair[0] = g_socketPair[1] = -1;
+}
+
+void TerminationSignals::quitEventLoop()
+{
+    char number = 0;
+    if (::read(g_socketPair[1], &number, 1) == 1)
+        qInfo().noquote() << "pendant: signal" << int(number) << "received, closing";
+    QCoreApplication::quit();
+}
