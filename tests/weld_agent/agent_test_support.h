@@ -9,6 +9,9 @@
 #include <thread>
 #include <vector>
 
+#include <gtest/gtest.h>
+#include <unistd.h>
+
 namespace agent_test {
 
 // Waits until the condition holds or the time is up; answers the condition.
@@ -21,6 +24,12 @@ inline bool waitFor(const std::function<bool()> &condition,
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   return true;
+}
+
+// A file in the test temp folder that no other test process uses: ctest runs
+// the cases of one program side by side, and several builds may test at once.
+inline std::string processTempPath(const std::string &stem) {
+  return ::testing::TempDir() + stem + "_" + std::to_string(getpid()) + ".txt";
 }
 
 // The calls recorded in a simulated welder driver's trace file, without

@@ -19,8 +19,8 @@ namespace {
 class ModelWithoutController : public ::testing::Test {
 protected:
   void SetUp() override {
-    trace.path = ::testing::TempDir() + "driver_" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt";
+    trace.path = agent_test::processTempPath(
+        std::string("driver_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::remove(trace.path.c_str());
     setenv("POWERSOURCE_SIM_TRACE", trace.path.c_str(), 1);
     ::testing::internal::CaptureStdout();

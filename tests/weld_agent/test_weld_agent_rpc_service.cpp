@@ -20,7 +20,7 @@ namespace {
 class RpcServiceTest : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
-    trace.path = ::testing::TempDir() + "rpc_service_driver.txt";
+    trace.path = agent_test::processTempPath("rpc_service_driver");
     std::remove(trace.path.c_str());
     setenv("POWERSOURCE_SIM_TRACE", trace.path.c_str(), 1);
     ::testing::internal::CaptureStdout();

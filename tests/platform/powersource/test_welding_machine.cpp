@@ -8,6 +8,8 @@
 #include <fstream>
 #include <string>
 
+#include <unistd.h>
+
 namespace {
 
 TEST(WeldingMachine, RecordsTheCallsWithTheirArguments) {
@@ -108,7 +110,8 @@ TEST(WeldingMachine, KeepsABoundedWindowButCountsEveryCall) {
 }
 
 TEST(WeldingMachine, AppendsCallsToTheTraceFileNamedInTheEnvironment) {
-  const std::string path = ::testing::TempDir() + "powersource_trace.txt";
+  // One file per process: ctest runs test cases side by side.
+  const std::string path = ::testing::TempDir() + "powersource_trace_" + std::to_string(getpid()) + ".txt";
   std::remove(path.c_str());
   setenv("POWERSOURCE_SIM_TRACE", path.c_str(), 1);
   {
