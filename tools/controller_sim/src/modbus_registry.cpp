@@ -114,18 +114,22 @@ bool ModbusRegistry::signalStatus(const std::string& name, int& value, int& code
         code = UnknownName;
         return false;
     }
-    const Signal& s = it->second;
+    value = valueOf(it->second);
+    code = Success;
+    return true;
+}
+
+int ModbusRegistry::valueOf(const Signal& s) const
+{
     const auto device = welders_.find(s.device);
     const SimulatedWelder none;
     const SimulatedWelder& w = device == welders_.end() ? none : device->second;
     switch (s.type) {
-    case 0: value = w.discreteInput(s.address) ? 1 : 0; break;
-    case 1: value = w.coil(s.address) ? 1 : 0; break;
-    case 2: value = static_cast<int16_t>(w.inputRegister(s.address)); break;
-    default: value = static_cast<int16_t>(w.holdingRegister(s.address)); break;
+    case 0: return w.discreteInput(s.address) ? 1 : 0;
+    case 1: return w.coil(s.address) ? 1 : 0;
+    case 2: return static_cast<int16_t>(w.inputRegister(s.address));
+    default: return static_cast<int16_t>(w.holdingRegister(s.address));
     }
-    code = Success;
-    return true;
 }
 
 int ModbusRegistry::sendCustomCommand(const std::string& device, int slave, int function,
@@ -152,18 +156,9 @@ json ModbusRegistry::describe() const
     std::lock_guard<std::mutex> lock(mutex_);
     json signals = json::object();
     for (const auto& [name, s] : signals_) {
-        int value = 0;
-        const auto device = welders_.find(s.device);
-        if (device != welders_.end()) {
-            const SimulatedWelder& w = device->second;
-            value = s.type == 0 ? w.discreteInput(s.address)
-                  : s.type == 1 ? w.coil(s.address)
-                  : s.type == 2 ? static_cast<int16_t>(w.inputRegister(s.address))
-                                : static_cast<int16_t>(w.holdingRegister(s.address));
-        }
         signals[name] = {{"device", s.device}, {"slave", s.slave},       {"address", s.address},
                          {"type", s.type},     {"runstate", s.runstate}, {"frequency", s.frequency},
-                         {"value", value}};
+                         {"value", valueOf(s)}};
     }
     json devices = json::object();
     for (const auto& [key, w] : welders_) {

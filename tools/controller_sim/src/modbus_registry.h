@@ -61,6 +61,8 @@ public:
 
 private:
     SimulatedWelder& welder(const std::string& device);
+    // The signal's value as modbusGetSignalStatus answers it.
+    int valueOf(const Signal& signal) const;
 
     mutable std::mutex mutex_;
     std::map<std::string, Signal> signals_;
