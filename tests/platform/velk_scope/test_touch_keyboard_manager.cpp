@@ -147,10 +147,3 @@ TEST_F(TouchKeyboardManagerTest, TouchingARegisteredFieldOpensItsKeypadOnce)
 
 } // namespace
 } // namespace velk_scope_test
-
-int main(int argc, char** argv)
-{
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -286,5 +286,3 @@ TEST_F(UserInteractionSim, NoRobotPictures)
 }
 
 } // namespace
-
-PENDANT_GUI_TEST_MAIN

@@ -165,5 +165,3 @@ TEST_F(HostStyleTest, FramelessWindowsPaintAnOpaquePanel)
 }
 
 } // namespace
-
-PENDANT_GUI_TEST_MAIN

@@ -202,5 +202,3 @@ TEST_F(PendantScreenshot, InstallationFieldOpensTheKeypad)
 }
 
 } // namespace
-
-PENDANT_GUI_TEST_MAIN

@@ -284,5 +284,3 @@ TEST_F(PendantWindowTest, TouchingARegisteredFieldOpensTheKeypad)
 }
 
 } // namespace
-
-PENDANT_GUI_TEST_MAIN

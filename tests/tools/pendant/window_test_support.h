@@ -36,16 +36,4 @@ inline QStringList treeTexts(const QTreeWidget* tree)
     return texts;
 }
 
-// Widget tests build a QApplication first; ctest lists the tests without the
-// test's environment, where there is no display either.
-#define PENDANT_GUI_TEST_MAIN                                                                                          \
-    int main(int argc, char** argv)                                                                                    \
-    {                                                                                                                  \
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))                                                            \
-            qputenv("QT_QPA_PLATFORM", "offscreen");                                                                   \
-        QApplication app(argc, argv);                                                                                  \
-        ::testing::InitGoogleTest(&argc, argv);                                                                        \
-        return RUN_ALL_TESTS();                                                                                        \
-    }
-
 #endif

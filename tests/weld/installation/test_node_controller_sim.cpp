@@ -389,10 +389,3 @@ TEST_F(NodeDeviceModeTest, CommandValuesFaultResetAndWorkingMode)
     EXPECT_EQ(signalValue("WELDPOWERSUPPLYFAULTRESET"), 1);
     EXPECT_GE(node().getCurrentInModbus(), 0.0);
 }
-
-int main(int argc, char** argv)
-{
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -203,10 +203,3 @@ TEST_F(NodeDeviceCallsTest, NoSelectionForOtherNamesOrAfterTheNodeIsGone)
     waitFor([] { return false; }, 2300);
     EXPECT_EQ(service.requests().size(), 1u) << "destroying the node cancels the second selection";
 }
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -189,14 +189,3 @@ TEST_F(NodeLifecycleTest, NodeDestroyedBeforeTheSecondSelectionCancelsIt)
     waitFor([] { return false; }, 2500);
     SUCCEED();
 }
-
-int main(int argc, char** argv)
-{
-    // Test discovery runs the program without the test's environment.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QCoreApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -1,8 +1,9 @@
 #include "widgets/frameless_widget.h"
 #include "widgets/weldabout.h"
 
-#include "gui_test_main.h"
+#include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPointer>

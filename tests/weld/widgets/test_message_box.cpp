@@ -1,7 +1,8 @@
 #include "widgets/message_box.h"
 
-#include "gui_test_main.h"
+#include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QAbstractButton>
 #include <QDialogButtonBox>
 #include <QLabel>

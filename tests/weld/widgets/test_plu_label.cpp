@@ -1,7 +1,8 @@
 #include "widgets/plu_label.h"
 
-#include "gui_test_main.h"
+#include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
 #include <QSignalSpy>
 
