@@ -5,8 +5,7 @@
 #include <vector>
 
 #include <velk_scope/io_model.h>
-#include <velk_scope/stored_analog_io.h>
-#include <velk_scope/stored_digital_io.h>
+#include <velk_scope/stored_io.h>
 
 namespace tesk::velk_scope {
 

@@ -1,18 +1,23 @@
 #pragma once
 
 #include <string>
+#include <type_traits>
 
 #include <QString>
 
 #include <velk_scope/analog_io.h>
+#include <velk_scope/digital_io.h>
 
 namespace tesk::velk_scope {
 
-// An analog point of the reference host's I/O model.
-class StoredAnalogIo : public AnalogIo
+// A point of the reference host's I/O model: an analog point holds a double,
+// a digital one a bool. Outputs take new values; inputs only change through
+// simulateValue, which stands for the wiring.
+template <class Interface, class Value>
+class StoredIo : public Interface
 {
 public:
-    StoredAnalogIo(std::string defaultName, std::string displayName, int port, int interfaceType, bool input)
+    StoredIo(std::string defaultName, std::string displayName, int port, int interfaceType, bool input)
         : m_defaultName(std::move(defaultName)), m_displayName(std::move(displayName)), m_port(port),
           m_interfaceType(interfaceType), m_input(input)
     {
@@ -23,9 +28,15 @@ public:
     int getPortNumber() const override { return m_port; }
     int getInterfaceType() const override { return m_interfaceType; }
     bool isInput() const override { return m_input; }
-    std::string getValueStr() const override { return QString::number(m_value, 'g', 6).toStdString(); }
-    double getValue() const override { return m_value; }
-    bool setValue(double value) override
+    std::string getValueStr() const override
+    {
+        if constexpr (std::is_same_v<Value, bool>)
+            return m_value ? "1" : "0";
+        else
+            return QString::number(m_value, 'g', 6).toStdString();
+    }
+    Value getValue() const override { return m_value; }
+    bool setValue(Value value) override
     {
         if (m_input)
             return false;
@@ -34,7 +45,7 @@ public:
     }
 
     // What the wiring reports, for inputs too: used by a simulator or a test.
-    void simulateValue(double value) { m_value = value; }
+    void simulateValue(Value value) { m_value = value; }
 
 private:
     std::string m_defaultName;
@@ -42,7 +53,10 @@ private:
     int m_port;
     int m_interfaceType;
     bool m_input;
-    double m_value = 0.0;
+    Value m_value{};
 };
+
+using StoredAnalogIo = StoredIo<AnalogIo, double>;
+using StoredDigitalIo = StoredIo<DigitalIo, bool>;
 
 } // namespace tesk::velk_scope
