@@ -131,25 +131,20 @@ ControllerLink::MoveResult ControllerLink::waitUntilSteady()
 
 ControllerLink::MoveResult ControllerLink::moveJoint(const std::vector<double>& jointPositions)
 {
-    if (m_cancelled)
-        return {false, tesk::common_interface::NotConnected, kCancelled};
-    const std::string problem = ensureSession();
-    if (!problem.empty())
-        return {false, tesk::common_interface::NotConnected, problem};
-    int code = 0;
-    try {
-        code = m_proxy->getMotionControl()->moveJoint(jointPositions, m_settings.jointSpeed,
-                                                      m_settings.jointAcceleration);
-    } catch (const tesk::common_interface::VelkException& error) {
-        m_proxy.reset();
-        return {false, error.code(), describe(error.code())};
-    }
-    if (code != 0)
-        return {false, code, describe(code)};
-    return waitUntilSteady();
+    return runMove([&](tesk::common_interface::MotionControl& motion) {
+        return motion.moveJoint(jointPositions, m_settings.jointSpeed, m_settings.jointAcceleration);
+    });
 }
 
 ControllerLink::MoveResult ControllerLink::moveLine(const std::vector<double>& pose)
+{
+    return runMove([&](tesk::common_interface::MotionControl& motion) {
+        return motion.moveLine(pose, m_settings.lineSpeed, m_settings.lineAcceleration);
+    });
+}
+
+ControllerLink::MoveResult ControllerLink::runMove(
+    const std::function<int(tesk::common_interface::MotionControl&)>& command)
 {
     if (m_cancelled)
         return {false, tesk::common_interface::NotConnected, kCancelled};
@@ -158,7 +153,7 @@ ControllerLink::MoveResult ControllerLink::moveLine(const std::vector<double>& p
         return {false, tesk::common_interface::NotConnected, problem};
     int code = 0;
     try {
-        code = m_proxy->getMotionControl()->moveLine(pose, m_settings.lineSpeed, m_settings.lineAcceleration);
+        code = command(*m_proxy->getMotionControl());
     } catch (const tesk::common_interface::VelkException& error) {
         m_proxy.reset();
         return {false, error.code(), describe(error.code())};

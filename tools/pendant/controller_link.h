@@ -4,10 +4,14 @@
 #include "robot_snapshot.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+namespace tesk::common_interface {
+class MotionControl;
+}
 namespace tesk::velk_sdk {
 class RobotProxy;
 }
@@ -58,6 +62,8 @@ private:
     // Empty when the session is usable, else why not.
     std::string ensureSession();
     MoveResult waitUntilSteady();
+    // Sends one motion command and waits until the robot stands still again.
+    MoveResult runMove(const std::function<int(tesk::common_interface::MotionControl&)>& command);
 
     Settings m_settings;
     std::unique_ptr<tesk::velk_sdk::RobotProxy> m_proxy;

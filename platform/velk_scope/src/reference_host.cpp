@@ -177,7 +177,13 @@ std::shared_ptr<InstallationNodeContribution> ReferenceHost::createInstallation(
 {
     if (!m_installationService)
         throw std::logic_error("no installation service is registered");
-    auto data = std::make_shared<MemoryDataModel>(m_undo);
+    replaceInstallation(std::make_shared<MemoryDataModel>(m_undo), InstallationCreationContext::NEW);
+    return m_installation;
+}
+
+void ReferenceHost::replaceInstallation(std::shared_ptr<MemoryDataModel> data,
+                                        InstallationCreationContext::NodeCreationType creationType)
+{
     // The old node and its screen go first: only one installation (and one
     // device service it may start) exists at a time.
     m_installation.reset();
@@ -187,8 +193,7 @@ std::shared_ptr<InstallationNodeContribution> ReferenceHost::createInstallation(
     m_installationData = data;
     m_installation = m_installationService->createInstallationNode(
         m_installationApi, installationView(), data,
-        std::make_shared<FixedInstallationCreationContext>(InstallationCreationContext::NEW));
-    return m_installation;
+        std::make_shared<FixedInstallationCreationContext>(creationType));
 }
 
 void ReferenceHost::saveInstallation(const std::string& path) const
@@ -215,14 +220,7 @@ void ReferenceHost::loadInstallation(const std::string& path)
     } catch (const std::invalid_argument& e) {
         throw HostFileError("installation file '" + path + "': " + e.what());
     }
-    m_installation.reset();
-    if (auto* oldView = dynamic_cast<QWidget*>(m_installationView.get()))
-        delete oldView;
-    m_installationView.reset();
-    m_installationData = data;
-    m_installation = m_installationService->createInstallationNode(
-        m_installationApi, installationView(), data,
-        std::make_shared<FixedInstallationCreationContext>(InstallationCreationContext::LOADED));
+    replaceInstallation(data, InstallationCreationContext::LOADED);
 }
 
 // --- program ----------------------------------------------------------------

@@ -119,6 +119,8 @@ public:
 
 private:
     std::shared_ptr<HostProgramModel> makeProgram(const std::string& name);
+    void replaceInstallation(std::shared_ptr<MemoryDataModel> data,
+                             InstallationCreationContext::NodeCreationType creationType);
     void keepView(QWidget* view);
     MemoryDataModel::HandleResolvers resolvers() const;
 
