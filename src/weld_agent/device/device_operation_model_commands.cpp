@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <optional>
 
 namespace {
 
@@ -33,18 +34,28 @@ std::vector<uint8_t> registerWrite(int address, long long value) {
 } // namespace
 
 int DeviceOperationModel::command(const char *name, const DriverCall &driverCall, const ControllerAction &action) {
-  std::lock_guard<std::recursive_mutex> lock(d->lock);
-  return weld_agent::guarded(name, -1, [&] {
-    if (driverCall && directDriverMode()) {
+  if (driverCall && directDriverMode()) {
+    std::lock_guard<std::mutex> driver(d->driverLock);
+    return weld_agent::guarded(name, -1, [&] {
       driverCall(*machine_);
       return 0;
-    }
+    });
+  }
+  {
+    std::lock_guard<std::recursive_mutex> lock(d->lock);
     if (!d->device)
       return 1;
-    if (!isHostAccesible())
-      return -1;
-    return action(*d->client.getRegisterControl());
-  });
+  }
+  // One turn for the check and the action: the answer comes within the
+  // request time-out, or is -1 as for an unreachable controller.
+  auto turn = d->gate.enter();
+  if (!turn) {
+    logNotConnected();
+    return -1;
+  }
+  if (!isHostAccesible())
+    return -1;
+  return weld_agent::guarded(name, -1, [&] { return action(*controller().getRegisterControl()); });
 }
 
 int DeviceOperationModel::writeOutput(const char *name, const char *signal, int state, int success,
@@ -57,8 +68,15 @@ int DeviceOperationModel::writeOutput(const char *name, const char *signal, int 
 
 int DeviceOperationModel::writeRegister(const char *name, RegisterAddress address, long long value,
                                         const DriverCall &driverCall) {
-  return command(name, driverCall, [this, address, value](tesk::common_interface::RegisterControl &registers) {
-    const int reg = ((*d->device).*address)();
+  std::shared_ptr<AbstractDevice> device;
+  {
+    std::lock_guard<std::recursive_mutex> lock(d->lock);
+    device = d->device;
+  }
+  return command(name, driverCall, [this, device, address, value](tesk::common_interface::RegisterControl &registers) {
+    if (!device)
+      return 1;
+    const int reg = ((*device).*address)();
     registers.modbusSendCustomCommand(getDeviceIpPort(), kModbusSlave, kWriteSingleRegister, registerWrite(reg, value));
     return 0;
   });
@@ -170,22 +188,37 @@ int DeviceOperationModel::getCommunicationReady() { return readInput("COMMUNICAT
 
 double DeviceOperationModel::readMeasurement(const char *signal, double fullScale,
                                              int (WeldingMachine::*driverCall)(double &)) {
-  std::lock_guard<std::recursive_mutex> lock(d->lock);
-  return weld_agent::guarded(signal, -1.0, [&] {
+  {
+    std::lock_guard<std::recursive_mutex> lock(d->lock);
     if (!d->device)
       return 1.0;
+  }
+  std::optional<uint16_t> raw;
+  {
+    auto turn = d->gate.enter();
+    if (!turn) {
+      logNotConnected();
+      return -1.0;
+    }
     if (!isHostAccesible())
       return -1.0;
     // The welder's input registers are unsigned 16-bit: read as signed, the
     // upper half of the range would turn into negative currents.
-    const auto raw = static_cast<uint16_t>(d->client.getRegisterControl()->modbusGetSignalStatus(signal) & 0xFFFF);
-    if (directDriverMode()) {
-      double value = raw;
+    raw = weld_agent::guarded(signal, std::optional<uint16_t>(), [&]() -> std::optional<uint16_t> {
+      return static_cast<uint16_t>(controller().getRegisterControl()->modbusGetSignalStatus(signal) & 0xFFFF);
+    });
+  }
+  if (!raw)
+    return -1.0;
+  if (directDriverMode()) {
+    std::lock_guard<std::mutex> driver(d->driverLock);
+    return weld_agent::guarded(signal, -1.0, [&] {
+      double value = *raw;
       ((*machine_).*driverCall)(value);
       return value;
-    }
-    return raw == 0 ? 0.0 : raw / 65535.0 * fullScale;
-  });
+    });
+  }
+  return *raw == 0 ? 0.0 : *raw / 65535.0 * fullScale;
 }
 
 double DeviceOperationModel::getCurrent() {

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/wait_support.h"
+
 #include "controller_sim_testing/controller_sim_process.h"
 #include "velk_sdk/velk_sdk.h"
 
@@ -33,17 +35,7 @@ ControllerSimProcess::Options simOptions()
     return o;
 }
 
-template <typename Predicate>
-bool waitUntil(Predicate done, std::chrono::milliseconds timeout = std::chrono::seconds(5))
-{
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
+using test_support::waitUntil;
 
 void sendText(int port, const std::string& text)
 {
@@ -126,6 +118,33 @@ TEST(ControllerSimProgram, SettingsFileGivesPortsAndLogin)
     EXPECT_EQ(Running, client.getRuntimeMachine()->getStatus());
     EXPECT_EQ(std::string::npos, p.output().find("from-the-"));
     EXPECT_TRUE(p.stop());
+}
+
+TEST(ControllerSimProgram, BadSettingsFilesAreRefused)
+{
+    const char* artifacts = std::getenv("WELD_TEST_ARTIFACTS");
+    const std::string path = std::string(artifacts ? artifacts : "/tmp") + "/controller_sim_bad_settings_"
+        + std::to_string(::getpid()) + ".toml";
+    struct Case
+    {
+        const char* settings;
+        const char* says;
+    };
+    for (const Case& c : {Case{"sdk_ports = 31230", "sdk_ports"},
+                          Case{"sdk_ports = \"31230\"", "sdk_ports"},
+                          Case{"sdk_ports = []", "sdk_ports"},
+                          Case{"sdk_ports = [\"31230\"]", "sdk_ports"},
+                          Case{"sdk_ports = [70000]", "sdk_ports"},
+                          Case{"admin_port = \"31232\"", "admin_port"}}) {
+        std::ofstream(path) << "[controller_sim]\n" << c.settings << "\n";
+        ChildProcess p({"controller_sim", {"--config", path, "--sdk-port", "31237", "--text-port", "31239", "--admin-port", "31238"},
+                        {{"CONTROLLER_SIM_CONFIG", ""}}, ""});
+        ASSERT_TRUE(p.start());
+        ASSERT_TRUE(waitUntil([&] { return !p.running(); })) << c.settings;
+        EXPECT_EQ(2, p.exitStatus()) << c.settings;
+        EXPECT_NE(std::string::npos, p.output().find(c.says)) << c.settings << ": " << p.output();
+    }
+    std::remove(path.c_str());
 }
 
 class SimRunning : public ::testing::Test
