@@ -64,7 +64,7 @@ TEST_F(SlowController, EveryCallIsAnsweredWithinTheRequestTimeOutAndTheLoopRecov
       caller.join();
     for (std::size_t i = 0; i < kCalls.size(); ++i) {
       SCOPED_TRACE(kCalls[i].method);
-      EXPECT_LE(took[i], kAnswerBound) << took[i].count() << " ms";
+      EXPECT_LE(took[i].count(), kAnswerBound.count()) << "milliseconds";
       ASSERT_TRUE(replies[i].contains("result")) << replies[i].dump();
     }
   }

@@ -397,7 +397,11 @@ int DeviceOperationModel::deleteAllModbusSignal() {
       return 1;
   }
   auto turn = d->gate.enter();
-  if (!turn || !isHostAccesible())
+  if (!turn) {
+    logNotConnected();
+    return -1;
+  }
+  if (!isHostAccesible())
     return -1;
   return guarded("deleteAllModbusSignal", -1, [this] {
     // Forget each name only once the controller took the deletion, so a
