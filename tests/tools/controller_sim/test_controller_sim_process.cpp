@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <string>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include "support/wait_support.h"
 
 #include "controller_sim_testing/controller_sim_process.h"
+#include "jsonrpccxx/cpp_http_lib_client_connector.h"
 #include "velk_sdk/velk_sdk.h"
 
 using controller_sim_testing::ChildProcess;
@@ -181,6 +183,31 @@ TEST_F(SimRunning, AdminRefusesBadValues)
     EXPECT_THROW(admin.setResponseDelay(-1), std::runtime_error);
     EXPECT_THROW(admin.setWelder("192.168.0.2,502", {{"voltage_register", "high"}}), std::runtime_error);
     EXPECT_EQ(6, admin.state()["runtime_status"]);
+}
+
+// Before any login: a body that once crashed the simulator, and one that
+// escaped its handler.
+TEST_F(SimRunning, HostileBodiesOnTheSdkAndAdminPortsAreRefused)
+{
+    struct Case
+    {
+        const char* name;
+        std::string body;
+        int code;
+    };
+    const Case cases[] = {
+        {"200000 nested arrays", std::string(200000, '[') + std::string(200000, ']'), -32600},
+        {"overflowing number", R"({"jsonrpc":"2.0","id":1,"method":"ping","params":[1e400]})", -32700},
+    };
+    for (const int port : {31200, 31210}) {
+        for (const Case& c : cases) {
+            jsonrpccxx::CppHttpLibClientConnector connector("127.0.0.1", port);
+            const auto reply = nlohmann::json::parse(connector.Send(c.body));
+            EXPECT_EQ(c.code, reply["error"]["code"]) << c.name << " on port " << port;
+        }
+    }
+    EXPECT_TRUE(sim.running());
+    EXPECT_EQ(6, sim.admin().state()["runtime_status"]);
 }
 
 TEST_F(SimRunning, AdminMovesTheRobot)
