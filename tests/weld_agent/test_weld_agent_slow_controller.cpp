@@ -8,6 +8,8 @@
 #include <array>
 #include <chrono>
 #include <thread>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 using namespace agent_test;
@@ -38,6 +40,21 @@ const std::array<Call, 8> kCalls = {{
     {"addAllModbusSignal", json::array()},
 }};
 
+// One call with a client that waits long enough to see how long it took.
+std::pair<json, std::chrono::milliseconds> timedCall(const Call &call) {
+  jsonrpccxx::CppHttpLibClientConnector connector("127.0.0.1", kAgentPort);
+  connector.SetTimeout(std::chrono::seconds(60));
+  const json request = {{"jsonrpc", "2.0"}, {"id", 1}, {"method", call.method}, {"params", call.params}};
+  const auto start = std::chrono::steady_clock::now();
+  json reply;
+  try {
+    reply = json::parse(connector.Send(request.dump()));
+  } catch (const std::exception &e) {
+    reply = {{"transport", e.what()}};
+  }
+  return {reply, std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)};
+}
+
 TEST_F(SlowController, EveryCallIsAnsweredWithinTheRequestTimeOutAndTheLoopRecovers) {
   ASSERT_TRUE(waitForSignals(14));
   for (const int delayMs : {2000, 8000}) {
@@ -46,20 +63,8 @@ TEST_F(SlowController, EveryCallIsAnsweredWithinTheRequestTimeOutAndTheLoopRecov
     std::vector<std::chrono::milliseconds> took(kCalls.size());
     std::vector<json> replies(kCalls.size());
     std::vector<std::thread> callers;
-    for (std::size_t i = 0; i < kCalls.size(); ++i) {
-      callers.emplace_back([&, i] {
-        jsonrpccxx::CppHttpLibClientConnector connector("127.0.0.1", kAgentPort);
-        connector.SetTimeout(std::chrono::seconds(60));
-        const json request = {{"jsonrpc", "2.0"}, {"id", i}, {"method", kCalls[i].method}, {"params", kCalls[i].params}};
-        const auto start = std::chrono::steady_clock::now();
-        try {
-          replies[i] = json::parse(connector.Send(request.dump()));
-        } catch (const std::exception &e) {
-          replies[i] = {{"transport", e.what()}};
-        }
-        took[i] = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-      });
-    }
+    for (std::size_t i = 0; i < kCalls.size(); ++i)
+      callers.emplace_back([&, i] { std::tie(replies[i], took[i]) = timedCall(kCalls[i]); });
     for (auto &caller : callers)
       caller.join();
     for (std::size_t i = 0; i < kCalls.size(); ++i) {
@@ -74,6 +79,24 @@ TEST_F(SlowController, EveryCallIsAnsweredWithinTheRequestTimeOutAndTheLoopRecov
       << linesWith("failed");
   EXPECT_EQ(welder()["holding_registers"]["2"], 21447);
   EXPECT_GT(result("getCurrent").get<double>(), 0.0);
+}
+
+// The robot script's arc off, while the loop keeps asking the slow
+// controller: it waits for at most one of the loop's requests and reaches
+// the welder.
+TEST_F(SlowController, ArcOffReachesTheWelderBesideAControllerAnsweringIn2Seconds) {
+  ASSERT_TRUE(waitForSignals(14));
+  ASSERT_EQ(result("setWeldingStatus", {1}), 0);
+  ASSERT_EQ(signals()["STARTWELDING"]["value"], 1);
+  sim.admin().setResponseDelay(2000);
+  for (const int state : {2, 1, 2}) {
+    SCOPED_TRACE(state);
+    const auto [reply, took] = timedCall({"setWeldingStatus", {state}});
+    EXPECT_EQ(reply["result"], 0) << reply.dump() << "\n" << linesWith("failed");
+    EXPECT_LE(took.count(), kAnswerBound.count()) << "milliseconds";
+  }
+  sim.admin().setResponseDelay(0);
+  EXPECT_EQ(signals()["STARTWELDING"]["value"], 0);
 }
 
 TEST_F(SlowController, EndsCleanlyOnTermAndInt) {

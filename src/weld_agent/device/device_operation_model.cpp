@@ -135,16 +135,24 @@ void DeviceOperationModel::runLoopPass() {
   }
   if (!hostAccessible(background))
     return;
+  const bool checking = guarded("signal check", false, [this, background] {
+    auto turn = d->gate.enter(background);
+    if (!turn)
+      return false;
+    const int status = controller().getRuntimeMachine()->getStatus();
+    noteReached(true);
+    return status == tesk::common_interface::Idle || status == tesk::common_interface::Running;
+  });
+  if (!checking)
+    return;
   const auto present = guarded("signal check", std::optional<std::vector<std::string>>(),
                                [this, background]() -> std::optional<std::vector<std::string>> {
                                  auto turn = d->gate.enter(background);
                                  if (!turn)
                                    return std::nullopt;
-                                 const int status = controller().getRuntimeMachine()->getStatus();
-                                 if (status != tesk::common_interface::Idle &&
-                                     status != tesk::common_interface::Running)
-                                   return std::nullopt;
-                                 return controller().getRegisterControl()->modbusGetSignalNames();
+                                 auto names = controller().getRegisterControl()->modbusGetSignalNames();
+                                 noteReached(true);
+                                 return names;
                                });
   if (present)
     checkSignals(*present, background);
@@ -193,9 +201,27 @@ bool DeviceOperationModel::hostAccessible(ControllerGate::Priority priority) {
     // Logged in implies connected: one request, not two.
     accessible = guarded("isHostAccesible", false, [this] { return controller().hasLogined(); });
   }
+  noteReached(accessible);
   if (!accessible)
     logNotConnected();
   return accessible;
+}
+
+void DeviceOperationModel::noteReached(bool reached) {
+  std::lock_guard<std::recursive_mutex> lock(d->lock);
+  if (reached)
+    d->reachedAt = std::chrono::steady_clock::now();
+  else
+    d->reachedAt.reset();
+}
+
+// Within one request time-out of the controller's last answer: a command then
+// goes straight to its request (one request instead of two beside a slow
+// controller), and a lost connection shows in that request's result.
+bool DeviceOperationModel::reachedRecently() const {
+  std::lock_guard<std::recursive_mutex> lock(d->lock);
+  return d->reachedAt &&
+         std::chrono::steady_clock::now() - *d->reachedAt < std::chrono::milliseconds(kRequestTimeoutMs);
 }
 
 void DeviceOperationModel::logNotConnected() {
@@ -222,6 +248,7 @@ int DeviceOperationModel::setHost(const std::string &ip, int port) {
       return 0;
     d->hostIp = ip;
     d->hostPort = port;
+    d->reachedAt.reset();
   }
   return disconnectHost();
 }

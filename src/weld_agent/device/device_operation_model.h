@@ -126,6 +126,9 @@ private:
   void runLoopPass();
   bool hostAccessible(ControllerGate::Priority priority);
   void logNotConnected();
+  // The controller answered (or was found gone) just now.
+  void noteReached(bool reached);
+  bool reachedRecently() const;
   int checkSignals(const std::vector<std::string> &present, ControllerGate::Priority priority);
   // The controller client for one request within the calling thread's turn:
   // its time-out is what is left of the turn. Throws VelkException

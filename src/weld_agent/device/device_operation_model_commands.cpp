@@ -10,6 +10,7 @@
 
 #include <powersource/welding_machine.h>
 #include <velk_sdk/register_control.h>
+#include <velk_sdk/velk_exception.h>
 
 #include <cmath>
 #include <cstdint>
@@ -21,6 +22,18 @@ const int kModbusSlave = 1;
 const int kWriteSingleRegister = 6;
 
 bool isOn(int state) { return state == 1; }
+
+bool connectionLost(int code) {
+  using namespace tesk::common_interface;
+  return code == NotConnected || code == NotLoggedIn || code == RequestTimeout;
+}
+
+// The controller's refusal of a write is not examined, but a write that never
+// reached it must not be answered as done.
+void requireReached(int code) {
+  if (connectionLost(code))
+    throw tesk::common_interface::VelkException(code, "the controller was not reached");
+}
 
 // Write-single-register data: register address, then value, each high byte
 // first.
@@ -53,15 +66,28 @@ int DeviceOperationModel::command(const char *name, const DriverCall &driverCall
     logNotConnected();
     return -1;
   }
-  if (!isHostAccesible())
+  if (!reachedRecently() && !isHostAccesible())
     return -1;
-  return weld_agent::guarded(name, -1, [&] { return action(*controller().getRegisterControl()); });
+  try {
+    const int result = action(*controller().getRegisterControl());
+    noteReached(true);
+    return result;
+  } catch (const tesk::common_interface::VelkException &e) {
+    WELD_AGENT_LOG(std::string(name) + " failed: " + e.what());
+    if (connectionLost(e.code())) {
+      noteReached(false);
+      logNotConnected();
+    }
+  } catch (const std::exception &e) {
+    WELD_AGENT_LOG(std::string(name) + " failed: " + e.what());
+  }
+  return -1;
 }
 
 int DeviceOperationModel::writeOutput(const char *name, const char *signal, int state, int success,
                                       const DriverCall &driverCall) {
   return command(name, driverCall, [signal, state, success](tesk::common_interface::RegisterControl &registers) {
-    registers.modbusSetOutputSignal(signal, isOn(state) ? 1 : 0);
+    requireReached(registers.modbusSetOutputSignal(signal, isOn(state) ? 1 : 0));
     return success;
   });
 }
@@ -77,7 +103,8 @@ int DeviceOperationModel::writeRegister(const char *name, RegisterAddress addres
     if (!device)
       return 1;
     const int reg = ((*device).*address)();
-    registers.modbusSendCustomCommand(getDeviceIpPort(), kModbusSlave, kWriteSingleRegister, registerWrite(reg, value));
+    requireReached(registers.modbusSendCustomCommand(getDeviceIpPort(), kModbusSlave, kWriteSingleRegister,
+                                                     registerWrite(reg, value)));
     return 0;
   });
 }
@@ -168,16 +195,16 @@ int DeviceOperationModel::setPowerWorkingModel(int on, int type) {
     static const int mode1[] = {0, 1, 0, 1, 0};
     static const int mode2[] = {0, 0, 1, 1, 0};
     static const int mode3[] = {0, 0, 0, 0, 1};
-    registers.modbusSetOutputSignal("WELDPOWERSUPPLYWORKMODE1", mode1[type] * d);
-    registers.modbusSetOutputSignal("WELDPOWERSUPPLYWORKMODE2", mode2[type] * d);
-    registers.modbusSetOutputSignal("WELDPOWERSUPPLYWORKMODE3", mode3[type] * d);
+    requireReached(registers.modbusSetOutputSignal("WELDPOWERSUPPLYWORKMODE1", mode1[type] * d));
+    requireReached(registers.modbusSetOutputSignal("WELDPOWERSUPPLYWORKMODE2", mode2[type] * d));
+    requireReached(registers.modbusSetOutputSignal("WELDPOWERSUPPLYWORKMODE3", mode3[type] * d));
     return 0;
   });
 }
 
 int DeviceOperationModel::readInput(const char *signal) {
   return command(signal, {}, [signal](tesk::common_interface::RegisterControl &registers) {
-    registers.modbusSetSignalUpdateFrequency(signal, 1);
+    requireReached(registers.modbusSetSignalUpdateFrequency(signal, 1));
     return registers.modbusGetSignalStatus(signal);
   });
 }
@@ -200,13 +227,21 @@ double DeviceOperationModel::readMeasurement(const char *signal, double fullScal
       logNotConnected();
       return -1.0;
     }
-    if (!isHostAccesible())
+    if (!reachedRecently() && !isHostAccesible())
       return -1.0;
     // The welder's input registers are unsigned 16-bit: read as signed, the
     // upper half of the range would turn into negative currents.
-    raw = weld_agent::guarded(signal, std::optional<uint16_t>(), [&]() -> std::optional<uint16_t> {
-      return static_cast<uint16_t>(controller().getRegisterControl()->modbusGetSignalStatus(signal) & 0xFFFF);
-    });
+    try {
+      raw = static_cast<uint16_t>(controller().getRegisterControl()->modbusGetSignalStatus(signal) & 0xFFFF);
+      noteReached(true);
+    } catch (const std::exception &e) {
+      WELD_AGENT_LOG(std::string(signal) + " failed: " + e.what());
+      const auto *velk = dynamic_cast<const tesk::common_interface::VelkException *>(&e);
+      if (velk && connectionLost(velk->code())) {
+        noteReached(false);
+        logNotConnected();
+      }
+    }
   }
   if (!raw)
     return -1.0;

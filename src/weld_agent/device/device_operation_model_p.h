@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -28,6 +29,9 @@ struct DeviceOperationModel::Private {
   std::string vendorName = "ArtenPlus350";
   std::shared_ptr<AbstractDevice> device;
   std::set<std::string> rememberedSignals;
+  // When the controller last answered as logged in; empty when a request
+  // found it gone. A command made soon after needs no login check of its own.
+  std::optional<std::chrono::steady_clock::time_point> reachedAt;
   // Guards the fields above only; never held during a controller request
   // or a driver call.
   std::recursive_mutex lock;
