@@ -80,6 +80,8 @@ int DeviceOperationModel::command(const char *name, const DriverCall &driverCall
     }
   } catch (const std::exception &e) {
     WELD_AGENT_LOG(std::string(name) + " failed: " + e.what());
+  } catch (...) {
+    WELD_AGENT_LOG(std::string(name) + " failed");
   }
   return -1;
 }

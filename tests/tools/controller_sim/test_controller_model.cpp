@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/wait_support.h"
+
 #include "arm_kinematics.h"
 #include "force_calibration.h"
 #include "modbus_registry.h"
@@ -294,16 +296,13 @@ protected:
 
     std::vector<std::string> waitForWords(size_t count)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         std::vector<std::string> words;
-        do {
+        test_support::waitUntil([&] {
             words.clear();
             for (const auto& w : port.words())
                 words.push_back(w.word);
-            if (words.size() >= count)
-                break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        } while (std::chrono::steady_clock::now() < deadline);
+            return words.size() >= count;
+        });
         return words;
     }
 
