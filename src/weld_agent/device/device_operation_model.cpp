@@ -105,6 +105,11 @@ int DeviceOperationModel::exec() {
   return 0;
 }
 
+bool DeviceOperationModel::loopRunning() const {
+  std::lock_guard<std::mutex> loop(d->loopLock);
+  return d->running;
+}
+
 void DeviceOperationModel::stop() {
   {
     std::lock_guard<std::mutex> loop(d->loopLock);
@@ -133,7 +138,8 @@ void DeviceOperationModel::runLoopPass() {
     std::lock_guard<std::recursive_mutex> lock(d->lock);
     d->lastConnectionResult = result;
   }
-  if (!hostAccessible(background))
+  // A stop asked for during a slow step ends the pass at the next one.
+  if (!loopRunning() || !hostAccessible(background))
     return;
   const bool checking = guarded("signal check", false, [this, background] {
     auto turn = d->gate.enter(background);
@@ -143,7 +149,7 @@ void DeviceOperationModel::runLoopPass() {
     noteReached(true);
     return status == tesk::common_interface::Idle || status == tesk::common_interface::Running;
   });
-  if (!checking)
+  if (!checking || !loopRunning())
     return;
   const auto present = guarded("signal check", std::optional<std::vector<std::string>>(),
                                [this, background]() -> std::optional<std::vector<std::string>> {
@@ -154,7 +160,7 @@ void DeviceOperationModel::runLoopPass() {
                                  noteReached(true);
                                  return names;
                                });
-  if (present)
+  if (present && loopRunning())
     checkSignals(*present, background);
 }
 

@@ -124,6 +124,7 @@ private:
   struct Private;
 
   void runLoopPass();
+  bool loopRunning() const;
   bool hostAccessible(ControllerGate::Priority priority);
   void logNotConnected();
   // The controller answered (or was found gone) just now.
