@@ -92,6 +92,8 @@ ScriptWelder::Wiring ScriptWelder::Wiring::of(const std::string& script)
             wiring.arcOutput = port, wiring.declared = true;
         else if (name == "gas_port")
             wiring.gasOutput = port;
+        else if (name == "wire_port")
+            wiring.wireOutput = port;
         else if (name == "arc_detection_port")
             wiring.detectionInput = port;
         else if (name == "given_current_port")
@@ -116,6 +118,8 @@ std::string ScriptWelder::Wiring::digitalRole(int port) const
         return "arc";
     if (port == gasOutput)
         return "gas";
+    if (wireOutput && port == *wireOutput)
+        return "wire";
     return "";
 }
 

@@ -41,13 +41,15 @@ public:
         int arcOutput = 0;
         int gasOutput = 1;
         int detectionInput = 0;
+        std::optional<int> wireOutput;
         std::optional<int> laserOutput;
         std::optional<int> currentOutput{0};
         std::optional<int> voltageOutput{1};
         bool declared = false;  // the script declares the I/O ports itself
 
         static Wiring of(const std::string& script);
-        // What an output port means to the welder ("arc", "gas", "laser"), or "".
+        // What an output port means to the welder ("arc", "gas", "wire",
+        // "laser"), or "".
         std::string digitalRole(int port) const;
         std::string analogRole(int port) const;
     };
