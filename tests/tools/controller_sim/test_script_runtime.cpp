@@ -446,6 +446,35 @@ end
     EXPECT_TRUE(timelineSays("app:call_after_stop(\"rob1\")"));
 }
 
+// In real time the arm halts on a pause and finishes its move after it.
+TEST_F(ScriptRuntimeTest, PauseHaltsTheArmAndPlayFinishesTheMove)
+{
+    std::string why, compileError;
+    ASSERT_TRUE(runtime.setOptions({{"real_time", true}}, why));
+    ASSERT_TRUE(runtime.load("local p = getTargetTcpPose()\np[1] = p[1] + 0.1\nmoveLine(p, 10, 0.1, 0, 0)\n", why,
+                             compileError));
+    const auto start = robot.tcpPose();
+    ASSERT_TRUE(runtime.play(why));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    runtime.pause();
+    for (int i = 0; i < 200 && runtime.status()["state"] != "paused"; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(runtime.status()["state"], "paused");
+    const double halted = robot.tcpPose()[0];
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_TRUE(robot.isSteady());
+    EXPECT_DOUBLE_EQ(robot.tcpPose()[0], halted);
+    EXPECT_GT(halted - start[0], 0.01);
+    EXPECT_LT(halted - start[0], 0.09);
+
+    ASSERT_TRUE(runtime.play(why));
+    ASSERT_TRUE(runtime.waitUntilIdle(std::chrono::seconds(5)));
+    EXPECT_EQ(runtime.status()["state"], "finished");
+    for (int i = 0; i < 100 && !robot.isSteady(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_NEAR(robot.tcpPose()[0] - start[0], 0.1, 1e-6);
+}
+
 TEST_F(ScriptRuntimeTest, StopInterruptsAScriptThatNeverWaits)
 {
     std::string why, compileError;

@@ -1,5 +1,6 @@
 #include "script_run.h"
 
+#include <algorithm>
 #include <cmath>
 #include <regex>
 #include <thread>
@@ -370,6 +371,7 @@ bool ScriptRun::handleRequests(const std::function<void(bool)>& paused, Outcome&
     std::unique_lock<std::mutex> lock(control_.mutex);
     if (control_.stop) {
         lock.unlock();
+        robot_.stop();  // the arm halts where it is
         timeline_.record(now_, "run", 0, "stop");
         runHook("call_after_stop");
         outcome = {"stopped", "stopped", 0, now_};
@@ -380,6 +382,7 @@ bool ScriptRun::handleRequests(const std::function<void(bool)>& paused, Outcome&
     control_.pause = false;
     control_.resume = false;
     lock.unlock();
+    robot_.stop();
     timeline_.record(now_, "run", 0, "pause");
     runHook("call_after_pause");
     if (paused)
@@ -396,7 +399,25 @@ bool ScriptRun::handleRequests(const std::function<void(bool)>& paused, Outcome&
     timeline_.record(now_, "run", 0, "play (going on after the pause)");
     wallStart_ = std::chrono::steady_clock::now();
     simStart_ = now_;
+    finishInterruptedMove();
     return true;
+}
+
+void ScriptRun::finishInterruptedMove()
+{
+    // The arm halted on the pause; it goes on to the target of the move the
+    // main program waits for, in the time that move has left.
+    const auto main = tasks_.find(mainTask_);
+    const double left = main == tasks_.end() ? 0.0 : main->second.wake - now_;
+    const std::vector<double> at = robot_.joints();
+    double longest = 0.0;
+    for (size_t i = 0; i < 6; ++i)
+        longest = std::max(longest, std::abs(motion_.joints[i] - at[i]));
+    std::string why;
+    if (options_.realTime && left > 0.0 && longest > 0.0)
+        robot_.moveJoints(motion_.joints, longest / left, why);
+    else
+        robot_.setJoints(motion_.joints, why);
 }
 
 void ScriptRun::runHook(const char* hook)

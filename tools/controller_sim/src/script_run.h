@@ -156,6 +156,7 @@ private:
     bool waitUntil(double simTime);
     bool handleRequests(const std::function<void(bool)>& paused, Outcome& outcome);
     void runHook(const char* hook);
+    void finishInterruptedMove();
     void switchWelderOff();
     static void countHook(lua_State* L, lua_Debug* ar);
     bool interruptRequested();
