@@ -508,6 +508,30 @@ TEST_F(ScriptRuntimeTest, DeviceServiceThatIsDownEndsTheRun)
     EXPECT_NE(status["error"].get<std::string>().find("does not answer"), std::string::npos) << status.dump();
 }
 
+TEST_F(ScriptRuntimeTest, BadRunOptionsAndWelderSettingsAreRefusedWhole)
+{
+    const json badOptions[] = {{{"sync_time", 0}},      {{"sync_time", "fast"}}, {{"real_time", 1}},
+                               {{"cycle_budget", 10}},  {{"speed", 2}},          json::array(),
+                               {{"real_time", true}, {"sync_time", -1}}};
+    for (const json& settings : badOptions) {
+        std::string why;
+        EXPECT_FALSE(runtime.setOptions(settings, why)) << settings.dump();
+        EXPECT_FALSE(why.empty());
+    }
+    EXPECT_FALSE(runtime.options().realTime) << "a refused setting changed nothing";
+    const json badWelder[] = {{{"strike_delay", -1}}, {{"strike_delay", 11}}, {{"arc_fails", "yes"}},
+                              {{"arc_lost_after", -0.5}}, {{"arc_lost_after", true}}};
+    for (const json& settings : badWelder) {
+        std::string why;
+        EXPECT_FALSE(runtime.setWelderFaults(settings, why)) << settings.dump();
+    }
+    std::string why;
+    ASSERT_TRUE(runtime.setWelderFaults({{"arc_lost_after", 2.5}, {"strike_delay", 0.2}}, why)) << why;
+    EXPECT_EQ(runtime.welderFaults().arcLostAfter, 2.5);
+    ASSERT_TRUE(runtime.setWelderFaults({{"arc_lost_after", nullptr}}, why)) << why;
+    EXPECT_FALSE(runtime.welderFaults().arcLostAfter.has_value());
+}
+
 TEST_F(ScriptRuntimeTest, NothingToPlayAndNoLoadWhileRunning)
 {
     std::string why, compileError;
