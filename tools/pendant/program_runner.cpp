@@ -8,7 +8,10 @@
 #include <velk_scope/reference_host.h>
 #include <velk_scope/tree_node.h>
 
+#include <httplib.h>
+
 #include <chrono>
+#include <regex>
 #include <cstdio>
 #include <ostream>
 #include <stdexcept>
@@ -52,9 +55,34 @@ void ProgramRunner::start(tesk::velk_scope::ReferenceHost& host, ControllerScrip
     if (!undefined.empty())
         throw std::runtime_error("the program cannot run: these nodes are not defined: " + joined(undefined));
     const std::string script = host.generateScript();
+    waitForDeviceService(script, std::chrono::seconds(10));
     controller.setRealTime(realTime);
     controller.load(script);
     controller.play();
+}
+
+bool ProgramRunner::waitForDeviceService(const std::string& script, std::chrono::milliseconds limit)
+{
+    static const std::regex proxy(R"(sched\.jsonrpc\.proxy\(\s*['"]http://(127\.0\.0\.1|localhost):(\d{1,5})(/[^'"\s]*)['"])");
+    std::smatch url;
+    if (!std::regex_search(script, url, proxy))
+        return true;
+    httplib::Client client(url[1].str(), std::stoi(url[2].str()));
+    client.set_connection_timeout(1, 0);
+    client.set_read_timeout(2, 0);
+    const std::string ask = R"({"jsonrpc":"2.0","id":1,"method":"isHostAccesible","params":[]})";
+    const auto end = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        const auto response = client.Post(url[3].str(), ask, "application/json");
+        if (response && response->status == 200) {
+            const nlohmann::json answer = nlohmann::json::parse(response->body, nullptr, false);
+            if (answer.is_object() && answer.value("result", nlohmann::json()) == true)
+                return true;
+        }
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
 }
 
 bool ProgramRunner::ended(const nlohmann::json& run)

@@ -3,6 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -24,6 +25,12 @@ public:
     // Writes the script and plays it; throws std::runtime_error naming the
     // undefined nodes, or when the controller cannot be reached.
     static void start(tesk::velk_scope::ReferenceHost& host, ControllerScriptClient& controller, bool realTime);
+    // A script that reaches the device service through a proxy on this
+    // machine needs the service logged into the controller before it runs
+    // (the pendant starts weld_agent only when the installation is made):
+    // waits up to `limit` for it. True when the script has no such proxy or
+    // the service is ready.
+    static bool waitForDeviceService(const std::string& script, std::chrono::milliseconds limit);
     // A run that has ended: "finished", "error", "aborted", "stopped".
     static bool ended(const nlohmann::json& run);
     // One line of the timeline for a person.

@@ -3,9 +3,11 @@
 // normally.
 
 #include "pendant_session.h"
+#include "program_runner.h"
 
 #include <velk_scope/host_program_node.h>
 
+#include <controller_sim_testing/child_process.h>
 #include <controller_sim_testing/controller_sim_process.h>
 
 #include <QDir>
@@ -138,6 +140,22 @@ TEST_F(PendantRunOnController, AProgramWithUndefinedNodesIsRefusedNamingThem)
     EXPECT_TRUE(run.err.contains(QStringLiteral("these nodes are not defined: Fake move -1, Fake move -2\n")))
         << run.err.toStdString();
     EXPECT_EQ(sim.admin().call("getRun")["state"], "idle") << "a refused program reached the controller";
+}
+
+// The pendant starts weld_agent with the installation; a run of a script
+// that calls it waits until it has logged into the controller.
+TEST_F(PendantRunOnController, ARunWaitsForTheDeviceServiceItsScriptCalls)
+{
+    const std::string script = "local weld_rpc_service = sched.jsonrpc.proxy('http://127.0.0.1:30303/jsonrpc')\n";
+    ASSERT_TRUE(controller_sim_testing::ChildProcess::waitForPortClosed(30303, std::chrono::seconds(10)));
+    EXPECT_FALSE(ProgramRunner::waitForDeviceService(script, std::chrono::milliseconds(300))) << "nobody serves";
+    EXPECT_TRUE(ProgramRunner::waitForDeviceService("sleep(1)\n", std::chrono::milliseconds(0)));
+
+    controller_sim_testing::ChildProcess agent({"weld_agent", {"30303"}, {}, ""});
+    std::string why;
+    ASSERT_TRUE(agent.start(&why)) << why;
+    EXPECT_TRUE(ProgramRunner::waitForDeviceService(script, std::chrono::seconds(15))) << agent.output();
+    agent.kill();
 }
 
 TEST_F(PendantRunCommand, WithoutAControllerItSaysSo)
