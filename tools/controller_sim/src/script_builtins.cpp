@@ -106,9 +106,14 @@ void ScriptBuiltins::install(lua_State* L)
 
 void ScriptBuiltins::installScheduling(lua_State* L)
 {
-    const luaL_Reg functions[] = {{"sleep", LuaGuard::wrap<sleepFor>},   {"sync", LuaGuard::wrap<syncCycle>},    {"abort", LuaGuard::wrap<abortProgram>},
-                                  {"thread", LuaGuard::wrap<makeThread>}, {"run", LuaGuard::wrap<runThread>},     {"kill", LuaGuard::wrap<killThread>},
-                                  {"textmsg", LuaGuard::wrap<textMessage>}, {nullptr, nullptr}};
+    const luaL_Reg functions[] = {{"sleep", LuaGuard::wrap<sleepFor>},
+                                  {"sync", LuaGuard::wrap<syncCycle>},
+                                  {"abort", LuaGuard::wrap<abortProgram>},
+                                  {"thread", LuaGuard::wrap<makeThread>},
+                                  {"run", LuaGuard::wrap<runThread>},
+                                  {"kill", LuaGuard::wrap<killThread>},
+                                  {"textmsg", LuaGuard::wrap<textMessage>},
+                                  {nullptr, nullptr}};
     lua_pushglobaltable(L);
     luaL_setfuncs(L, functions, 0);
     lua_pop(L, 1);

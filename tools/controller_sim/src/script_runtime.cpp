@@ -32,6 +32,7 @@ bool ScriptRuntime::load(const std::string& script, std::string& why, std::strin
 
 bool ScriptRuntime::play(std::string& why)
 {
+    std::lock_guard<std::mutex> playLock(playMutex_);
     std::unique_lock<std::mutex> lock(mutex_);
     if (running_ && paused_) {
         std::lock_guard<std::mutex> controlLock(control_.mutex);

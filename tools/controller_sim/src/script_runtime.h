@@ -64,6 +64,7 @@ private:
     ScriptTimeline timeline_;
     RunControl control_;
 
+    std::mutex playMutex_;  // one play at a time (text port and admin port)
     mutable std::mutex mutex_;
     mutable std::condition_variable ended_;
     std::string script_;
