@@ -163,6 +163,8 @@ WeldInstallationNode::WeldInstallationNode(
 WeldInstallationNode::~WeldInstallationNode()
 {
     m_vendorTimer.reset();
+    // Before weld_agent stops: device-mode tests are switched off through it.
+    releaseManualOperations();
     m_deviceService->kill();
     m_cpve500.reset();
     m_artsen350.reset();
@@ -501,6 +503,9 @@ int WeldInstallationNode::errClear()
 
 int WeldInstallationNode::modbusWeldingMachineCommunication(const short& code, const bool& on)
 {
+    // Recorded whatever the answer: a call that timed out may still have
+    // reached the welder.
+    m_heldOperations.record(HeldManualOperations::Path::Device, code, on);
     const int state = on ? 1 : 2;
     switch (code) {
     case 1: return operateDevice()->setWeldingStatus(state);
@@ -552,9 +557,13 @@ void WeldInstallationNode::manualOperationWeld(WelderType type, const short& cod
     if (!robot) {
         return;
     }
+    const bool laser = type == weld_common_datatype::welder::LASER_WELDING;
+    m_heldOperations.record(laser ? HeldManualOperations::Path::ControllerLaser
+                                  : HeldManualOperations::Path::ControllerArc,
+                            code, on);
     try {
         const auto io = robot->getIoControl();
-        if (type == weld_common_datatype::welder::LASER_WELDING) {
+        if (laser) {
             io->setStandardDigitalOutput(laserArcStartOutputIoPort, on);
             if (code == 1) {
                 io->setStandardAnalogOutput(peakPowerIoPort, peakPowerNumberParam);
@@ -591,6 +600,23 @@ void WeldInstallationNode::manualOperationWeld(WelderType type, const short& cod
         }
     } catch (const VelkException& error) {
         qWarning() << error.what();
+    }
+}
+
+void WeldInstallationNode::releaseManualOperations()
+{
+    for (const HeldManualOperations::Release& release : m_heldOperations.takeReleases()) {
+        switch (release.path) {
+        case HeldManualOperations::Path::ControllerArc:
+            manualOperationWeld(weld_common_datatype::welder::ARC_WELDING, release.code, false);
+            break;
+        case HeldManualOperations::Path::ControllerLaser:
+            manualOperationWeld(weld_common_datatype::welder::LASER_WELDING, release.code, false);
+            break;
+        case HeldManualOperations::Path::Device:
+            modbusWeldingMachineCommunication(release.code, false);
+            break;
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 #include "foundation/weld_common_datatype.h"
 #include "installation/calibrated_machines.h"
 #include "installation/craft_param.h"
+#include "installation/held_manual_operations.h"
 #include "installation/installation_controller_connection.h"
 
 #include <velk_scope/data_model.h>
@@ -113,6 +114,9 @@ public:
                              const bool& on);
     void setCurrentToIO(const int& port, const double& amperes);
     void setVoltageToIO(const int& port, const double& volts);
+    // Switches off every manual test still switched on (held buttons whose
+    // release will not come); the node does it itself when it goes.
+    void releaseManualOperations();
     // Actual current and voltage from the analog feedback inputs; GUI thread.
     double getFeedCurrent();
     double getFeedVoltage();
@@ -294,4 +298,5 @@ private:
     std::unique_ptr<ForceSensorPayload> m_forceSensorPayload;
     std::unique_ptr<DeviceServiceProcess> m_deviceService;
     std::unique_ptr<QTimer> m_vendorTimer;
+    HeldManualOperations m_heldOperations;
 };

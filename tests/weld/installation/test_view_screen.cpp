@@ -8,8 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+#include <QHostAddress>
 #include <QLabel>
 #include <QTableWidget>
+#include <QTcpServer>
 
 #include <atomic>
 #include <functional>
@@ -279,6 +282,26 @@ TEST(ReadBack, DestroyingTheScreenWhileItRunsLeavesNoTick)
     // Ticks queued for a destroyed screen would crash here.
     waitFor([] { return false; }, 300);
     SUCCEED();
+}
+
+TEST(ReadBack, ClosingTheScreenDoesNotWaitForATickInFlight)
+{
+    // A weld_agent that takes connections and never answers: each device
+    // read-back tick waits for the client's time-out.
+    QTcpServer hungAgent;
+    ASSERT_TRUE(hungAgent.listen(QHostAddress::LocalHost, 30303)) << "port 30303 is taken";
+    ViewHost host;
+    host.model->set("communicationTypeIndex", 1);
+    host.open();
+    // The first tick is under way once the hung agent has a connection.
+    ASSERT_TRUE(waitFor([&] { return hungAgent.hasPendingConnections(); }, 3000));
+
+    QElapsedTimer closing;
+    closing.start();
+    host.close();
+    EXPECT_LT(closing.elapsed(), 1000) << "the GUI thread waited for weld_agent";
+    // The tick ends after the time-out with nobody left to show it to.
+    waitFor([] { return false; }, 2500);
 }
 
 TEST(Screenshots, EveryPage)
