@@ -165,7 +165,7 @@ WeldInstallationNode::~WeldInstallationNode()
     m_vendorTimer.reset();
     // Before weld_agent stops: device-mode tests are switched off through it.
     releaseManualOperations();
-    m_deviceService->kill();
+    m_deviceService->stop();
     m_cpve500.reset();
     m_artsen350.reset();
     m_otcmd350.reset();
