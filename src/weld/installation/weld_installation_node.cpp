@@ -46,7 +46,7 @@ WeldInstallationNode::WeldInstallationNode(
     std::shared_ptr<tesk::velk_scope::InstallationCreationContext> context,
     const std::string& bundleLocation)
     : m_api(std::move(api))
-    , m_view(std::move(view))
+    , m_view(view.get())
     , m_model(model)
     , m_context(std::move(context))
     , m_bundleLocation(bundleLocation)

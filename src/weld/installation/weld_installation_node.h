@@ -17,6 +17,7 @@
 #include <velk_scope/payload_model.h>
 #include <velk_scope/script_writer.h>
 
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -196,7 +197,10 @@ private:
 
     // Host handles.
     std::shared_ptr<tesk::velk_scope::InstallationApiProvider> m_api;
-    std::shared_ptr<WeldInstallationNodeView> m_view;
+    // The host's widget tree owns the screen and may delete it before the
+    // node: the handle given to the constructor does not keep it, this
+    // pointer clears itself.
+    QPointer<WeldInstallationNodeView> m_view;
     std::shared_ptr<tesk::velk_scope::DataModel> m_model;
     std::shared_ptr<tesk::velk_scope::InstallationCreationContext> m_context;
     std::string m_bundleLocation;

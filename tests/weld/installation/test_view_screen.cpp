@@ -284,6 +284,19 @@ TEST(ReadBack, DestroyingTheScreenWhileItRunsLeavesNoTick)
     SUCCEED();
 }
 
+TEST(ScreenLifetime, TheNodeOutlivesAScreenTheHostDeleted)
+{
+    ViewHost host;
+    host.open();
+    // The host's widget tree deletes the screen first; the node stays.
+    delete host.view;
+    host.view = nullptr;
+    ASSERT_EQ(host.container.findChild<WeldInstallationNodeView*>(), nullptr);
+    host.node->openView();
+    host.node->robotArmMovement();
+    EXPECT_EQ(host.node.use_count(), 1) << "the deleted screen still holds the node";
+}
+
 TEST(ReadBack, ClosingTheScreenDoesNotWaitForATickInFlight)
 {
     // A weld_agent that takes connections and never answers: each device
