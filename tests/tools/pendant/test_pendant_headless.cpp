@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -195,6 +196,42 @@ TEST_F(PendantRun, FailuresSayWhyAndExitNonZero)
         EXPECT_TRUE(run.err.contains(c.message)) << run.err.toStdString();
         EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
     }
+}
+
+// weld_agent processes started in `folder` (a child keeps its parent's
+// working folder), wherever they were left.
+QList<qint64> weldAgentsIn(const QString& folder)
+{
+    QList<qint64> found;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool isProcess = false;
+        const qint64 pid = entry.toLongLong(&isProcess);
+        QFile comm(QStringLiteral("/proc/%1/comm").arg(entry));
+        if (isProcess && comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "weld_agent"
+            && QFileInfo(QStringLiteral("/proc/%1/cwd").arg(entry)).canonicalFilePath()
+                   == QFileInfo(folder).canonicalFilePath())
+            found << pid;
+    }
+    return found;
+}
+
+TEST_F(PendantRun, AFileNestedTooDeepIsRefusedAndWeldAgentStillStops)
+{
+    QByteArray deepProgram = R"({"format": "velk_scope-program", "version": 1, "program": )";
+    for (int level = 0; level < 50000; ++level)
+        deepProgram += R"({"type": "folder", "children": [)";
+    for (int level = 0; level < 50000; ++level)
+        deepProgram += "]}";
+    const QString program = file("deep.json", deepProgram + "}");
+
+    const PendantOutput run = pendant({"script", "--program", program});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("program file '%1' is nested deeper than").arg(program)))
+        << run.err.toStdString();
+    const QList<qint64> left = weldAgentsIn(scratch.path());
+    EXPECT_TRUE(left.isEmpty()) << "weld_agent was left running";
+    for (qint64 pid : left)
+        ::kill(pid_t(pid), SIGKILL);
 }
 
 // The process ids of `pid`'s children whose program is `name`.
