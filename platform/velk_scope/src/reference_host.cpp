@@ -232,7 +232,17 @@ void ReferenceHost::loadInstallation(const std::string& path)
     } catch (const std::invalid_argument& e) {
         throw HostFileError("installation file '" + path + "': " + e.what());
     }
-    replaceInstallation(data, InstallationCreationContext::LOADED);
+    const auto previous = m_installationData;
+    try {
+        replaceInstallation(data, InstallationCreationContext::LOADED);
+    } catch (const std::exception& e) {
+        // The installation refused its stored values: the one before comes back.
+        m_installation.reset();
+        m_installationData.reset();
+        if (previous)
+            replaceInstallation(previous, InstallationCreationContext::LOADED);
+        throw HostFileError("installation file '" + path + "': " + e.what());
+    }
 }
 
 // --- program ----------------------------------------------------------------

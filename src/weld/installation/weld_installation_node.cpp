@@ -7,6 +7,7 @@
 #include "installation/device_service_process.h"
 #include "installation/force_sensor_payload.h"
 #include "installation/installation_script.h"
+#include "installation/installation_value_ranges.h"
 #include "installation/process_parameter_rows.h"
 #include "installation/weld_installation_node_view.h"
 #include "installation/welding_configuration_file.h"
@@ -21,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 
 using tesk::common_interface::VelkException;
 using weld_common_datatype::welder::WelderType;
@@ -137,6 +139,11 @@ WeldInstallationNode::WeldInstallationNode(
     , m_machines(allWeldingMachineNames, voltageTableData, currentTableData,
                  weldingMachineVoltageMatching, weldingMachineCurrentMatching, selectWeldingMachineName)
 {
+    // Before anything starts: a stored value out of its key's range would
+    // otherwise be read as another value.
+    if (const std::string problem = InstallationValueRanges::problem(*m_model); !problem.empty()) {
+        throw std::invalid_argument(problem);
+    }
     m_cpve500 = std::make_unique<Cpve500>();
     m_artsen350 = std::make_unique<Artsen350>();
     m_otcmd350 = std::make_unique<Otcmd350>();

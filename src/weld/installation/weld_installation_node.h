@@ -61,6 +61,8 @@ public:
     template <typename T>
     using Attribute = tesk::velk_scope::Attribute<T>;
 
+    // Throws std::invalid_argument, naming the key, when a stored value is
+    // outside its key's range.
     WeldInstallationNode(std::shared_ptr<tesk::velk_scope::InstallationApiProvider> api,
                          std::shared_ptr<WeldInstallationNodeView> view,
                          std::shared_ptr<tesk::velk_scope::DataModel> model,

@@ -44,6 +44,9 @@ public:
         std::shared_ptr<InstallationApiProvider>, std::shared_ptr<InstallationNodeView>, std::shared_ptr<DataModel> model,
         std::shared_ptr<InstallationCreationContext> context) override
     {
+        // An installation refuses a stored value it cannot use.
+        if (model->get("repeatTimesParam", 0) < 0)
+            throw std::invalid_argument("installation key 'repeatTimesParam' is negative");
         return std::make_shared<CountingInstallation>(model, context->getNodeCreationType());
     }
 };
@@ -204,6 +207,34 @@ TEST_F(ReferenceHostTest, BadInstallationFilesKeepTheCurrentInstallation)
         SCOPED_TRACE(file);
         EXPECT_THROW(host.loadInstallation(file), HostFileError);
         EXPECT_EQ(host.installationNode(), current);
+    }
+}
+
+TEST_F(ReferenceHostTest, AnInstallationThatRefusesItsValuesLeavesTheOneBefore)
+{
+    auto current = std::dynamic_pointer_cast<CountingInstallation>(host.createInstallation());
+    current->model->set("repeatTimesParam", 4);
+    writeFile(path("refused.json"),
+              R"({"format": "velk_scope-installation", "version": 1, "type": "21InstallationService",
+                  "data": {"repeatTimesParam": {"type": "int", "value": -1}}})");
+    writeFile(path("wraps.json"),
+              R"({"format": "velk_scope-installation", "version": 1, "type": "21InstallationService",
+                  "data": {"repeatTimesParam": {"type": "int", "value": 9999999999999}}})");
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {path("refused.json"), "installation key 'repeatTimesParam' is negative"},
+        {path("wraps.json"), "data model key 'repeatTimesParam' holds a whole number outside the range of an int"},
+    };
+    for (const auto& [file, cause] : cases) {
+        SCOPED_TRACE(file);
+        try {
+            host.loadInstallation(file);
+            ADD_FAILURE() << "loaded";
+        } catch (const HostFileError& e) {
+            EXPECT_NE(std::string(e.what()).find("installation file '" + file + "'"), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find(cause), std::string::npos) << e.what();
+        }
+        ASSERT_TRUE(host.installationNode());
+        EXPECT_EQ(host.generateScript(), "local repeat_times = 4\n") << "the installation before is back";
     }
 }
 

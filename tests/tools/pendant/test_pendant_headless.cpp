@@ -215,7 +215,7 @@ QList<qint64> weldAgentsIn(const QString& folder)
     return found;
 }
 
-TEST_F(PendantRun, AFileNestedTooDeepIsRefusedAndWeldAgentStillStops)
+TEST_F(PendantRun, RefusedFilesSayWhyAndLeaveNoWeldAgentRunning)
 {
     QByteArray deepProgram = R"({"format": "velk_scope-program", "version": 1, "program": )";
     for (int level = 0; level < 50000; ++level)
@@ -223,15 +223,39 @@ TEST_F(PendantRun, AFileNestedTooDeepIsRefusedAndWeldAgentStillStops)
     for (int level = 0; level < 50000; ++level)
         deepProgram += "]}";
     const QString program = file("deep.json", deepProgram + "}");
+    const auto installation = [this](const char* name, const char* data) {
+        return file(name, QByteArray(R"({"format": "velk_scope-installation", "version": 1,
+                                         "type": "27WeldInstallationNodeService", "data": )")
+                              + data + "}");
+    };
+    const QString weldType = installation("weld_type.json", R"({"weldTypeIndex": {"type": "int", "value": 5}})");
+    const QString restrikes = installation("restrikes.json", R"({"repeatTimesParam": {"type": "int", "value": 70000}})");
+    const QString port = installation("port.json", R"({"giveCurrentIoPort": {"type": "int", "value": 9999999999999}})");
 
-    const PendantOutput run = pendant({"script", "--program", program});
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_TRUE(run.err.contains(QStringLiteral("program file '%1' is nested deeper than").arg(program)))
-        << run.err.toStdString();
-    const QList<qint64> left = weldAgentsIn(scratch.path());
-    EXPECT_TRUE(left.isEmpty()) << "weld_agent was left running";
-    for (qint64 pid : left)
-        ::kill(pid_t(pid), SIGKILL);
+    struct Case {
+        QStringList arguments;
+        QString message;
+    };
+    const Case cases[] = {
+        {{"script", "--program", program}, QStringLiteral("program file '%1' is nested deeper than").arg(program)},
+        {{"script", "--installation", weldType}, QStringLiteral("installation file '%1': installation key "
+                                                                "'weldTypeIndex' holds 5").arg(weldType)},
+        {{"script", "--installation", restrikes}, QStringLiteral("installation file '%1': installation key "
+                                                                 "'repeatTimesParam' holds 70000").arg(restrikes)},
+        {{"script", "--installation", port}, QStringLiteral("installation file '%1': data model key "
+                                                            "'giveCurrentIoPort'").arg(port)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        const PendantOutput run = pendant(c.arguments);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(run.err.contains(c.message)) << run.err.toStdString();
+        EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+        const QList<qint64> left = weldAgentsIn(scratch.path());
+        EXPECT_TRUE(left.isEmpty()) << "weld_agent was left running";
+        for (qint64 pid : left)
+            ::kill(pid_t(pid), SIGKILL);
+    }
 }
 
 // The process ids of `pid`'s children whose program is `name`.
