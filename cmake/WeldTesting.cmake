@@ -1,7 +1,8 @@
 # weld_add_gtest(<name> SOURCES <files...> LIBS <targets...> [QT_APPLICATION]
 #                [RESOURCE_LOCK <lock>] [TIMEOUT <s>])
 #
-# One GoogleTest executable; each of its test cases becomes a ctest test.
+# One GoogleTest executable; each of its test cases becomes a ctest test,
+# labelled with the folder below tests/ that it lives in.
 # QT_APPLICATION gives it a main that builds a QApplication first.
 # Qt code runs under the offscreen platform (see test_environment.cpp). RESOURCE_LOCK serialises tests
 # that share something fixed, such as the controller simulator's ports.
@@ -36,7 +37,11 @@ function(weld_add_gtest name)
   # The environment (offscreen platform, WELD_BIN_DIR, WELD_TEST_ARTIFACTS) comes
   # from the linked test_environment object: test discovery drops list-valued
   # ENVIRONMENT properties.
-  set(props TIMEOUT ${ARG_TIMEOUT})
+  # Labelled by the tree the test covers (the first folder below tests/:
+  # platform, weld, weld_agent, tools), so that a run can pick trees.
+  file(RELATIVE_PATH tree ${CMAKE_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
+  string(REGEX REPLACE "/.*" "" tree "${tree}")
+  set(props TIMEOUT ${ARG_TIMEOUT} LABELS ${tree})
   if(ARG_RESOURCE_LOCK)
     list(APPEND props RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
   endif()

@@ -136,8 +136,12 @@ bool PendantWindow::newInstallation()
 
 bool PendantWindow::openInstallation(const QString& path)
 {
+    const auto screenBefore = m_session.host().installationView();
     const QString problem = attempt([&] { m_session.host().loadInstallation(path.toStdString()); });
     if (!problem.isEmpty()) {
+        // A refused file can leave the installation before in a new screen.
+        if (m_session.host().installationView() != screenBefore)
+            attachInstallationScreen();
         report(problem);
         return false;
     }

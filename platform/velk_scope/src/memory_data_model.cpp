@@ -1,5 +1,8 @@
 #include <velk_scope/memory_data_model.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <stdexcept>
 
 #include <nlohmann/json.hpp>
@@ -60,6 +63,25 @@ json valueToJson(const MemoryDataModel::Value& value)
     return out;
 }
 
+// A whole number that an int holds as it is; larger ones must not wrap.
+bool fitsInt(const json& value)
+{
+    if (value.is_number_unsigned())
+        return value.get<std::uint64_t>() <= std::uint64_t(std::numeric_limits<int>::max());
+    if (!value.is_number_integer())
+        return true;
+    const std::int64_t number = value.get<std::int64_t>();
+    return number >= std::numeric_limits<int>::min() && number <= std::numeric_limits<int>::max();
+}
+
+void requireInts(const json& value, const std::string& key)
+{
+    const bool fits = value.is_array() ? std::all_of(value.begin(), value.end(), fitsInt) : fitsInt(value);
+    if (!fits)
+        throw std::invalid_argument("data model key '" + key + "' holds a whole number outside the range of an int ("
+                                    + value.dump().substr(0, 64) + ")");
+}
+
 template <typename T>
 T typedValue(const json& value, const std::string& key)
 {
@@ -79,8 +101,10 @@ std::optional<MemoryDataModel::Value> valueFromJson(const std::string& key, cons
     const json& value = entry["value"];
     if (type == "bool" && value.is_boolean())
         return MemoryDataModel::Value(value.get<bool>());
-    if (type == "int" && value.is_number_integer())
+    if (type == "int" && value.is_number_integer()) {
+        requireInts(value, key);
         return MemoryDataModel::Value(typedValue<int>(value, key));
+    }
     if (type == "double" && value.is_number())
         return MemoryDataModel::Value(value.get<double>());
     if (type == "string" && value.is_string())
@@ -89,8 +113,10 @@ std::optional<MemoryDataModel::Value> valueFromJson(const std::string& key, cons
         return MemoryDataModel::Value(typedValue<std::vector<double>>(value, key));
     if (type == "bool_list" && value.is_array())
         return MemoryDataModel::Value(typedValue<std::vector<bool>>(value, key));
-    if (type == "int_list" && value.is_array())
+    if (type == "int_list" && value.is_array()) {
+        requireInts(value, key);
         return MemoryDataModel::Value(typedValue<std::vector<int>>(value, key));
+    }
     if (type == "string_list" && value.is_array())
         return MemoryDataModel::Value(typedValue<std::vector<std::string>>(value, key));
     if (type == "tcp" && (value.is_string() || value.is_null())) {

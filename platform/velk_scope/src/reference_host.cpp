@@ -24,6 +24,11 @@ const char* const kProgramFormat = "velk_scope-program";
 const char* const kInstallationFormat = "velk_scope-installation";
 constexpr int kFormatVersion = 1;
 
+// Programs nest two levels a folder ("children" and the node): this is some
+// two hundred folders deep. Deeper files are refused while they are read, as
+// loading, copying and destroying them recurse once per level.
+constexpr int kMaximumNesting = 512;
+
 // Views are widgets: they can only be made while a QApplication runs.
 bool canMakeWidgets() { return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr; }
 
@@ -36,8 +41,15 @@ json readJsonFile(const std::string& path, const std::string& what, const char* 
         throw HostFileError("cannot read " + what + " file '" + path + "': " + file.errorString().toStdString());
     const QByteArray bytes = file.readAll();
     json doc;
+    const auto limitNesting = [&](int depth, json::parse_event_t event, json&) {
+        if ((event == json::parse_event_t::object_start || event == json::parse_event_t::array_start)
+            && depth >= kMaximumNesting)
+            throw HostFileError(what + " file '" + path + "' is nested deeper than "
+                                + std::to_string(kMaximumNesting) + " levels");
+        return true;
+    };
     try {
-        doc = json::parse(bytes.constBegin(), bytes.constEnd());
+        doc = json::parse(bytes.constBegin(), bytes.constEnd(), limitNesting);
     } catch (const json::parse_error& e) {
         throw HostFileError(what + " file '" + path + "' is not valid JSON: " + e.what());
     }
@@ -220,7 +232,17 @@ void ReferenceHost::loadInstallation(const std::string& path)
     } catch (const std::invalid_argument& e) {
         throw HostFileError("installation file '" + path + "': " + e.what());
     }
-    replaceInstallation(data, InstallationCreationContext::LOADED);
+    const auto previous = m_installationData;
+    try {
+        replaceInstallation(data, InstallationCreationContext::LOADED);
+    } catch (const std::exception& e) {
+        // The installation refused its stored values: the one before comes back.
+        m_installation.reset();
+        m_installationData.reset();
+        if (previous)
+            replaceInstallation(previous, InstallationCreationContext::LOADED);
+        throw HostFileError("installation file '" + path + "': " + e.what());
+    }
 }
 
 // --- program ----------------------------------------------------------------

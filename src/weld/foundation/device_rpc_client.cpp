@@ -2,6 +2,11 @@
 
 #include <jsonrpccxx/cpp_http_lib_client_connector.h>
 #include <jsonrpccxx/json_rpc_client.h>
+#include <jsonrpccxx/json_rpc_exception.h>
+
+#include <QDebug>
+
+#include <atomic>
 
 namespace {
 
@@ -12,9 +17,16 @@ const int kServicePort = 30303;
 } // namespace
 
 struct WeldDeviceRpcClient::Private {
+  Private() { connector.SetTimeout(WeldDeviceRpcClient::timeout); }
+
   jsonrpccxx::CppHttpLibClientConnector connector{kServiceHost, kServicePort};
   jsonrpccxx::JsonRpcClient client{connector, jsonrpccxx::version::v2};
+  // Set while weld_agent cannot be reached, so that an outage is logged
+  // once and not on every read-back tick.
+  std::atomic<bool> unreachable{false};
 };
+
+const std::chrono::milliseconds WeldDeviceRpcClient::timeout{2000};
 
 WeldDeviceRpcClient &WeldDeviceRpcClient::Instance() {
   static WeldDeviceRpcClient instance;
@@ -28,7 +40,21 @@ WeldDeviceRpcClient::~WeldDeviceRpcClient() { delete d; }
 template <typename T, typename... Args>
 T WeldDeviceRpcClient::call(const char *method, T fallback, const Args &...args) {
   try {
-    return d->client.CallMethod<T>(1, method, {jsonrpccxx::json(args)...});
+    T result = d->client.CallMethod<T>(1, method, {jsonrpccxx::json(args)...});
+    d->unreachable = false;
+    return result;
+  } catch (const jsonrpccxx::JsonRpcException &error) {
+    if (error.Code() == jsonrpccxx::client_connector_error) {
+      if (!d->unreachable.exchange(true))
+        qWarning().noquote() << QStringLiteral("weld_agent does not answer on port %1 (%2): welder commands "
+                                               "fail until it does")
+                                    .arg(kServicePort)
+                                    .arg(QLatin1String(method));
+    } else {
+      // weld_agent answered, if not with a usable result.
+      d->unreachable = false;
+    }
+    return fallback;
   } catch (...) {
     // The callers have no use for the reason: the fallback tells them the
     // call did not happen.

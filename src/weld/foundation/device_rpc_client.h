@@ -1,6 +1,7 @@
 #ifndef WELD_DEVICE_RPC_CLIENT_H
 #define WELD_DEVICE_RPC_CLIENT_H
 
+#include <chrono>
 #include <set>
 #include <string>
 
@@ -10,11 +11,17 @@
 // answers the operation's fallback instead of throwing: -3 for integer
 // operations (-1 for setVoltageSeparationModel), "" for strings, an empty
 // set, and 0.0 for the readings. Safe to call from several threads; calls
-// wait for each other.
+// wait for each other. A call gives up after `timeout` (connection, sending
+// and reply each), so a weld_agent that hangs holds its caller, often the
+// GUI thread, for that long at most; a request that reached weld_agent is
+// still carried out there. An unreachable weld_agent is logged once until it
+// answers again.
 class WeldDeviceRpcClient {
 public:
   // The one client of the process, created on first use.
   static WeldDeviceRpcClient &Instance();
+
+  static const std::chrono::milliseconds timeout;
 
   WeldDeviceRpcClient(const WeldDeviceRpcClient &) = delete;
   WeldDeviceRpcClient &operator=(const WeldDeviceRpcClient &) = delete;

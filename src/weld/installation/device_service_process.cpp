@@ -5,6 +5,7 @@
 
 const char* const DeviceServiceProcess::programName = "weld_agent";
 const int DeviceServiceProcess::servicePort = 30303;
+const int DeviceServiceProcess::stopGraceMilliseconds = 2000;
 
 DeviceServiceProcess::DeviceServiceProcess()
     : m_process(std::make_unique<QProcess>())
@@ -15,7 +16,7 @@ DeviceServiceProcess::DeviceServiceProcess()
 
 DeviceServiceProcess::~DeviceServiceProcess()
 {
-    kill();
+    stop();
 }
 
 QString DeviceServiceProcess::programFor(const std::string& bundleLocation)
@@ -50,13 +51,17 @@ void DeviceServiceProcess::start(const std::string& bundleLocation)
                      QIODevice::ReadWrite);
 }
 
-void DeviceServiceProcess::kill()
+void DeviceServiceProcess::stop()
 {
     if (m_process->state() == QProcess::NotRunning) {
         return;
     }
-    // Being killed is the end we asked for, not a crash worth a message.
+    // The end we asked for, not a crash worth a message.
     QObject::disconnect(m_process.get(), &QProcess::errorOccurred, nullptr, nullptr);
+    m_process->terminate();
+    if (m_process->waitForFinished(stopGraceMilliseconds)) {
+        return;
+    }
     m_process->kill();
     // Reaps the child so that no zombie is left behind; a killed process
     // ends at once.

@@ -8,13 +8,15 @@
 
 // weld_agent as a child process of the plug-in: started from the folder
 // that holds the plug-in file with its port as the only argument, and
-// killed when this object goes. No shell is involved, and its output goes
+// stopped when this object goes. No shell is involved, and its output goes
 // to the null device so that it can never pile up in the host.
 class DeviceServiceProcess
 {
 public:
     static const char* const programName;
     static const int servicePort;
+    // How long a stop waits for weld_agent to end by itself.
+    static const int stopGraceMilliseconds;
 
     DeviceServiceProcess();
     ~DeviceServiceProcess();
@@ -27,7 +29,10 @@ public:
 
     // Starts without waiting for the start.
     void start(const std::string& bundleLocation);
-    void kill();
+    // Asks weld_agent to end (SIGTERM: it switches its welder signals off
+    // and logs out of the controller) and kills it only when it is still
+    // running after the grace period.
+    void stop();
 
     QString program() const;
     QStringList arguments() const;

@@ -7,6 +7,7 @@
 #include "installation/device_service_process.h"
 #include "installation/force_sensor_payload.h"
 #include "installation/installation_script.h"
+#include "installation/installation_value_ranges.h"
 #include "installation/process_parameter_rows.h"
 #include "installation/weld_installation_node_view.h"
 #include "installation/welding_configuration_file.h"
@@ -21,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 
 using tesk::common_interface::VelkException;
 using weld_common_datatype::welder::WelderType;
@@ -46,7 +48,7 @@ WeldInstallationNode::WeldInstallationNode(
     std::shared_ptr<tesk::velk_scope::InstallationCreationContext> context,
     const std::string& bundleLocation)
     : m_api(std::move(api))
-    , m_view(std::move(view))
+    , m_view(view.get())
     , m_model(model)
     , m_context(std::move(context))
     , m_bundleLocation(bundleLocation)
@@ -137,6 +139,11 @@ WeldInstallationNode::WeldInstallationNode(
     , m_machines(allWeldingMachineNames, voltageTableData, currentTableData,
                  weldingMachineVoltageMatching, weldingMachineCurrentMatching, selectWeldingMachineName)
 {
+    // Before anything starts: a stored value out of its key's range would
+    // otherwise be read as another value.
+    if (const std::string problem = InstallationValueRanges::problem(*m_model); !problem.empty()) {
+        throw std::invalid_argument(problem);
+    }
     m_cpve500 = std::make_unique<Cpve500>();
     m_artsen350 = std::make_unique<Artsen350>();
     m_otcmd350 = std::make_unique<Otcmd350>();
@@ -163,7 +170,9 @@ WeldInstallationNode::WeldInstallationNode(
 WeldInstallationNode::~WeldInstallationNode()
 {
     m_vendorTimer.reset();
-    m_deviceService->kill();
+    // Before weld_agent stops: device-mode tests are switched off through it.
+    releaseManualOperations();
+    m_deviceService->stop();
     m_cpve500.reset();
     m_artsen350.reset();
     m_otcmd350.reset();
@@ -501,6 +510,9 @@ int WeldInstallationNode::errClear()
 
 int WeldInstallationNode::modbusWeldingMachineCommunication(const short& code, const bool& on)
 {
+    // Recorded whatever the answer: a call that timed out may still have
+    // reached the welder.
+    m_heldOperations.record(HeldManualOperations::Path::Device, code, on);
     const int state = on ? 1 : 2;
     switch (code) {
     case 1: return operateDevice()->setWeldingStatus(state);
@@ -552,9 +564,13 @@ void WeldInstallationNode::manualOperationWeld(WelderType type, const short& cod
     if (!robot) {
         return;
     }
+    const bool laser = type == weld_common_datatype::welder::LASER_WELDING;
+    m_heldOperations.record(laser ? HeldManualOperations::Path::ControllerLaser
+                                  : HeldManualOperations::Path::ControllerArc,
+                            code, on);
     try {
         const auto io = robot->getIoControl();
-        if (type == weld_common_datatype::welder::LASER_WELDING) {
+        if (laser) {
             io->setStandardDigitalOutput(laserArcStartOutputIoPort, on);
             if (code == 1) {
                 io->setStandardAnalogOutput(peakPowerIoPort, peakPowerNumberParam);
@@ -591,6 +607,23 @@ void WeldInstallationNode::manualOperationWeld(WelderType type, const short& cod
         }
     } catch (const VelkException& error) {
         qWarning() << error.what();
+    }
+}
+
+void WeldInstallationNode::releaseManualOperations()
+{
+    for (const HeldManualOperations::Release& release : m_heldOperations.takeReleases()) {
+        switch (release.path) {
+        case HeldManualOperations::Path::ControllerArc:
+            manualOperationWeld(weld_common_datatype::welder::ARC_WELDING, release.code, false);
+            break;
+        case HeldManualOperations::Path::ControllerLaser:
+            manualOperationWeld(weld_common_datatype::welder::LASER_WELDING, release.code, false);
+            break;
+        case HeldManualOperations::Path::Device:
+            modbusWeldingMachineCommunication(release.code, false);
+            break;
+        }
     }
 }
 

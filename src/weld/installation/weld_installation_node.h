@@ -4,6 +4,7 @@
 #include "foundation/weld_common_datatype.h"
 #include "installation/calibrated_machines.h"
 #include "installation/craft_param.h"
+#include "installation/held_manual_operations.h"
 #include "installation/installation_controller_connection.h"
 
 #include <velk_scope/data_model.h>
@@ -16,6 +17,7 @@
 #include <velk_scope/payload_model.h>
 #include <velk_scope/script_writer.h>
 
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -59,6 +61,8 @@ public:
     template <typename T>
     using Attribute = tesk::velk_scope::Attribute<T>;
 
+    // Throws std::invalid_argument, naming the key, when a stored value is
+    // outside its key's range.
     WeldInstallationNode(std::shared_ptr<tesk::velk_scope::InstallationApiProvider> api,
                          std::shared_ptr<WeldInstallationNodeView> view,
                          std::shared_ptr<tesk::velk_scope::DataModel> model,
@@ -113,6 +117,9 @@ public:
                              const bool& on);
     void setCurrentToIO(const int& port, const double& amperes);
     void setVoltageToIO(const int& port, const double& volts);
+    // Switches off every manual test still switched on (held buttons whose
+    // release will not come); the node does it itself when it goes.
+    void releaseManualOperations();
     // Actual current and voltage from the analog feedback inputs; GUI thread.
     double getFeedCurrent();
     double getFeedVoltage();
@@ -192,7 +199,10 @@ private:
 
     // Host handles.
     std::shared_ptr<tesk::velk_scope::InstallationApiProvider> m_api;
-    std::shared_ptr<WeldInstallationNodeView> m_view;
+    // The host's widget tree owns the screen and may delete it before the
+    // node: the handle given to the constructor does not keep it, this
+    // pointer clears itself.
+    QPointer<WeldInstallationNodeView> m_view;
     std::shared_ptr<tesk::velk_scope::DataModel> m_model;
     std::shared_ptr<tesk::velk_scope::InstallationCreationContext> m_context;
     std::string m_bundleLocation;
@@ -294,4 +304,5 @@ private:
     std::unique_ptr<ForceSensorPayload> m_forceSensorPayload;
     std::unique_ptr<DeviceServiceProcess> m_deviceService;
     std::unique_ptr<QTimer> m_vendorTimer;
+    HeldManualOperations m_heldOperations;
 };

@@ -1,5 +1,6 @@
 #include "installation/weld_installation_node_view.h"
 
+#include "foundation/device_rpc_client.h"
 #include "installation/installation_read_back_worker.h"
 #include "installation/weld_installation_node.h"
 #include "installation/welding_configuration_file.h"
@@ -18,6 +19,8 @@
 namespace {
 
 constexpr int readBackIntervalMs = 100;
+// How long closing the screen waits for an idle read-back thread to end.
+constexpr unsigned long readBackStopWaitMs = 200;
 constexpr quint16 commandPort = 29999;
 
 QStringList digitalPortNames(const QString& prefix)
@@ -48,6 +51,7 @@ WeldInstallationNodeView::WeldInstallationNodeView(std::shared_ptr<tesk::velk_sc
 
 WeldInstallationNodeView::~WeldInstallationNodeView()
 {
+    releaseManualOperations();
     stopReadBack();
     // The widgets go with the QWidget base, after this object's members; no
     // signal of theirs may reach a slot of this half-destroyed screen.
@@ -119,9 +123,11 @@ void WeldInstallationNodeView::hideButton()
 
 void WeldInstallationNodeView::startReadBack()
 {
-    std::shared_ptr<WeldInstallationNode> node = m_node;
-    auto deviceCurrent = [node]() { return node ? node->getCurrentInModbus() : 0.0; };
-    auto deviceVoltage = [node]() { return node ? node->getVoltageInModbus() : 0.0; };
+    // The readers reach weld_agent through the process-wide client and
+    // hold nothing of the node or the screen: a tick still in flight when
+    // the screen goes (see stopReadBack) then touches nothing that is gone.
+    auto deviceCurrent = [] { return WeldDeviceRpcClient::Instance().getCurrent(); };
+    auto deviceVoltage = [] { return WeldDeviceRpcClient::Instance().getVoltage(); };
     m_readBackWorker = new InstallationReadBackWorker(deviceCurrent, deviceVoltage);
     m_readBackWorker->moveToThread(m_readBackThread);
     handReadBackWhatItNeeds();
@@ -138,17 +144,29 @@ void WeldInstallationNodeView::stopReadBack()
 {
     if (!m_readBackThread)
         return;
-    if (m_readBackThread->isRunning()) {
-        QMetaObject::invokeMethod(m_readBackTimer, "stop", Qt::BlockingQueuedConnection);
-        m_readBackThread->quit();
-        m_readBackThread->wait();
-    }
-    delete m_readBackTimer;
-    m_readBackTimer = nullptr;
-    delete m_readBackWorker;
-    m_readBackWorker = nullptr;
-    delete m_readBackThread;
+    QThread* thread = m_readBackThread;
     m_readBackThread = nullptr;
+    if (m_readBackWorker)
+        disconnect(m_readBackWorker, nullptr, this, nullptr);
+    if (!thread->isRunning()) {
+        delete m_readBackTimer;
+        delete m_readBackWorker;
+        delete thread;
+    } else {
+        // Timer and worker go with the thread's end, in their own thread.
+        // A tick in flight can wait on weld_agent for the client's time-out:
+        // the GUI thread does not wait for it, and the thread object goes
+        // once that tick is over.
+        m_readBackTimer->deleteLater();
+        if (m_readBackWorker)
+            m_readBackWorker->deleteLater();
+        connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+        thread->quit();
+        if (thread->wait(readBackStopWaitMs))
+            delete thread;
+    }
+    m_readBackTimer = nullptr;
+    m_readBackWorker = nullptr;
 }
 
 void WeldInstallationNodeView::handReadBackWhatItNeeds()

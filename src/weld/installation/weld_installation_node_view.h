@@ -123,6 +123,10 @@ public:
     void disabledVoltageAndCurrentConfigurationArea(bool enabled);
     QString getWeldingMachineype() const;
 
+protected:
+    // A screen that goes out of sight can no longer see a held button let go.
+    void hideEvent(QHideEvent* event) override;
+
 private slots:
     void on_pbn_about_clicked();
     void on_pbn_err_clear_clicked();
@@ -253,6 +257,7 @@ private:
 
     // manual tests
     void manualArcOperation(short deviceCode, short ioCode, bool on);
+    void releaseManualOperations();
 
     // ports
     void checkPortGroup(InstallationPortClashMarker::Group group);

@@ -517,5 +517,9 @@ void WeldInstallationNodeView::updateRangeCurve()
     chart->setBackgroundRoundness(0);
     chart->legend()->setAlignment(Qt::AlignRight);
     chart->setBackgroundBrush(QBrush(QColor(QStringLiteral("#e8e8e8")), Qt::SolidPattern));
+    // The view hands the chart it replaces back to its caller: here the
+    // empty one it was built with.
+    QtCharts::QChart* replaced = m_ui->grp_chartView->chart();
     m_ui->grp_chartView->setChart(chart);
+    delete replaced;
 }

@@ -99,6 +99,25 @@ void WeldInstallationNodeView::manualArcOperation(short deviceCode, short ioCode
         m_node->manualOperationWeld(WelderType::ARC_WELDING, ioCode, on);
 }
 
+void WeldInstallationNodeView::releaseManualOperations()
+{
+    // Without a node the form has not been built and nothing was switched on.
+    if (!m_node)
+        return;
+    for (QPushButton* button :
+         {m_ui->pbn_arc_start, m_ui->pbn_gas, m_ui->pbn_wire, m_ui->pbn_snag, m_ui->pbn_emit_light}) {
+        const QSignalBlocker blocker(button);
+        button->setDown(false);
+    }
+    m_node->releaseManualOperations();
+}
+
+void WeldInstallationNodeView::hideEvent(QHideEvent* event)
+{
+    releaseManualOperations();
+    QWidget::hideEvent(event);
+}
+
 void WeldInstallationNodeView::on_pbn_arc_start_pressed()
 {
     manualArcOperation(1, 1, true);

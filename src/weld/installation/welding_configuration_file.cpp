@@ -2,10 +2,12 @@
 
 #include <QDebug>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 
 #include <toml++/toml.h>
 
+#include <algorithm>
 #include <exception>
 #include <stdexcept>
 
@@ -13,6 +15,44 @@ const char* const WeldingConfigurationFile::currentKey = "maximum_welding_curren
 const char* const WeldingConfigurationFile::voltageKey = "maximum_welding_voltage";
 
 namespace {
+
+// The file holds two numbers; anything much larger is not this file. The
+// TOML parser recurses once per part of a dotted key, so a long enough key
+// would overflow the stack: such keys are refused before parsing.
+constexpr qint64 kMaximumFileBytes = 64 * 1024;
+constexpr int kMaximumKeyParts = 64;
+
+// The most parts of any key or table header in `text` (a dot per part
+// boundary; dots inside quoted keys are counted too, which only errs on
+// the safe side).
+int deepestKey(const QByteArray& text)
+{
+    int deepest = 0;
+    for (const QByteArray& line : text.split('\n')) {
+        const QByteArray trimmed = line.trimmed();
+        const int end = trimmed.startsWith('[') ? trimmed.size() : trimmed.indexOf('=');
+        if (end > 0)
+            deepest = std::max(deepest, int(trimmed.left(end).count('.')) + 1);
+    }
+    return deepest;
+}
+
+// Reads the file's text, refusing what must not reach the parser.
+std::string checkedText(const std::string& path)
+{
+    const QString name = QString::fromStdString(path);
+    if (QFileInfo(name).size() > kMaximumFileBytes)
+        throw std::runtime_error("the file is larger than " + std::to_string(kMaximumFileBytes) + " bytes");
+    QFile file(name);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error(file.errorString().toStdString());
+    const QByteArray text = file.read(kMaximumFileBytes + 1);
+    if (text.size() > kMaximumFileBytes)
+        throw std::runtime_error("the file is larger than " + std::to_string(kMaximumFileBytes) + " bytes");
+    if (deepestKey(text) > kMaximumKeyParts)
+        throw std::runtime_error("a key has more than " + std::to_string(kMaximumKeyParts) + " dotted parts");
+    return text.toStdString();
+}
 
 bool createDefaultFile(const std::string& path)
 {
@@ -38,6 +78,10 @@ int readLimit(const toml::node& element, const char* key)
     if (!value) {
         throw std::runtime_error(std::string("key '") + key + "' not found in table");
     }
+    // A limit of true or false is a slip of the pen, not 1 or 0.
+    if (value->is_boolean()) {
+        throw std::runtime_error(std::string(key) + " is not a number");
+    }
     const std::optional<int> limit = value->value<int>();
     if (!limit) {
         throw std::runtime_error(std::string(key) + " is not a 32-bit integer");
@@ -47,7 +91,7 @@ int readLimit(const toml::node& element, const char* key)
 
 std::map<std::string, int> parseLimits(const std::string& path)
 {
-    const toml::table root = toml::parse_file(path);
+    const toml::table root = toml::parse(checkedText(path), path);
     const toml::node* member = root.get("welding_configuration");
     if (!member) {
         throw std::out_of_range("key 'welding_configuration' not found in table");
@@ -73,7 +117,17 @@ std::map<std::string, int> WeldingConfigurationFile::read(const std::string& pat
         return {};
     }
     try {
-        return parseLimits(path);
+        std::map<std::string, int> limits = parseLimits(path);
+        for (auto& [key, limit] : limits) {
+            if (limit <= 0) {
+                qWarning().noquote() << QStringLiteral("{weld} welding configuration file %1: %2 = %3 is not a "
+                                                       "positive limit - using the default limit")
+                                            .arg(QString::fromStdString(path), QString::fromStdString(key))
+                                            .arg(limit);
+                limit = 0;
+            }
+        }
+        return limits;
     } catch (const toml::parse_error& error) {
         qWarning() << "{weld} welding configuration file" << QString::fromStdString(path)
                    << "cannot be parsed:" << QString::fromUtf8(error.description().data(),

@@ -112,12 +112,30 @@ TEST_F(MemoryDataModelTest, MalformedJsonIsRefusedAndKeepsTheOldContent)
         json{{"k", {{"type", "int"}, {"value", 1.5}}}},
         json{{"k", {{"type", "double_list"}, {"value", {1, "x"}}}}},
         json{{"k", {{"type", "colour"}, {"value", 1}}}},
+        // Whole numbers an int cannot hold are refused, never wrapped.
+        json{{"k", {{"type", "int"}, {"value", 9999999999999}}}},
+        json{{"k", {{"type", "int"}, {"value", -2147483649LL}}}},
+        json{{"k", {{"type", "int"}, {"value", 18446744073709551615ULL}}}},
+        json{{"k", {{"type", "int_list"}, {"value", {1, 4294967296LL}}}}},
     };
     for (const auto& in : bad) {
         SCOPED_TRACE(in.dump());
-        EXPECT_THROW(model->loadJson(in), std::invalid_argument);
+        try {
+            model->loadJson(in);
+            ADD_FAILURE() << "loaded";
+        } catch (const std::invalid_argument& e) {
+            if (in.is_object() && in.contains("k")) {
+                EXPECT_NE(std::string(e.what()).find("'k'"), std::string::npos) << e.what();
+            }
+        }
         EXPECT_EQ(model->get("kept", 0), 1);
     }
+    // The ends of the range still load.
+    const json edges{{"low", {{"type", "int"}, {"value", -2147483648LL}}},
+                     {"high", {{"type", "int_list"}, {"value", {2147483647LL}}}}};
+    model->loadJson(edges);
+    EXPECT_EQ(model->get("low", 0), -2147483647 - 1);
+    EXPECT_EQ(model->get("high", std::vector<int>{}), std::vector<int>{2147483647});
 }
 
 } // namespace

@@ -44,6 +44,9 @@ public:
         std::shared_ptr<InstallationApiProvider>, std::shared_ptr<InstallationNodeView>, std::shared_ptr<DataModel> model,
         std::shared_ptr<InstallationCreationContext> context) override
     {
+        // An installation refuses a stored value it cannot use.
+        if (model->get("repeatTimesParam", 0) < 0)
+            throw std::invalid_argument("installation key 'repeatTimesParam' is negative");
         return std::make_shared<CountingInstallation>(model, context->getNodeCreationType());
     }
 };
@@ -104,6 +107,22 @@ TEST_F(ReferenceHostTest, ProgramRoundTripKeepsTreeTypesDataFoldersAndSuppressio
     EXPECT_FALSE(host.undoStack()->canUndo());
 }
 
+TEST_F(ReferenceHostTest, FoldersNestedAHundredDeepRoundTrip)
+{
+    std::shared_ptr<TreeNode> tree = root();
+    for (int level = 0; level < 100; ++level) {
+        auto folder = factory()->createFolderNode();
+        folder->setFolderName("level " + std::to_string(level));
+        tree = tree->addChild(folder);
+    }
+    tree->addChild(make(kLeaf));
+    const std::string scriptBefore = host.generateScript();
+    host.saveProgram(path("p.json"));
+    host.newProgram();
+    host.loadProgram(path("p.json"));
+    EXPECT_EQ(host.generateScript(), scriptBefore);
+}
+
 TEST_F(ReferenceHostTest, LoadedNodeFindsItsTreeNodeAndTheProgramBeingLoaded)
 {
     root()->addChild(make(kLeaf));
@@ -123,6 +142,13 @@ TEST_F(ReferenceHostTest, BadProgramFilesAreRefusedAndTheOldProgramStays)
               R"({"format": "velk_scope-program", "version": 1, "program": {"children": [
                     {"type": "8LeafNode", "children": []}, {"type": "17NoSuchNodeService", "children": []}]}})");
     writeFile(path("badtree.json"), R"({"format": "velk_scope-program", "version": 1, "program": {"children": 3}})");
+    // 50,000 nested folders.
+    std::string deep = R"({"format": "velk_scope-program", "version": 1, "program": )";
+    for (int level = 0; level < 50000; ++level)
+        deep += R"({"type": "folder", "children": [)";
+    for (int level = 0; level < 50000; ++level)
+        deep += "]}";
+    writeFile(path("deep.json"), deep + "}");
 
     const std::vector<std::pair<std::string, std::string>> cases = {
         {path("missing.json"), "does not exist"},
@@ -130,6 +156,7 @@ TEST_F(ReferenceHostTest, BadProgramFilesAreRefusedAndTheOldProgramStays)
         {path("other.json"), "not a program file"},
         {path("unknown.json"), "unknown program node type '17NoSuchNodeService'"},
         {path("badtree.json"), "children"},
+        {path("deep.json"), "nested deeper than 512 levels"},
     };
     for (const auto& [file, cause] : cases) {
         SCOPED_TRACE(file);
@@ -173,10 +200,41 @@ TEST_F(ReferenceHostTest, BadInstallationFilesKeepTheCurrentInstallation)
     writeFile(path("wrongtype.json"), R"({"format": "velk_scope-installation", "version": 1, "type": "5Other", "data": {}})");
     writeFile(path("baddata.json"),
               R"({"format": "velk_scope-installation", "version": 1, "type": "21InstallationService", "data": {"k": 1}})");
-    for (const auto& file : {path("none.json"), path("wrongtype.json"), path("baddata.json")}) {
+    writeFile(path("deepdata.json"),
+              R"({"format": "velk_scope-installation", "version": 1, "type": "21InstallationService", "data": {"k": )"
+                  + std::string(200000, '[') + std::string(200000, ']') + "}}");
+    for (const auto& file : {path("none.json"), path("wrongtype.json"), path("baddata.json"), path("deepdata.json")}) {
         SCOPED_TRACE(file);
         EXPECT_THROW(host.loadInstallation(file), HostFileError);
         EXPECT_EQ(host.installationNode(), current);
+    }
+}
+
+TEST_F(ReferenceHostTest, AnInstallationThatRefusesItsValuesLeavesTheOneBefore)
+{
+    auto current = std::dynamic_pointer_cast<CountingInstallation>(host.createInstallation());
+    current->model->set("repeatTimesParam", 4);
+    writeFile(path("refused.json"),
+              R"({"format": "velk_scope-installation", "version": 1, "type": "21InstallationService",
+                  "data": {"repeatTimesParam": {"type": "int", "value": -1}}})");
+    writeFile(path("wraps.json"),
+              R"({"format": "velk_scope-installation", "version": 1, "type": "21InstallationService",
+                  "data": {"repeatTimesParam": {"type": "int", "value": 9999999999999}}})");
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {path("refused.json"), "installation key 'repeatTimesParam' is negative"},
+        {path("wraps.json"), "data model key 'repeatTimesParam' holds a whole number outside the range of an int"},
+    };
+    for (const auto& [file, cause] : cases) {
+        SCOPED_TRACE(file);
+        try {
+            host.loadInstallation(file);
+            ADD_FAILURE() << "loaded";
+        } catch (const HostFileError& e) {
+            EXPECT_NE(std::string(e.what()).find("installation file '" + file + "'"), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find(cause), std::string::npos) << e.what();
+        }
+        ASSERT_TRUE(host.installationNode());
+        EXPECT_EQ(host.generateScript(), "local repeat_times = 4\n") << "the installation before is back";
     }
 }
 

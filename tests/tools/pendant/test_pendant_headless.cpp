@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -196,6 +197,66 @@ TEST_F(PendantRun, FailuresSayWhyAndExitNonZero)
         EXPECT_EQ(run.exitCode, c.exitCode);
         EXPECT_TRUE(run.err.contains(c.message)) << run.err.toStdString();
         EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+    }
+}
+
+// weld_agent processes started in `folder` (a child keeps its parent's
+// working folder), wherever they were left.
+QList<qint64> weldAgentsIn(const QString& folder)
+{
+    QList<qint64> found;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool isProcess = false;
+        const qint64 pid = entry.toLongLong(&isProcess);
+        QFile comm(QStringLiteral("/proc/%1/comm").arg(entry));
+        if (isProcess && comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "weld_agent"
+            && QFileInfo(QStringLiteral("/proc/%1/cwd").arg(entry)).canonicalFilePath()
+                   == QFileInfo(folder).canonicalFilePath())
+            found << pid;
+    }
+    return found;
+}
+
+TEST_F(PendantRun, RefusedFilesSayWhyAndLeaveNoWeldAgentRunning)
+{
+    QByteArray deepProgram = R"({"format": "velk_scope-program", "version": 1, "program": )";
+    for (int level = 0; level < 50000; ++level)
+        deepProgram += R"({"type": "folder", "children": [)";
+    for (int level = 0; level < 50000; ++level)
+        deepProgram += "]}";
+    const QString program = file("deep.json", deepProgram + "}");
+    const auto installation = [this](const char* name, const char* data) {
+        return file(name, QByteArray(R"({"format": "velk_scope-installation", "version": 1,
+                                         "type": "27WeldInstallationNodeService", "data": )")
+                              + data + "}");
+    };
+    const QString weldType = installation("weld_type.json", R"({"weldTypeIndex": {"type": "int", "value": 5}})");
+    const QString restrikes = installation("restrikes.json", R"({"repeatTimesParam": {"type": "int", "value": 70000}})");
+    const QString port = installation("port.json", R"({"giveCurrentIoPort": {"type": "int", "value": 9999999999999}})");
+
+    struct Case {
+        QStringList arguments;
+        QString message;
+    };
+    const Case cases[] = {
+        {{"script", "--program", program}, QStringLiteral("program file '%1' is nested deeper than").arg(program)},
+        {{"script", "--installation", weldType}, QStringLiteral("installation file '%1': installation key "
+                                                                "'weldTypeIndex' holds 5").arg(weldType)},
+        {{"script", "--installation", restrikes}, QStringLiteral("installation file '%1': installation key "
+                                                                 "'repeatTimesParam' holds 70000").arg(restrikes)},
+        {{"script", "--installation", port}, QStringLiteral("installation file '%1': data model key "
+                                                            "'giveCurrentIoPort'").arg(port)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        const PendantOutput run = pendant(c.arguments);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(run.err.contains(c.message)) << run.err.toStdString();
+        EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+        const QList<qint64> left = weldAgentsIn(scratch.path());
+        EXPECT_TRUE(left.isEmpty()) << "weld_agent was left running";
+        for (qint64 pid : left)
+            ::kill(pid_t(pid), SIGKILL);
     }
 }
 

@@ -128,7 +128,10 @@ TEST_F(PendantScreenshot, WindowWithTheWeldPlugin)
             button->click();
         }
         settle(100);
-        save(window->grab().toImage(), page.file);
+        const QImage image = window->grab().toImage();
+        EXPECT_EQ(image.size(), QSize(1280, 800));
+        EXPECT_TRUE(hasContent(image));
+        save(image, page.file);
     }
 }
 

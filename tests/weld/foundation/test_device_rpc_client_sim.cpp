@@ -9,8 +9,20 @@
 
 #include <gtest/gtest.h>
 
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <chrono>
 #include <functional>
+#include <future>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -198,6 +210,105 @@ TEST(DeviceRpcClientWithWeldAgent, TalksToTheRealService) {
   EXPECT_EQ(client.setVoltageSeparationModel(20), -1); // no controller here
   EXPECT_EQ(client.getCurrent(), -1.0);
   agent.kill();
+}
+
+// A weld_agent that hangs: its port is bound and listening but nobody
+// accepts or answers. With `backlogFull` the kernel's queue of pending
+// connections is filled first, so that a new connection is not even
+// completed.
+class HungService {
+public:
+  explicit HungService(bool backlogFull) {
+    listener_ = socket(AF_INET, SOCK_STREAM, 0);
+    const int yes = 1;
+    setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(30303);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bound_ = bind(listener_, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0 && listen(listener_, 0) == 0;
+    for (int i = 0; backlogFull && bound_ && i < 4; ++i) {
+      const int filler = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+      connect(filler, reinterpret_cast<sockaddr *>(&address), sizeof address);
+      fillers_.push_back(filler);
+    }
+  }
+  ~HungService() {
+    for (int filler : fillers_)
+      close(filler);
+    close(listener_);
+  }
+  bool bound() const { return bound_; }
+
+private:
+  int listener_ = -1;
+  bool bound_ = false;
+  std::vector<int> fillers_;
+};
+
+TEST(DeviceRpcClientWithHungService, CallsGiveUpWithinTheTimeOut) {
+  ASSERT_TRUE(controller_sim_testing::ChildProcess::waitForPortClosed(30303, std::chrono::seconds(10)))
+      << "port 30303 stays taken";
+  struct Case {
+    const char *name;
+    bool backlogFull;
+  };
+  for (const Case &c : {Case{"accepts and never answers", false}, Case{"never accepts", true}}) {
+    HungService service(c.backlogFull);
+    ASSERT_TRUE(service.bound()) << c.name;
+    const auto started = std::chrono::steady_clock::now();
+    auto call = std::async(std::launch::async, [] { return WeldDeviceRpcClient::Instance().setWeldingStatus(0); });
+    // Far more than the time-out, far less than the HTTP library's defaults
+    // (5 s to read, 300 s to connect).
+    ASSERT_EQ(call.wait_for(WeldDeviceRpcClient::timeout + std::chrono::milliseconds(2500)),
+              std::future_status::ready)
+        << c.name << ": the caller is still held";
+    EXPECT_EQ(call.get(), -3) << c.name;
+    EXPECT_GE(std::chrono::steady_clock::now() - started, WeldDeviceRpcClient::timeout - std::chrono::milliseconds(100))
+        << c.name << ": gave up before its time-out";
+  }
+}
+
+QStringList g_warnings;
+
+void collectWarning(QtMsgType type, const QMessageLogContext &, const QString &message) {
+  if (type == QtWarningMsg)
+    g_warnings << message;
+}
+
+TEST(DeviceRpcClientOutage, IsLoggedOnceUntilTheServiceAnswersAgain) {
+  ScriptedService service;
+  service.results["getCurrent"] = 1.5;
+  auto &client = WeldDeviceRpcClient::Instance();
+  // A server for each stretch of the service being up.
+  const auto up = [&service] {
+    auto listener = std::make_unique<jsonrpccxx::CppHttpLibServerConnector>(service, 30303);
+    EXPECT_TRUE(listener->StartListening()) << "port 30303 is taken";
+    return listener;
+  };
+  auto listener = up();
+  ASSERT_EQ(client.getCurrent(), 1.5);
+  g_warnings.clear();
+  const QtMessageHandler previous = qInstallMessageHandler(collectWarning);
+  struct Restore {
+    QtMessageHandler handler;
+    ~Restore() { qInstallMessageHandler(handler); }
+  } restore{previous};
+
+  listener.reset();
+  for (int tick = 0; tick < 5; ++tick)
+    EXPECT_EQ(client.getCurrent(), 0.0);
+  ASSERT_EQ(g_warnings.size(), 1) << g_warnings.join('\n').toStdString();
+  EXPECT_TRUE(g_warnings[0].startsWith("weld_agent does not answer on port 30303")) << g_warnings[0].toStdString();
+
+  // An error reply is an answer: the caller's business, not an outage.
+  listener = up();
+  EXPECT_EQ(client.getVendorName(), "");
+  EXPECT_EQ(client.getCurrent(), 1.5);
+  listener.reset();
+  EXPECT_EQ(client.getVoltage(), 0.0);
+  EXPECT_EQ(client.getVoltage(), 0.0);
+  EXPECT_EQ(g_warnings.size(), 2) << "a new outage is logged again";
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -31,7 +32,7 @@ protected:
     {
         QFile file(QString::fromStdString(kPath));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(content.c_str());
+        file.write(content.data(), qint64(content.size()));
     }
 
     static std::string read()
@@ -63,51 +64,89 @@ TEST_F(WeldingConfigurationFileTest, WithoutItsFolderNothingIsCreatedAndNoLimitI
     EXPECT_FALSE(QFile::exists(QString::fromStdString(kPath)));
 }
 
+namespace {
+
+QStringList g_warnings;
+
+void collectWarning(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type == QtWarningMsg)
+        g_warnings << message;
+}
+
+std::string dottedKey(int parts)
+{
+    std::string key = "k";
+    for (int part = 1; part < parts; ++part)
+        key += ".k";
+    return key;
+}
+
+} // namespace
+
 TEST_F(WeldingConfigurationFileTest, ContentCases)
 {
+    const std::string deepKey = "[[welding_configuration]]\nmaximum_welding_current=300\nmaximum_welding_voltage=50\n"
+                                + dottedKey(10000) + " = 1\n";
+    const std::string hugeKey = dottedKey(50000) + " = 1\n";
     const struct {
         const char* what;
-        const char* content;
+        std::string content;
         int current;
         int voltage;
+        bool warns;
     } cases[] = {
         {"the last table counts",
          "[[welding_configuration]]\nmaximum_welding_current=350\nmaximum_welding_voltage=50\n"
          "[[welding_configuration]]\nmaximum_welding_current=300\nmaximum_welding_voltage=45\n",
-         300, 45},
+         300, 45, false},
         {"whole floating-point number", "[[welding_configuration]]\nmaximum_welding_current=350\n"
                                         "maximum_welding_voltage = 60.0\n",
-         350, 60},
-        {"a boolean reads as 1", "[[welding_configuration]]\nmaximum_welding_current=true\n"
-                                 "maximum_welding_voltage=50\n",
-         1, 50},
-        {"zero stays zero", "[[welding_configuration]]\nmaximum_welding_current=0\n"
-                            "maximum_welding_voltage=50\n",
-         0, 50},
-        {"empty array", "welding_configuration = []\n", 0, 0},
-        {"not an array", "welding_configuration = 5\n", 0, 0},
-        // Every failure below is logged and falls back to the default limits.
-        {"not TOML at all", "this is [ not toml\n", 0, 0},
-        {"array missing", "other = 1\n", 0, 0},
-        {"element not a table", "welding_configuration = [1, 2]\n", 0, 0},
-        {"key missing", "[[welding_configuration]]\nmaximum_welding_current=300\n", 0, 0},
+         350, 60, false},
+        // Every case below is logged; the limits that cannot be used read 0,
+        // which the process table takes as its default limits.
+        {"a boolean is no limit", "[[welding_configuration]]\nmaximum_welding_current=true\n"
+                                  "maximum_welding_voltage=50\n",
+         0, 0, true},
+        {"zero", "[[welding_configuration]]\nmaximum_welding_current=0\nmaximum_welding_voltage=50\n", 0, 50, true},
+        {"negative", "[[welding_configuration]]\nmaximum_welding_current=300\nmaximum_welding_voltage=-5\n", 300, 0,
+         true},
+        {"empty array", "welding_configuration = []\n", 0, 0, true},
+        {"not an array", "welding_configuration = 5\n", 0, 0, true},
+        {"not TOML at all", "this is [ not toml\n", 0, 0, true},
+        {"array missing", "other = 1\n", 0, 0, true},
+        {"element not a table", "welding_configuration = [1, 2]\n", 0, 0, true},
+        {"key missing", "[[welding_configuration]]\nmaximum_welding_current=300\n", 0, 0, true},
         {"beyond 32 bits", "[[welding_configuration]]\nmaximum_welding_current=5000000000\n"
                            "maximum_welding_voltage=50\n",
-         0, 0},
+         0, 0, true},
         {"fraction", "[[welding_configuration]]\nmaximum_welding_current=300.5\n"
                      "maximum_welding_voltage=50\n",
-         0, 0},
+         0, 0, true},
         {"text", "[[welding_configuration]]\nmaximum_welding_current=\"300\"\n"
                  "maximum_welding_voltage=50\n",
-         0, 0},
+         0, 0, true},
+        // Keys the parser would recurse on for every part.
+        {"key of 10,000 parts", deepKey, 0, 0, true},
+        {"larger than any such file (a key of 50,000 parts)", hugeKey, 0, 0, true},
     };
+    const QtMessageHandler previous = qInstallMessageHandler(collectWarning);
+    struct Restore
+    {
+        QtMessageHandler handler;
+        ~Restore() { qInstallMessageHandler(handler); }
+    } restore{previous};
     for (const auto& c : cases) {
         write(c.content);
+        g_warnings.clear();
         Limits limits;
         ASSERT_NO_THROW(limits = WeldingConfigurationFile::read(kPath)) << c.what;
         EXPECT_EQ(limits, (Limits{{"maximum_welding_current", c.current},
                                   {"maximum_welding_voltage", c.voltage}}))
             << c.what;
+        EXPECT_EQ(!g_warnings.isEmpty(), c.warns) << c.what << ": " << g_warnings.join('\n').toStdString();
+        for (const QString& warning : g_warnings)
+            EXPECT_TRUE(warning.contains(QString::fromStdString(kPath))) << c.what << ": names no file";
         EXPECT_EQ(read(), c.content) << c.what << ": an existing file is never rewritten";
     }
 }

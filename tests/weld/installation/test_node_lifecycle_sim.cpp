@@ -5,6 +5,10 @@
 
 #include "foundation/device_rpc_client.h"
 
+#include <jsonrpccxx/cpp_http_lib_server_connector.h>
+#include <jsonrpccxx/json_rpc2_server.h>
+#include <nlohmann/json.hpp>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -14,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csignal>
 #include <sys/types.h>
 
@@ -180,12 +185,92 @@ TEST_F(NodeLifecycleTest, OtherNamesSelectNoVendor)
     EXPECT_FALSE(directDriverSelected());
 }
 
+namespace {
+
+// Stands in for weld_agent on its port and counts the vendor selections.
+class VendorSelectionCounter : public jsonrpccxx::JsonRpc2Server
+{
+public:
+    std::string HandleRequest(const std::string& request) override
+    {
+        const nlohmann::json parsed = nlohmann::json::parse(request);
+        if (parsed.value("method", "") == "setVendorName") {
+            ++selections;
+        }
+        return nlohmann::json{{"jsonrpc", "2.0"}, {"id", parsed["id"]}, {"result", 0}}.dump();
+    }
+    std::atomic<int> selections{0};
+};
+
+} // namespace
+
 TEST_F(NodeLifecycleTest, NodeDestroyedBeforeTheSecondSelectionCancelsIt)
 {
+    VendorSelectionCounter service;
+    jsonrpccxx::CppHttpLibServerConnector listener(service, 30303);
+    ASSERT_TRUE(listener.StartListening()) << "port 30303 is taken";
     host.node->selectWeldingMachineName = std::string("AOTAI");
-    host.makeNode(binDir() + "/weld.so");
+    // No weld_agent beside this plug-in file: the counter answers instead.
+    host.makeNode("/nonexistent/weld.so");
+    EXPECT_EQ(service.selections, 1) << "the first selection goes out at once";
     host.node.reset();
     // A timer left behind would call into the destroyed node here.
     waitFor([] { return false; }, 2500);
-    SUCCEED();
+    EXPECT_EQ(service.selections, 1) << "the second selection was not cancelled";
+}
+
+namespace {
+
+// A stand-in weld_agent: a shell script that says when it runs and, with
+// `trap`, how it answers SIGTERM.
+QString writeStandIn(const QString& folder, const QString& onTerm)
+{
+    const QString path = folder + "/weld_agent";
+    QFile script(path);
+    if (!script.open(QIODevice::WriteOnly)) {
+        return QString();
+    }
+    script.write(QStringLiteral("#!/bin/sh\n"
+                                "folder=$(dirname \"$0\")\n"
+                                "trap '%1' TERM\n"
+                                "touch \"$folder/running\"\n"
+                                "while :; do sleep 0.05; done\n")
+                     .arg(onTerm)
+                     .toUtf8());
+    script.close();
+    script.setPermissions(script.permissions() | QFile::ExeUser);
+    return path;
+}
+
+} // namespace
+
+TEST_F(NodeLifecycleTest, WeldAgentIsAskedToEndBeforeItIsKilled)
+{
+    struct Case
+    {
+        const char* name;
+        const char* onTerm;
+        bool endsByItself;
+    };
+    for (const Case& c : {Case{"ends on SIGTERM", "touch \"$folder/terminated\"; exit 0", true},
+                          Case{"ignores SIGTERM", "touch \"$folder/terminated\"", false}}) {
+        QTemporaryDir folder;
+        ASSERT_TRUE(folder.isValid());
+        ASSERT_FALSE(writeStandIn(folder.path(), QString::fromLatin1(c.onTerm)).isEmpty());
+        host.makeNode((folder.path() + "/weld.so").toStdString());
+        ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(folder.path() + "/running"); }, 10000)) << c.name;
+        const qint64 pid = host.node->deviceServiceProcessId();
+        ASSERT_NE(pid, 0) << c.name;
+
+        QElapsedTimer stopping;
+        stopping.start();
+        host.node.reset();
+        EXPECT_TRUE(processIsGone(pid)) << c.name;
+        EXPECT_TRUE(QFileInfo::exists(folder.path() + "/terminated")) << c.name << ": no SIGTERM came first";
+        if (c.endsByItself) {
+            EXPECT_LT(stopping.elapsed(), 1900) << c.name << ": waited for the whole grace period";
+        } else {
+            EXPECT_GE(stopping.elapsed(), 1900) << c.name << ": killed before the grace period was over";
+        }
+    }
 }

@@ -65,6 +65,37 @@ TEST_F(NodeSettingsTest, FreshInstallationReadsDefaultsAndConstructionWritesNoth
     EXPECT_EQ(short(node().communicationTypeIndex), 0);
 }
 
+TEST_F(NodeSettingsTest, StoredValuesOutsideTheirKeysRangeAreRefusedNotWrapped)
+{
+    struct Case
+    {
+        const char* key;
+        int value;
+        bool accepted;
+    };
+    for (const Case& c : {Case{"repeatTimesParam", 70000, false}, Case{"repeatTimesParam", 32767, true},
+                          Case{"communicationTypeIndex", -32769, false}, Case{"arcDisplay", -32768, true},
+                          Case{"weldTypeIndex", 5, false}, Case{"weldTypeIndex", -1, false},
+                          Case{"weldTypeIndex", 1, true}}) {
+        SCOPED_TRACE(std::string(c.key) + " = " + std::to_string(c.value));
+        host.node.reset();
+        host.model = std::make_shared<MemoryDataModel>();
+        host.model->set(c.key, c.value);
+        if (c.accepted) {
+            EXPECT_NO_THROW(host.makeNode("/nonexistent/weld.so"));
+            continue;
+        }
+        try {
+            host.makeNode("/nonexistent/weld.so");
+            ADD_FAILURE() << "accepted";
+        } catch (const std::invalid_argument& e) {
+            EXPECT_NE(std::string(e.what()).find("'" + std::string(c.key) + "'"), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find(std::to_string(c.value)), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(host.model->get(c.key, 0), c.value) << "the stored value is left as it is";
+    }
+}
+
 TEST_F(NodeSettingsTest, RenameReplacesEveryEqualEntryInACopy)
 {
     const std::vector<std::string> names = {"AOTAI", "Bwt 1000", "AOTAI"};

@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QImage>
 #include <QLineEdit>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -120,16 +121,17 @@ public:
     // Everything the host would save, to compare before and after.
     std::string stored() const { return model->toJson().dump(); }
 
-    // A picture of the screen as it stands, for a person to look at.
-    void screenshot(const QString& name, QWidget* window = nullptr)
+    // A picture of the screen as it stands, for a person to look at; the
+    // test checks what it shows.
+    QImage screenshot(const QString& name, QWidget* window = nullptr)
     {
-        const QString dir = QString::fromLocal8Bit(qgetenv("WELD_TEST_ARTIFACTS"));
-        if (dir.isEmpty())
-            return;
-        QDir().mkpath(dir);
         container.show();
         QApplication::processEvents();
-        (window ? window : &container)->grab().save(dir + QStringLiteral("/installation_%1.png").arg(name));
+        const QImage image = (window ? window : &container)->grab().toImage();
+        const QString dir = QString::fromLocal8Bit(qgetenv("WELD_TEST_ARTIFACTS"));
+        if (!dir.isEmpty() && QDir().mkpath(dir))
+            image.save(dir + QStringLiteral("/installation_%1.png").arg(name));
+        return image;
     }
 
     std::shared_ptr<TestInstallationApi> api;

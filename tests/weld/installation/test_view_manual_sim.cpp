@@ -69,6 +69,50 @@ TEST_F(ManualSimTest, ArcStartInControllerIoModeWritesCommandsThenArc)
     EXPECT_FALSE(digitalOutput(3));
 }
 
+// A button held while the screen goes out of sight or away never sees its
+// release: the function it holds must be switched off all the same.
+TEST_F(ManualSimTest, HeldTestsAreSwitchedOffWhenTheScreenIsHidden)
+{
+    struct Case { const char* button; int output; };
+    for (const Case& c : {Case{"pbn_arc_start", 0}, Case{"pbn_gas", 1}, Case{"pbn_wire", 2}, Case{"pbn_snag", 3}}) {
+        host.container.show();
+        QTest::mousePress(host.button(c.button), Qt::LeftButton);
+        ASSERT_TRUE(digitalOutput(c.output)) << c.button;
+        host.container.hide();
+        EXPECT_FALSE(digitalOutput(c.output)) << c.button;
+        EXPECT_FALSE(host.button(c.button)->isDown()) << c.button;
+    }
+    EXPECT_DOUBLE_EQ(analogOutput(0), 0.0) << "the arc's command current goes with it";
+
+    host.model->set("weldTypeIndex", 1);
+    host.node->openView();
+    host.container.show();
+    QTest::mousePress(host.button("pbn_emit_light"), Qt::LeftButton);
+    ASSERT_TRUE(digitalOutput(0));
+    ASSERT_DOUBLE_EQ(analogOutput(0), 5.0);
+    host.container.hide();
+    EXPECT_FALSE(digitalOutput(0)) << "laser";
+    EXPECT_DOUBLE_EQ(analogOutput(0), 0.0) << "laser peak power";
+}
+
+TEST_F(ManualSimTest, HeldTestsAreSwitchedOffWhenTheScreenOrTheNodeGoes)
+{
+    QTest::mousePress(host.button("pbn_arc_start"), Qt::LeftButton);
+    QTest::mousePress(host.button("pbn_gas"), Qt::LeftButton);
+    ASSERT_TRUE(digitalOutput(0) && digitalOutput(1));
+    host.close();
+    EXPECT_FALSE(digitalOutput(0)) << "arc";
+    EXPECT_FALSE(digitalOutput(1)) << "gas";
+
+    // A node without a screen that a program switched the wire feed on with.
+    auto node = std::make_shared<WeldInstallationNode>(host.api, nullptr, host.model,
+                                                       std::make_shared<TestCreationContext>(), "/nonexistent/weld.so");
+    node->manualOperationWeld(weld_common_datatype::welder::ARC_WELDING, 3, true);
+    ASSERT_TRUE(digitalOutput(2));
+    node.reset();
+    EXPECT_FALSE(digitalOutput(2)) << "wire";
+}
+
 TEST_F(ManualSimTest, EnteredCurrentReachesTheAnalogOutputAtOnce)
 {
     ASSERT_TRUE(host.enter(host.edit("le_manual_give_current"), "110"));
@@ -194,6 +238,12 @@ TEST_F(ManualSimTest, DeviceModeGoesThroughWeldAgent)
     QLineEdit* actual = host.edit("le_actual_current");
     EXPECT_TRUE(waitFor([&] { return std::abs(actual->text().toDouble() - 12.0) < 0.05; }, 3000))
         << actual->text().toStdString();
+
+    // A welding status held while the screen goes out of sight is switched off.
+    QTest::mousePress(host.button("pbn_arc_start"), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return signalValue("STARTWELDING") == 1; }, 3000));
+    host.container.hide();
+    EXPECT_TRUE(waitFor([&] { return signalValue("STARTWELDING") == 0; }, 3000));
 }
 
 TEST_F(ManualSimTest, ForceSensorCalibrationFromThreeTaughtPoints)

@@ -8,8 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+#include <QHostAddress>
 #include <QLabel>
 #include <QTableWidget>
+#include <QTcpServer>
 
 #include <atomic>
 #include <functional>
@@ -281,6 +284,50 @@ TEST(ReadBack, DestroyingTheScreenWhileItRunsLeavesNoTick)
     SUCCEED();
 }
 
+TEST(ScreenLifetime, TheNodeOutlivesAScreenTheHostDeleted)
+{
+    ViewHost host;
+    host.open();
+    // The host's widget tree deletes the screen first; the node stays.
+    delete host.view;
+    host.view = nullptr;
+    ASSERT_EQ(host.container.findChild<WeldInstallationNodeView*>(), nullptr);
+    host.node->openView();
+    host.node->robotArmMovement();
+    EXPECT_EQ(host.node.use_count(), 1) << "the deleted screen still holds the node";
+}
+
+TEST(ReadBack, ClosingTheScreenDoesNotWaitForATickInFlight)
+{
+    // A weld_agent that takes connections and never answers: each device
+    // read-back tick waits for the client's time-out.
+    QTcpServer hungAgent;
+    ASSERT_TRUE(hungAgent.listen(QHostAddress::LocalHost, 30303)) << "port 30303 is taken";
+    ViewHost host;
+    host.model->set("communicationTypeIndex", 1);
+    host.open();
+    // The first tick is under way once the hung agent has a connection.
+    ASSERT_TRUE(waitFor([&] { return hungAgent.hasPendingConnections(); }, 3000));
+
+    QElapsedTimer closing;
+    closing.start();
+    host.close();
+    EXPECT_LT(closing.elapsed(), 1000) << "the GUI thread waited for weld_agent";
+    // The tick ends after the time-out with nobody left to show it to.
+    waitFor([] { return false; }, 2500);
+}
+
+// A picture of `size` with something drawn on it.
+void expectPicture(const QImage& image, const QSize& size, const char* name)
+{
+    EXPECT_EQ(image.size(), size) << name;
+    bool drawn = false;
+    for (int y = 0; y < image.height() && !drawn; y += 3)
+        for (int x = 0; x < image.width() && !drawn; x += 3)
+            drawn = image.pixel(x, y) != image.pixel(0, 0);
+    EXPECT_TRUE(drawn) << name << " is blank";
+}
+
 TEST(Screenshots, EveryPage)
 {
     // The host's own style sheet draws the selectors' borders, whose colour
@@ -290,36 +337,37 @@ TEST(Screenshots, EveryPage)
     ViewHost host;
     host.model->set("weldingMachineType", 4);
     host.open();
-    host.screenshot("communication_io");
+    const QSize pageSize = host.container.size();
+    expectPicture(host.screenshot("communication_io"), pageSize, "communication_io");
     host.button("rdo_alter_io")->click();
     host.combo("cmb_gas")->setCurrentIndex(0);
     host.combo("cmb_current")->setCurrentIndex(1);
-    host.screenshot("communication_io_clashes");
+    expectPicture(host.screenshot("communication_io_clashes"), pageSize, "communication_io_clashes");
     host.combo("cmb_weld_communication")->setCurrentIndex(1);
-    host.screenshot("communication_device");
+    expectPicture(host.screenshot("communication_device"), pageSize, "communication_device");
     host.combo("cmb_weld_communication")->setCurrentIndex(0);
     host.button("pbn_process_config")->click();
     host.button("pb_add")->click();
-    host.screenshot("process_table");
+    expectPicture(host.screenshot("process_table"), pageSize, "process_table");
     host.button("pbn_force_config")->click();
     struct Sub { int page; const char* name; };
     for (const Sub& s : {Sub{0, "option_peripherals"}, Sub{1, "option_force_sensor"}, Sub{2, "option_torch_buttons"},
                          Sub{3, "option_machine_curves"}}) {
         host.w<QStackedWidget>("stk_peripheral")->setCurrentIndex(s.page);
-        host.screenshot(s.name);
+        expectPicture(host.screenshot(s.name), pageSize, s.name);
     }
     host.button("pbn_curve_adaptation_add")->click();
     host.button("pbn_voltage_curve_fitting_add")->click();
-    host.screenshot("option_machine_curves_editing");
+    expectPicture(host.screenshot("option_machine_curves_editing"), pageSize, "option_machine_curves_editing");
     host.combo("cmb_weld_type")->setCurrentIndex(1);
     host.button("pbn_process_config")->click();
     host.button("pb_add")->click();
-    host.screenshot("laser_process_table");
+    expectPicture(host.screenshot("laser_process_table"), pageSize, "laser_process_table");
     host.button("pbn_communication_config")->click();
-    host.screenshot("laser_communication");
+    expectPicture(host.screenshot("laser_communication"), pageSize, "laser_communication");
     host.button("pbn_about")->click();
-    host.screenshot("about", host.view->findChild<WeldAbout*>()->window());
-    SUCCEED();
+    QWidget* about = host.view->findChild<WeldAbout*>()->window();
+    expectPicture(host.screenshot("about", about), about->size(), "about");
 }
 
 } // namespace
