@@ -13,8 +13,15 @@ void InstallationReadBackWorker::setSnapshot(const Snapshot& snapshot)
     m_snapshot = snapshot;
 }
 
+void InstallationReadBackWorker::cancel()
+{
+    m_cancelled = true;
+}
+
 void InstallationReadBackWorker::onTimeout()
 {
+    if (m_cancelled)
+        return;
     Snapshot snapshot;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -22,6 +29,8 @@ void InstallationReadBackWorker::onTimeout()
     }
     if (snapshot.deviceMode) {
         const double current = m_deviceCurrent ? m_deviceCurrent() : 0.0;
+        if (m_cancelled)
+            return;
         const double voltage = m_deviceVoltage ? m_deviceVoltage() : 0.0;
         emit valuesRead(current, voltage);
     } else {

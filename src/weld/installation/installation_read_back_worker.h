@@ -3,6 +3,7 @@
 
 #include <QObject>
 
+#include <atomic>
 #include <functional>
 #include <mutex>
 
@@ -28,6 +29,9 @@ public:
 
     // Thread-safe; called from the GUI thread.
     void setSnapshot(const Snapshot& snapshot);
+    // Thread-safe: the screen is going. A tick in flight makes no further
+    // call on the device service, so it ends after the one it waits on.
+    void cancel();
 
 public slots:
     // One read-back tick, on the worker thread.
@@ -41,6 +45,7 @@ private:
     Reader m_deviceVoltage;
     std::mutex m_mutex;
     Snapshot m_snapshot;
+    std::atomic<bool> m_cancelled{false};
 };
 
 #endif

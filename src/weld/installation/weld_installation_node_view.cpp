@@ -146,8 +146,10 @@ void WeldInstallationNodeView::stopReadBack()
         return;
     QThread* thread = m_readBackThread;
     m_readBackThread = nullptr;
-    if (m_readBackWorker)
+    if (m_readBackWorker) {
+        m_readBackWorker->cancel();
         disconnect(m_readBackWorker, nullptr, this, nullptr);
+    }
     if (!thread->isRunning()) {
         delete m_readBackTimer;
         delete m_readBackWorker;
