@@ -1,8 +1,14 @@
 #include "program_common/point_move_script.h"
 
+#include <stdexcept>
+
+#include <QDebug>
 #include <QVector>
 
+#include <velk_scope/script_writer.h>
+
 #include "foundation/common_function.h"
+#include "program_root/weld/weld_program_node_contribution.h"
 
 namespace {
 
@@ -49,3 +55,23 @@ QStringList PointMoveScript::pointLines(const QString& variableBase, const std::
     return lines;
 }
 
+
+bool PointMoveScript::writePoint(tesk::velk_scope::ScriptWriter& writer, WeldProgramNodeContribution& root,
+                                 const QString& variableBase, const std::vector<double>& pose,
+                                 const std::vector<double>& joints, const QString& inverseText, const Motion& motion,
+                                 const std::string& nodeTitle)
+{
+    QStringList lines;
+    try {
+        const std::vector<double> tcpOffset = root.getRealTcpOffset();
+        const QString runningPose = root.getRunningPose(inverseText, variableBase + QStringLiteral("_p"));
+        lines = pointLines(variableBase, tcpOffset, pose, joints, runningPose, motion);
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "{weld} the move of" << QString::fromStdString(nodeTitle)
+                             << "is left out of the script:" << error.what();
+        return false;
+    }
+    for (const QString& line : lines)
+        writer.appendLine(line.toStdString());
+    return true;
+}

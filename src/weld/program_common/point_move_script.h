@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include <QString>
@@ -14,6 +15,11 @@
 //   moveJoint(inverseKinematics(Name_N_q,R), a, v, r, t)   or   moveLine(R,a, v, r, t)
 //
 // where R is the pose expression relative to the root's feature.
+namespace tesk::velk_scope {
+class ScriptWriter;
+}
+class WeldProgramNodeContribution;
+
 class PointMoveScript
 {
 public:
@@ -42,4 +48,13 @@ public:
     static QStringList pointLines(const QString& variableBase, const std::vector<double>& tcpOffset,
                                   const std::vector<double>& pose, const std::vector<double>& joints,
                                   const QString& runningPose, const Motion& motion);
+
+    // Writes the point's lines with the tool offset and the pose expression
+    // of the weld program root. When the root cannot give them (its controller
+    // maths throw) nothing is written and the reason is logged with the
+    // node's title: a move with a wrong pose is worse than none.
+    static bool writePoint(tesk::velk_scope::ScriptWriter& writer, WeldProgramNodeContribution& root,
+                           const QString& variableBase, const std::vector<double>& pose,
+                           const std::vector<double>& joints, const QString& inverseText, const Motion& motion,
+                           const std::string& nodeTitle);
 };
