@@ -26,3 +26,10 @@ std::shared_ptr<WeldProgramNodeContribution> WeldRootLookup::rootAbove(const std
     }
     return nullptr;
 }
+
+bool WeldRootLookup::usesUserFeature(WeldProgramNodeContribution& root)
+{
+    // The root writes a bare pose name for the base and tool frames only.
+    const QString bare = QStringLiteral("p");
+    return root.getRunningPose(QString(), bare) != bare;
+}
