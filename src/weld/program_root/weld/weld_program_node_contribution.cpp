@@ -108,6 +108,10 @@ void WeldProgramNodeContribution::generateScript(std::shared_ptr<tesk::velk_scop
     const auto install = getInstall();
     const bool deviceMode = install && short(install->communicationTypeIndex) != 0;
     addArcBreakingScript(writer, deviceMode);
+    // The arc process variables, declared once for every seam below, which
+    // only assign them (the script runtime allows 200 locals per function).
+    for (const auto& line : WelderFormScript::processVariableDeclarations())
+        writer->appendLine(line);
     writer->writeChildren();
 }
 
