@@ -6,6 +6,9 @@
 #include "foundation/name_increase.h"
 #include "foundation/service_type_name.h"
 #include "positioning/initial/initial_program_node_service.h"
+#include "positioning/initial/initial_program_node_contribution.h"
+#include "program_common/node_identity.h"
+#include "program_common/node_numbering.h"
 #include "program_root/weld_patterns/weld_patterns_program_node_contribution.h"
 #include "program_root/weld_patterns/weld_patterns_program_node_service.h"
 #include "spot/spot_weld_project/spot_weld_project_program_node_service.h"
@@ -86,8 +89,7 @@ std::shared_ptr<tesk::velk_scope::ProgramNode> WeldProgramNodeContribution::appe
     }
     if (const auto pattern =
             std::dynamic_pointer_cast<WeldPatternsProgramNodeContribution>(node->getProgramNodeContribution())) {
-        pattern->nodeGussNumberName = number;
-        pattern->nodeName = std::string(pattern->nodeBasicName) + "_" + std::to_string(short(pattern->nodeGussNumberName));
+        pattern->identity().setNumber(number);
     }
     m_treeNode->addChild(node);
     return node;
@@ -120,6 +122,12 @@ void WeldProgramNodeContribution::buildInitTree()
         const auto node = createNode(serviceTypeName<InitialProgramNodeService>());
         if (!node)
             return;
+        // The title follows the number, as it would anyway at the next load.
+        const QList<short> numbers = getCurrentAllNumberNameByBasicName(displayName("SafePoint"));
+        const auto safePoint =
+            std::dynamic_pointer_cast<InitialProgramNodeContribution>(node->getProgramNodeContribution());
+        if (!numbers.isEmpty() && safePoint)
+            safePoint->identity().setNumber(NodeNumbering::nextNumber(numbers));
         m_treeNode->addChild(node);
     });
 }

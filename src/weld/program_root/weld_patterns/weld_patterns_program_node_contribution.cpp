@@ -3,11 +3,12 @@
 #include "foundation/name_increase.h"
 #include "foundation/service_type_name.h"
 #include "foundation/weld_node_manage.h"
-#include "foundation/weldmanagementfactory.h"
 #include "installation/weld_installation_node.h"
 #include "installation/weld_installation_node_service.h"
 #include "positioning/approach/approach_program_node_service.h"
 #include "positioning/exit/exit_program_node_service.h"
+#include "program_common/node_identity.h"
+#include "program_common/node_numbering.h"
 #include "program_root/multi_weld/multi_weld_program_node_service.h"
 #include "program_root/weld_patterns/weld_patterns_program_node_view.h"
 #include "weld_start/weld_start/weldstart_program_node_service.h"
@@ -36,9 +37,7 @@ std::string multiWeldDisplayName()
 
 std::string titleOf(const std::shared_ptr<tesk::velk_scope::TreeNode>& tree)
 {
-    const auto node = tree ? tree->getProgramNode() : nullptr;
-    const auto contribution = node ? node->getProgramNodeContribution() : nullptr;
-    return contribution ? contribution->getTitle() : std::string();
+    return NodeNumbering::titleOf(tree);
 }
 
 } // namespace
@@ -60,24 +59,18 @@ WeldPatternsProgramNodeContribution::WeldPatternsProgramNodeContribution(
     , multiWeldTransitionSpeed("multiWeldTransitionSpeed", 0.25, m_model)
     , multiWeldMotionMethod("multiWeldMotionMethod", short(0), m_model)
 {
-    m_identity = WeldManagementFactory::getWeldManageInstance()->createWeldNodeManage();
-    const auto identity =
-        m_identity->getWeldNodeInformationPtr(weld_common_datatype::weld_node_management::WELD_PATTERNS_NODE);
+    m_identity = std::make_unique<NodeIdentity>(
+        m_model, NodeIdentity::Keys{"nodeName", "nodeGussNumberName", "nodeBasicName"},
+        weld_common_datatype::weld_node_management::WELD_PATTERNS_NODE);
 
     const auto programModel = getWeldPatternModel();
     m_treeNode = programModel ? programModel->getTreeNode(this) : nullptr;
 
-    // A loaded pattern takes the basic name of the current language; a name
-    // the user gave it (anything but the generated basic name and number)
-    // stays as stored.
-    const bool isNew = m_context && m_context->getNodeCreationType() == 0;
-    const std::string storedName = nodeName;
-    const std::string generatedBefore = std::string(nodeBasicName) + "_" + std::to_string(short(nodeGussNumberName));
-    const bool userNamed = !isNew && m_model->isSet("nodeName") && storedName != generatedBefore;
-    nodeBasicName = identity->displayName;
-    if (!userNamed)
-        nodeName = std::string(nodeBasicName) + "_" + std::to_string(short(nodeGussNumberName));
+    // New or loaded, the pattern takes the basic name of the current
+    // language; a title the user gave it stays.
+    m_identity->refreshNames();
 
+    const bool isNew = m_context && m_context->getNodeCreationType() == 0;
     if (!isNew || !m_treeNode)
         return;
     const auto factory = getWeldPatternFactory();
@@ -249,11 +242,7 @@ QList<short> WeldPatternsProgramNodeContribution::getCurrentAllNumberNameByBasic
     if (name != displayNameOf(APPROACH_NODE) && name != displayNameOf(EXIT_NODE) && name != multiWeldDisplayName())
         return {};
     updateCurrentPatternChildrenNmaeInformation();
-    QList<short> numbers;
-    for (short number : m_childrenNumbers.values(name))
-        if (!numbers.contains(number))
-            numbers << number;
-    return numbers;
+    return m_treeNode ? NodeNumbering::numbersOf(m_treeNode->getChildren(), name) : QList<short>();
 }
 
 bool WeldPatternsProgramNodeContribution::isContiguousArray(QList<short> numbers)

@@ -20,13 +20,9 @@
 #include <string>
 #include <vector>
 
+class NodeIdentity;
 class WeldInstallationNode;
 class WeldPatternsProgramNodeView;
-namespace weld_common_datatype {
-namespace weld_node_management {
-class WeldNodeManage;
-}
-} // namespace weld_common_datatype
 
 // One weld path of a welding program: approach, weld start and exit below
 // it, and the multi-layer passes added later. It writes no script of its own;
@@ -51,6 +47,10 @@ public:
     std::string getTitle() override;
     bool isDefined() override;
     void generateScript(std::shared_ptr<tesk::velk_scope::ScriptWriter> writer) override;
+
+    // Number, basic name and title of the pattern; a title the user gave
+    // it is kept.
+    NodeIdentity& identity() const { return *m_identity; }
 
     // --- host handles ----------------------------------------------------
     std::shared_ptr<tesk::velk_scope::ProgramModel> getWeldPatternModel() const;
@@ -96,7 +96,7 @@ private:
 
     std::shared_ptr<tesk::velk_scope::DataModel> m_model;
     std::shared_ptr<tesk::velk_scope::ProgramCreationContext> m_context;
-    std::shared_ptr<weld_common_datatype::weld_node_management::WeldNodeManage> m_identity;
+    std::unique_ptr<NodeIdentity> m_identity;
     std::shared_ptr<tesk::velk_scope::ProgramApiProvider> m_api;
     std::shared_ptr<WeldPatternsProgramNodeView> m_view;
     QMultiMap<std::string, short> m_childrenNumbers;

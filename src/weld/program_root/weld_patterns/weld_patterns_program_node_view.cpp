@@ -1,6 +1,7 @@
 #include "program_root/weld_patterns/weld_patterns_program_node_view.h"
 
 #include "foundation/double_range_validator.h"
+#include "program_common/move_field_units.h"
 #include "program_root/weld_patterns/ui_weld_patterns_program_node_view.h"
 #include "program_root/weld_patterns/weld_patterns_program_node_contribution.h"
 
@@ -14,8 +15,6 @@
 #include <QSignalBlocker>
 
 namespace {
-
-constexpr double kInch = 25.4;
 
 const char* const kFunctionButtonStyle =
     "QPushButton{ margin: 1px;border-radius: 13px;min-width: 88px;border: none;background-color: #FFFFFF;color: "
@@ -74,11 +73,10 @@ void WeldPatternsProgramNodeView::openView()
     updateMultiWeldMotionMethod(short(pattern->multiWeldMotionMethod));
 }
 
-double WeldPatternsProgramNodeView::displayPerMetre() const
+MoveFieldUnits WeldPatternsProgramNodeView::units() const
 {
     const auto system = m_api ? m_api->getSystemApi() : nullptr;
-    const bool inch = system && system->getUnitType() == tesk::velk_scope::SystemApi::INCH;
-    return inch ? 1000.0 / kInch : 1000.0;
+    return MoveFieldUnits(system ? int(system->getUnitType()) : 0);
 }
 
 void WeldPatternsProgramNodeView::keyboardHandle()
@@ -91,7 +89,7 @@ void WeldPatternsProgramNodeView::keyboardHandle()
     auto validator = std::make_shared<tesk::velk_scope::DoubleRangeValidator>([this] {
         const auto system = m_api ? m_api->getSystemApi() : nullptr;
         const double maximum = system ? system->getTcpMaxVelocity() : 0.0;
-        return std::make_pair(0.0, maximum * displayPerMetre());
+        return std::make_pair(0.0, units().toShown(MoveFieldUnits::Quantity::ToolSpeed, maximum));
     });
     // An accepted speed is stored, so what the field shows is what the
     // passes get; otherwise the entry would be lost at the next refresh.
@@ -109,7 +107,7 @@ void WeldPatternsProgramNodeView::storeTransitionSpeed(const std::string& text)
     const double shown = QString::fromStdString(text).toDouble(&ok);
     if (!ok)
         return;
-    pattern->setMultiWeldTransitionSpeed(shown / displayPerMetre());
+    pattern->setMultiWeldTransitionSpeed(units().toStored(MoveFieldUnits::Quantity::ToolSpeed, shown));
     updateMultiWeldTransitionSpeed(pattern->multiWeldTransitionSpeed);
 }
 
@@ -201,11 +199,12 @@ void WeldPatternsProgramNodeView::updateMultiWeldTransitionSpeed(double metresPe
     const QSignalBlocker field(m_ui->le_speed);
     const auto system = m_api ? m_api->getSystemApi() : nullptr;
     const double maximum = system ? system->getTcpMaxVelocity() : 0.0;
-    const bool inch = displayPerMetre() != 1000.0;
-    const double shown = metresPerSecond * displayPerMetre();
-    m_ui->le_speed->setText(QString::number(shown, 'g', 6));
-    m_ui->lbl_speed_unit->setText(inch ? "in/s" : "mm/s");
-    m_ui->sld_speed->setMaximum(int(maximum * displayPerMetre()));
+    const MoveFieldUnits units = this->units();
+    const auto speed = MoveFieldUnits::Quantity::ToolSpeed;
+    const double shown = units.toShown(speed, metresPerSecond);
+    m_ui->le_speed->setText(MoveFieldUnits::format(shown));
+    m_ui->lbl_speed_unit->setText(units.unitLabel(speed));
+    m_ui->sld_speed->setMaximum(int(units.toShown(speed, maximum)));
     m_ui->sld_speed->setValue(int(shown));
 }
 

@@ -9,6 +9,7 @@
 
 #include <memory>
 
+class MoveFieldUnits;
 class QButtonGroup;
 class Ui_WeldPatternsProgramNodeView;
 class WeldPatternsProgramNodeContribution;
@@ -50,8 +51,8 @@ private slots:
     void on_chk_remove_initial_run_limit_clicked(bool checked);
 
 private:
-    // Display units per m/s: mm/s, or in/s with the inch setting.
-    double displayPerMetre() const;
+    // mm/s, or in/s with the host's inch setting.
+    MoveFieldUnits units() const;
     void storeTransitionSpeed(const std::string& text);
 
     Ui_WeldPatternsProgramNodeView* m_ui;
