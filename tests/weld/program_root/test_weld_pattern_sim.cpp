@@ -157,6 +157,36 @@ TEST_F(Pattern, LoadedPatternTitleFollowsItsStoredNumber)
     EXPECT_EQ(WeldRootHost::title(loadedRoot->getChildren().at(1)), "Weld_pattern_4");
 }
 
+TEST_F(Pattern, MultiLayerPassesStandBeforeTheExitNumberedWithoutRefill)
+{
+    pattern->setMultiWeldTransitionSpeed(0.3);
+    pattern->addMultiWelProgramNode();
+    EXPECT_EQ(fixture.undo()->undoActionName(), "add_multiweld");
+    pattern->addMultiWelProgramNode();
+    EXPECT_EQ(WeldRootHost::childTitles(patternTree),
+              (Titles{"Approach_0", "Weldstart_0", "MultiWeld_0", "MultiWeld_1", "Exit_0"}));
+    auto first = WeldRootHost::contributionAt<MultiWeldProgramNodeContribution>(patternTree->getChildren().at(2));
+    auto second = WeldRootHost::contributionAt<MultiWeldProgramNodeContribution>(patternTree->getChildren().at(3));
+    EXPECT_EQ(short(first->numberOfLayers), 2);
+    EXPECT_EQ(short(second->numberOfLayers), 3);
+    EXPECT_EQ(second->getMultiWeldStartingPose(), std::vector<std::vector<double>>(3, std::vector<double>(6, 0.0)));
+    EXPECT_EQ(std::vector<bool>(second->allStartPositionEditStatus), std::vector<bool>(3, false));
+    EXPECT_DOUBLE_EQ(double(second->transitionSpeed), 0.3);
+
+    // With MultiWeld_0 gone the numbers in use are 1: the next is 0 again;
+    // with 0 and 2 in use it is 3 (gaps are not refilled).
+    patternTree->removeChild(patternTree->getChildren().at(2));
+    pattern->addMultiWelProgramNode();
+    EXPECT_EQ(WeldRootHost::title(patternTree->getChildren().at(3)), "MultiWeld_0");
+    patternTree->removeChild(patternTree->getChildren().at(2));
+    pattern->addMultiWelProgramNode();
+    pattern->addMultiWelProgramNode();
+    EXPECT_EQ(WeldRootHost::childTitles(patternTree),
+              (Titles{"Approach_0", "Weldstart_0", "MultiWeld_0", "MultiWeld_1", "MultiWeld_2", "Exit_0"}));
+    fixture.undo()->undo();
+    EXPECT_EQ(patternTree->getChildren().size(), 5u);
+}
+
 TEST_F(Pattern, MovedOutOfTheRootItFindsNoRoot)
 {
     // The host lets a user move nodes: below the program's own root the

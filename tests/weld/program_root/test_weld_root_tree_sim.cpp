@@ -128,12 +128,20 @@ TEST_F(RootTree, SpotWeldProjectIsNeverAWeldPattern)
     EXPECT_EQ(root->getAllWeldPatternNames(), QStringList{"Weld_pattern_0"});
 }
 
-TEST_F(RootTree, NewSpotProcessIsAppendedThroughTheFactory)
+TEST_F(RootTree, NewSpotProcessTakesTheLowestFreeNumber)
 {
     root->buildSpotWeldProject();
     EXPECT_EQ(titles(), (Titles{"SafePoint_0", "SpotWeldProject_0"}));
     EXPECT_EQ(fixture.undo()->undoActionName(), "build_new_spot_weld_project");
-    EXPECT_EQ(root->getExistAllSpotWeldProjectNames(), QStringList{"SpotWeldProject_0"});
+    root->buildSpotWeldProject();
+    root->buildSpotWeldProject();
+    fixture.rootTree->removeChild(fixture.rootChild(2));
+    root->buildSpotWeldProject();
+    EXPECT_EQ(titles(), (Titles{"SafePoint_0", "SpotWeldProject_0", "SpotWeldProject_2", "SpotWeldProject_1"}));
+    EXPECT_EQ(root->getExistAllSpotWeldProjectNames(),
+              (QStringList{"SpotWeldProject_0", "SpotWeldProject_2", "SpotWeldProject_1"}));
+    fixture.undo()->undo();
+    EXPECT_EQ(titles().size(), 3u);
 }
 
 TEST(RootTreeWithoutNodeTypes, AMissingChildTypeAddsNothingAndBreaksNothing)

@@ -21,6 +21,9 @@
 #include "program_root/weld_patterns/weld_patterns_program_node_contribution.h"
 #include "program_root/weld_patterns/weld_patterns_program_node_service.h"
 #include "program_root/weld_patterns/weld_patterns_program_node_view.h"
+#include "program_root/multi_weld/multi_weld_program_node_contribution.h"
+#include "program_root/multi_weld/multi_weld_program_node_service.h"
+#include "spot/spot/spot_program_node_service.h"
 #include "spot/spot_weld_project/spot_weld_project_program_node_service.h"
 #include "weld_start/weld_start/weldstart_program_node_service.h"
 
@@ -92,9 +95,12 @@ private:
 
 struct WeldRootHost
 {
-    // `standIns`: the safe point, approach, weld start, exit and spot-weld
-    // project are stand-ins titled "SafePoint_0", "Approach_0" and so on.
-    explicit WeldRootHost(bool standIns = true)
+    // The safe point, approach, weld start and exit are stand-ins titled
+    // "SafePoint_0", "Approach_0" and so on; the spot and multi-layer types
+    // are the real ones.
+    // `childTypes` false: none of the node types that the root and the
+    // pattern create is registered.
+    explicit WeldRootHost(bool childTypes = true)
     {
         host.setInstallationNodeService(serviceTypeName<WeldInstallationNodeService>(),
                                         std::make_shared<WeldInstallationNodeService>("/nonexistent/weld.so"));
@@ -103,12 +109,14 @@ struct WeldRootHost
                                         std::make_shared<WeldProgramNodeService>());
         host.registerProgramNodeService(serviceTypeName<WeldPatternsProgramNodeService>(),
                                         std::make_shared<WeldPatternsProgramNodeService>());
-        if (standIns) {
+        if (childTypes) {
             standIn<InitialProgramNodeService>("SafePoint_0");
             standIn<ApproachProgramNodeService>("Approach_0");
             standIn<WeldStartProgramNodeService>("Weldstart_0");
             standIn<ExitProgramNodeService>("Exit_0");
-            standIn<SpotWeldProjectProgramNodeService>("SpotWeldProject_0");
+            real<SpotWeldProjectProgramNodeService>();
+            real<SpotProgramNodeService>();
+            real<MultiWeldProgramNodeService>();
         }
         host.setUserInteraction(std::make_shared<ScriptedUserInteraction>(host.keyboardManager()));
     }

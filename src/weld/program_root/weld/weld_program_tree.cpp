@@ -11,6 +11,7 @@
 #include "program_common/node_numbering.h"
 #include "program_root/weld_patterns/weld_patterns_program_node_contribution.h"
 #include "program_root/weld_patterns/weld_patterns_program_node_service.h"
+#include "spot/spot_weld_project/spot_weld_project_program_node_contribution.h"
 #include "spot/spot_weld_project/spot_weld_project_program_node_service.h"
 
 #include <velk_scope/waypoint.h>
@@ -105,12 +106,18 @@ void WeldProgramNodeContribution::buildSpotWeldProject()
     record("build_new_spot_weld_project", [this] {
         if (!m_treeNode)
             return;
-        // The spot-weld project numbers itself from the names below the
-        // root once its node type is registered; until then the factory
-        // refuses it and nothing is added.
         const auto node = createNode(serviceTypeName<SpotWeldProjectProgramNodeService>());
-        if (node)
-            m_treeNode->addChild(node);
+        if (!node)
+            return;
+        const QString base = QString::fromStdString(displayName("SpotWeldProject")) + "_";
+        const short number = numberAfterLastUnderscore(
+            tesk::velk_scope::NameIncrease::createName(getExistAllSpotWeldProjectNames(), base));
+        if (const auto project =
+                std::dynamic_pointer_cast<SpotWeldProjectProgramNodeContribution>(node->getProgramNodeContribution())) {
+            project->nodeGussNumberName = number;
+            project->nodeName = std::string(project->nodeBasicName) + "_" + std::to_string(short(project->nodeGussNumberName));
+        }
+        m_treeNode->addChild(node);
     });
 }
 

@@ -9,6 +9,7 @@
 #include "positioning/exit/exit_program_node_service.h"
 #include "program_common/node_identity.h"
 #include "program_common/node_numbering.h"
+#include "program_root/multi_weld/multi_weld_program_node_contribution.h"
 #include "program_root/multi_weld/multi_weld_program_node_service.h"
 #include "program_root/weld_patterns/weld_patterns_program_node_view.h"
 #include "weld_start/weld_start/weldstart_program_node_service.h"
@@ -298,20 +299,35 @@ void WeldPatternsProgramNodeContribution::addMultiWelProgramNode()
         const auto factory = getWeldPatternFactory();
         if (!factory || !m_treeNode)
             return;
-        std::shared_ptr<tesk::velk_scope::ProgramNode> pass;
+        std::shared_ptr<tesk::velk_scope::ProgramNode> node;
         try {
-            pass = factory->createUserProgramNode(serviceTypeName<MultiWeldProgramNodeService>());
+            node = factory->createUserProgramNode(serviceTypeName<MultiWeldProgramNodeService>());
         } catch (const std::exception& error) {
             qWarning() << "{weld} weld pattern: no multi-layer pass:" << error.what();
             return;
         }
         const auto children = m_treeNode->getChildren();
+        if (const auto pass =
+                std::dynamic_pointer_cast<MultiWeldProgramNodeContribution>(node->getProgramNodeContribution())) {
+            const QList<short> numbers = getCurrentAllNumberNameByBasicName(multiWeldDisplayName());
+            if (!numbers.isEmpty()) {
+                const short number = NodeNumbering::nextNumber(numbers);
+                pass->nodeGussNumberName = number;
+                pass->nodeName = std::string(pass->nodeBasicName) + "_" + std::to_string(number);
+            }
+            pass->numberOfLayers = short(getCurrentAllMultiWeldTreeNode().size() + 2);
+            const std::size_t beads = std::size_t(std::max<short>(pass->numberOfLayers, 0));
+            pass->setMultiWeldStartingPose(std::vector<std::vector<double>>(beads, std::vector<double>(6, 0.0)));
+            pass->setMultiWeldStartingJoints(std::vector<std::vector<double>>(beads, std::vector<double>(6, 0.0)));
+            pass->allStartPositionEditStatus = std::vector<bool>(beads, false);
+            pass->transitionSpeed = double(multiWeldTransitionSpeed);
+        }
         // Passes stand in front of the last child (the exit of a standard
         // pattern); a pattern without children simply takes the pass.
         if (children.empty())
-            m_treeNode->addChild(pass);
+            m_treeNode->addChild(node);
         else
-            m_treeNode->insertChildBefore(children.back(), pass);
+            m_treeNode->insertChildBefore(children.back(), node);
     });
 }
 
