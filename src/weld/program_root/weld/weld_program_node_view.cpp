@@ -45,6 +45,7 @@ void WeldProgramNodeView::buildUi(
         setParent(container);
 
     m_ui->setupUi(this);
+    m_built = true;
 
     m_teachInTimer = new QTimer(this);
     connect(m_teachInTimer, &QTimer::timeout, this, &WeldProgramNodeView::addingWaypointsToPeripherals);
@@ -86,6 +87,8 @@ void WeldProgramNodeView::styleHandle()
 
 void WeldProgramNodeView::openView()
 {
+    if (!m_built)
+        return;
     updateChkImitateRun();
     updateCurrentTcpSelect();
     updateCurrentFeatureSelect();
@@ -116,6 +119,8 @@ bool WeldProgramNodeView::eventFilter(QObject* object, QEvent* event)
 
 void WeldProgramNodeView::updateTcpSelections(const QStringList& names)
 {
+    if (!m_built)
+        return;
     const QSignalBlocker blocker(m_ui->cmb_tcp);
     m_ui->cmb_tcp->clear();
     m_ui->cmb_tcp->addItems(names);
@@ -123,6 +128,8 @@ void WeldProgramNodeView::updateTcpSelections(const QStringList& names)
 
 void WeldProgramNodeView::updateFeatureSelections(const QStringList& names)
 {
+    if (!m_built)
+        return;
     const QSignalBlocker blocker(m_ui->cmb_feature);
     m_ui->cmb_feature->clear();
     m_ui->cmb_feature->addItems(names);
@@ -130,6 +137,8 @@ void WeldProgramNodeView::updateFeatureSelections(const QStringList& names)
 
 void WeldProgramNodeView::updateCurrentTcpSelect()
 {
+    if (!m_built)
+        return;
     const auto root = contribution();
     if (!root)
         return;
@@ -142,6 +151,8 @@ void WeldProgramNodeView::updateCurrentTcpSelect()
 
 void WeldProgramNodeView::updateCurrentFeatureSelect()
 {
+    if (!m_built)
+        return;
     const auto root = contribution();
     if (!root)
         return;
@@ -150,6 +161,8 @@ void WeldProgramNodeView::updateCurrentFeatureSelect()
 
 void WeldProgramNodeView::updateChkImitateRun()
 {
+    if (!m_built)
+        return;
     const auto root = contribution();
     if (!root)
         return;
@@ -163,6 +176,8 @@ void WeldProgramNodeView::updateChkImitateRun()
 
 void WeldProgramNodeView::updateChkArcDetection()
 {
+    if (!m_built)
+        return;
     const auto root = contribution();
     if (!root)
         return;

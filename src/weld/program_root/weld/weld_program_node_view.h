@@ -35,6 +35,9 @@ public:
 
     void openView();
     WeldProgramNodeContribution* contribution() const;
+    // The host makes the screen with the node but builds its widgets only
+    // when it first shows it; until then the refreshes do nothing.
+    bool isBuilt() const { return m_built; }
 
     void updateTcpSelections(const QStringList& names);
     void updateFeatureSelections(const QStringList& names);
@@ -81,6 +84,7 @@ private:
     std::shared_ptr<tesk::velk_scope::ContributionProvider<tesk::velk_scope::ProgramNodeContribution>> m_provider;
     std::shared_ptr<tesk::velk_scope::ViewApiProvider> m_api;
     QList<QComboBox*> m_comboBoxes;
+    bool m_built = false;
     bool m_arcState = false;
     bool m_lineButtonLatched = false;
     bool m_arcButtonLatched = false;
