@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QString>
+#include <QWidget>
+
 // Style sheets the seam screens share.
 namespace seam_screen_styles {
 
@@ -39,5 +42,12 @@ inline constexpr const char* kDiagramButton =
     "#FFFFFF;}QPushButton::checked,pressed{background: #FF7400;color:#FFFFFF;}QPushButton::disabled{background: "
     "#FFF1E6;color: #FF7400}";
 inline constexpr const char* kProblem = "QLabel{color: #E02020;}";
+
+// A frame's sheet for the frame alone: a field and a label inside a frame
+// are frames too and would take its padding and border.
+inline void setFrameOnly(QWidget* frame, const char* sheet)
+{
+    frame->setStyleSheet(QString::fromLatin1(sheet).replace("QFrame{", "QFrame#" + frame->objectName() + "{"));
+}
 
 } // namespace seam_screen_styles

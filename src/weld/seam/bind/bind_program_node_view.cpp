@@ -111,7 +111,7 @@ void BindProgramNodeView::styleHandle()
     for (auto* button : {m_ui->pbn_moveJ, m_ui->pbn_moveL})
         button->setStyleSheet(styles::kMoveTypeButton);
     for (auto* frame : {m_ui->frm_speed, m_ui->frm_blend_radius, m_ui->frm_joint_acceleration})
-        frame->setStyleSheet(styles::kFieldFrame);
+        styles::setFrameOnly(frame, styles::kFieldFrame);
     for (auto* field : {m_ui->le_speed, m_ui->le_acceleration, m_ui->le_blend_radius})
         field->setStyleSheet(styles::kField);
     for (auto* label : {m_ui->lbl_speed_unit, m_ui->lbl_acceleration, m_ui->lbl_blend_radius, m_ui->lbl_acceleration_unit})

@@ -117,7 +117,7 @@ void CircularProgramNodeView::styleHandle()
         button->setStyleSheet(styles::kMoveTypeButton);
     for (auto* frame : {m_ui->frm_add_point, m_ui->frm_circle_pattern, m_ui->frm_set_blend_radius})
         frame->setStyleSheet(styles::kGreyFrame);
-    m_ui->frm_blend_radius->setStyleSheet(styles::kRadiusFrame);
+    styles::setFrameOnly(m_ui->frm_blend_radius, styles::kRadiusFrame);
     m_ui->le_blend_radius->setStyleSheet(styles::kField);
     m_ui->lbl_blend_radius->setStyleSheet(styles::kUnit);
     m_ui->lbl_weave_problem->hide();

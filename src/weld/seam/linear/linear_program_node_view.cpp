@@ -110,7 +110,7 @@ void LinearProgramNodeView::styleHandle()
     m_ui->pbn_movel_to_point->setStyleSheet(styles::kOutlineButton);
     for (auto* frame : {m_ui->frm_add_point, m_ui->frm_set_blend_radius, m_ui->frm_set_speed})
         frame->setStyleSheet(styles::kGreyFrame);
-    m_ui->frm_blend_radius->setStyleSheet(styles::kRadiusFrame);
+    styles::setFrameOnly(m_ui->frm_blend_radius, styles::kRadiusFrame);
     m_ui->le_blend_radius->setStyleSheet(styles::kField);
     m_ui->lbl_blend_radius->setStyleSheet(styles::kUnit);
     m_ui->frm_move_type_select->setStyleSheet(styles::kMoveTypeFrame);
