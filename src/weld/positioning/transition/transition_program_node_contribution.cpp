@@ -182,12 +182,14 @@ void TransitionProgramNodeContribution::setNodePose(const std::vector<double>& p
         nodePose = pose;
         nodeJoints = joints;
         nodeTcpOffset = tcpOffset;
+        if (!m_links.storeFeatureOfTeaching(inverseSolutionOfCoordinateSystem)) {
+            // The new pose cannot be placed: it must not run with the old feature.
+            nodeIsDefined = false;
+            nodeReachable = false;
+            return;
+        }
         nodeIsDefined = true;
         nodeReachable = true;
-        if (const auto root = m_links.weldRoot())
-            inverseSolutionOfCoordinateSystem = root->obtainTheInverseCoordinateSystem().toStdString();
-        else
-            qWarning() << "{weld} no weld program root above the transition point: its feature is not stored";
     });
 }
 

@@ -56,6 +56,8 @@ void TransitionProgramNodeView::buildUi(
     keyboardHandle();
     exclusiveComponentsHandle();
     m_built = true;
+    // Until a point is taught the screen shows the missing-robot picture.
+    updatePixmap(nullptr);
 }
 
 TransitionProgramNodeContribution* TransitionProgramNodeView::contribution() const

@@ -1,11 +1,14 @@
 #include "spot/common/program_tree_links.h"
 
+#include <QDebug>
+
 #include <velk_scope/program_model.h>
 #include <velk_scope/program_node.h>
 
 #include "foundation/service_type_name.h"
 #include "installation/weld_installation_node.h"
 #include "installation/weld_installation_node_service.h"
+#include "program_common/weld_root_lookup.h"
 #include "program_root/weld/weld_program_node_contribution.h"
 
 ProgramTreeLinks::ProgramTreeLinks(std::shared_ptr<tesk::velk_scope::ProgramApiProvider> api,
@@ -28,9 +31,7 @@ std::shared_ptr<tesk::velk_scope::UndoRedoManager> ProgramTreeLinks::undoManager
 
 std::shared_ptr<tesk::velk_scope::TreeNode> ProgramTreeLinks::ownTreeNode() const
 {
-    const auto api = programApi();
-    const auto model = api ? api->getProgramModel() : nullptr;
-    return model ? model->getTreeNode(m_self) : nullptr;
+    return WeldRootLookup::treeNodeOf(m_api, m_self);
 }
 
 std::shared_ptr<tesk::velk_scope::TreeNode> ProgramTreeLinks::parentTreeNode() const
@@ -41,11 +42,7 @@ std::shared_ptr<tesk::velk_scope::TreeNode> ProgramTreeLinks::parentTreeNode() c
 
 std::shared_ptr<WeldProgramNodeContribution> ProgramTreeLinks::weldRoot() const
 {
-    for (auto node = parentTreeNode(); node; node = node->getParent()) {
-        if (auto root = std::dynamic_pointer_cast<WeldProgramNodeContribution>(contributionOf(node)))
-            return root;
-    }
-    return nullptr;
+    return WeldRootLookup::rootAbove(ownTreeNode());
 }
 
 std::shared_ptr<WeldInstallationNode> ProgramTreeLinks::installation() const
@@ -62,6 +59,25 @@ std::shared_ptr<tesk::velk_scope::ProgramNodeContribution> ProgramTreeLinks::con
 {
     const auto programNode = node ? node->getProgramNode() : nullptr;
     return programNode ? programNode->getProgramNodeContribution() : nullptr;
+}
+
+bool ProgramTreeLinks::storeFeatureOfTeaching(tesk::velk_scope::Attribute<std::string>& inverse) const
+{
+    const auto root = weldRoot();
+    if (!root) {
+        qWarning() << "{weld} a point taught outside a weld program: its coordinate system is left as it was";
+        return true;
+    }
+    const QString text = root->obtainTheInverseCoordinateSystem();
+    // An empty inverse means the base or tool frame; under a user feature it
+    // means the controller could not invert the feature, and the point
+    // stays undefined rather than being placed wrong.
+    if (text.isEmpty() && WeldRootLookup::usesUserFeature(*root)) {
+        qWarning() << "{weld} the feature's coordinate system is unknown: the point stays undefined";
+        return false;
+    }
+    inverse = text.toStdString();
+    return true;
 }
 
 void ProgramTreeLinks::record(const std::string& action, std::function<void()> change) const

@@ -10,6 +10,8 @@
 #include <velk_scope/tree_node.h>
 #include <velk_scope/undo_redo_manager.h>
 
+#include "foundation/attribute.h"
+
 class WeldInstallationNode;
 class WeldProgramNodeContribution;
 
@@ -39,6 +41,11 @@ public:
     // The contribution behind a tree node; empty for a host node without one.
     static std::shared_ptr<tesk::velk_scope::ProgramNodeContribution> contributionOf(
         const std::shared_ptr<tesk::velk_scope::TreeNode>& node);
+
+    // Teaching: stores the root's inverse of its feature with the point.
+    // False when the point cannot be placed (a user feature whose inverse
+    // the controller did not give); without a root the text stays as it was.
+    bool storeFeatureOfTeaching(tesk::velk_scope::Attribute<std::string>& inverse) const;
 
     // Records one undo step; without an undo manager the change still runs,
     // so an edit is never lost.

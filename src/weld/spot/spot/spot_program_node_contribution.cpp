@@ -165,12 +165,14 @@ void SpotProgramNodeContribution::setNodePose(const std::vector<double>& pose, c
         nodePose = pose;
         nodeJoints = joints;
         nodeTcpOffset = tcpOffset;
+        if (!m_links.storeFeatureOfTeaching(inverseSolutionOfCoordinateSystem)) {
+            // The new pose cannot be placed: it must not run with the old feature.
+            nodeIsDefined = false;
+            nodeReachable = false;
+            return;
+        }
         nodeIsDefined = true;
         nodeReachable = true;
-        if (const auto root = m_links.weldRoot())
-            inverseSolutionOfCoordinateSystem = root->obtainTheInverseCoordinateSystem().toStdString();
-        else
-            qWarning() << "{weld} no weld program root above the spot point: its feature is not stored";
     });
 }
 

@@ -63,6 +63,8 @@ void SpotProgramNodeView::buildUi(
     m_ui->wd_artsen350->setEnabled(false);
     m_ui->wd_laser->setEnabled(false);
     m_built = true;
+    // Until a point is taught the screen shows the missing-robot picture.
+    updatePixmap(nullptr);
 }
 
 SpotProgramNodeContribution* SpotProgramNodeView::contribution() const

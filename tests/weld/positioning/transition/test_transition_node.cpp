@@ -3,6 +3,8 @@
 #include "positioning/transition/move_enumeration_texts.h"
 
 #include <velk_scope/folder_node.h>
+#include <velk_scope/memory_feature_model.h>
+#include <velk_scope/stored_feature.h>
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -292,4 +294,17 @@ TEST(TransitionWithoutRoot, FindsTheRootThroughAFolder)
     const auto folder = project->addChild(host.host.programModel()->createFolderNode());
     const auto tree = folder->addChild(host.make<TransitionProgramNodeService>());
     ASSERT_EQ(SpotHost::scriptOf(tree).size(), 4u);
+}
+
+// Under a user feature the point is placed through the feature's inverse;
+// without a controller to give it, the point must not run at the raw pose.
+TEST_F(TransitionNodeTest, PointTaughtUnderAUserFeatureWithoutItsInverseStaysUndefined)
+{
+    host.host.featureModel()->addFeature(
+        std::make_shared<StoredFeature>("Table", std::vector<double>{0.1, 0, 0, 0, 0, 0}));
+    SpotHost::of<WeldProgramNodeContribution>(root)->setFeatureSelection("Table");
+    node->setNodePose({1, 2, 3, 0, 0, 0}, std::vector<double>(6, 0.0), std::vector<double>(6, 0.0));
+    EXPECT_FALSE(node->isDefined());
+    EXPECT_FALSE(bool(node->nodeReachable));
+    EXPECT_EQ(std::string(node->inverseSolutionOfCoordinateSystem), "0");
 }
