@@ -46,9 +46,13 @@ struct Fixture : WeldStartHost
     }
 
     std::shared_ptr<TreeNode> child(const std::string& typeName) { return add(weldStartTree, typeName); }
+    // The user's name for a seam node.
     static void retitle(const std::shared_ptr<TreeNode>& node, const std::string& title)
     {
-        contributionOf<StandInNode>(node)->setTitle(title);
+        if (auto linear = contributionOf<LinearProgramNodeContribution>(node))
+            linear->identity().rename(title);
+        else if (auto bind = contributionOf<BindProgramNodeContribution>(node))
+            bind->identity().rename(title);
     }
 };
 
@@ -280,4 +284,71 @@ TEST(WeldStartTaughtPoint, ArcEndPointWithoutAMiddlePointChangesNothing)
     f.weldStart->buttonAddArcMiddlePoint({0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0});
     ASSERT_EQ(f.weldStartTree->getChildren().size(), 1u);
     EXPECT_EQ(f.weldStart->getNewCircularServiceCache(), f.weldStartTree->getChildren().at(0)->getProgramNode());
+}
+
+TEST(WeldStartChildren, NewSegmentsAreNumberedPerKind)
+{
+    Fixture f;
+    f.weldStart->addLinear();
+    f.weldStart->addLinear();
+    f.weldStart->addCircular();
+    f.weldStart->addLinear();
+    f.weldStart->addCircular();
+    std::vector<std::string> titles;
+    for (const auto& child : f.weldStartTree->getChildren())
+        titles.push_back(child->getProgramNode()->getProgramNodeContribution()->getTitle());
+    EXPECT_EQ(titles, (std::vector<std::string>{"Linear_0", "Linear_1", "Circular_0", "Linear_2", "Circular_1"}));
+
+    // Numbers 1 and 2 left after removing 0: the next one is 0 again.
+    f.weldStartTree->removeChild(f.weldStartTree->getChildren().at(0));
+    f.weldStart->addLinear();
+    EXPECT_EQ(f.weldStartTree->getChildren().back()->getProgramNode()->getProgramNodeContribution()->getTitle(),
+              "Linear_0");
+}
+
+TEST(WeldStartChildren, LinearAtTheRobotsPoseIsTaught)
+{
+    Fixture f;
+    f.weldStart->addLinear(weld_common_datatype::welder_move::TAKE_CURRENT_POSE);
+    EXPECT_EQ(f.undo()->undoActionName(), "add_new_linear_have_param");
+    auto linear = Fixture::contributionOf<LinearProgramNodeContribution>(f.weldStartTree->getChildren().at(0));
+    ASSERT_TRUE(linear);
+    EXPECT_TRUE(linear->nodeIsDefine);
+    EXPECT_TRUE(linear->endPositionReachable);
+    EXPECT_EQ(std::vector<double>(linear->endPose), f.install()->getRobotCurrentPose());
+    EXPECT_EQ(std::vector<double>(linear->endTcpOffset), std::vector<double>(6, 0.0)) << "the tool offset is not taken";
+
+    f.weldStart->addLinear(weld_common_datatype::welder_move::WITHOUT_POINT);
+    auto plain = Fixture::contributionOf<LinearProgramNodeContribution>(f.weldStartTree->getChildren().at(1));
+    EXPECT_FALSE(plain->nodeIsDefine);
+    EXPECT_EQ(plain->getTitle(), "Linear_1");
+}
+
+TEST(WeldStartTaughtPoint, ArcMiddleAndEndPointsBuildCircularSegments)
+{
+    Fixture f;
+    const std::vector<double> via{0.5, 0.1, 0.2, 3.14, 0, 0};
+    const std::vector<double> end{0.6, 0.1, 0.2, 3.14, 0, 0};
+    const std::vector<double> joints(6, 0.1);
+    const std::vector<double> tcp(6, 0.0);
+    f.weldStart->buttonAddArcMiddlePoint(via, joints, tcp);
+    EXPECT_EQ(f.undo()->undoActionName(), "add_new_circular_middle_point");
+    f.weldStart->buttonAddArcMiddlePoint(via, joints, tcp);
+    f.weldStart->buttonAddArcEndPoint(end, joints, tcp);
+    EXPECT_EQ(f.undo()->undoActionName(), "add_new_circular_end_point");
+    const auto children = f.weldStartTree->getChildren();
+    ASSERT_EQ(children.size(), 2u);
+    auto first = Fixture::contributionOf<CircularProgramNodeContribution>(children[0]);
+    auto second = Fixture::contributionOf<CircularProgramNodeContribution>(children[1]);
+    EXPECT_EQ(second->getTitle(), "Circular_1");
+    EXPECT_FALSE(first->isDefined()) << "only its via point";
+    EXPECT_EQ(std::vector<double>(second->viaPose), via);
+    EXPECT_EQ(std::vector<double>(second->endPose), end);
+    EXPECT_TRUE(second->nodeIsDefine);
+    EXPECT_EQ(f.weldStart->getWeldUserNodeEndPose(children[1]->getProgramNode()).first, end);
+
+    // The kept child removed from the seam: a further end point changes nothing.
+    f.weldStartTree->removeChild(children[1]);
+    EXPECT_NO_THROW(f.weldStart->buttonAddArcEndPoint(via, joints, tcp));
+    EXPECT_EQ(std::vector<double>(second->endPose), end);
 }

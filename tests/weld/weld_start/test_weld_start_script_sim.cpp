@@ -128,7 +128,11 @@ TEST(WeldStartScript, SuppressedNodeWritesOnlyItsChildren)
     f.weldStart->isSuppress = true;
     auto writer = std::make_shared<ScriptTextWriter>();
     writer->writeNode(f.weldStartTree);
-    EXPECT_EQ(writer->lines(), std::vector<std::string>{"-- Linear_0"});
+    const auto lines = writer->lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), "Linear_0_end_p = {0,0,0,0,0,0}") << "the segment's lines come first";
+    for (const auto& line : lines)
+        EXPECT_EQ(line.find("Weldstart_0"), std::string::npos) << line;
 }
 
 TEST(WeldStartScript, JointMoveReachesTheSeamStartBeforeTheArc)

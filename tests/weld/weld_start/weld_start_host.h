@@ -1,10 +1,9 @@
 #pragma once
 
 // The reference host with the welding installation, a weld program root and
-// one weld pattern whose weld start, weld-parameters and multi-layer nodes
-// are the real ones. Seam segments and points are stand-ins with a title in
-// their data model, registered under the segment kinds' own names, so the
-// weld start's queries see children of the right kind. The installation
+// one weld pattern whose weld start, seam segments, weld-parameters and
+// multi-layer nodes are the real ones; the safe, approach and exit points
+// are stand-ins with a title. The installation
 // node is the real one and reaches for the controller's loopback ports, so
 // these programs run one at a time.
 
@@ -22,8 +21,12 @@
 #include "program_root/weld/weld_program_node_service.h"
 #include "program_root/weld_patterns/weld_patterns_program_node_contribution.h"
 #include "program_root/weld_patterns/weld_patterns_program_node_service.h"
+#include "program_common/node_identity.h"
+#include "seam/bind/bind_program_node_contribution.h"
 #include "seam/bind/bind_program_node_service.h"
+#include "seam/circular/circular_program_node_contribution.h"
 #include "seam/circular/circular_program_node_service.h"
+#include "seam/linear/linear_program_node_contribution.h"
 #include "seam/linear/linear_program_node_service.h"
 #include "spot/spot/spot_program_node_service.h"
 #include "weld_start/weld_parameters/weld_parameters_program_node_contribution.h"
@@ -53,7 +56,8 @@ namespace weldstart_test {
 using namespace tesk::velk_scope;
 using CraftParam = weld_common_datatype::weld_node_management::CraftParam;
 
-// A node that has only a title, kept in its data model.
+// A node that has only a title, kept in its data model: the safe, approach
+// and exit points, whose own lines these tests leave out.
 class StandInNode : public ProgramNodeContribution
 {
 public:
@@ -137,10 +141,10 @@ struct WeldStartHost
         standIn<InitialProgramNodeService>("SafePoint_0");
         standIn<ApproachProgramNodeService>("Approach_0");
         standIn<ExitProgramNodeService>("Exit_0");
-        standIn<LinearProgramNodeService>("Linear_0");
-        standIn<CircularProgramNodeService>("Circular_0");
-        standIn<SpotProgramNodeService>("SpotPoint_0");
-        standIn<BindProgramNodeService>("BindPoint_0");
+        real<LinearProgramNodeService>();
+        real<CircularProgramNodeService>();
+        real<SpotProgramNodeService>();
+        real<BindProgramNodeService>();
         interaction = std::make_shared<ScriptedUserInteraction>(host.keyboardManager());
         host.setUserInteraction(interaction);
     }

@@ -4,8 +4,8 @@
 #include "installation/weld_installation_node.h"
 #include "installation/weld_installation_node_service.h"
 #include "program_root/multi_weld/multi_weld_program_node_view.h"
-#include "seam/circular/circular_program_node_service.h"
-#include "seam/linear/linear_program_node_service.h"
+#include "seam/circular/circular_program_node_contribution.h"
+#include "seam/linear/linear_program_node_contribution.h"
 #include "weld_start/weld_start/weldstart_program_node_contribution.h"
 
 #include <velk_scope/program_api.h>
@@ -200,20 +200,16 @@ void MultiWeldProgramNodeContribution::recordCurrentWeldTrajectory()
     if (!start)
         return;
     m_weldTrajectory.emplace_back("WeldStart", start->weldstart_pose);
-    // The segments' points belong to the segment kinds; the seam's segments
-    // are recognised by kind and contribute their points once those kinds
-    // publish them.
-    const std::string linearType = serviceTypeName<LinearProgramNodeService>();
-    const std::string circularType = serviceTypeName<CircularProgramNodeService>();
+    // Suppressed segments are recorded too: the pass repeats the seam as it
+    // is drawn, whether or not its own segments weld.
     for (const auto& child : startTree->getChildren()) {
         auto node = child->getProgramNode();
-        if (!node)
-            continue;
-        if (node->getTypeName() == linearType || node->getTypeName() == circularType) {
-            const auto end = start->getWeldUserNodeEndPose(node);
-            if (end.first.size() != 6)
-                continue;
-            m_weldTrajectory.emplace_back(node->getTypeName() == linearType ? "Linear" : "Circular", end.first);
+        auto contribution = node ? node->getProgramNodeContribution() : nullptr;
+        if (auto linear = std::dynamic_pointer_cast<LinearProgramNodeContribution>(contribution)) {
+            m_weldTrajectory.emplace_back("Linear", linear->endPose);
+        } else if (auto circular = std::dynamic_pointer_cast<CircularProgramNodeContribution>(contribution)) {
+            m_weldTrajectory.emplace_back("Circular", circular->viaPose);
+            m_weldTrajectory.emplace_back("Circular", circular->endPose);
         }
     }
 }

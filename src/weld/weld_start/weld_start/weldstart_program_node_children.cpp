@@ -6,10 +6,15 @@
 #include "foundation/name_increase.h"
 #include "foundation/service_type_name.h"
 #include "installation/weld_installation_node.h"
+#include "program_common/node_identity.h"
 #include "program_root/weld/weld_program_node_contribution.h"
+#include "seam/bind/bind_program_node_contribution.h"
 #include "seam/bind/bind_program_node_service.h"
+#include "seam/circular/circular_program_node_contribution.h"
 #include "seam/circular/circular_program_node_service.h"
+#include "seam/linear/linear_program_node_contribution.h"
 #include "seam/linear/linear_program_node_service.h"
+#include "spot/spot/spot_program_node_contribution.h"
 #include "spot/spot/spot_program_node_service.h"
 
 #include <velk_scope/program_api.h>
@@ -43,13 +48,27 @@ bool contains(const std::string& text, const std::string& part)
     return !part.empty() && text.find(part) != std::string::npos;
 }
 
+template <typename T>
+std::shared_ptr<T> contributionAs(const std::shared_ptr<ProgramNode>& node)
+{
+    return node ? std::dynamic_pointer_cast<T>(node->getProgramNodeContribution()) : nullptr;
+}
+
 bool isSegment(const std::shared_ptr<ProgramNode>& node)
 {
-    // Told apart by the node's kind, not by its title, which the user may change.
-    if (!node || !node->getProgramNodeContribution())
-        return false;
-    const std::string type = node->getTypeName();
-    return type == serviceTypeName<LinearProgramNodeService>() || type == serviceTypeName<CircularProgramNodeService>();
+    // Told apart by the node's class, not by its title, which the user may change.
+    return contributionAs<LinearProgramNodeContribution>(node) || contributionAs<CircularProgramNodeContribution>(node);
+}
+
+// The number and name of a new child, through the child kind's own identity.
+void numberChild(const std::shared_ptr<ProgramNode>& node, short number)
+{
+    if (auto linear = contributionAs<LinearProgramNodeContribution>(node))
+        linear->identity().setNumber(number);
+    else if (auto circular = contributionAs<CircularProgramNodeContribution>(node))
+        circular->identity().setNumber(number);
+    else if (auto spot = contributionAs<SpotProgramNodeContribution>(node))
+        spot->setNumber(number);
 }
 
 } // namespace
@@ -61,15 +80,20 @@ WeldStartProgramNodeContribution::ProgramNodePtr WeldStartProgramNodeContributio
     auto factory = programModel ? programModel->getProgramNodeFactory() : nullptr;
     if (!factory)
         return nullptr;
+    ProgramNodePtr child;
     try {
-        // A new child names itself with number 0 in its constructor; the
-        // seam's numbering is the child kind's own once that kind offers it.
-        return factory->createUserProgramNode(kind.serviceTypeName);
+        child = factory->createUserProgramNode(kind.serviceTypeName);
     } catch (const std::exception& error) {
         qWarning() << "{weld} the weld start cannot add a" << QString::fromStdString(kind.kindName) << ":"
                    << error.what();
         return nullptr;
     }
+    // A new child names itself with number 0; with others of its kind in use
+    // it takes the next number.
+    const QList<short> numbers = getCurrentAllNumberNameByBasicName(kind.kindName);
+    if (!numbers.isEmpty())
+        numberChild(child, NameIncrease::getNewGussnumberName(numbers));
+    return child;
 }
 
 std::vector<double> WeldStartProgramNodeContribution::robotPose(bool joints)
@@ -80,20 +104,35 @@ std::vector<double> WeldStartProgramNodeContribution::robotPose(bool joints)
     return joints ? install->getRobotCurrentJoints() : install->getRobotCurrentPose();
 }
 
-void WeldStartProgramNodeContribution::addChild(const ChildKind& kind, const std::string& actionName, Programmatic,
+void WeldStartProgramNodeContribution::addChild(const ChildKind& kind, const std::string& actionName, Programmatic fill,
                                                 bool readPose)
 {
-    record(actionName, [this, kind, readPose] {
+    record(actionName, [this, kind, fill, readPose] {
+        std::vector<double> pose;
+        std::vector<double> joints;
         if (readPose) {
-            // Read as the taught point of the new segment; the segment kinds
-            // take it over once they offer a taught end point.
-            robotPose(false);
-            robotPose(true);
+            pose = robotPose(false);
+            joints = robotPose(true);
         }
         auto child = createNumberedChild(kind);
         auto own = getCurrentRoot();
-        if (child && own)
-            own->addChild(child);
+        if (!child || !own)
+            return;
+        if (readPose && fill == Programmatic::TAKE_CURRENT_POSE) {
+            if (auto linear = contributionAs<LinearProgramNodeContribution>(child)) {
+                linear->endPose = pose;
+                linear->endJoints = joints;
+                linear->nodeIsDefine = true;
+                linear->endPositionReachable = true;
+                if (auto root = getWeldProgramRoot())
+                    linear->inverseSolutionOfCoordinateSystem = root->obtainTheInverseCoordinateSystem().toStdString();
+            } else if (auto circular = contributionAs<CircularProgramNodeContribution>(child)) {
+                circular->viaPose = pose;
+                circular->viaJoints = joints;
+                circular->setMoveToPointEnabled(weld_common_datatype::welder_move::VIA_POINT);
+            }
+        }
+        own->addChild(child);
     });
 }
 
@@ -152,13 +191,12 @@ std::vector<std::string> WeldStartProgramNodeContribution::getCurrentExistAllNam
     auto own = getCurrentRoot();
     if (!own)
         return titles;
-    const std::string bindType = serviceTypeName<BindProgramNodeService>();
     for (const auto& child : own->getChildren()) {
         if (!determineFolderContribution(child->getProgramNode()))
             continue;
         for (const auto& inFolder : child->getChildren()) {
             auto node = inFolder->getProgramNode();
-            if (node && node->getTypeName() == bindType && node->getProgramNodeContribution())
+            if (contributionAs<BindProgramNodeContribution>(node))
                 titles.push_back(titleOf(node));
         }
     }
@@ -259,10 +297,18 @@ std::vector<WeldStartProgramNodeContribution::TreeNodePtr> WeldStartProgramNodeC
 
 std::pair<std::vector<double>, std::string> WeldStartProgramNodeContribution::getWeldUserNodeEndPose(ProgramNodePtr node)
 {
-    // The end point belongs to the segment kinds, which do not publish it yet:
-    // every node answers with no pose, and a caller never reads a neighbour
-    // as a kind it is not.
-    (void)node;
+    // The title names the kind; a node whose class is another kind answers
+    // with no pose, so a neighbour is never read as what it is not.
+    const std::string title = titleOf(node);
+    if (contains(title, linearKindName())) {
+        if (auto linear = contributionAs<LinearProgramNodeContribution>(node))
+            return {linear->endPose, linear->inverseSolutionOfCoordinateSystem};
+        return {};
+    }
+    if (contains(title, circularKindName())) {
+        if (auto circular = contributionAs<CircularProgramNodeContribution>(node))
+            return {circular->endPose, circular->secondPointInverseSolutionOfCoordinateSystem};
+    }
     return {};
 }
 
@@ -289,15 +335,14 @@ void WeldStartProgramNodeContribution::setPose(const std::vector<double>& pose, 
 void WeldStartProgramNodeContribution::buttonAddArcMiddlePoint(std::vector<double> pose, std::vector<double> joints,
                                                                std::vector<double> tcpOffset)
 {
-    (void)pose;
-    (void)joints;
-    (void)tcpOffset;
-    record("add_new_circular_middle_point", [this] {
+    record("add_new_circular_middle_point", [this, pose, joints, tcpOffset] {
         auto child = createNumberedChild({serviceTypeName<CircularProgramNodeService>(), circularKindName()});
         auto own = getCurrentRoot();
         if (!child || !own)
             return;
         own->addChild(child);
+        if (auto circular = contributionAs<CircularProgramNodeContribution>(child))
+            circular->setPose(weld_common_datatype::welder_move::VIA_POINT, pose, joints, tcpOffset);
         m_newCircularServiceCache = child;
     });
 }
@@ -305,13 +350,18 @@ void WeldStartProgramNodeContribution::buttonAddArcMiddlePoint(std::vector<doubl
 void WeldStartProgramNodeContribution::buttonAddArcEndPoint(std::vector<double> pose, std::vector<double> joints,
                                                             std::vector<double> tcpOffset)
 {
-    (void)pose;
-    (void)joints;
-    (void)tcpOffset;
-    record("add_new_circular_end_point", [this] {
-        // The kept child takes its end point once the circular kind offers
-        // it; a child removed from the tree since is left alone.
-        (void)m_newCircularServiceCache;
+    record("add_new_circular_end_point", [this, pose, joints, tcpOffset] {
+        auto circular = contributionAs<CircularProgramNodeContribution>(m_newCircularServiceCache);
+        if (!circular)
+            return;
+        // A kept child removed from the seam since its middle point is left alone.
+        auto own = getCurrentRoot();
+        const auto children = own ? own->getChildren() : std::vector<TreeNodePtr>{};
+        const bool stillHere = std::any_of(children.begin(), children.end(), [this](const TreeNodePtr& child) {
+            return child->getProgramNode() == m_newCircularServiceCache;
+        });
+        if (stillHere)
+            circular->setPose(weld_common_datatype::welder_move::END_POINT, pose, joints, tcpOffset);
     });
 }
 
