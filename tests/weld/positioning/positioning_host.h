@@ -7,6 +7,7 @@
 // program the way a user does and look at what the points write and show.
 
 #include "foundation/service_type_name.h"
+#include "installation/weld_installation_node_service.h"
 #include "positioning/approach/approach_program_node_contribution.h"
 #include "positioning/approach/approach_program_node_service.h"
 #include "positioning/exit/exit_program_node_contribution.h"
@@ -50,6 +51,16 @@ struct PositioningHost
         add<InitialProgramNodeService>();
         interaction = std::make_shared<ScriptedUserInteraction>(host.keyboardManager());
         host.setUserInteraction(interaction);
+    }
+
+    // The real welding installation; it logs into the controller on the
+    // loopback ports (its tests run one at a time). The bundle location
+    // keeps weld_agent from starting.
+    void addInstallation()
+    {
+        host.setInstallationNodeService(serviceTypeName<WeldInstallationNodeService>(),
+                                        std::make_shared<WeldInstallationNodeService>("/nonexistent/weld.so"));
+        host.createInstallation();
     }
 
     template <typename Service>
