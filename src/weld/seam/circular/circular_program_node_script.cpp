@@ -46,7 +46,7 @@ void CircularProgramNodeContribution::generateScript(Writer writer)
         } else {
             const bool hasRow = start->obtainWeldingProcessID() >= 0;
             const CraftParam row = start->obtainWeldingProcessParameterInformation();
-            const int weave = hasRow ? row.craft_weave : NO_WEAVE;
+            const int weave = hasRow ? int(row.craft_weave) : int(NO_WEAVE);
             if (weave == SINE_WEAVE || weave == CIRCLE_WEAVE)
                 moveWeaveScript(writer, static_cast<WeaveType>(weave), row);
             else

@@ -95,7 +95,7 @@ void CircularProgramNodeView::exclusiveComponentsHandle()
     m_motionGroup = group({m_ui->rdo_fixed, m_ui->rdo_unconstrained});
     m_blendGroup = group({m_ui->rdo_stop, m_ui->rdo_blend});
     m_blendGroup->setExclusive(true);
-    const auto idClicked = QOverload<int>::of(&QButtonGroup::buttonClicked);
+    const auto idClicked = &QButtonGroup::idClicked;
     connect(m_typeGroup, idClicked, this, [this](int id) { slotUpdateConfigTypeWidget(static_cast<short>(id)); });
     connect(m_diagramGroup, idClicked, this, [this](int id) { slotUpdateDiagramIndex(static_cast<short>(id)); });
     connect(m_motionGroup, idClicked, this, [this](int id) { slotUpdateCircleMotionType(static_cast<short>(id)); });

@@ -94,7 +94,7 @@ void LinearProgramNodeView::exclusiveComponentsHandle()
     m_blendGroup->setExclusive(true);
     m_blendGroup->addButton(m_ui->rdo_stop, 0);
     m_blendGroup->addButton(m_ui->rdo_blend, 1);
-    const auto idClicked = QOverload<int>::of(&QButtonGroup::buttonClicked);
+    const auto idClicked = &QButtonGroup::idClicked;
     connect(m_typeGroup, idClicked, this, [this](int id) { slotUpdateConfigTypeWidget(static_cast<short>(id)); });
     connect(m_diagramGroup, idClicked, this, [this](int id) { slotUpdateDiagramIndex(static_cast<short>(id)); });
     connect(m_blendGroup, idClicked, this, [this](int id) { slotUpdateBlendType(static_cast<short>(id)); });
