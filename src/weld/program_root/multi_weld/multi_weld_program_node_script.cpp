@@ -79,9 +79,7 @@ void MultiWeldProgramNodeContribution::endWeldStartArc(Writer writer, Context& c
     // the seam.
     if (!context.install || !context.start->writesArcStart())
         return;
-    const bool segmentsEndArc =
-        !context.start->getCurrentNodeAllWeldTrajectory().empty() && bool(context.pattern->removeInitialRunLimit);
-    if (segmentsEndArc)
+    if (context.start->seamEndsArc())
         return;
     const Form form = WelderFormScript::formOf(context.install->weldTypeIndex, context.install->communicationTypeIndex);
     if (form == Form::Laser) {

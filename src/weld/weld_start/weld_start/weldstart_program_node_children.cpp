@@ -312,6 +312,19 @@ std::pair<std::vector<double>, std::string> WeldStartProgramNodeContribution::ge
     return {};
 }
 
+bool WeldStartProgramNodeContribution::seamEndsArc()
+{
+    const auto segments = getCurrentNodeAllWeldTrajectory();
+    if (segments.empty())
+        return false;
+    auto last = segments.back()->getProgramNode();
+    if (auto linear = contributionAs<LinearProgramNodeContribution>(last))
+        return !linear->isSuppress;
+    if (auto circular = contributionAs<CircularProgramNodeContribution>(last))
+        return !circular->isSuppress;
+    return false;
+}
+
 // --- torch-taught points ------------------------------------------------------
 
 void WeldStartProgramNodeContribution::setPose(const std::vector<double>& pose, const std::vector<double>& joints,

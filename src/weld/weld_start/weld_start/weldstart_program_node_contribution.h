@@ -132,6 +132,9 @@ public:
     int getNodeInWeldStartTreeId(std::string title);
     std::vector<TreeNodePtr> getCurrentNodeAllWeldTrajectory();
     std::pair<std::vector<double>, std::string> getWeldUserNodeEndPose(ProgramNodePtr node);
+    // Whether the seam's last welded segment writes its own lines, and with
+    // them the end of the arc that this node strikes.
+    bool seamEndsArc();
 
     // Torch-taught points.
     void setPose(const std::vector<double>& pose, const std::vector<double>& joints,
