@@ -9,15 +9,25 @@
 #include "installation/process_parameter_rows.h"
 #include "installation/weld_installation_node.h"
 #include "installation/weld_installation_node_service.h"
+#include "positioning/approach/approach_program_node_service.h"
+#include "positioning/exit/exit_program_node_service.h"
 #include "positioning/initial/initial_program_node_service.h"
 #include "positioning/transition/transition_program_node_contribution.h"
 #include "positioning/transition/transition_program_node_service.h"
 #include "program_root/weld/weld_program_node_contribution.h"
+#include "program_root/multi_weld/multi_weld_program_node_service.h"
 #include "program_root/weld/weld_program_node_service.h"
+#include "program_root/weld_patterns/weld_patterns_program_node_service.h"
+#include "seam/bind/bind_program_node_service.h"
+#include "seam/circular/circular_program_node_service.h"
+#include "seam/intersection_line/intersection_line_program_node_service.h"
+#include "seam/linear/linear_program_node_service.h"
 #include "spot/spot/spot_program_node_contribution.h"
 #include "spot/spot/spot_program_node_service.h"
 #include "spot/spot_weld_project/spot_weld_project_program_node_contribution.h"
 #include "spot/spot_weld_project/spot_weld_project_program_node_service.h"
+#include "weld_start/weld_parameters/weld_parameters_program_node_service.h"
+#include "weld_start/weld_start/weldstart_program_node_service.h"
 
 #include <velk_scope/host_program_model.h>
 #include <velk_scope/program_node.h>
@@ -39,11 +49,22 @@ class SpotHost
 public:
     explicit SpotHost(bool withInstallation = false)
     {
+        // Every program node type of the plug-in, as the bundle registers them.
         add<WeldProgramNodeService>();
+        add<WeldPatternsProgramNodeService>();
+        add<ApproachProgramNodeService>();
+        add<ExitProgramNodeService>();
+        add<WeldParametersProgramNodeService>();
+        add<WeldStartProgramNodeService>();
+        add<LinearProgramNodeService>();
+        add<CircularProgramNodeService>();
+        add<BindProgramNodeService>();
         add<InitialProgramNodeService>();
-        add<TransitionProgramNodeService>();
         add<SpotProgramNodeService>();
+        add<TransitionProgramNodeService>();
         add<SpotWeldProjectProgramNodeService>();
+        add<MultiWeldProgramNodeService>();
+        add<IntersectionLineProgramNodeService>();
         if (withInstallation) {
             // A folder without weld_agent: the node starts none.
             host.setInstallationNodeService(serviceTypeName<WeldInstallationNodeService>(),

@@ -242,3 +242,34 @@ TEST(SpotOutsideAProject, OwnValuesStandInForTheMissingProjectValues)
     const auto values = node->spotValues(ARC_WELDING);
     EXPECT_DOUBLE_EQ(values.first, 99.0);
 }
+
+// The approach point and the weld start hold spot points of their own; a
+// spot or transition added there is numbered among that parent's children.
+TEST(SpotInAWeldPattern, AddedNodesAreNumberedAmongTheParentsChildren)
+{
+    SpotHost host;
+    const auto root = host.addRoot();
+    SpotHost::of<WeldProgramNodeContribution>(root)->addWeldProcess();
+    const auto pattern = root->getChildren().back();
+    const auto approach = pattern->getChildren().at(0);
+    const auto weldStart = pattern->getChildren().at(1);
+    ASSERT_NE(SpotHost::titles(pattern).at(0).find("Approach"), std::string::npos);
+    ASSERT_NE(SpotHost::titles(pattern).at(1).find("Weldstart"), std::string::npos);
+
+    // The weld start numbers its spot points only; its transitions keep 0
+    // (each point assigns its variables just before its own move).
+    const std::vector<std::pair<std::shared_ptr<TreeNode>, std::vector<std::string>>> cases{
+        {approach, {"SpotPoint_0", "Transition_1", "Transition_0", "SpotPoint_1"}},
+        {weldStart, {"SpotPoint_0", "Transition_0", "Transition_0", "SpotPoint_1"}},
+    };
+    for (const auto& [parent, expected] : cases) {
+        const auto first = parent->addChild(host.make<SpotProgramNodeService>());
+        const auto spot = SpotHost::of<Spot>(first);
+        spot->addSpotProgramNode();
+        spot->addTransitionProgramNode();
+        spot->addTransitionProgramNode();
+        EXPECT_EQ(SpotHost::titles(parent), expected);
+        // The root is found above the pattern: the spot moves.
+        EXPECT_EQ(SpotHost::scriptOf(first).at(3).rfind("moveLine(SpotPoint_0_p,", 0), 0u);
+    }
+}

@@ -7,13 +7,12 @@
 #include <velk_scope/program_node.h>
 #include <velk_scope/program_node_factory.h>
 
-#include "foundation/service_type_name.h"
 #include "foundation/weld_node_manage.h"
-#include "positioning/approach/approach_program_node_service.h"
+#include "positioning/approach/approach_program_node_contribution.h"
 #include "program_common/node_numbering.h"
 #include "spot/common/program_tree_links.h"
 #include "spot/spot_weld_project/spot_weld_project_program_node_contribution.h"
-#include "weld_start/weld_start/weldstart_program_node_service.h"
+#include "weld_start/weld_start/weldstart_program_node_contribution.h"
 
 using weld_common_datatype::weld_node_management::WeldNodeManage;
 using weld_common_datatype::weld_node_management::WeldNodeType;
@@ -28,12 +27,6 @@ std::string recordName(WeldNodeType kind)
 bool contains(const std::string& title, const std::string& part)
 {
     return !part.empty() && title.find(part) != std::string::npos;
-}
-
-std::string typeNameOf(const std::shared_ptr<tesk::velk_scope::TreeNode>& node)
-{
-    const auto programNode = node ? node->getProgramNode() : nullptr;
-    return programNode ? programNode->getTypeName() : std::string();
 }
 
 } // namespace
@@ -69,17 +62,20 @@ QList<short> NeighbourNodeAdder::numbersInUse(const std::shared_ptr<tesk::velk_s
     QList<short> numbers;
     if (!parent)
         return numbers;
+    const auto contribution = ProgramTreeLinks::contributionOf(parent);
     const std::string title = NodeNumbering::titleOf(parent);
-    const std::string type = typeNameOf(parent);
     // Later matches replace earlier ones; a title naming a kind the parent is
     // not (a renamed node) gives nothing.
-    if (contains(title, approachName()) && type == serviceTypeName<ApproachProgramNodeService>())
-        numbers = NodeNumbering::numbersOf(parent->getChildren(), displayName);
-    if (askWeldStart && contains(title, weldStartName()) && type == serviceTypeName<WeldStartProgramNodeService>())
-        numbers = NodeNumbering::numbersOf(parent->getChildren(), displayName);
+    if (contains(title, approachName())) {
+        if (const auto approach = std::dynamic_pointer_cast<ApproachProgramNodeContribution>(contribution))
+            numbers = approach->getCurrentAllNumberNameByBasicName(displayName);
+    }
+    if (askWeldStart && contains(title, weldStartName())) {
+        if (const auto weldStart = std::dynamic_pointer_cast<WeldStartProgramNodeContribution>(contribution))
+            numbers = weldStart->getCurrentAllNumberNameByBasicName(displayName);
+    }
     if (contains(title, spotWeldProjectName())) {
-        if (const auto project = std::dynamic_pointer_cast<SpotWeldProjectProgramNodeContribution>(
-                ProgramTreeLinks::contributionOf(parent)))
+        if (const auto project = std::dynamic_pointer_cast<SpotWeldProjectProgramNodeContribution>(contribution))
             numbers = project->getExistAllNumberNameByBasicName(displayName);
     }
     return numbers;
