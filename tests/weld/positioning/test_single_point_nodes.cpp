@@ -6,6 +6,7 @@
 #include "positioning_host.h"
 
 #include "program_root/weld_patterns/weld_patterns_program_node_contribution.h"
+#include "spot/spot/spot_program_node_service.h"
 
 #include <velk_scope/host_program_node.h>
 
@@ -314,9 +315,18 @@ TEST_F(SinglePointNodes, ApproachChildrenAreTabledByKindAndNumber)
     EXPECT_TRUE(approach()->getCurrentAllNumberNameByBasicName("Corner").isEmpty());
     EXPECT_EQ(approach()->getCurrentApproachChildrenNameInformation().size(), 4);
 
+}
+
+TEST_F(SinglePointNodes, SpotPointsAddedBelowAnApproachPointAreNumbered)
+{
+    fixture.add<SpotProgramNodeService>();
+    const auto own = approachTree();
     approach()->addSpotNode();
     EXPECT_EQ(fixture.undo()->undoActionName(), "add_spot_point");
-    EXPECT_EQ(own->getChildren().size(), 7u);
+    approach()->addSpotNode();
+    EXPECT_EQ(PositioningHost::childTitles(own), (std::vector<std::string>{"SpotPoint_0", "SpotPoint_1"}));
+    fixture.undo()->undo();
+    EXPECT_EQ(own->getChildren().size(), 1u);
 }
 
 // The user's own names survive a reload; the plug-in's names are rebuilt

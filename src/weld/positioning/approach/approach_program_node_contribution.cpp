@@ -10,6 +10,8 @@
 #include "positioning/approach/approach_program_node_view.h"
 #include "program_common/node_numbering.h"
 #include "program_root/weld_patterns/weld_patterns_program_node_contribution.h"
+#include "spot/spot/spot_program_node_contribution.h"
+#include "spot/spot/spot_program_node_service.h"
 
 namespace {
 
@@ -48,9 +50,6 @@ SinglePointMoveContribution::ActionNames approachActions()
     actions.pose = "set_pose";
     return actions;
 }
-
-// The spot point's service; its node type arrives with the spot welding nodes.
-constexpr const char* kSpotServiceTypeName = "22SpotProgramNodeService";
 
 } // namespace
 
@@ -101,12 +100,14 @@ void ApproachProgramNodeContribution::addSpotNode()
         const auto own = self->getTreeNode();
         if (!own)
             return;
-        const auto node = self->createNode(kSpotServiceTypeName);
+        const auto node = self->createNode(serviceTypeName<SpotProgramNodeService>());
         if (!node)
             return;
+        // The first spot point keeps the name it was made with.
         const QList<short> numbers = self->getCurrentAllNumberNameByBasicName(trObject("SpotPoint"));
-        if (!numbers.isEmpty())
-            numberNewNode(node, NodeNumbering::nextNumber(numbers));
+        const auto spot = std::dynamic_pointer_cast<SpotProgramNodeContribution>(node->getProgramNodeContribution());
+        if (spot && !numbers.isEmpty())
+            spot->setNumber(NodeNumbering::nextNumber(numbers));
         own->addChild(node);
     });
 }
