@@ -3,6 +3,13 @@
 
 #include "weld_root_host.h"
 
+#include "seam/circular/circular_program_node_contribution.h"
+#include "seam/circular/circular_program_node_service.h"
+#include "seam/linear/linear_program_node_contribution.h"
+#include "seam/linear/linear_program_node_service.h"
+#include "weld_start/weld_parameters/weld_parameters_program_node_service.h"
+#include "weld_start/weld_start/weldstart_program_node_contribution.h"
+
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -185,6 +192,42 @@ TEST_F(Pattern, MultiLayerPassesStandBeforeTheExitNumberedWithoutRefill)
               (Titles{"Approach_0", "Weldstart_0", "MultiWeld_0", "MultiWeld_1", "MultiWeld_2", "Exit_0"}));
     fixture.undo()->undo();
     EXPECT_EQ(patternTree->getChildren().size(), 5u);
+}
+
+TEST(PatternSegments, SuppressFlagsReachOnlyTheSeamSegments)
+{
+    WeldRootHost fixture(false);
+    fixture.real<InitialProgramNodeService>();
+    fixture.real<ApproachProgramNodeService>();
+    fixture.real<WeldStartProgramNodeService>();
+    fixture.real<ExitProgramNodeService>();
+    fixture.real<LinearProgramNodeService>();
+    fixture.real<CircularProgramNodeService>();
+    fixture.real<WeldParametersProgramNodeService>();
+    auto root = fixture.insertRoot();
+    root->buildWeldProcess();
+    const auto patternTree = fixture.rootChild(1);
+    auto pattern = WeldRootHost::contributionAt<WeldPatternsProgramNodeContribution>(patternTree);
+    auto weldStart = WeldRootHost::contributionAt<WeldStartProgramNodeContribution>(pattern->getWeldStartTreeNode());
+    ASSERT_TRUE(weldStart);
+    weldStart->addLinear();
+    weldStart->addCircular();
+    auto parameters = fixture.host.programModel()->getProgramNodeFactory()->createUserProgramNode(
+        serviceTypeName<WeldParametersProgramNodeService>());
+    pattern->getWeldStartTreeNode()->addChild(parameters);
+    const auto segments = pattern->getWeldStartTreeNode()->getChildren();
+    ASSERT_EQ(segments.size(), 3u);
+    auto linear = WeldRootHost::contributionAt<LinearProgramNodeContribution>(segments[0]);
+    auto circular = WeldRootHost::contributionAt<CircularProgramNodeContribution>(segments[1]);
+    ASSERT_TRUE(linear && circular);
+
+    pattern->setCurrentChildrenIsSuppress(true);
+    EXPECT_EQ(fixture.undo()->undoActionName(), "set_current_children_isSuppress");
+    EXPECT_TRUE(bool(linear->isSuppress));
+    EXPECT_TRUE(bool(circular->isSuppress));
+    fixture.undo()->undo();
+    EXPECT_FALSE(bool(linear->isSuppress));
+    EXPECT_FALSE(bool(circular->isSuppress));
 }
 
 TEST_F(Pattern, MovedOutOfTheRootItFindsNoRoot)

@@ -12,6 +12,9 @@
 #include "program_root/multi_weld/multi_weld_program_node_contribution.h"
 #include "program_root/multi_weld/multi_weld_program_node_service.h"
 #include "program_root/weld_patterns/weld_patterns_program_node_view.h"
+#include "seam/circular/circular_program_node_contribution.h"
+#include "seam/linear/linear_program_node_contribution.h"
+#include "weld_start/weld_start/weldstart_program_node_contribution.h"
 #include "weld_start/weld_start/weldstart_program_node_service.h"
 
 #include <velk_scope/program_api.h>
@@ -334,11 +337,21 @@ void WeldPatternsProgramNodeContribution::addMultiWelProgramNode()
 void WeldPatternsProgramNodeContribution::setCurrentChildrenIsSuppress(bool suppress)
 {
     record("set_current_children_isSuppress", [this, suppress] {
-        const auto weldStart = getWeldStartTreeNode();
+        const auto weldStartTree = getWeldStartTreeNode();
+        const auto node = weldStartTree ? weldStartTree->getProgramNode() : nullptr;
+        const auto weldStart =
+            std::dynamic_pointer_cast<WeldStartProgramNodeContribution>(node ? node->getProgramNodeContribution() : nullptr);
         if (!weldStart)
             return;
-        // Only linear and circular seam segments carry the flag; no such
-        // node type is registered in this build, so no child is changed.
-        (void)suppress;
+        // Only the seam segments carry the flag; bind folders, weld
+        // parameters and the rest stay as they are.
+        for (const auto& child : weldStart->getAllWeldSatrtChildren()) {
+            const auto childNode = child ? child->getProgramNode() : nullptr;
+            const auto contribution = childNode ? childNode->getProgramNodeContribution() : nullptr;
+            if (const auto linear = std::dynamic_pointer_cast<LinearProgramNodeContribution>(contribution))
+                linear->isSuppress = suppress;
+            else if (const auto circular = std::dynamic_pointer_cast<CircularProgramNodeContribution>(contribution))
+                circular->isSuppress = suppress;
+        }
     });
 }
