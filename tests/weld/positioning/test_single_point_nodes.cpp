@@ -10,8 +10,10 @@
 
 #include <velk_scope/host_program_node.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
+#include <QTranslator>
 
 #include <gtest/gtest.h>
 
@@ -374,6 +376,48 @@ TEST_F(SinglePointNodes, NumberWrittenAfterCreationGivesTheTitleOnReload)
     fixture.host.loadProgram(path);
     const auto root = fixture.host.programModel()->getRootTreeNode()->getChildren().at(0);
     EXPECT_EQ(PositioningHost::title(root->getChildren().at(0)), "SafePoint_4");
+}
+
+// A user interface in another language: the display names of the point kinds.
+class TwoWordTranslator : public QTranslator
+{
+public:
+    QString translate(const char* context, const char* source, const char*, int) const override
+    {
+        if (QByteArray(context) != "QObject")
+            return QString();
+        if (QByteArray(source) == "Approach")
+            return QString::fromUtf8("\u63a5\u8fd1"); // two ideographs
+        if (QByteArray(source) == "Exit")
+            return QString::fromUtf8("\ucd9c\uad6c"); // two Hangul syllables
+        return QString();
+    }
+    bool isEmpty() const override { return false; }
+};
+
+// A program saved in one language and loaded in another takes the other
+// language's names; script variables stay valid identifiers.
+TEST_F(SinglePointNodes, NamesFollowTheLanguageOfTheUserInterface)
+{
+    QTemporaryDir dir;
+    const std::string path = QDir(dir.path()).filePath("program.json").toStdString();
+    fixture.host.saveProgram(path);
+
+    TwoWordTranslator translator;
+    QCoreApplication::installTranslator(&translator);
+    fixture.host.loadProgram(path);
+    auto loadedPattern = fixture.host.programModel()->getRootTreeNode()->getChildren().at(0)->getChildren().back();
+    EXPECT_EQ(PositioningHost::title(loadedPattern->getChildren().at(0)), "\u63a5\u8fd1_0");
+    EXPECT_EQ(PositioningHost::title(loadedPattern->getChildren().back()), "\ucd9c\uad6c_0");
+    const auto approachLines = PositioningHost::scriptOf(loadedPattern->getChildren().at(0));
+    ASSERT_EQ(approachLines.size(), 4u);
+    EXPECT_EQ(approachLines[1], "u63a5u8fd1_0_p = {0,0,0,0,0,0}");
+    EXPECT_EQ(PositioningHost::scriptOf(loadedPattern->getChildren().back()).at(2), "ucd9cuad6c_0_q = {0,0,0,0,0,0}");
+    QCoreApplication::removeTranslator(&translator);
+
+    fixture.host.loadProgram(path);
+    loadedPattern = fixture.host.programModel()->getRootTreeNode()->getChildren().at(0)->getChildren().back();
+    EXPECT_EQ(PositioningHost::title(loadedPattern->getChildren().at(0)), "Approach_0");
 }
 
 } // namespace
