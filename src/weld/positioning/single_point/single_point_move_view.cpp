@@ -285,20 +285,28 @@ void SinglePointMoveView::updatePixmap(QPixmap* picture)
     const bool missing = !picture || picture->isNull();
     m_widgets.renderThumbnail->setStyleSheet(missing ? QStringLiteral("QWidget{border: 0px;}")
                                                      : QStringLiteral("QWidget{border: 1px solid gray;}"));
-    const QPixmap shown = missing ? QPixmap(QStringLiteral(":/icons/robot_missing.png")) : *picture;
+    m_shownPicture = missing ? QPixmap(QStringLiteral(":/icons/robot_missing.png")) : *picture;
+    showScaledPicture();
+}
+
+void SinglePointMoveView::showScaledPicture()
+{
     const QSize target(m_widgets.renderThumbnailLabel->width() - 2, m_widgets.renderThumbnailLabel->height() - 2);
-    if (shown.isNull() || target.width() <= 0 || target.height() <= 0)
-        m_widgets.renderThumbnailLabel->setPixmap(shown);
+    if (m_shownPicture.isNull() || target.width() <= 0 || target.height() <= 0)
+        m_widgets.renderThumbnailLabel->setPixmap(m_shownPicture);
     else
-        m_widgets.renderThumbnailLabel->setPixmap(shown.scaled(target, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        m_widgets.renderThumbnailLabel->setPixmap(
+            m_shownPicture.scaled(target, Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }
 
 bool SinglePointMoveView::eventFilter(QObject* watched, QEvent* event)
 {
     if (m_built && watched == m_widgets.renderThumbnail && event->type() == QEvent::Resize) {
         const int side = thumbnailSide();
-        if (m_widgets.renderThumbnailLabel->height() != side)
+        if (m_widgets.renderThumbnailLabel->height() != side) {
             m_widgets.renderThumbnailLabel->setFixedSize(side, side);
+            showScaledPicture(); // the picture follows the new square
+        }
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include <QPixmap>
 #include <QWidget>
 
 #include <velk_scope/contribution_provider.h>
@@ -16,7 +17,6 @@ class QComboBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
-class QPixmap;
 class QPushButton;
 class QRadioButton;
 class MoveFieldKeyboards;
@@ -129,6 +129,7 @@ private slots:
 
 private:
     void chooseMoveType(tesk::velk_scope::MoveNode::ConfigType type);
+    void showScaledPicture();
     void keyboardHandle();
     void areaOfSetButtonGroup();
     void styleHandle();
@@ -140,5 +141,6 @@ private:
     QButtonGroup* m_speedGroup = nullptr;
     QButtonGroup* m_stopBlendGroup = nullptr;
     Widgets m_widgets;
+    QPixmap m_shownPicture; // a copy: the host keeps its own
     bool m_built = false;
 };
