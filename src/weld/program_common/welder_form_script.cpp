@@ -117,7 +117,9 @@ void WelderFormScript::writeLaserFall(tesk::velk_scope::ScriptWriter& writer)
     writer.appendLine("setStandardAnalogOutput(peak_power_io,0.0)");
     writer.appendLine("setStandardAnalogOutput(scanning_frequency_io,0.0)");
     writer.elseCondition();
-    writer.appendLine("local number_of_fall_cycles = slow_fall_number / 0.1");
+    // A whole number of 0.1 s steps, so that the last step reaches 0 (a
+    // fall of 0.3 s is 2.999... steps in floating point).
+    writer.appendLine("local number_of_fall_cycles = math.ceil(slow_fall_number / 0.1 - 1e-9)");
     // The loop is opened as text: the writer's own counted loop takes a
     // fixed count, the fall's count is known only when the script runs.
     writer.appendLine("for i=1,number_of_fall_cycles do");

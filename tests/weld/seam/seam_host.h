@@ -188,7 +188,7 @@ inline const Lines& laserFall()
                              "  setStandardAnalogOutput(peak_power_io,0.0)",
                              "  setStandardAnalogOutput(scanning_frequency_io,0.0)",
                              "else",
-                             "  local number_of_fall_cycles = slow_fall_number / 0.1",
+                             "  local number_of_fall_cycles = math.ceil(slow_fall_number / 0.1 - 1e-9)",
                              "  for i=1,number_of_fall_cycles do",
                              "    setStandardAnalogOutput(peak_power_io,peak_power_number * (number_of_fall_cycles - "
                              "i)/number_of_fall_cycles)",
