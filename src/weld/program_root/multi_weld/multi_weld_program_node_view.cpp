@@ -258,7 +258,7 @@ void MultiWeldProgramNodeView::styleHandle()
     ui->pbn_moveJ_to_point->setStyleSheet(outlined);
     ui->frm_multiweld_transition_speed->setStyleSheet("QFrame#frm_multiweld_transition_speed{background-color: #F4F4F4;"
                                                       " border-radius: 5px;}");
-    ui->frm_speed->setStyleSheet("QFrame#frm_speed{background-color: white; padding: 3px 5px; border-radius: 15px;"
+    ui->frm_speed->setStyleSheet("QFrame#frm_speed{background-color: white; padding: 0px 5px; border-radius: 15px;"
                                  " border: 1px solid #B8B9BB;}");
     ui->le_speed->setStyleSheet("QLineEdit{border: none; border-radius: 14px;}");
     ui->lbl_speed_unit->setStyleSheet("QLabel{border: none; border-radius: 13px;}");

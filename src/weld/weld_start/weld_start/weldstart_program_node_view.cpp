@@ -505,8 +505,8 @@ void WeldStartProgramNodeView::styleHandle()
     ui->lbl_track->setFixedSize(ui->wd_track->size());
 
     const QString font = QStringLiteral("font-family: \"PingFang SC\";");
-    ui->frm_move_type_select->setStyleSheet(
-        "QFrame{background-color: white; border: 1px solid rgba(84,87,92,0.4); border-radius: 15px;}");
+    ui->frm_move_type_select->setStyleSheet("QFrame#frm_move_type_select{background-color: white;"
+                                            " border: 1px solid rgba(84,87,92,0.4); border-radius: 15px;}");
     const QString moveTypeButton =
         "QPushButton{background-color: white; border: none; border-radius: 13px; min-width: 88px; color: black;"
         " font-size: 12px; font-weight: 500;" + font + "}"
@@ -530,11 +530,14 @@ void WeldStartProgramNodeView::styleHandle()
         " font-weight: 500; border-radius: 15px;" + font + "}"
         "QPushButton:hover, QPushButton:pressed{background-color: rgba(255,116,0,202); border: none; color: white;}"
         "QPushButton:disabled{border: 1px solid rgba(255,116,0,102); color: rgba(255,116,0,102);}");
+    // Selected by name: labels are frames too and must not take the panels' look.
     for (auto* frame : {ui->frm_set_speed, ui->frm_set_blend_radius})
-        frame->setStyleSheet("QFrame{background-color: #F4F4F4; border-radius: 5px;}");
+        frame->setStyleSheet(QStringLiteral("QFrame#%1{background-color: #F4F4F4; border-radius: 5px;}")
+                                 .arg(frame->objectName()));
     for (auto* frame : {ui->frm_speed, ui->frm_joint_acceleration, ui->frm_blend_radius})
-        frame->setStyleSheet("QFrame{background-color: white; border: 1px solid #B8B9BB; border-radius: 15px;"
-                             " padding: 4px;}");
+        frame->setStyleSheet(QStringLiteral("QFrame#%1{background-color: white; border: 1px solid #B8B9BB;"
+                                            " border-radius: 15px; padding: 0px 4px;}")
+                                 .arg(frame->objectName()));
     for (auto* label : {ui->lbl_speed_unit, ui->lbl_acceleration, ui->lbl_acceleration_unit})
         label->setStyleSheet("QLabel{border: none; color: #333333;}");
     for (auto* edit : {ui->le_speed, ui->le_acceleration})
