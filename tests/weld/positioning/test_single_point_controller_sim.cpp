@@ -7,6 +7,7 @@
 #include "positioning_host.h"
 
 #include "controller_sim_testing/controller_sim_process.h"
+#include "installation/weld_installation_node.h"
 
 #include <gtest/gtest.h>
 
@@ -99,6 +100,36 @@ TEST_F(SinglePointOnController, ControllerGoneGivesNoJointTargetButKeepsTheScrip
     EXPECT_TRUE(approach->getRunningJointAngle().empty());
     EXPECT_TRUE(approach->isDefined());
     EXPECT_EQ(PositioningHost::scriptOf(pattern->getChildren().at(0)), before);
+}
+
+// The points switch no welder: their lines are the same in every welder
+// form and with dry run on or off.
+TEST_F(SinglePointOnController, LinesDoNotDependOnTheWelderForm)
+{
+    const auto install = std::dynamic_pointer_cast<WeldInstallationNode>(fixture.host.installationNode());
+    ASSERT_TRUE(install);
+    const std::vector<std::shared_ptr<TreeNode>> points{fixture.rootTree->getChildren().at(0), pattern->getChildren().at(0),
+                                                        pattern->getChildren().back()};
+    std::vector<std::vector<std::string>> reference;
+    for (const auto& point : points) {
+        PositioningHost::contributionAt<SinglePointMoveContribution>(point)->setPose(kPose, std::vector<double>(6, 0.1),
+                                                                                     std::vector<double>(6, 0.0));
+        reference.push_back(PositioningHost::scriptOf(point));
+    }
+    struct Form {
+        const char* name;
+        int weldType;
+        short communication;
+        bool dryRun;
+    };
+    for (const Form form : {Form{"device", 0, 1, true}, Form{"laser", 1, 0, true}, Form{"io, welding", 0, 0, false}}) {
+        SCOPED_TRACE(form.name);
+        install->weldTypeIndex = form.weldType;
+        install->communicationTypeIndex = form.communication;
+        fixture.root->setImitateRun(form.dryRun);
+        for (std::size_t i = 0; i < points.size(); ++i)
+            EXPECT_EQ(PositioningHost::scriptOf(points[i]), reference[i]);
+    }
 }
 
 } // namespace
