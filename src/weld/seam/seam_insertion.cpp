@@ -109,8 +109,9 @@ void SeamInsertion::insertBindPairAfter(const SeamNodeTree& segment)
 {
     const auto own = segment.ownTreeNode();
     const auto weldStartTree = segment.weldStartTree();
+    const auto start = segment.weldStart();
     const auto factory = factoryOf(segment);
-    if (!own || !weldStartTree || !factory) {
+    if (!own || !start || !factory) {
         qWarning() << "No bind points added: the segment does not stand under a weld start";
         return;
     }
@@ -120,8 +121,7 @@ void SeamInsertion::insertBindPairAfter(const SeamNodeTree& segment)
     const auto secondPoint = newBindPoint(*factory, static_cast<short>(number + 1));
     folder->setFolderName("Bind");
     const auto folderTree = weldStartTree->insertChildAfter(own, folder);
-    if (const auto start = segment.weldStart())
-        start->insertFolderChildren(folder);
+    start->insertFolderChildren(folder);
     folderTree->addChild(firstPoint);
     folderTree->addChild(secondPoint);
 }
@@ -132,7 +132,7 @@ void SeamInsertion::insertBindPointAfter(const SeamNodeTree& bindPoint)
     const auto folderTree = bindPoint.ancestor(1);
     const auto weldStartTree = bindPoint.weldStartTree();
     const auto factory = factoryOf(bindPoint);
-    if (!own || !folderTree || !weldStartTree || !factory) {
+    if (!own || !folderTree || !bindPoint.weldStart() || !factory) {
         qWarning() << "No bind point added: the bind point does not stand in a folder under a weld start";
         return;
     }
