@@ -7,7 +7,7 @@ packages=(
   cmake ninja-build g++ ccache pkg-config
   qtbase5-dev libqt5charts5-dev qttools5-dev-tools
   libcpp-httplib-dev nlohmann-json3-dev libtomlplusplus-dev
-  libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev
+  libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev liblua5.4-dev
   python3 fonts-dejavu-core fonts-wqy-microhei
 )
 

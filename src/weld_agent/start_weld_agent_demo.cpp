@@ -4,13 +4,42 @@
 // The plug-in passes "30303" as the only argument; the port is fixed and the
 // argument is not read. The controller login comes from the environment
 // (WELD_CONTROLLER_USER, WELD_CONTROLLER_PASSWORD).
+//
+// SIGTERM and SIGINT end it in order: it stops listening, stops the loop and
+// the driver's heartbeat, and logs out of the controller.
 
+#include "device/agent_log.h"
+#include "device/device_operation_model.h"
 #include "weld_agent_rpc_service.h"
 
+#include <csignal>
+#include <string>
+#include <thread>
+
+#include <pthread.h>
+
 int main(int, char **) {
+  // Blocked before any thread starts, so every thread inherits the mask and
+  // only the waiter below receives the two signals.
+  sigset_t endSignals;
+  sigemptyset(&endSignals);
+  sigaddset(&endSignals, SIGTERM);
+  sigaddset(&endSignals, SIGINT);
+  pthread_sigmask(SIG_BLOCK, &endSignals, nullptr);
+
   WeldAgentRpcService service(30303);
   service.startListening();
   service.detach();
+
+  std::thread waiter([&endSignals] {
+    int signal = 0;
+    sigwait(&endSignals, &signal);
+    WELD_AGENT_LOG("Stopping on signal " + std::to_string(signal));
+    DeviceOperationModel::Instance().stop();
+  });
   service.exec();
+  waiter.join();
+  service.shutdown();
+  WELD_AGENT_LOG("Stopped");
   return 0;
 }

@@ -17,6 +17,15 @@ void requireRange(int value, int max) {
     throw jsonrpccxx::JsonRpcParameterException(0, "exceeds value range of 0.." + std::to_string(max));
 }
 
+// The controller's and the welder's addresses: anything but a dotted IPv4
+// address and a port would reach the log and the controller's device keys.
+void requireAddress(const std::string &ip, int port) {
+  if (!DeviceOperationModel::isDottedIpv4(ip))
+    throw jsonrpccxx::JsonRpcParameterException(0, "must be a dotted IPv4 address");
+  if (!DeviceOperationModel::isPort(port))
+    throw jsonrpccxx::JsonRpcParameterException(1, "exceeds value range of 1..65535");
+}
+
 } // namespace
 
 WeldAgentRpcService::WeldAgentRpcService(int port) : WeldAgentRpcService(port, DeviceOperationModel::Instance()) {}
@@ -59,11 +68,19 @@ void WeldAgentRpcService::registerMethods() {
   Add("errReset", GetHandle(&DeviceOperationModel::errReset, m));
   Add("supportedVendors", GetHandle(&DeviceOperationModel::supportedVendors, m));
   Add("setVendorName", GetHandle(&DeviceOperationModel::setVendorName, m), {"vendor_name"});
-  Add("setDeviceIpPort", GetHandle(&DeviceOperationModel::setDeviceIpPort, m), {"ip", "port"});
+  Add("setDeviceIpPort", GetHandle(std::function<int(const std::string &, int)>([&m](const std::string &ip, int port) {
+        requireAddress(ip, port);
+        return m.setDeviceIpPort(ip, port);
+      })),
+      {"ip", "port"});
   Add("getDeviceIP", GetHandle(&DeviceOperationModel::getDeviceIP, m));
   Add("getDevicePort", GetHandle(&DeviceOperationModel::getDevicePort, m));
   Add("getVendorName", GetHandle(&DeviceOperationModel::getVendorName, m));
-  Add("setHost", GetHandle(&DeviceOperationModel::setHost, m), {"ip", "port"});
+  Add("setHost", GetHandle(std::function<int(const std::string &, int)>([&m](const std::string &ip, int port) {
+        requireAddress(ip, port);
+        return m.setHost(ip, port);
+      })),
+      {"ip", "port"});
   Add("getHostIP", GetHandle(&DeviceOperationModel::getHostIP, m));
   Add("getHostPort", GetHandle(&DeviceOperationModel::getHostPort, m));
   Add("isHostAccesible", GetHandle(&DeviceOperationModel::isHostAccesible, m));
@@ -78,6 +95,11 @@ void WeldAgentRpcService::registerMethods() {
 bool WeldAgentRpcService::startListening() {
   weld_agent::writePlainLine("start startListening");
   return connector_->StartListening();
+}
+
+void WeldAgentRpcService::shutdown() {
+  connector_->StopListening();
+  model_.shutdown();
 }
 
 void WeldAgentRpcService::join() { connector_->Join(); }

@@ -21,6 +21,9 @@ public:
   // Starts serving; false when the port cannot be bound (the service then
   // runs without a front).
   bool startListening();
+  // The orderly end: stops listening, then the model's loop and heartbeat,
+  // and logs out of the controller.
+  void shutdown();
   void join();
   void detach();
   // Lends the calling thread to the model's control loop.

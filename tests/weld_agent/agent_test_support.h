@@ -10,21 +10,12 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include "support/wait_support.h"
 #include <unistd.h>
 
 namespace agent_test {
 
-// Waits until the condition holds or the time is up; answers the condition.
-inline bool waitFor(const std::function<bool()> &condition,
-                    std::chrono::milliseconds limit = std::chrono::milliseconds(5000)) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline)
-      return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
-}
+using test_support::waitUntil;
 
 // A file in the test temp folder that no other test process uses: ctest runs
 // the cases of one program side by side, and several builds may test at once.

@@ -83,7 +83,7 @@ protected:
   json customCommands() { return sim.admin().modbus()["custom_commands"]; }
 
   bool waitForSignals(std::size_t count, std::chrono::milliseconds limit = std::chrono::seconds(6)) {
-    return waitFor([&] { return signals().size() == count; }, limit);
+    return waitUntil([&] { return signals().size() == count; }, limit);
   }
 
   // weld_agent's log lines that hold the text, for failure messages.

@@ -6,13 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
 
 using agent_test::DriverTrace;
-using agent_test::waitFor;
+using agent_test::waitUntil;
 
 namespace {
 
@@ -147,7 +148,7 @@ TEST_F(ModelWithoutController, DirectDriverSelectionConnectsTheWelderAndStartsTh
   ASSERT_EQ(model->setVendorName("AOTAI"), 0);
   // The protocol stays; only the commands change their road.
   EXPECT_EQ(model->getVendorName(), "ArtenPlus350");
-  ASSERT_TRUE(waitFor([&] { return trace.count("robotIsReady(true)") >= 6; }));
+  ASSERT_TRUE(waitUntil([&] { return trace.count("robotIsReady(true)") >= 6; }));
   model->disconnect();
 
   const auto calls = trace.calls();
@@ -198,7 +199,7 @@ TEST_F(ModelWithoutController, DirectDriverTakesTheSwitchesAndSetPoints) {
 
 TEST_F(ModelWithoutController, AnotherVendorStopsTheHeartbeat) {
   ASSERT_EQ(model->setVendorName("AOTAI"), 0);
-  ASSERT_TRUE(waitFor([&] { return trace.count("robotIsReady(true)") >= 2; }));
+  ASSERT_TRUE(waitUntil([&] { return trace.count("robotIsReady(true)") >= 2; }));
   ASSERT_EQ(model->setVendorName("ArtenPlus350"), 0);
   const auto beats = trace.count("robotIsReady(true)");
   // setVendorName returns only after the heartbeat ended.
@@ -219,6 +220,43 @@ TEST_F(ModelWithoutController, ControllerAndWelderAddresses) {
   EXPECT_EQ(model->getDeviceIpPort(), "10.0.0.5,502");
 }
 
+TEST_F(ModelWithoutController, RefusesAddressesThatAreNotIpv4AndAPort) {
+  struct Case {
+    std::string ip;
+    int port;
+    bool accepted;
+  };
+  const std::string forged = std::string(30000, '1') + "\n[2026-01-01 00:00:00] [x:1] forged" + std::string(1, '\0');
+  const Case cases[] = {
+      {"10.0.0.5", 502, true},       {"255.255.255.255", 65535, true}, {"0.0.0.0", 1, true},
+      {"10.0.0.5", 0, false},        {"10.0.0.5", 65536, false},      {"10.0.0.256", 502, false},
+      {"10.0.0", 502, false},        {"10.0.0.5.6", 502, false},      {"10..0.5", 502, false},
+      {"10.0.0.5 ", 502, false},     {"welder.local", 502, false},    {"", 502, false},
+      {"0010.0.0.5", 502, false},    {forged, 502, false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.ip.substr(0, 40) + " " + std::to_string(c.port));
+    EXPECT_EQ(DeviceOperationModel::isDottedIpv4(c.ip) && DeviceOperationModel::isPort(c.port), c.accepted);
+    if (c.accepted)
+      continue;
+    const std::string log = logOf([&] {
+      EXPECT_EQ(model->setDeviceIpPort(c.ip, c.port), -3);
+      EXPECT_EQ(model->setHost(c.ip, c.port), -3);
+    });
+    EXPECT_EQ(log, "");
+  }
+  EXPECT_EQ(model->getDeviceIpPort(), "192.168.0.2,502");
+  EXPECT_EQ(model->getHostIP(), "127.0.0.1");
+  EXPECT_EQ(model->getHostPort(), 30004);
+}
+
+TEST_F(ModelWithoutController, LogLinesCarryNoRawControlCharacters) {
+  // A vendor name is caller text that reaches the log as it came.
+  const std::string log = logOf([&] { model->setVendorName("x\n[forged] line\r\x1b[2J"); });
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+  EXPECT_NE(log.find("x\\x0A[forged] line\\x0D\\x1B[2J"), std::string::npos) << log;
+}
+
 TEST_F(ModelWithoutController, TheLoopRetriesAndKeepsThePasswordOutOfTheLog) {
   // A loopback port nobody listens on.
   model->setHost("127.0.0.1", 1);
@@ -226,7 +264,7 @@ TEST_F(ModelWithoutController, TheLoopRetriesAndKeepsThePasswordOutOfTheLog) {
   std::thread loop([&] { model->exec(); });
   // The first pass ends with the failed attempt's result.
   const bool attempted =
-      waitFor([&] { return model->getHostConnectResult() == "The connection to the host is denied"; });
+      waitUntil([&] { return model->getHostConnectResult() == "The connection to the host is denied"; });
   model->stop();
   loop.join();
   const std::string log = ::testing::internal::GetCapturedStdout();

@@ -85,7 +85,7 @@ TEST_F(E2E, AddAllRegistersEverySignalAgainAndDeleteAllRemovesTheOutputs) {
   EXPECT_EQ(result("deleteAllModbusSignal"), 0);
   EXPECT_EQ(countInLog("] Delete signal: "), 9u);
   // The loop notices the missing outputs and adds them again.
-  EXPECT_TRUE(waitFor([&] { return countInLog("] Add signal: ") == 27u; }));
+  EXPECT_TRUE(waitUntil([&] { return countInLog("] Add signal: ") == 27u; }));
   EXPECT_TRUE(waitForSignals(14));
 }
 
@@ -249,33 +249,39 @@ TEST_F(E2ERobotless, LogsInWithAnEmptyRobotNameAndKeepsTheLastOne) {
   ASSERT_TRUE(agent->waitForOutput("robot_name_:rob1\n", std::chrono::seconds(5)));
   sim.admin().call("setRobotListed", {false});
   EXPECT_EQ(result("setHost", {"127.0.0.1", 30004}), 0);
-  EXPECT_TRUE(waitFor([&] { return countInLog("robot_name_:") == 3; })) << agent->output();
+  EXPECT_TRUE(waitUntil([&] { return countInLog("robot_name_:") == 3; })) << agent->output();
   EXPECT_EQ(countInLog("robot_name_:rob1\n"), 2u);
 }
 
-TEST_F(E2E, ANewWelderAddressMovesTheOutputs) {
+TEST_F(E2E, ANewWelderAddressMovesEverySignal) {
   ASSERT_TRUE(waitForSignals(14));
   EXPECT_EQ(result("setDeviceIpPort", json{{"ip", "10.0.0.7"}, {"port", 502}}), 0);
   EXPECT_EQ(result("getDeviceIP"), "10.0.0.7");
   EXPECT_EQ(result("getDevicePort"), 502);
   const std::string log = agent->output();
   EXPECT_NE(log.find("] Set ip,port success: 10.0.0.7,502\n"), std::string::npos) << log;
-  // The nine outputs, deleted in alphabetical order.
+  // The nine outputs first, in alphabetical order, then the five inputs.
   const auto first = log.find("] Delete signal: GASDETECTION\n");
-  const auto last = log.find("] Delete signal: WELDPOWERSUPPLYWORKMODE3\n");
+  const auto lastOutput = log.find("] Delete signal: WELDPOWERSUPPLYWORKMODE3\n");
+  const auto firstInput = log.find("] Delete signal: ARCSUCCESSFUL\n");
   EXPECT_NE(first, std::string::npos);
-  EXPECT_LT(first, last);
-  EXPECT_EQ(countInLog("] Delete signal: "), 9u);
+  EXPECT_LT(first, lastOutput);
+  EXPECT_LT(lastOutput, firstInput);
+  EXPECT_EQ(countInLog("] Delete signal: "), 14u);
 
-  // The loop adds the outputs again under the new key; the inputs stay.
-  ASSERT_TRUE(waitFor([&] {
+  // The loop adds all of them again under the new key, so the readings come
+  // from the new welder.
+  ASSERT_TRUE(waitUntil([&] {
     const json s = signals();
-    return s.size() == 14 && s["ROBOTREADY"]["device"] == "10.0.0.7,502";
-  }));
-  const json s = signals();
-  EXPECT_EQ(s["WELDPOWERSUPPLYWORKMODE3"]["device"], "10.0.0.7,502");
-  EXPECT_EQ(s["ARCSUCCESSFUL"]["device"], kWelderKey);
-  EXPECT_EQ(s["GETCURRENTADDR"]["device"], kWelderKey);
+    if (s.size() != 14)
+      return false;
+    for (const auto &signal : s)
+      if (signal["device"] != "10.0.0.7,502")
+        return false;
+    return true;
+  })) << signals().dump();
+  sim.admin().setWelder("10.0.0.7,502", {{"current_register", 32767}});
+  EXPECT_NEAR(result("getCurrent").get<double>(), 499.99, 0.01);
   EXPECT_EQ(result("setDeviceIpPort", {"10.0.0.7", 502}), 0);
 }
 
@@ -284,7 +290,7 @@ TEST_F(E2E, ANewControllerAddressIsUsedByTheNextPass) {
   EXPECT_EQ(result("setHost", {"127.0.0.1", 30004}), 0);
   EXPECT_EQ(result("setHost", json{{"ip", "127.0.0.1"}, {"port", 30000}}), 0);
   EXPECT_EQ(result("getHostPort"), 30000);
-  EXPECT_TRUE(waitFor([&] { return countInLog("robot_name_:rob1") >= 2; }));
+  EXPECT_TRUE(waitUntil([&] { return countInLog("robot_name_:rob1") >= 2; }));
   EXPECT_EQ(result("isHostAccesible"), true);
   EXPECT_EQ(result("setCurrent", {10}), 0);
 }
@@ -308,7 +314,7 @@ TEST_F(E2E, AControllerOfAnotherVersionIsReported) {
   ASSERT_TRUE(waitForSignals(14));
   sim.admin().call("setServerVersion", {"3.0"});
   EXPECT_EQ(result("setHost", {"127.0.0.1", 30000}), 0);
-  EXPECT_TRUE(waitFor([&] {
+  EXPECT_TRUE(waitUntil([&] {
     return result("getHostConnectResult") == "The SDK version is not compatible with the server version";
   })) << agent->output();
   EXPECT_EQ(result("setGasStatus", {1}), -1);
@@ -360,7 +366,7 @@ TEST_F(E2EDirectDriver, SwitchesThroughTheDriverWithAHeartbeat) {
   ASSERT_TRUE(waitForSignals(14));
   ASSERT_EQ(result("setVendorName", {"AOTAI"}), 0);
   EXPECT_EQ(result("getVendorName"), "ArtenPlus350");
-  ASSERT_TRUE(waitFor([&] { return trace.count("robotIsReady(true)") >= 5; }));
+  ASSERT_TRUE(waitUntil([&] { return trace.count("robotIsReady(true)") >= 5; }));
   // The driver was told to connect to the welder's private address; nothing
   // on this machine may try to reach it.
   EXPECT_EQ(trace.count("connect(192.168.1.2,502,0)"), 1u);

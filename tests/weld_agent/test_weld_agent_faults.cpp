@@ -28,11 +28,11 @@ TEST_F(Faults, ReconnectsAndRegistersTheSignalsAgainAfterAControllerOutage) {
     outage.end(sim);
     // The front keeps answering; commands report the unreachable controller.
     EXPECT_EQ(result("testFunction", {1}), 2);
-    EXPECT_TRUE(waitFor([&] { return result("setCurrent", {100}) == -1; }));
+    EXPECT_TRUE(waitUntil([&] { return result("setCurrent", {100}) == -1; }));
     EXPECT_EQ(result("getCurrent"), -1.0);
     EXPECT_EQ(result("isHostAccesible"), false);
     // The next pass fails to connect and says why.
-    EXPECT_TRUE(waitFor([&] { return result("getHostConnectResult") == "The connection to the host is denied"; }))
+    EXPECT_TRUE(waitUntil([&] { return result("getHostConnectResult") == "The connection to the host is denied"; }))
         << result("getHostConnectResult") << "\n" << linesWith("failed") << linesWith("robot_name_");
 
     std::string why;
@@ -67,7 +67,7 @@ TEST_F(Faults, ARefusedLoginIsRetriedAndReported) {
   ASSERT_TRUE(strict.start(&why)) << why;
   ASSERT_TRUE(agent->start(&why)) << why;
   ASSERT_TRUE(controller_sim_testing::ChildProcess::waitForPort(kAgentPort, std::chrono::seconds(10)));
-  EXPECT_TRUE(waitFor([&] { return result("getHostConnectResult") == "Unknown error"; }));
+  EXPECT_TRUE(waitUntil([&] { return result("getHostConnectResult") == "Unknown error"; }));
   EXPECT_EQ(result("setGasStatus", {1}), -1);
   EXPECT_GE(strict.admin().state()["sessions"]["refused_logins"].get<int>(), 1);
   strict.stop();
@@ -114,7 +114,7 @@ TEST_F(Faults, ManyConcurrentCallersAreAllAnswered) {
   EXPECT_TRUE(agent->running());
   // Should the load have cost the controller connection, the loop makes it
   // again within a pass.
-  EXPECT_TRUE(waitFor([&] { return result("isHostAccesible") == true; })) << linesWith("failed");
+  EXPECT_TRUE(waitUntil([&] { return result("isHostAccesible") == true; })) << linesWith("failed");
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "pendant_options.h"
 #include "pendant_session.h"
 #include "pendant_window.h"
+#include "program_runner.h"
 #include "termination_signals.h"
 
 #include <QApplication>
@@ -82,6 +83,9 @@ int main(int argc, char** argv)
         return commands.listServices(bundle);
     case PendantOptions::Command::Script:
         return commands.printScript(bundle, options.installationFile, options.programFile);
+    case PendantOptions::Command::Run:
+        return ProgramRunner::runHeadless(bundle.toStdString(), options.installationFile.toStdString(),
+                                          options.programFile.toStdString(), std::cout, std::cerr);
     case PendantOptions::Command::Gui:
         return runWindow(bundle, options);
     case PendantOptions::Command::Help:

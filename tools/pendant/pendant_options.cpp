@@ -36,6 +36,8 @@ PendantOptions PendantOptions::parse(const QStringList& arguments)
                 options.command = Command::Services;
             else if (argument == QLatin1String("script"))
                 options.command = Command::Script;
+            else if (argument == QLatin1String("run"))
+                options.command = Command::Run;
             else if (argument == QLatin1String("gui"))
                 options.command = Command::Gui;
             else if (argument == QLatin1String("help"))
@@ -69,6 +71,8 @@ QString PendantOptions::usage()
         "Commands:\n"
         "  services   list the services the plug-in registers, with their properties\n"
         "  script     print the robot script of an installation and a program\n"
+        "  run        run the program on the controller, print the run's timeline\n"
+        "             (exit code 0 when the program ended normally)\n"
         "  gui        open the pendant window\n"
         "\n"
         "Options:\n"

@@ -6,7 +6,7 @@
 
 // What the pendant was asked to do on its command line.
 struct PendantOptions {
-    enum class Command { Help, Services, Script, Gui };
+    enum class Command { Help, Services, Script, Run, Gui };
 
     Command command = Command::Help;
     // The plug-in file; empty means weld.so beside the pendant program.

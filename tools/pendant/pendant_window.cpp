@@ -2,6 +2,7 @@
 
 #include "node_screen_host.h"
 #include "pendant_session.h"
+#include "run_panel.h"
 #include "ui_pendant_window.h"
 
 #include <velk_scope/folder_node.h>
@@ -70,6 +71,15 @@ PendantWindow::PendantWindow(PendantSession& session, QWidget* parent)
         refreshTitles();
     });
     editWatch->start(250);
+
+    m_runPanel = new RunPanel(&session, ui->tab_screens);
+    ui->tab_screens->addTab(m_runPanel, tr("Run"));
+    ui->tlb_main->addSeparator();
+    ui->tlb_main->addAction(tr("Run"), this, [this] {
+        ui->tab_screens->setCurrentWidget(m_runPanel);
+        m_runPanel->runProgram();
+    });
+    ui->tlb_main->addAction(tr("Stop"), m_runPanel, &RunPanel::stopProgram);
 
     refreshInsertableTypes();
     refreshTree();

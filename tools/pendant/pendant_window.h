@@ -8,6 +8,7 @@
 #include <string>
 
 class NodeScreenHost;
+class RunPanel;
 class PendantSession;
 class QTreeWidgetItem;
 class Ui_PendantWindow;
@@ -47,6 +48,8 @@ public:
     QString lastMessage() const { return m_lastMessage; }
     // The script as the Script page shows it.
     QString scriptText();
+    // The Run page: runs the program on the controller and follows the run.
+    RunPanel& runPanel() { return *m_runPanel; }
 
 private slots:
     void on_pbn_insert_clicked();
@@ -74,6 +77,7 @@ private:
     std::unique_ptr<Ui_PendantWindow> ui;
     PendantSession& m_session;
     std::unique_ptr<NodeScreenHost> m_screens;
+    RunPanel* m_runPanel = nullptr;
     std::map<QTreeWidgetItem*, std::shared_ptr<tesk::velk_scope::TreeNode>> m_items;
     QString m_lastMessage;
     bool m_refreshing = false;

@@ -1,6 +1,8 @@
 #include "jsonrpccxx/cpp_http_lib_server_connector.h"
 
 #include "jsonrpccxx/json_rpc2_server.h"
+#include "jsonrpccxx/json_rpc_exception.h"
+#include "jsonrpccxx/request_limits.h"
 
 #include <httplib.h>
 
@@ -9,6 +11,21 @@
 #include <sys/socket.h>
 
 namespace jsonrpccxx {
+
+namespace {
+
+// Each connection holds one worker while the library waits for its request,
+// so a few idle or slow clients must neither find every worker taken nor
+// hold one for long.
+constexpr std::size_t kWorkers = 32;
+constexpr std::time_t kReadTimeoutSeconds = 2;
+constexpr std::time_t kKeepAliveSeconds = 2;
+
+std::string ErrorBody(int code, const std::string &message) {
+  return json{{"jsonrpc", "2.0"}, {"id", nullptr}, {"error", {{"code", code}, {"message", message}}}}.dump();
+}
+
+} // namespace
 
 CppHttpLibServerConnector::CppHttpLibServerConnector(JsonRpc2Server &server, int port, std::string host)
     : server_(server), http_(std::make_unique<httplib::Server>()), host_(std::move(host)), port_(port) {
@@ -19,9 +36,31 @@ CppHttpLibServerConnector::CppHttpLibServerConnector(JsonRpc2Server &server, int
     setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
   });
   http_->set_tcp_nodelay(true);
+  http_->new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
+  http_->set_read_timeout(kReadTimeoutSeconds, 0);
+  http_->set_keep_alive_timeout(kKeepAliveSeconds);
+  // A body over the limit is refused before it is read into memory.
+  http_->set_payload_max_length(kMaxRequestBytes);
+  http_->set_error_handler([](const httplib::Request &, httplib::Response &response) {
+    if (response.status == 413) {
+      response.status = 200;
+      response.set_content(ErrorBody(invalid_request, "invalid request: body exceeds " +
+                                                               std::to_string(kMaxRequestBytes) + " bytes"),
+                           "application/json");
+    }
+  });
   http_->Post("/jsonrpc", [this](const httplib::Request &request, httplib::Response &response) {
     response.status = 200;
-    response.set_content(server_.HandleRequest(request.body), "application/json");
+    std::string reply;
+    try {
+      reply = server_.HandleRequest(request.body);
+    } catch (...) {
+      // HandleRequest answers every error itself; should a server derived
+      // from it throw, the client still gets a JSON-RPC answer, not an
+      // empty HTTP 500.
+      reply = ErrorBody(internal_error, "internal server error");
+    }
+    response.set_content(reply, "application/json");
   });
 }
 

@@ -1,5 +1,7 @@
 #include "jsonrpccxx/json_rpc2_server.h"
 
+#include "jsonrpccxx/request_limits.h"
+
 namespace jsonrpccxx {
 namespace {
 
@@ -11,6 +13,16 @@ std::string Serialize(const json &reply) {
   // A method may answer text that is not valid UTF-8; replacing the bad bytes
   // keeps the reply well-formed instead of failing the whole call.
   return reply.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+// The last resort: built without the parsed request, and without anything
+// that could throw again.
+std::string InternalErrorReply(const std::string &what) noexcept {
+  try {
+    return Serialize(ErrorReply(nullptr, JsonRpcException(internal_error, "internal server error: " + ShortEcho(what))));
+  } catch (...) {
+    return R"({"jsonrpc":"2.0","id":null,"error":{"code":-32603,"message":"internal server error"}})";
+  }
 }
 
 bool IsReserved(const std::string &name) { return name.rfind("rpc.", 0) == 0; }
@@ -38,14 +50,13 @@ bool JsonRpc2Server::Contains(const std::string &name) const {
 }
 
 std::string JsonRpc2Server::HandleRequest(const std::string &request) {
-  json parsed;
   try {
-    parsed = json::parse(request);
-  } catch (const json::parse_error &e) {
-    return Serialize(ErrorReply(nullptr, JsonRpcException(parse_error, std::string("parse error: ") + e.what())));
-  }
-
-  try {
+    json parsed;
+    try {
+      parsed = ParseRequestBody(request);
+    } catch (const JsonRpcException &e) {
+      return Serialize(ErrorReply(nullptr, e));
+    }
     if (parsed.is_array()) {
       if (parsed.empty())
         return Serialize(ErrorReply(nullptr, JsonRpcException(invalid_request, "invalid request: expected array or object")));
@@ -63,7 +74,9 @@ std::string JsonRpc2Server::HandleRequest(const std::string &request) {
     return Serialize(ErrorReply(nullptr, JsonRpcException(invalid_request, "invalid request: expected array or object")));
   } catch (const std::exception &e) {
     // Nothing a request contains may take the service down.
-    return Serialize(ErrorReply(nullptr, JsonRpcException(internal_error, std::string("internal server error: ") + e.what())));
+    return InternalErrorReply(e.what());
+  } catch (...) {
+    return InternalErrorReply("");
   }
 }
 
@@ -112,13 +125,13 @@ std::optional<json> JsonRpc2Server::HandleSingle(const json &request) const {
 
   const auto found = methods_.find(name);
   if (found == methods_.end())
-    return ErrorReply(id, JsonRpcException(method_not_found, "method not found: " + name));
+    return ErrorReply(id, JsonRpcException(method_not_found, "method not found: " + ShortEcho(name)));
   try {
     return json{{"jsonrpc", "2.0"}, {"id", id}, {"result", Invoke(found->second, params)}};
   } catch (const JsonRpcException &e) {
     return ErrorReply(id, e);
   } catch (const std::exception &e) {
-    return ErrorReply(id, JsonRpcException(internal_error, std::string("internal server error: ") + e.what()));
+    return ErrorReply(id, JsonRpcException(internal_error, "internal server error: " + ShortEcho(e.what())));
   } catch (...) {
     return ErrorReply(id, JsonRpcException(internal_error, "internal server error"));
   }

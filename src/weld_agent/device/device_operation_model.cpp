@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <exception>
+#include <optional>
 
 namespace {
 
@@ -76,7 +77,10 @@ DeviceOperationModel::~DeviceOperationModel() {
     std::lock_guard<std::mutex> heartbeat(heartbeatLock_);
     stopHeartbeat();
   }
-  machine_.reset();
+  {
+    std::lock_guard<std::mutex> driver(d->driverLock);
+    machine_.reset();
+  }
   std::lock_guard<std::recursive_mutex> lock(d->lock);
   d->device.reset();
 }
@@ -101,6 +105,11 @@ int DeviceOperationModel::exec() {
   return 0;
 }
 
+bool DeviceOperationModel::loopRunning() const {
+  std::lock_guard<std::mutex> loop(d->loopLock);
+  return d->running;
+}
+
 void DeviceOperationModel::stop() {
   {
     std::lock_guard<std::mutex> loop(d->loopLock);
@@ -109,50 +118,121 @@ void DeviceOperationModel::stop() {
   d->loopCondition.notify_all();
 }
 
+// Each step takes its own turn on the controller, after any waiting caller:
+// a command never waits for more than one of the loop's requests.
 void DeviceOperationModel::runLoopPass() {
-  std::lock_guard<std::recursive_mutex> lock(d->lock);
-  d->lastConnectionResult = 0;
-  if (!isHostAccesible())
-    d->lastConnectionResult = connectHost(d->hostIp, d->hostPort, 5000);
-  if (!isHostAccesible())
+  const auto background = ControllerGate::Priority::Background;
+  int result = 0;
+  if (!hostAccessible(background)) {
+    std::string ip;
+    int port = 0;
+    {
+      std::lock_guard<std::recursive_mutex> lock(d->lock);
+      ip = d->hostIp;
+      port = d->hostPort;
+    }
+    auto turn = d->gate.enter(background);
+    result = turn ? connectHost(ip, port, kRequestTimeoutMs) : tesk::common_interface::RequestTimeout;
+  }
+  {
+    std::lock_guard<std::recursive_mutex> lock(d->lock);
+    d->lastConnectionResult = result;
+  }
+  // A stop asked for during a slow step ends the pass at the next one.
+  if (!loopRunning() || !hostAccessible(background))
     return;
-  guarded("signal check", 0, [this] {
-    const int status = d->client.getRuntimeMachine()->getStatus();
-    if (status == tesk::common_interface::Idle || status == tesk::common_interface::Running)
-      checkAllModbusSignal(d->client.getRegisterControl()->modbusGetSignalNames());
-    return 0;
+  const bool checking = guarded("signal check", false, [this, background] {
+    auto turn = d->gate.enter(background);
+    if (!turn)
+      return false;
+    const int status = controller().getRuntimeMachine()->getStatus();
+    noteReached(true);
+    return status == tesk::common_interface::Idle || status == tesk::common_interface::Running;
   });
+  if (!checking || !loopRunning())
+    return;
+  const auto present = guarded("signal check", std::optional<std::vector<std::string>>(),
+                               [this, background]() -> std::optional<std::vector<std::string>> {
+                                 auto turn = d->gate.enter(background);
+                                 if (!turn)
+                                   return std::nullopt;
+                                 auto names = controller().getRegisterControl()->modbusGetSignalNames();
+                                 noteReached(true);
+                                 return names;
+                               });
+  if (present && loopRunning())
+    checkSignals(*present, background);
+}
+
+tesk::velk_sdk::RpcClient &DeviceOperationModel::controller() {
+  const auto left = d->gate.remaining();
+  if (left.count() <= 0)
+    throw tesk::common_interface::VelkException(tesk::common_interface::RequestTimeout,
+                                                "no answer from the controller in time");
+  d->client.setRequestTimeout(static_cast<int>(left.count()));
+  return d->client;
 }
 
 // ---------------------------------------------------------------- controller connection
 
 int DeviceOperationModel::connectHost(const std::string &ip, int port, int timeoutMs) {
-  std::lock_guard<std::recursive_mutex> lock(d->lock);
+  auto turn = d->gate.enter();
+  if (!turn)
+    return tesk::common_interface::RequestTimeout;
+  std::string robotName;
   try {
-    if (const int result = d->client.connect(ip, port))
+    if (const int result = controller().connect(ip, port))
       return result;
-    if (const int result = d->client.login(d->credentials.user, d->credentials.password))
+    if (const int result = controller().login(d->credentials.user, d->credentials.password))
       return result;
     d->client.setRequestTimeout(timeoutMs);
-    const auto names = d->client.getRobotNames();
+    const auto names = controller().getRobotNames();
+    std::lock_guard<std::recursive_mutex> lock(d->lock);
     if (!names.empty())
       d->robotName = names.front();
+    robotName = d->robotName;
   } catch (const std::exception &e) {
     WELD_AGENT_LOG(std::string("connectHost failed: ") + e.what());
     return connectionErrorCode(e);
   }
-  weld_agent::writePlainLine("robot_name_:" + d->robotName);
+  weld_agent::writePlainLine("robot_name_:" + robotName);
   return 0;
 }
 
-bool DeviceOperationModel::isHostAccesible() {
-  std::lock_guard<std::recursive_mutex> lock(d->lock);
-  const bool accessible = guarded("isHostAccesible", false, [this] {
-    return d->client.hasConnected() && d->client.hasLogined();
-  });
+bool DeviceOperationModel::isHostAccesible() { return hostAccessible(ControllerGate::Priority::Caller); }
+
+bool DeviceOperationModel::hostAccessible(ControllerGate::Priority priority) {
+  bool accessible = false;
+  if (auto turn = d->gate.enter(priority)) {
+    // Logged in implies connected: one request, not two.
+    accessible = guarded("isHostAccesible", false, [this] { return controller().hasLogined(); });
+  }
+  noteReached(accessible);
   if (!accessible)
-    WELD_AGENT_LOG("The velk control is not connected: " + d->hostIp + "," + std::to_string(d->hostPort));
+    logNotConnected();
   return accessible;
+}
+
+void DeviceOperationModel::noteReached(bool reached) {
+  std::lock_guard<std::recursive_mutex> lock(d->lock);
+  if (reached)
+    d->reachedAt = std::chrono::steady_clock::now();
+  else
+    d->reachedAt.reset();
+}
+
+// Within one request time-out of the controller's last answer: a command then
+// goes straight to its request (one request instead of two beside a slow
+// controller), and a lost connection shows in that request's result.
+bool DeviceOperationModel::reachedRecently() const {
+  std::lock_guard<std::recursive_mutex> lock(d->lock);
+  return d->reachedAt &&
+         std::chrono::steady_clock::now() - *d->reachedAt < std::chrono::milliseconds(kRequestTimeoutMs);
+}
+
+void DeviceOperationModel::logNotConnected() {
+  std::lock_guard<std::recursive_mutex> lock(d->lock);
+  WELD_AGENT_LOG("The velk control is not connected: " + d->hostIp + "," + std::to_string(d->hostPort));
 }
 
 std::string DeviceOperationModel::getHostConnectResult() {
@@ -166,22 +246,29 @@ std::string DeviceOperationModel::getHostConnectResult() {
 }
 
 int DeviceOperationModel::setHost(const std::string &ip, int port) {
-  std::lock_guard<std::recursive_mutex> lock(d->lock);
-  if (ip == d->hostIp && port == d->hostPort)
-    return 0;
-  d->hostIp = ip;
-  d->hostPort = port;
+  if (!isDottedIpv4(ip) || !isPort(port))
+    return -3;
+  {
+    std::lock_guard<std::recursive_mutex> lock(d->lock);
+    if (ip == d->hostIp && port == d->hostPort)
+      return 0;
+    d->hostIp = ip;
+    d->hostPort = port;
+    d->reachedAt.reset();
+  }
   return disconnectHost();
 }
 
 int DeviceOperationModel::disconnectHost() {
-  std::lock_guard<std::recursive_mutex> lock(d->lock);
+  auto turn = d->gate.enter();
+  if (!turn)
+    return tesk::common_interface::RequestTimeout;
   return guarded("disconnectHost", static_cast<int>(tesk::common_interface::NotConnected), [this] {
     int result = 0;
-    if (d->client.hasLogined())
-      result = d->client.logout();
-    if (d->client.hasConnected())
-      result = d->client.disconnect();
+    if (controller().hasLogined())
+      result = controller().logout();
+    if (controller().hasConnected())
+      result = controller().disconnect();
     return result;
   });
 }
@@ -197,23 +284,54 @@ int DeviceOperationModel::getHostPort() {
 }
 
 bool DeviceOperationModel::getHostConnectStatus() {
-  std::lock_guard<std::recursive_mutex> lock(d->lock);
-  return guarded("getHostConnectStatus", false, [this] { return d->client.hasConnected(); });
+  auto turn = d->gate.enter();
+  return turn && guarded("getHostConnectStatus", false, [this] { return controller().hasConnected(); });
 }
 
 bool DeviceOperationModel::getHostLoginStatus() {
-  std::lock_guard<std::recursive_mutex> lock(d->lock);
-  return guarded("getHostLoginStatus", false, [this] { return d->client.hasLogined(); });
+  auto turn = d->gate.enter();
+  return turn && guarded("getHostLoginStatus", false, [this] { return controller().hasLogined(); });
 }
 
 int DeviceOperationModel::deviceIsConnectedNormally() {
-  std::lock_guard<std::recursive_mutex> lock(d->lock);
-  if (!d->device)
-    return 1;
+  {
+    std::lock_guard<std::recursive_mutex> lock(d->lock);
+    if (!d->device)
+      return 1;
+  }
   return isHostAccesible() ? 6 : -1;
 }
 
 void DeviceOperationModel::getArcInitiationSuccessSignal() {}
+
+void DeviceOperationModel::shutdown() {
+  stop();
+  disconnect();
+  disconnectHost();
+}
+
+bool DeviceOperationModel::isDottedIpv4(const std::string &text) {
+  int parts = 0;
+  std::size_t at = 0;
+  while (at <= text.size()) {
+    std::size_t digits = 0;
+    int value = 0;
+    while (at + digits < text.size() && text[at + digits] >= '0' && text[at + digits] <= '9' && digits < 4) {
+      value = value * 10 + (text[at + digits] - '0');
+      ++digits;
+    }
+    if (digits == 0 || digits > 3 || value > 255)
+      return false;
+    ++parts;
+    at += digits;
+    if (at == text.size())
+      return parts == 4;
+    if (text[at] != '.' || parts == 4)
+      return false;
+    ++at;
+  }
+  return false;
+}
 
 // ---------------------------------------------------------------- welder signals
 
@@ -223,36 +341,73 @@ std::string DeviceOperationModel::getDeviceIpPort() {
 }
 
 void DeviceOperationModel::addModbusSignal(int address, const std::string &name) {
-  std::lock_guard<std::recursive_mutex> lock(d->lock);
-  auto registers = d->client.getRegisterControl();
-  registers->modbusAddSignal(getDeviceIpPort(), kModbusSlave, address, ModbusOutput, name, false);
-  registers->modbusSetOutputRunstate(d->robotName, name, tesk::common_interface::StandardOutputRunState::None);
-  d->rememberedSignals.insert(name);
+  auto turn = d->gate.enter();
+  if (!turn)
+    throw tesk::common_interface::VelkException(tesk::common_interface::RequestTimeout, "controller busy");
+  std::string robotName;
+  {
+    std::lock_guard<std::recursive_mutex> lock(d->lock);
+    robotName = d->robotName;
+  }
+  controller().getRegisterControl()->modbusAddSignal(getDeviceIpPort(), kModbusSlave, address, ModbusOutput, name,
+                                                     false);
+  controller().getRegisterControl()->modbusSetOutputRunstate(robotName, name,
+                                                             tesk::common_interface::StandardOutputRunState::None);
+  {
+    std::lock_guard<std::recursive_mutex> lock(d->lock);
+    d->rememberedSignals.insert(name);
+  }
   WELD_AGENT_LOG("Add signal: " + name + " addr: " + std::to_string(address));
 }
 
 void DeviceOperationModel::addModbusSignalInput(int address, const std::string &name) {
-  std::lock_guard<std::recursive_mutex> lock(d->lock);
-  d->client.getRegisterControl()->modbusAddSignal(getDeviceIpPort(), kModbusSlave, address, ModbusInput, name, false);
+  auto turn = d->gate.enter();
+  if (!turn)
+    throw tesk::common_interface::VelkException(tesk::common_interface::RequestTimeout, "controller busy");
+  controller().getRegisterControl()->modbusAddSignal(getDeviceIpPort(), kModbusSlave, address, ModbusInput, name,
+                                                     false);
 }
 
 void DeviceOperationModel::addModbusSignalregisterInput(int address, const std::string &name) {
-  std::lock_guard<std::recursive_mutex> lock(d->lock);
-  d->client.getRegisterControl()->modbusAddSignal(getDeviceIpPort(), kModbusSlave, address, ModbusInputRegister, name,
-                                                  false);
+  auto turn = d->gate.enter();
+  if (!turn)
+    throw tesk::common_interface::VelkException(tesk::common_interface::RequestTimeout, "controller busy");
+  controller().getRegisterControl()->modbusAddSignal(getDeviceIpPort(), kModbusSlave, address, ModbusInputRegister,
+                                                     name, false);
 }
 
 int DeviceOperationModel::checkAllModbusSignal(const std::vector<std::string> &present) {
-  std::lock_guard<std::recursive_mutex> lock(d->lock);
-  if (!d->device)
+  return checkSignals(present, ControllerGate::Priority::Caller);
+}
+
+// A caller's check holds one turn for the whole walk, so it ends within its
+// time; the loop's check takes a turn per signal and lets callers in between.
+int DeviceOperationModel::checkSignals(const std::vector<std::string> &present, ControllerGate::Priority priority) {
+  std::shared_ptr<AbstractDevice> device;
+  {
+    std::lock_guard<std::recursive_mutex> lock(d->lock);
+    device = d->device;
+  }
+  if (!device)
     return 1;
-  if (!isHostAccesible())
+  std::optional<ControllerGate::Turn> whole;
+  if (priority == ControllerGate::Priority::Caller) {
+    whole.emplace(d->gate.enter(priority));
+    if (!*whole) {
+      logNotConnected();
+      return -1;
+    }
+  }
+  if (!hostAccessible(priority))
     return -1;
   return guarded("checkAllModbusSignal", -1, [&] {
     for (const auto &signal : kSignals) {
       if (exist(present, signal.name))
         continue;
-      const int address = ((*d->device).*signal.address)();
+      const int address = ((*device).*signal.address)();
+      auto turn = d->gate.enter(priority);
+      if (!turn)
+        return -1;
       switch (signal.kind) {
       case ModbusOutput: addModbusSignal(address, signal.name); break;
       case ModbusInput: addModbusSignalInput(address, signal.name); break;
@@ -269,33 +424,66 @@ int DeviceOperationModel::addAllModbusSignal() {
 }
 
 int DeviceOperationModel::deleteAllModbusSignal() {
-  std::lock_guard<std::recursive_mutex> lock(d->lock);
-  if (!d->device)
-    return 1;
+  {
+    std::lock_guard<std::recursive_mutex> lock(d->lock);
+    if (!d->device)
+      return 1;
+  }
+  auto turn = d->gate.enter();
+  if (!turn) {
+    logNotConnected();
+    return -1;
+  }
   if (!isHostAccesible())
     return -1;
   return guarded("deleteAllModbusSignal", -1, [this] {
-    auto registers = d->client.getRegisterControl();
     // Forget each name only once the controller took the deletion, so a
     // failure part-way leaves the rest remembered for the next attempt.
-    while (!d->rememberedSignals.empty()) {
-      const std::string name = *d->rememberedSignals.begin();
-      registers->modbusDeleteSignal(name);
+    for (;;) {
+      std::string name;
+      {
+        std::lock_guard<std::recursive_mutex> lock(d->lock);
+        if (d->rememberedSignals.empty())
+          break;
+        name = *d->rememberedSignals.begin();
+      }
+      controller().getRegisterControl()->modbusDeleteSignal(name);
       WELD_AGENT_LOG("Delete signal: " + name);
-      d->rememberedSignals.erase(d->rememberedSignals.begin());
+      std::lock_guard<std::recursive_mutex> lock(d->lock);
+      d->rememberedSignals.erase(name);
     }
     return 0;
   });
 }
 
+// The welder moves as a whole: the outputs are deleted (and forgotten), then
+// the inputs, which nobody remembers; the loop adds all of them again under
+// the new device key.
 int DeviceOperationModel::setDeviceIpPort(const std::string &ip, int port) {
-  std::lock_guard<std::recursive_mutex> lock(d->lock);
-  if (ip == d->deviceIp && port == d->devicePort)
-    return 0;
-  d->deviceIp = ip;
-  d->devicePort = port;
+  if (!isDottedIpv4(ip) || !isPort(port))
+    return -3;
+  {
+    std::lock_guard<std::recursive_mutex> lock(d->lock);
+    if (ip == d->deviceIp && port == d->devicePort)
+      return 0;
+    d->deviceIp = ip;
+    d->devicePort = port;
+  }
   WELD_AGENT_LOG("Set ip,port success: " + getDeviceIpPort());
-  deleteAllModbusSignal();
+  auto turn = d->gate.enter();
+  if (!turn)
+    logNotConnected();
+  else if (deleteAllModbusSignal() == 0) {
+    guarded("setDeviceIpPort", 0, [this] {
+      for (const auto &signal : kSignals) {
+        if (signal.kind == ModbusOutput)
+          continue;
+        controller().getRegisterControl()->modbusDeleteSignal(signal.name);
+        WELD_AGENT_LOG(std::string("Delete signal: ") + signal.name);
+      }
+      return 0;
+    });
+  }
   return 0;
 }
 
@@ -328,26 +516,27 @@ int DeviceOperationModel::setVendorName(const std::string &name) {
     selectDirectDriver();
     return 0;
   }
-  // Never wait for the heartbeat while holding the model lock: the heartbeat
-  // may be waiting for it.
   stopHeartbeat();
 
-  std::lock_guard<std::recursive_mutex> lock(d->lock);
-  if (d->device && d->device->vendorName() == name) {
-    d->vendorName = name;
-    WELD_AGENT_LOG("The vendor agreement has been set to " + name);
-    return 0;
+  {
+    std::lock_guard<std::recursive_mutex> lock(d->lock);
+    if (d->device && d->device->vendorName() == name) {
+      d->vendorName = name;
+      WELD_AGENT_LOG("The vendor agreement has been set to " + name);
+      return 0;
+    }
+    if (!d->device && name.empty()) {
+      WELD_AGENT_LOG("The vendor agreement has been set to " + name);
+      return 0;
+    }
+    d->device = DeviceRegistry::Instance().create(name);
+    if (!d->device) {
+      WELD_AGENT_LOG("Set the vendor agreement to " + name + "error!");
+      return -1;
+    }
+    d->vendorName = d->device->vendorName();
   }
-  if (!d->device && name.empty()) {
-    WELD_AGENT_LOG("The vendor agreement has been set to " + name);
-    return 0;
-  }
-  d->device = DeviceRegistry::Instance().create(name);
-  if (!d->device) {
-    WELD_AGENT_LOG("Set the vendor agreement to " + name + "error!");
-    return -1;
-  }
-  d->vendorName = d->device->vendorName();
+  // Not under the model lock: the check waits for the controller.
   checkAllModbusSignal({});
   WELD_AGENT_LOG("Set the vendor agreement to " + name);
   return 0;
@@ -355,12 +544,18 @@ int DeviceOperationModel::setVendorName(const std::string &name) {
 
 // ---------------------------------------------------------------- direct driver
 
-bool DeviceOperationModel::directDriverMode() const { return d->vendorName == kDirectDriverVendor; }
+bool DeviceOperationModel::directDriverMode() const {
+  std::lock_guard<std::recursive_mutex> lock(d->lock);
+  return d->vendorName == kDirectDriverVendor;
+}
 
 void DeviceOperationModel::selectDirectDriver() {
   {
     std::lock_guard<std::recursive_mutex> lock(d->lock);
     d->vendorName = kDirectDriverVendor;
+  }
+  {
+    std::lock_guard<std::mutex> driver(d->driverLock);
     guarded("direct driver selection", 0, [this] {
       machine_->createWeldingMachine(WeldingMachineType::DigitalInverter);
       const std::string ip = kDirectDriverIp;
@@ -382,7 +577,7 @@ void DeviceOperationModel::startHeartbeat() {
   heartbeat_ = std::thread([this] {
     while (!heartbeatStop_) {
       {
-        std::lock_guard<std::recursive_mutex> lock(d->lock);
+        std::lock_guard<std::mutex> driver(d->driverLock);
         guarded("heartbeat", 0, [this] {
           bool ready = true;
           return machine_->robotIsReady(ready);

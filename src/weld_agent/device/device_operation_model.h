@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controller_credentials.h"
+#include "controller_gate.h"
 
 #include <atomic>
 #include <functional>
@@ -17,6 +18,9 @@ class WeldingMachine;
 namespace tesk::common_interface {
 class RegisterControl;
 }
+namespace tesk::velk_sdk {
+class RpcClient;
+}
 
 // The device service's one model: the controller connection and login, the
 // welder's Modbus signals kept registered on the controller, the selected
@@ -28,8 +32,11 @@ class RegisterControl;
 // and answered as for an unreachable controller.
 //
 // Threads: the control loop (exec), any number of callers, and the direct
-// driver's heartbeat. One recursive lock serialises all work on the
-// controller client, the protocol, the driver and the fields.
+// driver's heartbeat. The model lock guards the fields only and is never held
+// while the controller or the driver is asked anything: a slow controller
+// must not hold up a caller behind the loop. Requests to the controller take
+// turns (ControllerGate); a caller that cannot be served within the request
+// time-out is answered as for an unreachable controller.
 class DeviceOperationModel {
 public:
   // Full scale of the welder's set-points.
@@ -37,6 +44,12 @@ public:
   static constexpr int kMaxVoltage = 50;
   static bool currentInRange(int amperes) { return amperes >= 0 && amperes <= kMaxCurrent; }
   static bool voltageInRange(int volts) { return volts >= 0 && volts <= kMaxVoltage; }
+  // Addresses of the controller and the welder: a dotted IPv4 address and a
+  // port from 1 to 65535.
+  static bool isDottedIpv4(const std::string &text);
+  static bool isPort(int port) { return port >= 1 && port <= 65535; }
+  // Every controller request is answered (or given up) within this time.
+  static constexpr int kRequestTimeoutMs = 5000;
 
   // The process-wide model, logging in with the credentials from the
   // environment (see ControllerCredentials).
@@ -103,11 +116,25 @@ public:
 
   // Stops the direct driver's heartbeat.
   int disconnect();
+  // The orderly end: the loop stops, the heartbeat stops, the controller
+  // login is given up.
+  void shutdown();
 
 private:
   struct Private;
 
   void runLoopPass();
+  bool loopRunning() const;
+  bool hostAccessible(ControllerGate::Priority priority);
+  void logNotConnected();
+  // The controller answered (or was found gone) just now.
+  void noteReached(bool reached);
+  bool reachedRecently() const;
+  int checkSignals(const std::vector<std::string> &present, ControllerGate::Priority priority);
+  // The controller client for one request within the calling thread's turn:
+  // its time-out is what is left of the turn. Throws VelkException
+  // (RequestTimeout) when nothing is left.
+  tesk::velk_sdk::RpcClient &controller();
   bool directDriverMode() const;
   void selectDirectDriver();
   void startHeartbeat();

@@ -10,9 +10,11 @@
 
 #include <powersource/welding_machine.h>
 #include <velk_sdk/register_control.h>
+#include <velk_sdk/velk_exception.h>
 
 #include <cmath>
 #include <cstdint>
+#include <optional>
 
 namespace {
 
@@ -20,6 +22,18 @@ const int kModbusSlave = 1;
 const int kWriteSingleRegister = 6;
 
 bool isOn(int state) { return state == 1; }
+
+bool connectionLost(int code) {
+  using namespace tesk::common_interface;
+  return code == NotConnected || code == NotLoggedIn || code == RequestTimeout;
+}
+
+// The controller's refusal of a write is not examined, but a write that never
+// reached it must not be answered as done.
+void requireReached(int code) {
+  if (connectionLost(code))
+    throw tesk::common_interface::VelkException(code, "the controller was not reached");
+}
 
 // Write-single-register data: register address, then value, each high byte
 // first.
@@ -33,33 +47,66 @@ std::vector<uint8_t> registerWrite(int address, long long value) {
 } // namespace
 
 int DeviceOperationModel::command(const char *name, const DriverCall &driverCall, const ControllerAction &action) {
-  std::lock_guard<std::recursive_mutex> lock(d->lock);
-  return weld_agent::guarded(name, -1, [&] {
-    if (driverCall && directDriverMode()) {
+  if (driverCall && directDriverMode()) {
+    std::lock_guard<std::mutex> driver(d->driverLock);
+    return weld_agent::guarded(name, -1, [&] {
       driverCall(*machine_);
       return 0;
-    }
+    });
+  }
+  {
+    std::lock_guard<std::recursive_mutex> lock(d->lock);
     if (!d->device)
       return 1;
-    if (!isHostAccesible())
-      return -1;
-    return action(*d->client.getRegisterControl());
-  });
+  }
+  // One turn for the check and the action: the answer comes within the
+  // request time-out, or is -1 as for an unreachable controller.
+  auto turn = d->gate.enter();
+  if (!turn) {
+    logNotConnected();
+    return -1;
+  }
+  if (!reachedRecently() && !isHostAccesible())
+    return -1;
+  try {
+    const int result = action(*controller().getRegisterControl());
+    noteReached(true);
+    return result;
+  } catch (const tesk::common_interface::VelkException &e) {
+    WELD_AGENT_LOG(std::string(name) + " failed: " + e.what());
+    if (connectionLost(e.code())) {
+      noteReached(false);
+      logNotConnected();
+    }
+  } catch (const std::exception &e) {
+    WELD_AGENT_LOG(std::string(name) + " failed: " + e.what());
+  } catch (...) {
+    WELD_AGENT_LOG(std::string(name) + " failed");
+  }
+  return -1;
 }
 
 int DeviceOperationModel::writeOutput(const char *name, const char *signal, int state, int success,
                                       const DriverCall &driverCall) {
   return command(name, driverCall, [signal, state, success](tesk::common_interface::RegisterControl &registers) {
-    registers.modbusSetOutputSignal(signal, isOn(state) ? 1 : 0);
+    requireReached(registers.modbusSetOutputSignal(signal, isOn(state) ? 1 : 0));
     return success;
   });
 }
 
 int DeviceOperationModel::writeRegister(const char *name, RegisterAddress address, long long value,
                                         const DriverCall &driverCall) {
-  return command(name, driverCall, [this, address, value](tesk::common_interface::RegisterControl &registers) {
-    const int reg = ((*d->device).*address)();
-    registers.modbusSendCustomCommand(getDeviceIpPort(), kModbusSlave, kWriteSingleRegister, registerWrite(reg, value));
+  std::shared_ptr<AbstractDevice> device;
+  {
+    std::lock_guard<std::recursive_mutex> lock(d->lock);
+    device = d->device;
+  }
+  return command(name, driverCall, [this, device, address, value](tesk::common_interface::RegisterControl &registers) {
+    if (!device)
+      return 1;
+    const int reg = ((*device).*address)();
+    requireReached(registers.modbusSendCustomCommand(getDeviceIpPort(), kModbusSlave, kWriteSingleRegister,
+                                                     registerWrite(reg, value)));
     return 0;
   });
 }
@@ -150,16 +197,16 @@ int DeviceOperationModel::setPowerWorkingModel(int on, int type) {
     static const int mode1[] = {0, 1, 0, 1, 0};
     static const int mode2[] = {0, 0, 1, 1, 0};
     static const int mode3[] = {0, 0, 0, 0, 1};
-    registers.modbusSetOutputSignal("WELDPOWERSUPPLYWORKMODE1", mode1[type] * d);
-    registers.modbusSetOutputSignal("WELDPOWERSUPPLYWORKMODE2", mode2[type] * d);
-    registers.modbusSetOutputSignal("WELDPOWERSUPPLYWORKMODE3", mode3[type] * d);
+    requireReached(registers.modbusSetOutputSignal("WELDPOWERSUPPLYWORKMODE1", mode1[type] * d));
+    requireReached(registers.modbusSetOutputSignal("WELDPOWERSUPPLYWORKMODE2", mode2[type] * d));
+    requireReached(registers.modbusSetOutputSignal("WELDPOWERSUPPLYWORKMODE3", mode3[type] * d));
     return 0;
   });
 }
 
 int DeviceOperationModel::readInput(const char *signal) {
   return command(signal, {}, [signal](tesk::common_interface::RegisterControl &registers) {
-    registers.modbusSetSignalUpdateFrequency(signal, 1);
+    requireReached(registers.modbusSetSignalUpdateFrequency(signal, 1));
     return registers.modbusGetSignalStatus(signal);
   });
 }
@@ -170,22 +217,45 @@ int DeviceOperationModel::getCommunicationReady() { return readInput("COMMUNICAT
 
 double DeviceOperationModel::readMeasurement(const char *signal, double fullScale,
                                              int (WeldingMachine::*driverCall)(double &)) {
-  std::lock_guard<std::recursive_mutex> lock(d->lock);
-  return weld_agent::guarded(signal, -1.0, [&] {
+  {
+    std::lock_guard<std::recursive_mutex> lock(d->lock);
     if (!d->device)
       return 1.0;
-    if (!isHostAccesible())
+  }
+  std::optional<uint16_t> raw;
+  {
+    auto turn = d->gate.enter();
+    if (!turn) {
+      logNotConnected();
+      return -1.0;
+    }
+    if (!reachedRecently() && !isHostAccesible())
       return -1.0;
     // The welder's input registers are unsigned 16-bit: read as signed, the
     // upper half of the range would turn into negative currents.
-    const auto raw = static_cast<uint16_t>(d->client.getRegisterControl()->modbusGetSignalStatus(signal) & 0xFFFF);
-    if (directDriverMode()) {
-      double value = raw;
+    try {
+      raw = static_cast<uint16_t>(controller().getRegisterControl()->modbusGetSignalStatus(signal) & 0xFFFF);
+      noteReached(true);
+    } catch (const std::exception &e) {
+      WELD_AGENT_LOG(std::string(signal) + " failed: " + e.what());
+      const auto *velk = dynamic_cast<const tesk::common_interface::VelkException *>(&e);
+      if (velk && connectionLost(velk->code())) {
+        noteReached(false);
+        logNotConnected();
+      }
+    }
+  }
+  if (!raw)
+    return -1.0;
+  if (directDriverMode()) {
+    std::lock_guard<std::mutex> driver(d->driverLock);
+    return weld_agent::guarded(signal, -1.0, [&] {
+      double value = *raw;
       ((*machine_).*driverCall)(value);
       return value;
-    }
-    return raw == 0 ? 0.0 : raw / 65535.0 * fullScale;
-  });
+    });
+  }
+  return *raw == 0 ? 0.0 : *raw / 65535.0 * fullScale;
 }
 
 double DeviceOperationModel::getCurrent() {

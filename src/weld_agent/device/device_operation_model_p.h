@@ -3,13 +3,16 @@
 // The model's state, shared by the sources of DeviceOperationModel only.
 
 #include "abstract_device.h"
+#include "controller_gate.h"
 #include "device_operation_model.h"
 
 #include <velk_sdk/rpc_client.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -26,7 +29,16 @@ struct DeviceOperationModel::Private {
   std::string vendorName = "ArtenPlus350";
   std::shared_ptr<AbstractDevice> device;
   std::set<std::string> rememberedSignals;
+  // When the controller last answered as logged in; empty when a request
+  // found it gone. A command made soon after needs no login check of its own.
+  std::optional<std::chrono::steady_clock::time_point> reachedAt;
+  // Guards the fields above only; never held during a controller request
+  // or a driver call.
   std::recursive_mutex lock;
+  // Turns on the controller client, each bounded by the request time-out.
+  ControllerGate gate{std::chrono::milliseconds(kRequestTimeoutMs)};
+  // Serialises the direct driver's calls (commands and the heartbeat).
+  std::mutex driverLock;
   bool running = false;
   std::mutex loopLock;
   std::condition_variable loopCondition;

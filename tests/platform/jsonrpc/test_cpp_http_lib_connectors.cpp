@@ -5,9 +5,14 @@
 
 #include <httplib.h>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -122,6 +127,57 @@ TEST_F(HttpConnectorTest, ConcurrentCallersAreAllAnswered) {
   for (auto &thread : threads)
     thread.join();
   EXPECT_EQ(correct, 8 * 50);
+}
+
+TEST_F(HttpConnectorTest, BodiesTheHandlerRefusesStillGetJsonRpcErrors) {
+  ASSERT_TRUE(listener.StartListening());
+  httplib::Client http("127.0.0.1", listener.Port());
+  struct Case {
+    const char *name;
+    std::string body;
+    int code;
+  };
+  const Case cases[] = {
+      {"overflowing number", R"({"jsonrpc":"2.0","id":1,"method":"add","params":[1e400,1]})", -32700},
+      {"body over the limit", std::string(3 * 1024 * 1024, ' '), -32600},
+      {"deep nesting", std::string(200000, '['), -32600},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    auto reply = http.Post("/jsonrpc", c.body, "application/json");
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->status, 200);
+    EXPECT_EQ(json::parse(reply->body)["error"]["code"], c.code) << reply->body;
+  }
+}
+
+// Connections that send nothing hold a worker each until their read time-out;
+// a caller beside them must still be answered at once.
+TEST_F(HttpConnectorTest, IdleConnectionsDoNotStallOtherCallers) {
+  ASSERT_TRUE(listener.StartListening());
+  std::vector<int> idle;
+  for (int i = 0; i < 16; ++i) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(listener.Port()));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(0, ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address));
+    // Half of them start a request and never finish its headers.
+    if (i % 2) {
+      ASSERT_GT(::send(fd, "POST /jsonrpc HTTP/1.1\r\n", 24, 0), 0);
+    }
+    idle.push_back(fd);
+  }
+  jsonrpccxx::CppHttpLibClientConnector connector("127.0.0.1", listener.Port());
+  jsonrpccxx::JsonRpcClient client(connector);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(client.CallMethod<int>(1, "add", {41, 1}), 42);
+  // Well below the idle connections' read time-out.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
+  for (const int fd : idle)
+    ::close(fd);
 }
 
 } // namespace

@@ -233,4 +233,48 @@ TEST(Server2Registration, BindsMemberFunctions) {
   EXPECT_EQ(json::parse(server.HandleRequest(R"({"jsonrpc":"2.0","id":1,"method":"read"})"))["result"], 4);
 }
 
+// Hostile bodies: each once crashed a server, escaped the handler, or was
+// echoed back whole.
+TEST_F(Server2Test, HostileBodiesAreAnsweredWithShortErrors) {
+  const std::string deep = std::string(200000, '[') + std::string(200000, ']');
+  const std::string deepParams =
+      R"({"jsonrpc":"2.0","id":1,"method":"add","params":[)" + std::string(100, '[') + std::string(100, ']') + "]}";
+  const std::string atLimit = R"({"jsonrpc":"2.0","id":1,"method":"add","params":[1,)" + std::string(62, '[') + "2" +
+                              std::string(62, ']') + "]}";
+  const std::string hugeMethod = R"({"jsonrpc":"2.0","id":1,"method":")" + std::string(100000, 'm') + R"("})";
+  const std::string hugeBody = R"({"jsonrpc":"2.0","id":1,"method":")" + std::string(2 * 1024 * 1024, 'm') + R"("})";
+  const std::string unterminated = R"({"jsonrpc":"2.0","id":1,"method":")" + std::string(100000, 'x');
+  struct Case {
+    const char *name;
+    std::string body;
+    int code;
+  };
+  const Case cases[] = {
+      {"200000 nested arrays", deep, -32600},
+      {"deeply nested parameters", deepParams, -32600},
+      {"nesting within the limit reaches the method", atLimit, -32602},
+      {"float that overflows a double", R"({"jsonrpc":"2.0","id":1,"method":"half","params":[1e400]})", -32700},
+      {"negative float that overflows", R"({"jsonrpc":"2.0","id":1,"method":"half","params":[-1e400]})", -32700},
+      {"25-digit integer", R"({"jsonrpc":"2.0","id":1,"method":"add","params":[1234567890123456789012345,1]})",
+       -32602},
+      {"25-digit id", R"({"jsonrpc":"2.0","id":1234567890123456789012345,"method":"nope"})", -32601},
+      {"100000-character method name", hugeMethod, -32601},
+      {"body over the size limit", hugeBody, -32600},
+      {"unterminated 100000-character string", unterminated, -32700},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string text;
+    ASSERT_NO_THROW(text = server.HandleRequest(c.body));
+    const json reply = json::parse(text);
+    EXPECT_EQ(reply["error"]["code"], c.code) << text.substr(0, 300);
+    EXPECT_LT(text.size(), 600u);
+  }
+}
+
+TEST_F(Server2Test, ErrorMessagesShowControlCharactersEscaped) {
+  const json reply = Call(R"({"jsonrpc":"2.0","id":1,"method":"a\nb\u0000c"})");
+  EXPECT_EQ(reply["error"]["message"], "method not found: a\\x0Ab\\x00c");
+}
+
 } // namespace

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/wait_support.h"
+
 #include "controller_sim_testing/controller_sim_process.h"
 #include "velk_sdk/velk_sdk.h"
 
@@ -46,17 +48,7 @@ int codeOf(const std::function<void()>& call)
     return Success;
 }
 
-template <typename Predicate>
-bool waitUntil(Predicate done, std::chrono::milliseconds timeout = std::chrono::seconds(5))
-{
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
+using test_support::waitUntil;
 
 class VelkSdkAgainstSim : public ::testing::Test
 {

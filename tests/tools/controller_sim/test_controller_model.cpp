@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/wait_support.h"
+
 #include "arm_kinematics.h"
 #include "force_calibration.h"
 #include "modbus_registry.h"
@@ -247,6 +249,29 @@ TEST_F(SimWelderRegistry, RefusedRequests)
     EXPECT_EQ(5u, registry.signalNames().size());
 }
 
+TEST_F(SimWelderRegistry, DeviceKeysAreCheckedWithoutRecursion)
+{
+    struct Case
+    {
+        const char* name;
+        std::string key;
+        int expected;
+    };
+    // A key as long as this one overflowed the stack of a recursive matcher.
+    const std::string longHost(30000, '1');
+    for (const Case& c : {Case{"ipv4 and port", "10.0.0.7,502", Success},
+                          Case{"host name and five digits", "welder-1.local,65535", Success},
+                          Case{"30000-character host", longHost + ",502", InvalidParameter},
+                          Case{"30000-character host with a newline", longHost + "\n,502", InvalidParameter},
+                          Case{"no port", "10.0.0.7,", InvalidParameter},
+                          Case{"six digits", "10.0.0.7,123456", InvalidParameter},
+                          Case{"no host", ",502", InvalidParameter},
+                          Case{"two commas", "10.0.0.7,5,02", InvalidParameter},
+                          Case{"NUL in the host", std::string("10.0.0\0.7,502", 13), InvalidParameter}}) {
+        EXPECT_EQ(c.expected, registry.addSignal(c.key, 1, 0, 1, std::string("S") + c.name, false)) << c.name;
+    }
+}
+
 // ---------------------------------------------------------- text command port
 
 class SimTextPort : public ::testing::Test
@@ -271,16 +296,13 @@ protected:
 
     std::vector<std::string> waitForWords(size_t count)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         std::vector<std::string> words;
-        do {
+        test_support::waitUntil([&] {
             words.clear();
             for (const auto& w : port.words())
                 words.push_back(w.word);
-            if (words.size() >= count)
-                break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        } while (std::chrono::steady_clock::now() < deadline);
+            return words.size() >= count;
+        });
         return words;
     }
 

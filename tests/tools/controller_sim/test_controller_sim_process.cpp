@@ -9,11 +9,15 @@
 
 #include <chrono>
 #include <fstream>
+#include <string>
 #include <thread>
 
 #include <gtest/gtest.h>
 
+#include "support/wait_support.h"
+
 #include "controller_sim_testing/controller_sim_process.h"
+#include "jsonrpccxx/cpp_http_lib_client_connector.h"
 #include "velk_sdk/velk_sdk.h"
 
 using controller_sim_testing::ChildProcess;
@@ -33,17 +37,7 @@ ControllerSimProcess::Options simOptions()
     return o;
 }
 
-template <typename Predicate>
-bool waitUntil(Predicate done, std::chrono::milliseconds timeout = std::chrono::seconds(5))
-{
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
+using test_support::waitUntil;
 
 void sendText(int port, const std::string& text)
 {
@@ -128,6 +122,33 @@ TEST(ControllerSimProgram, SettingsFileGivesPortsAndLogin)
     EXPECT_TRUE(p.stop());
 }
 
+TEST(ControllerSimProgram, BadSettingsFilesAreRefused)
+{
+    const char* artifacts = std::getenv("WELD_TEST_ARTIFACTS");
+    const std::string path = std::string(artifacts ? artifacts : "/tmp") + "/controller_sim_bad_settings_"
+        + std::to_string(::getpid()) + ".toml";
+    struct Case
+    {
+        const char* settings;
+        const char* says;
+    };
+    for (const Case& c : {Case{"sdk_ports = 31230", "sdk_ports"},
+                          Case{"sdk_ports = \"31230\"", "sdk_ports"},
+                          Case{"sdk_ports = []", "sdk_ports"},
+                          Case{"sdk_ports = [\"31230\"]", "sdk_ports"},
+                          Case{"sdk_ports = [70000]", "sdk_ports"},
+                          Case{"admin_port = \"31232\"", "admin_port"}}) {
+        std::ofstream(path) << "[controller_sim]\n" << c.settings << "\n";
+        ChildProcess p({"controller_sim", {"--config", path, "--sdk-port", "31237", "--text-port", "31239", "--admin-port", "31238"},
+                        {{"CONTROLLER_SIM_CONFIG", ""}}, ""});
+        ASSERT_TRUE(p.start());
+        ASSERT_TRUE(waitUntil([&] { return !p.running(); })) << c.settings;
+        EXPECT_EQ(2, p.exitStatus()) << c.settings;
+        EXPECT_NE(std::string::npos, p.output().find(c.says)) << c.settings << ": " << p.output();
+    }
+    std::remove(path.c_str());
+}
+
 class SimRunning : public ::testing::Test
 {
 protected:
@@ -162,6 +183,31 @@ TEST_F(SimRunning, AdminRefusesBadValues)
     EXPECT_THROW(admin.setResponseDelay(-1), std::runtime_error);
     EXPECT_THROW(admin.setWelder("192.168.0.2,502", {{"voltage_register", "high"}}), std::runtime_error);
     EXPECT_EQ(6, admin.state()["runtime_status"]);
+}
+
+// Before any login: a body that once crashed the simulator, and one that
+// escaped its handler.
+TEST_F(SimRunning, HostileBodiesOnTheSdkAndAdminPortsAreRefused)
+{
+    struct Case
+    {
+        const char* name;
+        std::string body;
+        int code;
+    };
+    const Case cases[] = {
+        {"200000 nested arrays", std::string(200000, '[') + std::string(200000, ']'), -32600},
+        {"overflowing number", R"({"jsonrpc":"2.0","id":1,"method":"ping","params":[1e400]})", -32700},
+    };
+    for (const int port : {31200, 31210}) {
+        for (const Case& c : cases) {
+            jsonrpccxx::CppHttpLibClientConnector connector("127.0.0.1", port);
+            const auto reply = nlohmann::json::parse(connector.Send(c.body));
+            EXPECT_EQ(c.code, reply["error"]["code"]) << c.name << " on port " << port;
+        }
+    }
+    EXPECT_TRUE(sim.running());
+    EXPECT_EQ(6, sim.admin().state()["runtime_status"]);
 }
 
 TEST_F(SimRunning, AdminMovesTheRobot)

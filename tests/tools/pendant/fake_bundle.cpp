@@ -185,7 +185,8 @@ public:
     }
     void closeView() override {}
     std::string getTitle() override { return "Fake move " + std::to_string(count()); }
-    bool isDefined() override { return true; }
+    // A negative count stands for a node the user has not finished.
+    bool isDefined() override { return count() >= 0; }
     void generateScript(std::shared_ptr<ScriptWriter> writer) override
     {
         writer->appendLine("fake_move(" + std::to_string(count()) + ")");

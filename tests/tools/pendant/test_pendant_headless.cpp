@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/wait_support.h"
+
 namespace {
 
 struct PendantOutput {
@@ -225,14 +227,7 @@ bool processRuns(qint64 pid)
 
 bool pollFor(const std::function<bool()>& done, int timeoutMs)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QThread::msleep(50);
-    }
-    return true;
+    return test_support::waitUntil(done, std::chrono::milliseconds(timeoutMs), [] { QThread::msleep(50); });
 }
 
 TEST_F(PendantRun, TerminationSignalClosesTheWindowAndTheDeviceServiceWithIt)

@@ -1,8 +1,9 @@
 #ifndef PENDANT_TESTS_WINDOW_TEST_SUPPORT_H
 #define PENDANT_TESTS_WINDOW_TEST_SUPPORT_H
 
+#include "support/wait_support.h"
+
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -12,14 +13,8 @@
 // Lets the event loop run until `done` holds, at most `timeoutMs`.
 inline bool waitFor(const std::function<bool()>& done, int timeoutMs = 5000)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
+    return test_support::waitUntil(done, std::chrono::milliseconds(timeoutMs),
+                                   [] { QApplication::processEvents(QEventLoop::AllEvents, 20); });
 }
 
 // The tree's texts depth first, each indented by two blanks per level.

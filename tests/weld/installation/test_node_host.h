@@ -5,6 +5,7 @@
 // record what the node asks for, and the plug-in file's location.
 
 #include "installation/weld_installation_node.h"
+#include "support/wait_support.h"
 
 #include <velk_scope/analog_io.h>
 #include <velk_scope/digital_io.h>
@@ -185,16 +186,10 @@ inline std::shared_ptr<TestIoModel> ioModelWithAnalogInputs(const std::string& f
 // Runs the event loop until `done` holds or the time is up.
 inline bool waitFor(const std::function<bool()>& done, int milliseconds)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > milliseconds) {
-            return false;
-        }
+    return test_support::waitUntil(done, std::chrono::milliseconds(milliseconds), [] {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QThread::msleep(10);
-    }
-    return true;
+    });
 }
 
 // Where the build puts weld.so, weld_agent and the simulator: $WELD_BIN_DIR,

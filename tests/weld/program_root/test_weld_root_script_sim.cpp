@@ -161,6 +161,7 @@ TEST(RootLifecycle, NewRootWritesItsDefaultsAndLoadedRootWritesNothing)
     root->setImitateRun(false);
     root->setArcDetetion(false);
     root->setTcpSelection("Ignore Active TCP");
+    root->setFeatureSelection("Tool");
     root->buildWeldProcess();
     const QString file = QDir::temp().filePath("weld_root_reload.json");
     fixture.host.saveProgram(file.toStdString());
@@ -174,6 +175,10 @@ TEST(RootLifecycle, NewRootWritesItsDefaultsAndLoadedRootWritesNothing)
     EXPECT_FALSE(bool(loaded->weldArcDetetion));
     EXPECT_EQ(std::string(loaded->cmbTcpShow), "Ignore Active TCP");
     EXPECT_EQ(loaded->getTcpSelectionType(), 1);
+    EXPECT_EQ(std::string(loaded->cmbFeatureShow), "Tool");
+    const std::shared_ptr<Feature> loadedFeature = loaded->selectFeature;
+    ASSERT_TRUE(loadedFeature);
+    EXPECT_EQ(loadedFeature->getDisplayName(), "Tool");
     EXPECT_EQ(WeldRootHost::childTitles(loadedTree), (std::vector<std::string>{"SafePoint_0", "Weld_pattern_0"}));
     EXPECT_EQ(WeldRootHost::childTitles(loadedTree->getChildren().at(1)),
               (std::vector<std::string>{"Approach_0", "Weldstart_0", "Exit_0"}));

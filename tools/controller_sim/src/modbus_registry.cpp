@@ -1,6 +1,5 @@
 #include "modbus_registry.h"
 
-#include <regex>
 
 #include "velk_sdk/velk_exception.h"
 
@@ -13,10 +12,33 @@ namespace {
 
 constexpr size_t kCommandLogLimit = 10000;
 
+bool hostCharacter(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '.' || c == ':'
+        || c == '-';
+}
+
+// "<host>,<port>": up to 253 host characters (a DNS name's limit), one
+// comma, one to five digits. Checked by hand: std::regex matches
+// recursively, one stack frame per character, and a long key would overflow
+// the stack.
 bool validDeviceKey(const std::string& device)
 {
-    static const std::regex key(R"(^[0-9A-Za-z.:\-]+,[0-9]{1,5}$)");
-    return std::regex_match(device, key);
+    const auto comma = device.find(',');
+    if (comma == std::string::npos || comma == 0 || comma > 253)
+        return false;
+    for (size_t i = 0; i < comma; ++i) {
+        if (!hostCharacter(device[i]))
+            return false;
+    }
+    const size_t digits = device.size() - comma - 1;
+    if (digits < 1 || digits > 5)
+        return false;
+    for (size_t i = comma + 1; i < device.size(); ++i) {
+        if (device[i] < '0' || device[i] > '9')
+            return false;
+    }
+    return true;
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <chrono>
 
 #include "jsonrpccxx/json_rpc2_server.h"
+#include "jsonrpccxx/json_rpc_exception.h"
+#include "jsonrpccxx/request_limits.h"
 #include "simulated_controller.h"
 #include "velk_sdk/velk_exception.h"
 
@@ -43,8 +45,14 @@ SdkEndpoint::SdkEndpoint(jsonrpccxx::JsonRpc2Server& methods, SimulatedControlle
     // An idle client connection holds a worker until this runs out, and
     // stopping waits for the workers.
     http_->set_keep_alive_timeout(1);
+    http_->set_payload_max_length(jsonrpccxx::kMaxRequestBytes);
     http_->Post("/jsonrpc", [this](const httplib::Request& request, httplib::Response& response) {
-        const std::string reply = handle(request.body, request.get_header_value(kSessionHeader));
+        std::string reply;
+        try {
+            reply = handle(request.body, request.get_header_value(kSessionHeader));
+        } catch (const std::exception&) {
+            reply = errorReply(nullptr, jsonrpccxx::internal_error, "internal server error").dump();
+        }
         if (reply.empty())
             response.status = 204;
         else
@@ -83,9 +91,11 @@ std::string SdkEndpoint::handle(const std::string& body, const std::string& toke
         std::this_thread::sleep_for(std::chrono::milliseconds(delay));
     json request;
     try {
-        request = json::parse(body);
-    } catch (const json::exception&) {
-        return methods_.HandleRequest(body);  // answers the parse error
+        // Within the size and nesting limits, so that no request can
+        // exhaust the stack before anyone has logged in.
+        request = jsonrpccxx::ParseRequestBody(body);
+    } catch (const jsonrpccxx::JsonRpcException&) {
+        return methods_.HandleRequest(body);  // answers the same error
     }
     if (request.is_array() && !request.empty()) {
         json replies = json::array();

@@ -27,7 +27,15 @@ bool readFile(const std::string& path, SimSettings& s, std::string& why)
         s.user = *v;
     if (auto v = sim["password"].value<std::string>())
         s.password = *v;
+    if (sim["sdk_ports"] && !sim["sdk_ports"].as_array()) {
+        why = path + ": sdk_ports must be a list of port numbers";
+        return false;
+    }
     if (auto* ports = sim["sdk_ports"].as_array()) {
+        if (ports->empty()) {
+            why = path + ": sdk_ports must name at least one port";
+            return false;
+        }
         s.sdkPorts.clear();
         for (const auto& p : *ports) {
             const auto port = p.value<long long>();
@@ -39,6 +47,10 @@ bool readFile(const std::string& path, SimSettings& s, std::string& why)
         }
     }
     for (auto [key, target] : {std::pair<const char*, int*>{"text_port", &s.textPort}, {"admin_port", &s.adminPort}}) {
+        if (sim[key] && !sim[key].is_integer()) {
+            why = path + ": " + std::string(key) + " is not a port number";
+            return false;
+        }
         if (auto v = sim[key].value<long long>()) {
             if (!validPort(*v)) {
                 why = path + ": " + key + " is not a port number";

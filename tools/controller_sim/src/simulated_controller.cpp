@@ -1,6 +1,7 @@
 #include "simulated_controller.h"
 
 #include "admin_methods.h"
+#include "script_admin_methods.h"
 #include "jsonrpccxx/cpp_http_lib_server_connector.h"
 #include "jsonrpccxx/json_rpc2_server.h"
 #include "sdk_endpoint.h"
@@ -11,6 +12,7 @@ namespace controller_sim {
 SimulatedController::SimulatedController(SimSettings settings)
     : settings_(std::move(settings)),
       robot_(settings_.robotName),
+      runtime_(std::make_unique<ScriptRuntime>(robot_, modbus_)),
       sessions_(settings_.user, settings_.password),
       runtimeStatus_(settings_.runtimeStatus),
       sdkServer_(std::make_unique<jsonrpccxx::JsonRpc2Server>()),
@@ -18,6 +20,8 @@ SimulatedController::SimulatedController(SimSettings settings)
 {
     SdkMethods::registerAll(*sdkServer_, *this);
     AdminMethods::registerAll(*adminServer_, *this);
+    ScriptAdminMethods::registerAll(*adminServer_, *runtime_);
+    textPort_.setListener([this](const std::string& word) { runtime_->command(word); });
 }
 
 SimulatedController::~SimulatedController()

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "modbus_registry.h"
+#include "script_runtime.h"
 #include "session_table.h"
 #include "sim_settings.h"
 #include "simulated_robot.h"
@@ -44,6 +45,7 @@ public:
     ModbusRegistry& modbus() { return modbus_; }
     SessionTable& sessions() { return sessions_; }
     TextCommandPort& textPort() { return textPort_; }
+    ScriptRuntime& runtime() { return *runtime_; }
 
     // The robot by name, or nullptr (also while the robot is hidden).
     SimulatedRobot* findRobot(const std::string& name);
@@ -67,6 +69,7 @@ private:
     const SimSettings settings_;
     SimulatedRobot robot_;
     ModbusRegistry modbus_;
+    std::unique_ptr<ScriptRuntime> runtime_;
     SessionTable sessions_;
     TextCommandPort textPort_;
     std::atomic<int> runtimeStatus_;

@@ -15,7 +15,7 @@ namespace controller_sim {
 
 namespace {
 
-constexpr const char* kWords[] = {"play", "stop"};
+constexpr const char* kWords[] = {"play", "stop", "pause"};
 constexpr size_t kWordCount = 1000;
 
 }  // namespace
@@ -119,6 +119,8 @@ void TextCommandPort::take(std::string& pending, const char* data, size_t size)
                 std::lock_guard<std::mutex> lock(mutex_);
                 if (words_.size() < kWordCount)
                     words_.push_back({word, std::chrono::system_clock::now()});
+                if (listener_)
+                    listener_(word);
                 pos += length;
                 matched = true;
             } else {
@@ -132,6 +134,12 @@ void TextCommandPort::take(std::string& pending, const char* data, size_t size)
             ++pos;
     }
     pending.erase(0, pos);
+}
+
+void TextCommandPort::setListener(std::function<void(const std::string&)> listener)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    listener_ = std::move(listener);
 }
 
 std::vector<TextCommandPort::Word> TextCommandPort::words() const

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -10,7 +11,7 @@
 namespace controller_sim {
 
 // The controller's text command port: a plain TCP port that takes the
-// words "play" and "stop". They arrive without a line end, back to back or
+// words "play", "stop" and "pause". They arrive without a line end, back to back or
 // split across packets, so the port cuts the byte stream into those words
 // itself; other bytes are skipped. Nothing is answered. The port records
 // each word with the time it arrived.
@@ -34,6 +35,8 @@ public:
     int port() const { return port_; }
     void stop();
 
+    // Called (on the port's thread) with each word as it arrives.
+    void setListener(std::function<void(const std::string&)> listener);
     std::vector<Word> words() const;
     void clear();
     int connections() const { return connections_; }
@@ -48,6 +51,7 @@ private:
     std::thread thread_;
     mutable std::mutex mutex_;
     std::vector<Word> words_;
+    std::function<void(const std::string&)> listener_;
     std::atomic<int> connections_{0};
 };
 

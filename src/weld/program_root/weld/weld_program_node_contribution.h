@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+class SpotWeldProjectProgramNodeContribution;
 class WeldInstallationNode;
 class WeldPatternsProgramNodeContribution;
 class WeldProgramNodeView;
@@ -128,6 +129,7 @@ public:
     std::vector<std::shared_ptr<WeldPatternsProgramNodeContribution>> getAllWeldPattern();
     QStringList getAllWeldPatternNames();
     bool determineWhetherTheProjectNodeExists();
+    std::vector<std::shared_ptr<SpotWeldProjectProgramNodeContribution>> getExistAllSpotWeldProject();
     // Titles of the spot-weld projects below the root, in child order.
     QStringList getExistAllSpotWeldProjectNames();
     short obtainArcStartingPointSubscript();

@@ -265,19 +265,27 @@ bool WeldProgramNodeContribution::determineWhetherTheProjectNodeExists()
     return !getAllWeldPatternNames().isEmpty();
 }
 
+std::vector<std::shared_ptr<SpotWeldProjectProgramNodeContribution>>
+WeldProgramNodeContribution::getExistAllSpotWeldProject()
+{
+    std::vector<std::shared_ptr<SpotWeldProjectProgramNodeContribution>> projects;
+    if (!m_treeNode)
+        return projects;
+    const std::string projectName = displayName("SpotWeldProject");
+    for (const auto& child : m_treeNode->getChildren()) {
+        if (!contains(titleOf(child), projectName))
+            continue;
+        if (auto project = std::dynamic_pointer_cast<SpotWeldProjectProgramNodeContribution>(contributionOf(child)))
+            projects.push_back(std::move(project));
+    }
+    return projects;
+}
+
 QStringList WeldProgramNodeContribution::getExistAllSpotWeldProjectNames()
 {
     QStringList names;
-    if (!m_treeNode)
-        return names;
-    const std::string projectName = displayName("SpotWeldProject");
-    const std::string projectType = serviceTypeName<SpotWeldProjectProgramNodeService>();
-    for (const auto& child : m_treeNode->getChildren()) {
-        const auto node = child->getProgramNode();
-        const std::string title = titleOf(child);
-        if (node && node->getTypeName() == projectType && contains(title, projectName))
-            names << QString::fromStdString(title);
-    }
+    for (const auto& project : getExistAllSpotWeldProject())
+        names << QString::fromStdString(project->getTitle());
     return names;
 }
 

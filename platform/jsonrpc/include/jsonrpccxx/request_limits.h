@@ -1,0 +1,29 @@
+#pragma once
+
+#include "jsonrpccxx/common.h"
+
+#include <cstddef>
+#include <string>
+
+namespace jsonrpccxx {
+
+// What one request body may hold. Far above any real call, and low enough
+// that no body can exhaust the memory or the stack of a server: nlohmann's
+// copy and dump recurse once per nesting level.
+constexpr std::size_t kMaxRequestBytes = 1024 * 1024;
+constexpr std::size_t kMaxNestingDepth = 64;
+// How much of a client's text an error message repeats.
+constexpr std::size_t kMaxEchoLength = 200;
+
+// Parses a request body. Bodies over the size or nesting limit throw
+// JsonRpcException(invalid_request); text that is not JSON, or holds a
+// number that does not fit a double, throws JsonRpcException(parse_error).
+// Nothing else is thrown.
+json ParseRequestBody(const std::string &body);
+
+// A short, printable prefix of text a client sent, for an error message:
+// control characters are escaped and anything past the echo limit is cut
+// (marked by "...").
+std::string ShortEcho(const std::string &text);
+
+} // namespace jsonrpccxx

@@ -1,0 +1,248 @@
+// A script in device mode on the simulator as a process: handed over on
+// the admin port, played through the text command port, its proxy reaching
+// the real weld_agent, which switches the simulated welder through Modbus.
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <thread>
+
+#include <controller_sim_testing/child_process.h>
+#include <controller_sim_testing/controller_sim_process.h>
+
+using controller_sim_testing::ChildProcess;
+using controller_sim_testing::ControllerSimProcess;
+using nlohmann::json;
+
+namespace {
+
+constexpr int kAgentPort = 30303;
+constexpr const char* kWelder = "192.168.0.2,502";
+
+// What the weld program root writes in device mode, then an arc start and
+// end of the weld start and a seam, with the arc-detection thread.
+const char* const kDeviceScript = R"(--起弧参数初始值 ：
+local on_arc_repeat_times=3
+local on_arc_prepare_time=1
+local weld_rpc_service = sched.jsonrpc.proxy('http://127.0.0.1:30303/jsonrpc')
+weld_rpc_service.addAllModbusSignal()
+sleep(2)
+weld_rpc_service.resetAddrToZero(2)
+weld_rpc_service.robotReady(1)
+weld_rpc_service.errReset(1)
+sleep(2)
+function app:call_after_stop(name)
+  if name == "rob1" then
+    weld_rpc_service.setWeldingStatus(2)
+    weld_rpc_service.setGasStatus(2)
+    if isSpeedFractionCritical then
+      speedFractionCritical(false)
+    end
+  end
+end
+function app:call_after_pause(name)
+  if name == "rob1" then
+    weld_rpc_service.setWeldingStatus(2)
+    weld_rpc_service.setGasStatus(2)
+  end
+end
+weld_rpc_service.setCurrent(CURRENT)
+weld_rpc_service.setVoltageSeparationModel(20)
+weld_rpc_service.setGasStatus(1)
+sleep(0.5)
+weld_rpc_service.setGasStatus(2)
+weld_rpc_service.setWeldingStatus(1)
+detection_arcing_thread=thread(function()
+local arcing_successful_0 = false
+initial_time = 0
+  while true do
+    sched.sync_program_point()
+    if weld_rpc_service.getArcSuccessful() == 0 then
+      local count = 0
+      while count < on_arc_repeat_times do
+        count = count + 1
+        if arcing_successful_0 == false then
+          weld_rpc_service.setWeldingStatus(2)
+          sleep(0.2)
+          weld_rpc_service.setWeldingStatus(1)
+          initial_time = 0
+          while initial_time < on_arc_prepare_time do
+            if weld_rpc_service.getArcSuccessful() == 1 then
+              arcing_successful_0 = true
+              break
+            else
+              initial_time = initial_time + sched.sync_time 
+              sync()
+            end
+          end
+          if arcing_successful_0 == true then
+            break
+          end
+          weld_rpc_service.setWeldingStatus(2)
+        end
+      end
+      if arcing_successful_0 == false then
+        weld_rpc_service.setWeldingStatus(2)
+        sleep(0.2)
+        abort()
+      end
+    end
+    while weld_rpc_service.getArcSuccessful() == 0 do
+      sleep(0.2)
+      weld_rpc_service.setWeldingStatus(2)
+      sleep(0.2)
+      abort()
+    end
+  end
+end,"Thread_0")
+run(detection_arcing_thread)
+sched.sync_program_point()
+while weld_rpc_service.getArcSuccessful() == 0 do
+  sync()
+end
+sleep(1)
+weld_rpc_service.setWeldingStatus(2)
+kill(detection_arcing_thread)
+)";
+
+class ScriptDeviceMode : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::string why;
+        ASSERT_TRUE(sim.start(&why)) << why;
+        ASSERT_TRUE(ChildProcess::waitForPortClosed(kAgentPort, std::chrono::seconds(10)));
+        agent = std::make_unique<ChildProcess>(ChildProcess::Options{"weld_agent", {"30303"}, {}, ""});
+        ASSERT_TRUE(agent->start(&why)) << why;
+        ASSERT_TRUE(ChildProcess::waitForPort(kAgentPort, std::chrono::seconds(10)));
+        // weld_agent has logged in once it has registered the welder's signals.
+        for (int i = 0; i < 100 && sim.admin().modbus()["signals"].size() < 14; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ASSERT_EQ(sim.admin().modbus()["signals"].size(), 14u) << agent->output();
+    }
+
+    void TearDown() override
+    {
+        if (agent)
+            agent->kill();
+        sim.stop();
+    }
+
+    // The word on the text command port, as the installation screen sends it.
+    static void sendWord(const char* word)
+    {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(29999);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        ASSERT_EQ(::send(fd, word, std::strlen(word), 0), static_cast<ssize_t>(std::strlen(word)));
+        ::close(fd);
+    }
+
+    json runToEnd(const std::string& script)
+    {
+        const json loaded = sim.admin().call("loadScript", {script});
+        EXPECT_FALSE(loaded.contains("compile_error")) << loaded.dump();
+        sendWord("play");
+        json status;
+        for (int i = 0; i < 600; ++i) {
+            status = sim.admin().call("getRun");
+            if (status["state"] != "running" && status["state"] != "loaded")
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return status;
+    }
+
+    std::string timelineText()
+    {
+        std::string text;
+        for (const auto& e : sim.admin().call("getTimeline", {0}))
+            text += e["text"].get<std::string>() + "\n";
+        return text;
+    }
+
+    json welder() { return sim.admin().modbus()["devices"][kWelder]; }
+
+    ControllerSimProcess sim;
+    std::unique_ptr<ChildProcess> agent;
+};
+
+std::string withCurrent(int amperes)
+{
+    std::string script = kDeviceScript;
+    script.replace(script.find("CURRENT"), 7, std::to_string(amperes));
+    return script;
+}
+
+TEST_F(ScriptDeviceMode, TheProxyReachesWeldAgentAndTheWelderFollows)
+{
+    const json status = runToEnd(withCurrent(180));
+    ASSERT_EQ(status["state"], "finished") << status.dump() << "\n" << timelineText();
+    const std::string timeline = timelineText();
+    for (const char* said : {"setCurrent(180) -> 0", "setGasStatus(1): gas on -> 0", "gas on (192.168.0.2,502)",
+                             "gas off (192.168.0.2,502)", "setWeldingStatus(1): arc on -> 0", "arc on (192.168.0.2,502)",
+                             "arc established (192.168.0.2,502)", "current set-point", "thread Thread_0 killed",
+                             "end of run: setWeldingStatus(2) arc off"})
+        EXPECT_NE(timeline.find(said), std::string::npos) << said << "\n" << timeline;
+    // 4 s of start-up, 0.5 s of gas, a second strike, 1 s of welding.
+    EXPECT_NEAR(status["time"].get<double>(), 4.5 + 0.2 + 0.1 + 1.0, 0.05);
+    const json w = welder();
+    EXPECT_FALSE(w["coils"].value("0", true)) << "arc left on";
+    EXPECT_FALSE(w["coils"].value("8", true)) << "gas left on";
+    EXPECT_FALSE(w["arc_fails"].get<bool>()) << "the strike delay was not released";
+}
+
+TEST_F(ScriptDeviceMode, AnErrorAnswerEndsTheRunWithTheWelderOff)
+{
+    // 600 A is refused by weld_agent (-32602); the gas was never on, but the
+    // arc and gas are switched off all the same.
+    const json status = runToEnd(withCurrent(600));
+    EXPECT_EQ(status["state"], "error");
+    EXPECT_EQ(status["line"], 26);
+    EXPECT_NE(status["error"].get<std::string>().find("setCurrent"), std::string::npos) << status.dump();
+    EXPECT_NE(timelineText().find("end of run: setGasStatus(2) gas off"), std::string::npos);
+    // The controller keeps serving: a good script runs next.
+    EXPECT_EQ(runToEnd(withCurrent(150))["state"], "finished");
+}
+
+TEST_F(ScriptDeviceMode, AWelderThatNeverStrikesAbortsTheProgram)
+{
+    ASSERT_EQ(sim.admin().call("setScriptWelder", {{{"arc_fails", true}}}), 0);
+    const json status = runToEnd(withCurrent(180));
+    EXPECT_EQ(status["state"], "aborted") << timelineText();
+    EXPECT_FALSE(welder()["coils"].value("0", true));
+}
+
+TEST_F(ScriptDeviceMode, StopOnTheTextPortCallsTheStopHook)
+{
+    // Without the start-up waits, so that the hooks are defined soon.
+    std::string script = withCurrent(180);
+    for (size_t at; (at = script.find("sleep(2)")) != std::string::npos;)
+        script.replace(at, 8, "sleep(0)");
+    ASSERT_EQ(sim.admin().call("setRunOptions", {{{"real_time", true}}}), 0);
+    sim.admin().call("loadScript", {script});
+    sendWord("play");
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    sendWord("stop");
+    json status;
+    for (int i = 0; i < 100; ++i) {
+        status = sim.admin().call("getRun");
+        if (status["state"] != "running")
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_EQ(status["state"], "stopped");
+    const std::string timeline = timelineText();
+    EXPECT_NE(timeline.find("app:call_after_stop(\"rob1\")"), std::string::npos) << timeline;
+    EXPECT_NE(timeline.find("setWeldingStatus(2): arc off -> 0"), std::string::npos) << timeline;
+}
+
+}  // namespace

@@ -1,0 +1,168 @@
+// `pendant run`: the program's script runs on the simulated controller; the
+// pendant prints the run's timeline and exits 0 only when the program ended
+// normally.
+
+#include "pendant_session.h"
+#include "program_runner.h"
+
+#include <velk_scope/host_program_node.h>
+
+#include <controller_sim_testing/child_process.h>
+#include <controller_sim_testing/controller_sim_process.h>
+
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct PendantOutput {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+QString binDir()
+{
+    return QString::fromLocal8Bit(qgetenv("WELD_BIN_DIR"));
+}
+
+class PendantRunCommand : public ::testing::Test
+{
+protected:
+    PendantOutput pendant(const QStringList& arguments)
+    {
+        QProcess process;
+        process.setWorkingDirectory(scratch.path());
+        process.start(QDir(binDir()).filePath(QStringLiteral("pendant")), arguments);
+        PendantOutput run;
+        if (!process.waitForFinished(60000)) {
+            process.kill();
+            process.waitForFinished();
+            ADD_FAILURE() << "pendant did not finish: " << arguments.join(' ').toStdString();
+            return run;
+        }
+        run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        run.out = QString::fromUtf8(process.readAllStandardOutput());
+        run.err = QString::fromUtf8(process.readAllStandardError());
+        return run;
+    }
+
+    QTemporaryDir scratch;
+};
+
+class PendantRunOnController : public PendantRunCommand
+{
+protected:
+    void SetUp() override
+    {
+        std::string why;
+        ASSERT_TRUE(sim.start(&why)) << why;
+    }
+    void TearDown() override { sim.stop(); }
+
+    controller_sim_testing::ControllerSimProcess sim;
+};
+
+TEST_F(PendantRunOnController, TheScriptOfEveryInstallationFormRuns)
+{
+    struct Form {
+        const char* name;
+        int communicationType;
+        int weldType;
+        const char* scriptHas;
+        const char* scriptHasNot;
+    };
+    const Form forms[] = {
+        {"arc, welder on the controller's I/O", 0, 0, "local arc_port = 0", "laser"},
+        {"arc, welder through weld_agent", 1, 0, "local on_arc_prepare_time=1", "arc_port"},
+        {"laser", 0, 1, "local laser_arc_start_output_io = 0", "arc_port"},
+    };
+    for (const Form& form : forms) {
+        SCOPED_TRACE(form.name);
+        const QString installation = scratch.filePath(QStringLiteral("installation.json"));
+        {
+            PendantSession session;
+            session.load(QDir(binDir()).filePath(QStringLiteral("weld.so")).toStdString());
+            session.host().createInstallation();
+            session.host().installationDataModel()->set("communicationTypeIndex", form.communicationType);
+            session.host().installationDataModel()->set("weldTypeIndex", form.weldType);
+            session.host().saveInstallation(installation.toStdString());
+        }
+        const PendantOutput script = pendant({QStringLiteral("script"), QStringLiteral("--installation"), installation});
+        ASSERT_EQ(script.exitCode, 0) << script.err.toStdString();
+        EXPECT_TRUE(script.out.contains(QString::fromUtf8(form.scriptHas))) << script.out.toStdString();
+        EXPECT_FALSE(script.out.contains(QString::fromUtf8(form.scriptHasNot))) << script.out.toStdString();
+
+        const PendantOutput run = pendant({QStringLiteral("run"), QStringLiteral("--installation"), installation});
+        EXPECT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
+        EXPECT_TRUE(run.out.contains(QStringLiteral("run: play"))) << run.out.toStdString();
+        EXPECT_TRUE(run.out.contains(QStringLiteral("the program finished"))) << run.out.toStdString();
+    }
+}
+
+TEST_F(PendantRunOnController, AScriptErrorEndsWithItsLineAndExitCode1)
+{
+    // The fake plug-in writes lines that name no built-in of the controller.
+    const PendantOutput run = pendant({QStringLiteral("run"), QStringLiteral("--bundle"), QStringLiteral(FAKE_BUNDLE)});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("the program ended: error: undeclared name 'fake_installation' (line 1)")))
+        << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("error: undeclared name 'fake_installation'"))) << run.out.toStdString();
+}
+
+TEST_F(PendantRunOnController, AProgramWithUndefinedNodesIsRefusedNamingThem)
+{
+    const QString program = scratch.filePath(QStringLiteral("program.json"));
+    {
+        PendantSession session;
+        session.load(FAKE_BUNDLE);
+        auto& host = session.host();
+        host.createInstallation();
+        auto factory = host.programModel()->getProgramNodeFactory();
+        auto root = host.programModel()->getRootTreeNode();
+        auto node = [&](int count) {
+            auto made = factory->createUserProgramNode("FakeMove");
+            std::dynamic_pointer_cast<tesk::velk_scope::HostProgramNode>(made)->dataModel()->set("count", count);
+            return made;
+        };
+        root->addChild(node(1))->addChild(node(-1));
+        root->addChild(node(-2));
+        auto suppressed = root->addChild(node(-3));
+        suppressed->setSuppressed(true);
+        host.saveProgram(program.toStdString());
+    }
+    const PendantOutput run = pendant({QStringLiteral("run"), QStringLiteral("--bundle"), QStringLiteral(FAKE_BUNDLE),
+                                       QStringLiteral("--program"), program});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("these nodes are not defined: Fake move -1, Fake move -2\n")))
+        << run.err.toStdString();
+    EXPECT_EQ(sim.admin().call("getRun")["state"], "idle") << "a refused program reached the controller";
+}
+
+// The pendant starts weld_agent with the installation; a run of a script
+// that calls it waits until it has logged into the controller.
+TEST_F(PendantRunOnController, ARunWaitsForTheDeviceServiceItsScriptCalls)
+{
+    const std::string script = "local weld_rpc_service = sched.jsonrpc.proxy('http://127.0.0.1:30303/jsonrpc')\n";
+    ASSERT_TRUE(controller_sim_testing::ChildProcess::waitForPortClosed(30303, std::chrono::seconds(10)));
+    EXPECT_FALSE(ProgramRunner::waitForDeviceService(script, std::chrono::milliseconds(300))) << "nobody serves";
+    EXPECT_TRUE(ProgramRunner::waitForDeviceService("sleep(1)\n", std::chrono::milliseconds(0)));
+
+    controller_sim_testing::ChildProcess agent({"weld_agent", {"30303"}, {}, ""});
+    std::string why;
+    ASSERT_TRUE(agent.start(&why)) << why;
+    EXPECT_TRUE(ProgramRunner::waitForDeviceService(script, std::chrono::seconds(15))) << agent.output();
+    agent.kill();
+}
+
+TEST_F(PendantRunCommand, WithoutAControllerItSaysSo)
+{
+    const PendantOutput run = pendant({QStringLiteral("run"), QStringLiteral("--bundle"), QStringLiteral(FAKE_BUNDLE)});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("the controller does not answer"))) << run.err.toStdString();
+}
+
+} // namespace

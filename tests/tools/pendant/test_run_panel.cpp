@@ -1,0 +1,111 @@
+// The window's Run tab: the tool path seen from above with the arc-on
+// stretches in their own colour, the run's timeline, and Run and Stop
+// against the simulated controller.
+
+#include "pendant_session.h"
+#include "pendant_window.h"
+#include "run_panel.h"
+#include "tool_path_chart.h"
+
+#include <controller_sim_testing/controller_sim_process.h>
+#include <script_runtime.h>
+#include <simulated_controller.h>
+
+#include <QDir>
+#include <QImage>
+#include <QTabWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A seam as the program nodes write it: travel to the start, gas, arc on, a
+// woven straight seam, arc off, travel away.
+const char* const kSeam = R"(local arc_port = 0
+local gas_port = 1
+local arc_detection_port = 0
+local weave_SINE_param = "{\"type\":\"SINE\",\"step\":0.008,\"amplitude\":[0.003,0.003]}"
+local p = getTargetTcpPose()
+local start = {p[1] + 0.05, p[2] - 0.05, p[3], p[4], p[5], p[6]}
+local finish = {p[1] + 0.05, p[2] + 0.05, p[3], p[4], p[5], p[6]}
+moveLine(start, 1.2, 0.25, 0, 0)
+setStandardDigitalOutput(gas_port, true)
+sleep(0.3)
+setStandardDigitalOutput(arc_port, true)
+weaveStart(weave_SINE_param)
+moveLine(finish, 1.2, 0.01, 0, 0)
+weaveEnd()
+setStandardDigitalOutput(arc_port, false)
+setStandardDigitalOutput(gas_port, false)
+moveLine({p[1], p[2] + 0.08, p[3], p[4], p[5], p[6]}, 1.2, 0.25, 0, 0)
+)";
+
+int pixelsNear(const QImage& image, const QColor& colour)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - colour.red()) < 30 && std::abs(c.green() - colour.green()) < 30
+                && std::abs(c.blue() - colour.blue()) < 30)
+                ++count;
+        }
+    return count;
+}
+
+TEST(RunPanel, ShowsTheToolPathWithTheArcStretchesAndTheTimeline)
+{
+    controller_sim::SimulatedController controller{controller_sim::SimSettings{}};
+    std::string why, compileError;
+    ASSERT_TRUE(controller.runtime().load(kSeam, why, compileError));
+    ASSERT_TRUE(controller.runtime().play(why));
+    ASSERT_TRUE(controller.runtime().waitUntilIdle(std::chrono::seconds(10)));
+    const nlohmann::json run = controller.runtime().status();
+    ASSERT_EQ(run["state"], "finished") << controller.runtime().timeline().events().dump();
+
+    RunPanel panel(nullptr);
+    panel.resize(900, 700);
+    panel.show();
+    panel.showRun(run, controller.runtime().timeline().events());
+    QTest::qWait(50);
+
+    EXPECT_EQ(panel.chart().arcStretches(), 1);
+    EXPECT_EQ(panel.chart().travelStretches(), 2);
+    EXPECT_TRUE(panel.stateText().startsWith(QStringLiteral("the program finished after"))) << panel.stateText().toStdString();
+    EXPECT_TRUE(panel.timelineText().contains(QStringLiteral("output: arc on (digital output 0 on)")))
+        << panel.timelineText().toStdString();
+
+    const QImage image = panel.grab().toImage();
+    EXPECT_GE(image.width(), 900);
+    EXPECT_GE(image.height(), 700);
+    EXPECT_GT(pixelsNear(image, ToolPathChart::kArcColour), 200) << "no arc-on stretch drawn";
+    EXPECT_GT(pixelsNear(image, ToolPathChart::kTravelColour), 100) << "no travel drawn";
+    const QString folder = QString::fromLocal8Bit(qgetenv("WELD_TEST_ARTIFACTS"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    EXPECT_TRUE(image.save(QDir(folder).filePath(QStringLiteral("pendant_run_tab.png")), "PNG"));
+}
+
+TEST(RunPanel, TheWindowRunsTheProgramOnTheControllerAndShowsTheError)
+{
+    controller_sim_testing::ControllerSimProcess sim;
+    std::string why;
+    ASSERT_TRUE(sim.start(&why)) << why;
+    PendantSession session;
+    session.load(FAKE_BUNDLE);
+    PendantWindow window(session);
+    window.newInstallation();
+    auto* tabs = window.findChild<QTabWidget*>(QStringLiteral("tab_screens"));
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_EQ(tabs->tabText(tabs->indexOf(&window.runPanel())), QStringLiteral("Run"));
+
+    window.runPanel().runProgram();
+    for (int i = 0; i < 100 && !window.runPanel().stateText().startsWith(QStringLiteral("the program ended")); ++i)
+        QTest::qWait(50);
+    // The fake plug-in's lines name nothing the controller knows.
+    EXPECT_EQ(window.runPanel().stateText(),
+              QStringLiteral("the program ended: error: undeclared name 'fake_installation' (line 1) after 0.000 s"));
+    sim.stop();
+}
+
+} // namespace

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace httplib {
+class Client;
+}
+
+namespace controller_sim {
+
+// The script's device proxy: every call is a JSON-RPC 2.0 request over
+// HTTP POST with positional parameters. The simulated controller reaches
+// only services on this machine, so a URL naming another host is refused.
+class JsonRpcProxy
+{
+public:
+    // Why a call failed: the service does not answer, or answers an error.
+    struct Failure : std::runtime_error
+    {
+        using std::runtime_error::runtime_error;
+    };
+
+    // Throws std::invalid_argument for a URL that is not
+    // "http://<loopback host>:<port>/<path>".
+    explicit JsonRpcProxy(const std::string& url);
+    ~JsonRpcProxy();
+
+    const std::string& url() const { return url_; }
+    // The call's result; throws Failure.
+    nlohmann::json call(const std::string& method, const nlohmann::json& params);
+
+private:
+    std::string url_;
+    std::string path_;
+    std::unique_ptr<httplib::Client> client_;
+    int nextId_ = 1;
+};
+
+}  // namespace controller_sim

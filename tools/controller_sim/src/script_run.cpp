@@ -1,0 +1,558 @@
+#include "script_run.h"
+
+#include <algorithm>
+#include <cmath>
+#include <regex>
+#include <thread>
+
+#include <lua.hpp>
+
+#include "json_rpc_proxy.h"
+#include "lua_guard.h"
+#include "modbus_registry.h"
+#include "script_builtins.h"
+#include "script_timeline.h"
+#include "simulated_robot.h"
+
+namespace controller_sim {
+
+namespace {
+
+// Error objects that end a run without being script errors.
+char kAbortTag;
+char kStopTag;
+
+constexpr int kHookEvery = 1000;  // instructions between two looks of the count hook
+
+int strictIndex(lua_State* L)
+{
+    const char* name = lua_tostring(L, 2);
+    return luaL_error(L, "undeclared name '%s'", name ? name : "?");
+}
+
+int printToTimeline(lua_State* L)
+{
+    std::string text;
+    for (int i = 1; i <= lua_gettop(L); ++i) {
+        if (i > 1)
+            text += " ";
+        text += luaL_tolstring(L, i, nullptr);
+        lua_pop(L, 1);
+    }
+    ScriptRun::of(L).record(L, "message", text);
+    return 0;
+}
+
+std::string withoutPosition(const std::string& message)
+{
+    static const std::regex position(R"(^script:\d+: )");
+    return std::regex_replace(message, position, "", std::regex_constants::format_first_only);
+}
+
+}  // namespace
+
+nlohmann::json ScriptRun::Options::toJson() const
+{
+    return {{"real_time", realTime}, {"sync_time", syncTime}, {"cycle_budget", cycleBudget}};
+}
+
+bool ScriptRun::Options::update(const nlohmann::json& settings, std::string& why)
+{
+    if (!settings.is_object()) {
+        why = "the run options must be an object";
+        return false;
+    }
+    Options next = *this;
+    for (const auto& [key, value] : settings.items()) {
+        if (key == "real_time" && value.is_boolean())
+            next.realTime = value.get<bool>();
+        else if (key == "sync_time" && value.is_number() && value.get<double>() >= 0.001 && value.get<double>() <= 1.0)
+            next.syncTime = value.get<double>();
+        else if (key == "cycle_budget" && value.is_number_integer() && value.get<long long>() >= 10000)
+            next.cycleBudget = value.get<long long>();
+        else {
+            why = "bad run option '" + key + "'";
+            return false;
+        }
+    }
+    *this = next;
+    return true;
+}
+
+ScriptRun::ScriptRun(SimulatedRobot& robot, ModbusRegistry& modbus, ScriptTimeline& timeline, RunControl& control,
+                     Options options, ScriptWelder::Faults faults)
+    : robot_(robot),
+      modbus_(modbus),
+      timeline_(timeline),
+      control_(control),
+      options_(options),
+      faults_(faults)
+{
+}
+
+ScriptRun::~ScriptRun()
+{
+    if (L_)
+        lua_close(L_);
+}
+
+std::optional<std::string> ScriptRun::compileError(const std::string& script)
+{
+    lua_State* L = luaL_newstate();
+    std::optional<std::string> error;
+    if (luaL_loadbuffer(L, script.data(), script.size(), "=script") != LUA_OK)
+        error = lua_tostring(L, -1) ? lua_tostring(L, -1) : "the script does not compile";
+    lua_close(L);
+    return error;
+}
+
+int ScriptRun::lineOf(const std::string& message)
+{
+    static const std::regex position(R"(^script:(\d+): )");
+    std::smatch m;
+    return std::regex_search(message, m, position) ? std::stoi(m[1]) : 0;
+}
+
+ScriptRun& ScriptRun::of(lua_State* L)
+{
+    return **static_cast<ScriptRun**>(lua_getextraspace(L));
+}
+
+int ScriptRun::callerLine(lua_State* L)
+{
+    lua_Debug ar;
+    for (int level = 1; lua_getstack(L, level, &ar); ++level) {
+        if (lua_getinfo(L, "Sl", &ar) && ar.currentline > 0)
+            return ar.currentline;
+    }
+    return 0;
+}
+
+void ScriptRun::record(lua_State* L, const std::string& kind, const std::string& text, nlohmann::json details)
+{
+    timeline_.record(now_, kind, L ? callerLine(L) : 0, text, std::move(details));
+}
+
+void ScriptRun::installEnvironment()
+{
+    L_ = luaL_newstate();
+    *static_cast<ScriptRun**>(lua_getextraspace(L_)) = this;
+    // The language and its pure libraries; no files, no processes, no
+    // loading of other code.
+    const luaL_Reg libraries[] = {{LUA_GNAME, luaopen_base},
+                                  {LUA_TABLIBNAME, luaopen_table},
+                                  {LUA_STRLIBNAME, luaopen_string},
+                                  {LUA_MATHLIBNAME, luaopen_math},
+                                  {LUA_UTF8LIBNAME, luaopen_utf8}};
+    for (const auto& library : libraries) {
+        luaL_requiref(L_, library.name, library.func, 1);
+        lua_pop(L_, 1);
+    }
+    // pcall would let a script swallow abort() and stop.
+    for (const char* name : {"dofile", "loadfile", "load", "pcall", "xpcall"}) {
+        lua_pushnil(L_);
+        lua_setglobal(L_, name);
+    }
+    lua_pushcfunction(L_, LuaGuard::wrap<printToTimeline>);
+    lua_setglobal(L_, "print");
+    ScriptBuiltins::install(L_);
+
+    // Strict globals: reading a name nobody declared is an error.
+    lua_pushglobaltable(L_);
+    lua_createtable(L_, 0, 1);
+    lua_pushcfunction(L_, strictIndex);
+    lua_setfield(L_, -2, "__index");
+    lua_setmetatable(L_, -2);
+    lua_pop(L_, 1);
+
+    lua_sethook(L_, countHook, LUA_MASKCOUNT, kHookEvery);
+}
+
+void ScriptRun::countHook(lua_State* L, lua_Debug* ar)
+{
+    ScriptRun& run = of(L);
+    run.instructions_ += kHookEvery;
+    if (run.instructions_ > run.options_.cycleBudget) {
+        lua_getinfo(L, "Sl", ar);
+        lua_pushfstring(L, "script:%d: runaway loop: more than %d instructions without sync(), sleep() or a move",
+                        ar->currentline, static_cast<int>(run.options_.cycleBudget));
+        lua_error(L);
+    }
+    if (!run.inHook_ && run.interruptRequested()) {
+        lua_pushlightuserdata(L, &kStopTag);
+        lua_error(L);
+    }
+}
+
+bool ScriptRun::interruptRequested()
+{
+    // The script is busy computing: interrupt it; a pause becomes a stop,
+    // as the coroutine cannot be suspended in the middle of its code.
+    std::lock_guard<std::mutex> lock(control_.mutex);
+    if (!control_.stop && !control_.pause)
+        return false;
+    control_.stop = true;
+    return true;
+}
+
+ScriptRun::Task& ScriptRun::addTask(lua_State* co, int ref, const std::string& name, int threadHandle)
+{
+    Task task;
+    task.id = nextTaskId_++;
+    task.co = co;
+    task.ref = ref;
+    task.name = name;
+    task.wake = now_;
+    task.order = nextOrder_++;
+    task.threadHandle = threadHandle;
+    return tasks_.emplace(task.id, task).first->second;
+}
+
+ScriptRun::Task* ScriptRun::nextTask()
+{
+    Task* next = nullptr;
+    for (auto& [id, task] : tasks_) {
+        if (!next || task.wake < next->wake || (task.wake == next->wake && task.order < next->order))
+            next = &task;
+    }
+    return next;
+}
+
+void ScriptRun::dropTask(int id)
+{
+    const auto it = tasks_.find(id);
+    if (it == tasks_.end())
+        return;
+    if (it->second.threadHandle >= 0) {
+        const auto handle = threads_.find(it->second.threadHandle);
+        if (handle != threads_.end() && handle->second.taskId == id)
+            handle->second.taskId = -1;
+    }
+    luaL_unref(L_, LUA_REGISTRYINDEX, it->second.ref);
+    tasks_.erase(it);
+}
+
+ScriptRun::Step ScriptRun::resume(Task& task, Outcome& outcome)
+{
+    const int id = task.id;
+    lua_State* co = task.co;
+    const int args = task.pendingArgs;
+    task.pendingArgs = 0;
+    currentTask_ = id;
+    instructions_ = 0;
+    int results = 0;
+    const int status = lua_resume(co, L_, args, &results);
+    currentTask_ = -1;
+    const auto it = tasks_.find(id);
+    if (status == LUA_YIELD) {
+        lua_pop(co, results);
+        if (it != tasks_.end() && it->second.killed)
+            dropTask(id);
+        return Step::Yielded;
+    }
+    if (status == LUA_OK) {
+        if (it != tasks_.end() && it->second.threadHandle >= 0)
+            timeline_.record(now_, "thread", 0, "thread " + it->second.name + " ended");
+        dropTask(id);
+        return Step::Ended;
+    }
+    if (lua_touserdata(co, -1) == &kAbortTag) {
+        outcome.state = "aborted";
+        outcome.error = "abort() called";
+        outcome.line = abortLine_;
+    } else if (lua_touserdata(co, -1) == &kStopTag) {
+        outcome.state = "interrupted";
+    } else {
+        const char* text = lua_tostring(co, -1);
+        const std::string message = text ? text : "error object is not a text";
+        outcome.state = "error";
+        outcome.line = lineOf(message);
+        outcome.error = withoutPosition(message);
+        timeline_.record(now_, "error", outcome.line, outcome.error,
+                         {{"thread", it != tasks_.end() ? it->second.name : std::string("?")}});
+    }
+    dropTask(id);
+    return Step::Failed;
+}
+
+int ScriptRun::wait(double seconds)
+{
+    const auto it = tasks_.find(currentTask_);
+    if (it == tasks_.end())
+        throw ScriptError("a script may not wait here");
+    it->second.wake = now_ + seconds;
+    it->second.order = nextOrder_++;
+    return LuaGuard::kYield;
+}
+
+void ScriptRun::abort(lua_State* L)
+{
+    abortLine_ = callerLine(L);
+    record(L, "run", "abort");
+}
+
+void* ScriptRun::abortTag()
+{
+    return &kAbortTag;
+}
+
+int LuaGuard::raiseAbort(lua_State* L)
+{
+    lua_pushlightuserdata(L, ScriptRun::abortTag());
+    return lua_error(L);
+}
+
+int ScriptRun::newThread(lua_State* L, int functionIndex, const std::string& name)
+{
+    lua_pushvalue(L, functionIndex);
+    const int ref = luaL_ref(L, LUA_REGISTRYINDEX);
+    const int handle = nextThread_++;
+    threads_[handle] = {ref, name, -1};
+    return handle;
+}
+
+std::string ScriptRun::threadName(int handle) const
+{
+    const auto it = threads_.find(handle);
+    return it == threads_.end() ? std::string("?") : it->second.name;
+}
+
+int ScriptRun::runThread(lua_State* L, int handle)
+{
+    ThreadHandle& thread = threads_.at(handle);
+    if (thread.taskId >= 0 && tasks_.count(thread.taskId))
+        throw ScriptError("run: the thread " + thread.name + " is running already");
+    lua_State* co = lua_newthread(L);
+    const int ref = luaL_ref(L, LUA_REGISTRYINDEX);
+    lua_rawgeti(co, LUA_REGISTRYINDEX, thread.functionRef);
+    thread.taskId = addTask(co, ref, thread.name, handle).id;
+    record(L, "thread", "thread " + thread.name + " started");
+    return 0;
+}
+
+int ScriptRun::killThread(lua_State* L, int handle)
+{
+    ThreadHandle& thread = threads_.at(handle);
+    const auto it = tasks_.find(thread.taskId);
+    if (thread.taskId < 0 || it == tasks_.end()) {
+        record(L, "thread", "kill " + thread.name + ": not running");
+        return 0;
+    }
+    record(L, "thread", "thread " + thread.name + " killed");
+    if (thread.taskId == currentTask_) {
+        it->second.killed = true;
+        return LuaGuard::kYield;
+    }
+    dropTask(thread.taskId);
+    return 0;
+}
+
+int ScriptRun::addProxy(std::unique_ptr<JsonRpcProxy> proxy)
+{
+    proxies_.push_back(std::move(proxy));
+    return static_cast<int>(proxies_.size()) - 1;
+}
+
+JsonRpcProxy& ScriptRun::proxy(int index)
+{
+    return *proxies_.at(static_cast<size_t>(index));
+}
+
+bool ScriptRun::waitUntil(double simTime)
+{
+    const auto target = wallStart_ + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                         std::chrono::duration<double>(simTime - simStart_));
+    std::unique_lock<std::mutex> lock(control_.mutex);
+    return !control_.changed.wait_until(lock, target, [this] { return control_.stop || control_.pause; });
+}
+
+bool ScriptRun::handleRequests(const std::function<void(bool)>& paused, Outcome& outcome)
+{
+    std::unique_lock<std::mutex> lock(control_.mutex);
+    if (control_.stop) {
+        lock.unlock();
+        robot_.stop();  // the arm halts where it is
+        timeline_.record(now_, "run", 0, "stop");
+        runHook("call_after_stop");
+        outcome = {"stopped", "stopped", 0, now_};
+        return false;
+    }
+    if (!control_.pause)
+        return true;
+    control_.pause = false;
+    control_.resume = false;
+    lock.unlock();
+    robot_.stop();
+    timeline_.record(now_, "run", 0, "pause");
+    runHook("call_after_pause");
+    if (paused)
+        paused(true);
+    lock.lock();
+    control_.changed.wait(lock, [this] { return control_.stop || control_.resume; });
+    const bool resumed = control_.resume && !control_.stop;
+    control_.resume = false;
+    lock.unlock();
+    if (paused)
+        paused(false);
+    if (!resumed)
+        return handleRequests(paused, outcome);
+    timeline_.record(now_, "run", 0, "play (going on after the pause)");
+    wallStart_ = std::chrono::steady_clock::now();
+    simStart_ = now_;
+    finishInterruptedMove();
+    return true;
+}
+
+void ScriptRun::finishInterruptedMove()
+{
+    // The arm halted on the pause; it goes on to the target of the move the
+    // main program waits for, in the time that move has left.
+    const auto main = tasks_.find(mainTask_);
+    const double left = main == tasks_.end() ? 0.0 : main->second.wake - now_;
+    const std::vector<double> at = robot_.joints();
+    double longest = 0.0;
+    for (size_t i = 0; i < 6; ++i)
+        longest = std::max(longest, std::abs(motion_.joints[i] - at[i]));
+    std::string why;
+    if (options_.realTime && left > 0.0 && longest > 0.0)
+        robot_.moveJoints(motion_.joints, longest / left, why);
+    else
+        robot_.setJoints(motion_.joints, why);
+}
+
+void ScriptRun::runHook(const char* hook)
+{
+    lua_settop(L_, 0);
+    lua_pushglobaltable(L_);
+    lua_pushstring(L_, "app");
+    lua_rawget(L_, 1);
+    bool found = lua_istable(L_, 2);
+    if (found) {
+        lua_pushstring(L_, hook);
+        found = lua_rawget(L_, 2) == LUA_TFUNCTION;
+    }
+    if (!found) {
+        timeline_.record(now_, "run", 0, std::string("the script has no app:") + hook + " hook");
+        lua_settop(L_, 0);
+        return;
+    }
+    // Stack: globals, app, hook function.
+    lua_State* co = lua_newthread(L_);
+    const int ref = luaL_ref(L_, LUA_REGISTRYINDEX);
+    lua_pushvalue(L_, -2);  // app
+    lua_pushstring(L_, robot_.name().c_str());
+    lua_xmove(L_, co, 3);  // function, app, robot name
+    lua_settop(L_, 0);
+    Task& task = addTask(co, ref, hook, -1);
+    task.pendingArgs = 2;
+    const int id = task.id;
+    timeline_.record(now_, "run", 0, std::string("app:") + hook + "(\"" + robot_.name() + "\")");
+    inHook_ = true;
+    const double start = now_;
+    while (tasks_.count(id)) {
+        Task& t = tasks_.at(id);
+        if (t.wake > now_)
+            now_ = t.wake;
+        if (now_ - start > options_.hookTimeLimit) {
+            timeline_.record(now_, "error", 0, std::string("the ") + hook + " hook takes too long; it was ended");
+            dropTask(id);
+            break;
+        }
+        welder_->advance(now_);
+        Outcome hookOutcome;
+        if (resume(t, hookOutcome) == Step::Failed)
+            break;
+    }
+    inHook_ = false;
+}
+
+void ScriptRun::switchWelderOff()
+{
+    const ScriptWelder::Wiring& wiring = welder_->wiring();
+    std::vector<std::pair<int, std::string>> outputs = {{wiring.arcOutput, "arc"}, {wiring.gasOutput, "gas"}};
+    if (wiring.laserOutput)
+        outputs.emplace_back(*wiring.laserOutput, "laser");
+    for (const auto& [port, role] : outputs) {
+        if (robot_.digital(SimulatedRobot::Bank::StandardDigitalOutput, port).value_or(false)) {
+            robot_.setDigital(SimulatedRobot::Bank::StandardDigitalOutput, port, false);
+            timeline_.record(now_, "output", 0, "end of run: " + role + " off (digital output " + std::to_string(port) + ")",
+                             {{"port", port}, {"value", false}, {"role", role}});
+            welder_->outputSwitched(port, false, now_);
+        }
+    }
+    for (const auto& proxy : proxies_) {
+        for (const auto& [method, what] : {std::pair<const char*, const char*>{"setWeldingStatus", "arc off"},
+                                           {"setGasStatus", "gas off"}}) {
+            try {
+                const nlohmann::json result = proxy->call(method, {2});
+                timeline_.record(now_, "device", 0, std::string("end of run: ") + method + "(2) " + what + " -> " + result.dump(),
+                                 {{"method", method}, {"params", {2}}, {"result", result}});
+            } catch (const JsonRpcProxy::Failure& failure) {
+                timeline_.record(now_, "device", 0, std::string("end of run: ") + method + "(2) failed: " + failure.what(),
+                                 {{"method", method}, {"params", {2}}, {"failed", true}});
+            }
+        }
+        welder_->deviceCalled(now_);
+    }
+    arcOn_ = false;
+}
+
+ScriptRun::Outcome ScriptRun::execute(const std::string& script, const std::function<void(bool)>& paused)
+{
+    Outcome outcome{"finished", "", 0, 0.0};
+    welder_ = std::make_unique<ScriptWelder>(robot_, modbus_, timeline_, faults_, ScriptWelder::Wiring::of(script));
+    motion_.joints = robot_.joints();
+    motion_.tcpOffset = robot_.tcpOffset();
+    motion_.target = robot_.tcpPose();
+    installEnvironment();
+    timeline_.record(now_, "run", 0, "play", {{"tcp_pose", motion_.target}});
+
+    if (luaL_loadbuffer(L_, script.data(), script.size(), "=script") != LUA_OK) {
+        const std::string message = lua_tostring(L_, -1) ? lua_tostring(L_, -1) : "the script does not compile";
+        outcome = {"error", withoutPosition(message), lineOf(message), 0.0};
+        timeline_.record(now_, "error", outcome.line, outcome.error);
+        lua_settop(L_, 0);
+    } else {
+        lua_State* co = lua_newthread(L_);
+        const int ref = luaL_ref(L_, LUA_REGISTRYINDEX);
+        lua_xmove(L_, co, 1);
+        mainTask_ = addTask(co, ref, "main", -1).id;
+        wallStart_ = std::chrono::steady_clock::now();
+        simStart_ = now_;
+        for (;;) {
+            if (!handleRequests(paused, outcome))
+                break;
+            Task* task = nextTask();
+            if (!task)
+                break;
+            if (task->wake > now_) {
+                if (options_.realTime && !waitUntil(task->wake))
+                    continue;
+                now_ = task->wake;
+            }
+            welder_->advance(now_);
+            const bool main = task->id == mainTask_;
+            const Step step = resume(*task, outcome);
+            if (step == Step::Failed && outcome.state == "interrupted")
+                continue;
+            if (step == Step::Failed || (step == Step::Ended && main))
+                break;
+        }
+    }
+    for (auto it = tasks_.begin(); it != tasks_.end();) {
+        const int id = (it++)->first;
+        if (tasks_.at(id).threadHandle >= 0)
+            timeline_.record(now_, "thread", 0, "thread " + tasks_.at(id).name + " ends with the program");
+        dropTask(id);
+    }
+    switchWelderOff();
+    welder_->release();
+    outcome.time = now_;
+    std::string end = outcome.state;
+    if (!outcome.error.empty() && outcome.state != "stopped")
+        end += ": " + outcome.error + (outcome.line ? " (line " + std::to_string(outcome.line) + ")" : "");
+    timeline_.record(now_, "run", outcome.line, end, {{"state", outcome.state}});
+    return outcome;
+}
+
+}  // namespace controller_sim

@@ -1,0 +1,165 @@
+#include "script_runtime.h"
+
+namespace controller_sim {
+
+ScriptRuntime::ScriptRuntime(SimulatedRobot& robot, ModbusRegistry& modbus)
+    : robot_(robot),
+      modbus_(modbus)
+{
+}
+
+ScriptRuntime::~ScriptRuntime()
+{
+    stop();
+    if (thread_.joinable())
+        thread_.join();
+}
+
+bool ScriptRuntime::load(const std::string& script, std::string& why, std::string& compileError)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (running_) {
+        why = "a script is running; stop it first";
+        return false;
+    }
+    script_ = script;
+    loaded_ = true;
+    outcome_ = {};
+    timeline_.clear();
+    compileError = ScriptRun::compileError(script).value_or("");
+    return true;
+}
+
+bool ScriptRuntime::play(std::string& why)
+{
+    std::lock_guard<std::mutex> playLock(playMutex_);
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (running_ && paused_) {
+        std::lock_guard<std::mutex> controlLock(control_.mutex);
+        control_.resume = true;
+        control_.changed.notify_all();
+        return true;
+    }
+    if (running_) {
+        why = "the script is running already";
+        return false;
+    }
+    if (!loaded_) {
+        why = "no script has been handed over";
+        return false;
+    }
+    if (thread_.joinable()) {
+        lock.unlock();
+        thread_.join();
+        lock.lock();
+    }
+    {
+        std::lock_guard<std::mutex> controlLock(control_.mutex);
+        control_.stop = control_.pause = control_.resume = false;
+    }
+    timeline_.clear();
+    outcome_ = {};
+    running_ = true;
+    paused_ = false;
+    thread_ = std::thread(&ScriptRuntime::execute, this, script_, options_, faults_);
+    return true;
+}
+
+void ScriptRuntime::stop()
+{
+    std::lock_guard<std::mutex> controlLock(control_.mutex);
+    control_.stop = true;
+    control_.changed.notify_all();
+}
+
+void ScriptRuntime::pause()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!running_ || paused_)
+        return;
+    std::lock_guard<std::mutex> controlLock(control_.mutex);
+    control_.pause = true;
+    control_.changed.notify_all();
+}
+
+void ScriptRuntime::command(const std::string& word)
+{
+    std::string why;
+    if (word == "play")
+        play(why);
+    else if (word == "stop")
+        stop();
+    else if (word == "pause")
+        pause();
+}
+
+void ScriptRuntime::execute(std::string script, ScriptRun::Options options, ScriptWelder::Faults faults)
+{
+    ScriptRun::Outcome outcome;
+    {
+        ScriptRun run(robot_, modbus_, timeline_, control_, options, faults);
+        outcome = run.execute(script, [this](bool paused) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            paused_ = paused;
+        });
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    outcome_ = outcome;
+    running_ = false;
+    paused_ = false;
+    ended_.notify_all();
+}
+
+nlohmann::json ScriptRuntime::status() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::string state = "idle";
+    if (running_)
+        state = paused_ ? "paused" : "running";
+    else if (!outcome_.state.empty())
+        state = outcome_.state;
+    else if (loaded_)
+        state = "loaded";
+    nlohmann::json status{{"state", state}, {"events", timeline_.size()}, {"options", options_.toJson()},
+                          {"welder", faults_.toJson()}};
+    if (!running_ && !outcome_.state.empty()) {
+        status["time"] = outcome_.time;
+        if (!outcome_.error.empty()) {
+            status["error"] = outcome_.error;
+            status["line"] = outcome_.line;
+        }
+    }
+    return status;
+}
+
+bool ScriptRuntime::waitUntilIdle(std::chrono::milliseconds timeout) const
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    return ended_.wait_for(lock, timeout, [this] { return !running_; });
+}
+
+ScriptRun::Options ScriptRuntime::options() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return options_;
+}
+
+bool ScriptRuntime::setOptions(const nlohmann::json& settings, std::string& why)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return options_.update(settings, why);
+}
+
+ScriptWelder::Faults ScriptRuntime::welderFaults() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return faults_;
+}
+
+bool ScriptRuntime::setWelderFaults(const nlohmann::json& settings, std::string& why)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return faults_.update(settings, why);
+}
+
+}  // namespace controller_sim

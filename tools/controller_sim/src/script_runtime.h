@@ -1,0 +1,80 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "script_run.h"
+#include "script_timeline.h"
+#include "script_welder.h"
+
+namespace controller_sim {
+
+class ModbusRegistry;
+class SimulatedRobot;
+
+// The controller's script runtime: holds the script handed over, plays it
+// on a thread of its own ("play"), stops or pauses it ("stop", "pause",
+// which call the script's hooks) and tells the state of the run and its
+// timeline. One run at a time; a new "play" after the end runs the script
+// again from the start.
+class ScriptRuntime
+{
+public:
+    ScriptRuntime(SimulatedRobot& robot, ModbusRegistry& modbus);
+    ~ScriptRuntime();
+    ScriptRuntime(const ScriptRuntime&) = delete;
+    ScriptRuntime& operator=(const ScriptRuntime&) = delete;
+
+    // Takes a script; refused (false, with the reason) while a run is under
+    // way. A script that does not compile is taken all the same (its run
+    // ends with the error), and the error is told.
+    bool load(const std::string& script, std::string& why, std::string& compileError);
+    // Starts the script, or lets a paused run go on; false with the reason
+    // when there is nothing to play or it is running already.
+    bool play(std::string& why);
+    void stop();
+    void pause();
+    // The word from the text command port.
+    void command(const std::string& word);
+
+    // "idle" (no script), "loaded", "running", "paused", then "finished",
+    // "error", "aborted" or "stopped"; with the error, its line, the
+    // simulated time and the number of timeline events.
+    nlohmann::json status() const;
+    const ScriptTimeline& timeline() const { return timeline_; }
+    // Waits until no run is under way; false at the time-out.
+    bool waitUntilIdle(std::chrono::milliseconds timeout) const;
+
+    ScriptRun::Options options() const;
+    bool setOptions(const nlohmann::json& settings, std::string& why);
+    ScriptWelder::Faults welderFaults() const;
+    bool setWelderFaults(const nlohmann::json& settings, std::string& why);
+
+private:
+    void execute(std::string script, ScriptRun::Options options, ScriptWelder::Faults faults);
+
+    SimulatedRobot& robot_;
+    ModbusRegistry& modbus_;
+    ScriptTimeline timeline_;
+    RunControl control_;
+
+    std::mutex playMutex_;  // one play at a time (text port and admin port)
+    mutable std::mutex mutex_;
+    mutable std::condition_variable ended_;
+    std::string script_;
+    bool loaded_ = false;
+    bool running_ = false;
+    bool paused_ = false;
+    ScriptRun::Outcome outcome_;
+    ScriptRun::Options options_;
+    ScriptWelder::Faults faults_;
+    std::thread thread_;
+};
+
+}  // namespace controller_sim

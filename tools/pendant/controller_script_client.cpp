@@ -1,0 +1,72 @@
+#include "controller_script_client.h"
+
+#include <httplib.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <stdexcept>
+
+ControllerScriptClient::ControllerScriptClient(int adminPort, int textPort)
+    : m_admin(std::make_unique<httplib::Client>("127.0.0.1", adminPort))
+    , m_textPort(textPort)
+{
+    m_admin->set_connection_timeout(2, 0);
+    m_admin->set_read_timeout(10, 0);
+}
+
+ControllerScriptClient::~ControllerScriptClient() = default;
+
+nlohmann::json ControllerScriptClient::call(const std::string& method, const nlohmann::json& params)
+{
+    const nlohmann::json request{{"jsonrpc", "2.0"}, {"id", m_nextId++}, {"method", method}, {"params", params}};
+    const auto response = m_admin->Post("/jsonrpc", request.dump(), "application/json");
+    if (!response)
+        throw std::runtime_error("the controller does not answer on 127.0.0.1 (start controller_sim)");
+    const nlohmann::json answer = nlohmann::json::parse(response->body, nullptr, false);
+    if (answer.is_discarded() || !answer.is_object())
+        throw std::runtime_error("the controller's answer to " + method + " is not JSON");
+    if (answer.contains("error"))
+        throw std::runtime_error("the controller refused " + method + ": " + answer["error"].value("message", std::string("?")));
+    return answer.value("result", nlohmann::json());
+}
+
+nlohmann::json ControllerScriptClient::load(const std::string& script)
+{
+    return call("loadScript", {script});
+}
+
+void ControllerScriptClient::setRealTime(bool realTime)
+{
+    call("setRunOptions", {{{"real_time", realTime}}});
+}
+
+nlohmann::json ControllerScriptClient::run()
+{
+    return call("getRun", nlohmann::json::array());
+}
+
+nlohmann::json ControllerScriptClient::timeline(std::size_t from)
+{
+    return call("getTimeline", {from});
+}
+
+void ControllerScriptClient::sendWord(const std::string& word)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        throw std::runtime_error("no socket for the controller's text command port");
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(m_textPort));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool sent = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0
+                      && ::send(fd, word.data(), word.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(word.size());
+    ::close(fd);
+    if (!sent)
+        throw std::runtime_error("the controller's text command port " + std::to_string(m_textPort) + " does not take \""
+                                 + word + "\"");
+}

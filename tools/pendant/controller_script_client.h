@@ -1,0 +1,46 @@
+#ifndef PENDANT_CONTROLLER_SCRIPT_CLIENT_H
+#define PENDANT_CONTROLLER_SCRIPT_CLIENT_H
+
+#include <nlohmann/json.hpp>
+
+#include <memory>
+#include <string>
+
+namespace httplib {
+class Client;
+}
+
+// The pendant's line to the controller's script runtime: the script is
+// handed over on the controller's admin port, "play", "stop" and "pause"
+// go to its text command port, as the teach pendant sends them. Every
+// failure to reach the controller throws std::runtime_error with a message
+// for the user.
+class ControllerScriptClient
+{
+public:
+    explicit ControllerScriptClient(int adminPort = 30100, int textPort = 29999);
+    ~ControllerScriptClient();
+
+    // The controller's answer: "loaded", and "compile_error" with "line"
+    // when the script does not compile.
+    nlohmann::json load(const std::string& script);
+    // Real time (for a person watching) or as fast as the machine allows.
+    void setRealTime(bool realTime);
+    void play() { sendWord("play"); }
+    void stop() { sendWord("stop"); }
+    // The run's state ("running", "finished", "error", ...) with "error",
+    // "line" and "time" once it has ended.
+    nlohmann::json run();
+    // The run's timeline events from index `from` on.
+    nlohmann::json timeline(std::size_t from = 0);
+
+private:
+    nlohmann::json call(const std::string& method, const nlohmann::json& params);
+    void sendWord(const std::string& word);
+
+    std::unique_ptr<httplib::Client> m_admin;
+    int m_textPort;
+    int m_nextId = 1;
+};
+
+#endif

@@ -1,0 +1,156 @@
+#include "program_runner.h"
+
+#include "controller_script_client.h"
+#include "pendant_session.h"
+
+#include <velk_scope/program_node.h>
+#include <velk_scope/program_node_contribution.h>
+#include <velk_scope/reference_host.h>
+#include <velk_scope/tree_node.h>
+
+#include <httplib.h>
+
+#include <chrono>
+#include <regex>
+#include <cstdio>
+#include <ostream>
+#include <stdexcept>
+#include <thread>
+
+namespace {
+
+void collectUndefined(const std::shared_ptr<tesk::velk_scope::TreeNode>& node, std::vector<std::string>& names)
+{
+    for (const auto& child : node->getChildrenNotSuppressed()) {
+        const auto programNode = child->getProgramNode();
+        const auto contribution = programNode ? programNode->getProgramNodeContribution() : nullptr;
+        if (contribution && !contribution->isDefined())
+            names.push_back(contribution->getTitle());
+        collectUndefined(child, names);
+    }
+}
+
+std::string joined(const std::vector<std::string>& names)
+{
+    std::string text;
+    for (const auto& name : names)
+        text += (text.empty() ? "" : ", ") + name;
+    return text;
+}
+
+} // namespace
+
+std::vector<std::string> ProgramRunner::undefinedNodes(tesk::velk_scope::ReferenceHost& host)
+{
+    std::vector<std::string> names;
+    const auto root = host.programModel() ? host.programModel()->getRootTreeNode() : nullptr;
+    if (root)
+        collectUndefined(root, names);
+    return names;
+}
+
+void ProgramRunner::start(tesk::velk_scope::ReferenceHost& host, ControllerScriptClient& controller, bool realTime)
+{
+    const auto undefined = undefinedNodes(host);
+    if (!undefined.empty())
+        throw std::runtime_error("the program cannot run: these nodes are not defined: " + joined(undefined));
+    const std::string script = host.generateScript();
+    waitForDeviceService(script, std::chrono::seconds(10));
+    controller.setRealTime(realTime);
+    controller.load(script);
+    controller.play();
+}
+
+bool ProgramRunner::waitForDeviceService(const std::string& script, std::chrono::milliseconds limit)
+{
+    static const std::regex proxy(R"(sched\.jsonrpc\.proxy\(\s*['"]http://(127\.0\.0\.1|localhost):(\d{1,5})(/[^'"\s]*)['"])");
+    std::smatch url;
+    if (!std::regex_search(script, url, proxy))
+        return true;
+    httplib::Client client(url[1].str(), std::stoi(url[2].str()));
+    client.set_connection_timeout(1, 0);
+    client.set_read_timeout(2, 0);
+    const std::string ask = R"({"jsonrpc":"2.0","id":1,"method":"isHostAccesible","params":[]})";
+    const auto end = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        const auto response = client.Post(url[3].str(), ask, "application/json");
+        if (response && response->status == 200) {
+            const nlohmann::json answer = nlohmann::json::parse(response->body, nullptr, false);
+            if (answer.is_object() && answer.value("result", nlohmann::json()) == true)
+                return true;
+        }
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+}
+
+bool ProgramRunner::ended(const nlohmann::json& run)
+{
+    const std::string state = run.value("state", std::string());
+    return state == "finished" || state == "error" || state == "aborted" || state == "stopped";
+}
+
+std::string ProgramRunner::describe(const nlohmann::json& event)
+{
+    char time[32];
+    std::snprintf(time, sizeof time, "%9.3f s", event.value("t", 0.0));
+    const int line = event.value("line", 0);
+    std::string text = time;
+    text += line > 0 ? "  line " + std::to_string(line) : std::string(10, ' ');
+    while (text.size() < 24)
+        text += ' ';
+    text += "  " + event.value("kind", std::string()) + ": " + event.value("text", std::string());
+    return text;
+}
+
+std::string ProgramRunner::outcome(const nlohmann::json& run)
+{
+    const std::string state = run.value("state", std::string("?"));
+    char time[32];
+    std::snprintf(time, sizeof time, "%.3f s", run.value("time", 0.0));
+    if (state == "finished")
+        return std::string("the program finished after ") + time;
+    std::string text = "the program ended: " + state;
+    if (run.contains("error") && state != "stopped")
+        text += ": " + run["error"].get<std::string>();
+    if (run.value("line", 0) > 0)
+        text += " (line " + std::to_string(run["line"].get<int>()) + ")";
+    return text + " after " + time;
+}
+
+int ProgramRunner::runHeadless(const std::string& bundlePath, const std::string& installationFile,
+                               const std::string& programFile, std::ostream& out, std::ostream& err)
+{
+    try {
+        PendantSession session;
+        session.load(bundlePath);
+        auto& host = session.host();
+        if (installationFile.empty())
+            host.createInstallation();
+        else
+            host.loadInstallation(installationFile);
+        if (!programFile.empty())
+            host.loadProgram(programFile);
+
+        ControllerScriptClient controller;
+        start(host, controller, false);
+        nlohmann::json run;
+        do {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            run = controller.run();
+        } while (!ended(run));
+        for (const auto& event : controller.timeline())
+            out << describe(event) << "\n";
+        out.flush();
+        if (run.value("state", std::string()) == "finished") {
+            out << "pendant: " << outcome(run) << "\n";
+            return 0;
+        }
+        err << "pendant: " << outcome(run) << "\n";
+        return 1;
+    } catch (const std::exception& error) {
+        err << "pendant: " << error.what() << "\n";
+        return 1;
+    }
+}

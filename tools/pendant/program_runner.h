@@ -1,0 +1,46 @@
+#ifndef PENDANT_PROGRAM_RUNNER_H
+#define PENDANT_PROGRAM_RUNNER_H
+
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace tesk::velk_scope {
+class ReferenceHost;
+}
+class ControllerScriptClient;
+
+// Runs the host's program on the controller: refuses a program that holds
+// undefined nodes, writes the script, hands it over, plays it and follows
+// the run until it ends.
+class ProgramRunner
+{
+public:
+    // The titles of the program's nodes that are not defined (suppressed
+    // nodes do not run and are not counted), in program order.
+    static std::vector<std::string> undefinedNodes(tesk::velk_scope::ReferenceHost& host);
+    // Writes the script and plays it; throws std::runtime_error naming the
+    // undefined nodes, or when the controller cannot be reached.
+    static void start(tesk::velk_scope::ReferenceHost& host, ControllerScriptClient& controller, bool realTime);
+    // A script that reaches the device service through a proxy on this
+    // machine needs the service logged into the controller before it runs
+    // (the pendant starts weld_agent only when the installation is made):
+    // waits up to `limit` for it. True when the script has no such proxy or
+    // the service is ready.
+    static bool waitForDeviceService(const std::string& script, std::chrono::milliseconds limit);
+    // A run that has ended: "finished", "error", "aborted", "stopped".
+    static bool ended(const nlohmann::json& run);
+    // One line of the timeline for a person.
+    static std::string describe(const nlohmann::json& event);
+    // The end of a run for a person: "finished after 3.2 s" or the error with its line.
+    static std::string outcome(const nlohmann::json& run);
+
+    // `pendant run`: 0 when the program ended normally, 1 otherwise.
+    static int runHeadless(const std::string& bundlePath, const std::string& installationFile,
+                           const std::string& programFile, std::ostream& out, std::ostream& err);
+};
+
+#endif

@@ -1,0 +1,51 @@
+#ifndef PENDANT_RUN_PANEL_H
+#define PENDANT_RUN_PANEL_H
+
+#include <QWidget>
+
+#include <nlohmann/json.hpp>
+
+#include <memory>
+
+class ControllerScriptClient;
+class PendantSession;
+class QTimer;
+class ToolPathChart;
+class Ui_RunPanel;
+
+// The window's Run tab: Run plays the program on the controller in real
+// time, Stop stops it; while it runs the tab shows the tool path seen from
+// above (arc-on stretches in another colour) and the run's timeline.
+class RunPanel : public QWidget
+{
+    Q_OBJECT
+public:
+    // `session` null: a panel that only shows runs (no Run).
+    explicit RunPanel(PendantSession* session, QWidget* parent = nullptr);
+    ~RunPanel() override;
+
+    // Shows a run: its state and its timeline events.
+    void showRun(const nlohmann::json& run, const nlohmann::json& events);
+    ToolPathChart& chart() { return *m_chart; }
+    QString stateText() const;
+    QString timelineText() const;
+
+public slots:
+    void runProgram();
+    void stopProgram();
+
+private slots:
+    void on_pbn_run_clicked() { runProgram(); }
+    void on_pbn_stop_clicked() { stopProgram(); }
+
+private:
+    void follow();
+
+    std::unique_ptr<Ui_RunPanel> ui;
+    PendantSession* m_session;
+    ToolPathChart* m_chart;
+    std::unique_ptr<ControllerScriptClient> m_controller;
+    QTimer* m_follow;
+};
+
+#endif

@@ -1,0 +1,30 @@
+#ifndef PENDANT_TOOL_PATH_CHART_H
+#define PENDANT_TOOL_PATH_CHART_H
+
+#include <QtCharts/QChartView>
+
+#include <nlohmann/json.hpp>
+
+// The robot's tool path of a run seen from above (x and y in millimetres),
+// from the moves of the run's timeline; stretches moved with the arc on in
+// another colour, so that a person can see the seams and their weave.
+class ToolPathChart : public QtCharts::QChartView
+{
+    Q_OBJECT
+public:
+    static const QColor kArcColour;
+    static const QColor kTravelColour;
+
+    explicit ToolPathChart(QWidget* parent = nullptr);
+
+    void showMoves(const nlohmann::json& events);
+    // Number of stretches drawn with the arc on and off.
+    int arcStretches() const { return m_arcStretches; }
+    int travelStretches() const { return m_travelStretches; }
+
+private:
+    int m_arcStretches = 0;
+    int m_travelStretches = 0;
+};
+
+#endif
