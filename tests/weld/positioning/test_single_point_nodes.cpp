@@ -196,9 +196,12 @@ TEST_F(SinglePointNodes, TeachingIsOneStepThatUndoRevertsTogether)
     EXPECT_EQ(approach()->tcpOffset(), (std::vector<double>{0, 0, 0.2, 0, 0, 0}));
     EXPECT_EQ(approach()->inverseText(), ""); // the base feature needs none
     EXPECT_EQ(fixture.undo()->undoActionName(), "set_pose");
+    const auto taught = model->toJson();
     fixture.undo()->undo();
     EXPECT_EQ(model->toJson(), before);
     EXPECT_FALSE(approach()->isDefined());
+    ASSERT_TRUE(fixture.undo()->redo());
+    EXPECT_EQ(model->toJson(), taught);
 }
 
 // Under a user feature a point needs the feature's inverse; when the
@@ -227,6 +230,8 @@ TEST_F(SinglePointNodes, AddedApproachPointsAreNumberedAfterTheLargestAndPlacedN
     EXPECT_EQ(PositioningHost::title(pattern->getChildren().at(1)), "Approach_3");
     fixture.undo()->undo();
     EXPECT_EQ(PositioningHost::title(pattern->getChildren().at(1)), "Approach_2");
+    ASSERT_TRUE(fixture.undo()->redo());
+    EXPECT_EQ(PositioningHost::title(pattern->getChildren().at(1)), "Approach_3");
 }
 
 TEST_F(SinglePointNodes, AddedExitPointsGoToTheEndOfThePatternInOrder)
