@@ -139,8 +139,9 @@ TEST(WeldStartNode, EachSetterIsOneUndoStepOnItsKeys)
         ASSERT_TRUE(model);
         const auto before = model->toJson();
         c.edit(*f.weldStart);
-        if (!c.changed.empty())
+        if (!c.changed.empty()) {
             EXPECT_EQ(f.undo()->undoActionName(), c.action);
+        }
         const auto after = model->toJson();
         for (const auto& [key, value] : c.changed) {
             ASSERT_TRUE(after.contains(key)) << c.action << " " << key;
