@@ -4,6 +4,7 @@
 
 #include "pendant_session.h"
 #include "pendant_window.h"
+#include "program_runner.h"
 #include "window_test_support.h"
 
 #include <QAbstractButton>
@@ -121,4 +122,13 @@ TEST_F(PendantWeldProgram, ScriptAndReloadKeepTheProgram)
     ASSERT_TRUE(window->openProgram(file)) << window->lastMessage().toStdString();
     EXPECT_EQ(tree(), before);
     EXPECT_EQ(window->scriptText(), script);
+}
+
+TEST_F(PendantWeldProgram, RunIsRefusedNamingThePointsNotTaughtYet)
+{
+    ASSERT_TRUE(window->insertNode("22WeldProgramNodeService"));
+    window->selectNode(programRoot()->getChildren().at(0));
+    child<QAbstractButton>("pbn_new_weld_process")->click();
+    EXPECT_EQ(ProgramRunner::undefinedNodes(session.host()),
+              (std::vector<std::string>{"SafePoint_0", "Approach_0", "Weldstart_0", "Exit_0"}));
 }

@@ -100,15 +100,18 @@ protected:
 
 } // namespace
 
-TEST_F(RootRun, TaughtProgramRunsToItsEnd)
+TEST_F(RootRun, TaughtProgramRunsToItsEndInTheArcAndTheLaserForm)
 {
-    ASSERT_TRUE(root->isDefined());
-    const std::string script = fixture->host.generateScript();
-    const auto loaded = sim.admin().call("loadScript", {script});
-    ASSERT_TRUE(loaded.value("loaded", false)) << loaded.dump() << "\n" << script;
-    sim.admin().call("playScript");
-    const auto run = waitForEnd(60);
-    EXPECT_EQ(run["state"], "finished") << run.dump() << "\n" << script;
+    for (int weldType : {0, 1}) {
+        SCOPED_TRACE(weldType == 0 ? "arc welding" : "laser welding");
+        fixture->install()->weldTypeIndex = weldType;
+        const std::string script = fixture->host.generateScript();
+        const auto loaded = sim.admin().call("loadScript", {script});
+        ASSERT_TRUE(loaded.value("loaded", false)) << loaded.dump() << "\n" << script;
+        sim.admin().call("playScript");
+        const auto run = waitForEnd(60);
+        EXPECT_EQ(run["state"], "finished") << run.dump() << "\n" << script;
+    }
 }
 
 TEST_F(RootRun, StopHookSwitchesArcAndGasOff)
