@@ -1,0 +1,154 @@
+// A weld pattern with a weld start and one segment run on the simulated
+// controller's script runtime: the welder sees the gas pre-flow, the
+// set-points and the arc; an arc that never strikes is tried again
+// on_arc_repeat_times times, then the program switches the arc off and
+// aborts.
+
+#include "weld_start_host.h"
+
+#include "controller_sim_testing/controller_sim_process.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <QThread>
+
+#include <chrono>
+
+using namespace weldstart_test;
+using controller_sim_testing::ChildProcess;
+using controller_sim_testing::ControllerSimProcess;
+
+namespace {
+
+bool mentions(const nlohmann::json& event, const char* text)
+{
+    return event.value("text", std::string()).find(text) != std::string::npos;
+}
+
+class WeldStartRun : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::string why;
+        ASSERT_TRUE(sim.start(&why)) << why;
+        fixture = std::make_unique<WeldStartHost>();
+        auto row = arcRow(3, 180, 22, 100, 18, 0.3);
+        row.craft_speed = 10; // mm/s along the seam
+        fixture->setArcRows({row});
+        fixture->install()->repeatTimesParam = 2;
+        fixture->buildPattern();
+        fixture->root->weldArcDetetion = true;
+        const auto install = fixture->install();
+        auto pose = install->getRobotCurrentPose();
+        const auto joints = install->getRobotCurrentJoints();
+        const auto offset = install->getRobotCurrentTcpOffset();
+        fixture->weldStart->setPose(pose, joints, offset);
+        fixture->weldStart->addLinear();
+        auto linear = WeldStartHost::contributionOf<LinearProgramNodeContribution>(
+            fixture->weldStartTree->getChildren().back());
+        ASSERT_TRUE(linear);
+        pose[0] += 0.02;
+        linear->setPose(pose, joints, offset);
+    }
+    void TearDown() override { fixture.reset(); }
+
+    static ControllerSimProcess::Options simOptions()
+    {
+        ControllerSimProcess::Options options;
+        options.binDir = ChildProcess::binDir();
+        return options;
+    }
+
+    nlohmann::json run(const std::string& script, int seconds = 60)
+    {
+        const auto loaded = sim.admin().call("loadScript", {script});
+        EXPECT_TRUE(loaded.value("loaded", false)) << loaded.dump() << "\n" << script;
+        sim.admin().call("playScript");
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        nlohmann::json state;
+        do {
+            state = sim.admin().call("getRun");
+            const std::string name = state["state"];
+            if (name != "loaded" && name != "running" && name != "paused")
+                break;
+            QThread::msleep(20);
+        } while (std::chrono::steady_clock::now() < until);
+        return state;
+    }
+
+    ControllerSimProcess sim{simOptions()};
+    std::unique_ptr<WeldStartHost> fixture;
+};
+
+} // namespace
+
+TEST_F(WeldStartRun, SeamIsWeldedThroughTheIo)
+{
+    const std::string script = fixture->runScript();
+    const auto state = run(script);
+    ASSERT_EQ(state["state"], "finished") << state.dump() << "\n" << script;
+
+    std::vector<std::string> welder;
+    bool arcOn = false;
+    bool weldedMove = false;
+    for (const auto& event : sim.admin().call("getTimeline", {0})) {
+        const std::string kind = event.value("kind", std::string());
+        if (kind == "output")
+            welder.push_back(event.value("text", std::string()));
+        if (kind == "output" && mentions(event, "arc on"))
+            arcOn = true;
+        else if (kind == "output" && mentions(event, "arc off"))
+            arcOn = false;
+        else if (kind == "move" && arcOn)
+            weldedMove = true;
+        else if (kind == "run" && mentions(event, "finished"))
+            EXPECT_FALSE(arcOn) << "the seam's own lines switch the arc off";
+    }
+    std::string seen;
+    for (const auto& text : welder)
+        seen += text + "\n";
+    const auto at = [&](const char* text) { return seen.find(text); };
+    ASSERT_NE(at("gas on"), std::string::npos) << seen;
+    EXPECT_LT(at("gas on"), at("gas off")) << seen;
+    EXPECT_LT(at("gas off"), at("arc on")) << "the pre-flow ends before the arc\n" << seen;
+    EXPECT_TRUE(weldedMove) << "the segment is welded with the arc on";
+}
+
+TEST_F(WeldStartRun, ArcThatNeverStrikesIsRetriedThenTheProgramAborts)
+{
+    sim.admin().call("setScriptWelder", {{{"arc_fails", true}}});
+    const std::string script = fixture->runScript();
+    const auto state = run(script);
+    EXPECT_EQ(state["state"], "aborted") << state.dump();
+
+    int strikes = 0;
+    bool arcOn = false;
+    bool gasOn = false;
+    bool movedWithArc = false;
+    bool sawAbort = false;
+    for (const auto& event : sim.admin().call("getTimeline", {0})) {
+        const std::string kind = event.value("kind", std::string());
+        if (kind == "output" && mentions(event, "arc on")) {
+            ++strikes;
+            arcOn = true;
+        } else if (kind == "output" && mentions(event, "arc off")) {
+            arcOn = false;
+        } else if (kind == "output" && mentions(event, "gas on")) {
+            gasOn = true;
+        } else if (kind == "output" && mentions(event, "gas off")) {
+            gasOn = false;
+        } else if (kind == "move" && arcOn) {
+            movedWithArc = true;
+        } else if (kind == "run" && (mentions(event, "abort") || mentions(event, "aborted"))) {
+            sawAbort = true;
+            EXPECT_FALSE(arcOn) << "the thread switched the arc off before aborting";
+            EXPECT_FALSE(gasOn);
+        }
+    }
+    EXPECT_TRUE(sawAbort);
+    EXPECT_EQ(strikes, 1 + 2) << "the first strike and two more tries";
+    EXPECT_FALSE(movedWithArc) << "the robot waits for the arc before the seam";
+}
