@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <httplib.h>
 #include <nlohmann/json.hpp>
 
 #include <QThread>
@@ -83,7 +84,57 @@ protected:
     std::unique_ptr<WeldStartHost> fixture;
 };
 
+// Whether weld_agent answers and has logged into the controller.
+bool deviceServiceReady(std::chrono::seconds timeout)
+{
+    const auto until = std::chrono::steady_clock::now() + timeout;
+    httplib::Client client("127.0.0.1", 30303);
+    client.set_connection_timeout(1);
+    while (std::chrono::steady_clock::now() < until) {
+        const auto response = client.Post("/jsonrpc", R"({"jsonrpc":"2.0","id":1,"method":"isHostAccesible","params":[]})",
+                                          "application/json");
+        if (response && response->status == 200) {
+            const auto answer = nlohmann::json::parse(response->body, nullptr, false);
+            if (answer.is_object() && answer.value("result", nlohmann::json()) == true)
+                return true;
+        }
+        QThread::msleep(100);
+    }
+    return false;
+}
+
 } // namespace
+
+TEST_F(WeldStartRun, SeamIsWeldedThroughTheDeviceService)
+{
+    ASSERT_TRUE(ChildProcess::waitForPortClosed(30303, std::chrono::seconds(10)));
+    ChildProcess agent({"weld_agent", {"30303"}, {}, ""});
+    std::string why;
+    ASSERT_TRUE(agent.start(&why)) << why;
+    ASSERT_TRUE(deviceServiceReady(std::chrono::seconds(20))) << agent.output();
+    fixture->install()->communicationTypeIndex = 1;
+    const std::string script = fixture->runScript();
+    const auto state = run(script);
+    EXPECT_EQ(state["state"], "finished") << state.dump() << "\n" << script;
+
+    std::string calls;
+    bool established = false;
+    for (const auto& event : sim.admin().call("getTimeline", {0})) {
+        const std::string kind = event.value("kind", std::string());
+        if (kind == "device")
+            calls += event.value("text", std::string()) + "\n";
+        if (kind == "welder" && mentions(event, "arc established"))
+            established = true;
+    }
+    const auto at = [&](const char* text) { return calls.find(text); };
+    ASSERT_NE(at("setCurrent(180)"), std::string::npos) << calls;
+    EXPECT_LT(at("setCurrent(180)"), at("setGasStatus(1)")) << calls;
+    EXPECT_LT(at("setGasStatus(1)"), at("setGasStatus(2)")) << calls;
+    EXPECT_LT(at("setGasStatus(2)"), at("setWeldingStatus(1)")) << "the pre-flow ends before the arc\n" << calls;
+    EXPECT_NE(calls.find("setWeldingStatus(2)", at("setWeldingStatus(1)")), std::string::npos) << calls;
+    EXPECT_TRUE(established) << "the welder behind weld_agent struck the arc";
+    agent.stop();
+}
 
 TEST_F(WeldStartRun, SeamIsWeldedThroughTheIo)
 {
