@@ -87,6 +87,10 @@ TEST(LinearScreen, NewNodeRefillsWithoutRecordingAndTeachEnablesTheMove)
     EXPECT_FALSE(keyboards->enterText(screen.w<QPushButton>("pbn_rename"), "a name of sixteen"));
     EXPECT_TRUE(keyboards->enterText(screen.w<QPushButton>("pbn_rename"), "root pass"));
     EXPECT_EQ(linear->getTitle(), "root pass");
+    // Titles are UTF-8 all the way: a CJK name reads back as typed.
+    EXPECT_TRUE(keyboards->enterText(screen.w<QPushButton>("pbn_rename"), QString::fromUtf8("焊缝一")));
+    linear->openView();
+    EXPECT_EQ(screen.w<QComboBox>("cmb_linear_node")->currentText(), QString::fromUtf8("焊缝一"));
 
     screen.w<QPushButton>("pbn_add_circular")->click();
     EXPECT_EQ(fixture.weldStartTree->getChildren().size(), 2u);

@@ -105,6 +105,7 @@ public:
 private:
     void record(const std::string& action, std::function<void()> change);
     QString variableBase() const;
+    void writeOwnLines(const Writer& writer);
     void endPointLines(const Writer& writer) const;
     // The weave path between the running start and end poses; empty with
     // `problem` set when there is none.

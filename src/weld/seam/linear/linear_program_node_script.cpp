@@ -19,6 +19,9 @@
 #include <velk_sdk/velk_exception.h>
 
 #include <QDebug>
+#include <QStringList>
+
+#include <algorithm>
 #include <QVector>
 
 using namespace weld_common_datatype::welder_move;
@@ -88,54 +91,57 @@ void LinearProgramNodeContribution::endPointLines(const Writer& writer) const
 void LinearProgramNodeContribution::generateScript(Writer writer)
 {
     if (!isSuppress)
-        [&] {
-            const auto start = m_tree.weldStart();
-            if (!start) {
-                qWarning() << "Linear segment" << QString::fromStdString(getTitle())
-                           << "writes no move: it stands outside a weld start";
-                return;
-            }
-            if (start->obtainWeldingProcessID() < 0) {
-                moveNormalScript(writer, MoveNode::MOVE_L, double(start->weldstart_movel_speed) * 1000.0);
-                return;
-            }
-            if (!start->movel_is_select)
-                return;
-            if (!start->hasWeldingProcessRow()) {
-                // A row deleted after it was chosen would weld at speed 0: the
-                // weld start reports itself undefined and the run is refused.
-                qWarning() << "Linear segment" << QString::fromStdString(getTitle())
-                           << "writes no move: the installation holds no process row" << start->obtainWeldingProcessID();
-                return;
-            }
-            const CraftParam row = start->obtainWeldingProcessParameterInformation();
-            const auto install = getInstall();
-            if (!install) {
-                qWarning() << "Linear segment" << QString::fromStdString(getTitle())
-                           << "writes no move: the host has no welding installation";
-                return;
-            }
-            const int weldType = install->weldTypeIndex;
-            bool moved = true;
-            if (weldType == weld_common_datatype::welder::LASER_WELDING || row.craft_weave == NO_WEAVE)
-                moveNormalScript(writer, MoveNode::MOVE_L, row.craft_speed);
-            else if (row.craft_weave <= TRAPEZOID_WEAVE)
-                moved = moveWeaveScript(writer, static_cast<WeaveType>(row.craft_weave));
-
-            const auto trajectory = start->getCurrentNodeAllWeldTrajectory();
-            if (trajectory.empty() || !SeamNodeTree::sameNode(trajectory.back(), m_tree.ownTreeNode()))
-                return;
-            if (!moved) {
-                // The weld would end where no move brought the torch: the node
-                // reports itself undefined and the run is refused.
-                qWarning() << "Linear segment" << QString::fromStdString(getTitle())
-                           << "writes no seam end: its weave was not written";
-                return;
-            }
-            writer->appendLine("speedFractionCritical(false)");
-            weldEndScript(writer, static_cast<weld_common_datatype::welder::WelderType>(weldType));
-        }();
+        writeOwnLines(writer);
     writer->writeChildren();
+}
+
+void LinearProgramNodeContribution::writeOwnLines(const Writer& writer)
+{
+    const auto start = m_tree.weldStart();
+    if (!start) {
+        qWarning() << "Linear segment" << QString::fromStdString(getTitle())
+                   << "writes no move: it stands outside a weld start";
+        return;
+    }
+    if (start->obtainWeldingProcessID() < 0) {
+        moveNormalScript(writer, MoveNode::MOVE_L, double(start->weldstart_movel_speed) * 1000.0);
+        return;
+    }
+    if (!start->movel_is_select)
+        return;
+    if (!start->hasWeldingProcessRow()) {
+        // A row deleted after it was chosen would weld at speed 0: the weld
+        // start reports itself undefined and the run is refused.
+        qWarning() << "Linear segment" << QString::fromStdString(getTitle())
+                   << "writes no move: the installation holds no process row" << start->obtainWeldingProcessID();
+        return;
+    }
+    const CraftParam row = start->obtainWeldingProcessParameterInformation();
+    const auto install = getInstall();
+    if (!install) {
+        qWarning() << "Linear segment" << QString::fromStdString(getTitle())
+                   << "writes no move: the host has no welding installation";
+        return;
+    }
+    const int weldType = install->weldTypeIndex;
+    bool moved = true;
+    if (weldType == weld_common_datatype::welder::LASER_WELDING || row.craft_weave == NO_WEAVE)
+        moveNormalScript(writer, MoveNode::MOVE_L, row.craft_speed);
+    else if (row.craft_weave <= TRAPEZOID_WEAVE)
+        moved = moveWeaveScript(writer, static_cast<WeaveType>(row.craft_weave));
+
+    const auto trajectory = start->getCurrentNodeAllWeldTrajectory();
+    if (trajectory.empty() || !SeamNodeTree::sameNode(trajectory.back(), m_tree.ownTreeNode()))
+        return;
+    if (!moved) {
+        // The weld would end where no move brought the torch: the node
+        // reports itself undefined and the run is refused.
+        qWarning() << "Linear segment" << QString::fromStdString(getTitle())
+                   << "writes no seam end: its weave was not written";
+        return;
+    }
+    writer->appendLine("speedFractionCritical(false)");
+    weldEndScript(writer, static_cast<weld_common_datatype::welder::WelderType>(weldType));
 }
 
 void LinearProgramNodeContribution::moveNormalScript(Writer writer, MoveNode::ConfigType type, double speed)
