@@ -203,3 +203,41 @@ TEST_F(WeldStartRun, ArcThatNeverStrikesIsRetriedThenTheProgramAborts)
     EXPECT_EQ(strikes, 1 + 2) << "the first strike and two more tries";
     EXPECT_FALSE(movedWithArc) << "the robot waits for the arc before the seam";
 }
+
+TEST_F(WeldStartRun, ProgramOfTwoHundredFiftySeamsRunsToItsEnd)
+{
+    const auto install = fixture->install();
+    const auto pose = install->getRobotCurrentPose();
+    const auto joints = install->getRobotCurrentJoints();
+    const auto offset = install->getRobotCurrentTcpOffset();
+    auto seamEnd = pose;
+    seamEnd[0] += 0.02;
+    for (int seam = 1; seam < 250; ++seam) {
+        auto pattern = fixture->add(fixture->rootTree, serviceTypeName<WeldPatternsProgramNodeService>());
+        for (const auto& child : pattern->getChildren()) {
+            auto start = WeldStartHost::contributionOf<WeldStartProgramNodeContribution>(child);
+            if (!start)
+                continue;
+            start->setPose(pose, joints, offset);
+            start->addLinear();
+            WeldStartHost::contributionOf<LinearProgramNodeContribution>(child->getChildren().back())
+                ->setPose(seamEnd, joints, offset);
+        }
+    }
+    const std::string script = fixture->runScript();
+    const auto state = run(script, 120);
+    EXPECT_EQ(state["state"], "finished") << state.dump();
+    int established = 0;
+    bool arcOn = false;
+    for (const auto& event : sim.admin().call("getTimeline", {0})) {
+        const std::string kind = event.value("kind", std::string());
+        if (kind == "welder" && mentions(event, "arc established"))
+            ++established;
+        else if (kind == "output" && mentions(event, "arc on"))
+            arcOn = true;
+        else if (kind == "output" && mentions(event, "arc off"))
+            arcOn = false;
+    }
+    EXPECT_GE(established, 250) << "every seam is welded";
+    EXPECT_FALSE(arcOn) << "the program ends with the arc off";
+}
