@@ -97,12 +97,12 @@ INSTANTIATE_TEST_SUITE_P(
                        c.motionType = 2;
                        c.motionTime = 3;
                    },
-                   {kOffset, "setCirclePathMode(0)", kVia, kEnd, "local Circular_0_first_node_p = getTargetTcpPose()",
-                    "local Circular_0_fourth_node_p = {}",
-                    "Circular_0_fourth_node_p = calculateCircleFourthPoint(Circular_0_first_node_p,Circular_0_via_p,"
+                   {kOffset, "setCirclePathMode(0)", kVia, kEnd, "do", "  local Circular_0_first_node_p = getTargetTcpPose()",
+                    "  local Circular_0_fourth_node_p = {}",
+                    "  Circular_0_fourth_node_p = calculateCircleFourthPoint(Circular_0_first_node_p,Circular_0_via_p,"
                     "Circular_0_end_p,1)",
-                    "moveCircle(Circular_0_via_p, Circular_0_end_p, 1.2, 0.008, 0, 3);",
-                    "moveCircle(Circular_0_fourth_node_p,Circular_0_first_node_p,1.2,0.008,0,0)"}}),
+                    "  moveCircle(Circular_0_via_p, Circular_0_end_p, 1.2, 0.008, 0, 3);",
+                    "  moveCircle(Circular_0_fourth_node_p,Circular_0_first_node_p,1.2,0.008,0,0)", "end"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CircularScript, WeavesAsTheRowSaysAndEndsTheWeldAsLastSegment)
@@ -116,13 +116,15 @@ TEST(CircularScript, WeavesAsTheRowSaysAndEndsTheWeldAsLastSegment)
     fixture.setRows({row});
     fixture.apply(Welding{});
     const Lines lines = SeamHost::scriptOf(*circular);
-    ASSERT_GE(lines.size(), 9u);
-    EXPECT_EQ(lines[0], fixture.install()->getWeaveScript(fixture.weldStart->obtainWeldingProcessParameterInformation(),
-                                                          "SPIRAL"));
-    EXPECT_EQ(lines[1], "weaveStart(weave_SPIRAL_param)");
-    EXPECT_EQ(lines[7], "weaveEnd()");
-    EXPECT_EQ(lines[8], "speedFractionCritical(false)");
-    const Lines end(lines.begin() + 9, lines.end());
+    ASSERT_GE(lines.size(), 11u);
+    EXPECT_EQ(lines[0], "do");
+    EXPECT_EQ(lines[1], "  " + fixture.install()->getWeaveScript(
+                                   fixture.weldStart->obtainWeldingProcessParameterInformation(), "SPIRAL"));
+    EXPECT_EQ(lines[2], "  weaveStart(weave_SPIRAL_param)");
+    EXPECT_EQ(lines[8], "  weaveEnd()");
+    EXPECT_EQ(lines[9], "end");
+    EXPECT_EQ(lines[10], "speedFractionCritical(false)");
+    const Lines end(lines.begin() + 11, lines.end());
     EXPECT_EQ(end, ioArcEnd(true));
 
     // A crescent row gives the plain arc; without a row the weld start's speed, as stored.

@@ -166,18 +166,21 @@ TEST(LinearScript, SineWeaveBracketsTheMoveWithTheControllersWeaving)
     row.craft_amplitude = 3;
     fixture.setRows({row});
     const Lines lines = SeamHost::scriptOf(*linear);
-    ASSERT_EQ(lines.size(), 10u);
+    ASSERT_EQ(lines.size(), 12u);
     EXPECT_EQ(lines[0], "Linear_0_end_p = {0,0,0,0,0,0}");
     EXPECT_EQ(lines[2], "last_node_pose = {0,0,0,0,0,0}");
     EXPECT_EQ(lines[3], "current_node_pose = {0,0,0,0,0,0}");
-    EXPECT_EQ(lines[4], fixture.install()->getWeaveScript(fixture.weldStart->obtainWeldingProcessParameterInformation(), "SINE"));
-    EXPECT_EQ(lines[5], "weaveStart(weave_SINE_param)");
-    EXPECT_EQ(lines[6], "Linear_0_end_p = {0,0,0,0,0,0}");
-    EXPECT_EQ(lines[8], kMove8);
-    EXPECT_EQ(lines[9], "weaveEnd()");
+    EXPECT_EQ(lines[4], "do");
+    EXPECT_EQ(lines[5], "  " + fixture.install()->getWeaveScript(
+                                   fixture.weldStart->obtainWeldingProcessParameterInformation(), "SINE"));
+    EXPECT_EQ(lines[6], "  weaveStart(weave_SINE_param)");
+    EXPECT_EQ(lines[7], "  Linear_0_end_p = {0,0,0,0,0,0}");
+    EXPECT_EQ(lines[9], "  " + kMove8);
+    EXPECT_EQ(lines[10], "  weaveEnd()");
+    EXPECT_EQ(lines[11], "end");
 
     linear->linearWeaveType = 2; // leaves the two pose records out
-    EXPECT_EQ(SeamHost::scriptOf(*linear).size(), 8u);
+    EXPECT_EQ(SeamHost::scriptOf(*linear).size(), 10u);
 }
 
 namespace {

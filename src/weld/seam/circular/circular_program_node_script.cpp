@@ -107,6 +107,8 @@ void CircularProgramNodeContribution::normalMoveScript(WeldCircularType type, Wr
     } else if (type == FULL_CIRCLE) {
         const QString first = base + "_first_node_p";
         const QString fourth = base + "_fourth_node_p";
+        writer->appendLine("do");
+        writer->increaseIndent();
         writer->appendLine(QString("local %1 = getTargetTcpPose()").arg(first).toStdString());
         writer->appendLine(QString("local %1 = {}").arg(fourth).toStdString());
         writer->appendLine(QString("%1 = calculateCircleFourthPoint(%2,%3,%4,1)").arg(fourth, first, P1, P2).toStdString());
@@ -114,6 +116,8 @@ void CircularProgramNodeContribution::normalMoveScript(WeldCircularType type, Wr
         writer->appendLine(QString("moveCircle(%1,%2,%3,%4,%5,%6)")
                                .arg(fourth, first, number(1.2), number(speed), number(blend), number(0))
                                .toStdString());
+        writer->decreaseIndent();
+        writer->appendLine("end");
     }
 }
 
@@ -134,10 +138,16 @@ void CircularProgramNodeContribution::moveWeaveScript(Writer writer, WeaveType w
         normalMoveScript(circleType(), writer);
         return;
     }
+    // Locals of their own block: a program of many seams stays within the
+    // script runtime's limit of locals.
+    writer->appendLine("do");
+    writer->increaseIndent();
     writer->appendLine(declaration);
     writer->appendLine("weaveStart(weave_" + kind + "_param)");
     normalMoveScript(circleType(), writer);
     writer->appendLine("weaveEnd()");
+    writer->decreaseIndent();
+    writer->appendLine("end");
 }
 
 void CircularProgramNodeContribution::weldEndScript(Writer writer)

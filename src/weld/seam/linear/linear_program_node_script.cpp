@@ -265,10 +265,16 @@ bool LinearProgramNodeContribution::moveWeaveScript(Writer writer, WeaveType wea
         const std::string declaration = install->getWeaveScript(row, kind);
         if (declaration.empty())
             return false; // the installation logged why
+        // The weave variable is a local of its own block: a program of many
+        // woven seams stays within the script runtime's limit of locals.
+        writer->appendLine("do");
+        writer->increaseIndent();
         writer->appendLine(declaration);
         writer->appendLine("weaveStart(weave_" + kind + "_param)");
         moveNormalScript(writer, MoveNode::MOVE_L, row.craft_speed);
         writer->appendLine("weaveEnd()");
+        writer->decreaseIndent();
+        writer->appendLine("end");
         return true;
     }
     if (!isComputedWeave(weaveType))
