@@ -4,6 +4,7 @@
 #include "program_root/weld/weld_program_node_contribution.h"
 #include "seam/linear/linear_program_node_view.h"
 #include "seam/seam_insertion.h"
+#include "weld_start/weld_start/weldstart_program_node_contribution.h"
 
 #include <velk_scope/undo_redo_manager.h>
 
@@ -211,4 +212,10 @@ QList<QString> LinearProgramNodeContribution::getExistLinearName()
             names.append(QString::fromStdString(linear->getTitle()));
     }
     return names;
+}
+
+int LinearProgramNodeContribution::getNodeInWeldStartTreeId(std::string name)
+{
+    const auto start = m_tree.weldStart();
+    return start ? start->getNodeInWeldStartTreeId(name) : 0;
 }

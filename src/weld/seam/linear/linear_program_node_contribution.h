@@ -84,6 +84,9 @@ public:
     Pose getRunningPose();
     // Titles of the linear segments under the same weld start, in tree order.
     QList<QString> getExistLinearName();
+    // The weld start's position key of its child with this title (the last
+    // of equal titles); 0 when none has it or no weld start is above.
+    int getNodeInWeldStartTreeId(std::string name);
 
     // Script pieces.
     void moveNormalScript(Writer writer, tesk::velk_scope::MoveNode::ConfigType configType, double speed);
