@@ -181,12 +181,12 @@ TEST(MultiWeldScript, TwoBeadsThroughTheIo)
     f.pattern->removeInitialRunLimit = false;
     const auto lines = f.script();
     const std::vector<std::string> expected = joined({
-        {"moveLine(poseTrans(Base,{0.5,0.005,0.205,3.14,0,0}),1.2,0.25,0,0)"}, kIoArcStart,
-        {"moveLine(poseTrans(Base,{0.6,0.005,0.205,3.14,0,0}),1.2,0.01,0,0)"}, kIoArcEnd,
-        {"moveLine(poseTrans(Base,{0.6,0.005,0.215,3.14,0,0}),1.2,0.25,0,0)"},
-        {"moveLine(poseTrans(Base,{0.5,0.01,0.21,3.14,0,0}),1.2,0.25,0,0)"}, kIoArcStart,
-        {"moveLine(poseTrans(Base,{0.6,0.01,0.21,3.14,0,0}),1.2,0.01,0,0)"}, kIoArcEnd,
-        {"moveLine(poseTrans(Base,{0.6,0.01,0.22,3.14,0,0}),1.2,0.25,0,0)"},
+        {"moveLine({0.5,0.005,0.205,3.14,0,0},1.2,0.25,0,0)"}, kIoArcStart,
+        {"moveLine({0.6,0.005,0.205,3.14,0,0},1.2,0.01,0,0)"}, kIoArcEnd,
+        {"moveLine({0.6,0.005,0.215,3.14,0,0},1.2,0.25,0,0)"},
+        {"moveLine({0.5,0.01,0.21,3.14,0,0},1.2,0.25,0,0)"}, kIoArcStart,
+        {"moveLine({0.6,0.01,0.21,3.14,0,0},1.2,0.01,0,0)"}, kIoArcEnd,
+        {"moveLine({0.6,0.01,0.22,3.14,0,0},1.2,0.25,0,0)"},
     });
     EXPECT_EQ(lines, expected);
 }
@@ -214,7 +214,7 @@ TEST(MultiWeldScript, ArcLeftOnBySuppressedSegmentsIsEndedFirst)
     EXPECT_EQ(count("<detection thread>") + 1, count("kill(detection_arcing_thread)"));
 
     f.linear->isSuppress = false;
-    EXPECT_EQ(f.script().front(), "moveLine(poseTrans(Base,{0.5,0.005,0.205,3.14,0,0}),1.2,0.25,0,0)")
+    EXPECT_EQ(f.script().front(), "moveLine({0.5,0.005,0.205,3.14,0,0},1.2,0.25,0,0)")
         << "the seam ends its own arc";
 }
 

@@ -241,3 +241,43 @@ TEST_F(WeldStartRun, ProgramOfTwoHundredFiftySeamsRunsToItsEnd)
     EXPECT_GE(established, 250) << "every seam is welded";
     EXPECT_FALSE(arcOn) << "the program ends with the arc off";
 }
+
+// The pattern suppresses the seam's own segments while a multi-layer pass
+// follows: the pass ends the weld start's arc and thread, or the first
+// thread would abort the program when a bead's arc goes off.
+TEST_F(WeldStartRun, MultiLayerPassAfterSuppressedSegmentsRunsToItsEnd)
+{
+    auto linear = WeldStartHost::contributionOf<LinearProgramNodeContribution>(
+        fixture->weldStartTree->getChildren().back());
+    linear->isSuppress = true;
+    fixture->pattern->addMultiWelProgramNode();
+    std::shared_ptr<MultiWeldProgramNodeContribution> pass;
+    for (const auto& child : fixture->patternTree->getChildren())
+        if (auto found = WeldStartHost::contributionOf<MultiWeldProgramNodeContribution>(child))
+            pass = found;
+    ASSERT_TRUE(pass);
+    const auto install = fixture->install();
+    auto pose = install->getRobotCurrentPose();
+    const auto joints = install->getRobotCurrentJoints();
+    pose[1] += 0.005;
+    pass->setNodePose(0, pose, joints, {});
+    pose[1] += 0.005;
+    pass->setNodePose(1, pose, joints, {});
+
+    const std::string script = fixture->runScript();
+    const auto state = run(script);
+    EXPECT_EQ(state["state"], "finished") << state.dump() << "\n" << script;
+    bool arcOn = false;
+    int established = 0;
+    for (const auto& event : sim.admin().call("getTimeline", {0})) {
+        const std::string kind = event.value("kind", std::string());
+        if (kind == "welder" && mentions(event, "arc established"))
+            ++established;
+        else if (kind == "output" && mentions(event, "arc on"))
+            arcOn = true;
+        else if (kind == "output" && mentions(event, "arc off"))
+            arcOn = false;
+    }
+    EXPECT_GE(established, 3) << "the weld start and both beads";
+    EXPECT_FALSE(arcOn);
+}

@@ -28,12 +28,17 @@ QString number(double value)
     return QString::number(value, 'g', 6);
 }
 
-std::string moveLine(const QString& frame, std::vector<double> pose, double acc, double speed, const QString& blend)
+// A move to a bead pose, relative to the feature the weld program root
+// selects: the root writes the frame the way the script runtime knows it (a
+// user feature by name; the base and tool frames need none).
+std::string moveLine(WeldProgramNodeContribution& root, std::vector<double> pose, double acc, double speed,
+                     const QString& blend)
 {
     pose.resize(6, 0.0);
-    return QString("moveLine(poseTrans(%1,%2),%3,%4,%5,%6)")
-        .arg(frame, CommonFunction::waypointPoseToQString(QVector<double>(pose.begin(), pose.end())), number(acc),
-             number(speed), blend, QStringLiteral("0"))
+    const QString target =
+        root.getRunningPose(QString(), CommonFunction::waypointPoseToQString(QVector<double>(pose.begin(), pose.end())));
+    return QString("moveLine(%1,%2,%3,%4,%5)")
+        .arg(target, number(acc), number(speed), blend, QStringLiteral("0"))
         .toStdString();
 }
 
@@ -104,8 +109,7 @@ void MultiWeldProgramNodeContribution::multiWeldScript(Writer writer)
     Context context;
     if (!findContext(context))
         return;
-    const QString frame = NameIncrease::chineseToUnicode(
-        QCoreApplication::translate("QObject", std::string(context.root->cmbFeatureShow).c_str()));
+    auto& frame = *context.root;
     const double acc = context.start->weldstart_movel_acc;
     const double speed = context.start->weldstart_movel_speed;
     const QString blend = number(context.start->weldstart_movel_blend);
