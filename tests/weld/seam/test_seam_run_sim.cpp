@@ -1,5 +1,5 @@
 // A seam program run by the simulated controller's script runtime, the
-// welder driven through the controller's I/O: a weld start, two linear
+// welder driven through the controller's I/O and through weld_agent: a weld start, two linear
 // seams with a crescent weave, a bind pair and a circular seam. The welder
 // sees one arc per seam group, the bind break, and nothing on at the end.
 
@@ -13,6 +13,7 @@
 #include <QThread>
 
 #include <chrono>
+#include <thread>
 
 using namespace seam_test;
 using controller_sim_testing::ChildProcess;
@@ -39,8 +40,25 @@ protected:
     void TearDown() override
     {
         fixture.reset();
+        if (agent)
+            agent->kill();
         sim.stop();
     }
+
+    // weld_agent, logged in once it has registered the welder's signals.
+    void startAgent()
+    {
+        std::string why;
+        ASSERT_TRUE(ChildProcess::waitForPortClosed(30303, std::chrono::seconds(10)));
+        agent = std::make_unique<ChildProcess>(ChildProcess::Options{"weld_agent", {"30303"}, {}, ""});
+        ASSERT_TRUE(agent->start(&why)) << why;
+        ASSERT_TRUE(ChildProcess::waitForPort(30303, std::chrono::seconds(10)));
+        for (int i = 0; i < 100 && sim.admin().modbus()["signals"].size() < 14; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ASSERT_EQ(sim.admin().modbus()["signals"].size(), 14u) << agent->output();
+    }
+
+    void runSeamProgram(short communication, const std::vector<std::string>& expectedArcs);
 
     struct Taught {
         std::vector<double> pose;
@@ -79,11 +97,12 @@ protected:
 
     ControllerSimProcess sim{simOptions()};
     std::unique_ptr<SeamHost> fixture;
+    std::unique_ptr<ChildProcess> agent;
 };
 
 } // namespace
 
-TEST_F(SeamRun, OneArcPerSeamGroupThroughTheControllersIo)
+void SeamRun::runSeamProgram(short communication, const std::vector<std::string>& expectedArcs)
 {
     SeamHost& f = *fixture;
     CraftParam row = plainRow();
@@ -92,7 +111,8 @@ TEST_F(SeamRun, OneArcPerSeamGroupThroughTheControllersIo)
     row.craft_frequency = 2;
     row.craft_amplitude = 2;
     f.setRows({row});
-    f.apply(Welding{});
+    f.apply(Welding{0, communication});
+    f.install()->weldingMachineType = 0; // a machine whose arc the device form watches
 
     const Taught start = reachable({0, -0.3, 1.2, 0.1, 1.5, 0});
     const Taught first = reachable({0.15, -0.3, 1.2, 0.1, 1.5, 0});
@@ -147,9 +167,20 @@ TEST_F(SeamRun, OneArcPerSeamGroupThroughTheControllersIo)
         if (mentions(event, "gas off"))
             gasOn = false;
     }
-    EXPECT_EQ(arcs, (std::vector<std::string>{"started", "arc established", "arc gone", "killed", "started",
-                                              "arc established", "arc gone", "killed"}))
-        << timeline;
+    EXPECT_EQ(arcs, expectedArcs) << timeline;
     EXPECT_FALSE(arcOn) << timeline;
     EXPECT_FALSE(gasOn) << timeline;
+}
+
+TEST_F(SeamRun, OneArcPerSeamGroupThroughTheControllersIo)
+{
+    runSeamProgram(0, {"started", "arc established", "arc gone", "killed", "started", "arc established", "arc gone",
+                       "killed"});
+}
+
+TEST_F(SeamRun, OneArcPerSeamGroupThroughWeldAgent)
+{
+    startAgent();
+    // The device form stops the thread first, then switches the arc off.
+    runSeamProgram(1, {"started", "arc established", "killed", "started", "arc established", "killed"});
 }
