@@ -6,7 +6,8 @@
 #   3. the pendant loading weld.so through the bundle framework: the registered
 #      services, and the robot script of a new installation and an empty
 #      program (the installation's preamble comes first), and that script run
-#      on the simulated controller with the run's timeline.
+#      on the simulated controller with the run's timeline; then the
+#      spot-welding example program in examples/, its script and its run.
 # With WELD_DEMO_WINDOW=1 (on a desktop, QT_QPA_PLATFORM unset) the pendant
 # window opens last, with the simulated controller running behind it.
 set -euo pipefail
@@ -40,6 +41,12 @@ QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} "$bin/pendant" script
 
 section "Pendant: that script run on the simulated controller"
 QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} "$bin/pendant" run
+
+section "Pendant: robot script of the spot-welding example program"
+QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} "$bin/pendant" script --program "$root/examples/spot_welding_program.json"
+
+section "Pendant: the spot-welding example program run on the simulated controller"
+QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} "$bin/pendant" run --program "$root/examples/spot_welding_program.json"
 
 if [ "${WELD_DEMO_WINDOW:-0}" = 1 ]; then
   section "Pendant window"

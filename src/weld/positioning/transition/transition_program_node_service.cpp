@@ -1,5 +1,8 @@
 #include "positioning/transition/transition_program_node_service.h"
 
+#include "positioning/transition/transition_program_node_contribution.h"
+#include "positioning/transition/transition_program_node_view.h"
+
 std::string TransitionProgramNodeService::getId()
 {
     return "Transition";
@@ -20,16 +23,19 @@ void TransitionProgramNodeService::configureContribution(std::shared_ptr<tesk::v
     configuration->setUserInsertable(false);
 }
 
-// The node's screen and behaviour arrive with the node type itself; until then
-// the host gets neither and shows the node without a screen.
-std::shared_ptr<tesk::velk_scope::ProgramNodeView> TransitionProgramNodeService::createView(std::shared_ptr<tesk::velk_scope::ViewApiProvider>)
+// The host owns the screen through its widget tree once buildUi has placed
+// it: the shared pointer handed out never deletes it.
+std::shared_ptr<tesk::velk_scope::ProgramNodeView> TransitionProgramNodeService::createView(std::shared_ptr<tesk::velk_scope::ViewApiProvider> api)
 {
-    return nullptr;
+    auto* view = new TransitionProgramNodeView(std::move(api), nullptr);
+    return std::shared_ptr<tesk::velk_scope::ProgramNodeView>(view, [](tesk::velk_scope::ProgramNodeView*) {});
 }
 
+// A host without screens (a script run) passes no view; the node works without one.
 std::shared_ptr<tesk::velk_scope::ProgramNodeContribution> TransitionProgramNodeService::createNode(
-    std::shared_ptr<tesk::velk_scope::ProgramApiProvider>, std::shared_ptr<tesk::velk_scope::ProgramNodeView>,
-    std::shared_ptr<tesk::velk_scope::DataModel>, std::shared_ptr<tesk::velk_scope::ProgramCreationContext>)
+    std::shared_ptr<tesk::velk_scope::ProgramApiProvider> api, std::shared_ptr<tesk::velk_scope::ProgramNodeView> view,
+    std::shared_ptr<tesk::velk_scope::DataModel> model, std::shared_ptr<tesk::velk_scope::ProgramCreationContext> context)
 {
-    return nullptr;
+    return std::make_shared<TransitionProgramNodeContribution>(std::move(api), std::dynamic_pointer_cast<TransitionProgramNodeView>(view), std::move(model),
+                                       std::move(context));
 }

@@ -1,5 +1,8 @@
 #include "program_root/multi_weld/multi_weld_program_node_service.h"
 
+#include "program_root/multi_weld/multi_weld_program_node_contribution.h"
+#include "program_root/multi_weld/multi_weld_program_node_view.h"
+
 std::string MultiWeldProgramNodeService::getId()
 {
     return "MultiWeld";
@@ -20,16 +23,17 @@ void MultiWeldProgramNodeService::configureContribution(std::shared_ptr<tesk::ve
     configuration->setUserInsertable(false);
 }
 
-// The node's screen and behaviour arrive with the node type itself; until then
-// the host gets neither and shows the node without a screen.
-std::shared_ptr<tesk::velk_scope::ProgramNodeView> MultiWeldProgramNodeService::createView(std::shared_ptr<tesk::velk_scope::ViewApiProvider>)
+std::shared_ptr<tesk::velk_scope::ProgramNodeView> MultiWeldProgramNodeService::createView(std::shared_ptr<tesk::velk_scope::ViewApiProvider> api)
 {
-    return nullptr;
+    // Qt parenting owns the widget once buildUi has placed it.
+    return std::shared_ptr<tesk::velk_scope::ProgramNodeView>(new MultiWeldProgramNodeView(std::move(api), nullptr),
+                                                              [](tesk::velk_scope::ProgramNodeView*) {});
 }
 
 std::shared_ptr<tesk::velk_scope::ProgramNodeContribution> MultiWeldProgramNodeService::createNode(
-    std::shared_ptr<tesk::velk_scope::ProgramApiProvider>, std::shared_ptr<tesk::velk_scope::ProgramNodeView>,
-    std::shared_ptr<tesk::velk_scope::DataModel>, std::shared_ptr<tesk::velk_scope::ProgramCreationContext>)
+    std::shared_ptr<tesk::velk_scope::ProgramApiProvider> api, std::shared_ptr<tesk::velk_scope::ProgramNodeView> view,
+    std::shared_ptr<tesk::velk_scope::DataModel> model, std::shared_ptr<tesk::velk_scope::ProgramCreationContext> context)
 {
-    return nullptr;
+    return std::make_shared<MultiWeldProgramNodeContribution>(
+        std::move(api), std::dynamic_pointer_cast<MultiWeldProgramNodeView>(view), std::move(model), std::move(context));
 }

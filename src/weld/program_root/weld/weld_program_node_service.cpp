@@ -3,6 +3,8 @@
 #include <QObject>
 
 #include "foundation/host_node_ids.h"
+#include "program_root/weld/weld_program_node_contribution.h"
+#include "program_root/weld/weld_program_node_view.h"
 
 std::string WeldProgramNodeService::getId()
 {
@@ -26,16 +28,17 @@ void WeldProgramNodeService::configureContribution(std::shared_ptr<tesk::velk_sc
     configuration->setChildrenAllowedOnly(withIds({{"WeldParamNode"}, hostGeneralNodeIds()}));
 }
 
-// The node's screen and behaviour arrive with the node type itself; until then
-// the host gets neither and shows the node without a screen.
-std::shared_ptr<tesk::velk_scope::ProgramNodeView> WeldProgramNodeService::createView(std::shared_ptr<tesk::velk_scope::ViewApiProvider>)
+// The host's widget tree owns the screen, so the handle given out deletes nothing.
+std::shared_ptr<tesk::velk_scope::ProgramNodeView> WeldProgramNodeService::createView(std::shared_ptr<tesk::velk_scope::ViewApiProvider> api)
 {
-    return nullptr;
+    auto* view = new WeldProgramNodeView(std::move(api), nullptr);
+    return std::shared_ptr<tesk::velk_scope::ProgramNodeView>(view, [](tesk::velk_scope::ProgramNodeView*) {});
 }
 
 std::shared_ptr<tesk::velk_scope::ProgramNodeContribution> WeldProgramNodeService::createNode(
-    std::shared_ptr<tesk::velk_scope::ProgramApiProvider>, std::shared_ptr<tesk::velk_scope::ProgramNodeView>,
-    std::shared_ptr<tesk::velk_scope::DataModel>, std::shared_ptr<tesk::velk_scope::ProgramCreationContext>)
+    std::shared_ptr<tesk::velk_scope::ProgramApiProvider> api, std::shared_ptr<tesk::velk_scope::ProgramNodeView> view,
+    std::shared_ptr<tesk::velk_scope::DataModel> model, std::shared_ptr<tesk::velk_scope::ProgramCreationContext> context)
 {
-    return nullptr;
+    return std::make_shared<WeldProgramNodeContribution>(std::move(api), std::dynamic_pointer_cast<WeldProgramNodeView>(view), std::move(model),
+                                                std::move(context));
 }

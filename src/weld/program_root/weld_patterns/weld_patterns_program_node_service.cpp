@@ -1,6 +1,8 @@
 #include "program_root/weld_patterns/weld_patterns_program_node_service.h"
 
 #include "foundation/host_node_ids.h"
+#include "program_root/weld_patterns/weld_patterns_program_node_contribution.h"
+#include "program_root/weld_patterns/weld_patterns_program_node_view.h"
 
 std::string WeldPatternsProgramNodeService::getId()
 {
@@ -25,16 +27,17 @@ void WeldPatternsProgramNodeService::configureContribution(std::shared_ptr<tesk:
     configuration->setChildrenAllowedOnly(withIds({{"WaypointNode", "WeldParamNode", "MoveNode"}, hostGeneralNodeIds()}));
 }
 
-// The node's screen and behaviour arrive with the node type itself; until then
-// the host gets neither and shows the node without a screen.
-std::shared_ptr<tesk::velk_scope::ProgramNodeView> WeldPatternsProgramNodeService::createView(std::shared_ptr<tesk::velk_scope::ViewApiProvider>)
+// The host's widget tree owns the screen, so the handle given out deletes nothing.
+std::shared_ptr<tesk::velk_scope::ProgramNodeView> WeldPatternsProgramNodeService::createView(std::shared_ptr<tesk::velk_scope::ViewApiProvider> api)
 {
-    return nullptr;
+    auto* view = new WeldPatternsProgramNodeView(std::move(api), nullptr);
+    return std::shared_ptr<tesk::velk_scope::ProgramNodeView>(view, [](tesk::velk_scope::ProgramNodeView*) {});
 }
 
 std::shared_ptr<tesk::velk_scope::ProgramNodeContribution> WeldPatternsProgramNodeService::createNode(
-    std::shared_ptr<tesk::velk_scope::ProgramApiProvider>, std::shared_ptr<tesk::velk_scope::ProgramNodeView>,
-    std::shared_ptr<tesk::velk_scope::DataModel>, std::shared_ptr<tesk::velk_scope::ProgramCreationContext>)
+    std::shared_ptr<tesk::velk_scope::ProgramApiProvider> api, std::shared_ptr<tesk::velk_scope::ProgramNodeView> view,
+    std::shared_ptr<tesk::velk_scope::DataModel> model, std::shared_ptr<tesk::velk_scope::ProgramCreationContext> context)
 {
-    return nullptr;
+    return std::make_shared<WeldPatternsProgramNodeContribution>(std::move(api), std::dynamic_pointer_cast<WeldPatternsProgramNodeView>(view), std::move(model),
+                                                std::move(context));
 }

@@ -1,5 +1,8 @@
 #include "weld_start/weld_parameters/weld_parameters_program_node_service.h"
 
+#include "weld_start/weld_parameters/weld_parameters_program_node_contribution.h"
+#include "weld_start/weld_parameters/weld_parameters_program_node_view.h"
+
 #include <QObject>
 
 std::string WeldParametersProgramNodeService::getId()
@@ -22,16 +25,18 @@ void WeldParametersProgramNodeService::configureContribution(std::shared_ptr<tes
     configuration->setUserInsertable(false);
 }
 
-// The node's screen and behaviour arrive with the node type itself; until then
-// the host gets neither and shows the node without a screen.
-std::shared_ptr<tesk::velk_scope::ProgramNodeView> WeldParametersProgramNodeService::createView(std::shared_ptr<tesk::velk_scope::ViewApiProvider>)
+std::shared_ptr<tesk::velk_scope::ProgramNodeView> WeldParametersProgramNodeService::createView(std::shared_ptr<tesk::velk_scope::ViewApiProvider> api)
 {
-    return nullptr;
+    // Qt parenting owns the widget once buildUi has placed it.
+    return std::shared_ptr<tesk::velk_scope::ProgramNodeView>(new WeldParametersProgramNodeView(std::move(api), nullptr),
+                                                              [](tesk::velk_scope::ProgramNodeView*) {});
 }
 
 std::shared_ptr<tesk::velk_scope::ProgramNodeContribution> WeldParametersProgramNodeService::createNode(
-    std::shared_ptr<tesk::velk_scope::ProgramApiProvider>, std::shared_ptr<tesk::velk_scope::ProgramNodeView>,
-    std::shared_ptr<tesk::velk_scope::DataModel>, std::shared_ptr<tesk::velk_scope::ProgramCreationContext>)
+    std::shared_ptr<tesk::velk_scope::ProgramApiProvider> api, std::shared_ptr<tesk::velk_scope::ProgramNodeView> view,
+    std::shared_ptr<tesk::velk_scope::DataModel> model, std::shared_ptr<tesk::velk_scope::ProgramCreationContext> context)
 {
-    return nullptr;
+    return std::make_shared<WeldParametersProgramNodeContribution>(
+        std::move(api), std::dynamic_pointer_cast<WeldParametersProgramNodeView>(view), std::move(model),
+        std::move(context));
 }

@@ -1,6 +1,8 @@
 #include "weld_start/weld_start/weldstart_program_node_service.h"
 
 #include "foundation/host_node_ids.h"
+#include "weld_start/weld_start/weldstart_program_node_contribution.h"
+#include "weld_start/weld_start/weldstart_program_node_view.h"
 
 std::string WeldStartProgramNodeService::getId()
 {
@@ -26,16 +28,17 @@ void WeldStartProgramNodeService::configureContribution(std::shared_ptr<tesk::ve
     configuration->setChildrenAllowedOnly(withIds({{"WeldParamNode"}, hostGeneralNodeIds(), {"SpotPoint"}}));
 }
 
-// The node's screen and behaviour arrive with the node type itself; until then
-// the host gets neither and shows the node without a screen.
-std::shared_ptr<tesk::velk_scope::ProgramNodeView> WeldStartProgramNodeService::createView(std::shared_ptr<tesk::velk_scope::ViewApiProvider>)
+std::shared_ptr<tesk::velk_scope::ProgramNodeView> WeldStartProgramNodeService::createView(std::shared_ptr<tesk::velk_scope::ViewApiProvider> api)
 {
-    return nullptr;
+    // The host owns the widget through Qt parenting once buildUi has placed it.
+    return std::shared_ptr<tesk::velk_scope::ProgramNodeView>(new WeldStartProgramNodeView(std::move(api), nullptr),
+                                                              [](tesk::velk_scope::ProgramNodeView*) {});
 }
 
 std::shared_ptr<tesk::velk_scope::ProgramNodeContribution> WeldStartProgramNodeService::createNode(
-    std::shared_ptr<tesk::velk_scope::ProgramApiProvider>, std::shared_ptr<tesk::velk_scope::ProgramNodeView>,
-    std::shared_ptr<tesk::velk_scope::DataModel>, std::shared_ptr<tesk::velk_scope::ProgramCreationContext>)
+    std::shared_ptr<tesk::velk_scope::ProgramApiProvider> api, std::shared_ptr<tesk::velk_scope::ProgramNodeView> view,
+    std::shared_ptr<tesk::velk_scope::DataModel> model, std::shared_ptr<tesk::velk_scope::ProgramCreationContext> context)
 {
-    return nullptr;
+    return std::make_shared<WeldStartProgramNodeContribution>(
+        std::move(api), std::dynamic_pointer_cast<WeldStartProgramNodeView>(view), std::move(model), std::move(context));
 }

@@ -1,0 +1,105 @@
+#include "positioning/exit/exit_program_node_contribution.h"
+
+#include <QDebug>
+
+#include <velk_scope/program_node.h>
+
+#include "foundation/service_type_name.h"
+#include "positioning/exit/exit_program_node_service.h"
+#include "positioning/exit/exit_program_node_view.h"
+#include "program_root/weld_patterns/weld_patterns_program_node_contribution.h"
+
+namespace {
+
+SinglePointMoveContribution::Keys exitKeys()
+{
+    SinglePointMoveContribution::Keys keys;
+    keys.identity = {"exitName", "exitGussNumberName", "exitBasicName"};
+    keys.isDefined = "exitPointIsDefine";
+    keys.pose = "exitPointPose";
+    keys.joints = "exitPointJoints";
+    keys.tcpOffset = "exitPointTcpOffset";
+    keys.movelAcc = "exitMovelAcc";
+    keys.movelSpeed = "exitMovelSpeed";
+    keys.movelBlend = "exitMovelBlend";
+    keys.movelTime = "exitMovelTime";
+    keys.movejAcc = "exitMovejAcc";
+    keys.movejSpeed = "exitMovejSpeed";
+    keys.movejBlend = "exitMovejBlend";
+    keys.movejTime = "exitMovejTime";
+    keys.rdoMovelStop = "rdoMovelStopIsClicked";
+    keys.rdoMovejStop = "rdoMovejStopIsClicked";
+    keys.rdoMovelBlend = "rdoMovelBlendIsClicked";
+    keys.rdoMovejBlend = "rdoMovejBlendIsClicked";
+    return keys;
+}
+
+SinglePointMoveContribution::ActionNames exitActions()
+{
+    SinglePointMoveContribution::ActionNames actions;
+    actions.acc = "set_acc";
+    actions.speed = "set_acc";
+    actions.blend = "set_acc";
+    actions.moveType = "pbnMove_type_select";
+    actions.speedSelect = "rdo_speed_clicked";
+    actions.stopSelect = "set_rdo_stop";
+    actions.blendSelect = "set_rdo_blend";
+    actions.showName = "exit_show_name_update";
+    actions.pose = "set_pose";
+    return actions;
+}
+
+} // namespace
+
+ExitProgramNodeContribution::ExitProgramNodeContribution(
+    std::shared_ptr<tesk::velk_scope::ProgramApiProvider> api, std::shared_ptr<ExitProgramNodeView> view,
+    std::shared_ptr<tesk::velk_scope::DataModel> model, std::shared_ptr<tesk::velk_scope::ProgramCreationContext> context)
+    : SinglePointMoveContribution(std::move(api), std::move(view), std::move(model), std::move(context), exitKeys(),
+                                  exitActions(), weld_common_datatype::weld_node_management::EXIT_NODE)
+{
+}
+
+std::shared_ptr<WeldPatternsProgramNodeContribution> ExitProgramNodeContribution::getWeldPattern()
+{
+    const auto parent = getParentTreeNode();
+    const auto programNode = parent ? parent->getProgramNode() : nullptr;
+    return programNode
+        ? std::dynamic_pointer_cast<WeldPatternsProgramNodeContribution>(programNode->getProgramNodeContribution())
+        : nullptr;
+}
+
+// Exit points stay in the order they were made: a new one goes to the end
+// of the pattern, not next to the point it was added from.
+std::shared_ptr<tesk::velk_scope::ProgramNode> ExitProgramNodeContribution::appendNumberedExit()
+{
+    const auto parent = getParentTreeNode();
+    if (!parent) {
+        qWarning().noquote() << "{weld}" << QString::fromStdString(getTitle()) << "is not in a program: no exit point added";
+        return nullptr;
+    }
+    const auto node = createNode(serviceTypeName<ExitProgramNodeService>());
+    if (!node)
+        return nullptr;
+    numberNewNode(node, nextNumberAmong(parent));
+    parent->addChild(node);
+    return node;
+}
+
+void ExitProgramNodeContribution::addNewExitNode()
+{
+    auto* self = this;
+    record("add_new_exit", [self]() { self->appendNumberedExit(); });
+}
+
+void ExitProgramNodeContribution::buttonAddExitPoint(std::vector<double> pose, std::vector<double> joints,
+                                                     std::vector<double> tcpOffset)
+{
+    auto* self = this;
+    record("button_add_new_exit", [self, pose, joints, tcpOffset]() {
+        const auto node = self->appendNumberedExit();
+        const auto added = node ? std::dynamic_pointer_cast<SinglePointMoveContribution>(node->getProgramNodeContribution())
+                                : nullptr;
+        if (added)
+            added->setPose(pose, joints, tcpOffset);
+    });
+}

@@ -1,0 +1,400 @@
+#include "positioning/single_point/single_point_move_contribution.h"
+
+#include <stdexcept>
+
+#include <QDebug>
+
+#include <velk_scope/program_api.h>
+#include <velk_scope/program_model.h>
+#include <velk_scope/program_node.h>
+#include <velk_scope/program_node_factory.h>
+#include <velk_scope/script_writer.h>
+
+#include "positioning/single_point/single_point_move_view.h"
+#include "program_common/node_numbering.h"
+#include "program_common/point_move_script.h"
+#include "program_common/weld_root_lookup.h"
+#include "program_root/weld/weld_program_node_contribution.h"
+
+using tesk::velk_scope::MoveNode;
+
+namespace {
+
+const std::vector<double> kSixZeros(6, 0.0);
+constexpr double kDefaultLinearAcc = 1.2;
+constexpr double kDefaultLinearSpeed = 0.25;
+constexpr double kDefaultJointAcc = 1.3962634015954636;   // 80 °/s²
+constexpr double kDefaultJointSpeed = 1.0471975511965976; // 60 °/s
+
+} // namespace
+
+SinglePointMoveContribution::SinglePointMoveContribution(
+    std::shared_ptr<tesk::velk_scope::ProgramApiProvider> api, std::shared_ptr<SinglePointMoveView> view,
+    std::shared_ptr<tesk::velk_scope::DataModel> model, std::shared_ptr<tesk::velk_scope::ProgramCreationContext> context,
+    const Keys& keys, ActionNames actions, weld_common_datatype::weld_node_management::WeldNodeType kind)
+    : m_api(std::move(api))
+    , m_view(std::move(view))
+    , m_model(model)
+    , m_context(std::move(context))
+    , m_keys(keys)
+    , m_actions(std::move(actions))
+    , m_identity(model, keys.identity, kind)
+    , m_isDefined(keys.isDefined, false, model)
+    , m_pose(keys.pose, kSixZeros, model)
+    , m_joints(keys.joints, kSixZeros, model)
+    , m_tcpOffset(keys.tcpOffset, kSixZeros, model)
+    , m_inverse("inverseSolutionOfCoordinateSystem", "0", model)
+    , m_movelAcc(keys.movelAcc, kDefaultLinearAcc, model)
+    , m_movelSpeed(keys.movelSpeed, kDefaultLinearSpeed, model)
+    , m_movelBlend(keys.movelBlend, 0.0, model)
+    , m_movelTime(keys.movelTime, 0.0, model)
+    , m_movejAcc(keys.movejAcc, kDefaultJointAcc, model)
+    , m_movejSpeed(keys.movejSpeed, kDefaultJointSpeed, model)
+    , m_movejBlend(keys.movejBlend, 0.0, model)
+    , m_movejTime(keys.movejTime, 0.0, model)
+    , m_pbnMovejSelect("pbnMovejSelect", true, model)
+    , m_pbnMovelSelect("pbnMovelSelect", false, model)
+    , m_rdoMovelSpeed("rdoMovelSpeedIsClicked", true, model)
+    , m_rdoMovejSpeed("rdoMovejSpeedIsClicked", true, model)
+    , m_rdoMovelTime("rdoMovelTimeIsClicked", false, model)
+    , m_rdoMovejTime("rdoMovejTimeIsClicked", false, model)
+    , m_rdoMovelStop(keys.rdoMovelStop, true, model)
+    , m_rdoMovejStop(keys.rdoMovejStop, true, model)
+    , m_rdoMovelBlend(keys.rdoMovelBlend, false, model)
+    , m_rdoMovejBlend(keys.rdoMovejBlend, false, model)
+    , m_pbnMovelToPointEnable("pbnMovelToPointEnable", false, model)
+    , m_pbnMovejToPointEnable("pbnMovejToPointEnable", false, model)
+{
+    // New or loaded alike: the basic name follows the language in use and a
+    // title the plug-in built follows the number.
+    m_identity.refreshNames();
+    if (m_view)
+        m_view->updatePixmap(nullptr);
+}
+
+SinglePointMoveContribution::~SinglePointMoveContribution() = default;
+
+void SinglePointMoveContribution::openView()
+{
+    if (m_view)
+        m_view->openView();
+}
+
+void SinglePointMoveContribution::generateScript(std::shared_ptr<tesk::velk_scope::ScriptWriter> writer)
+{
+    moveNormalScript(writer, m_pbnMovejSelect ? MoveNode::MOVE_J : MoveNode::MOVE_L);
+    writer->writeChildren();
+}
+
+void SinglePointMoveContribution::moveNormalScript(std::shared_ptr<tesk::velk_scope::ScriptWriter> writer,
+                                                   ConfigType type)
+{
+    const auto root = getWeldProgramRoot();
+    if (!root) {
+        qWarning().noquote() << "{weld}" << QString::fromStdString(getTitle())
+                             << "stands outside a weld program: its move is left out of the script";
+        return;
+    }
+    PointMoveScript::Motion motion;
+    motion.type = static_cast<int>(type);
+    if (isLinear(type)) {
+        motion.acceleration = m_movelAcc;
+        motion.speed = m_movelSpeed;
+        motion.blend = m_movelBlend;
+        motion.time = m_rdoMovelTime ? static_cast<double>(m_movelTime) : 0.0;
+    } else {
+        motion.acceleration = m_movejAcc;
+        motion.speed = m_movejSpeed;
+        motion.blend = m_movejBlend;
+        motion.time = m_rdoMovejTime ? static_cast<double>(m_movejTime) : 0.0;
+    }
+    PointMoveScript::writePoint(*writer, *root, m_identity.scriptVariableBase(), m_pose, m_joints,
+                                QString::fromStdString(m_inverse), motion, getTitle());
+}
+
+// --- recorded setters --------------------------------------------------------
+
+void SinglePointMoveContribution::record(const std::string& action, std::function<void()> change)
+{
+    const auto undo = getUnRedoManagerPtr();
+    if (undo)
+        undo->recordChanges(action, std::move(change));
+    else
+        change();
+}
+
+void SinglePointMoveContribution::setAcc(ConfigType type, double value)
+{
+    auto* self = this;
+    const bool linear = isLinear(type);
+    record(m_actions.acc, [self, linear, value]() {
+        if (linear)
+            self->m_movelAcc = value;
+        else
+            self->m_movejAcc = value;
+    });
+}
+
+void SinglePointMoveContribution::setSpeed(ConfigType type, double value)
+{
+    auto* self = this;
+    const bool linear = isLinear(type);
+    record(m_actions.speed, [self, linear, value]() {
+        if (linear)
+            self->m_movelSpeed = value;
+        else
+            self->m_movejSpeed = value;
+    });
+}
+
+void SinglePointMoveContribution::setBlend(ConfigType type, double value)
+{
+    if (m_actions.blend.empty())
+        return;
+    auto* self = this;
+    const bool linear = isLinear(type);
+    record(m_actions.blend, [self, linear, value]() {
+        if (linear)
+            self->m_movelBlend = value;
+        else
+            self->m_movejBlend = value;
+    });
+}
+
+void SinglePointMoveContribution::setPbnMoveType(ConfigType type, bool flag)
+{
+    auto* self = this;
+    const bool linear = isLinear(type);
+    record(m_actions.moveType, [self, linear, flag]() {
+        if (linear) {
+            self->m_pbnMovelSelect = flag;
+            self->m_pbnMovejSelect = !flag;
+        } else {
+            self->m_pbnMovejSelect = flag;
+            self->m_pbnMovelSelect = !flag;
+        }
+    });
+}
+
+void SinglePointMoveContribution::setRdoSpeedSelect(ConfigType type, bool flag)
+{
+    if (m_actions.speedSelect.empty())
+        return;
+    auto* self = this;
+    const bool linear = isLinear(type);
+    record(m_actions.speedSelect, [self, linear, flag]() {
+        if (linear) {
+            self->m_rdoMovelSpeed = flag;
+            self->m_rdoMovelTime = !flag;
+        } else {
+            self->m_rdoMovejSpeed = flag;
+            self->m_rdoMovejTime = !flag;
+        }
+    });
+}
+
+void SinglePointMoveContribution::setRdoStop(ConfigType type, bool flag)
+{
+    if (!hasStopBlendChoice())
+        return;
+    auto* self = this;
+    const bool linear = isLinear(type);
+    record(m_actions.stopSelect, [self, linear, flag]() {
+        if (linear) {
+            self->m_rdoMovelStop = flag;
+            self->m_rdoMovelBlend = !flag;
+        } else {
+            self->m_rdoMovejStop = flag;
+            self->m_rdoMovejBlend = !flag;
+        }
+    });
+}
+
+void SinglePointMoveContribution::setRdoBlend(ConfigType type, bool flag)
+{
+    if (!hasStopBlendChoice())
+        return;
+    auto* self = this;
+    const bool linear = isLinear(type);
+    record(m_actions.blendSelect, [self, linear, flag]() {
+        if (linear) {
+            self->m_rdoMovelStop = !flag;
+            self->m_rdoMovelBlend = flag;
+        } else {
+            self->m_rdoMovejStop = !flag;
+            self->m_rdoMovejBlend = flag;
+        }
+    });
+}
+
+void SinglePointMoveContribution::setShowName(std::string name)
+{
+    auto* self = this;
+    record(m_actions.showName, [self, name]() { self->m_identity.rename(name); });
+}
+
+void SinglePointMoveContribution::setPose(const std::vector<double>& pose, const std::vector<double>& joints,
+                                          const std::vector<double>& tcpOffset)
+{
+    auto* self = this;
+    record(m_actions.pose, [self, pose, joints, tcpOffset]() {
+        self->m_pose = pose;
+        self->m_joints = joints;
+        self->m_tcpOffset = tcpOffset;
+        // The feature the root uses now is the one the pose was taught in.
+        const auto root = self->getWeldProgramRoot();
+        if (root) {
+            QString inverse;
+            try {
+                inverse = root->obtainTheInverseCoordinateSystem();
+            } catch (const std::exception& error) {
+                qWarning().noquote() << "{weld} the coordinate system of" << QString::fromStdString(self->getTitle())
+                                     << "could not be computed:" << error.what();
+            }
+            // An empty inverse means the base or tool frame; under a user
+            // feature it means the controller could not invert the feature,
+            // and the point stays undefined rather than being placed wrong.
+            if (inverse.isEmpty() && WeldRootLookup::usesUserFeature(*root)) {
+                qWarning().noquote() << "{weld}" << QString::fromStdString(self->getTitle())
+                                     << "is not defined: its feature's coordinate system is unknown";
+                self->m_isDefined = false;
+                return;
+            }
+            self->m_inverse = inverse.toStdString();
+        } else {
+            qWarning().noquote() << "{weld}" << QString::fromStdString(self->getTitle())
+                                 << "taught outside a weld program: its coordinate system is left as it was";
+        }
+        self->m_pbnMovejToPointEnable = true;
+        self->m_pbnMovelToPointEnable = true;
+        self->m_isDefined = true;
+    });
+}
+
+// --- queries -------------------------------------------------------------------
+
+std::vector<double> SinglePointMoveContribution::getRunningPose()
+{
+    const auto root = getWeldProgramRoot();
+    if (!root)
+        return {};
+    try {
+        return root->getRunningPose(QString::fromStdString(m_inverse), static_cast<std::vector<double>>(m_pose));
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "{weld} running pose of" << QString::fromStdString(getTitle()) << "failed:" << error.what();
+        return {};
+    }
+}
+
+std::vector<double> SinglePointMoveContribution::getRunningJointAngle()
+{
+    const auto root = getWeldProgramRoot();
+    if (!root)
+        return {};
+    try {
+        return root->getRunningJointPositions(QString::fromStdString(m_inverse), m_pose, m_joints);
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "{weld} running joints of" << QString::fromStdString(getTitle())
+                             << "failed:" << error.what();
+        return {};
+    }
+}
+
+std::shared_ptr<tesk::velk_scope::UndoRedoManager> SinglePointMoveContribution::getUnRedoManagerPtr() const
+{
+    const auto programApi = m_api ? m_api->getProgramApi() : nullptr;
+    return programApi ? programApi->getUndoRedoManager() : nullptr;
+}
+
+std::shared_ptr<tesk::velk_scope::TreeNode> SinglePointMoveContribution::getTreeNode()
+{
+    return WeldRootLookup::treeNodeOf(m_api, this);
+}
+
+std::shared_ptr<tesk::velk_scope::TreeNode> SinglePointMoveContribution::getParentTreeNode()
+{
+    const auto own = getTreeNode();
+    return own ? own->getParent() : nullptr;
+}
+
+std::shared_ptr<WeldProgramNodeContribution> SinglePointMoveContribution::getWeldProgramRoot()
+{
+    return WeldRootLookup::rootAbove(getTreeNode());
+}
+
+QStringList SinglePointMoveContribution::siblingTitlesOfKind()
+{
+    QStringList titles;
+    const auto parent = getParentTreeNode();
+    if (!parent)
+        return titles;
+    const std::string kind = displayName();
+    for (const auto& child : parent->getChildren()) {
+        const std::string title = NodeNumbering::titleOf(child);
+        if (title.find(kind) != std::string::npos)
+            titles << QString::fromStdString(title);
+    }
+    return titles;
+}
+
+double SinglePointMoveContribution::acceleration(ConfigType type) const
+{
+    return isLinear(type) ? m_movelAcc : m_movejAcc;
+}
+
+double SinglePointMoveContribution::speed(ConfigType type) const
+{
+    return isLinear(type) ? m_movelSpeed : m_movejSpeed;
+}
+
+double SinglePointMoveContribution::blend(ConfigType type) const
+{
+    return isLinear(type) ? m_movelBlend : m_movejBlend;
+}
+
+bool SinglePointMoveContribution::speedSelected(ConfigType type) const
+{
+    return isLinear(type) ? m_rdoMovelSpeed : m_rdoMovejSpeed;
+}
+
+bool SinglePointMoveContribution::stopSelected(ConfigType type) const
+{
+    return isLinear(type) ? m_rdoMovelStop : m_rdoMovejStop;
+}
+
+bool SinglePointMoveContribution::blendSelected(ConfigType type) const
+{
+    return isLinear(type) ? m_rdoMovelBlend : m_rdoMovejBlend;
+}
+
+// --- helpers of the add operations ----------------------------------------------
+
+std::shared_ptr<tesk::velk_scope::ProgramNode> SinglePointMoveContribution::createNode(const std::string& serviceTypeName)
+{
+    const auto programApi = m_api ? m_api->getProgramApi() : nullptr;
+    const auto programModel = programApi ? programApi->getProgramModel() : nullptr;
+    const auto factory = programModel ? programModel->getProgramNodeFactory() : nullptr;
+    if (!factory)
+        return nullptr;
+    try {
+        return factory->createUserProgramNode(serviceTypeName);
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "{weld} the host made no" << QString::fromStdString(serviceTypeName) << "node:" << error.what();
+        return nullptr;
+    }
+}
+
+short SinglePointMoveContribution::nextNumberAmong(const std::shared_ptr<tesk::velk_scope::TreeNode>& parent) const
+{
+    if (!parent)
+        return 0;
+    return NodeNumbering::nextNumber(NodeNumbering::numbersOf(parent->getChildren(), displayName()));
+}
+
+void SinglePointMoveContribution::numberNewNode(const std::shared_ptr<tesk::velk_scope::ProgramNode>& node, short number)
+{
+    const auto contribution = node ? std::dynamic_pointer_cast<SinglePointMoveContribution>(node->getProgramNodeContribution())
+                                   : nullptr;
+    if (contribution)
+        contribution->identity().setNumber(number);
+}

@@ -1,0 +1,242 @@
+#include "positioning/transition/transition_program_node_contribution.h"
+
+#include <QDebug>
+#include <QString>
+
+#include "foundation/service_type_name.h"
+#include "positioning/transition/move_enumeration_texts.h"
+#include "positioning/transition/transition_program_node_service.h"
+#include "positioning/transition/transition_program_node_view.h"
+#include "program_common/point_move_script.h"
+#include "program_root/weld/weld_program_node_contribution.h"
+#include "spot/common/neighbour_node_adder.h"
+#include "spot/spot/spot_program_node_contribution.h"
+#include "spot/spot/spot_program_node_service.h"
+
+using weld_common_datatype::weld_node_management::WeldNodeType;
+
+namespace {
+const std::vector<double> kSixZeros(6, 0.0);
+constexpr double kDefaultJointSpeed = 1.0471975511965976;        // 60 °/s
+constexpr double kDefaultJointAcceleration = 1.3962634015954636; // 80 °/s²
+} // namespace
+
+TransitionProgramNodeContribution::TransitionProgramNodeContribution(
+    std::shared_ptr<tesk::velk_scope::ProgramApiProvider> api, std::shared_ptr<TransitionProgramNodeView> view,
+    std::shared_ptr<tesk::velk_scope::DataModel> model, std::shared_ptr<tesk::velk_scope::ProgramCreationContext> context)
+    : m_api(api)
+    , m_view(std::move(view))
+    , m_model(model)
+    , m_context(std::move(context))
+    , m_links(api, this)
+    , m_identity(model, {"nodeName", "nodeGussNumberName", "nodeBasicName"}, WeldNodeType::TRANSITION_NODE)
+    , nodeReachable("nodeReachable", false, model)
+    , nodeIsDefined("nodeIsDefined", false, model)
+    , nodePose("nodePose", kSixZeros, model)
+    , nodeJoints("nodeJoints", kSixZeros, model)
+    , nodeTcpOffset("nodeTcpOffset", kSixZeros, model)
+    , inverseSolutionOfCoordinateSystem("inverseSolutionOfCoordinateSystem", "0", model)
+    , motionMethod("motionMethod", to_string(tesk::velk_scope::MoveNode::MOVE_J), model)
+    , blendType("blendType", to_string(tesk::velk_scope::WaypointNode::NO_BLEND), model)
+    , motionType("motionType", to_string(tesk::velk_scope::WaypointNode::JOINT_MOTION), model)
+    , blendRadius("blendRadius", 0.02, model)
+    , cartesianSpeed("cartesianSpeed", 0.25, model)
+    , jointSpeed("jointSpeed", kDefaultJointSpeed, model)
+    , cartesianAcceleration("cartesianAcceleration", 1.2, model)
+    , jointAcceleration("jointAcceleration", kDefaultJointAcceleration, model)
+{
+    m_identity.refreshNames();
+    if (m_view)
+        m_view->updatePixmap(nullptr);
+}
+
+TransitionProgramNodeContribution::~TransitionProgramNodeContribution() = default;
+
+void TransitionProgramNodeContribution::openView()
+{
+    if (m_view)
+        m_view->openView();
+}
+
+void TransitionProgramNodeContribution::closeView()
+{
+}
+
+std::string TransitionProgramNodeContribution::getTitle()
+{
+    return m_identity.title();
+}
+
+bool TransitionProgramNodeContribution::isDefined()
+{
+    return nodeIsDefined;
+}
+
+void TransitionProgramNodeContribution::generateScript(std::shared_ptr<tesk::velk_scope::ScriptWriter> writer)
+{
+    const bool joint = std::string(motionMethod) == "MOVE_J";
+    moveNormalScript(writer, joint ? tesk::velk_scope::MoveNode::MOVE_J : tesk::velk_scope::MoveNode::MOVE_L);
+    writer->writeChildren();
+}
+
+void TransitionProgramNodeContribution::moveNormalScript(std::shared_ptr<tesk::velk_scope::ScriptWriter> writer,
+                                                         ConfigType kind)
+{
+    const auto root = m_links.weldRoot();
+    if (!root) {
+        qWarning() << "{weld}" << QString::fromStdString(getTitle())
+                   << "is not below a weld program root: its move is not written";
+        return;
+    }
+    PointMoveScript::Motion motion;
+    motion.type = kind;
+    const bool joint = kind == tesk::velk_scope::MoveNode::MOVE_J;
+    motion.acceleration = joint ? double(jointAcceleration) : double(cartesianAcceleration);
+    motion.speed = joint ? double(jointSpeed) : double(cartesianSpeed);
+    // Stopping at the point means the move ends there: no blend radius.
+    motion.blend = std::string(blendType) == "NO_BLEND" ? 0.0 : double(blendRadius);
+    motion.time = 0;
+
+    const QString variableBase = m_identity.scriptVariableBase();
+    const QString runningPose = root->getRunningPose(
+        QString::fromStdString(inverseSolutionOfCoordinateSystem), variableBase + QStringLiteral("_p"));
+    const QStringList lines = PointMoveScript::pointLines(variableBase, root->getRealTcpOffset(), nodePose,
+                                                          nodeJoints, runningPose, motion);
+    for (const QString& line : lines)
+        writer->appendLine(line.toStdString());
+}
+
+std::vector<double> TransitionProgramNodeContribution::getRunningPose()
+{
+    const auto root = m_links.weldRoot();
+    if (!root) {
+        qWarning() << "{weld} no weld program root above the transition point: no target to move to";
+        return {};
+    }
+    return root->getRunningPose(QString::fromStdString(inverseSolutionOfCoordinateSystem), nodePose);
+}
+
+std::vector<double> TransitionProgramNodeContribution::getRunningJointAngle()
+{
+    const auto root = m_links.weldRoot();
+    if (!root) {
+        qWarning() << "{weld} no weld program root above the transition point: no target to move to";
+        return {};
+    }
+    return root->getRunningJointPositions(QString::fromStdString(inverseSolutionOfCoordinateSystem), nodePose,
+                                          nodeJoints);
+}
+
+void TransitionProgramNodeContribution::setSpeed(ConfigType method, const double& value)
+{
+    m_links.record("set_speed", [this, method, value] {
+        if (method == tesk::velk_scope::MoveNode::MOVE_J)
+            jointSpeed = value;
+        else if (method == tesk::velk_scope::MoveNode::MOVE_L)
+            cartesianSpeed = value;
+    });
+}
+
+void TransitionProgramNodeContribution::setAcceleration(ConfigType method, const double& value)
+{
+    m_links.record("set_acceleration", [this, method, value] {
+        if (method == tesk::velk_scope::MoveNode::MOVE_J)
+            jointAcceleration = value;
+        else if (method == tesk::velk_scope::MoveNode::MOVE_L)
+            cartesianAcceleration = value;
+    });
+}
+
+void TransitionProgramNodeContribution::setBlendRadius(const double& value)
+{
+    m_links.record("set_blend_radius", [this, value] { blendRadius = value; });
+}
+
+void TransitionProgramNodeContribution::setPushButtonMotionMethod(ConfigType method)
+{
+    m_links.record("set_node_motionMethod", [this, method] {
+        if (method == tesk::velk_scope::MoveNode::MOVE_J || method == tesk::velk_scope::MoveNode::MOVE_L)
+            motionMethod = to_string(method);
+    });
+}
+
+void TransitionProgramNodeContribution::setRadioButtonBlendType(tesk::velk_scope::WaypointNode::BlendType type)
+{
+    m_links.record("set_blend_type", [this, type] { blendType = to_string(type); });
+}
+
+void TransitionProgramNodeContribution::setRadioButtonMotionType(tesk::velk_scope::WaypointNode::MotionType type)
+{
+    m_links.record("set_motion_type", [this, type] { motionType = to_string(type); });
+}
+
+void TransitionProgramNodeContribution::setNodeName(const std::string& name)
+{
+    m_links.record("set_node_name", [this, name] { m_identity.rename(name); });
+}
+
+void TransitionProgramNodeContribution::setNodePose(const std::vector<double>& pose, const std::vector<double>& joints,
+                                                    const std::vector<double>& tcpOffset)
+{
+    m_links.record("set_node_pose", [this, pose, joints, tcpOffset] {
+        nodePose = pose;
+        nodeJoints = joints;
+        nodeTcpOffset = tcpOffset;
+        if (!m_links.storeFeatureOfTeaching(inverseSolutionOfCoordinateSystem)) {
+            // The new pose cannot be placed: it must not run with the old feature.
+            nodeIsDefined = false;
+            nodeReachable = false;
+            return;
+        }
+        nodeIsDefined = true;
+        nodeReachable = true;
+    });
+}
+
+void TransitionProgramNodeContribution::addCurrentNode()
+{
+    m_links.record("add_transition", [this] {
+        NeighbourNodeAdder::addAfter(m_links, serviceTypeName<TransitionProgramNodeService>(),
+                                     NeighbourNodeAdder::transitionName(), false,
+                                     [](tesk::velk_scope::ProgramNodeContribution& added, short number) {
+                                         if (auto* transition = dynamic_cast<TransitionProgramNodeContribution*>(&added))
+                                             transition->setNumber(number);
+                                     });
+    });
+}
+
+void TransitionProgramNodeContribution::addSpotNode()
+{
+    m_links.record("add_spot_point", [this] {
+        NeighbourNodeAdder::addAfter(m_links, serviceTypeName<SpotProgramNodeService>(), NeighbourNodeAdder::spotName(),
+                                     true, [](tesk::velk_scope::ProgramNodeContribution& added, short number) {
+                                         if (auto* spot = dynamic_cast<SpotProgramNodeContribution*>(&added))
+                                             spot->setNumber(number);
+                                     });
+    });
+}
+
+void TransitionProgramNodeContribution::setNumber(short number)
+{
+    m_identity.setNumber(number);
+}
+
+void TransitionProgramNodeContribution::refreshNames()
+{
+    m_identity.refreshNames();
+}
+
+std::shared_ptr<tesk::velk_scope::TreeNode> TransitionProgramNodeContribution::getcurrentParentTreeNode() const
+{
+    return m_links.parentTreeNode();
+}
+
+std::shared_ptr<tesk::velk_scope::TreeNode> TransitionProgramNodeContribution::getCurrentParentTreeNode() const
+{
+    return m_links.parentTreeNode();
+}
+
+std::shared_ptr<tesk::velk_scope::UndoRedoManager> TransitionProgramNodeContribution::getUnRedoManagerPtr() const
+{
+    return m_links.undoManager();
+}

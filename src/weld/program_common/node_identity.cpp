@@ -1,0 +1,64 @@
+#include "program_common/node_identity.h"
+
+#include "foundation/name_increase.h"
+#include "foundation/weld_node_manage.h"
+#include "foundation/weldmanagementfactory.h"
+
+using weld_common_datatype::weld_node_management::WeldNodeType;
+
+namespace {
+
+// The defaults a node of the kind reads before its first construction wrote anything.
+std::string defaultBasicName(const std::shared_ptr<weld_common_datatype::weld_node_management::WeldNodeManage>& manage,
+                             WeldNodeType kind)
+{
+    return manage->getWeldNodeInformationPtr(kind)->displayName;
+}
+
+} // namespace
+
+NodeIdentity::NodeIdentity(std::shared_ptr<tesk::velk_scope::DataModel> model, Keys keys, WeldNodeType kind)
+    : m_manage(WeldManagementFactory::getWeldManageInstance()->createWeldNodeManage())
+    , m_kind(kind)
+    , m_title(keys.title, defaultBasicName(m_manage, kind) + "_0", model)
+    , m_number(keys.number, 0, model)
+    , m_basicName(keys.basicName, defaultBasicName(m_manage, kind), model)
+    , m_namedByUser(kNamedByUserKey, false, model)
+{
+}
+
+void NodeIdentity::refreshNames()
+{
+    m_basicName = displayName();
+    if (!isNamedByUser())
+        m_title = builtTitle();
+}
+
+std::string NodeIdentity::displayName() const
+{
+    return m_manage->getWeldNodeInformationPtr(m_kind)->displayName;
+}
+
+void NodeIdentity::setNumber(short number)
+{
+    m_number = number;
+    if (!isNamedByUser())
+        m_title = builtTitle();
+}
+
+void NodeIdentity::rename(const std::string& title)
+{
+    m_title = title;
+    m_namedByUser = true;
+}
+
+QString NodeIdentity::scriptVariableBase() const
+{
+    return tesk::velk_scope::NameIncrease::chineseToUnicode(basicName().c_str()) + QLatin1Char('_')
+        + QString::number(number(), 10);
+}
+
+std::string NodeIdentity::builtTitle() const
+{
+    return basicName() + "_" + std::to_string(number());
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QList>
+
+#include <velk_scope/tree_node.h>
+
+// Numbers of the nodes of one kind among a parent's children, and the number
+// for a new one. A node's kind is recognised by the display name in its
+// title, its number is the integer after the title's last "_". Nodes the
+// user renamed so that no number follows, and host nodes without a
+// contribution, add nothing and stop nothing.
+class NodeNumbering
+{
+public:
+    NodeNumbering() = delete;
+
+    // The title of a tree node's contribution; empty for a node without one.
+    static std::string titleOf(const std::shared_ptr<tesk::velk_scope::TreeNode>& node);
+
+    // Each number once, in tree order of first appearance.
+    static QList<short> numbersOf(const std::vector<std::shared_ptr<tesk::velk_scope::TreeNode>>& nodes,
+                                  const std::string& displayName);
+
+    // 0 for the first; the largest in use plus one (gaps below it are not
+    // reused); 0 when exactly 1..n are in use.
+    static short nextNumber(const QList<short>& numbersInUse);
+};

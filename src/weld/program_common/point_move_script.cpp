@@ -1,0 +1,77 @@
+#include "program_common/point_move_script.h"
+
+#include <stdexcept>
+
+#include <QDebug>
+#include <QVector>
+
+#include <velk_scope/script_writer.h>
+
+#include "foundation/common_function.h"
+#include "program_root/weld/weld_program_node_contribution.h"
+
+namespace {
+
+QString braced(const std::vector<double>& values)
+{
+    return tesk::velk_scope::CommonFunction::waypointPoseToQString(QVector<double>(values.begin(), values.end()));
+}
+
+} // namespace
+
+QString PointMoveScript::tcpOffsetLine(const std::vector<double>& tcpOffset)
+{
+    return QStringLiteral("setTcpOffset(%1)").arg(braced(tcpOffset));
+}
+
+QString PointMoveScript::assignmentLine(const QString& variable, const std::vector<double>& values)
+{
+    return QStringLiteral("%1 = %2").arg(variable, braced(values));
+}
+
+QString PointMoveScript::moveLine(const Motion& motion, const QString& jointVariable, const QString& runningPose)
+{
+    const auto number = [](double value) { return QString::number(value, 'g', 6); };
+    if (motion.type == kMoveL)
+        return QStringLiteral("moveLine(%1,%2, %3, %4, %5)")
+            .arg(runningPose, number(motion.acceleration), number(motion.speed), number(motion.blend), number(motion.time));
+    if (motion.type == kMoveJ)
+        return QStringLiteral("moveJoint(inverseKinematics(%1,%2), %3, %4, %5, %6)")
+            .arg(jointVariable, runningPose, number(motion.acceleration), number(motion.speed), number(motion.blend),
+                 number(motion.time));
+    return QString();
+}
+
+QStringList PointMoveScript::pointLines(const QString& variableBase, const std::vector<double>& tcpOffset,
+                                        const std::vector<double>& pose, const std::vector<double>& joints,
+                                        const QString& runningPose, const Motion& motion)
+{
+    const QString poseVariable = variableBase + QStringLiteral("_p");
+    const QString jointVariable = variableBase + QStringLiteral("_q");
+    QStringList lines{tcpOffsetLine(tcpOffset), assignmentLine(poseVariable, pose), assignmentLine(jointVariable, joints)};
+    const QString move = moveLine(motion, jointVariable, runningPose);
+    if (!move.isEmpty())
+        lines << move;
+    return lines;
+}
+
+
+bool PointMoveScript::writePoint(tesk::velk_scope::ScriptWriter& writer, WeldProgramNodeContribution& root,
+                                 const QString& variableBase, const std::vector<double>& pose,
+                                 const std::vector<double>& joints, const QString& inverseText, const Motion& motion,
+                                 const std::string& nodeTitle)
+{
+    QStringList lines;
+    try {
+        const std::vector<double> tcpOffset = root.getRealTcpOffset();
+        const QString runningPose = root.getRunningPose(inverseText, variableBase + QStringLiteral("_p"));
+        lines = pointLines(variableBase, tcpOffset, pose, joints, runningPose, motion);
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "{weld} the move of" << QString::fromStdString(nodeTitle)
+                             << "is left out of the script:" << error.what();
+        return false;
+    }
+    for (const QString& line : lines)
+        writer.appendLine(line.toStdString());
+    return true;
+}

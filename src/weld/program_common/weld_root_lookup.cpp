@@ -1,0 +1,35 @@
+#include "program_common/weld_root_lookup.h"
+
+#include <velk_scope/program_api.h>
+#include <velk_scope/program_model.h>
+#include <velk_scope/program_node.h>
+
+#include "program_root/weld/weld_program_node_contribution.h"
+
+std::shared_ptr<tesk::velk_scope::TreeNode> WeldRootLookup::treeNodeOf(
+    const std::shared_ptr<tesk::velk_scope::ProgramApiProvider>& api, tesk::velk_scope::ProgramNodeContribution* contribution)
+{
+    const auto programApi = api ? api->getProgramApi() : nullptr;
+    const auto programModel = programApi ? programApi->getProgramModel() : nullptr;
+    return programModel ? programModel->getTreeNode(contribution) : nullptr;
+}
+
+std::shared_ptr<WeldProgramNodeContribution> WeldRootLookup::rootAbove(const std::shared_ptr<tesk::velk_scope::TreeNode>& node)
+{
+    for (auto ancestor = node ? node->getParent() : nullptr; ancestor; ancestor = ancestor->getParent()) {
+        const auto programNode = ancestor->getProgramNode();
+        const auto root = programNode
+            ? std::dynamic_pointer_cast<WeldProgramNodeContribution>(programNode->getProgramNodeContribution())
+            : nullptr;
+        if (root)
+            return root;
+    }
+    return nullptr;
+}
+
+bool WeldRootLookup::usesUserFeature(WeldProgramNodeContribution& root)
+{
+    // The root writes a bare pose name for the base and tool frames only.
+    const QString bare = QStringLiteral("p");
+    return root.getRunningPose(QString(), bare) != bare;
+}

@@ -1,0 +1,130 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace tesk::velk_scope {
+class ScriptWriter;
+}
+
+// The robot-script lines that switch the welder, one place for each way the
+// plug-in drives it. Every node that starts or ends an arc or the laser, and
+// the stop and pause hooks of the weld program root, take their lines from
+// here, so a program never mixes the forms or names a port variable that the
+// installation's preamble did not declare.
+class WelderFormScript
+{
+public:
+    // How the welder is driven: through the controller's standard digital
+    // outputs (the installation declares `arc_port` and `gas_port`), through
+    // the device service (the root declares the proxy `weld_rpc_service`), or
+    // a laser on the controller's outputs (the installation declares
+    // `laser_arc_start_output_io`, and no arc or gas port).
+    enum class Form { Io, Device, Laser };
+
+    WelderFormScript() = delete;
+
+    // Laser welding (welding type 1) is a laser whatever the communication
+    // setting says; otherwise a communication type other than 0 is the
+    // device service.
+    static Form formOf(int weldTypeIndex, short communicationTypeIndex);
+
+    // Name of the device-service proxy in the script.
+    static const char* deviceProxyName();
+
+    // The lines that leave the arc and the gas off (or the laser off) in the
+    // given form. `deviceServiceDeclared` says whether the proxy exists in
+    // the script: a laser driven with the device service selected also
+    // switches the device service's arc and gas off.
+    static std::vector<std::string> offLines(Form form, bool deviceServiceDeclared = false);
+
+    // Arc off and gas off alone, for callers that write them apart.
+    static std::string arcOffLine(Form form);
+    static std::string gasOffLine(Form form);
+    static std::string laserOffLine();
+
+    // The end of a weld, in two parts around the stop of the arc-detection
+    // thread: first the end current and voltage, the burn-back wait and arc
+    // off; then the commands back to 0 and the gas post-flow. Values are
+    // script text: variable names or numbers.
+    struct ArcEndValues {
+        std::string current;
+        std::string voltage;
+        std::string burnBackTime;
+        std::string postFlowTime;
+        // The I/O form's variables that the arc start assigned.
+        static ArcEndValues fromVariables();
+    };
+    static std::vector<std::string> arcEndLines(Form form, const ArcEndValues& values);
+    static std::vector<std::string> arcEndResetLines(Form form, const ArcEndValues& values);
+    // The laser's slow fall and laser off, through the writer's blocks.
+    static void writeLaserFall(tesk::velk_scope::ScriptWriter& writer);
+
+    // One spot weld of a spot point, written where the robot stands. The
+    // arc spot in the I/O form sets the analog commands and pulses the arc
+    // output; in the device form it lets the gas pre-flow, strikes the arc
+    // and ends it with the default process row's end values (a full end with
+    // a gas post-flow, or only arc off when the row asks for no end values).
+    struct ArcSpot {
+        double time = 0;          // s
+        double current = 0;       // A, sent as is to the device service
+        double voltage = 0;       // V
+        double analogCurrent = 0; // command values of the I/O form
+        double analogVoltage = 0;
+        double preFlowTime = 0;   // s, device form
+        bool fullEnd = false;     // device form: end current, voltage and extinguishing time follow
+        double offCurrent = 0;
+        double offVoltage = 0;
+        double extinguishingTime = 0;
+    };
+    struct LaserSpot {
+        double time = 0;
+        double peakPower = 0;
+        double scanningFrequency = 0;
+    };
+    static void writeArcSpot(tesk::velk_scope::ScriptWriter& writer, Form form, const ArcSpot& spot);
+    static void writeLaserSpot(tesk::velk_scope::ScriptWriter& writer, const LaserSpot& spot);
+    // A dry run only waits the spot time.
+    static void writeDryRunSpot(tesk::velk_scope::ScriptWriter& writer, double time);
+
+    // --- the start of a weld ---------------------------------------------
+    // The arc process variables, each declared once with 0 at the head of a
+    // welding program: every seam and every weld-parameters node then only
+    // assigns them, so no line waits on an undeclared variable and a program
+    // of hundreds of seams stays within the script runtime's limit of local
+    // variables.
+    static std::vector<std::string> processVariableDeclarations();
+    // "name=value", the value with up to six significant digits.
+    static std::string processVariableAssignment(const std::string& name, double value);
+    // Arc on or off alone, as the arc start and the detection thread write it.
+    static std::string arcSwitchLine(Form form, bool on);
+    // Set-points, the gas pre-flow and arc on. Values are script text.
+    struct ArcStartValues {
+        std::string current;
+        std::string voltage;
+        std::string preFlowTime;
+        // The I/O form's variables that the weld start assigned.
+        static ArcStartValues fromVariables();
+    };
+    static std::vector<std::string> arcStartLines(Form form, const ArcStartValues& values);
+    // The current and voltage set-points alone.
+    static std::vector<std::string> setPointLines(Form form, const std::string& current, const std::string& voltage);
+    // The arc-success tests of the detection thread and of the wait after it.
+    static std::string arcMissingFirstTest(Form form);
+    static std::string arcPresentTest(Form form);
+    static std::string arcMissingGuardTest(Form form);
+    static std::string arcAwaitedTest(Form form);
+    // The laser's process values and its start with a slow rise to the peak
+    // power.
+    struct LaserValues {
+        double peakPower = 0;
+        double scanningFrequency = 0;
+        double slowRise = 0; // s
+        double slowFall = 0; // s
+    };
+    static std::vector<std::string> laserValueLines(const LaserValues& values);
+    // Laser on, then the power and frequency outputs.
+    static std::vector<std::string> laserStartLines();
+    static std::vector<std::string> laserOutputLines();
+    static void writeLaserRise(tesk::velk_scope::ScriptWriter& writer);
+};

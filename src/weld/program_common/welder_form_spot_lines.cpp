@@ -1,0 +1,101 @@
+// The spot forms of WelderFormScript: the lines of one spot weld.
+
+#include "program_common/welder_form_script.h"
+
+#include <QString>
+
+#include <velk_scope/script_writer.h>
+
+namespace {
+
+// Numbers in the script carry up to six significant digits.
+QString number(double value)
+{
+    return QString::number(value, 'g', 6);
+}
+
+void line(tesk::velk_scope::ScriptWriter& writer, const QString& text)
+{
+    writer.appendLine(text.toStdString());
+}
+
+void deviceCall(tesk::velk_scope::ScriptWriter& writer, const char* call, const QString& argument)
+{
+    line(writer, QStringLiteral("%1.%2(%3)").arg(QString::fromLatin1(WelderFormScript::deviceProxyName()),
+                                                 QString::fromLatin1(call), argument));
+}
+
+void sleepLine(tesk::velk_scope::ScriptWriter& writer, double seconds)
+{
+    line(writer, QStringLiteral("sleep(%1)").arg(number(seconds)));
+}
+
+void writeIoArcSpot(tesk::velk_scope::ScriptWriter& writer, const WelderFormScript::ArcSpot& spot)
+{
+    line(writer, QStringLiteral("setStandardAnalogOutput(given_current_port,%1)").arg(number(spot.analogCurrent)));
+    line(writer, QStringLiteral("setStandardAnalogOutput(given_voltage_port,%1)").arg(number(spot.analogVoltage)));
+    line(writer, QStringLiteral("setStandardDigitalOutput(arc_port,true)"));
+    sleepLine(writer, spot.time);
+    line(writer, QStringLiteral("setStandardDigitalOutput(arc_port,false)"));
+    line(writer, QStringLiteral("setStandardAnalogOutput(given_current_port,%1)").arg(number(0)));
+    line(writer, QStringLiteral("setStandardAnalogOutput(given_voltage_port,%1)").arg(number(0)));
+}
+
+void writeDeviceArcSpot(tesk::velk_scope::ScriptWriter& writer, const WelderFormScript::ArcSpot& spot)
+{
+    // 1 switches on, 2 off.
+    deviceCall(writer, "setCurrent", number(spot.current));
+    deviceCall(writer, "setVoltageSeparationModel", number(spot.voltage));
+    deviceCall(writer, "setGasStatus", QStringLiteral("1"));
+    sleepLine(writer, spot.preFlowTime);
+    deviceCall(writer, "setGasStatus", QStringLiteral("2"));
+    deviceCall(writer, "setWeldingStatus", QStringLiteral("1"));
+    sleepLine(writer, spot.time);
+    writer.sleep(0.0);
+    if (!spot.fullEnd) {
+        deviceCall(writer, "setWeldingStatus", QStringLiteral("2"));
+        return;
+    }
+    deviceCall(writer, "setCurrent", number(spot.offCurrent));
+    deviceCall(writer, "setVoltageSeparationModel", number(spot.offVoltage));
+    sleepLine(writer, spot.extinguishingTime);
+    deviceCall(writer, "setWeldingStatus", QStringLiteral("2"));
+    deviceCall(writer, "setCurrent", QStringLiteral("0"));
+    deviceCall(writer, "setVoltageSeparationModel", QStringLiteral("0"));
+    deviceCall(writer, "setGasStatus", QStringLiteral("1"));
+    sleepLine(writer, spot.extinguishingTime);
+    deviceCall(writer, "setGasStatus", QStringLiteral("2"));
+}
+
+} // namespace
+
+void WelderFormScript::writeArcSpot(tesk::velk_scope::ScriptWriter& writer, Form form, const ArcSpot& spot)
+{
+    switch (form) {
+    case Form::Io:
+        writeIoArcSpot(writer, spot);
+        return;
+    case Form::Device:
+        writeDeviceArcSpot(writer, spot);
+        return;
+    case Form::Laser:
+        // A laser has no arc; its spot is writeLaserSpot.
+        return;
+    }
+}
+
+void WelderFormScript::writeLaserSpot(tesk::velk_scope::ScriptWriter& writer, const LaserSpot& spot)
+{
+    line(writer, QStringLiteral("setStandardDigitalOutput(laser_arc_start_output_io,true)"));
+    line(writer, QStringLiteral("setStandardAnalogOutput(peak_power_io,%1)").arg(number(spot.peakPower)));
+    line(writer, QStringLiteral("setStandardAnalogOutput(scanning_frequency_io,%1)").arg(number(spot.scanningFrequency)));
+    sleepLine(writer, spot.time);
+    line(writer, QStringLiteral("setStandardDigitalOutput(laser_arc_start_output_io,false)"));
+    line(writer, QStringLiteral("setStandardAnalogOutput(peak_power_io,0.0)"));
+    line(writer, QStringLiteral("setStandardAnalogOutput(scanning_frequency_io,0.0)"));
+}
+
+void WelderFormScript::writeDryRunSpot(tesk::velk_scope::ScriptWriter& writer, double time)
+{
+    sleepLine(writer, time);
+}

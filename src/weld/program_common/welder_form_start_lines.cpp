@@ -1,0 +1,160 @@
+// The start of a weld in each welder form: set-points, gas pre-flow, arc on,
+// the arc-success tests of the detection thread and the laser's slow rise.
+
+#include "program_common/welder_form_script.h"
+
+#include <velk_scope/script_writer.h>
+
+#include <QString>
+
+namespace {
+
+std::string deviceCall(const std::string& call)
+{
+    return std::string(WelderFormScript::deviceProxyName()) + "." + call;
+}
+
+std::string number(double value)
+{
+    return QString::number(value, 'g', 6).toStdString();
+}
+
+// The variables of the arc process that the seams assign and the
+// weld-parameters node re-assigns; the installation declares the re-strike
+// count and the prepare time itself.
+const char* const kProcessVariables[] = {
+    "on_arc_current",        "on_arc_voltage",         "on_arc_front_gas_supply_time",
+    "off_arc_current",       "off_arc_voltage",        "off_arc_burn_back_time",
+    "off_arc_lag_gas_supply_time", "off_arc_wait_next_arc_time",
+};
+
+} // namespace
+
+std::vector<std::string> WelderFormScript::processVariableDeclarations()
+{
+    std::vector<std::string> lines;
+    for (const char* name : kProcessVariables)
+        lines.push_back(std::string("local ") + name + "=0");
+    return lines;
+}
+
+std::string WelderFormScript::processVariableAssignment(const std::string& name, double value)
+{
+    return name + "=" + number(value);
+}
+
+std::string WelderFormScript::arcSwitchLine(Form form, bool on)
+{
+    switch (form) {
+    case Form::Io:
+        return on ? "setStandardDigitalOutput(arc_port,true)" : "setStandardDigitalOutput(arc_port,false)";
+    case Form::Device:
+        return deviceCall(on ? "setWeldingStatus(1)" : "setWeldingStatus(2)");
+    case Form::Laser:
+        return on ? "setStandardDigitalOutput(laser_arc_start_output_io,true)"
+                  : "setStandardDigitalOutput(laser_arc_start_output_io,false)";
+    }
+    return std::string();
+}
+
+WelderFormScript::ArcStartValues WelderFormScript::ArcStartValues::fromVariables()
+{
+    return {"on_arc_current", "on_arc_voltage", "on_arc_front_gas_supply_time"};
+}
+
+std::vector<std::string> WelderFormScript::setPointLines(Form form, const std::string& current,
+                                                        const std::string& voltage)
+{
+    switch (form) {
+    case Form::Io:
+        return {"setStandardAnalogOutput(given_current_port," + current + ")",
+                "setStandardAnalogOutput(given_voltage_port," + voltage + ")"};
+    case Form::Device:
+        return {deviceCall("setCurrent(" + current + ")"), deviceCall("setVoltageSeparationModel(" + voltage + ")")};
+    case Form::Laser:
+        break;
+    }
+    return {};
+}
+
+std::vector<std::string> WelderFormScript::arcStartLines(Form form, const ArcStartValues& values)
+{
+    if (form == Form::Laser)
+        return {};
+    // The gas flows for the pre-flow time and is off again before the arc is
+    // struck, in both forms.
+    std::vector<std::string> lines = setPointLines(form, values.current, values.voltage);
+    if (form == Form::Io) {
+        lines.insert(lines.end(), {"setStandardDigitalOutput(gas_port,true)", "sleep(" + values.preFlowTime + ")",
+                                   "setStandardDigitalOutput(gas_port,false)"});
+    } else {
+        lines.insert(lines.end(), {deviceCall("setGasStatus(1)"), "sleep(" + values.preFlowTime + ")",
+                                   deviceCall("setGasStatus(2)")});
+    }
+    lines.push_back(arcSwitchLine(form, true));
+    return lines;
+}
+
+std::string WelderFormScript::arcMissingFirstTest(Form form)
+{
+    return form == Form::Io ? " not getStandardDigitalInput(arc_detection_port)"
+                            : deviceCall("getArcSuccessful() == 0");
+}
+
+std::string WelderFormScript::arcPresentTest(Form form)
+{
+    return form == Form::Io ? "getStandardDigitalInput(arc_detection_port)" : deviceCall("getArcSuccessful() == 1");
+}
+
+std::string WelderFormScript::arcMissingGuardTest(Form form)
+{
+    return form == Form::Io ? "not getStandardDigitalInput(arc_detection_port)"
+                            : deviceCall("getArcSuccessful() == 0");
+}
+
+std::string WelderFormScript::arcAwaitedTest(Form form)
+{
+    return form == Form::Io ? "getStandardDigitalInput(arc_detection_port) == false"
+                            : deviceCall("getArcSuccessful() == 0");
+}
+
+std::vector<std::string> WelderFormScript::laserValueLines(const LaserValues& values)
+{
+    // Plain assignments: the installation declares no laser value.
+    return {"peak_power_number=" + number(values.peakPower),
+            "scanning_frequency_number=" + number(values.scanningFrequency),
+            "slow_rise_number=" + number(values.slowRise), "slow_fall_number=" + number(values.slowFall)};
+}
+
+std::vector<std::string> WelderFormScript::laserOutputLines()
+{
+    return {"setStandardAnalogOutput(peak_power_io,peak_power_number)",
+            "setStandardAnalogOutput(scanning_frequency_io,scanning_frequency_number)"};
+}
+
+std::vector<std::string> WelderFormScript::laserStartLines()
+{
+    std::vector<std::string> lines{arcSwitchLine(Form::Laser, true)};
+    const auto outputs = laserOutputLines();
+    lines.insert(lines.end(), outputs.begin(), outputs.end());
+    return lines;
+}
+
+void WelderFormScript::writeLaserRise(tesk::velk_scope::ScriptWriter& writer)
+{
+    writer.ifCondition("slow_rise_number == 0");
+    writer.appendLine("setStandardAnalogOutput(peak_power_io,peak_power_number)");
+    writer.elseCondition();
+    // Whole 0.1 s steps, one more for a remainder (the small margin keeps a
+    // rise of exactly n steps at n despite the decimal fraction), so the last
+    // step reaches the peak power; no step commands more than the peak.
+    writer.appendLine("local number_of_rise_cycles = math.ceil(slow_rise_number / 0.1 - 1e-9)");
+    writer.appendLine("for i=1,number_of_rise_cycles do");
+    writer.increaseIndent();
+    writer.appendLine(
+        "setStandardAnalogOutput(peak_power_io,math.min(peak_power_number,peak_power_number/number_of_rise_cycles*i))");
+    writer.sleep(0.1);
+    writer.end();
+    writer.appendLine("setStandardAnalogOutput(peak_power_io,peak_power_number)");
+    writer.end();
+}

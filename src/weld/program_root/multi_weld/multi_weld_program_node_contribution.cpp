@@ -1,0 +1,296 @@
+#include "program_root/multi_weld/multi_weld_program_node_contribution.h"
+
+#include "foundation/service_type_name.h"
+#include "installation/weld_installation_node.h"
+#include "installation/weld_installation_node_service.h"
+#include "program_root/multi_weld/multi_weld_program_node_view.h"
+#include "seam/circular/circular_program_node_contribution.h"
+#include "seam/linear/linear_program_node_contribution.h"
+#include "weld_start/weld_start/weldstart_program_node_contribution.h"
+
+#include <velk_scope/program_api.h>
+#include <velk_scope/program_model.h>
+
+#include <QCoreApplication>
+
+#include <algorithm>
+
+using namespace tesk::velk_scope;
+
+namespace {
+
+const std::vector<double> kSixZeros(6, 0.0);
+
+} // namespace
+
+MultiWeldProgramNodeContribution::MultiWeldProgramNodeContribution(std::shared_ptr<ProgramApiProvider> api,
+                                                                   std::shared_ptr<MultiWeldProgramNodeView> view,
+                                                                   std::shared_ptr<DataModel> model,
+                                                                   std::shared_ptr<ProgramCreationContext> context)
+    : m_api(std::move(api))
+    , m_view(std::move(view))
+    , m_context(std::move(context))
+    , m_model(model)
+    , nodeIsDefine("nodeIsDefine", false, model)
+    , nodeIsDefineHelper("nodeIsDefineHelper", 0, model)
+    , nodeGussNumberName("nodeGussNumberName", 0, model)
+    , nodeName("nodeName", "MultiWeld_0", model)
+    , nodeBasicName("nodeBasicName", "MultiWeld", model)
+    , isSuppress("isSuppress", false, model)
+    , numberOfLayers("numberOfLayers", 2, model)
+    , startPositionIndex("startPositionIndex", 0, model)
+    , transitionSpeed("transitionSpeed", 0.25, model)
+    , allStartPositionEditStatus("allStartPositionEditStatus", std::vector<bool>{false, false}, model)
+    , parameterID("parameterID", -1, model)
+    , enableProcessParameters("enableProcessParameters", false, model)
+    , multiWeldStartingPoses("multiWeldStartingPoses", std::vector<double>{}, model)
+    , multiWeldStartingJointAngles("multiWeldStartingJointAngles", std::vector<double>{}, model)
+{
+    nodeBasicName = QCoreApplication::translate("QObject", "MultiWeld").toStdString();
+    nodeName = std::string(nodeBasicName) + "_" + std::to_string(static_cast<short>(nodeGussNumberName));
+}
+
+MultiWeldProgramNodeContribution::~MultiWeldProgramNodeContribution() = default;
+
+void MultiWeldProgramNodeContribution::openView()
+{
+    if (m_view)
+        m_view->openView();
+}
+
+void MultiWeldProgramNodeContribution::closeView() {}
+
+std::string MultiWeldProgramNodeContribution::getTitle()
+{
+    return nodeName;
+}
+
+bool MultiWeldProgramNodeContribution::isDefined()
+{
+    // Beads that take their current from a row the installation no longer
+    // holds would weld with values nobody chose.
+    return nodeIsDefine && !processRowMissing();
+}
+
+bool MultiWeldProgramNodeContribution::processRowMissing()
+{
+    if (!enableProcessParameters)
+        return false;
+    const auto rows = getinstallCraftParam();
+    return rows.find(parameterID) == rows.end();
+}
+
+std::shared_ptr<UndoRedoManager> MultiWeldProgramNodeContribution::getUnRedoManagerPtr()
+{
+    auto programApi = m_api ? m_api->getProgramApi() : nullptr;
+    return programApi ? programApi->getUndoRedoManager() : nullptr;
+}
+
+std::shared_ptr<WeldInstallationNode> MultiWeldProgramNodeContribution::getInstall()
+{
+    auto programApi = m_api ? m_api->getProgramApi() : nullptr;
+    if (!programApi)
+        return nullptr;
+    return std::dynamic_pointer_cast<WeldInstallationNode>(
+        programApi->getInstallationNode(serviceTypeName<WeldInstallationNodeService>()));
+}
+
+std::map<int, MultiWeldProgramNodeContribution::CraftParam> MultiWeldProgramNodeContribution::getinstallCraftParam()
+{
+    auto install = getInstall();
+    return install ? install->getCraftParam() : std::map<int, CraftParam>{};
+}
+
+std::shared_ptr<TreeNode> MultiWeldProgramNodeContribution::getWeldStartTreeNode()
+{
+    auto programApi = m_api ? m_api->getProgramApi() : nullptr;
+    auto programModel = programApi ? programApi->getProgramModel() : nullptr;
+    auto own = programModel ? programModel->getTreeNode(this) : nullptr;
+    auto pattern = own ? own->getParent() : nullptr;
+    if (!pattern)
+        return nullptr;
+    for (const auto& child : pattern->getChildren()) {
+        auto node = child->getProgramNode();
+        if (node && std::dynamic_pointer_cast<WeldStartProgramNodeContribution>(node->getProgramNodeContribution()))
+            return child;
+    }
+    return nullptr;
+}
+
+// --- bead start points ------------------------------------------------------------
+
+std::vector<std::vector<double>> MultiWeldProgramNodeContribution::unflatten(const std::vector<double>& values,
+                                                                             std::size_t count)
+{
+    // Sized to the beads: a bead never taught (or a program stored before
+    // its points were kept) starts at six zeros.
+    std::vector<std::vector<double>> lists(count, kSixZeros);
+    for (std::size_t i = 0; i < count && (i + 1) * 6 <= values.size(); ++i)
+        lists[i].assign(values.begin() + static_cast<long>(i * 6), values.begin() + static_cast<long>(i * 6 + 6));
+    return lists;
+}
+
+std::vector<double> MultiWeldProgramNodeContribution::flatten(const std::vector<std::vector<double>>& lists)
+{
+    std::vector<double> values;
+    for (const auto& list : lists) {
+        std::vector<double> six = list;
+        six.resize(6, 0.0);
+        values.insert(values.end(), six.begin(), six.end());
+    }
+    return values;
+}
+
+std::vector<std::vector<double>> MultiWeldProgramNodeContribution::getMultiWeldStartingPose()
+{
+    const short layers = numberOfLayers;
+    return unflatten(multiWeldStartingPoses, layers > 0 ? static_cast<std::size_t>(layers) : 0);
+}
+
+std::vector<std::vector<double>> MultiWeldProgramNodeContribution::getMultiWeldStartingJoints()
+{
+    const short layers = numberOfLayers;
+    return unflatten(multiWeldStartingJointAngles, layers > 0 ? static_cast<std::size_t>(layers) : 0);
+}
+
+void MultiWeldProgramNodeContribution::setMultiWeldStartingPose(const std::vector<std::vector<double>>& poses)
+{
+    multiWeldStartingPoses = flatten(poses);
+}
+
+void MultiWeldProgramNodeContribution::setMultiWeldStartingJoints(const std::vector<std::vector<double>>& joints)
+{
+    multiWeldStartingJointAngles = flatten(joints);
+}
+
+void MultiWeldProgramNodeContribution::setNodePose(const short& index, const std::vector<double>& pose,
+                                                   const std::vector<double>& joints, const std::vector<double>&)
+{
+    const short bead = index;
+    const std::vector<double> poseCopy = pose;
+    const std::vector<double> jointsCopy = joints;
+    record("set_pose", [this, bead, poseCopy, jointsCopy] {
+        std::vector<bool> taught = allStartPositionEditStatus;
+        const short layers = numberOfLayers;
+        if (bead < 0 || bead >= layers || static_cast<std::size_t>(bead) >= taught.size())
+            return;
+        nodeIsDefineHelper = int(nodeIsDefineHelper) + bead;
+        auto poses = getMultiWeldStartingPose();
+        auto jointLists = getMultiWeldStartingJoints();
+        poses[static_cast<std::size_t>(bead)] = poseCopy;
+        jointLists[static_cast<std::size_t>(bead)] = jointsCopy;
+        setMultiWeldStartingPose(poses);
+        setMultiWeldStartingJoints(jointLists);
+        taught[static_cast<std::size_t>(bead)] = true;
+        allStartPositionEditStatus = taught;
+        const std::vector<bool> stored = allStartPositionEditStatus;
+        nodeIsDefine = std::all_of(stored.begin(), stored.end(), [](bool entry) { return entry; });
+    });
+}
+
+// --- paths ----------------------------------------------------------------------------
+
+void MultiWeldProgramNodeContribution::recordCurrentWeldTrajectory()
+{
+    m_weldTrajectory.clear();
+    auto startTree = getWeldStartTreeNode();
+    auto start = startTree ? std::dynamic_pointer_cast<WeldStartProgramNodeContribution>(
+                                 startTree->getProgramNode()->getProgramNodeContribution())
+                           : nullptr;
+    if (!start)
+        return;
+    m_weldTrajectory.emplace_back("WeldStart", start->weldstart_pose);
+    // Suppressed segments are recorded too: the pass repeats the seam as it
+    // is drawn, whether or not its own segments weld.
+    for (const auto& child : startTree->getChildren()) {
+        auto node = child->getProgramNode();
+        auto contribution = node ? node->getProgramNodeContribution() : nullptr;
+        if (auto linear = std::dynamic_pointer_cast<LinearProgramNodeContribution>(contribution)) {
+            m_weldTrajectory.emplace_back("Linear", linear->endPose);
+        } else if (auto circular = std::dynamic_pointer_cast<CircularProgramNodeContribution>(contribution)) {
+            m_weldTrajectory.emplace_back("Circular", circular->viaPose);
+            m_weldTrajectory.emplace_back("Circular", circular->endPose);
+        }
+    }
+}
+
+MultiWeldProgramNodeContribution::Path MultiWeldProgramNodeContribution::getWeldTrajectory()
+{
+    recordCurrentWeldTrajectory();
+    return m_weldTrajectory;
+}
+
+void MultiWeldProgramNodeContribution::calculateMultiWeldTrajectory(const std::vector<std::vector<double>>& starts,
+                                                                    const short& layers, const Path& base)
+{
+    if (static_cast<short>(starts.size()) != layers)
+        return;
+    const std::size_t n = getWeldTrajectory().size();
+    const short storedLayers = numberOfLayers;
+    m_multiWeldTrajectory.assign(storedLayers > 0 ? static_cast<std::size_t>(storedLayers) : 0,
+                                 Path(n, NamedPose("INIT", kSixZeros)));
+    std::vector<double> baseStart = kSixZeros;
+    for (const auto& entry : base) {
+        if (entry.first == "WeldStart" && entry.second.size() == 6)
+            baseStart = entry.second;
+    }
+    const auto beadStarts = getMultiWeldStartingPose();
+    for (short i = 0; i < layers && static_cast<std::size_t>(i) < m_multiWeldTrajectory.size(); ++i) {
+        Path& bead = m_multiWeldTrajectory[static_cast<std::size_t>(i)];
+        if (bead.empty())
+            continue;
+        bead[0] = NamedPose("WeldStart", beadStarts[static_cast<std::size_t>(i)]);
+        std::vector<double> offset(6, 0.0);
+        for (int c = 0; c < 6; ++c)
+            offset[c] = starts[static_cast<std::size_t>(i)][c] - baseStart[c];
+        const Path record = getWeldTrajectory();
+        for (std::size_t k = 1; k < n && k < record.size(); ++k) {
+            std::vector<double> shifted = record[k].second;
+            shifted.resize(6, 0.0);
+            for (int c = 0; c < 6; ++c)
+                shifted[c] += offset[c];
+            bead[k] = NamedPose(record[k].first, shifted);
+        }
+    }
+}
+
+std::vector<MultiWeldProgramNodeContribution::Path> MultiWeldProgramNodeContribution::getMultiWeldTrajectory()
+{
+    const Path base = getWeldTrajectory();
+    calculateMultiWeldTrajectory(getMultiWeldStartingPose(), numberOfLayers, base);
+    return m_multiWeldTrajectory;
+}
+
+// --- recorded edits ----------------------------------------------------------------------
+
+void MultiWeldProgramNodeContribution::record(const std::string& actionName, std::function<void()> change)
+{
+    if (auto undo = getUnRedoManagerPtr())
+        undo->recordChanges(actionName, std::move(change));
+    else
+        change();
+}
+
+void MultiWeldProgramNodeContribution::setStartPositionIndex(const short& index)
+{
+    const short value = index;
+    record("set_current_startPositionIndex", [this, value] { startPositionIndex = value; });
+}
+
+void MultiWeldProgramNodeContribution::setMultiWeldTransitionSpeed(const double& speed)
+{
+    const double value = speed;
+    record("set_multiweldtransition_speed", [this, value] { transitionSpeed = value; });
+}
+
+void MultiWeldProgramNodeContribution::setEnableProcessParameters(const bool& enable)
+{
+    const bool value = enable;
+    record("set_enableProcessParameters", [this, value] { enableProcessParameters = value; });
+}
+
+void MultiWeldProgramNodeContribution::setParameterID(const int& id)
+{
+    const int value = id;
+    record("set_parameterID", [this, value] { parameterID = value; });
+}

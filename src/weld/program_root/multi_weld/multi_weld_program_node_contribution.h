@@ -1,0 +1,116 @@
+#pragma once
+
+#include "foundation/attribute.h"
+#include "installation/craft_param.h"
+
+#include <velk_scope/data_model.h>
+#include <velk_scope/program_api_provider.h>
+#include <velk_scope/program_creation_context.h>
+#include <velk_scope/program_node_contribution.h>
+#include <velk_scope/script_writer.h>
+#include <velk_scope/tree_node.h>
+#include <velk_scope/undo_redo_manager.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+class MultiWeldProgramNodeView;
+class WeldInstallationNode;
+class WeldProgramNodeContribution;
+class WeldStartProgramNodeContribution;
+
+// One more layer of its weld pattern's seam, made of several beads side by
+// side: every bead follows the base seam shifted by the difference between
+// the bead's taught start point and the seam's start, with its own arc start
+// and arc end.
+class MultiWeldProgramNodeContribution : public tesk::velk_scope::ProgramNodeContribution
+{
+public:
+    template <typename T>
+    using Attribute = tesk::velk_scope::Attribute<T>;
+    using CraftParam = weld_common_datatype::weld_node_management::CraftParam;
+    using NamedPose = std::pair<std::string, std::vector<double>>;
+    using Path = std::vector<NamedPose>;
+    using Writer = std::shared_ptr<tesk::velk_scope::ScriptWriter>;
+
+    MultiWeldProgramNodeContribution(std::shared_ptr<tesk::velk_scope::ProgramApiProvider> api,
+                                     std::shared_ptr<MultiWeldProgramNodeView> view,
+                                     std::shared_ptr<tesk::velk_scope::DataModel> model,
+                                     std::shared_ptr<tesk::velk_scope::ProgramCreationContext> context);
+    ~MultiWeldProgramNodeContribution() override;
+
+    void openView() override;
+    void closeView() override;
+    std::string getTitle() override;
+    bool isDefined() override;
+    void generateScript(Writer writer) override;
+
+    std::shared_ptr<tesk::velk_scope::UndoRedoManager> getUnRedoManagerPtr();
+    std::shared_ptr<WeldInstallationNode> getInstall();
+    std::map<int, CraftParam> getinstallCraftParam();
+    std::shared_ptr<tesk::velk_scope::TreeNode> getWeldStartTreeNode();
+
+    // The bead start points, one six-value entry per bead. They are kept in
+    // the node's data model, so a loaded program has its points.
+    std::vector<std::vector<double>> getMultiWeldStartingPose();
+    std::vector<std::vector<double>> getMultiWeldStartingJoints();
+    void setMultiWeldStartingPose(const std::vector<std::vector<double>>& poses);
+    void setMultiWeldStartingJoints(const std::vector<std::vector<double>>& joints);
+    // A start-point edit; an index outside the beads changes nothing.
+    void setNodePose(const short& index, const std::vector<double>& pose, const std::vector<double>& joints,
+                     const std::vector<double>& tcpOffset);
+
+    void recordCurrentWeldTrajectory();
+    Path getWeldTrajectory();
+    void calculateMultiWeldTrajectory(const std::vector<std::vector<double>>& starts, const short& layers,
+                                      const Path& base);
+    std::vector<Path> getMultiWeldTrajectory();
+
+    void setStartPositionIndex(const short& index);
+    void setMultiWeldTransitionSpeed(const double& speed);
+    void setEnableProcessParameters(const bool& enable);
+    void setParameterID(const int& id);
+
+    void multiWeldScript(Writer writer);
+    void artsen350ArcOnScript(Writer writer, bool arcOn);
+    void laserWeldArcOffScript(Writer writer, bool arcOn);
+
+private:
+    struct Context;
+    bool findContext(Context& context);
+    // Whether the beads' own process row is chosen but no longer held by the
+    // installation.
+    bool processRowMissing();
+    void endWeldStartArc(Writer writer, Context& context);
+    void record(const std::string& actionName, std::function<void()> change);
+    static std::vector<std::vector<double>> unflatten(const std::vector<double>& values, std::size_t count);
+    static std::vector<double> flatten(const std::vector<std::vector<double>>& lists);
+
+    std::shared_ptr<tesk::velk_scope::ProgramApiProvider> m_api;
+    std::shared_ptr<MultiWeldProgramNodeView> m_view;
+    std::shared_ptr<tesk::velk_scope::ProgramCreationContext> m_context;
+    Path m_weldTrajectory;
+    std::vector<Path> m_multiWeldTrajectory;
+
+public:
+    std::shared_ptr<tesk::velk_scope::DataModel> m_model;
+    Attribute<bool> nodeIsDefine;
+    Attribute<int> nodeIsDefineHelper;
+    Attribute<short> nodeGussNumberName;
+    Attribute<std::string> nodeName;
+    Attribute<std::string> nodeBasicName;
+    Attribute<bool> isSuppress;
+    Attribute<short> numberOfLayers;
+    Attribute<short> startPositionIndex;
+    Attribute<double> transitionSpeed;
+    Attribute<std::vector<bool>> allStartPositionEditStatus;
+    Attribute<int> parameterID;
+    Attribute<bool> enableProcessParameters;
+    // The bead start points, six values per bead one after another.
+    Attribute<std::vector<double>> multiWeldStartingPoses;
+    Attribute<std::vector<double>> multiWeldStartingJointAngles;
+};

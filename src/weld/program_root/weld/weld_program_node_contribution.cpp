@@ -1,0 +1,233 @@
+#include "program_root/weld/weld_program_node_contribution.h"
+
+#include "foundation/service_type_name.h"
+#include "foundation/weld_node_manage.h"
+#include "foundation/weldmanagementfactory.h"
+#include "installation/weld_installation_node.h"
+#include "installation/weld_installation_node_service.h"
+#include "program_common/welder_form_script.h"
+#include "program_root/weld/weld_program_node_view.h"
+
+#include <velk_scope/program_api.h>
+
+#include <QCoreApplication>
+#include <QDebug>
+
+namespace {
+
+QString translated(const char* source)
+{
+    return QCoreApplication::translate("QObject", source);
+}
+
+} // namespace
+
+WeldProgramNodeContribution::WeldProgramNodeContribution(
+    std::shared_ptr<tesk::velk_scope::ProgramApiProvider> api, std::shared_ptr<WeldProgramNodeView> view,
+    std::shared_ptr<tesk::velk_scope::DataModel> model,
+    std::shared_ptr<tesk::velk_scope::ProgramCreationContext> context)
+    : m_api(std::move(api))
+    , m_view(std::move(view))
+    , m_model(std::move(model))
+    , m_context(std::move(context))
+    , weldNodeIsDefine("weldNodeIsDefine", true, m_model)
+    , weldGussNumberName("weldGussNumberName", short(0), m_model)
+    , weldBasicName("weldBasicName", std::string("Weld"), m_model)
+    , weldImitateRun("weldImitateRun", true, m_model)
+    , weldArcDetetion("weldArcDetetion", true, m_model)
+    , cmbTcpShow("cmbTcpShow", std::string("Tcp"), m_model)
+    , selectUseActiveTcp("selectUseActiveTcp", true, m_model)
+    , selectClientTcp("selectClientTcp", std::shared_ptr<tesk::velk_scope::TCP>(), m_model)
+    , selectFeature("selectFeature", std::shared_ptr<tesk::velk_scope::Feature>(), m_model)
+    , cmbFeatureShow("cmbFeatureShow", std::string("Base"), m_model)
+    , selectIgnoreActiveTcp("selectIgnoreActiveTcp", false, m_model)
+{
+    m_identity = WeldManagementFactory::getWeldManageInstance()->createWeldNodeManage();
+    m_identity->getWeldNodeInformationPtr(weld_common_datatype::weld_node_management::WELD_NODE);
+
+    if (const auto programApi = this->programApi()) {
+        m_programModel = programApi->getProgramModel();
+        if (m_programModel) {
+            m_factory = m_programModel->getProgramNodeFactory();
+            m_treeNode = m_programModel->getTreeNode(this);
+        }
+    }
+
+    // A root loaded with a program keeps what the program stored.
+    if (!m_context || m_context->getNodeCreationType() != 0)
+        return;
+
+    weldNodeIsDefine = true;
+    buildInitTree();
+    weldBasicName = m_identity->getWeldNodeInformation()->displayName;
+    cmbTcpShow = translated("Tcp").toStdString();
+    cmbFeatureShow = translated("Base").toStdString();
+    if (!static_cast<std::shared_ptr<tesk::velk_scope::Feature>>(selectFeature)) {
+        const auto programApi = this->programApi();
+        const auto features = programApi ? programApi->getFeatureModel() : nullptr;
+        if (features)
+            selectFeature = features->getBaseFeature();
+    }
+}
+
+WeldProgramNodeContribution::~WeldProgramNodeContribution() = default;
+
+std::shared_ptr<tesk::velk_scope::ProgramApi> WeldProgramNodeContribution::programApi() const
+{
+    return m_api ? m_api->getProgramApi() : nullptr;
+}
+
+void WeldProgramNodeContribution::openView()
+{
+    if (!m_view)
+        return;
+    m_view->updateTcpSelections(getTcpNames());
+    m_view->updateFeatureSelections(getFeatureNames());
+    m_view->openView();
+    updateTheTimerStatus();
+}
+
+void WeldProgramNodeContribution::closeView()
+{
+    if (m_view)
+        m_view->stopTeachInTimer();
+}
+
+std::string WeldProgramNodeContribution::getTitle()
+{
+    return m_identity->getWeldNodeInformation()->basicName;
+}
+
+bool WeldProgramNodeContribution::isDefined()
+{
+    return weldNodeIsDefine;
+}
+
+void WeldProgramNodeContribution::generateScript(std::shared_ptr<tesk::velk_scope::ScriptWriter> writer)
+{
+    const auto install = getInstall();
+    const bool deviceMode = install && short(install->communicationTypeIndex) != 0;
+    addArcBreakingScript(writer, deviceMode);
+    // The arc process variables, declared once for every seam below, which
+    // only assign them (the script runtime allows 200 locals per function).
+    for (const auto& line : WelderFormScript::processVariableDeclarations())
+        writer->appendLine(line);
+    writer->writeChildren();
+}
+
+void WeldProgramNodeContribution::addArcBreakingScript(std::shared_ptr<tesk::velk_scope::ScriptWriter> writer,
+                                                       bool deviceMode)
+{
+    const auto install = getInstall();
+    const char* proxy = WelderFormScript::deviceProxyName();
+    if (deviceMode) {
+        writer->appendLine(QString("local %1 = sched.jsonrpc.proxy('http://127.0.0.1:%2/jsonrpc')")
+                               .arg(proxy)
+                               .arg(30303)
+                               .toStdString());
+        const std::string machine = install ? std::string(install->selectWeldingMachineName) : std::string();
+        // The direct driver of that machine keeps its own connection; the
+        // Modbus start-up would only disturb it.
+        if (machine != "AOTAI") {
+            const auto call = [&](const char* text) {
+                writer->appendLine(QString("%1.%2").arg(proxy, text).toStdString());
+            };
+            call("addAllModbusSignal()");
+            writer->sleep(2.0);
+            call("resetAddrToZero(2)");
+            call("robotReady(1)");
+            call("errReset(1)");
+            writer->sleep(2.0);
+        }
+    }
+
+    // Without the installation no port variable is declared and no node can
+    // strike an arc, so the hooks switch nothing rather than name unknown ports.
+    std::vector<std::string> offLines;
+    if (install) {
+        const auto form = WelderFormScript::formOf(int(install->weldTypeIndex), deviceMode ? short(1) : short(0));
+        offLines = WelderFormScript::offLines(form, deviceMode);
+    } else {
+        qWarning() << "{weld} no welding installation: the stop and pause hooks switch no welder output";
+    }
+    const auto writeOffLines = [&] {
+        for (const auto& line : offLines)
+            writer->appendLine(line);
+    };
+
+    writer->appendLine("function app:call_after_stop(name)");
+    writer->increaseIndent();
+    writer->appendLine("if name == \"rob1\" then");
+    writer->increaseIndent();
+    writeOffLines();
+    writer->appendLine("if isSpeedFractionCritical then");
+    writer->increaseIndent();
+    writer->appendLine("speedFractionCritical(false)");
+    writer->end();
+    writer->end();
+    writer->end();
+
+    writer->appendLine("function app:call_after_pause(name)");
+    writer->increaseIndent();
+    writer->appendLine("if name == \"rob1\" then");
+    writer->increaseIndent();
+    writeOffLines();
+    writer->end();
+    writer->end();
+}
+
+void WeldProgramNodeContribution::record(const std::string& action, std::function<void()> change)
+{
+    if (const auto undo = getUnRedoManagerPtr())
+        undo->recordChanges(action, std::move(change));
+    else
+        change();
+}
+
+void WeldProgramNodeContribution::setImitateRun(bool on)
+{
+    record("set_imitate_run", [this, on] { weldImitateRun = on; });
+}
+
+void WeldProgramNodeContribution::setArcDetetion(bool on)
+{
+    record("set_arc_detetion", [this, on] { weldArcDetetion = on; });
+}
+
+void WeldProgramNodeContribution::updateRunningStatus()
+{
+    weldImitateRun = !bool(weldImitateRun);
+    if (m_view)
+        m_view->updateChkImitateRun();
+}
+
+std::shared_ptr<WeldInstallationNode> WeldProgramNodeContribution::getInstall() const
+{
+    const auto programApi = this->programApi();
+    if (!programApi)
+        return nullptr;
+    return std::dynamic_pointer_cast<WeldInstallationNode>(
+        programApi->getInstallationNode(serviceTypeName<WeldInstallationNodeService>()));
+}
+
+std::shared_ptr<tesk::velk_scope::WaypointModel> WeldProgramNodeContribution::getWaypointModelPtr() const
+{
+    const auto programApi = this->programApi();
+    return programApi ? programApi->getWaypointModel() : nullptr;
+}
+
+std::shared_ptr<tesk::velk_scope::UndoRedoManager> WeldProgramNodeContribution::getUnRedoManagerPtr() const
+{
+    const auto programApi = this->programApi();
+    return programApi ? programApi->getUndoRedoManager() : nullptr;
+}
+
+std::shared_ptr<tesk::velk_scope::TreeNode> WeldProgramNodeContribution::getWeldRootTree() const
+{
+    return m_treeNode;
+}
+
+std::shared_ptr<tesk::velk_scope::ProgramNodeFactory> WeldProgramNodeContribution::getProgramNodeFactoryPtr() const
+{
+    return m_factory;
+}

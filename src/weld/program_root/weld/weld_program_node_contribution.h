@@ -1,0 +1,217 @@
+#pragma once
+
+#include "foundation/attribute.h"
+
+#include <velk_scope/data_model.h>
+#include <velk_scope/feature.h>
+#include <velk_scope/io.h>
+#include <velk_scope/program_api_provider.h>
+#include <velk_scope/program_creation_context.h>
+#include <velk_scope/program_node_contribution.h>
+#include <velk_scope/program_node_factory.h>
+#include <velk_scope/program_model.h>
+#include <velk_scope/script_writer.h>
+#include <velk_scope/tcp.h>
+#include <velk_scope/tree_node.h>
+#include <velk_scope/undo_redo_manager.h>
+#include <velk_scope/waypoint_model.h>
+#include <velk_scope/waypoint_node.h>
+
+#include <QList>
+#include <QMultiMap>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class SpotWeldProjectProgramNodeContribution;
+class WeldInstallationNode;
+class WeldPatternsProgramNodeContribution;
+class WeldProgramNodeView;
+namespace weld_common_datatype {
+namespace weld_node_management {
+class WeldNodeManage;
+}
+} // namespace weld_common_datatype
+
+// The weld program root: the node a user inserts to begin a welding program.
+// It keeps the program-wide welding choices (dry run, arc detection, tool and
+// coordinate feature), builds the tree of safe point, weld patterns and
+// spot-weld projects below it, runs the torch-button teach-in, writes the
+// script lines every welding program needs first, and serves the pose and
+// tool operations of every motion node below it. Motion nodes reach it by
+// walking up the tree and casting the node's contribution to this class.
+class WeldProgramNodeContribution : public tesk::velk_scope::ProgramNodeContribution
+{
+public:
+    template <typename T>
+    using Attribute = tesk::velk_scope::Attribute<T>;
+    using Point = std::vector<double>;
+
+    WeldProgramNodeContribution(std::shared_ptr<tesk::velk_scope::ProgramApiProvider> api,
+                                std::shared_ptr<WeldProgramNodeView> view,
+                                std::shared_ptr<tesk::velk_scope::DataModel> model,
+                                std::shared_ptr<tesk::velk_scope::ProgramCreationContext> context);
+    ~WeldProgramNodeContribution() override;
+    WeldProgramNodeContribution(const WeldProgramNodeContribution&) = delete;
+    WeldProgramNodeContribution& operator=(const WeldProgramNodeContribution&) = delete;
+
+    void openView() override;
+    void closeView() override;
+    std::string getTitle() override;
+    bool isDefined() override;
+    void generateScript(std::shared_ptr<tesk::velk_scope::ScriptWriter> writer) override;
+
+    // --- settings --------------------------------------------------------
+    void setImitateRun(bool on);
+    void setArcDetetion(bool on);
+    // Inverts dry run without an undo step (the torch's arc-control button).
+    void updateRunningStatus();
+
+    // --- host and installation -------------------------------------------
+    // Empty when the host has no welding installation.
+    std::shared_ptr<WeldInstallationNode> getInstall() const;
+    std::shared_ptr<tesk::velk_scope::WaypointModel> getWaypointModelPtr() const;
+    std::shared_ptr<tesk::velk_scope::UndoRedoManager> getUnRedoManagerPtr() const;
+    std::shared_ptr<tesk::velk_scope::TreeNode> getWeldRootTree() const;
+    std::shared_ptr<tesk::velk_scope::ProgramNodeFactory> getProgramNodeFactoryPtr() const;
+    std::shared_ptr<WeldProgramNodeView> view() const { return m_view; }
+
+    // The device-service preamble and the stop and pause hooks.
+    void addArcBreakingScript(std::shared_ptr<tesk::velk_scope::ScriptWriter> writer, bool deviceMode);
+
+    // --- pose and tool helpers of the motion nodes ----------------------
+    // Script expression of a taught point relative to the chosen feature,
+    // from the inverse-coordinate text stored with the point and the name of
+    // its pose variable. A stored text that is not six finite numbers counts
+    // as no inverse.
+    QString getRunningPose(const QString& inverseText, const QString& poseExpression);
+    // The same, computed now. Empty when the controller maths fail (logged).
+    std::vector<double> getRunningPose(const QString& inverseText, const std::vector<double>& pose);
+    // Inverse of the chosen feature's pose as "a,b,c,d,e,f"; empty for the
+    // Base and Tool features (and, logged, when the maths fail).
+    QString obtainTheInverseCoordinateSystem();
+    std::vector<double> analyzingTheInverseCoordinateSystem(const std::string& text);
+    // The six numbers of an inverse-coordinate text that can be used, or
+    // nothing ("0", a missing or bad number, a non-finite value).
+    static std::optional<std::vector<double>> usableInverse(const QString& inverseText);
+    // Pose composition a * b; empty when the maths fail (logged).
+    std::vector<double> poseTrans(std::vector<double> a, std::vector<double> b);
+    // Joint angles for the running pose of a point, seeded with
+    // `referenceJoints`; empty when the controller cannot give them (logged).
+    std::vector<double> getRunningJointPositions(const QString& inverseText, const std::vector<double>& pose,
+                                                 const std::vector<double>& referenceJoints);
+    // 0 the active TCP, 1 ignore the active TCP, 2 the named TCP.
+    int getTcpSelectionType();
+    std::vector<double> getRealTcpOffset();
+    QStringList getTcpNames();
+    QStringList getFeatureNames();
+    void setTcpSelection(const QString& name);
+    void setFeatureSelection(const QString& name);
+
+    // --- tree building ---------------------------------------------------
+    void buildWeldProcess();
+    void buildSpotWeldProject();
+    void buildInitTree();
+    void addWeldProcess();
+    void oneClickClear();
+    void clearCurrentRootTree();
+    void buildFreedriveTree();
+    void updateCurrentWeldChildren();
+    std::map<int, std::shared_ptr<tesk::velk_scope::TreeNode>> getAllWeldChildren();
+    QMultiMap<std::string, short> getCurrentWeldChildrenNameInformation();
+    QList<short> getCurrentAllNumberNameByBasicName(std::string basicName);
+    std::vector<std::shared_ptr<WeldPatternsProgramNodeContribution>> getAllWeldPattern();
+    QStringList getAllWeldPatternNames();
+    bool determineWhetherTheProjectNodeExists();
+    std::vector<std::shared_ptr<SpotWeldProjectProgramNodeContribution>> getExistAllSpotWeldProject();
+    // Titles of the spot-weld projects below the root, in child order.
+    QStringList getExistAllSpotWeldProjectNames();
+    short obtainArcStartingPointSubscript();
+    QStringList getWaypoinNames();
+    void renameWaypointNode(std::shared_ptr<tesk::velk_scope::WaypointNode> node, QString name);
+    void addArcPoints(std::vector<double> pose, std::vector<double> joints);
+    short currentWeldIndex() const { return m_currentWeldIndex; }
+
+    // --- torch-button teach-in -------------------------------------------
+    void updateTheTimerStatus();
+    void buttonAddProgram();
+    bool obtainTheStatusOfTheArcStartCommand();
+    bool obtainTheStatusOfTheArcExtinguishingCommand();
+    bool obtainArcCommandStatus();
+    bool getLineCommandStatus();
+    bool obtainTheStatusOfAddingProjectInstructions();
+    bool getStartupCommandStatus();
+    bool getOneClickClearCommand();
+    bool obtainArcStartStatus();
+    bool determineWhetherSafetyPointsAreDefined();
+    bool determineIfAdjacentPointsAreEnabled();
+    bool determineWhetherTheArcStartingPointIsEnabled();
+    bool determineExitPointConditions();
+    bool determineWhetherTheFirstExitPointIsEnabled();
+    void assignSafetypoints(Point pose, Point joints, Point tcpOffset);
+    void adjacentPointOfAssignment(Point pose, Point joints, Point tcpOffset);
+    void assignArcStartingPoint(Point pose, Point joints, Point tcpOffset);
+    void assignmentExitPoint(Point pose, Point joints, Point tcpOffset);
+    void addExitPoint(Point pose, Point joints, Point tcpOffset);
+    void addProximityPoints(Point pose, Point joints, Point tcpOffset);
+    void addLinearPoints();
+    void buttonAddArcMiddlePoint(Point pose, Point joints, Point tcpOffset);
+    void buttonAddArcEndPoint(Point pose, Point joints, Point tcpOffset);
+    const std::array<bool, 3>& teachStates() const { return m_teachStates; }
+
+private:
+    enum class FeatureKind { Base, Tool, User };
+    FeatureKind featureKind() const;
+    std::shared_ptr<tesk::velk_scope::ProgramApi> programApi() const;
+    std::shared_ptr<tesk::velk_scope::TreeNode> childAt(const std::shared_ptr<tesk::velk_scope::TreeNode>& parent,
+                                                        int position) const;
+    std::shared_ptr<tesk::velk_scope::TreeNode> currentWeldPattern() const;
+    std::shared_ptr<tesk::velk_scope::TreeNode> weldStartOfCurrentPattern() const;
+    std::shared_ptr<tesk::velk_scope::TreeNode> neighbourOfWeldStart(int offset) const;
+    std::shared_ptr<tesk::velk_scope::ProgramNode> createNode(const std::string& typeName) const;
+    std::shared_ptr<tesk::velk_scope::ProgramNode> appendNumberedWeldPattern();
+    bool readButton(int button, short inputIndex);
+    void record(const std::string& action, std::function<void()> change);
+
+    std::shared_ptr<tesk::velk_scope::ProgramApiProvider> m_api;
+    std::shared_ptr<WeldProgramNodeView> m_view;
+    std::shared_ptr<tesk::velk_scope::DataModel> m_model;
+    std::shared_ptr<tesk::velk_scope::ProgramCreationContext> m_context;
+
+public:
+    // The node's settings, one data-model key each. Motion nodes read
+    // weldImitateRun, weldArcDetetion and cmbFeatureShow directly.
+    Attribute<bool> weldNodeIsDefine;
+    Attribute<short> weldGussNumberName;
+    Attribute<std::string> weldBasicName;
+    Attribute<bool> weldImitateRun;
+    Attribute<bool> weldArcDetetion;
+    Attribute<std::string> cmbTcpShow;
+    Attribute<bool> selectUseActiveTcp;
+    Attribute<std::shared_ptr<tesk::velk_scope::TCP>> selectClientTcp;
+    Attribute<std::shared_ptr<tesk::velk_scope::Feature>> selectFeature;
+    Attribute<std::string> cmbFeatureShow;
+    Attribute<bool> selectIgnoreActiveTcp;
+
+private:
+    std::shared_ptr<weld_common_datatype::weld_node_management::WeldNodeManage> m_identity;
+    std::shared_ptr<tesk::velk_scope::ProgramModel> m_programModel;
+    std::shared_ptr<tesk::velk_scope::ProgramNodeFactory> m_factory;
+    std::shared_ptr<tesk::velk_scope::TreeNode> m_treeNode;
+
+    // Tree building: memory only.
+    short m_currentWeldIndex = 0;
+    std::map<int, std::shared_ptr<tesk::velk_scope::TreeNode>> m_allWeldChildren;
+    QMultiMap<std::string, short> m_weldChildrenNameInformation;
+
+    // Teach-in: memory only.
+    std::vector<std::shared_ptr<tesk::velk_scope::Io>> m_digitalInputs;
+    std::array<bool, 8> m_buttonStates{};
+    std::array<bool, 3> m_teachStates{};
+};

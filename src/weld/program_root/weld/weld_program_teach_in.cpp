@@ -1,0 +1,242 @@
+// The torch-button teach-in of the weld program root: the buttons wired to
+// the controller's standard inputs, and the operations through which a press
+// teaches or adds the next point of the program.
+
+#include "program_root/weld/weld_program_node_contribution.h"
+
+#include "installation/weld_installation_node.h"
+#include "program_root/weld/weld_program_node_view.h"
+
+#include <velk_scope/digital_io_filter.h>
+
+#include <QDebug>
+
+namespace {
+
+// Index of each standard button in the remembered button states.
+enum Button { ArcStart = 0, ArcEnd, ArcPoint, LinePoint, NewWeldProcess, Run, Clear, ArcControl };
+
+constexpr int kTeachInIntervalMs = 300;
+
+bool definedAt(const std::shared_ptr<tesk::velk_scope::TreeNode>& tree)
+{
+    const auto node = tree ? tree->getProgramNode() : nullptr;
+    const auto contribution = node ? node->getProgramNodeContribution() : nullptr;
+    return contribution && contribution->isDefined();
+}
+
+} // namespace
+
+void WeldProgramNodeContribution::updateTheTimerStatus()
+{
+    const auto install = getInstall();
+    if (!install || !m_view)
+        return;
+    if (install->isIOMethod)
+        m_view->startTeachInTimer(kTeachInIntervalMs);
+    else
+        m_view->stopTeachInTimer();
+}
+
+bool WeldProgramNodeContribution::readButton(int button, short inputIndex)
+{
+    if (m_digitalInputs.empty())
+        return false;
+    if (inputIndex < 0 || inputIndex >= short(m_digitalInputs.size()) || !m_digitalInputs[std::size_t(inputIndex)])
+        return false;
+    bool pressed = false;
+    try {
+        pressed = m_digitalInputs[std::size_t(inputIndex)]->getValueStr() == std::to_string(1);
+    } catch (const std::exception& error) {
+        qWarning() << "{weld} teach-in: reading the button input failed:" << error.what();
+        return false;
+    }
+    if (pressed == m_buttonStates[std::size_t(button)])
+        return false;
+    m_buttonStates[std::size_t(button)] = pressed;
+    return pressed;
+}
+
+bool WeldProgramNodeContribution::obtainTheStatusOfTheArcStartCommand()
+{
+    const auto install = getInstall();
+    if (!install)
+        return false;
+    // Only this query lists the inputs afresh; the others read that list.
+    m_digitalInputs = install->getDigitIos(tesk::velk_scope::DigitalIoFilter(0, true));
+    return readButton(ArcStart, install->arStartCommand);
+}
+
+bool WeldProgramNodeContribution::obtainTheStatusOfTheArcExtinguishingCommand()
+{
+    const auto install = getInstall();
+    return install && readButton(ArcEnd, install->arcExtinguishing);
+}
+
+bool WeldProgramNodeContribution::obtainArcCommandStatus()
+{
+    const auto install = getInstall();
+    return install && readButton(ArcPoint, install->arcCommand);
+}
+
+bool WeldProgramNodeContribution::getLineCommandStatus()
+{
+    const auto install = getInstall();
+    return install && readButton(LinePoint, install->lineCommand);
+}
+
+bool WeldProgramNodeContribution::obtainTheStatusOfAddingProjectInstructions()
+{
+    const auto install = getInstall();
+    return install && readButton(NewWeldProcess, install->newWeldingProcess);
+}
+
+bool WeldProgramNodeContribution::getStartupCommandStatus()
+{
+    const auto install = getInstall();
+    return install && readButton(Run, install->run);
+}
+
+bool WeldProgramNodeContribution::getOneClickClearCommand()
+{
+    const auto install = getInstall();
+    return install && readButton(Clear, install->oneClickClear);
+}
+
+bool WeldProgramNodeContribution::obtainArcStartStatus()
+{
+    const auto install = getInstall();
+    return install && readButton(ArcControl, install->arcControl);
+}
+
+std::shared_ptr<tesk::velk_scope::TreeNode> WeldProgramNodeContribution::weldStartOfCurrentPattern() const
+{
+    const short position = const_cast<WeldProgramNodeContribution*>(this)->obtainArcStartingPointSubscript();
+    return position < 0 ? nullptr : childAt(currentWeldPattern(), position);
+}
+
+std::shared_ptr<tesk::velk_scope::TreeNode> WeldProgramNodeContribution::neighbourOfWeldStart(int offset) const
+{
+    const short position = const_cast<WeldProgramNodeContribution*>(this)->obtainArcStartingPointSubscript();
+    return position < 0 ? nullptr : childAt(currentWeldPattern(), position + offset);
+}
+
+bool WeldProgramNodeContribution::determineWhetherSafetyPointsAreDefined()
+{
+    return definedAt(childAt(m_treeNode, 0));
+}
+
+bool WeldProgramNodeContribution::determineIfAdjacentPointsAreEnabled()
+{
+    return definedAt(childAt(currentWeldPattern(), 0));
+}
+
+bool WeldProgramNodeContribution::determineWhetherTheArcStartingPointIsEnabled()
+{
+    return definedAt(weldStartOfCurrentPattern());
+}
+
+bool WeldProgramNodeContribution::determineExitPointConditions()
+{
+    const auto weldStart = weldStartOfCurrentPattern();
+    return weldStart && !weldStart->getChildren().empty();
+}
+
+bool WeldProgramNodeContribution::determineWhetherTheFirstExitPointIsEnabled()
+{
+    return definedAt(neighbourOfWeldStart(1));
+}
+
+void WeldProgramNodeContribution::buttonAddProgram()
+{
+    const auto install = getInstall();
+    if (!install)
+        return;
+    if (getOneClickClearCommand()) {
+        oneClickClear();
+        install->buttonAddedSuccessfully();
+        return;
+    }
+    if (getStartupCommandStatus()) {
+        install->robotArmMovement();
+        install->buttonAddedSuccessfully();
+        return;
+    }
+    if (obtainArcStartStatus()) {
+        updateRunningStatus();
+        install->setArcOperationStatus(!bool(weldImitateRun));
+        install->buttonAddedSuccessfully();
+        return;
+    }
+
+    const bool line = getLineCommandStatus();
+    const Point pose = install->getRobotCurrentPose();
+    const Point joints = install->getRobotCurrentJoints();
+    const Point tcpOffset = install->getRobotCurrentTcpOffset();
+
+    if (obtainTheStatusOfTheArcStartCommand()) {
+        if (m_currentWeldIndex != 0 && determineIfAdjacentPointsAreEnabled()) {
+            m_teachStates[0] = true;
+            m_teachStates[1] = false;
+            install->buttonAddedSuccessfully();
+        }
+        return;
+    }
+    if (obtainTheStatusOfTheArcExtinguishingCommand()) {
+        m_teachStates[0] = false;
+        m_teachStates[1] = true;
+        install->buttonAddedSuccessfully();
+        return;
+    }
+    if (line && m_currentWeldIndex == 0) {
+        assignSafetypoints(pose, joints, tcpOffset);
+        install->buttonAddedSuccessfully();
+        return;
+    }
+    if (obtainTheStatusOfAddingProjectInstructions()
+        && (m_currentWeldIndex == 0 || determineWhetherTheFirstExitPointIsEnabled())) {
+        addWeldProcess();
+        m_teachStates = {false, false, false};
+        install->buttonAddedSuccessfully();
+        return;
+    }
+    if (line && !m_teachStates[0]) {
+        if (!determineWhetherTheArcStartingPointIsEnabled()) {
+            if (determineIfAdjacentPointsAreEnabled())
+                addProximityPoints(pose, joints, tcpOffset);
+            else
+                adjacentPointOfAssignment(pose, joints, tcpOffset);
+            install->buttonAddedSuccessfully();
+            return;
+        }
+        // The weld start is taught already: the press may be an arc point.
+    } else if (line && m_teachStates[0]) {
+        if (!determineWhetherTheArcStartingPointIsEnabled()) {
+            assignArcStartingPoint(pose, joints, tcpOffset);
+            install->buttonAddedSuccessfully();
+            qDebug() << "赋值起弧点";
+        } else {
+            addLinearPoints();
+            install->buttonAddedSuccessfully();
+        }
+        return;
+    }
+    if (obtainArcCommandStatus() && determineWhetherTheArcStartingPointIsEnabled()) {
+        if (m_teachStates[2]) {
+            buttonAddArcEndPoint(pose, joints, tcpOffset);
+            m_teachStates[2] = false;
+        } else {
+            buttonAddArcMiddlePoint(pose, joints, tcpOffset);
+            m_teachStates[2] = true;
+        }
+        install->buttonAddedSuccessfully();
+        return;
+    }
+    if (line && m_teachStates[1]) {
+        if (determineWhetherTheFirstExitPointIsEnabled())
+            addExitPoint(pose, joints, tcpOffset);
+        else
+            assignmentExitPoint(pose, joints, tcpOffset);
+        install->buttonAddedSuccessfully();
+    }
+}

@@ -1,0 +1,227 @@
+#include "program_root/weld_patterns/weld_patterns_program_node_view.h"
+
+#include "foundation/double_range_validator.h"
+#include "program_common/move_field_units.h"
+#include "program_root/weld_patterns/ui_weld_patterns_program_node_view.h"
+#include "program_root/weld_patterns/weld_patterns_program_node_contribution.h"
+
+#include <velk_scope/system_api.h>
+#include <velk_scope/user_interaction.h>
+#include <velk_scope/user_interface_api.h>
+
+#include <QButtonGroup>
+#include <QLayout>
+#include <QPixmap>
+#include <QSignalBlocker>
+
+namespace {
+
+const char* const kFunctionButtonStyle =
+    "QPushButton{ margin: 1px;border-radius: 13px;min-width: 88px;border: none;background-color: #FFFFFF;color: "
+    "black;font-size: 12px;font-family: PingFang SC Medium, PingFang SC;font-weight: 500;line-height: "
+    "17px;}QPushButton::checked{background-color: #54575C;color: #FFFFFF;}";
+
+} // namespace
+
+WeldPatternsProgramNodeView::WeldPatternsProgramNodeView(std::shared_ptr<tesk::velk_scope::ViewApiProvider> api,
+                                                         QWidget* parent)
+    : QWidget(parent), m_ui(new Ui_WeldPatternsProgramNodeView), m_api(std::move(api))
+{
+}
+
+WeldPatternsProgramNodeView::~WeldPatternsProgramNodeView()
+{
+    delete m_ui;
+}
+
+void WeldPatternsProgramNodeView::buildUi(
+    long parent,
+    std::shared_ptr<tesk::velk_scope::ContributionProvider<tesk::velk_scope::ProgramNodeContribution>> provider)
+{
+    m_provider = std::move(provider);
+    auto* container = reinterpret_cast<QWidget*>(parent);
+    if (container && container->layout())
+        container->layout()->addWidget(this);
+    else if (container)
+        setParent(container);
+    m_ui->setupUi(this);
+    keyboardHandle();
+    exclusiveComponentsHandle();
+    styleHandle();
+    m_ui->pbn_introduce->hide();
+}
+
+WeldPatternsProgramNodeContribution* WeldPatternsProgramNodeView::contribution() const
+{
+    return m_provider ? dynamic_cast<WeldPatternsProgramNodeContribution*>(m_provider->get()) : nullptr;
+}
+
+void WeldPatternsProgramNodeView::openView()
+{
+    const auto pattern = contribution();
+    if (!pattern)
+        return;
+    m_ui->lbl_multi_image->resize(m_ui->frm_multi_image->size());
+    const QPixmap picture(":/icons/multi_weld_normal.png");
+    if (!picture.isNull())
+        m_ui->lbl_multi_image->setPixmap(
+            picture.scaled(m_ui->lbl_multi_image->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    updateStackedWidgetPatternConfig(pattern->stackedWidgetPatternsConfigIndex);
+    updateChkRmoveInitialRunLimitState(pattern->removeInitialRunLimit);
+    updatePbnAddMultiWeldTitle(int(pattern->getCurrentAllMultiWeldTreeNode().size()) + 1);
+    updateMultiWeldTransitionSpeed(pattern->multiWeldTransitionSpeed);
+    updateMultiWeldMotionMethod(short(pattern->multiWeldMotionMethod));
+}
+
+MoveFieldUnits WeldPatternsProgramNodeView::units() const
+{
+    const auto system = m_api ? m_api->getSystemApi() : nullptr;
+    return MoveFieldUnits(system ? int(system->getUnitType()) : 0);
+}
+
+void WeldPatternsProgramNodeView::keyboardHandle()
+{
+    const auto ui = m_api ? m_api->getUserInterfaceApi() : nullptr;
+    const auto interaction = ui ? ui->getUserInteraction() : nullptr;
+    m_keyboards = interaction ? interaction->getKeyboardManager() : nullptr;
+    if (!m_keyboards)
+        return;
+    auto validator = std::make_shared<tesk::velk_scope::DoubleRangeValidator>([this] {
+        const auto system = m_api ? m_api->getSystemApi() : nullptr;
+        const double maximum = system ? system->getTcpMaxVelocity() : 0.0;
+        return std::make_pair(0.0, units().toShown(MoveFieldUnits::Quantity::ToolSpeed, maximum));
+    });
+    // An accepted speed is stored, so what the field shows is what the
+    // passes get; otherwise the entry would be lost at the next refresh.
+    m_keyboards->registerPositiveDoubleKeyboard(m_ui->le_speed, {}, validator,
+                                                [this](std::string text) { storeTransitionSpeed(text); });
+}
+
+void WeldPatternsProgramNodeView::storeTransitionSpeed(const std::string& text)
+{
+    m_ui->le_speed->setText(QString::fromStdString(text));
+    const auto pattern = contribution();
+    if (!pattern)
+        return;
+    bool ok = false;
+    const double shown = QString::fromStdString(text).toDouble(&ok);
+    if (!ok)
+        return;
+    pattern->setMultiWeldTransitionSpeed(units().toStored(MoveFieldUnits::Quantity::ToolSpeed, shown));
+    updateMultiWeldTransitionSpeed(pattern->multiWeldTransitionSpeed);
+}
+
+void WeldPatternsProgramNodeView::exclusiveComponentsHandle()
+{
+    m_functionButtons = new QButtonGroup(this);
+    m_functionButtons->addButton(m_ui->pbn_introduce, 0);
+    m_functionButtons->addButton(m_ui->pbn_multi_welding, 1);
+    m_functionButtons->addButton(m_ui->pbn_params_select, 2);
+    m_functionButtons->setExclusive(true);
+    connect(m_functionButtons, &QButtonGroup::idClicked, this,
+            &WeldPatternsProgramNodeView::slotUpdateCurrentNodeConfigWidgetIndex);
+
+    m_orderButtons = new QButtonGroup(this);
+    m_orderButtons->addButton(m_ui->rdo_multiweld_fixorder, 0);
+    m_orderButtons->addButton(m_ui->rdo_multiweld_alternatelyorder, 1);
+    m_orderButtons->setExclusive(true);
+    connect(m_orderButtons, &QButtonGroup::idClicked, this,
+            &WeldPatternsProgramNodeView::slotUpdateMultiWeldMethod);
+}
+
+void WeldPatternsProgramNodeView::styleHandle()
+{
+    m_ui->frm_function_type->setStyleSheet(
+        "QFrame{ border-radius: 15px;border: 1px solid rgba(84,87,92,0.4);background-color: #FFFFFF;}");
+    for (QWidget* button : {static_cast<QWidget*>(m_ui->pbn_introduce), static_cast<QWidget*>(m_ui->pbn_params_select),
+                            static_cast<QWidget*>(m_ui->pbn_multi_welding)})
+        button->setStyleSheet(kFunctionButtonStyle);
+    m_ui->pbn_add_multi_weld->setStyleSheet(
+        "QPushButton{background: #FF7400;border: none;border-radius: 15px;font-size: 12px;font-family: "
+        "PingFangSC-Semibold, PingFang SC;font-weight: 600;color: #FFFFFF;line-height: "
+        "19px;}QPushButton::hover,pressed{background: #FF963E;}QPushButton::disabled{background: rgba(255,116,0, "
+        "102);}");
+    const char* panel = "QFrame{background-color:#F4F4F4;border-radius: 5px;}";
+    m_ui->frm_multiweld_pattern->setStyleSheet(panel);
+    m_ui->frm_multiweld_transition_speed->setStyleSheet(panel);
+    m_ui->frm_speed->setStyleSheet(
+        "QFrame{background-color:#FFFFFF;padding: 3 5px;border-radius:15px;border:1px solid;border-color:#B8B9BB;}");
+    m_ui->le_speed->setStyleSheet("QLineEdit{border:none;border-radius:15px;}");
+    m_ui->lbl_speed_unit->setStyleSheet("QLabel{border:none;border-radius:13px;}");
+    m_ui->lbl_multi_welding->setStyleSheet(
+        "QLabel{font-size: 13px;font-family: PingFangSC-Medium, PingFang SC;font-weight: 500;color: #333333;}");
+}
+
+void WeldPatternsProgramNodeView::slotUpdateCurrentNodeConfigWidgetIndex(const int& index)
+{
+    const auto pattern = contribution();
+    if (!pattern)
+        return;
+    pattern->setStackedWidgetPatternsConfigIndex(index);
+    m_ui->stk_pattern_config->setCurrentIndex(index == 1 ? 0 : 1);
+}
+
+void WeldPatternsProgramNodeView::updateStackedWidgetPatternConfig(int index)
+{
+    m_ui->stk_pattern_config->setCurrentIndex(index == 1 ? 0 : 1);
+    const QSignalBlocker multi(m_ui->pbn_multi_welding);
+    const QSignalBlocker simple(m_ui->pbn_params_select);
+    (index == 1 ? m_ui->pbn_multi_welding : m_ui->pbn_params_select)->setChecked(true);
+}
+
+void WeldPatternsProgramNodeView::slotUpdateMultiWeldMethod(const int& index)
+{
+    updateMultiWeldMotionMethod(index);
+    if (const auto pattern = contribution())
+        pattern->setMultiWeldMotionMethod(short(index));
+}
+
+void WeldPatternsProgramNodeView::updateMultiWeldMotionMethod(int method)
+{
+    const QSignalBlocker fixed(m_ui->rdo_multiweld_fixorder);
+    const QSignalBlocker alternate(m_ui->rdo_multiweld_alternatelyorder);
+    (method == 1 ? m_ui->rdo_multiweld_alternatelyorder : m_ui->rdo_multiweld_fixorder)->setChecked(true);
+}
+
+void WeldPatternsProgramNodeView::updatePbnAddMultiWeldTitle(int layer)
+{
+    m_ui->pbn_add_multi_weld->setText(tr("Add layer %1 multi-level multichanneling").arg(layer));
+}
+
+void WeldPatternsProgramNodeView::updateChkRmoveInitialRunLimitState(bool checked)
+{
+    m_ui->chk_remove_initial_run_limit->setChecked(checked);
+}
+
+void WeldPatternsProgramNodeView::updateMultiWeldTransitionSpeed(double metresPerSecond)
+{
+    const QSignalBlocker slider(m_ui->sld_speed);
+    const QSignalBlocker field(m_ui->le_speed);
+    const auto system = m_api ? m_api->getSystemApi() : nullptr;
+    const double maximum = system ? system->getTcpMaxVelocity() : 0.0;
+    const MoveFieldUnits units = this->units();
+    const auto speed = MoveFieldUnits::Quantity::ToolSpeed;
+    const double shown = units.toShown(speed, metresPerSecond);
+    m_ui->le_speed->setText(MoveFieldUnits::format(shown));
+    m_ui->lbl_speed_unit->setText(units.unitLabel(speed));
+    m_ui->sld_speed->setMaximum(int(units.toShown(speed, maximum)));
+    m_ui->sld_speed->setValue(int(shown));
+}
+
+void WeldPatternsProgramNodeView::on_pbn_add_multi_weld_clicked()
+{
+    const auto pattern = contribution();
+    if (!pattern)
+        return;
+    pattern->setCurrentChildrenIsSuppress(true);
+    pattern->addMultiWelProgramNode();
+}
+
+void WeldPatternsProgramNodeView::on_chk_remove_initial_run_limit_clicked(bool checked)
+{
+    const auto pattern = contribution();
+    if (!pattern)
+        return;
+    pattern->setRemoveInitialRunLimit(checked);
+    pattern->setCurrentChildrenIsSuppress(!checked);
+}

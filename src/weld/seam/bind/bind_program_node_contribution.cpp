@@ -1,0 +1,207 @@
+#include "seam/bind/bind_program_node_contribution.h"
+
+#include "installation/weld_installation_node.h"
+#include "program_root/weld/weld_program_node_contribution.h"
+#include "seam/bind/bind_program_node_view.h"
+#include "seam/seam_insertion.h"
+
+#include <velk_scope/undo_redo_manager.h>
+
+#include <QDebug>
+
+using weld_common_datatype::weld_node_management::WeldNodeType;
+
+namespace {
+const std::vector<double> kSixZeros(6, 0.0);
+} // namespace
+
+BindProgramNodeContribution::BindProgramNodeContribution(
+    std::shared_ptr<tesk::velk_scope::ProgramApiProvider> api, std::shared_ptr<BindProgramNodeView> view,
+    std::shared_ptr<tesk::velk_scope::DataModel> model, std::shared_ptr<tesk::velk_scope::ProgramCreationContext> context)
+    : m_model(std::move(model))
+    , m_view(std::move(view))
+    , m_context(std::move(context))
+    , m_api(std::move(api))
+    , m_tree(m_api, this, 2)
+    , m_identity(m_model, {"bindName", "bindPointGussNumberName", "bindBasicName"}, WeldNodeType::BIND_NODE)
+    , bindPointIsDefine("bindPointIsDefine", false, m_model)
+    , bindPointGussNumberName("bindPointGussNumberName", 0, m_model)
+    , bindName("bindName", "BindPoint_0", m_model)
+    , bindBasicName("bindBasicName", "BindPoint", m_model)
+    , bindMovelAcc("bindMovelAcc", 1.2, m_model)
+    , bindMovelTime("bindMovelTime", 0.0, m_model)
+    , bindMovejTime("bindMovejTime", 0.0, m_model)
+    , bindMovelBlend("bindMovelBlend", 0.0, m_model)
+    , bindMovejBlend("bindMovejBlend", 0.0, m_model)
+    , bindMovelSpeed("bindMovelSpeed", 0.25, m_model)
+    , bindMovejAcc("bindMovejAcc", 1.3962634015954636, m_model)
+    , bindMovejSpeed("bindMovejSpeed", 1.0471975511965976, m_model)
+    , bindPointPose("bindPointPose", kSixZeros, m_model)
+    , bindPointJoints("bindPointJoints", kSixZeros, m_model)
+    , bindPointTcpOffset("bindPointTcpOffset", kSixZeros, m_model)
+    , inverseSolutionOfCoordinateSystem("inverseSolutionOfCoordinateSystem", "0", m_model)
+    , pbnMovejSelect("pbnMovejSelect", true, m_model)
+    , pbnMovelSelect("pbnMovelSelect", false, m_model)
+    , rdoMovelStopIsClicked("rdoMovelStopIsClicked", true, m_model)
+    , rdoMovejStopIsClicked("rdoMovejStopIsClicked", true, m_model)
+    , rdoMovelSpeedIsClicked("rdoMovelSpeedIsClicked", true, m_model)
+    , rdoMovejSpeedIsClicked("rdoMovejSpeedIsClicked", true, m_model)
+    , rdoMovelTimeIsClicked("rdoMovelTimeIsClicked", false, m_model)
+    , rdoMovejTimeIsClicked("rdoMovejTimeIsClicked", false, m_model)
+    , pbnMovelToPointEnable("pbnMovelToPointEnable", false, m_model)
+    , pbnMovejToPointEnable("pbnMovejToPointEnable", false, m_model)
+    , rdoMovelBlendIsClicked("rdoMovelBlendIsClicked", false, m_model)
+    , rdoMovejBlendIsClicked("rdoMovejBlendIsClicked", false, m_model)
+{
+    m_identity.refreshNames();
+}
+
+BindProgramNodeContribution::~BindProgramNodeContribution() = default;
+
+void BindProgramNodeContribution::openView()
+{
+    if (m_view)
+        m_view->openView();
+}
+
+void BindProgramNodeContribution::closeView() {}
+
+std::string BindProgramNodeContribution::getTitle()
+{
+    return bindName;
+}
+
+bool BindProgramNodeContribution::isDefined()
+{
+    return bindPointIsDefine;
+}
+
+void BindProgramNodeContribution::record(const std::string& action, std::function<void()> change)
+{
+    const auto undo = getUnRedoManagerPtr();
+    if (undo)
+        undo->recordChanges(action, std::move(change));
+    else
+        change();
+}
+
+void BindProgramNodeContribution::setAcc(ConfigType type, double value)
+{
+    record("set_acc", [this, type, value] { (isLinear(type) ? bindMovelAcc : bindMovejAcc) = value; });
+}
+
+void BindProgramNodeContribution::setTime(ConfigType type, double value)
+{
+    record("set_time", [this, type, value] { (isLinear(type) ? bindMovelTime : bindMovejTime) = value; });
+}
+
+void BindProgramNodeContribution::setBlend(ConfigType type, double value)
+{
+    record("set_blend", [this, type, value] { (isLinear(type) ? bindMovelBlend : bindMovejBlend) = value; });
+}
+
+void BindProgramNodeContribution::setSpeed(ConfigType type, double value)
+{
+    record("set_speed", [this, type, value] { (isLinear(type) ? bindMovelSpeed : bindMovejSpeed) = value; });
+}
+
+void BindProgramNodeContribution::setRdoStop(ConfigType type, bool value)
+{
+    record("set_rdo_stop", [this, type, value] {
+        (isLinear(type) ? rdoMovelStopIsClicked : rdoMovejStopIsClicked) = value;
+        (isLinear(type) ? rdoMovelBlendIsClicked : rdoMovejBlendIsClicked) = !value;
+    });
+}
+
+void BindProgramNodeContribution::setRdoBlend(ConfigType type, bool value)
+{
+    record("set_rdo_blend", [this, type, value] {
+        (isLinear(type) ? rdoMovelStopIsClicked : rdoMovejStopIsClicked) = !value;
+        (isLinear(type) ? rdoMovelBlendIsClicked : rdoMovejBlendIsClicked) = value;
+    });
+}
+
+void BindProgramNodeContribution::setPbnMoveType(ConfigType type, bool value)
+{
+    record("set_pbn_move_type", [this, type, value] {
+        (isLinear(type) ? pbnMovelSelect : pbnMovejSelect) = value;
+        (isLinear(type) ? pbnMovejSelect : pbnMovelSelect) = !value;
+    });
+}
+
+void BindProgramNodeContribution::setRdoTimeSelect(ConfigType type, bool value)
+{
+    record("set_rdo_time_clicked", [this, type, value] {
+        (isLinear(type) ? rdoMovelTimeIsClicked : rdoMovejTimeIsClicked) = value;
+        (isLinear(type) ? rdoMovelSpeedIsClicked : rdoMovejSpeedIsClicked) = !value;
+    });
+}
+
+void BindProgramNodeContribution::setMovetoEnable(ConfigType type, bool value)
+{
+    record("set_blend", [this, type, value] { (isLinear(type) ? pbnMovelToPointEnable : pbnMovejToPointEnable) = value; });
+}
+
+void BindProgramNodeContribution::setShowName(std::string name)
+{
+    record("set_initial_point_showname", [this, name] { m_identity.rename(name); });
+}
+
+void BindProgramNodeContribution::setPose(Pose pose, Pose joints, Pose tcpOffset)
+{
+    record("set_pose", [this, pose, joints, tcpOffset] {
+        bindPointPose = pose;
+        bindPointJoints = joints;
+        bindPointTcpOffset = tcpOffset;
+        pbnMovejToPointEnable = true;
+        pbnMovelToPointEnable = true;
+        bindPointIsDefine = true;
+        const auto root = m_tree.weldRoot();
+        if (root)
+            inverseSolutionOfCoordinateSystem = root->obtainTheInverseCoordinateSystem().toStdString();
+        else
+            qWarning() << "Bind point taught outside a weld program: its point keeps no feature";
+    });
+}
+
+void BindProgramNodeContribution::addNewBind()
+{
+    record("add_new_bind", [this] { SeamInsertion::insertBindPointAfter(m_tree); });
+}
+
+std::shared_ptr<tesk::velk_scope::UndoRedoManager> BindProgramNodeContribution::getUnRedoManagerPtr()
+{
+    return m_tree.undoManager();
+}
+
+std::shared_ptr<tesk::velk_scope::TreeNode> BindProgramNodeContribution::getWeldStartTree()
+{
+    return m_tree.weldStartTree();
+}
+
+std::shared_ptr<tesk::velk_scope::TreeNode> BindProgramNodeContribution::getWeldPatternTree()
+{
+    return m_tree.weldPatternTree();
+}
+
+std::shared_ptr<WeldInstallationNode> BindProgramNodeContribution::getInstall()
+{
+    return m_tree.installation();
+}
+
+BindProgramNodeContribution::Pose BindProgramNodeContribution::getRunningPose()
+{
+    const auto root = m_tree.weldRoot();
+    if (!root)
+        return {};
+    return root->getRunningPose(QString::fromStdString(inverseSolutionOfCoordinateSystem), Pose(bindPointPose));
+}
+
+BindProgramNodeContribution::Pose BindProgramNodeContribution::getRunningJointAngle()
+{
+    const auto root = m_tree.weldRoot();
+    if (!root)
+        return {};
+    return root->getRunningJointPositions(QString::fromStdString(inverseSolutionOfCoordinateSystem),
+                                          Pose(bindPointPose), Pose(bindPointJoints));
+}

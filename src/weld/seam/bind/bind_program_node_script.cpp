@@ -1,0 +1,113 @@
+// The bind point's lines of the robot script: its move, and at the first
+// point of its folder the end of the weld, at the last one the arc struck
+// again exactly as the weld start struck it.
+
+#include "seam/bind/bind_program_node_contribution.h"
+
+#include "installation/weld_installation_node.h"
+#include "program_common/point_move_script.h"
+#include "program_root/weld/weld_program_node_contribution.h"
+#include "seam/seam_arc_end_script.h"
+#include "weld_start/weld_start/weldstart_program_node_contribution.h"
+
+#include <QDebug>
+
+using tesk::velk_scope::MoveNode;
+using weld_common_datatype::welder::WelderType;
+
+void BindProgramNodeContribution::generateScript(Writer writer)
+{
+    const auto install = getInstall();
+    const auto own = m_tree.ownTreeNode();
+    const auto folder = m_tree.ancestor(1);
+    const auto points = folder ? folder->getChildrenNotSuppressed() : std::vector<SeamNodeTree::TreeNodePtr>{};
+    const bool first = !points.empty() && SeamNodeTree::sameNode(points.front(), own);
+    const bool last = !points.empty() && SeamNodeTree::sameNode(points.back(), own);
+    const int weldType = install ? int(install->weldTypeIndex) : -1;
+    const bool knownType = weldType == weld_common_datatype::welder::ARC_WELDING
+                           || weldType == weld_common_datatype::welder::LASER_WELDING;
+
+    if (first)
+        writer->appendLine("speedFractionCritical(false)");
+    moveNormalScript(writer, pbnMovejSelect ? MoveNode::MOVE_J : MoveNode::MOVE_L);
+    if (first) {
+        if (knownType)
+            weldEndScript(writer, static_cast<WelderType>(weldType));
+    } else if (last && knownType) {
+        weldStartScript(writer, static_cast<WelderType>(weldType));
+    }
+    writer->writeChildren();
+}
+
+void BindProgramNodeContribution::moveNormalScript(Writer writer, ConfigType type)
+{
+    const auto root = m_tree.weldRoot();
+    if (!root) {
+        qWarning() << "Bind point" << QString::fromStdString(getTitle())
+                   << "writes no move: no weld program root above its folder";
+        return;
+    }
+    PointMoveScript::Motion motion;
+    motion.type = type;
+    if (isLinear(type)) {
+        motion.acceleration = bindMovelAcc;
+        motion.speed = bindMovelSpeed;
+        motion.blend = bindMovelBlend;
+        motion.time = rdoMovelTimeIsClicked ? double(bindMovelTime) : 0.0;
+    } else {
+        motion.acceleration = bindMovejAcc;
+        motion.speed = bindMovejSpeed;
+        motion.blend = bindMovejBlend;
+        motion.time = rdoMovejTimeIsClicked ? double(bindMovejTime) : 0.0;
+    }
+    PointMoveScript::writePoint(*writer, *root, m_identity.scriptVariableBase(), bindPointPose, bindPointJoints,
+                                QString::fromStdString(inverseSolutionOfCoordinateSystem), motion, getTitle());
+}
+
+void BindProgramNodeContribution::weldEndScript(Writer writer, WelderType type)
+{
+    SeamArcEndScript::write(writer, m_tree, type);
+}
+
+void BindProgramNodeContribution::weldStartScript(Writer writer, WelderType type)
+{
+    writer->appendLine("speedFractionCritical(true)");
+    if (type == weld_common_datatype::welder::ARC_WELDING)
+        artsen350ActualScript(writer);
+    else if (type == weld_common_datatype::welder::LASER_WELDING)
+        laserWeldActualScript(writer);
+}
+
+// The arc is struck again only where the weld start struck one (so the
+// bind's end has ended it), with the weld start's own lines: the same
+// values, and the detection thread in every form that starts one.
+void BindProgramNodeContribution::artsen350ActualScript(Writer writer)
+{
+    const auto start = m_tree.weldStart();
+    if (start && start->writesArcStart())
+        start->artsen350ActualScript(writer);
+}
+
+void BindProgramNodeContribution::laserWeldActualScript(Writer writer)
+{
+    const auto start = m_tree.weldStart();
+    if (start && start->writesArcStart())
+        start->laserWeldActualScript(writer);
+}
+
+void BindProgramNodeContribution::runThreadDetectionArcing(Writer writer, const std::string& name)
+{
+    const auto start = m_tree.weldStart();
+    if (start)
+        start->runThreadDetectionArcing(writer, name);
+}
+
+void BindProgramNodeContribution::killThreadDetectionArcing(Writer writer, const std::string& name)
+{
+    writer->appendLine("kill(" + name + ")");
+}
+
+bool BindProgramNodeContribution::isZero(double value)
+{
+    return SeamArcEndScript::isZero(value);
+}

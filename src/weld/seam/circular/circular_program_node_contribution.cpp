@@ -1,0 +1,260 @@
+#include "seam/circular/circular_program_node_contribution.h"
+
+#include "installation/weld_installation_node.h"
+#include "program_root/weld/weld_program_node_contribution.h"
+#include "seam/circular/circular_program_node_view.h"
+#include "seam/seam_insertion.h"
+
+#include <velk_scope/undo_redo_manager.h>
+
+#include <QDebug>
+
+using weld_common_datatype::weld_node_management::WeldNodeType;
+using weld_common_datatype::welder_move::END_POINT;
+
+namespace {
+const std::vector<double> kSixZeros(6, 0.0);
+} // namespace
+
+CircularProgramNodeContribution::CircularProgramNodeContribution(
+    std::shared_ptr<tesk::velk_scope::ProgramApiProvider> api, std::shared_ptr<CircularProgramNodeView> view,
+    std::shared_ptr<tesk::velk_scope::DataModel> model, std::shared_ptr<tesk::velk_scope::ProgramCreationContext> context)
+    : m_model(std::move(model))
+    , m_view(std::move(view))
+    , m_context(std::move(context))
+    , m_api(std::move(api))
+    , m_tree(m_api, this, 1)
+    , m_identity(m_model, {"nodeName", "nodeGussNumberName", "nodeBasicName"}, WeldNodeType::CIRCULAR_NODE)
+    , isSuppress("isSuppress", false, m_model)
+    , nodeIsDefine("nodeIsDefine", false, m_model)
+    , nodeGussNumberName("nodeGussNumberName", 0, m_model)
+    , nodeName("nodeName", "Circular_0", m_model)
+    , nodeBasicName("nodeBasicName", "Circular", m_model)
+    , circleWeaveType("circleWeaveType", 0, m_model)
+    , circleWeldTrackType("circleWeldTrackType", 0, m_model)
+    , viaPositionAccess("viaPositionAccess", false, m_model)
+    , endPositionAccess("endPositionAccess", false, m_model)
+    , viaPose("viaPose", kSixZeros, m_model)
+    , viaJoints("viaJoints", kSixZeros, m_model)
+    , viaTcpOffset("viaTcpOffset", kSixZeros, m_model)
+    , endPose("endPose", kSixZeros, m_model)
+    , endJoints("endJoints", kSixZeros, m_model)
+    , endTcpOffset("endTcpOffset", kSixZeros, m_model)
+    , motionTime("motionTime", 0.0, m_model)
+    , blendRadius("blendRadius", 20.0, m_model)
+    , cartesianSpeed("cartesianSpeed", 0.25, m_model)
+    , cartesianAcceleration("cartesianAcceleration", 1.2, m_model)
+    , firstPointInverseSolutionOfCoordinateSystem("firstPointInverseSolutionOfCoordinateSystem", "0", m_model)
+    , secondPointInverseSolutionOfCoordinateSystem("secondPointInverseSolutionOfCoordinateSystem", "0", m_model)
+    , configType("configType", 0, m_model)
+    , fixCircleType("fixCircleType", false, m_model)
+    , fullCircleType("fullCircleType", false, m_model)
+    , unconstrainedCircleType("unconstrainedCircleType", true, m_model)
+    , circleBlendType("circleBlendType", 0, m_model)
+    , diagramIndex("diagramIndex", 0, m_model)
+    , motionType("motionType", 0, m_model)
+    , currentPositionIndex("currentPositionIndex", 0, m_model)
+{
+    m_identity.refreshNames();
+}
+
+CircularProgramNodeContribution::~CircularProgramNodeContribution() = default;
+
+void CircularProgramNodeContribution::openView()
+{
+    if (m_view)
+        m_view->openView();
+}
+
+void CircularProgramNodeContribution::closeView() {}
+
+std::string CircularProgramNodeContribution::getTitle()
+{
+    return nodeName;
+}
+
+bool CircularProgramNodeContribution::isDefined()
+{
+    return nodeIsDefine;
+}
+
+void CircularProgramNodeContribution::record(const std::string& action, std::function<void()> change)
+{
+    const auto undo = getUnRedoManagerPtr();
+    if (undo)
+        undo->recordChanges(action, std::move(change));
+    else
+        change();
+}
+
+void CircularProgramNodeContribution::setMoveToPointEnabled(WeldCircularPoint point, bool enabled)
+{
+    record("set_which_position_enabled", [this, point, enabled] {
+        const bool end = point == END_POINT;
+        viaPositionAccess = end ? !enabled : enabled;
+        endPositionAccess = end ? enabled : !enabled;
+    });
+}
+
+void CircularProgramNodeContribution::setCircleWeaveType(weld_common_datatype::welder_move::WeaveType type)
+{
+    record("set_circle_weave_type", [this, type] { circleWeaveType = static_cast<int>(type); });
+}
+
+void CircularProgramNodeContribution::setCircleWeldTrackType(weld_common_datatype::welder_move::WeldTrackType type)
+{
+    record("set_circle_weld_track_type", [this, type] { circleWeldTrackType = static_cast<int>(type); });
+}
+
+void CircularProgramNodeContribution::setFullCircleType(const bool& full)
+{
+    record("set_fullCircleType", [this, full] { fullCircleType = full; });
+}
+
+void CircularProgramNodeContribution::setCircleMotionType(const short& type)
+{
+    record("set_circleMotionType", [this, type] {
+        unconstrainedCircleType = type == 1;
+        fixCircleType = type != 1;
+    });
+}
+
+void CircularProgramNodeContribution::setConfigType(const short& type)
+{
+    record("set_configType", [this, type] { configType = type; });
+}
+
+void CircularProgramNodeContribution::setCircleBlendType(const short& type)
+{
+    record("set_circleBlendType", [this, type] { circleBlendType = type; });
+}
+
+void CircularProgramNodeContribution::setDiagramIndex(const short& index)
+{
+    record("set_diagramIndex", [this, index] { diagramIndex = index; });
+}
+
+void CircularProgramNodeContribution::setMotionType(const short& type)
+{
+    record("set_motionType", [this, type] { motionType = type; });
+}
+
+void CircularProgramNodeContribution::setCartesianSpeed(const double& speed)
+{
+    record("set_cartesianSpeed", [this, speed] { cartesianSpeed = speed; });
+}
+
+void CircularProgramNodeContribution::setCartesianAcceleration(const double& acceleration)
+{
+    record("set_cartesianAcceleration", [this, acceleration] { cartesianAcceleration = acceleration; });
+}
+
+void CircularProgramNodeContribution::setMotionTime(const double& time)
+{
+    record("set_motionTime", [this, time] { motionTime = time; });
+}
+
+void CircularProgramNodeContribution::setBlendRadius(const double& millimetres)
+{
+    record("set_blendRadius", [this, millimetres] { blendRadius = millimetres; });
+}
+
+void CircularProgramNodeContribution::setCurrentPositionIndex(const short& index)
+{
+    record("set_currentPositionIndex", [this, index] { currentPositionIndex = index; });
+}
+
+void CircularProgramNodeContribution::setNodeName(const std::string& name)
+{
+    record("set_nodeName", [this, name] { m_identity.rename(name); });
+}
+
+void CircularProgramNodeContribution::setMoveToPointEnabled(WeldCircularPoint point)
+{
+    if (point == END_POINT)
+        endPositionAccess = true;
+    else
+        viaPositionAccess = true;
+}
+
+void CircularProgramNodeContribution::setPose(WeldCircularPoint point, const Pose& pose, const Pose& joints,
+                                              const Pose& tcpOffset)
+{
+    const auto root = m_tree.weldRoot();
+    const std::string inverse = root ? root->obtainTheInverseCoordinateSystem().toStdString() : std::string("0");
+    if (!root)
+        qWarning() << "Circular segment taught outside a weld program: its point keeps no feature";
+    if (point == END_POINT) {
+        endPose = pose;
+        endJoints = joints;
+        endTcpOffset = tcpOffset;
+        endPositionAccess = true;
+        if (viaPositionAccess)
+            nodeIsDefine = true;
+        secondPointInverseSolutionOfCoordinateSystem = inverse;
+    } else {
+        viaPose = pose;
+        viaJoints = joints;
+        viaTcpOffset = tcpOffset;
+        viaPositionAccess = true;
+        if (endPositionAccess)
+            nodeIsDefine = true;
+        firstPointInverseSolutionOfCoordinateSystem = inverse;
+    }
+}
+
+void CircularProgramNodeContribution::addNewLinear()
+{
+    record("add_new_linear", [this] { SeamInsertion::insertSegmentAfter(m_tree, SeamInsertion::Segment::Linear); });
+}
+
+void CircularProgramNodeContribution::addNewCircular()
+{
+    record("add_new_circular", [this] { SeamInsertion::insertSegmentAfter(m_tree, SeamInsertion::Segment::Circular); });
+}
+
+void CircularProgramNodeContribution::addNewBind()
+{
+    record("add_new_bind", [this] { SeamInsertion::insertBindPairAfter(m_tree); });
+}
+
+std::shared_ptr<tesk::velk_scope::UndoRedoManager> CircularProgramNodeContribution::getUnRedoManagerPtr()
+{
+    return m_tree.undoManager();
+}
+
+std::shared_ptr<tesk::velk_scope::TreeNode> CircularProgramNodeContribution::getWeldStartTree()
+{
+    return m_tree.weldStartTree();
+}
+
+std::shared_ptr<tesk::velk_scope::TreeNode> CircularProgramNodeContribution::getWeldPatternTree()
+{
+    return m_tree.weldPatternTree();
+}
+
+std::shared_ptr<WeldInstallationNode> CircularProgramNodeContribution::getInstall()
+{
+    return m_tree.installation();
+}
+
+CircularProgramNodeContribution::Pose CircularProgramNodeContribution::getRunningPose(Pose pose, std::string inverse)
+{
+    const auto root = m_tree.weldRoot();
+    if (!root)
+        return {};
+    return root->getRunningPose(QString::fromStdString(inverse), pose);
+}
+
+QList<QString> CircularProgramNodeContribution::getExistCircularName()
+{
+    QList<QString> names;
+    const auto start = getWeldStartTree();
+    if (!start)
+        return names;
+    for (const auto& child : start->getChildren()) {
+        if (const auto circular = SeamNodeTree::contributionOf<CircularProgramNodeContribution>(child))
+            names.append(QString::fromStdString(circular->getTitle()));
+    }
+    return names;
+}

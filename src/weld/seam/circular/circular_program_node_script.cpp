@@ -1,0 +1,182 @@
+// The circular segment's lines of the robot script: tool offset, path mode,
+// its two points, the arc or the full circle, the controller's weaving
+// around them, and the end of the weld when it is the weld start's last
+// segment.
+
+#include "seam/circular/circular_program_node_contribution.h"
+
+#include "foundation/common_function.h"
+#include "installation/weld_installation_node.h"
+#include "program_root/weld/weld_program_node_contribution.h"
+#include "seam/seam_arc_end_script.h"
+#include "weld_start/weld_start/weldstart_program_node_contribution.h"
+
+#include <QDebug>
+#include <QVector>
+
+using namespace weld_common_datatype::welder_move;
+using CraftParam = weld_common_datatype::weld_node_management::CraftParam;
+
+namespace {
+
+QString number(double value)
+{
+    return QString::number(value, 'g', 6);
+}
+
+QString poseText(const std::vector<double>& values)
+{
+    return tesk::velk_scope::CommonFunction::waypointPoseToQString(QVector<double>(values.begin(), values.end()));
+}
+
+} // namespace
+
+WeldCircularType CircularProgramNodeContribution::circleType() const
+{
+    return fullCircleType ? FULL_CIRCLE : CIRCULAR_ARC;
+}
+
+void CircularProgramNodeContribution::generateScript(Writer writer)
+{
+    const auto start = m_tree.weldStart();
+    if (!isSuppress) {
+        if (!start) {
+            qWarning() << "Circular segment" << QString::fromStdString(getTitle())
+                       << "writes no move: it stands outside a weld start";
+        } else {
+            const bool hasRow = start->obtainWeldingProcessID() >= 0;
+            const CraftParam row = start->obtainWeldingProcessParameterInformation();
+            const int weave = hasRow ? int(row.craft_weave) : int(NO_WEAVE);
+            if (weave == SINE_WEAVE || weave == CIRCLE_WEAVE)
+                moveWeaveScript(writer, static_cast<WeaveType>(weave), row);
+            else
+                normalMoveScript(circleType(), writer);
+            const auto trajectory = start->getCurrentNodeAllWeldTrajectory();
+            if (!trajectory.empty() && SeamNodeTree::sameNode(trajectory.back(), m_tree.ownTreeNode())) {
+                writer->appendLine("speedFractionCritical(false)");
+                weldEndScript(writer);
+            }
+        }
+    }
+    writer->writeChildren();
+}
+
+void CircularProgramNodeContribution::normalMoveScript(WeldCircularType type, Writer writer)
+{
+    const auto root = m_tree.weldRoot();
+    const auto start = m_tree.weldStart();
+    if (!root || !start) {
+        qWarning() << "Circular segment" << QString::fromStdString(getTitle())
+                   << "writes no move: no weld start and weld program root above it";
+        return;
+    }
+    writer->appendLine(("setTcpOffset(" + poseText(root->getRealTcpOffset()) + ")").toStdString());
+    if (fixCircleType)
+        writer->appendLine("setCirclePathMode(1)");
+    else if (unconstrainedCircleType)
+        writer->appendLine("setCirclePathMode(0)");
+
+    const QString base = m_identity.scriptVariableBase();
+    const QString via = base + "_via_p";
+    const QString end = base + "_end_p";
+    writer->appendLine(QString("%1 = %2").arg(via, poseText(viaPose)).toStdString());
+    writer->appendLine(QString("%1 = %2").arg(end, poseText(endPose)).toStdString());
+
+    double speed = start->weldstart_movel_speed;
+    const int processId = start->obtainWeldingProcessID();
+    if (processId >= 0) {
+        const auto install = getInstall();
+        const auto rows = install ? install->getCraftParam() : std::map<int, CraftParam>{};
+        const auto row = rows.find(processId);
+        if (row == rows.end()) {
+            // Never weld at speed 0: the weld start reports the missing row.
+            qWarning() << "Circular segment" << QString::fromStdString(getTitle())
+                       << "writes no move: the installation holds no process row" << processId;
+            return;
+        }
+        speed = row->second.craft_speed / 1000.0;
+    }
+    const QString P1 = root->getRunningPose(QString::fromStdString(firstPointInverseSolutionOfCoordinateSystem), via);
+    const QString P2 = root->getRunningPose(QString::fromStdString(secondPointInverseSolutionOfCoordinateSystem), end);
+    const double blend = getBlendRadius(circleBlendType);
+    const double time = getMotionTime(motionType);
+    const QString circle = QString("moveCircle(%1, %2, %3, %4, %5, %6);")
+                               .arg(P1, P2, number(1.2), number(speed), number(blend), number(time));
+    if (type == CIRCULAR_ARC) {
+        writer->appendLine(circle.toStdString());
+    } else if (type == FULL_CIRCLE) {
+        const QString first = base + "_first_node_p";
+        const QString fourth = base + "_fourth_node_p";
+        writer->appendLine("do");
+        writer->increaseIndent();
+        writer->appendLine(QString("local %1 = getTargetTcpPose()").arg(first).toStdString());
+        writer->appendLine(QString("local %1 = {}").arg(fourth).toStdString());
+        writer->appendLine(QString("%1 = calculateCircleFourthPoint(%2,%3,%4,1)").arg(fourth, first, P1, P2).toStdString());
+        writer->appendLine(circle.toStdString());
+        writer->appendLine(QString("moveCircle(%1,%2,%3,%4,%5,%6)")
+                               .arg(fourth, first, number(1.2), number(speed), number(blend), number(0))
+                               .toStdString());
+        writer->decreaseIndent();
+        writer->appendLine("end");
+    }
+}
+
+void CircularProgramNodeContribution::moveWeaveScript(Writer writer, WeaveType weaveType, CraftParam row)
+{
+    if (weaveType != SINE_WEAVE && weaveType != CIRCLE_WEAVE)
+        return;
+    const auto install = getInstall();
+    if (!install) {
+        qWarning() << "Circular segment" << QString::fromStdString(getTitle())
+                   << "writes no weave: the host has no welding installation";
+        return;
+    }
+    const std::string kind = weaveType == SINE_WEAVE ? "SINE" : "SPIRAL";
+    const std::string declaration = install->getWeaveScript(row, kind);
+    if (declaration.empty()) {
+        // weaveStart on an undeclared variable would stop the program mid-seam.
+        normalMoveScript(circleType(), writer);
+        return;
+    }
+    // Locals of their own block: a program of many seams stays within the
+    // script runtime's limit of locals.
+    writer->appendLine("do");
+    writer->increaseIndent();
+    writer->appendLine(declaration);
+    writer->appendLine("weaveStart(weave_" + kind + "_param)");
+    normalMoveScript(circleType(), writer);
+    writer->appendLine("weaveEnd()");
+    writer->decreaseIndent();
+    writer->appendLine("end");
+}
+
+void CircularProgramNodeContribution::weldEndScript(Writer writer)
+{
+    const auto install = getInstall();
+    if (!install)
+        return;
+    SeamArcEndScript::write(writer, m_tree,
+                            int(install->weldTypeIndex) == weld_common_datatype::welder::LASER_WELDING
+                                ? weld_common_datatype::welder::LASER_WELDING
+                                : weld_common_datatype::welder::ARC_WELDING);
+}
+
+double CircularProgramNodeContribution::getBlendRadius(const short& type)
+{
+    return type == 1 ? double(blendRadius) / 1000.0 : 0.0;
+}
+
+double CircularProgramNodeContribution::getMotionTime(const short& type)
+{
+    return type == 2 ? double(motionTime) : 0.0;
+}
+
+double CircularProgramNodeContribution::getCartesianAcceleration(const short& type)
+{
+    return type == 1 || type == 2 ? double(cartesianAcceleration) : 0.0;
+}
+
+bool CircularProgramNodeContribution::isZero(double value)
+{
+    return SeamArcEndScript::isZero(value);
+}

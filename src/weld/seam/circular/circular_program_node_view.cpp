@@ -1,0 +1,383 @@
+#include "seam/circular/circular_program_node_view.h"
+
+#include "program_common/move_field_keyboards.h"
+#include "program_common/move_field_units.h"
+#include "seam/circular/circular_program_node_contribution.h"
+#include "seam/seam_screen_styles.h"
+#include "seam/seam_thumbnail.h"
+#include "ui_circular_program_node_view.h"
+
+#include <velk_scope/system_api.h>
+#include <velk_scope/user_interaction.h>
+#include <velk_scope/user_interface_api.h>
+
+#include <QButtonGroup>
+#include <QLayout>
+#include <QListView>
+#include <QPointer>
+#include <QSignalBlocker>
+
+namespace styles = seam_screen_styles;
+using Quantity = MoveFieldUnits::Quantity;
+using weld_common_datatype::welder_move::END_POINT;
+using weld_common_datatype::welder_move::VIA_POINT;
+
+CircularProgramNodeView::CircularProgramNodeView(std::shared_ptr<tesk::velk_scope::ViewApiProvider> api, QWidget* parent)
+    : QWidget(parent), m_ui(new Ui::CircularProgramNodeView), m_api(std::move(api))
+{
+}
+
+CircularProgramNodeView::~CircularProgramNodeView()
+{
+    delete m_ui;
+}
+
+void CircularProgramNodeView::buildUi(
+    long parent, std::shared_ptr<tesk::velk_scope::ContributionProvider<tesk::velk_scope::ProgramNodeContribution>> provider)
+{
+    m_provider = std::move(provider);
+    auto* container = reinterpret_cast<QWidget*>(parent);
+    if (container && container->layout())
+        container->layout()->addWidget(this);
+    else if (container)
+        setParent(container);
+    m_ui->setupUi(this);
+    keyboardHandle();
+    exclusiveComponentsHandle();
+    styleHandle();
+    m_ui->pbn_bind_point->hide();
+}
+
+CircularProgramNodeContribution* CircularProgramNodeView::contribution() const
+{
+    return m_provider ? dynamic_cast<CircularProgramNodeContribution*>(m_provider->get()) : nullptr;
+}
+
+int CircularProgramNodeView::unitType() const
+{
+    const auto system = m_api ? m_api->getSystemApi() : nullptr;
+    return system ? system->getUnitType() : 0;
+}
+
+void CircularProgramNodeView::keyboardHandle()
+{
+    m_keyboards = std::make_unique<MoveFieldKeyboards>(m_api);
+    m_keyboards->registerName(
+        m_ui->pbn_rename,
+        [this]() {
+            auto* node = contribution();
+            return node ? node->getTitle() : std::string();
+        },
+        [this](std::string name) {
+            auto* node = contribution();
+            if (!node)
+                return;
+            const int index = m_ui->cmb_circular_node->findText(QString::fromStdString(name));
+            if (index >= 0)
+                m_ui->cmb_circular_node->setCurrentIndex(index);
+            node->setNodeName(name);
+        });
+    m_keyboards->registerLength(m_ui->le_blend_radius, 0, 1000, 0, 39);
+}
+
+void CircularProgramNodeView::exclusiveComponentsHandle()
+{
+    const auto group = [this](std::initializer_list<QAbstractButton*> buttons) {
+        auto* buttonGroup = new QButtonGroup(this);
+        int id = 0;
+        for (auto* button : buttons)
+            buttonGroup->addButton(button, id++);
+        return buttonGroup;
+    };
+    m_typeGroup = group({m_ui->pbn_circular_position, m_ui->pbn_circular_weave, m_ui->pbn_circular_stitch});
+    m_diagramGroup = group({m_ui->pbn_diagram, m_ui->pbn_position});
+    m_stitchGroup = group({m_ui->pbn_stitch_off, m_ui->pbn_stitch_on});
+    m_motionGroup = group({m_ui->rdo_fixed, m_ui->rdo_unconstrained});
+    m_blendGroup = group({m_ui->rdo_stop, m_ui->rdo_blend});
+    m_blendGroup->setExclusive(true);
+    const auto idClicked = &QButtonGroup::idClicked;
+    connect(m_typeGroup, idClicked, this, [this](int id) { slotUpdateConfigTypeWidget(static_cast<short>(id)); });
+    connect(m_diagramGroup, idClicked, this, [this](int id) { slotUpdateDiagramIndex(static_cast<short>(id)); });
+    connect(m_motionGroup, idClicked, this, [this](int id) { slotUpdateCircleMotionType(static_cast<short>(id)); });
+    connect(m_blendGroup, idClicked, this, [this](int id) { slotUpdateCircleBlendType(static_cast<short>(id)); });
+}
+
+void CircularProgramNodeView::styleHandle()
+{
+    m_ui->lbl_node_title->setStyleSheet(styles::kTitle);
+    m_ui->lbl_add_newnode_title->setStyleSheet(styles::kAddTitle);
+    m_ui->pbn_rename->setStyleSheet(styles::kRename);
+    for (auto* button : {m_ui->pbn_diagram, m_ui->pbn_position})
+        button->setStyleSheet(styles::kDiagramButton);
+    for (auto* button : {m_ui->pbn_edit_point, m_ui->pbn_add_linear, m_ui->pbn_bind_point, m_ui->pbn_add_circular})
+        button->setStyleSheet(styles::kOrangeButton);
+    m_ui->pbn_movel_to_point->setStyleSheet(styles::kOutlineButton);
+    m_ui->frm_move_type_select->setStyleSheet(styles::kMoveTypeFrame);
+    for (auto* button : {m_ui->pbn_circular_weave, m_ui->pbn_circular_position})
+        button->setStyleSheet(styles::kMoveTypeButton);
+    for (auto* frame : {m_ui->frm_add_point, m_ui->frm_circle_pattern, m_ui->frm_set_blend_radius})
+        frame->setStyleSheet(styles::kGreyFrame);
+    styles::setFrameOnly(m_ui->frm_blend_radius, styles::kRadiusFrame);
+    m_ui->le_blend_radius->setStyleSheet(styles::kField);
+    m_ui->lbl_blend_radius->setStyleSheet(styles::kUnit);
+    m_ui->lbl_weave_problem->hide();
+    {
+        const QSignalBlocker blocker(m_ui->cmb_edit_point_select);
+        m_ui->cmb_edit_point_select->addItem(QObject::tr("Edit Via Point"));
+        m_ui->cmb_edit_point_select->addItem(QObject::tr("Edit End Point"));
+    }
+    m_ui->pbn_edit_point->setText(QObject::tr("Edit Via Point"));
+    m_ui->cmb_edit_point_select->setView(new QListView(m_ui->cmb_edit_point_select));
+    m_ui->cmb_circular_node->setView(new QListView(m_ui->cmb_circular_node));
+    m_ui->pbn_circular_stitch->setStyleSheet(styles::kMoveTypeButtonGrey);
+    m_ui->pbn_circular_stitch->setEnabled(false);
+    m_thumbnail = new SeamThumbnail(m_ui->wd_render_thumbnail, m_ui->lbl_render_thumbnail);
+}
+
+void CircularProgramNodeView::openView()
+{
+    auto* node = contribution();
+    if (!node)
+        return;
+    updateConfigTypeSelect(node->configType);
+    updateCmbCircularNodeItems(QString::fromStdString(node->getTitle()), node->getExistCircularName());
+    updateCurrentPositionIndex(node->currentPositionIndex);
+    updateCircularPositionAccess(node->viaPositionAccess, node->endPositionAccess, node->currentPositionIndex);
+    updateFullCircleType(node->fullCircleType);
+    if (node->fixCircleType)
+        updateCircleMotionType(0);
+    else if (node->unconstrainedCircleType)
+        updateCircleMotionType(1);
+    updatePixmapHandle();
+    updateCircleBlendType(node->circleBlendType);
+    updateDiagramIndex(node->diagramIndex);
+    m_ui->pbn_circular_position->hide();
+    m_ui->pbn_circular_weave->hide();
+    m_ui->pbn_circular_stitch->hide();
+}
+
+void CircularProgramNodeView::updateConfigTypeSelect(const short& type)
+{
+    if (type >= 0 && type < m_ui->stk_config_type->count())
+        m_ui->stk_config_type->setCurrentIndex(type);
+    (type == 1 || type == 2 ? m_ui->pbn_circular_weave : m_ui->pbn_circular_position)->setChecked(true);
+}
+
+void CircularProgramNodeView::updateCircularPositionAccess(const bool& via, const bool& end, const short& index)
+{
+    m_ui->pbn_movel_to_point->setEnabled(index == 0 ? via : end);
+}
+
+void CircularProgramNodeView::updateCircleMotionType(const short& type)
+{
+    const QSignalBlocker fixed(m_ui->rdo_fixed);
+    const QSignalBlocker unconstrained(m_ui->rdo_unconstrained);
+    (type == 1 ? m_ui->rdo_unconstrained : m_ui->rdo_fixed)->setChecked(true);
+}
+
+void CircularProgramNodeView::updateFullCircleType(const bool& full)
+{
+    const QSignalBlocker blocker(m_ui->chk_full_circle);
+    m_ui->chk_full_circle->setChecked(full);
+}
+
+void CircularProgramNodeView::updateCircleBlendType(const short& type)
+{
+    const QSignalBlocker stop(m_ui->rdo_stop);
+    const QSignalBlocker blend(m_ui->rdo_blend);
+    const QSignalBlocker radius(m_ui->le_blend_radius);
+    const MoveFieldUnits units(unitType());
+    if (auto* node = contribution())
+        m_ui->le_blend_radius->setText(
+            MoveFieldUnits::format(units.toShown(Quantity::Length, double(node->blendRadius) / 1000.0)));
+    m_ui->lbl_blend_radius->setText(units.unitLabel(Quantity::Length));
+    const bool blending = type == 1;
+    (blending ? m_ui->rdo_blend : m_ui->rdo_stop)->setChecked(true);
+    m_ui->frm_blend_radius->setEnabled(blending);
+}
+
+void CircularProgramNodeView::updateCmbCircularNodeItems(const QString& current, const QList<QString>& items)
+{
+    const QSignalBlocker blocker(m_ui->cmb_circular_node);
+    m_ui->cmb_circular_node->clear();
+    m_ui->cmb_circular_node->addItems(items);
+    m_ui->cmb_circular_node->setCurrentText(current);
+}
+
+void CircularProgramNodeView::setEditPointText(short index)
+{
+    m_ui->pbn_edit_point->setText(index != 0 ? QObject::tr("Edit End Point") : QObject::tr("Edit Via Point"));
+}
+
+void CircularProgramNodeView::updateCurrentPositionIndex(const short& index)
+{
+    {
+        const QSignalBlocker select(m_ui->cmb_edit_point_select);
+        const QSignalBlocker edit(m_ui->pbn_edit_point);
+        const QSignalBlocker move(m_ui->pbn_movel_to_point);
+        m_ui->cmb_edit_point_select->setCurrentIndex(index);
+        setEditPointText(index);
+    }
+    updatePixmapHandle();
+}
+
+void CircularProgramNodeView::updateDiagramIndex(const short& index)
+{
+    {
+        const QSignalBlocker diagram(m_ui->pbn_diagram);
+        const QSignalBlocker position(m_ui->pbn_position);
+        (index == 1 ? m_ui->pbn_position : m_ui->pbn_diagram)->setChecked(true);
+    }
+    updatePixmapHandle();
+}
+
+void CircularProgramNodeView::updatePixmapHandle()
+{
+    auto* node = contribution();
+    if (!node || !m_thumbnail)
+        return;
+    const bool via = node->viaPositionAccess;
+    const bool end = node->endPositionAccess;
+    if (short(node->diagramIndex) == 1) {
+        const auto ui = m_api ? m_api->getUserInterfaceApi() : nullptr;
+        const auto interaction = ui ? ui->getUserInteraction() : nullptr;
+        const short index = node->currentPositionIndex;
+        QPixmap* picture = nullptr;
+        if (interaction && via && index == 0)
+            picture = interaction->getRobotThumb(node->viaJoints, node->viaPose);
+        else if (interaction && end && index == 1)
+            picture = interaction->getRobotThumb(node->endJoints, node->endPose);
+        updatePixmap(picture);
+        return;
+    }
+    m_thumbnail->showImage(QString(":/icons/circle_normal_via_%1_end_%2.png")
+                               .arg(via ? "green" : "red", end ? "green" : "red"));
+}
+
+void CircularProgramNodeView::updatePixmap(const QPixmap* picture)
+{
+    if (m_thumbnail)
+        m_thumbnail->show(picture);
+}
+
+void CircularProgramNodeView::slotUpdateConfigTypeWidget(const short& index)
+{
+    auto* node = contribution();
+    if (!node)
+        return;
+    m_ui->stk_config_type->setCurrentIndex(index);
+    node->setConfigType(index);
+}
+
+void CircularProgramNodeView::slotUpdateDiagramIndex(const short& index)
+{
+    auto* node = contribution();
+    if (!node)
+        return;
+    node->setDiagramIndex(index);
+    updateDiagramIndex(index);
+}
+
+void CircularProgramNodeView::slotUpdateCircleMotionType(const short& index)
+{
+    if (auto* node = contribution())
+        node->setCircleMotionType(index);
+}
+
+void CircularProgramNodeView::slotUpdateCircleBlendType(const short& index)
+{
+    auto* node = contribution();
+    if (!node)
+        return;
+    node->setCircleBlendType(index);
+    updateCircleBlendType(index);
+}
+
+void CircularProgramNodeView::on_cmb_edit_point_select_currentIndexChanged(int index)
+{
+    auto* node = contribution();
+    if (!node)
+        return;
+    node->setCurrentPositionIndex(static_cast<short>(index));
+    m_ui->pbn_movel_to_point->setEnabled(index != 0 ? bool(node->endPositionAccess) : bool(node->viaPositionAccess));
+    setEditPointText(static_cast<short>(index));
+    updatePixmapHandle();
+}
+
+void CircularProgramNodeView::on_pbn_edit_point_clicked()
+{
+    const auto ui = m_api ? m_api->getUserInterfaceApi() : nullptr;
+    const auto interaction = ui ? ui->getUserInteraction() : nullptr;
+    if (!contribution() || !interaction)
+        return;
+    QPointer<CircularProgramNodeView> self(this);
+    interaction->getUserDefinedRobotPosition([self](bool accepted, std::vector<double> pose, std::vector<double> joints,
+                                                    std::vector<double> tcpOffset) {
+        auto* node = self ? self->contribution() : nullptr;
+        if (!accepted || !node)
+            return;
+        const short index = node->currentPositionIndex;
+        // Teaching is one undo step, like every other edit on the screen.
+        if (index == 0 || index == 1) {
+            const auto point = index == 0 ? VIA_POINT : END_POINT;
+            auto undo = node->getUnRedoManagerPtr();
+            const auto change = [node, point, pose, joints, tcpOffset] { node->setPose(point, pose, joints, tcpOffset); };
+            if (undo)
+                undo->recordChanges("set_pose", change);
+            else
+                change();
+        }
+    });
+}
+
+void CircularProgramNodeView::on_pbn_movel_to_point_clicked()
+{
+    auto* node = contribution();
+    const auto ui = m_api ? m_api->getUserInterfaceApi() : nullptr;
+    const auto interaction = ui ? ui->getUserInteraction() : nullptr;
+    if (!node || !interaction)
+        return;
+    const short index = node->currentPositionIndex;
+    std::vector<double> target;
+    if (index == 0)
+        target = node->getRunningPose(node->viaPose, node->firstPointInverseSolutionOfCoordinateSystem);
+    else if (index == 1)
+        target = node->getRunningPose(node->endPose, node->secondPointInverseSolutionOfCoordinateSystem);
+    if (target.size() != 6)
+        return;
+    interaction->requestUserToMoveLine(target, [](bool, int) {});
+}
+
+void CircularProgramNodeView::on_chk_full_circle_clicked(bool checked)
+{
+    if (auto* node = contribution())
+        node->setFullCircleType(checked);
+}
+
+void CircularProgramNodeView::on_le_blend_radius_textChanged(const QString& text)
+{
+    auto* node = contribution();
+    if (!node)
+        return;
+    bool ok = false;
+    const double shown = text.toDouble(&ok);
+    node->setBlendRadius(MoveFieldUnits(unitType()).toStored(Quantity::Length, ok ? shown : 0.0) * 1000.0);
+}
+
+void CircularProgramNodeView::on_pbn_add_linear_clicked()
+{
+    if (auto* node = contribution())
+        node->addNewLinear();
+}
+
+void CircularProgramNodeView::on_pbn_add_circular_clicked()
+{
+    if (auto* node = contribution())
+        node->addNewCircular();
+}
+
+void CircularProgramNodeView::on_pbn_bind_point_clicked()
+{
+    if (auto* node = contribution())
+        node->addNewBind();
+}

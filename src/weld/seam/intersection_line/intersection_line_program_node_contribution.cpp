@@ -1,0 +1,83 @@
+#include "seam/intersection_line/intersection_line_program_node_contribution.h"
+
+#include "seam/intersection_line/intersection_line_program_node_view.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace {
+
+const std::vector<double> kSixZeros(6, 0.0);
+
+QString number(double value)
+{
+    return QString::number(value, 'g', 6);
+}
+
+// Six values, whatever the stored list holds: missing ones are 0, extra
+// ones are left out, so the line always has the controller's shape.
+QString poseValues(const std::vector<double>& pose)
+{
+    QStringList values;
+    for (std::size_t i = 0; i < 6; ++i)
+        values << number(i < pose.size() ? pose[i] : 0.0);
+    return values.join(",");
+}
+
+} // namespace
+
+IntersectionLineProgramNodeContribution::IntersectionLineProgramNodeContribution(
+    std::shared_ptr<tesk::velk_scope::ProgramApiProvider> api, std::shared_ptr<IntersectionLineProgramNodeView> view,
+    std::shared_ptr<tesk::velk_scope::DataModel> model, std::shared_ptr<tesk::velk_scope::ProgramCreationContext> context)
+    : m_api(std::move(api))
+    , m_view(std::move(view))
+    , m_model(std::move(model))
+    , m_context(std::move(context))
+    , waypoint1Pose("waypoint1Pose", kSixZeros, m_model)
+    , waypoint1Joints("waypoint1Joints", kSixZeros, m_model)
+    , waypoint1TcpOffset("waypoint1TcpOffset", kSixZeros, m_model)
+    , waypoint2Pose("waypoint2Pose", kSixZeros, m_model)
+    , waypoint2Joints("waypoint2Joints", kSixZeros, m_model)
+    , waypoint2TcpOffset("waypoint2TcpOffset", kSixZeros, m_model)
+    , waypoint3Pose("waypoint3Pose", kSixZeros, m_model)
+    , waypoint3Joints("waypoint3Joints", kSixZeros, m_model)
+    , waypoint3TcpOffset("waypoint3TcpOffset", kSixZeros, m_model)
+    , acceleration("acceleration", 0.08, m_model)
+    , speed("speed", 0.1, m_model)
+    , mainPipeRadius("mainPipeRadius", 0.05, m_model)
+    , subPipeRadius("subPipeRadius", 0.03, m_model)
+    , normalDistance("normalDistance", 0.01, m_model)
+    , nnormalAlpha("nnormalAlpha", 0.79, m_model)
+{
+}
+
+IntersectionLineProgramNodeContribution::~IntersectionLineProgramNodeContribution() = default;
+
+void IntersectionLineProgramNodeContribution::openView()
+{
+    if (m_view)
+        m_view->openView();
+}
+
+void IntersectionLineProgramNodeContribution::closeView() {}
+
+std::string IntersectionLineProgramNodeContribution::getTitle()
+{
+    return "IntersectionLine";
+}
+
+bool IntersectionLineProgramNodeContribution::isDefined()
+{
+    return true;
+}
+
+void IntersectionLineProgramNodeContribution::generateScript(std::shared_ptr<tesk::velk_scope::ScriptWriter> writer)
+{
+    const QString line = QString("moveIntersection({{%1},{%2},{%3}},%4,%5,%6,%7,%8,%9)")
+                             .arg(poseValues(waypoint1Pose), poseValues(waypoint2Pose), poseValues(waypoint3Pose),
+                                  number(acceleration), number(speed), number(mainPipeRadius), number(subPipeRadius),
+                                  number(normalDistance))
+                             .arg(number(nnormalAlpha));
+    writer->appendLine(line.toStdString());
+    writer->writeChildren();
+}

@@ -1,0 +1,175 @@
+#include "seam/intersection_line/intersection_line_program_node_view.h"
+
+#include "foundation/double_range_validator.h"
+#include "seam/intersection_line/intersection_line_program_node_contribution.h"
+#include "ui_intersection_line_program_node_view.h"
+
+#include <velk_scope/keyboard_manager.h>
+#include <velk_scope/system_api.h>
+#include <velk_scope/user_interaction.h>
+#include <velk_scope/user_interface_api.h>
+
+#include <QLayout>
+#include <QPointer>
+#include <QSignalBlocker>
+
+#include <cmath>
+
+using tesk::velk_scope::DoubleRangeValidator;
+
+namespace {
+
+const char* const kKeys[] = {"acceleration", "speed", "mainPipeRadius", "subPipeRadius", "normalDistance",
+                             "nnormalAlpha"};
+
+} // namespace
+
+IntersectionLineProgramNodeView::IntersectionLineProgramNodeView(std::shared_ptr<tesk::velk_scope::ViewApiProvider> api,
+                                                                 QWidget* parent)
+    : QWidget(parent), m_ui(new Ui::IntersectionLineProgramNodeView), m_api(std::move(api))
+{
+}
+
+IntersectionLineProgramNodeView::~IntersectionLineProgramNodeView()
+{
+    delete m_ui;
+}
+
+void IntersectionLineProgramNodeView::buildUi(
+    long parent, std::shared_ptr<tesk::velk_scope::ContributionProvider<tesk::velk_scope::ProgramNodeContribution>> provider)
+{
+    m_provider = std::move(provider);
+    auto* container = reinterpret_cast<QWidget*>(parent);
+    if (container && container->layout())
+        container->layout()->addWidget(this);
+    else if (container)
+        setParent(container);
+    m_ui->setupUi(this);
+    m_ui->lbl_input_problem->setStyleSheet("QLabel{color: #E02020;}");
+    m_ui->lbl_input_problem->hide();
+
+    // The robot's limits bound the motion; a pipe has a positive radius; the
+    // axes' angle lies between 0 and pi.
+    const auto system = m_api ? m_api->getSystemApi() : nullptr;
+    const auto limit = [system](bool speed) {
+        return [system, speed]() {
+            const double max = !system ? 0.0 : speed ? system->getTcpMaxVelocity() : system->getTcpMaxAcceleration();
+            return DoubleRangeValidator::Bounds{1e-6, max};
+        };
+    };
+    const auto fixed = [](double low, double high) {
+        return [low, high]() { return DoubleRangeValidator::Bounds{low, high}; };
+    };
+    m_validators[Acceleration] = std::make_shared<DoubleRangeValidator>(limit(false));
+    m_validators[Speed] = std::make_shared<DoubleRangeValidator>(limit(true));
+    m_validators[MainRadius] = std::make_shared<DoubleRangeValidator>(fixed(1e-6, 10.0));
+    m_validators[SubRadius] = std::make_shared<DoubleRangeValidator>(fixed(1e-6, 10.0));
+    m_validators[Distance] = std::make_shared<DoubleRangeValidator>(fixed(0.0, 10.0));
+    m_validators[Angle] = std::make_shared<DoubleRangeValidator>(fixed(0.0, M_PI));
+
+    const auto ui = m_api ? m_api->getUserInterfaceApi() : nullptr;
+    const auto interaction = ui ? ui->getUserInteraction() : nullptr;
+    const auto keyboards = interaction ? interaction->getKeyboardManager() : nullptr;
+    if (keyboards) {
+        for (int field = 0; field < FieldCount; ++field)
+            keyboards->registerDoubleKeyboard(edit(static_cast<Field>(field)), {}, m_validators[field], {});
+    }
+}
+
+IntersectionLineProgramNodeContribution* IntersectionLineProgramNodeView::contribution() const
+{
+    return m_provider ? dynamic_cast<IntersectionLineProgramNodeContribution*>(m_provider->get()) : nullptr;
+}
+
+QLineEdit* IntersectionLineProgramNodeView::edit(Field field) const
+{
+    switch (field) {
+    case Acceleration: return m_ui->le_acc;
+    case Speed: return m_ui->le_speed;
+    case MainRadius: return m_ui->le_big_radius;
+    case SubRadius: return m_ui->le_small_radius;
+    case Distance: return m_ui->le_zhouxian_distance;
+    case Angle: return m_ui->le_zhouxian_angle;
+    case FieldCount: break;
+    }
+    return nullptr;
+}
+
+void IntersectionLineProgramNodeView::openView()
+{
+    auto* node = contribution();
+    if (!node)
+        return;
+    const double values[FieldCount] = {node->acceleration,   node->speed,          node->mainPipeRadius,
+                                       node->subPipeRadius, node->normalDistance, node->nnormalAlpha};
+    for (int field = 0; field < FieldCount; ++field) {
+        QLineEdit* line = edit(static_cast<Field>(field));
+        const QSignalBlocker blocker(line);
+        line->setText(QString::number(values[field], 'g', 6));
+    }
+    m_ui->lbl_input_problem->hide();
+}
+
+void IntersectionLineProgramNodeView::store(Field field, const QString& text)
+{
+    auto* node = contribution();
+    if (!node)
+        return;
+    const std::string entry = text.trimmed().toStdString();
+    bool number = false;
+    const double value = text.trimmed().toDouble(&number);
+    const auto& validator = m_validators[field];
+    if (!number || !std::isfinite(value) || (validator && !validator->isValid(entry))) {
+        const QString message = !number ? QObject::tr("Error: not a number.")
+                                        : QString::fromStdString(validator->getMessage(entry));
+        m_ui->lbl_input_problem->setText(message);
+        m_ui->lbl_input_problem->show();
+        return;
+    }
+    m_ui->lbl_input_problem->hide();
+    node->dataModel()->set(kKeys[field], value);
+}
+
+void IntersectionLineProgramNodeView::on_le_acc_textChanged(const QString& text) { store(Acceleration, text); }
+void IntersectionLineProgramNodeView::on_le_speed_textChanged(const QString& text) { store(Speed, text); }
+void IntersectionLineProgramNodeView::on_le_big_radius_textChanged(const QString& text) { store(MainRadius, text); }
+void IntersectionLineProgramNodeView::on_le_small_radius_textChanged(const QString& text) { store(SubRadius, text); }
+void IntersectionLineProgramNodeView::on_le_zhouxian_distance_textChanged(const QString& text) { store(Distance, text); }
+void IntersectionLineProgramNodeView::on_le_zhouxian_angle_textChanged(const QString& text) { store(Angle, text); }
+
+void IntersectionLineProgramNodeView::teach(int waypoint)
+{
+    const auto ui = m_api ? m_api->getUserInterfaceApi() : nullptr;
+    const auto interaction = ui ? ui->getUserInteraction() : nullptr;
+    if (!contribution() || !interaction)
+        return;
+    QPointer<IntersectionLineProgramNodeView> self(this);
+    interaction->getUserDefinedRobotPosition(
+        [self, waypoint](bool accepted, std::vector<double> pose, std::vector<double> joints, std::vector<double>) {
+            auto* node = self ? self->contribution() : nullptr;
+            if (!accepted || !node)
+                return;
+            const std::string prefix = "waypoint" + std::to_string(waypoint);
+            node->dataModel()->set(prefix + "Pose", pose);
+            node->dataModel()->set(prefix + "Joints", joints);
+        });
+}
+
+void IntersectionLineProgramNodeView::moveTo(int waypoint)
+{
+    auto* node = contribution();
+    const auto ui = m_api ? m_api->getUserInterfaceApi() : nullptr;
+    const auto interaction = ui ? ui->getUserInteraction() : nullptr;
+    if (!node || !interaction)
+        return;
+    const std::vector<double> pose = waypoint == 1 ? node->waypoint1Pose : waypoint == 2 ? node->waypoint2Pose
+                                                                                         : node->waypoint3Pose;
+    interaction->requestUserToMoveLine(pose, [](bool, int) {});
+}
+
+void IntersectionLineProgramNodeView::on_pbn_waypoint_1_clicked() { teach(1); }
+void IntersectionLineProgramNodeView::on_pbn_waypoint_2_clicked() { teach(2); }
+void IntersectionLineProgramNodeView::on_pbn_waypoint_3_clicked() { teach(3); }
+void IntersectionLineProgramNodeView::on_pbn_move1_clicked() { moveTo(1); }
+void IntersectionLineProgramNodeView::on_pbn_move2_clicked() { moveTo(2); }
+void IntersectionLineProgramNodeView::on_pbn_move3_clicked() { moveTo(3); }

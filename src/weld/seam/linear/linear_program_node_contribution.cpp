@@ -1,0 +1,221 @@
+#include "seam/linear/linear_program_node_contribution.h"
+
+#include "installation/weld_installation_node.h"
+#include "program_root/weld/weld_program_node_contribution.h"
+#include "seam/linear/linear_program_node_view.h"
+#include "seam/seam_insertion.h"
+#include "weld_start/weld_start/weldstart_program_node_contribution.h"
+
+#include <velk_scope/undo_redo_manager.h>
+
+#include <QDebug>
+
+using weld_common_datatype::weld_node_management::WeldNodeType;
+
+namespace {
+const std::vector<double> kSixZeros(6, 0.0);
+} // namespace
+
+LinearProgramNodeContribution::LinearProgramNodeContribution(
+    std::shared_ptr<tesk::velk_scope::ProgramApiProvider> api, std::shared_ptr<LinearProgramNodeView> view,
+    std::shared_ptr<tesk::velk_scope::DataModel> model, std::shared_ptr<tesk::velk_scope::ProgramCreationContext> context)
+    : m_model(std::move(model))
+    , m_view(std::move(view))
+    , m_context(std::move(context))
+    , m_api(std::move(api))
+    , m_tree(m_api, this, 1)
+    , m_identity(m_model, {"nodeName", "nodeGussNumberName", "nodeBasicName"}, WeldNodeType::LINEAR_NODE)
+    , isSuppress("isSuppress", false, m_model)
+    , nodeIsDefine("nodeIsDefine", false, m_model)
+    , nodeGussNumberName("nodeGussNumberName", 0, m_model)
+    , nodeName("nodeName", "Linear_0", m_model)
+    , nodeBasicName("nodeBasicName", "Linear", m_model)
+    , linearWeaveType("linearWeaveType", 0, m_model)
+    , linearWeldTrackType("linearWeldTrackType", 0, m_model)
+    , editEndPosition("editEndPosition", true, m_model)
+    , endPositionReachable("endPositionReachable", false, m_model)
+    , endPose("endPose", kSixZeros, m_model)
+    , endJoints("endJoints", kSixZeros, m_model)
+    , endTcpOffset("endTcpOffset", kSixZeros, m_model)
+    , inverseSolutionOfCoordinateSystem("inverseSolutionOfCoordinateSystem", "0", m_model)
+    , motionTime("motionTime", 0.0, m_model)
+    , blendRadius("blendRadius", 20.0, m_model)
+    , cartesianSpeed("cartesianSpeed", 0.25, m_model)
+    , cartesianAcceleration("cartesianAcceleration", 1.2, m_model)
+    , configType("configType", 0, m_model)
+    , blendType("blendType", 0, m_model)
+    , diagramIndex("diagramIndex", 0, m_model)
+    , motionType("motionType", 0, m_model)
+{
+    // New or loaded alike: the basic name follows the language, the title
+    // the number, unless the user named the node.
+    m_identity.refreshNames();
+}
+
+LinearProgramNodeContribution::~LinearProgramNodeContribution() = default;
+
+void LinearProgramNodeContribution::openView()
+{
+    if (m_view)
+        m_view->openView();
+}
+
+void LinearProgramNodeContribution::closeView() {}
+
+std::string LinearProgramNodeContribution::getTitle()
+{
+    return nodeName;
+}
+
+bool LinearProgramNodeContribution::isDefined()
+{
+    // A taught segment whose weave cannot be computed is not ready to run.
+    return nodeIsDefine && weaveProblem().isEmpty();
+}
+
+void LinearProgramNodeContribution::record(const std::string& action, std::function<void()> change)
+{
+    const auto undo = getUnRedoManagerPtr();
+    if (undo)
+        undo->recordChanges(action, std::move(change));
+    else
+        change();
+}
+
+void LinearProgramNodeContribution::setConfigType(const short& type)
+{
+    record("set_configType", [this, type] { configType = type; });
+}
+
+void LinearProgramNodeContribution::setBlendType(const short& type)
+{
+    record("set_blendType", [this, type] { blendType = type; });
+}
+
+void LinearProgramNodeContribution::setDiagramIndex(const short& index)
+{
+    record("set_diagramIndex", [this, index] { diagramIndex = index; });
+}
+
+void LinearProgramNodeContribution::setMotionType(const short& type)
+{
+    record("set_motionType", [this, type] { motionType = type; });
+}
+
+void LinearProgramNodeContribution::setCartesianSpeed(const double& speed)
+{
+    record("set_cartesian_speed", [this, speed] { cartesianSpeed = speed; });
+}
+
+void LinearProgramNodeContribution::setCartesianAcceleration(const double& acceleration)
+{
+    record("set_cartersian_acceleration", [this, acceleration] { cartesianAcceleration = acceleration; });
+}
+
+void LinearProgramNodeContribution::setMotionTime(const double& time)
+{
+    record("set_motionTime", [this, time] { motionTime = time; });
+}
+
+void LinearProgramNodeContribution::setBlendRadius(const double& millimetres)
+{
+    record("set_blendRadius", [this, millimetres] { blendRadius = millimetres; });
+}
+
+void LinearProgramNodeContribution::setEndPositionReachable(bool reachable)
+{
+    record("set_endPositionReachable", [this, reachable] { endPositionReachable = reachable; });
+}
+
+void LinearProgramNodeContribution::setLinearWeaveType(weld_common_datatype::welder_move::WeaveType type)
+{
+    record("set_linearWeaveType", [this, type] { linearWeaveType = static_cast<int>(type); });
+}
+
+void LinearProgramNodeContribution::setLinearWeldTrackType(weld_common_datatype::welder_move::WeldTrackType type)
+{
+    record("set_linearTrackType", [this, type] { linearWeldTrackType = static_cast<int>(type); });
+}
+
+void LinearProgramNodeContribution::setNodeName(const std::string& name)
+{
+    record("linear_show_name_update", [this, name] { m_identity.rename(name); });
+}
+
+void LinearProgramNodeContribution::setPose(const Pose& pose, const Pose& joints, const Pose& tcpOffset)
+{
+    record("set_pose", [this, pose, joints, tcpOffset] {
+        endPose = pose;
+        nodeIsDefine = true;
+        endJoints = joints;
+        endTcpOffset = tcpOffset;
+        endPositionReachable = true;
+        const auto root = m_tree.weldRoot();
+        if (root)
+            inverseSolutionOfCoordinateSystem = root->obtainTheInverseCoordinateSystem().toStdString();
+        else
+            qWarning() << "Linear segment taught outside a weld program: its point keeps no feature";
+    });
+}
+
+void LinearProgramNodeContribution::addNewLinear()
+{
+    record("add_new_linear", [this] { SeamInsertion::insertSegmentAfter(m_tree, SeamInsertion::Segment::Linear); });
+}
+
+void LinearProgramNodeContribution::addNewCircular()
+{
+    record("add_new_circular", [this] { SeamInsertion::insertSegmentAfter(m_tree, SeamInsertion::Segment::Circular); });
+}
+
+void LinearProgramNodeContribution::addNewBind()
+{
+    record("add_new_bind", [this] { SeamInsertion::insertBindPairAfter(m_tree); });
+}
+
+std::shared_ptr<tesk::velk_scope::UndoRedoManager> LinearProgramNodeContribution::getUnRedoManagerPtr()
+{
+    return m_tree.undoManager();
+}
+
+std::shared_ptr<tesk::velk_scope::TreeNode> LinearProgramNodeContribution::getWeldStartTree()
+{
+    return m_tree.weldStartTree();
+}
+
+std::shared_ptr<tesk::velk_scope::TreeNode> LinearProgramNodeContribution::getWeldPatternTree()
+{
+    return m_tree.weldPatternTree();
+}
+
+std::shared_ptr<WeldInstallationNode> LinearProgramNodeContribution::getInstall()
+{
+    return m_tree.installation();
+}
+
+LinearProgramNodeContribution::Pose LinearProgramNodeContribution::getRunningPose()
+{
+    const auto root = m_tree.weldRoot();
+    if (!root)
+        return {};
+    return root->getRunningPose(QString::fromStdString(inverseSolutionOfCoordinateSystem), Pose(endPose));
+}
+
+QList<QString> LinearProgramNodeContribution::getExistLinearName()
+{
+    QList<QString> names;
+    const auto start = getWeldStartTree();
+    if (!start)
+        return names;
+    for (const auto& child : start->getChildren()) {
+        if (const auto linear = SeamNodeTree::contributionOf<LinearProgramNodeContribution>(child))
+            names.append(QString::fromStdString(linear->getTitle()));
+    }
+    return names;
+}
+
+int LinearProgramNodeContribution::getNodeInWeldStartTreeId(std::string name)
+{
+    const auto start = m_tree.weldStart();
+    return start ? start->getNodeInWeldStartTreeId(name) : 0;
+}

@@ -1,0 +1,356 @@
+// The linear segment's lines of the robot script: its end point, a plain or
+// woven straight move, and the end of the weld when it is the weld start's
+// last segment.
+
+#include "seam/linear/linear_program_node_contribution.h"
+
+#include "foundation/common_function.h"
+#include "foundation/name_increase.h"
+#include "foundation/weldmanagementfactory.h"
+#include "installation/weld_installation_node.h"
+#include "program_root/weld/weld_program_node_contribution.h"
+#include "seam/bind/bind_program_node_contribution.h"
+#include "seam/circular/circular_program_node_contribution.h"
+#include "seam/seam_arc_end_script.h"
+#include "weave/crescentweave.h"
+#include "weave/weldmathfactory.h"
+#include "weld_start/weld_start/weldstart_program_node_contribution.h"
+
+#include <velk_sdk/velk_exception.h>
+
+#include <QDebug>
+#include <QStringList>
+
+#include <algorithm>
+#include <QVector>
+
+using namespace weld_common_datatype::welder_move;
+using tesk::velk_scope::MoveNode;
+using CraftParam = weld_common_datatype::weld_node_management::CraftParam;
+
+namespace {
+
+QString number(double value)
+{
+    return QString::number(value, 'g', 6);
+}
+
+QString poseText(const std::vector<double>& values)
+{
+    return tesk::velk_scope::CommonFunction::waypointPoseToQString(QVector<double>(values.begin(), values.end()));
+}
+
+// "{a,b,c,d,e,f}" with the values as stored; an untaught list of another
+// length is written as it is.
+QString braceList(const std::vector<double>& values)
+{
+    QStringList parts;
+    for (double value : values)
+        parts << QString::number(value, 'g', 6);
+    return "{" + parts.join(",") + "}";
+}
+
+bool isComputedWeave(int weave)
+{
+    return weave == CRESCENT_WEAVE || weave == TRAPEZOID_WEAVE;
+}
+
+CrescentWeaveParam weaveParameters(int weave, const CraftParam& row)
+{
+    const double v = row.craft_speed;
+    const double f = row.craft_frequency;
+    CrescentWeaveParam param;
+    param.amplitude = row.craft_amplitude / 1000.0;
+    param.hold_time[0] = param.hold_time[1] = row.craft_standing_time / 1000.0;
+    param.direction = row.craft_direction != 0;
+    if (weave == CRESCENT_WEAVE) {
+        param.step = v / f / 1200.0;
+        param.depth = 0.2;
+    } else {
+        param.step = v / f / 1000.0;
+        param.depth = 0.0;
+        param.hold_distance[0] = param.hold_distance[1] = row.craft_standing_time / 1000.0 * v / 1000.0;
+    }
+    return param;
+}
+
+} // namespace
+
+QString LinearProgramNodeContribution::variableBase() const
+{
+    return m_identity.scriptVariableBase();
+}
+
+void LinearProgramNodeContribution::endPointLines(const Writer& writer) const
+{
+    const QString base = variableBase();
+    writer->appendLine(QString("%1 = %2").arg(base + "_end_p", braceList(endPose)).toStdString());
+    writer->appendLine(QString("%1 = %2").arg(base + "_end_q", braceList(endJoints)).toStdString());
+}
+
+void LinearProgramNodeContribution::generateScript(Writer writer)
+{
+    if (!isSuppress)
+        writeOwnLines(writer);
+    writer->writeChildren();
+}
+
+void LinearProgramNodeContribution::writeOwnLines(const Writer& writer)
+{
+    const auto start = m_tree.weldStart();
+    if (!start) {
+        qWarning() << "Linear segment" << QString::fromStdString(getTitle())
+                   << "writes no move: it stands outside a weld start";
+        return;
+    }
+    if (start->obtainWeldingProcessID() < 0) {
+        moveNormalScript(writer, MoveNode::MOVE_L, double(start->weldstart_movel_speed) * 1000.0);
+        return;
+    }
+    if (!start->movel_is_select)
+        return;
+    if (!start->hasWeldingProcessRow()) {
+        // A row deleted after it was chosen would weld at speed 0: the weld
+        // start reports itself undefined and the run is refused.
+        qWarning() << "Linear segment" << QString::fromStdString(getTitle())
+                   << "writes no move: the installation holds no process row" << start->obtainWeldingProcessID();
+        return;
+    }
+    const CraftParam row = start->obtainWeldingProcessParameterInformation();
+    const auto install = getInstall();
+    if (!install) {
+        qWarning() << "Linear segment" << QString::fromStdString(getTitle())
+                   << "writes no move: the host has no welding installation";
+        return;
+    }
+    const int weldType = install->weldTypeIndex;
+    bool moved = true;
+    if (weldType == weld_common_datatype::welder::LASER_WELDING || row.craft_weave == NO_WEAVE)
+        moveNormalScript(writer, MoveNode::MOVE_L, row.craft_speed);
+    else if (row.craft_weave <= TRAPEZOID_WEAVE)
+        moved = moveWeaveScript(writer, static_cast<WeaveType>(row.craft_weave));
+
+    const auto trajectory = start->getCurrentNodeAllWeldTrajectory();
+    if (trajectory.empty() || !SeamNodeTree::sameNode(trajectory.back(), m_tree.ownTreeNode()))
+        return;
+    if (!moved) {
+        // The weld would end where no move brought the torch: the node
+        // reports itself undefined and the run is refused.
+        qWarning() << "Linear segment" << QString::fromStdString(getTitle())
+                   << "writes no seam end: its weave was not written";
+        return;
+    }
+    writer->appendLine("speedFractionCritical(false)");
+    weldEndScript(writer, static_cast<weld_common_datatype::welder::WelderType>(weldType));
+}
+
+void LinearProgramNodeContribution::moveNormalScript(Writer writer, MoveNode::ConfigType type, double speed)
+{
+    const auto root = m_tree.weldRoot();
+    const double blend = short(blendType) != 0 ? double(blendRadius) / 1000.0 : 0.0;
+    endPointLines(writer);
+    if (type != MoveNode::MOVE_L)
+        return;
+    if (!root) {
+        qWarning() << "Linear segment" << QString::fromStdString(getTitle())
+                   << "writes no move: no weld program root above its weld pattern";
+        return;
+    }
+    const QString target = root->getRunningPose(QString::fromStdString(inverseSolutionOfCoordinateSystem),
+                                                variableBase() + "_end_p");
+    writer->appendLine(QString("moveLine(%1,%2, %3, %4, %5)")
+                           .arg(target, number(1.2), number(speed / 1000.0), number(blend), number(0))
+                           .toStdString());
+}
+
+std::pair<LinearProgramNodeContribution::Pose, std::string> LinearProgramNodeContribution::getLastNodePose()
+{
+    const auto start = m_tree.weldStart();
+    if (!start)
+        return {Pose(6, 0.0), "0"};
+    const std::pair<Pose, std::string> weldStartPoint{start->weldstart_pose,
+                                                      std::string(start->inverseSolutionOfCoordinateSystem)};
+    const auto own = m_tree.ownTreeNode();
+    const auto children = m_tree.weldStartTree()->getChildren();
+    auto it = std::find_if(children.begin(), children.end(),
+                           [&](const auto& child) { return SeamNodeTree::sameNode(child, own); });
+    // Walk back by identity: the nearest segment (or bind folder) that moves
+    // the torch before this one. Other kinds (weld parameters, spot and
+    // transition points, host nodes) leave the seam where it was.
+    while (it != children.begin()) {
+        --it;
+        const auto& child = *it;
+        if (child->isSuppressed())
+            continue;
+        if (const auto linear = SeamNodeTree::contributionOf<LinearProgramNodeContribution>(child)) {
+            if (!linear->isSuppress)
+                return {linear->endPose, linear->inverseSolutionOfCoordinateSystem};
+            continue;
+        }
+        if (const auto circular = SeamNodeTree::contributionOf<CircularProgramNodeContribution>(child)) {
+            if (!circular->isSuppress)
+                return {circular->endPose, circular->secondPointInverseSolutionOfCoordinateSystem};
+            continue;
+        }
+        const auto points = child->getChildrenNotSuppressed();
+        for (auto point = points.rbegin(); point != points.rend(); ++point) {
+            if (const auto bind = SeamNodeTree::contributionOf<BindProgramNodeContribution>(*point))
+                return {bind->bindPointPose, bind->inverseSolutionOfCoordinateSystem};
+        }
+    }
+    return weldStartPoint;
+}
+
+std::vector<LinearProgramNodeContribution::Pose> LinearProgramNodeContribution::computedWeavePath(
+    WeaveType weaveType, const Pose& start, const Pose& end, QString* problem)
+{
+    const auto weldStart = m_tree.weldStart();
+    const auto install = getInstall();
+    if (!weldStart || !install) {
+        *problem = QObject::tr("The weave cannot be computed outside a weld start of a welding installation.");
+        return {};
+    }
+    const CraftParam row = weldStart->obtainWeldingProcessParameterInformation();
+    const CrescentWeaveParam param = weaveParameters(weaveType, row);
+    if (weaveType == CRESCENT_WEAVE)
+        qDebug() << "crescent step:" << param.step << "depth:" << param.depth << "amplitude:" << param.amplitude;
+    std::vector<Pose> path;
+    try {
+        const auto calculator = std::dynamic_pointer_cast<CrescentWeave>(
+            WeldManagementFactory::getWeldManageInstance()->getWeldMathFactory()->createCrescentWeavePtr());
+        if (calculator)
+            path = calculator->getWeavePathPointPoseByHoldDistance(start, end, param, install->currentRobotProxy());
+    } catch (const tesk::common_interface::VelkException& error) {
+        qWarning() << "Weave of" << QString::fromStdString(getTitle()) << "not computed:" << error.what();
+        *problem = QObject::tr("The weave path cannot be computed: %1").arg(QString::fromUtf8(error.what()));
+        return {};
+    }
+    if (path.empty()) {
+        if (weaveType == CRESCENT_WEAVE)
+            qDebug() << "轨迹计划失败";
+        *problem = QObject::tr("No weave path fits this segment: check the process row's speed, frequency and "
+                               "amplitude and the segment's points.");
+    }
+    return path;
+}
+
+bool LinearProgramNodeContribution::moveWeaveScript(Writer writer, WeaveType weaveType)
+{
+    endPointLines(writer);
+    const auto root = m_tree.weldRoot();
+    const auto weldStart = m_tree.weldStart();
+    const auto install = getInstall();
+    if (!root || !weldStart || !install) {
+        qWarning() << "Linear segment" << QString::fromStdString(getTitle())
+                   << "writes no weave: it stands outside a weld program with a welding installation";
+        return false;
+    }
+    const CraftParam row = weldStart->obtainWeldingProcessParameterInformation();
+    const double speed = row.craft_speed / 1000.0;
+    const auto startPoint = getLastNodePose();
+    const Pose S = root->getRunningPose(QString::fromStdString(startPoint.second), startPoint.first);
+    const Pose E = root->getRunningPose(QString::fromStdString(inverseSolutionOfCoordinateSystem), Pose(endPose));
+    if (S.size() != 6 || E.size() != 6) {
+        qWarning() << "Linear segment" << QString::fromStdString(getTitle())
+                   << "writes no weave: its start or end pose cannot be computed";
+        return false;
+    }
+    if (int(linearWeaveType) != SINE_WEAVE && int(linearWeaveType) != CIRCLE_WEAVE) {
+        writer->appendLine(("last_node_pose = " + braceList(S)).toStdString());
+        writer->appendLine(("current_node_pose = " + braceList(E)).toStdString());
+    }
+
+    if (weaveType == SINE_WEAVE || weaveType == CIRCLE_WEAVE) {
+        const std::string kind = weaveType == SINE_WEAVE ? "SINE" : "SPIRAL";
+        const std::string declaration = install->getWeaveScript(row, kind);
+        if (declaration.empty())
+            return false; // the installation logged why
+        // The weave variable is a local of its own block: a program of many
+        // woven seams stays within the script runtime's limit of locals.
+        writer->appendLine("do");
+        writer->increaseIndent();
+        writer->appendLine(declaration);
+        writer->appendLine("weaveStart(weave_" + kind + "_param)");
+        moveNormalScript(writer, MoveNode::MOVE_L, row.craft_speed);
+        writer->appendLine("weaveEnd()");
+        writer->decreaseIndent();
+        writer->appendLine("end");
+        return true;
+    }
+    if (!isComputedWeave(weaveType))
+        return true;
+
+    QString problem;
+    const auto path = computedWeavePath(weaveType, S, E, &problem);
+    if (path.empty())
+        return false;
+    const CrescentWeaveParam param = weaveParameters(weaveType, row);
+    const std::size_t n = path.size();
+    if (weaveType == CRESCENT_WEAVE) {
+        writer->appendLine(QString("moveLine(%1,%2,%3,%4,%5)")
+                               .arg(poseText(path[0]), number(0.2), number(speed), number(0), number(0))
+                               .toStdString());
+        writer->appendLine("setCirclePathMode(0)");
+        for (std::size_t j = 1; 2 * j <= n - 1; ++j) {
+            writer->appendLine(QString("moveCircle(%1,%2,%3,%4,%5,%6)")
+                                   .arg(poseText(path[2 * j - 1]), poseText(path[2 * j]), number(0.2), number(speed),
+                                        number(0), number(0))
+                                   .toStdString());
+            writer->appendLine(("sleep(" + number(j % 2 == 1 ? param.hold_time[1] : param.hold_time[0]) + ")").toStdString());
+        }
+    } else {
+        CrescentWeave speeds;
+        const double weaveSpeed = speeds.weldingSpeedToSwingWeldingSpeed(row.craft_speed, row.craft_frequency,
+                                                                         row.craft_amplitude);
+        qDebug() << "工艺参数:" << "  step:" << param.step << "  left time:" << param.hold_time[0]
+                 << "   left distance:" << param.hold_distance[0] << "  path speed: " << row.craft_speed
+                 << "  weave speed: " << weaveSpeed;
+        for (std::size_t k = 0; k < n; ++k) {
+            const double hold = k % 2 == 0 ? param.hold_time[0] : param.hold_time[1];
+            const double blend = hold < 1e-05 ? 0.001 : 0.0;
+            writer->appendLine(QString("moveLine(%1,%2,%3,%4,%5)")
+                                   .arg(poseText(path[k]), number(0.2), number(weaveSpeed / 1000.0), number(blend),
+                                        number(0))
+                                   .toStdString());
+            if (hold > 1e-05)
+                writer->appendLine(("sleep(" + number(hold) + ")").toStdString());
+        }
+    }
+    // The last move ends on the end point, keeping the start's orientation.
+    Pose finalPose = E;
+    std::copy(S.begin() + 3, S.end(), finalPose.begin() + 3);
+    writer->appendLine(QString("moveLine(%1,%2, %3, %4, %5)")
+                           .arg(poseText(finalPose), number(0.2), number(speed), number(0), number(0))
+                           .toStdString());
+    return true;
+}
+
+QString LinearProgramNodeContribution::weaveProblem()
+{
+    const auto weldStart = m_tree.weldStart();
+    const auto install = getInstall();
+    const auto root = m_tree.weldRoot();
+    if (!weldStart || !install || !root || weldStart->obtainWeldingProcessID() < 0)
+        return QString();
+    const CraftParam row = weldStart->obtainWeldingProcessParameterInformation();
+    if (int(install->weldTypeIndex) == weld_common_datatype::welder::LASER_WELDING || !isComputedWeave(row.craft_weave))
+        return QString();
+    const auto startPoint = getLastNodePose();
+    const Pose S = root->getRunningPose(QString::fromStdString(startPoint.second), startPoint.first);
+    const Pose E = root->getRunningPose(QString::fromStdString(inverseSolutionOfCoordinateSystem), Pose(endPose));
+    if (S.size() != 6 || E.size() != 6)
+        return QObject::tr("The start or end pose of the weave cannot be computed.");
+    QString problem;
+    computedWeavePath(static_cast<WeaveType>(row.craft_weave), S, E, &problem);
+    return problem;
+}
+
+void LinearProgramNodeContribution::weldEndScript(Writer writer, weld_common_datatype::welder::WelderType type)
+{
+    SeamArcEndScript::write(writer, m_tree, type);
+}
+
+bool LinearProgramNodeContribution::isZero(double value)
+{
+    return SeamArcEndScript::isZero(value);
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "foundation/weld_common_datatype.h"
+
+#include <velk_scope/script_writer.h>
+
+#include <memory>
+
+class SeamNodeTree;
+
+// The end of a weld, written by the weld start's last segment and by the
+// first bind point of a bind folder. It ends only what the weld start
+// started: nothing when the weld start struck no arc (no process row, arc
+// switched off, suppressed, dry run), and the detection thread is stopped
+// only when the weld start started one. The lines of each welder form come
+// from WelderFormScript.
+class SeamArcEndScript
+{
+public:
+    SeamArcEndScript() = delete;
+
+    // `type`: 0 arc (the installation's communication setting picks the I/O
+    // or the device form), 1 laser; other values write nothing.
+    static void write(const std::shared_ptr<tesk::velk_scope::ScriptWriter>& writer, const SeamNodeTree& tree,
+                      int type);
+
+    // True when |value| < 1e-9; a NaN is not zero.
+    static bool isZero(double value);
+};

@@ -1,0 +1,140 @@
+#include "seam/seam_insertion.h"
+
+#include "foundation/service_type_name.h"
+#include "program_common/node_numbering.h"
+#include "seam/bind/bind_program_node_contribution.h"
+#include "seam/bind/bind_program_node_service.h"
+#include "seam/circular/circular_program_node_contribution.h"
+#include "seam/circular/circular_program_node_service.h"
+#include "seam/linear/linear_program_node_contribution.h"
+#include "seam/linear/linear_program_node_service.h"
+#include "seam/seam_node_tree.h"
+#include "weld_start/weld_start/weldstart_program_node_contribution.h"
+
+#include <velk_scope/folder_node.h>
+#include <velk_scope/program_api.h>
+#include <velk_scope/program_model.h>
+#include <velk_scope/program_node.h>
+#include <velk_scope/program_node_factory.h>
+
+#include <QDebug>
+
+namespace {
+
+std::shared_ptr<tesk::velk_scope::ProgramNodeFactory> factoryOf(const SeamNodeTree& tree)
+{
+    const auto api = tree.programApi();
+    const auto model = api ? api->getProgramModel() : nullptr;
+    return model ? model->getProgramNodeFactory() : nullptr;
+}
+
+template <typename Contribution>
+NodeIdentity* identityOf(const std::shared_ptr<tesk::velk_scope::ProgramNode>& node)
+{
+    const auto contribution =
+        node ? std::dynamic_pointer_cast<Contribution>(node->getProgramNodeContribution()) : nullptr;
+    return contribution ? &contribution->identity() : nullptr;
+}
+
+// Numbers in use among the weld start's segments of one kind, read from the
+// segments themselves: a segment the user renamed keeps its number, and its
+// script variables are named by that number.
+template <typename Contribution>
+QList<short> segmentNumbers(const SeamNodeTree::TreeNodePtr& weldStartTree)
+{
+    QList<short> numbers;
+    for (const auto& child : weldStartTree->getChildren()) {
+        if (const auto segment = SeamNodeTree::contributionOf<Contribution>(child)) {
+            const short number = segment->nodeGussNumberName;
+            if (!numbers.contains(number))
+                numbers.append(number);
+        }
+    }
+    return numbers;
+}
+
+// The bind points' numbers continue from every bind point under the weld
+// start, those of folders loaded with the program included, so a reload
+// never hands out a number twice.
+short nextBindNumber(const SeamNodeTree::TreeNodePtr& weldStartTree)
+{
+    QList<short> numbers;
+    for (const auto& child : weldStartTree->getChildren()) {
+        for (const auto& point : child->getChildren()) {
+            if (const auto bind = SeamNodeTree::contributionOf<BindProgramNodeContribution>(point)) {
+                const short number = bind->bindPointGussNumberName;
+                if (!numbers.contains(number))
+                    numbers.append(number);
+            }
+        }
+    }
+    return NodeNumbering::nextNumber(numbers);
+}
+
+std::shared_ptr<tesk::velk_scope::ProgramNode> newBindPoint(tesk::velk_scope::ProgramNodeFactory& factory,
+                                                            short number)
+{
+    auto node = factory.createUserProgramNode(serviceTypeName<BindProgramNodeService>());
+    if (auto* identity = identityOf<BindProgramNodeContribution>(node))
+        identity->setNumber(number);
+    return node;
+}
+
+} // namespace
+
+void SeamInsertion::insertSegmentAfter(const SeamNodeTree& segment, Segment kind)
+{
+    const auto own = segment.ownTreeNode();
+    const auto weldStartTree = segment.weldStartTree();
+    const auto factory = factoryOf(segment);
+    if (!own || !segment.weldStart() || !factory) {
+        qWarning() << "No segment added: the segment does not stand under a weld start";
+        return;
+    }
+    const bool linear = kind == Segment::Linear;
+    const auto node = factory->createUserProgramNode(linear ? serviceTypeName<LinearProgramNodeService>()
+                                                            : serviceTypeName<CircularProgramNodeService>());
+    NodeIdentity* identity = linear ? identityOf<LinearProgramNodeContribution>(node)
+                                    : identityOf<CircularProgramNodeContribution>(node);
+    if (identity) {
+        const QList<short> numbers = linear ? segmentNumbers<LinearProgramNodeContribution>(weldStartTree)
+                                            : segmentNumbers<CircularProgramNodeContribution>(weldStartTree);
+        if (!numbers.isEmpty())
+            identity->setNumber(NodeNumbering::nextNumber(numbers));
+    }
+    weldStartTree->insertChildAfter(own, node);
+}
+
+void SeamInsertion::insertBindPairAfter(const SeamNodeTree& segment)
+{
+    const auto own = segment.ownTreeNode();
+    const auto weldStartTree = segment.weldStartTree();
+    const auto start = segment.weldStart();
+    const auto factory = factoryOf(segment);
+    if (!own || !start || !factory) {
+        qWarning() << "No bind points added: the segment does not stand under a weld start";
+        return;
+    }
+    const auto folder = factory->createFolderNode();
+    const short number = nextBindNumber(weldStartTree);
+    const auto firstPoint = newBindPoint(*factory, number);
+    const auto secondPoint = newBindPoint(*factory, static_cast<short>(number + 1));
+    folder->setFolderName("Bind");
+    const auto folderTree = weldStartTree->insertChildAfter(own, folder);
+    start->insertFolderChildren(folder);
+    folderTree->addChild(firstPoint);
+    folderTree->addChild(secondPoint);
+}
+
+void SeamInsertion::insertBindPointAfter(const SeamNodeTree& bindPoint)
+{
+    const auto own = bindPoint.ownTreeNode();
+    const auto folderTree = bindPoint.ancestor(1);
+    const auto weldStartTree = bindPoint.weldStartTree();
+    const auto factory = factoryOf(bindPoint);
+    if (!own || !folderTree || !bindPoint.weldStart() || !factory) {
+        qWarning() << "No bind point added: the bind point does not stand in a folder under a weld start";
+        return;
+    }
+    folderTree->insertChildAfter(own, newBindPoint(*factory, nextBindNumber(weldStartTree)));
+}

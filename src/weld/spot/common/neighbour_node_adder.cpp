@@ -1,0 +1,103 @@
+#include "spot/common/neighbour_node_adder.h"
+
+#include <QDebug>
+#include <QObject>
+
+#include <velk_scope/program_model.h>
+#include <velk_scope/program_node.h>
+#include <velk_scope/program_node_factory.h>
+
+#include "foundation/weld_node_manage.h"
+#include "positioning/approach/approach_program_node_contribution.h"
+#include "program_common/node_numbering.h"
+#include "spot/common/program_tree_links.h"
+#include "spot/spot_weld_project/spot_weld_project_program_node_contribution.h"
+#include "weld_start/weld_start/weldstart_program_node_contribution.h"
+
+using weld_common_datatype::weld_node_management::WeldNodeManage;
+using weld_common_datatype::weld_node_management::WeldNodeType;
+
+namespace {
+
+std::string recordName(WeldNodeType kind)
+{
+    return WeldNodeManage().getWeldNodeInformationPtr(kind)->displayName;
+}
+
+bool contains(const std::string& title, const std::string& part)
+{
+    return !part.empty() && title.find(part) != std::string::npos;
+}
+
+} // namespace
+
+std::string NeighbourNodeAdder::approachName()
+{
+    return recordName(WeldNodeType::APPROACH_NODE);
+}
+
+std::string NeighbourNodeAdder::weldStartName()
+{
+    return recordName(WeldNodeType::WELD_START_NODE);
+}
+
+std::string NeighbourNodeAdder::transitionName()
+{
+    return recordName(WeldNodeType::TRANSITION_NODE);
+}
+
+std::string NeighbourNodeAdder::spotName()
+{
+    return recordName(WeldNodeType::SPOT_NODE);
+}
+
+std::string NeighbourNodeAdder::spotWeldProjectName()
+{
+    return QObject::tr("SpotWeldProject").toStdString();
+}
+
+QList<short> NeighbourNodeAdder::numbersInUse(const std::shared_ptr<tesk::velk_scope::TreeNode>& parent,
+                                              const std::string& displayName, bool askWeldStart)
+{
+    QList<short> numbers;
+    if (!parent)
+        return numbers;
+    const auto contribution = ProgramTreeLinks::contributionOf(parent);
+    const std::string title = NodeNumbering::titleOf(parent);
+    // Later matches replace earlier ones; a title naming a kind the parent is
+    // not (a renamed node) gives nothing.
+    if (contains(title, approachName())) {
+        if (const auto approach = std::dynamic_pointer_cast<ApproachProgramNodeContribution>(contribution))
+            numbers = approach->getCurrentAllNumberNameByBasicName(displayName);
+    }
+    if (askWeldStart && contains(title, weldStartName())) {
+        if (const auto weldStart = std::dynamic_pointer_cast<WeldStartProgramNodeContribution>(contribution))
+            numbers = weldStart->getCurrentAllNumberNameByBasicName(displayName);
+    }
+    if (contains(title, spotWeldProjectName())) {
+        if (const auto project = std::dynamic_pointer_cast<SpotWeldProjectProgramNodeContribution>(contribution))
+            numbers = project->getExistAllNumberNameByBasicName(displayName);
+    }
+    return numbers;
+}
+
+bool NeighbourNodeAdder::addAfter(const ProgramTreeLinks& links, const std::string& typeName,
+                                  const std::string& displayName, bool askWeldStart, const Numbering& number)
+{
+    const auto own = links.ownTreeNode();
+    const auto parent = own ? own->getParent() : nullptr;
+    const auto api = links.programApi();
+    const auto model = api ? api->getProgramModel() : nullptr;
+    const auto factory = model ? model->getProgramNodeFactory() : nullptr;
+    if (!parent || !factory) {
+        qWarning() << "{weld} the node has no place in the program tree: nothing added";
+        return false;
+    }
+    const auto node = factory->createUserProgramNode(typeName);
+    const QList<short> numbers = numbersInUse(parent, displayName, askWeldStart);
+    const auto contribution = node ? node->getProgramNodeContribution() : nullptr;
+    if (!numbers.isEmpty() && contribution && number)
+        number(*contribution, NodeNumbering::nextNumber(numbers));
+    parent->insertChildAfter(own, node);
+    return true;
+}

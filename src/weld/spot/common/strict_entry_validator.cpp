@@ -1,0 +1,95 @@
+#include "spot/common/strict_entry_validator.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QCoreApplication>
+#include <QString>
+
+#include "program_common/move_field_units.h"
+
+namespace {
+
+using Quantity = MoveFieldUnits::Quantity;
+
+double limit(const std::shared_ptr<tesk::velk_scope::SystemApi>& system, int unitType, bool linear, bool speed)
+{
+    if (!system)
+        return 0;
+    if (linear) {
+        const Quantity quantity = speed ? Quantity::ToolSpeed : Quantity::ToolAcceleration;
+        return MoveFieldUnits(unitType).toShown(quantity, speed ? system->getTcpMaxVelocity()
+                                                                : system->getTcpMaxAcceleration());
+    }
+    const std::vector<double> joints = speed ? system->getJointMaxVelocity() : system->getJointMaxAcceleration();
+    // Without joint limits nothing is taken: a joint move must never be
+    // faster than the robot allows.
+    if (joints.empty())
+        return 0;
+    const Quantity quantity = speed ? Quantity::JointSpeed : Quantity::JointAcceleration;
+    return MoveFieldUnits(unitType).toShown(quantity, *std::max_element(joints.begin(), joints.end()));
+}
+
+} // namespace
+
+std::shared_ptr<StrictEntryValidator> StrictEntryValidator::speed(std::shared_ptr<tesk::velk_scope::SystemApi> system,
+                                                                  int unitType, std::function<bool()> isLinear)
+{
+    return std::make_shared<StrictEntryValidator>(
+        [system, unitType, isLinear] { return Bounds{0.0, limit(system, unitType, isLinear && isLinear(), true)}; },
+        true);
+}
+
+std::shared_ptr<StrictEntryValidator> StrictEntryValidator::acceleration(
+    std::shared_ptr<tesk::velk_scope::SystemApi> system, int unitType, std::function<bool()> isLinear)
+{
+    return std::make_shared<StrictEntryValidator>(
+        [system, unitType, isLinear] { return Bounds{0.0, limit(system, unitType, isLinear && isLinear(), false)}; },
+        true);
+}
+
+std::shared_ptr<StrictEntryValidator> StrictEntryValidator::blendRadius(int unitType)
+{
+    // An unknown unit takes nothing.
+    const Bounds bounds = unitType == 0 ? Bounds{0.5, 1000.0}
+        : unitType == 1                 ? Bounds{0.01968503937007874, 39.0}
+                                        : Bounds{0.0, 0.0};
+    return std::make_shared<StrictEntryValidator>([bounds] { return bounds; }, unitType != 0 && unitType != 1);
+}
+
+std::shared_ptr<StrictEntryValidator> StrictEntryValidator::range(double minimum, double maximum)
+{
+    return std::make_shared<StrictEntryValidator>([minimum, maximum] { return Bounds{minimum, maximum}; }, false);
+}
+
+StrictEntryValidator::StrictEntryValidator(std::function<Bounds()> bounds, bool refuseZero)
+    : m_bounds(std::move(bounds))
+    , m_refuseZero(refuseZero)
+{
+}
+
+bool StrictEntryValidator::isValid(std::string text)
+{
+    bool ok = false;
+    const double value = QString::fromStdString(text).trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return false;
+    if (m_refuseZero && value <= 0)
+        return false;
+    Bounds bounds = m_bounds ? m_bounds() : Bounds{0, 0};
+    if (bounds.first > bounds.second)
+        std::swap(bounds.first, bounds.second);
+    return value >= bounds.first && value <= bounds.second;
+}
+
+std::string StrictEntryValidator::getMessage(std::string text)
+{
+    if (isValid(text))
+        return {};
+    Bounds bounds = m_bounds ? m_bounds() : Bounds{0, 0};
+    if (bounds.first > bounds.second)
+        std::swap(bounds.first, bounds.second);
+    return QCoreApplication::translate("QObject", "Error: The value is between %1 and %2.")
+        .arg(QString::number(bounds.first, 'g', 15), QString::number(bounds.second, 'g', 15))
+        .toStdString();
+}

@@ -1,0 +1,274 @@
+#include "spot/spot/spot_program_node_contribution.h"
+
+#include <cmath>
+
+#include <QDebug>
+
+#include "foundation/service_type_name.h"
+#include "positioning/transition/move_enumeration_texts.h"
+#include "positioning/transition/transition_program_node_contribution.h"
+#include "positioning/transition/transition_program_node_service.h"
+#include "program_common/node_numbering.h"
+#include "program_root/weld/weld_program_node_contribution.h"
+#include "spot/common/neighbour_node_adder.h"
+#include "spot/spot/spot_program_node_service.h"
+#include "spot/spot/spot_program_node_view.h"
+#include "spot/spot_weld_project/spot_weld_project_program_node_contribution.h"
+
+using weld_common_datatype::weld_node_management::WeldNodeType;
+using weld_common_datatype::welder::ARC_WELDING;
+using weld_common_datatype::welder::LASER_WELDING;
+
+namespace {
+const std::vector<double> kSixZeros(6, 0.0);
+} // namespace
+
+SpotProgramNodeContribution::SpotProgramNodeContribution(std::shared_ptr<tesk::velk_scope::ProgramApiProvider> api,
+                                                         std::shared_ptr<SpotProgramNodeView> view,
+                                                         std::shared_ptr<tesk::velk_scope::DataModel> model,
+                                                         std::shared_ptr<tesk::velk_scope::ProgramCreationContext> context)
+    : m_model(model)
+    , m_view(std::move(view))
+    , m_context(std::move(context))
+    , m_api(api)
+    , m_links(api, this)
+    , m_identity(model, {"nodeName", "nodeGussNumberName", "nodeBasicName"}, WeldNodeType::SPOT_NODE)
+    , spotTime("spotTime", 1.0, model)
+    , spotVoltage("spotVoltage", 1.4, model)
+    , spotCurrent("spotCurrent", 10.0, model)
+    , laserSpotTime("laserSpotTime", 1.0, model)
+    , spotPeakPower("spotPeakPower", 5.0, model)
+    , spotScanningFrequency("spotScanningFrequency", 5.0, model)
+    , chkSpotStandardParamClicked("chkSpotStandardParamClicked", true, model)
+    , nodeReachable("nodeReachable", false, model)
+    , nodeIsDefined("nodeIsDefined", false, model)
+    , nodePose("nodePose", kSixZeros, model)
+    , nodeJoints("nodeJoints", kSixZeros, model)
+    , nodeTcpOffset("nodeTcpOffset", kSixZeros, model)
+    , inverseSolutionOfCoordinateSystem("inverseSolutionOfCoordinateSystem", "0", model)
+    , stackedWidgetSelect("stackedWidgetSelect", 0, model)
+    , blendType("blendType", to_string(tesk::velk_scope::WaypointNode::NO_BLEND), model)
+    , motionType("motionType", to_string(tesk::velk_scope::WaypointNode::TOOL_MOTION), model)
+    , motionTime("motionTime", 0.0, model)
+    , blendRadius("blendRadius", 0.02, model)
+    , cartesianSpeed("cartesianSpeed", 0.25, model)
+    , cartesianAcceleration("cartesianAcceleration", 1.2, model)
+{
+    m_identity.refreshNames();
+    if (m_view)
+        m_view->updatePixmap(nullptr);
+}
+
+SpotProgramNodeContribution::~SpotProgramNodeContribution() = default;
+
+void SpotProgramNodeContribution::openView()
+{
+    if (m_view)
+        m_view->openView();
+}
+
+void SpotProgramNodeContribution::closeView()
+{
+}
+
+std::string SpotProgramNodeContribution::getTitle()
+{
+    return m_identity.title();
+}
+
+bool SpotProgramNodeContribution::isDefined()
+{
+    return nodeIsDefined;
+}
+
+void SpotProgramNodeContribution::setSpeed(const double& value)
+{
+    m_links.record("set_speed", [this, value] { cartesianSpeed = value; });
+}
+
+void SpotProgramNodeContribution::setAcceleration(const double& value)
+{
+    m_links.record("set_acceleration", [this, value] { cartesianAcceleration = value; });
+}
+
+void SpotProgramNodeContribution::setBlendRadius(const double& value)
+{
+    m_links.record("set_blend_radius", [this, value] { blendRadius = value; });
+}
+
+void SpotProgramNodeContribution::setSpotTime(WelderType type, const double& value)
+{
+    m_links.record("set_spot_time", [this, type, value] {
+        if (type == ARC_WELDING)
+            spotTime = value;
+        else if (type == LASER_WELDING)
+            laserSpotTime = value;
+    });
+}
+
+void SpotProgramNodeContribution::setSpotVoltage(WelderType type, const double& value)
+{
+    m_links.record("set_spot_voltage", [this, type, value] {
+        if (type == ARC_WELDING)
+            spotVoltage = value;
+    });
+}
+
+void SpotProgramNodeContribution::setSpotCurrent(WelderType type, const double& value)
+{
+    m_links.record("set_spot_current", [this, type, value] {
+        if (type == ARC_WELDING)
+            spotCurrent = value;
+    });
+}
+
+void SpotProgramNodeContribution::setSpotPeakPower(WelderType type, const double& value)
+{
+    m_links.record("set_spot_peak_power", [this, type, value] {
+        if (type == LASER_WELDING)
+            spotPeakPower = value;
+    });
+}
+
+void SpotProgramNodeContribution::setSpotScanningFrequency(WelderType type, const double& value)
+{
+    m_links.record("set_spot_scanning_frequence", [this, type, value] {
+        if (type == LASER_WELDING)
+            spotScanningFrequency = value;
+    });
+}
+
+void SpotProgramNodeContribution::setPushButtonStackedWidgetSelect(const int& index)
+{
+    m_links.record("set_stackec_widgth", [this, index] { stackedWidgetSelect = index; });
+}
+
+void SpotProgramNodeContribution::setRadioButtonBlendType(tesk::velk_scope::WaypointNode::BlendType type)
+{
+    m_links.record("set_blend_type", [this, type] { blendType = to_string(type); });
+}
+
+void SpotProgramNodeContribution::setRadioButtonMotionType(tesk::velk_scope::WaypointNode::MotionType type)
+{
+    m_links.record("set_motion_type", [this, type] { motionType = to_string(type); });
+}
+
+void SpotProgramNodeContribution::setNodeName(const std::string& name)
+{
+    m_links.record("set_node_name", [this, name] { m_identity.rename(name); });
+}
+
+void SpotProgramNodeContribution::setNodePose(const std::vector<double>& pose, const std::vector<double>& joints,
+                                              const std::vector<double>& tcpOffset)
+{
+    m_links.record("set_node_pose", [this, pose, joints, tcpOffset] {
+        nodePose = pose;
+        nodeJoints = joints;
+        nodeTcpOffset = tcpOffset;
+        if (!m_links.storeFeatureOfTeaching(inverseSolutionOfCoordinateSystem)) {
+            // The new pose cannot be placed: it must not run with the old feature.
+            nodeIsDefined = false;
+            nodeReachable = false;
+            return;
+        }
+        nodeIsDefined = true;
+        nodeReachable = true;
+    });
+}
+
+void SpotProgramNodeContribution::addSpotProgramNode()
+{
+    m_links.record("add_spot_point", [this] {
+        NeighbourNodeAdder::addAfter(m_links, serviceTypeName<SpotProgramNodeService>(), NeighbourNodeAdder::spotName(),
+                                     true, [](tesk::velk_scope::ProgramNodeContribution& added, short number) {
+                                         if (auto* spot = dynamic_cast<SpotProgramNodeContribution*>(&added))
+                                             spot->setNumber(number);
+                                     });
+    });
+}
+
+void SpotProgramNodeContribution::addTransitionProgramNode()
+{
+    m_links.record("add_transition", [this] {
+        NeighbourNodeAdder::addAfter(m_links, serviceTypeName<TransitionProgramNodeService>(),
+                                     NeighbourNodeAdder::transitionName(), false,
+                                     [](tesk::velk_scope::ProgramNodeContribution& added, short number) {
+                                         if (auto* transition = dynamic_cast<TransitionProgramNodeContribution*>(&added))
+                                             transition->setNumber(number);
+                                     });
+    });
+}
+
+std::vector<double> SpotProgramNodeContribution::getRunningPose()
+{
+    const auto root = m_links.weldRoot();
+    if (!root) {
+        qWarning() << "{weld} no weld program root above the spot point: no target to move to";
+        return {};
+    }
+    return root->getRunningPose(QString::fromStdString(inverseSolutionOfCoordinateSystem), nodePose);
+}
+
+std::vector<double> SpotProgramNodeContribution::getRunningJointAngle()
+{
+    const auto root = m_links.weldRoot();
+    if (!root) {
+        qWarning() << "{weld} no weld program root above the spot point: no target to move to";
+        return {};
+    }
+    return root->getRunningJointPositions(QString::fromStdString(inverseSolutionOfCoordinateSystem), nodePose,
+                                          nodeJoints);
+}
+
+QList<QString> SpotProgramNodeContribution::getExistSpotName()
+{
+    QList<QString> names;
+    const auto parent = m_links.parentTreeNode();
+    if (!parent)
+        return names;
+    // Titles are recognised by the basic name "Spot", so a spot point the user
+    // renamed to "Spot left" is still listed.
+    const std::string marker = QObject::tr("Spot").toStdString();
+    for (const auto& child : parent->getChildren()) {
+        const std::string title = NodeNumbering::titleOf(child);
+        if (title.find(marker) != std::string::npos)
+            names.append(QString::fromStdString(title));
+    }
+    return names;
+}
+
+std::shared_ptr<WeldInstallationNode> SpotProgramNodeContribution::getInstall() const
+{
+    return m_links.installation();
+}
+
+std::shared_ptr<tesk::velk_scope::TreeNode> SpotProgramNodeContribution::getCurrentParentTreeNode() const
+{
+    return m_links.parentTreeNode();
+}
+
+std::shared_ptr<tesk::velk_scope::UndoRedoManager> SpotProgramNodeContribution::getUnRedoManagerPtr() const
+{
+    return m_links.undoManager();
+}
+
+std::shared_ptr<SpotWeldProjectProgramNodeContribution> SpotProgramNodeContribution::parentProject() const
+{
+    return std::dynamic_pointer_cast<SpotWeldProjectProgramNodeContribution>(
+        ProgramTreeLinks::contributionOf(m_links.parentTreeNode()));
+}
+
+bool SpotProgramNodeContribution::isZero(double x)
+{
+    return std::fabs(x) < 1e-9;
+}
+
+void SpotProgramNodeContribution::setNumber(short number)
+{
+    m_identity.setNumber(number);
+}
+
+double SpotProgramNodeContribution::moveBlend() const
+{
+    return std::string(blendType) == "NO_BLEND" ? 0.0 : double(blendRadius);
+}

@@ -1,0 +1,140 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QList>
+#include <QString>
+
+#include <velk_scope/data_model.h>
+#include <velk_scope/move_node.h>
+#include <velk_scope/program_api_provider.h>
+#include <velk_scope/program_creation_context.h>
+#include <velk_scope/program_node_contribution.h>
+#include <velk_scope/script_writer.h>
+#include <velk_scope/tree_node.h>
+#include <velk_scope/undo_redo_manager.h>
+#include <velk_scope/waypoint_node.h>
+
+#include "foundation/attribute.h"
+#include "foundation/weld_common_datatype.h"
+#include "program_common/node_identity.h"
+#include "spot/common/program_tree_links.h"
+
+class SpotProgramNodeView;
+class SpotWeldProjectProgramNodeContribution;
+class WeldInstallationNode;
+
+// A spot point: one taught pose the robot reaches with a linear move, where
+// it makes one spot weld, an arc spot or a laser spot by the installation's
+// welding type. Its spot values are its own or, while its standard-parameter
+// setting is on, those of the spot-weld project above it. From it the user
+// adds a further spot point or a transition point directly after it.
+class SpotProgramNodeContribution : public tesk::velk_scope::ProgramNodeContribution
+{
+public:
+    template <typename T>
+    using Attribute = tesk::velk_scope::Attribute<T>;
+    using WelderType = weld_common_datatype::welder::WelderType;
+
+    SpotProgramNodeContribution(std::shared_ptr<tesk::velk_scope::ProgramApiProvider> api,
+                                std::shared_ptr<SpotProgramNodeView> view,
+                                std::shared_ptr<tesk::velk_scope::DataModel> model,
+                                std::shared_ptr<tesk::velk_scope::ProgramCreationContext> context);
+    ~SpotProgramNodeContribution() override;
+
+    void openView() override;
+    void closeView() override;
+    std::string getTitle() override;
+    bool isDefined() override;
+    void generateScript(std::shared_ptr<tesk::velk_scope::ScriptWriter> writer) override;
+
+    // Edits, one undo step each. A spot value of the other welding type
+    // records its step and changes nothing.
+    void setSpeed(const double& value);
+    void setAcceleration(const double& value);
+    void setBlendRadius(const double& value);
+    void setSpotTime(WelderType type, const double& value);
+    void setSpotVoltage(WelderType type, const double& value);
+    void setSpotCurrent(WelderType type, const double& value);
+    void setSpotPeakPower(WelderType type, const double& value);
+    void setSpotScanningFrequency(WelderType type, const double& value);
+    void setPushButtonStackedWidgetSelect(const int& index);
+    void setRadioButtonBlendType(tesk::velk_scope::WaypointNode::BlendType type);
+    void setRadioButtonMotionType(tesk::velk_scope::WaypointNode::MotionType type);
+    void setNodeName(const std::string& name);
+    void setNodePose(const std::vector<double>& pose, const std::vector<double>& joints,
+                     const std::vector<double>& tcpOffset);
+    void addSpotProgramNode();
+    void addTransitionProgramNode();
+
+    // Script parts: the linear move to the point, and the spot of a welding type.
+    void moveNormalScript(std::shared_ptr<tesk::velk_scope::ScriptWriter> writer,
+                          tesk::velk_scope::MoveNode::ConfigType kind);
+    void spotScript(std::shared_ptr<tesk::velk_scope::ScriptWriter> writer, WelderType type);
+
+    // The blend of the move into the point: 0 while the user chose to stop
+    // there, so that the spot is fired with the robot standing on the point.
+    double moveBlend() const;
+
+    // Targets of the screen's move-to buttons (empty without a weld program
+    // root or when the controller cannot answer).
+    std::vector<double> getRunningPose();
+    std::vector<double> getRunningJointAngle();
+
+    // Titles of the sibling spot points, this one's included, in tree order.
+    QList<QString> getExistSpotName();
+    std::shared_ptr<WeldInstallationNode> getInstall() const;
+    std::shared_ptr<tesk::velk_scope::TreeNode> getCurrentParentTreeNode() const;
+    std::shared_ptr<tesk::velk_scope::UndoRedoManager> getUnRedoManagerPtr() const;
+    // The spot-weld project the node stands in; empty elsewhere.
+    std::shared_ptr<SpotWeldProjectProgramNodeContribution> parentProject() const;
+
+    static bool isZero(double x);
+
+    // The number an add command gives a new node; the title follows.
+    void setNumber(short number);
+    const NodeIdentity& identity() const { return m_identity; }
+
+    // The three spot values of a welding type, own or the project's standard
+    // values: time, current, voltage (arc) or time, peak power, scanning
+    // frequency (laser).
+    struct SpotValues {
+        double time = 0;
+        double first = 0;
+        double second = 0;
+    };
+    SpotValues spotValues(WelderType type) const;
+
+private:
+    std::shared_ptr<tesk::velk_scope::DataModel> m_model;
+    std::shared_ptr<SpotProgramNodeView> m_view;
+    std::shared_ptr<tesk::velk_scope::ProgramCreationContext> m_context;
+    std::shared_ptr<tesk::velk_scope::ProgramApiProvider> m_api;
+    ProgramTreeLinks m_links;
+    NodeIdentity m_identity;
+
+public:
+    // The node's settings; the screen reads them directly.
+    Attribute<double> spotTime;
+    Attribute<double> spotVoltage;
+    Attribute<double> spotCurrent;
+    Attribute<double> laserSpotTime;
+    Attribute<double> spotPeakPower;
+    Attribute<double> spotScanningFrequency;
+    Attribute<bool> chkSpotStandardParamClicked;
+    Attribute<bool> nodeReachable;
+    Attribute<bool> nodeIsDefined;
+    Attribute<std::vector<double>> nodePose;
+    Attribute<std::vector<double>> nodeJoints;
+    Attribute<std::vector<double>> nodeTcpOffset;
+    Attribute<std::string> inverseSolutionOfCoordinateSystem;
+    Attribute<int> stackedWidgetSelect;
+    Attribute<std::string> blendType;
+    Attribute<std::string> motionType;
+    Attribute<double> motionTime;
+    Attribute<double> blendRadius;
+    Attribute<double> cartesianSpeed;
+    Attribute<double> cartesianAcceleration;
+};

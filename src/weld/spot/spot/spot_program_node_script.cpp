@@ -1,0 +1,128 @@
+// The robot script of a spot point: the linear move to the point, the spot
+// of the installation's welding type, then the node's children.
+
+#include "spot/spot/spot_program_node_contribution.h"
+
+#include <QDebug>
+
+#include "installation/weld_installation_node.h"
+#include "program_common/point_move_script.h"
+#include "program_common/welder_form_script.h"
+#include "program_root/weld/weld_program_node_contribution.h"
+#include "spot/spot_weld_project/spot_weld_project_program_node_contribution.h"
+
+using weld_common_datatype::welder::ARC_WELDING;
+using weld_common_datatype::welder::LASER_WELDING;
+
+void SpotProgramNodeContribution::generateScript(std::shared_ptr<tesk::velk_scope::ScriptWriter> writer)
+{
+    // A spot fired where the move to its point could not be written would
+    // weld wherever the robot happens to be: no root, no move, no spot.
+    if (m_links.weldRoot()) {
+        moveNormalScript(writer, tesk::velk_scope::MoveNode::MOVE_L);
+        const auto install = getInstall();
+        if (!install) {
+            qWarning() << "{weld}" << QString::fromStdString(getTitle())
+                       << ": no welding installation, the spot is not written";
+        } else {
+            const int type = install->weldTypeIndex;
+            if (type == ARC_WELDING || type == LASER_WELDING)
+                spotScript(writer, static_cast<WelderType>(type));
+        }
+    } else {
+        qWarning() << "{weld}" << QString::fromStdString(getTitle())
+                   << "is not below a weld program root: neither its move nor its spot is written";
+    }
+    writer->writeChildren();
+}
+
+void SpotProgramNodeContribution::moveNormalScript(std::shared_ptr<tesk::velk_scope::ScriptWriter> writer,
+                                                   tesk::velk_scope::MoveNode::ConfigType kind)
+{
+    const auto root = m_links.weldRoot();
+    if (!root) {
+        qWarning() << "{weld} no weld program root above the spot point: its move is not written";
+        return;
+    }
+    PointMoveScript::Motion motion;
+    motion.type = kind;
+    motion.acceleration = cartesianAcceleration;
+    motion.speed = cartesianSpeed;
+    motion.blend = moveBlend();
+    motion.time = motionTime;
+
+    const QString variableBase = m_identity.scriptVariableBase();
+    const QString runningPose = root->getRunningPose(
+        QString::fromStdString(inverseSolutionOfCoordinateSystem), variableBase + QStringLiteral("_p"));
+    const QStringList lines = PointMoveScript::pointLines(variableBase, root->getRealTcpOffset(), nodePose,
+                                                          nodeJoints, runningPose, motion);
+    for (const QString& line : lines)
+        writer->appendLine(line.toStdString());
+}
+
+SpotProgramNodeContribution::SpotValues SpotProgramNodeContribution::spotValues(WelderType type) const
+{
+    std::shared_ptr<SpotWeldProjectProgramNodeContribution> project;
+    if (chkSpotStandardParamClicked) {
+        project = parentProject();
+        if (!project)
+            qWarning() << "{weld} a spot point outside a spot-weld project has no standard values: its own are used";
+    }
+    if (type == LASER_WELDING) {
+        if (project)
+            return {project->standardLaserSpotTime, project->standardLaserPeakPower,
+                    project->standardLaserScanningFrequency};
+        return {laserSpotTime, spotPeakPower, spotScanningFrequency};
+    }
+    if (project)
+        return {project->standardSpotTime, project->standardSpotCurrent, project->standardSpotVoltage};
+    return {spotTime, spotCurrent, spotVoltage};
+}
+
+void SpotProgramNodeContribution::spotScript(std::shared_ptr<tesk::velk_scope::ScriptWriter> writer, WelderType type)
+{
+    const auto root = m_links.weldRoot();
+    const auto install = getInstall();
+    if (!root || !install) {
+        qWarning() << "{weld} the spot needs the weld program root and the welding installation: not written";
+        return;
+    }
+    if (type != ARC_WELDING && type != LASER_WELDING)
+        return;
+
+    const SpotValues values = spotValues(type);
+    if (root->weldImitateRun) {
+        WelderFormScript::writeDryRunSpot(*writer, values.time);
+        return;
+    }
+    if (type == LASER_WELDING) {
+        WelderFormScript::writeLaserSpot(*writer, {values.time, values.first, values.second});
+        return;
+    }
+
+    WelderFormScript::ArcSpot spot;
+    spot.time = values.time;
+    spot.current = values.first;
+    spot.voltage = values.second;
+    const auto form = WelderFormScript::formOf(ARC_WELDING, install->communicationTypeIndex);
+    if (form == WelderFormScript::Form::Io) {
+        spot.analogCurrent = install->getActualCurrentToAnalogCurrent(values.first);
+        spot.analogVoltage = install->getActualVoltageToAnalogVoltage(values.second);
+    } else {
+        spot.preFlowTime = install->frontGasSupplyTimeParam;
+        // Without a default process row the arc simply goes off: the end
+        // values stay 0, which gives the short end.
+        const auto rows = install->getCraftParam();
+        const auto row = rows.find(install->defaultId);
+        if (row != rows.end()) {
+            spot.offCurrent = row->second.craft_off_current;
+            spot.offVoltage = row->second.craft_off_voltage;
+            spot.extinguishingTime = row->second.craft_arc_extinguishing_time;
+            spot.fullEnd = !(isZero(spot.offCurrent) && isZero(spot.offVoltage) && isZero(spot.extinguishingTime));
+        } else {
+            qWarning() << "{weld} no process row with the default id" << int(install->defaultId)
+                       << ": the spot ends by switching the arc off";
+        }
+    }
+    WelderFormScript::writeArcSpot(*writer, form, spot);
+}

@@ -1,0 +1,192 @@
+#include "weld_start/weld_parameters/weld_parameters_program_node_contribution.h"
+
+#include "foundation/service_type_name.h"
+#include "foundation/weld_node_manage.h"
+#include "foundation/weldmanagementfactory.h"
+#include "installation/weld_installation_node.h"
+#include "installation/weld_installation_node_service.h"
+#include "program_common/welder_form_script.h"
+#include "weld_start/weld_parameters/weld_parameters_program_node_view.h"
+
+#include <velk_scope/program_api.h>
+
+#include <QString>
+
+using namespace tesk::velk_scope;
+using weld_common_datatype::weld_node_management::WeldNodeType;
+
+namespace {
+
+QString number(double value)
+{
+    return QString::number(value, 'g', 6);
+}
+
+std::string line(const char* templ, double value)
+{
+    return QString::fromUtf8(templ).arg(number(value)).toStdString();
+}
+
+} // namespace
+
+WeldParametersProgramNodeContribution::WeldParametersProgramNodeContribution(
+    std::shared_ptr<ProgramApiProvider> api, std::shared_ptr<WeldParametersProgramNodeView> view,
+    std::shared_ptr<DataModel> model, std::shared_ptr<ProgramCreationContext> context)
+    : m_model(model)
+    , m_context(std::move(context))
+    , m_api(std::move(api))
+    , m_view(std::move(view))
+    , weldParamsGussNumberName("weldParamsGussNumberName", 0, model)
+    , weldParamsBasicName("weldParamsBasicName", "WeldParams", model)
+    , onVoltagePara("onVoltagePara", 22.0, model)
+    , onCurrentPara("onCurrentPara", 180.0, model)
+    , onRepeatTimesPara("onRepeatTimesPara", 1, model)
+    , onPrepareTimePara("onPrepareTimePara", 0.1, model)
+    , onFrontGasSupplyTimePara("onFrontGasSupplyTimePara", 0.1, model)
+    , onFrontWireSupplyTimePara("onFrontWireSupplyTimePara", 0.1, model)
+    , offCurrentPara("offCurrentPara", 0.0, model)
+    , offVoltagePara("offVoltagePara", 0.0, model)
+    , offBurnBackTimePara("offBurnBackTimePara", 0.1, model)
+    , offWaitNextArcTimePara("offWaitNextArcTimePara", 0.0, model)
+    , offLagGasSupplyTimePara("offLagGasSupplyTimePara", 0.1, model)
+    , offLagWireSupplyTimePara("offLagWireSupplyTimePara", 0.1, model)
+    , peakPowerNumber("peakPowerNumber", 5.0, model)
+    , scanningFrequencyNumber("scanningFrequencyNumber", 3.0, model)
+    , slowRiseNumber("slowRiseNumber", 0.0, model)
+    , slowFallNumber("slowFallNumber", 0.0, model)
+    , chkArcOnSelect("chkArcOnSelect", false, model)
+    , chkArcOffSelect("chkArcOffSelect", false, model)
+    , pbnArcOnParamSelect("pbnArcOnParamSelect", true, model)
+    , pbnArcOffParamSelect("pbnArcOffParamSelect", false, model)
+    , rdoUseStandardParamSelect("rdoUseStandardParamSelect", true, model)
+{
+    m_identity = WeldManagementFactory::getWeldManageInstance()->createWeldNodeManage();
+    const auto record = m_identity->getWeldNodeInformationPtr(WeldNodeType::WELD_PARAM_NODE);
+    weldParamsBasicName = record->displayName;
+}
+
+WeldParametersProgramNodeContribution::~WeldParametersProgramNodeContribution() = default;
+
+void WeldParametersProgramNodeContribution::openView()
+{
+    if (m_view)
+        m_view->openView();
+}
+
+void WeldParametersProgramNodeContribution::closeView() {}
+
+std::string WeldParametersProgramNodeContribution::getTitle()
+{
+    return std::string(weldParamsBasicName) + "_" + std::to_string(static_cast<short>(weldParamsGussNumberName));
+}
+
+bool WeldParametersProgramNodeContribution::isDefined()
+{
+    return true;
+}
+
+std::shared_ptr<UndoRedoManager> WeldParametersProgramNodeContribution::getUnRedoManagerPtr()
+{
+    auto programApi = m_api ? m_api->getProgramApi() : nullptr;
+    return programApi ? programApi->getUndoRedoManager() : nullptr;
+}
+
+std::shared_ptr<WeldInstallationNode> WeldParametersProgramNodeContribution::getInstall()
+{
+    auto programApi = m_api ? m_api->getProgramApi() : nullptr;
+    if (!programApi)
+        return nullptr;
+    return std::dynamic_pointer_cast<WeldInstallationNode>(
+        programApi->getInstallationNode(serviceTypeName<WeldInstallationNodeService>()));
+}
+
+void WeldParametersProgramNodeContribution::record(const std::string& actionName, std::function<void()> change)
+{
+    if (auto undo = getUnRedoManagerPtr())
+        undo->recordChanges(actionName, std::move(change));
+    else
+        change();
+}
+
+#define WELD_PARAMS_SETTER(setter, type, key, action) \
+    void WeldParametersProgramNodeContribution::setter(type value) \
+    { \
+        record(action, [this, value] { key = value; }); \
+    }
+
+WELD_PARAMS_SETTER(setArcOnCurrent, double, onCurrentPara, "set_arc_on_current_param")
+WELD_PARAMS_SETTER(setArcOnVoltage, double, onVoltagePara, "set_arc_on_voltage_Param")
+WELD_PARAMS_SETTER(setArcOnRepeatTimes, short, onRepeatTimesPara, "set_arc_on_repeat_times_param")
+WELD_PARAMS_SETTER(setArcOnPrepareTime, double, onPrepareTimePara, "set_arc_on_prepare_time_param")
+WELD_PARAMS_SETTER(setArcOnFrontGasSupplyTime, double, onFrontGasSupplyTimePara, "set_arc_on_front_gas_supply_time_param")
+WELD_PARAMS_SETTER(setPeakPower, double, peakPowerNumber, "set_peak_power")
+WELD_PARAMS_SETTER(setScanningFrequency, double, scanningFrequencyNumber, "set_scanning_frequency")
+WELD_PARAMS_SETTER(setSlowRiseTime, double, slowRiseNumber, "set_slow_rise_time")
+WELD_PARAMS_SETTER(setSlowFallTime, double, slowFallNumber, "set_slow_fall_time")
+WELD_PARAMS_SETTER(setArcOffCurrent, double, offCurrentPara, "set_arc_off_param")
+WELD_PARAMS_SETTER(setArcOffVoltage, double, offVoltagePara, "set_arc_off_voltage_param")
+WELD_PARAMS_SETTER(setArcOffBurnBackTime, double, offBurnBackTimePara, "set_arc_off_burn_back_time_param")
+WELD_PARAMS_SETTER(setArcOffLagGasSupplyTime, double, offLagGasSupplyTimePara, "set_arc_off_lag_gas_supply_time")
+WELD_PARAMS_SETTER(setArcOffWaitNextArconTime, double, offWaitNextArcTimePara, "set_wait_next_arcon_time")
+WELD_PARAMS_SETTER(setPbnArcOnSelect, bool, pbnArcOnParamSelect, "set_pbn_arc_on_param_clicked")
+WELD_PARAMS_SETTER(setPbnArcOffSelect, bool, pbnArcOffParamSelect, "set_pbn_arc_off_param_clicked")
+WELD_PARAMS_SETTER(setRdoUseStandardParam, bool, rdoUseStandardParamSelect, "set_rdo_use_standarn_param_clicked")
+
+#undef WELD_PARAMS_SETTER
+
+void WeldParametersProgramNodeContribution::generateScript(Writer writer)
+{
+    if (auto install = getInstall()) {
+        const int weldType = install->weldTypeIndex;
+        if (weldType == 0)
+            generateArcWeldingScript(writer);
+        else if (weldType == 1)
+            generateLaserScript(writer);
+    }
+    writer->writeChildren();
+}
+
+void WeldParametersProgramNodeContribution::generateArcWeldingScript(Writer writer)
+{
+    auto install = getInstall();
+    if (!install)
+        return;
+    const auto form = WelderFormScript::formOf(0, install->communicationTypeIndex);
+    writer->appendLine("--临时修改的起弧工艺参数");
+    writer->appendLine(line("on_arc_current = %1", install->getActualCurrentToAnalogCurrent(onCurrentPara)));
+    writer->appendLine(line("on_arc_voltage = %1", install->getActualVoltageToAnalogVoltage(onVoltagePara)));
+    writer->appendLine(QString("on_arc_repeat_times =%1").arg(int(short(onRepeatTimesPara))).toStdString());
+    writer->appendLine(line("on_arc_prepare_time = %1", onPrepareTimePara));
+    writer->appendLine(line("on_arc_front_gas_supply_time = %1", onFrontGasSupplyTimePara));
+    writer->appendLine("--临时修改的熄弧工艺参数");
+    writer->appendLine(line("off_arc_current = %1", install->getActualCurrentToAnalogCurrent(offCurrentPara)));
+    writer->appendLine(line("off_arc_voltage = %1", install->getActualVoltageToAnalogVoltage(offVoltagePara)));
+    writer->appendLine(line("off_arc_lag_gas_supply_time = %1", offLagGasSupplyTimePara));
+    writer->appendLine(line("off_arc_burn_back_time = %1", offBurnBackTimePara));
+    writer->appendLine(line("off_arc_wait_next_arc_time = %1", offWaitNextArcTimePara));
+    // The new set-points go to the welder at once, in the form the
+    // installation drives it: the device service takes amperes and volts,
+    // and only the I/O form has the analog port variables.
+    if (form == WelderFormScript::Form::Io) {
+        for (const auto& setPoint : WelderFormScript::setPointLines(form, "on_arc_current", "on_arc_voltage"))
+            writer->appendLine(setPoint);
+    } else {
+        for (const auto& setPoint : WelderFormScript::setPointLines(form, number(onCurrentPara).toStdString(),
+                                                                    number(onVoltagePara).toStdString()))
+            writer->appendLine(setPoint);
+    }
+}
+
+void WeldParametersProgramNodeContribution::generateLaserScript(Writer writer)
+{
+    WelderFormScript::LaserValues values;
+    values.peakPower = peakPowerNumber;
+    values.scanningFrequency = scanningFrequencyNumber;
+    values.slowRise = slowRiseNumber;
+    values.slowFall = slowFallNumber;
+    for (const auto& text : WelderFormScript::laserValueLines(values))
+        writer->appendLine(text);
+    // The outputs alone: the laser itself is switched by the seams.
+    for (const auto& text : WelderFormScript::laserOutputLines())
+        writer->appendLine(text);
+}

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "foundation/attribute.h"
+
+#include <velk_scope/data_model.h>
+#include <velk_scope/program_api_provider.h>
+#include <velk_scope/program_creation_context.h>
+#include <velk_scope/program_node_contribution.h>
+#include <velk_scope/script_writer.h>
+#include <velk_scope/undo_redo_manager.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class WeldInstallationNode;
+class WeldParametersProgramNodeView;
+namespace weld_common_datatype::weld_node_management {
+class WeldNodeManage;
+}
+
+// Changes the arc (or laser) process values from its place in a welding
+// program on: its script assigns the process variables anew and sends the
+// new set-points to the welder at once.
+class WeldParametersProgramNodeContribution : public tesk::velk_scope::ProgramNodeContribution
+{
+public:
+    template <typename T>
+    using Attribute = tesk::velk_scope::Attribute<T>;
+    using Writer = std::shared_ptr<tesk::velk_scope::ScriptWriter>;
+
+    WeldParametersProgramNodeContribution(std::shared_ptr<tesk::velk_scope::ProgramApiProvider> api,
+                                          std::shared_ptr<WeldParametersProgramNodeView> view,
+                                          std::shared_ptr<tesk::velk_scope::DataModel> model,
+                                          std::shared_ptr<tesk::velk_scope::ProgramCreationContext> context);
+    ~WeldParametersProgramNodeContribution() override;
+
+    void openView() override;
+    void closeView() override;
+    std::string getTitle() override;
+    bool isDefined() override;
+    void generateScript(Writer writer) override;
+
+    std::shared_ptr<tesk::velk_scope::UndoRedoManager> getUnRedoManagerPtr();
+    std::shared_ptr<WeldInstallationNode> getInstall();
+
+    void setArcOnCurrent(double value);
+    void setArcOnVoltage(double value);
+    void setArcOnRepeatTimes(short value);
+    void setArcOnPrepareTime(double value);
+    void setArcOnFrontGasSupplyTime(double value);
+    void setPeakPower(double value);
+    void setScanningFrequency(double value);
+    void setSlowRiseTime(double value);
+    void setSlowFallTime(double value);
+    void setArcOffCurrent(double value);
+    void setArcOffVoltage(double value);
+    void setArcOffBurnBackTime(double value);
+    void setArcOffLagGasSupplyTime(double value);
+    void setArcOffWaitNextArconTime(double value);
+    void setPbnArcOnSelect(bool value);
+    void setPbnArcOffSelect(bool value);
+    void setRdoUseStandardParam(bool value);
+
+    void generateArcWeldingScript(Writer writer);
+    void generateLaserScript(Writer writer);
+
+private:
+    void record(const std::string& actionName, std::function<void()> change);
+
+    std::shared_ptr<tesk::velk_scope::DataModel> m_model;
+    std::shared_ptr<tesk::velk_scope::ProgramCreationContext> m_context;
+    std::shared_ptr<tesk::velk_scope::ProgramApiProvider> m_api;
+    std::shared_ptr<weld_common_datatype::weld_node_management::WeldNodeManage> m_identity;
+    std::shared_ptr<WeldParametersProgramNodeView> m_view;
+
+public:
+    Attribute<short> weldParamsGussNumberName;
+    Attribute<std::string> weldParamsBasicName;
+    Attribute<double> onVoltagePara;
+    Attribute<double> onCurrentPara;
+    Attribute<short> onRepeatTimesPara;
+    Attribute<double> onPrepareTimePara;
+    Attribute<double> onFrontGasSupplyTimePara;
+    Attribute<double> onFrontWireSupplyTimePara;
+    Attribute<double> offCurrentPara;
+    Attribute<double> offVoltagePara;
+    Attribute<double> offBurnBackTimePara;
+    Attribute<double> offWaitNextArcTimePara;
+    Attribute<double> offLagGasSupplyTimePara;
+    Attribute<double> offLagWireSupplyTimePara;
+    Attribute<double> peakPowerNumber;
+    Attribute<double> scanningFrequencyNumber;
+    Attribute<double> slowRiseNumber;
+    Attribute<double> slowFallNumber;
+    Attribute<bool> chkArcOnSelect;
+    Attribute<bool> chkArcOffSelect;
+    Attribute<bool> pbnArcOnParamSelect;
+    Attribute<bool> pbnArcOffParamSelect;
+    Attribute<bool> rdoUseStandardParamSelect;
+};

@@ -1,0 +1,384 @@
+// The weld start's seam: adding segments, telling its children apart, and the
+// torch-taught points.
+
+#include "weld_start/weld_start/weldstart_program_node_contribution.h"
+
+#include "foundation/name_increase.h"
+#include "foundation/service_type_name.h"
+#include "installation/weld_installation_node.h"
+#include "program_common/node_identity.h"
+#include "program_root/weld/weld_program_node_contribution.h"
+#include "seam/bind/bind_program_node_contribution.h"
+#include "seam/bind/bind_program_node_service.h"
+#include "seam/circular/circular_program_node_contribution.h"
+#include "seam/circular/circular_program_node_service.h"
+#include "seam/linear/linear_program_node_contribution.h"
+#include "seam/linear/linear_program_node_service.h"
+#include "spot/spot/spot_program_node_contribution.h"
+#include "spot/spot/spot_program_node_service.h"
+
+#include <velk_scope/program_api.h>
+#include <velk_scope/program_model.h>
+#include <velk_scope/program_node_factory.h>
+
+#include <QDebug>
+
+#include <algorithm>
+#include <climits>
+#include <stdexcept>
+
+using namespace tesk::velk_scope;
+
+struct WeldStartProgramNodeContribution::ChildKind
+{
+    std::string serviceTypeName;
+    std::string kindName;
+};
+
+namespace {
+
+std::string titleOf(const std::shared_ptr<ProgramNode>& node)
+{
+    auto contribution = node ? node->getProgramNodeContribution() : nullptr;
+    return contribution ? contribution->getTitle() : std::string();
+}
+
+bool contains(const std::string& text, const std::string& part)
+{
+    return !part.empty() && text.find(part) != std::string::npos;
+}
+
+template <typename T>
+std::shared_ptr<T> contributionAs(const std::shared_ptr<ProgramNode>& node)
+{
+    return node ? std::dynamic_pointer_cast<T>(node->getProgramNodeContribution()) : nullptr;
+}
+
+bool isSegment(const std::shared_ptr<ProgramNode>& node)
+{
+    // Told apart by the node's class, not by its title, which the user may change.
+    return contributionAs<LinearProgramNodeContribution>(node) || contributionAs<CircularProgramNodeContribution>(node);
+}
+
+// The number and name of a new child, through the child kind's own identity.
+void numberChild(const std::shared_ptr<ProgramNode>& node, short number)
+{
+    if (auto linear = contributionAs<LinearProgramNodeContribution>(node))
+        linear->identity().setNumber(number);
+    else if (auto circular = contributionAs<CircularProgramNodeContribution>(node))
+        circular->identity().setNumber(number);
+    else if (auto spot = contributionAs<SpotProgramNodeContribution>(node))
+        spot->setNumber(number);
+}
+
+} // namespace
+
+WeldStartProgramNodeContribution::ProgramNodePtr WeldStartProgramNodeContribution::createNumberedChild(const ChildKind& kind)
+{
+    auto programApi = m_api ? m_api->getProgramApi() : nullptr;
+    auto programModel = programApi ? programApi->getProgramModel() : nullptr;
+    auto factory = programModel ? programModel->getProgramNodeFactory() : nullptr;
+    if (!factory)
+        return nullptr;
+    ProgramNodePtr child;
+    try {
+        child = factory->createUserProgramNode(kind.serviceTypeName);
+    } catch (const std::exception& error) {
+        qWarning() << "{weld} the weld start cannot add a" << QString::fromStdString(kind.kindName) << ":"
+                   << error.what();
+        return nullptr;
+    }
+    // A new child names itself with number 0; with others of its kind in use
+    // it takes the next number.
+    const QList<short> numbers = getCurrentAllNumberNameByBasicName(kind.kindName);
+    if (!numbers.isEmpty())
+        numberChild(child, NameIncrease::getNewGussnumberName(numbers));
+    return child;
+}
+
+std::vector<double> WeldStartProgramNodeContribution::robotPose(bool joints)
+{
+    auto install = getInstall();
+    if (!install)
+        return std::vector<double>(6, 0.0);
+    return joints ? install->getRobotCurrentJoints() : install->getRobotCurrentPose();
+}
+
+void WeldStartProgramNodeContribution::addChild(const ChildKind& kind, const std::string& actionName, Programmatic fill,
+                                                bool readPose)
+{
+    record(actionName, [this, kind, fill, readPose] {
+        std::vector<double> pose;
+        std::vector<double> joints;
+        if (readPose) {
+            pose = robotPose(false);
+            joints = robotPose(true);
+        }
+        auto child = createNumberedChild(kind);
+        auto own = getCurrentRoot();
+        if (!child || !own)
+            return;
+        if (readPose && fill == Programmatic::TAKE_CURRENT_POSE) {
+            if (auto linear = contributionAs<LinearProgramNodeContribution>(child)) {
+                linear->endPose = pose;
+                linear->endJoints = joints;
+                linear->nodeIsDefine = true;
+                linear->endPositionReachable = true;
+                if (auto root = getWeldProgramRoot())
+                    linear->inverseSolutionOfCoordinateSystem = root->obtainTheInverseCoordinateSystem().toStdString();
+            } else if (auto circular = contributionAs<CircularProgramNodeContribution>(child)) {
+                circular->viaPose = pose;
+                circular->viaJoints = joints;
+                circular->setMoveToPointEnabled(weld_common_datatype::welder_move::VIA_POINT);
+            }
+        }
+        own->addChild(child);
+    });
+}
+
+void WeldStartProgramNodeContribution::addLinear()
+{
+    addChild({serviceTypeName<LinearProgramNodeService>(), linearKindName()}, "add_new_weld_start_no_param",
+             Programmatic::WITHOUT_POINT, false);
+}
+
+void WeldStartProgramNodeContribution::addLinear(Programmatic fill)
+{
+    addChild({serviceTypeName<LinearProgramNodeService>(), linearKindName()}, "add_new_linear_have_param", fill, true);
+}
+
+void WeldStartProgramNodeContribution::addCircular()
+{
+    addChild({serviceTypeName<CircularProgramNodeService>(), circularKindName()}, "add_new_circular_no_param",
+             Programmatic::WITHOUT_POINT, false);
+}
+
+void WeldStartProgramNodeContribution::addCircular(Programmatic fill)
+{
+    addChild({serviceTypeName<CircularProgramNodeService>(), circularKindName()}, "add_new_circular_have_param", fill,
+             true);
+}
+
+WeldStartProgramNodeContribution::ProgramNodePtr WeldStartProgramNodeContribution::newCircular()
+{
+    return createNumberedChild({serviceTypeName<CircularProgramNodeService>(), circularKindName()});
+}
+
+void WeldStartProgramNodeContribution::addSpotPoint()
+{
+    addChild({serviceTypeName<SpotProgramNodeService>(), spotKindName()}, "add_spot_point", Programmatic::WITHOUT_POINT,
+             false);
+}
+
+int WeldStartProgramNodeContribution::getNodeNumberNmae(ProgramNodePtr node)
+{
+    return NameIncrease::getNodeNumberName(node);
+}
+
+void WeldStartProgramNodeContribution::insertFolderChildren(ProgramNodePtr folder)
+{
+    m_bindFolders.push_back(std::move(folder));
+}
+
+bool WeldStartProgramNodeContribution::determineFolderContribution(ProgramNodePtr node)
+{
+    return node && std::find(m_bindFolders.begin(), m_bindFolders.end(), node) != m_bindFolders.end();
+}
+
+std::vector<std::string> WeldStartProgramNodeContribution::getCurrentExistAllNameOfBindNode()
+{
+    std::vector<std::string> titles;
+    auto own = getCurrentRoot();
+    if (!own)
+        return titles;
+    for (const auto& child : own->getChildren()) {
+        if (!determineFolderContribution(child->getProgramNode()))
+            continue;
+        for (const auto& inFolder : child->getChildren()) {
+            auto node = inFolder->getProgramNode();
+            if (contributionAs<BindProgramNodeContribution>(node))
+                titles.push_back(titleOf(node));
+        }
+    }
+    return titles;
+}
+
+QList<short> WeldStartProgramNodeContribution::getAllBindGuessName()
+{
+    QList<short> numbers;
+    for (const auto& title : getCurrentExistAllNameOfBindNode()) {
+        // A bind point the user renamed so that no number follows counts as none.
+        const auto underscore = title.rfind('_');
+        const std::string tail = underscore == std::string::npos ? title : title.substr(underscore + 1);
+        try {
+            std::size_t used = 0;
+            const int value = std::stoi(tail, &used);
+            if (used > 0 && value >= SHRT_MIN && value <= SHRT_MAX)
+                numbers.append(static_cast<short>(value));
+        } catch (const std::exception&) {
+        }
+    }
+    return numbers;
+}
+
+void WeldStartProgramNodeContribution::updateCurrentWeldStartChildren()
+{
+    m_childrenByPosition.clear();
+    m_childNumbersByKind.clear();
+    auto own = getCurrentRoot();
+    if (!own)
+        return;
+    const std::vector<std::string> kinds{linearKindName(), circularKindName(), weldParamsKindName(), spotKindName(),
+                                         transitionKindName()};
+    const auto children = own->getChildren();
+    for (int position = 0; position < static_cast<int>(children.size()); ++position) {
+        auto node = children[position]->getProgramNode();
+        const std::string title = titleOf(node);
+        if (title.empty())
+            continue;
+        const auto kind = std::find_if(kinds.begin(), kinds.end(),
+                                       [&](const std::string& name) { return contains(title, name); });
+        if (kind == kinds.end())
+            continue;
+        m_childrenByPosition.insert(position, children[position]);
+        const int number = NameIncrease::getNodeNumberName(node);
+        // A child renamed without a number keeps its place but takes no number.
+        if (number >= SHRT_MIN && number <= SHRT_MAX && number != -1)
+            m_childNumbersByKind.insert(*kind, static_cast<short>(number));
+    }
+}
+
+QMap<int, WeldStartProgramNodeContribution::TreeNodePtr> WeldStartProgramNodeContribution::getAllWeldSatrtChildren()
+{
+    updateCurrentWeldStartChildren();
+    return m_childrenByPosition;
+}
+
+QMultiMap<std::string, short> WeldStartProgramNodeContribution::getCurrentWeldStartChildrenNmaeInformation()
+{
+    updateCurrentWeldStartChildren();
+    return m_childNumbersByKind;
+}
+
+QList<short> WeldStartProgramNodeContribution::getCurrentAllNumberNameByBasicName(std::string kindName)
+{
+    updateCurrentWeldStartChildren();
+    QList<short> numbers;
+    for (short number : m_childNumbersByKind.values(kindName)) {
+        if (!numbers.contains(number))
+            numbers.append(number);
+    }
+    return numbers;
+}
+
+int WeldStartProgramNodeContribution::getNodeInWeldStartTreeId(std::string title)
+{
+    updateCurrentWeldStartChildren();
+    int found = 0;
+    for (auto it = m_childrenByPosition.cbegin(); it != m_childrenByPosition.cend(); ++it) {
+        if (titleOf(it.value()->getProgramNode()) == title)
+            found = it.key();
+    }
+    return found;
+}
+
+std::vector<WeldStartProgramNodeContribution::TreeNodePtr> WeldStartProgramNodeContribution::getCurrentNodeAllWeldTrajectory()
+{
+    std::vector<TreeNodePtr> segments;
+    auto own = getCurrentRoot();
+    if (!own)
+        return segments;
+    for (const auto& child : own->getChildrenNotSuppressed()) {
+        if (isSegment(child->getProgramNode()))
+            segments.push_back(child);
+    }
+    return segments;
+}
+
+std::pair<std::vector<double>, std::string> WeldStartProgramNodeContribution::getWeldUserNodeEndPose(ProgramNodePtr node)
+{
+    // The title names the kind; a node whose class is another kind answers
+    // with no pose, so a neighbour is never read as what it is not.
+    const std::string title = titleOf(node);
+    if (contains(title, linearKindName())) {
+        if (auto linear = contributionAs<LinearProgramNodeContribution>(node))
+            return {linear->endPose, linear->inverseSolutionOfCoordinateSystem};
+        return {};
+    }
+    if (contains(title, circularKindName())) {
+        if (auto circular = contributionAs<CircularProgramNodeContribution>(node))
+            return {circular->endPose, circular->secondPointInverseSolutionOfCoordinateSystem};
+    }
+    return {};
+}
+
+bool WeldStartProgramNodeContribution::seamEndsArc()
+{
+    const auto segments = getCurrentNodeAllWeldTrajectory();
+    if (segments.empty())
+        return false;
+    auto last = segments.back()->getProgramNode();
+    if (auto linear = contributionAs<LinearProgramNodeContribution>(last))
+        return !linear->isSuppress;
+    if (auto circular = contributionAs<CircularProgramNodeContribution>(last))
+        return !circular->isSuppress;
+    return false;
+}
+
+// --- torch-taught points ------------------------------------------------------
+
+void WeldStartProgramNodeContribution::setPose(const std::vector<double>& pose, const std::vector<double>& joints,
+                                               const std::vector<double>& tcpOffset)
+{
+    const std::vector<double> poseCopy = pose;
+    const std::vector<double> jointsCopy = joints;
+    const std::vector<double> tcpCopy = tcpOffset;
+    record("set_pose", [this, poseCopy, jointsCopy, tcpCopy] {
+        pbn_movej_to_point_enable = true;
+        pbn_movel_to_point_enable = true;
+        weldstart_is_define = true;
+        weldstart_pose = poseCopy;
+        weldstart_joints = jointsCopy;
+        weldstart_tcp_offset = tcpCopy;
+        if (auto root = getWeldProgramRoot())
+            inverseSolutionOfCoordinateSystem = root->obtainTheInverseCoordinateSystem().toStdString();
+    });
+}
+
+void WeldStartProgramNodeContribution::buttonAddArcMiddlePoint(std::vector<double> pose, std::vector<double> joints,
+                                                               std::vector<double> tcpOffset)
+{
+    record("add_new_circular_middle_point", [this, pose, joints, tcpOffset] {
+        auto child = createNumberedChild({serviceTypeName<CircularProgramNodeService>(), circularKindName()});
+        auto own = getCurrentRoot();
+        if (!child || !own)
+            return;
+        own->addChild(child);
+        if (auto circular = contributionAs<CircularProgramNodeContribution>(child))
+            circular->setPose(weld_common_datatype::welder_move::VIA_POINT, pose, joints, tcpOffset);
+        m_newCircularServiceCache = child;
+    });
+}
+
+void WeldStartProgramNodeContribution::buttonAddArcEndPoint(std::vector<double> pose, std::vector<double> joints,
+                                                            std::vector<double> tcpOffset)
+{
+    record("add_new_circular_end_point", [this, pose, joints, tcpOffset] {
+        auto circular = contributionAs<CircularProgramNodeContribution>(m_newCircularServiceCache);
+        if (!circular)
+            return;
+        // A kept child removed from the seam since its middle point is left alone.
+        auto own = getCurrentRoot();
+        const auto children = own ? own->getChildren() : std::vector<TreeNodePtr>{};
+        const bool stillHere = std::any_of(children.begin(), children.end(), [this](const TreeNodePtr& child) {
+            return child->getProgramNode() == m_newCircularServiceCache;
+        });
+        if (stillHere)
+            circular->setPose(weld_common_datatype::welder_move::END_POINT, pose, joints, tcpOffset);
+    });
+}
+
+WeldStartProgramNodeContribution::ProgramNodePtr WeldStartProgramNodeContribution::getNewCircularServiceCache()
+{
+    return m_newCircularServiceCache;
+}

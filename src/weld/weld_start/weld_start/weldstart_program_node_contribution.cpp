@@ -1,0 +1,397 @@
+#include "weld_start/weld_start/weldstart_program_node_contribution.h"
+
+#include "foundation/service_type_name.h"
+#include "foundation/weld_node_manage.h"
+#include "foundation/weldmanagementfactory.h"
+#include "program_common/node_identity.h"
+#include "installation/weld_installation_node.h"
+#include "installation/weld_installation_node_service.h"
+#include "program_root/weld/weld_program_node_contribution.h"
+#include "program_root/weld_patterns/weld_patterns_program_node_contribution.h"
+#include "program_root/weld_patterns/weld_patterns_program_node_service.h"
+#include "weld_start/weld_start/weldstart_program_node_view.h"
+
+#include <velk_scope/program_api.h>
+#include <velk_scope/program_model.h>
+
+#include <QCoreApplication>
+
+using namespace tesk::velk_scope;
+using weld_common_datatype::weld_node_management::WeldNodeType;
+
+namespace {
+
+const std::vector<double> kSixZeros(6, 0.0);
+
+bool isLinearMove(WeldStartProgramNodeContribution::ConfigType type)
+{
+    // Every value but the joint move counts as a linear move.
+    return type != MoveNode::MOVE_J;
+}
+
+} // namespace
+
+WeldStartProgramNodeContribution::WeldStartProgramNodeContribution(std::shared_ptr<ProgramApiProvider> api,
+                                                                   std::shared_ptr<WeldStartProgramNodeView> view,
+                                                                   std::shared_ptr<DataModel> model,
+                                                                   std::shared_ptr<ProgramCreationContext> context)
+    : m_api(std::move(api))
+    , m_view(std::move(view))
+    , m_context(std::move(context))
+    , m_model(model)
+    , chk_whethere_to_arc("chk_whethere_to_arc", true, model)
+    , weldstart_is_define("weldstart_is_define", false, model)
+    , weldstart_guss_number_name("weldstart_guss_number_name", 0, model)
+    , weldstart_name("weldstart_name", "Weldstart_0", model)
+    , weldstart_basic_name("weldstart_basic_name", "Weldstart", model)
+    , weldstart_pose("weldstart_pose", kSixZeros, model)
+    , weldstart_joints("weldstart_joints", kSixZeros, model)
+    , weldstart_tcp_offset("weldstart_tcp_offset", kSixZeros, model)
+    , inverseSolutionOfCoordinateSystem("inverseSolutionOfCoordinateSystem", "0", model)
+    , movel_is_select("movel_is_select", true, model)
+    , movej_is_select("movej_is_select", false, model)
+    , weldstart_movel_acc("weldstart_movel_acc", 1.2, model)
+    , weldstart_movel_time("weldstart_movel_time", 0.0, model)
+    , weldstart_movel_speed("weldstart_movel_speed", 0.25, model)
+    , weldstart_movel_blend("weldstart_movel_blend", 0.0, model)
+    , weldstart_movej_time("weldstart_movej_time", 0.0, model)
+    , weldstart_movej_blend("weldstart_movej_blend", 0.0, model)
+    , weldstart_movej_acc("weldstart_movej_acc", 1.3962634015954636, model)
+    , weldstart_movej_speed("weldstart_movej_speed", 1.0471975511965976, model)
+    , cmb_weld_track("cmb_weld_track", 0, model)
+    , pbn_movel_select("pbn_movel_select", true, model)
+    , pbn_movej_select("pbn_movej_select", false, model)
+    , pbn_weld_track_select("pbn_weld_track_select", false, model)
+    , rdo_movel_stop_is_clicked("rdo_movel_stop_is_clicked", true, model)
+    , rdo_movej_stop_is_clicked("rdo_movej_stop_is_clicked", true, model)
+    , pbn_movel_to_point_enable("pbn_movel_to_point_enable", false, model)
+    , pbn_movej_to_point_enable("pbn_movej_to_point_enable", false, model)
+    , rdo_movel_speed_is_clicked("rdo_movel_speed_is_clicked", true, model)
+    , rdo_movel_time_is_clicked("rdo_movel_time_is_clicked", false, model)
+    , rdo_movej_speed_is_clicked("rdo_movej_speed_is_clicked", true, model)
+    , rdo_movej_time_is_clicked("rdo_movej_time_is_clicked", false, model)
+    , rdo_movel_blend_is_clicked("rdo_movel_blend_is_clicked", false, model)
+    , rdo_movej_blend_is_clicked("rdo_movej_blend_is_clicked", false, model)
+    , isSuppress("isSuppress", false, model)
+    , parameterID("parameterID", -1, model)
+{
+    m_identity = std::make_unique<NodeIdentity>(
+        model, NodeIdentity::Keys{"weldstart_name", "weldstart_guss_number_name", "weldstart_basic_name"},
+        WeldNodeType::WELD_START_NODE);
+    m_identity->refreshNames();
+
+    // The installation's default row goes only to a node created new: a
+    // stored "No" (-1) is the user's choice and must survive a reload, or a
+    // seam set to run without arc would be welded.
+    const bool createdNew =
+        !m_context || m_context->getNodeCreationType() == ProgramCreationContext::NEW;
+    if (createdNew && parameterID < 0) {
+        if (auto install = getInstall())
+            parameterID = static_cast<int>(install->defaultId);
+    }
+    if (m_view)
+        m_view->updatePixmap(nullptr);
+}
+
+WeldStartProgramNodeContribution::~WeldStartProgramNodeContribution() = default;
+
+void WeldStartProgramNodeContribution::openView()
+{
+    if (m_view)
+        m_view->openView();
+}
+
+void WeldStartProgramNodeContribution::closeView() {}
+
+std::string WeldStartProgramNodeContribution::getTitle()
+{
+    return weldstart_name;
+}
+
+bool WeldStartProgramNodeContribution::isDefined()
+{
+    if (!weldstart_is_define)
+        return false;
+    // A row that the installation no longer holds would strike the arc with
+    // zeros: such a seam is not ready to run.
+    return !strikesArcWithMissingRow();
+}
+
+bool WeldStartProgramNodeContribution::strikesArcWithMissingRow()
+{
+    if (!chk_whethere_to_arc || parameterID < 0)
+        return false;
+    auto install = getInstall();
+    return install && !hasWeldingProcessRow();
+}
+
+// --- lookups -----------------------------------------------------------------
+
+int WeldStartProgramNodeContribution::obtainWeldingProcessID()
+{
+    return parameterID;
+}
+
+std::shared_ptr<WeldInstallationNode> WeldStartProgramNodeContribution::getInstall()
+{
+    if (!m_api)
+        return nullptr;
+    auto programApi = m_api->getProgramApi();
+    if (!programApi)
+        return nullptr;
+    return std::dynamic_pointer_cast<WeldInstallationNode>(
+        programApi->getInstallationNode(serviceTypeName<WeldInstallationNodeService>()));
+}
+
+std::map<int, WeldStartProgramNodeContribution::CraftParam> WeldStartProgramNodeContribution::getinstallCraftParam()
+{
+    auto install = getInstall();
+    return install ? install->getCraftParam() : std::map<int, CraftParam>{};
+}
+
+std::shared_ptr<UndoRedoManager> WeldStartProgramNodeContribution::getUnRedoManagerPtr()
+{
+    auto programApi = m_api ? m_api->getProgramApi() : nullptr;
+    return programApi ? programApi->getUndoRedoManager() : nullptr;
+}
+
+WeldStartProgramNodeContribution::TreeNodePtr WeldStartProgramNodeContribution::getCurrentRoot()
+{
+    auto programApi = m_api ? m_api->getProgramApi() : nullptr;
+    auto programModel = programApi ? programApi->getProgramModel() : nullptr;
+    return programModel ? programModel->getTreeNode(this) : nullptr;
+}
+
+WeldStartProgramNodeContribution::TreeNodePtr WeldStartProgramNodeContribution::getWeldPatternTree()
+{
+    auto own = getCurrentRoot();
+    return own ? own->getParent() : nullptr;
+}
+
+std::shared_ptr<WeldPatternsProgramNodeContribution> WeldStartProgramNodeContribution::getWeldPattern()
+{
+    auto parent = getWeldPatternTree();
+    auto node = parent ? parent->getProgramNode() : nullptr;
+    return node ? std::dynamic_pointer_cast<WeldPatternsProgramNodeContribution>(node->getProgramNodeContribution())
+                : nullptr;
+}
+
+std::shared_ptr<WeldProgramNodeContribution> WeldStartProgramNodeContribution::getWeldProgramRoot()
+{
+    auto pattern = getWeldPattern();
+    auto rootTree = pattern ? pattern->getWeldTreeNode() : nullptr;
+    auto rootNode = rootTree ? rootTree->getProgramNode() : nullptr;
+    return rootNode ? std::dynamic_pointer_cast<WeldProgramNodeContribution>(rootNode->getProgramNodeContribution())
+                    : nullptr;
+}
+
+std::vector<double> WeldStartProgramNodeContribution::getRunningJointAngle()
+{
+    auto root = getWeldProgramRoot();
+    if (!root)
+        return {};
+    return root->getRunningJointPositions(QString::fromStdString(inverseSolutionOfCoordinateSystem),
+                                          weldstart_pose, weldstart_joints);
+}
+
+WeldStartProgramNodeContribution::CraftParam WeldStartProgramNodeContribution::obtainWeldingProcessParameterInformation()
+{
+    const auto rows = getinstallCraftParam();
+    const auto it = rows.find(parameterID);
+    return it == rows.end() ? CraftParam{} : it->second;
+}
+
+bool WeldStartProgramNodeContribution::hasWeldingProcessRow()
+{
+    const auto rows = getinstallCraftParam();
+    return rows.find(parameterID) != rows.end();
+}
+
+WeldStartProgramNodeContribution::CraftParam WeldStartProgramNodeContribution::getCraftParam()
+{
+    auto install = getInstall();
+    if (!install || !m_view)
+        return CraftParam{};
+    const auto rows = install->analyzeProcessParameters();
+    const auto it = rows.find(static_cast<int>(m_view->getCraftSelectId()));
+    return it == rows.end() ? CraftParam{} : it->second;
+}
+
+// --- recorded edits ------------------------------------------------------------
+
+void WeldStartProgramNodeContribution::record(const std::string& actionName, std::function<void()> change)
+{
+    if (auto undo = getUnRedoManagerPtr())
+        undo->recordChanges(actionName, std::move(change));
+    else
+        change();
+}
+
+void WeldStartProgramNodeContribution::setWhethereToArc(bool value)
+{
+    record("set_chk_whethere_to_arc_clicked", [this, value] { chk_whethere_to_arc = value; });
+}
+
+void WeldStartProgramNodeContribution::setCmbWeldTrackSelect(int value)
+{
+    record("set_cmb_weld_track", [this, value] { cmb_weld_track = value; });
+}
+
+void WeldStartProgramNodeContribution::setParameterID(const int& value)
+{
+    const int id = value;
+    record("set_parameterID", [this, id] { parameterID = id; });
+}
+
+void WeldStartProgramNodeContribution::setShowName(std::string name)
+{
+    record("set_weld_start_name", [this, name] { m_identity->rename(name); });
+}
+
+void WeldStartProgramNodeContribution::setPbnWeldTrackClicked(bool value)
+{
+    record("set_pbn_weld_track_clicked", [this, value] {
+        pbn_weld_track_select = value;
+        pbn_movel_select = !value;
+    });
+}
+
+void WeldStartProgramNodeContribution::setPbnMoveType(ConfigType type, bool value)
+{
+    record("set_pbn_move_type", [this, type, value] {
+        if (!isLinearMove(type))
+            return;
+        pbn_movel_select = value;
+        pbn_weld_track_select = !value;
+    });
+}
+
+void WeldStartProgramNodeContribution::setAcc(ConfigType type, double value)
+{
+    record("set_acc", [this, type, value] {
+        if (isLinearMove(type))
+            weldstart_movel_acc = value;
+        else
+            weldstart_movej_acc = value;
+    });
+}
+
+void WeldStartProgramNodeContribution::setSpeed(ConfigType type, double value)
+{
+    record("set_speed", [this, type, value] {
+        if (isLinearMove(type))
+            weldstart_movel_speed = value;
+        else
+            weldstart_movej_speed = value;
+    });
+}
+
+void WeldStartProgramNodeContribution::setTime(ConfigType type, double value)
+{
+    record("set_time", [this, type, value] {
+        if (isLinearMove(type))
+            weldstart_movel_time = value;
+        else
+            weldstart_movej_time = value;
+    });
+}
+
+void WeldStartProgramNodeContribution::setBlend(ConfigType type, double value)
+{
+    record("set_blend", [this, type, value] {
+        if (isLinearMove(type))
+            weldstart_movel_blend = value;
+        else
+            weldstart_movej_blend = value;
+    });
+}
+
+void WeldStartProgramNodeContribution::setMovetoEnable(ConfigType type, bool value)
+{
+    // Recorded under the blend's action name, as stored undo histories show it.
+    record("set_blend", [this, type, value] {
+        if (isLinearMove(type))
+            pbn_movel_to_point_enable = value;
+        else
+            pbn_movej_to_point_enable = value;
+    });
+}
+
+void WeldStartProgramNodeContribution::setRdoSpeedSelect(ConfigType type, bool value)
+{
+    record("set_rdo_speed_select", [this, type, value] {
+        if (isLinearMove(type)) {
+            rdo_movel_speed_is_clicked = value;
+            rdo_movel_time_is_clicked = !value;
+        } else {
+            rdo_movej_speed_is_clicked = value;
+            rdo_movej_time_is_clicked = !value;
+        }
+    });
+}
+
+void WeldStartProgramNodeContribution::setRdoTimeSelect(ConfigType type, bool value)
+{
+    record("set_rdo_time_select", [this, type, value] {
+        if (isLinearMove(type)) {
+            rdo_movel_speed_is_clicked = !value;
+            rdo_movel_time_is_clicked = value;
+        } else {
+            rdo_movej_speed_is_clicked = !value;
+            rdo_movej_time_is_clicked = value;
+        }
+    });
+}
+
+void WeldStartProgramNodeContribution::setRdoStopSelect(ConfigType type, bool value)
+{
+    record("set_rdo_stop_select", [this, type, value] {
+        if (isLinearMove(type)) {
+            rdo_movel_stop_is_clicked = value;
+            rdo_movel_blend_is_clicked = !value;
+        } else {
+            rdo_movej_stop_is_clicked = value;
+            rdo_movej_blend_is_clicked = !value;
+        }
+    });
+}
+
+void WeldStartProgramNodeContribution::setRdoBlendSelect(ConfigType type, bool value)
+{
+    record("set_rdo_blend_select", [this, type, value] {
+        if (isLinearMove(type)) {
+            rdo_movel_stop_is_clicked = !value;
+            rdo_movel_blend_is_clicked = value;
+        } else {
+            rdo_movej_stop_is_clicked = !value;
+            rdo_movej_blend_is_clicked = value;
+        }
+    });
+}
+
+// --- kind names ------------------------------------------------------------------
+
+std::string WeldStartProgramNodeContribution::linearKindName()
+{
+    return QCoreApplication::translate("QObject", "Linear").toStdString();
+}
+
+std::string WeldStartProgramNodeContribution::circularKindName()
+{
+    return QCoreApplication::translate("QObject", "Circular").toStdString();
+}
+
+std::string WeldStartProgramNodeContribution::spotKindName()
+{
+    return QCoreApplication::translate("QObject", "SpotPoint").toStdString();
+}
+
+std::string WeldStartProgramNodeContribution::weldParamsKindName()
+{
+    return QCoreApplication::translate("QObject", "WeldParams").toStdString();
+}
+
+std::string WeldStartProgramNodeContribution::transitionKindName()
+{
+    return QCoreApplication::translate("QObject", "Transition").toStdString();
+}

@@ -1,0 +1,209 @@
+#pragma once
+
+#include "foundation/attribute.h"
+#include "foundation/weld_common_datatype.h"
+#include "installation/craft_param.h"
+
+#include <velk_scope/data_model.h>
+#include <velk_scope/move_node.h>
+#include <velk_scope/program_api_provider.h>
+#include <velk_scope/program_creation_context.h>
+#include <velk_scope/program_node.h>
+#include <velk_scope/program_node_contribution.h>
+#include <velk_scope/script_writer.h>
+#include <velk_scope/tree_node.h>
+#include <velk_scope/undo_redo_manager.h>
+
+#include <QList>
+#include <QMap>
+#include <QMultiMap>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+class WeldInstallationNode;
+class WeldPatternsProgramNodeContribution;
+class WeldProgramNodeContribution;
+class WeldStartProgramNodeView;
+class NodeIdentity;
+
+// The first node of a seam: it moves the robot to the seam's start, strikes
+// the arc (or starts the laser), watches the arc in a script thread and owns
+// the seam's segments, which ask it for their process row and the seam's
+// points.
+class WeldStartProgramNodeContribution : public tesk::velk_scope::ProgramNodeContribution
+{
+public:
+    using ConfigType = tesk::velk_scope::MoveNode::ConfigType;
+    using CraftParam = weld_common_datatype::weld_node_management::CraftParam;
+    using Programmatic = weld_common_datatype::welder_move::Programmatic;
+    template <typename T>
+    using Attribute = tesk::velk_scope::Attribute<T>;
+    using TreeNodePtr = std::shared_ptr<tesk::velk_scope::TreeNode>;
+    using ProgramNodePtr = std::shared_ptr<tesk::velk_scope::ProgramNode>;
+    using Writer = std::shared_ptr<tesk::velk_scope::ScriptWriter>;
+
+    WeldStartProgramNodeContribution(std::shared_ptr<tesk::velk_scope::ProgramApiProvider> api,
+                                     std::shared_ptr<WeldStartProgramNodeView> view,
+                                     std::shared_ptr<tesk::velk_scope::DataModel> model,
+                                     std::shared_ptr<tesk::velk_scope::ProgramCreationContext> context);
+    ~WeldStartProgramNodeContribution() override;
+
+    void openView() override;
+    void closeView() override;
+    std::string getTitle() override;
+    bool isDefined() override;
+    void generateScript(Writer writer) override;
+
+    // Lookups.
+    int obtainWeldingProcessID();
+    std::shared_ptr<WeldInstallationNode> getInstall();
+    std::map<int, CraftParam> getinstallCraftParam();
+    std::vector<double> getRunningJointAngle();
+    std::shared_ptr<tesk::velk_scope::UndoRedoManager> getUnRedoManagerPtr();
+    TreeNodePtr getCurrentRoot();
+    TreeNodePtr getWeldPatternTree();
+    std::shared_ptr<WeldPatternsProgramNodeContribution> getWeldPattern();
+    // The weld program root above the node's weld pattern; empty when the
+    // node stands elsewhere.
+    std::shared_ptr<WeldProgramNodeContribution> getWeldProgramRoot();
+
+    // The row of the installation whose id is the node's process id; every
+    // field 0 when there is none.
+    CraftParam obtainWeldingProcessParameterInformation();
+    // Whether the node's process id names a row the installation holds.
+    bool hasWeldingProcessRow();
+    CraftParam getCraftParam();
+    // The node would strike the arc with a process row that the installation
+    // no longer holds.
+    bool strikesArcWithMissingRow();
+
+    // Recorded edits.
+    void setWhethereToArc(bool value);
+    void setCmbWeldTrackSelect(int value);
+    void setParameterID(const int& value);
+    void setShowName(std::string name);
+    void setPbnWeldTrackClicked(bool value);
+    void setPbnMoveType(ConfigType type, bool value);
+    void setAcc(ConfigType type, double value);
+    void setSpeed(ConfigType type, double value);
+    void setTime(ConfigType type, double value);
+    void setBlend(ConfigType type, double value);
+    void setMovetoEnable(ConfigType type, bool value);
+    void setRdoSpeedSelect(ConfigType type, bool value);
+    void setRdoTimeSelect(ConfigType type, bool value);
+    void setRdoStopSelect(ConfigType type, bool value);
+    void setRdoBlendSelect(ConfigType type, bool value);
+
+    // Script.
+    void moveNormalScript(Writer writer, ConfigType type);
+    void weldStartScript(Writer writer, weld_common_datatype::welder::WelderType type);
+    void artsen350ActualScript(Writer writer);
+    void laserWeldActualScript(Writer writer);
+    void runThreadDetectionArcing(Writer writer, const std::string& name);
+    void killThreadDetectionArcing(Writer writer, const std::string& name);
+    // Whether the node's lines strike the arc (or start the laser) and start
+    // the detection thread, as generateScript() would write them now.
+    bool writesArcStart();
+    bool startsDetectionThread();
+    // The script-safe stem of the node's point variables, such as Weldstart_0.
+    std::string pointVariableStem();
+
+    // Children and segment queries.
+    void addLinear();
+    void addLinear(Programmatic fill);
+    void addCircular();
+    void addCircular(Programmatic fill);
+    ProgramNodePtr newCircular();
+    void addSpotPoint();
+    int getNodeNumberNmae(ProgramNodePtr node);
+    void insertFolderChildren(ProgramNodePtr folder);
+    bool determineFolderContribution(ProgramNodePtr node);
+    std::vector<std::string> getCurrentExistAllNameOfBindNode();
+    QList<short> getAllBindGuessName();
+    void updateCurrentWeldStartChildren();
+    QMap<int, TreeNodePtr> getAllWeldSatrtChildren();
+    QMultiMap<std::string, short> getCurrentWeldStartChildrenNmaeInformation();
+    QList<short> getCurrentAllNumberNameByBasicName(std::string kindName);
+    int getNodeInWeldStartTreeId(std::string title);
+    std::vector<TreeNodePtr> getCurrentNodeAllWeldTrajectory();
+    std::pair<std::vector<double>, std::string> getWeldUserNodeEndPose(ProgramNodePtr node);
+    // Whether the seam's last welded segment writes its own lines, and with
+    // them the end of the arc that this node strikes.
+    bool seamEndsArc();
+
+    // Torch-taught points.
+    void setPose(const std::vector<double>& pose, const std::vector<double>& joints,
+                 const std::vector<double>& tcpOffset);
+    void buttonAddArcMiddlePoint(std::vector<double> pose, std::vector<double> joints,
+                                 std::vector<double> tcpOffset);
+    void buttonAddArcEndPoint(std::vector<double> pose, std::vector<double> joints,
+                              std::vector<double> tcpOffset);
+    ProgramNodePtr getNewCircularServiceCache();
+
+    // Kind names by which children are told apart in their titles.
+    static std::string linearKindName();
+    static std::string circularKindName();
+    static std::string spotKindName();
+    static std::string weldParamsKindName();
+    static std::string transitionKindName();
+
+private:
+    struct ChildKind;
+    void record(const std::string& actionName, std::function<void()> change);
+    ProgramNodePtr createNumberedChild(const ChildKind& kind);
+    void addChild(const ChildKind& kind, const std::string& actionName, Programmatic fill, bool readPose);
+    std::vector<double> robotPose(bool joints);
+    std::string writeProcessVariable(const char* name, double value) const;
+
+    std::shared_ptr<tesk::velk_scope::ProgramApiProvider> m_api;
+    std::shared_ptr<WeldStartProgramNodeView> m_view;
+    std::shared_ptr<tesk::velk_scope::ProgramCreationContext> m_context;
+    std::unique_ptr<NodeIdentity> m_identity;
+    QMap<int, TreeNodePtr> m_childrenByPosition;
+    QMultiMap<std::string, short> m_childNumbersByKind;
+    std::vector<ProgramNodePtr> m_bindFolders;
+    ProgramNodePtr m_newCircularServiceCache;
+
+public:
+    std::shared_ptr<tesk::velk_scope::DataModel> m_model;
+    Attribute<bool> chk_whethere_to_arc;
+    Attribute<bool> weldstart_is_define;
+    Attribute<short> weldstart_guss_number_name;
+    Attribute<std::string> weldstart_name;
+    Attribute<std::string> weldstart_basic_name;
+    Attribute<std::vector<double>> weldstart_pose;
+    Attribute<std::vector<double>> weldstart_joints;
+    Attribute<std::vector<double>> weldstart_tcp_offset;
+    Attribute<std::string> inverseSolutionOfCoordinateSystem;
+    Attribute<bool> movel_is_select;
+    Attribute<bool> movej_is_select;
+    Attribute<double> weldstart_movel_acc;
+    Attribute<double> weldstart_movel_time;
+    Attribute<double> weldstart_movel_speed;
+    Attribute<double> weldstart_movel_blend;
+    Attribute<double> weldstart_movej_time;
+    Attribute<double> weldstart_movej_blend;
+    Attribute<double> weldstart_movej_acc;
+    Attribute<double> weldstart_movej_speed;
+    Attribute<int> cmb_weld_track;
+    Attribute<bool> pbn_movel_select;
+    Attribute<bool> pbn_movej_select;
+    Attribute<bool> pbn_weld_track_select;
+    Attribute<bool> rdo_movel_stop_is_clicked;
+    Attribute<bool> rdo_movej_stop_is_clicked;
+    Attribute<bool> pbn_movel_to_point_enable;
+    Attribute<bool> pbn_movej_to_point_enable;
+    Attribute<bool> rdo_movel_speed_is_clicked;
+    Attribute<bool> rdo_movel_time_is_clicked;
+    Attribute<bool> rdo_movej_speed_is_clicked;
+    Attribute<bool> rdo_movej_time_is_clicked;
+    Attribute<bool> rdo_movel_blend_is_clicked;
+    Attribute<bool> rdo_movej_blend_is_clicked;
+    Attribute<bool> isSuppress;
+    Attribute<int> parameterID;
+};

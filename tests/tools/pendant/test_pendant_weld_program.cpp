@@ -1,0 +1,134 @@
+// A weld program built in the pendant window with the weld plug-in: the tree
+// that inserting a weld root builds, every node's screen, the script, and
+// saving and opening the program.
+
+#include "pendant_session.h"
+#include "pendant_window.h"
+#include "program_runner.h"
+#include "window_test_support.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QImage>
+#include <QLabel>
+#include <QTabWidget>
+#include <QTemporaryDir>
+
+#include <velk_scope/program_node_contribution.h>
+#include <velk_scope/tree_node.h>
+
+#include <functional>
+
+namespace {
+
+class PendantWeldProgram : public ::testing::Test
+{
+protected:
+    PendantWeldProgram()
+    {
+        session.load(QDir(QString::fromLocal8Bit(qgetenv("WELD_BIN_DIR"))).filePath("weld.so").toStdString());
+        window = std::make_unique<PendantWindow>(session);
+        window->newInstallation();
+        window->resize(1280, 800);
+        window->show();
+    }
+    ~PendantWeldProgram() override { window.reset(); }
+
+    template <typename T>
+    T* child(const char* name) const
+    {
+        return window->findChild<T*>(QString::fromLatin1(name));
+    }
+    QStringList tree() const { return treeTexts(child<QTreeWidget>("trw_program")); }
+    std::shared_ptr<tesk::velk_scope::TreeNode> programRoot()
+    {
+        return session.host().programModel()->getRootTreeNode();
+    }
+    // Every node below `node`, depth first.
+    static void forEachNode(const std::shared_ptr<tesk::velk_scope::TreeNode>& node,
+                            const std::function<void(const std::shared_ptr<tesk::velk_scope::TreeNode>&)>& visit)
+    {
+        for (const auto& child : node->getChildren()) {
+            visit(child);
+            forEachNode(child, visit);
+        }
+    }
+    // The window's note in place of a node screen, empty when the screen shows.
+    QString nodeMessage() const
+    {
+        auto* label = child<QLabel>("lbl_node_message");
+        return label && label->isVisibleTo(window.get()) ? label->text() : QString();
+    }
+
+    PendantSession session;
+    std::unique_ptr<PendantWindow> window;
+};
+
+} // namespace
+
+TEST_F(PendantWeldProgram, InsertedWeldRootBuildsItsTreeAndEveryNodeShowsItsScreen)
+{
+    ASSERT_TRUE(window->insertNode("22WeldProgramNodeService")) << window->lastMessage().toStdString();
+    EXPECT_EQ(tree(), (QStringList{"weld", "  SafePoint_0"}));
+
+    const auto root = programRoot()->getChildren().at(0);
+    window->selectNode(root);
+    auto* newProcess = child<QAbstractButton>("pbn_new_weld_process");
+    ASSERT_NE(newProcess, nullptr) << "the weld root's screen is not shown";
+    newProcess->click();
+    newProcess->click();
+    EXPECT_EQ(tree(), (QStringList{"weld", "  SafePoint_0", "  Weld_pattern_0", "    Approach_0", "    Weldstart_0",
+                                   "    Exit_0", "  Weld_pattern_1", "    Approach_0", "    Weldstart_0", "    Exit_0"}));
+
+    int shown = 0;
+    forEachNode(programRoot(), [&](const std::shared_ptr<tesk::velk_scope::TreeNode>& node) {
+        window->selectNode(node);
+        const auto title = node->getProgramNode()->getProgramNodeContribution()->getTitle();
+        EXPECT_TRUE(nodeMessage().isEmpty()) << title << ": " << nodeMessage().toStdString();
+        ++shown;
+    });
+    EXPECT_EQ(shown, 10);
+
+    auto* tabs = child<QTabWidget>("tab_screens");
+    window->selectNode(root);
+    tabs->setCurrentIndex(1);
+    waitFor([] { return false; }, 100);
+    const QImage image = window->grab().toImage();
+    ASSERT_FALSE(image.isNull());
+    const QString folder = QString::fromLocal8Bit(qgetenv("WELD_TEST_ARTIFACTS"));
+    if (!folder.isEmpty()) {
+        QDir().mkpath(folder);
+        image.save(QDir(folder).filePath("pendant_weld_program.png"));
+    }
+}
+
+TEST_F(PendantWeldProgram, ScriptAndReloadKeepTheProgram)
+{
+    ASSERT_TRUE(window->insertNode("22WeldProgramNodeService"));
+    window->selectNode(programRoot()->getChildren().at(0));
+    child<QAbstractButton>("pbn_new_weld_process")->click();
+    child<QAbstractButton>("chk_imitate_run")->click();
+
+    const QString script = window->scriptText();
+    EXPECT_TRUE(script.contains("function app:call_after_stop(name)")) << script.toStdString();
+    EXPECT_TRUE(script.contains("setStandardDigitalOutput(arc_port, false)"));
+    EXPECT_LT(script.indexOf("local arc_port"), script.indexOf("function app:call_after_stop"));
+
+    QTemporaryDir folder;
+    const QString file = folder.filePath("weld_program.json");
+    ASSERT_TRUE(window->saveProgram(file)) << window->lastMessage().toStdString();
+    const QStringList before = tree();
+    ASSERT_TRUE(window->newProgram());
+    ASSERT_TRUE(window->openProgram(file)) << window->lastMessage().toStdString();
+    EXPECT_EQ(tree(), before);
+    EXPECT_EQ(window->scriptText(), script);
+}
+
+TEST_F(PendantWeldProgram, RunIsRefusedNamingThePointsNotTaughtYet)
+{
+    ASSERT_TRUE(window->insertNode("22WeldProgramNodeService"));
+    window->selectNode(programRoot()->getChildren().at(0));
+    child<QAbstractButton>("pbn_new_weld_process")->click();
+    EXPECT_EQ(ProgramRunner::undefinedNodes(session.host()),
+              (std::vector<std::string>{"SafePoint_0", "Approach_0", "Weldstart_0", "Exit_0"}));
+}

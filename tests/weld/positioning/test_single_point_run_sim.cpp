@@ -1,0 +1,116 @@
+// A weld program of safe, approach and exit points run by the simulated
+// controller's script runtime: the robot passes the taught points in tree
+// order and ends at the exit point.
+
+#include "positioning_host.h"
+
+#include "controller_sim_testing/controller_sim_process.h"
+#include "support/wait_support.h"
+
+#include <gtest/gtest.h>
+
+
+namespace positioning_test {
+namespace {
+
+using controller_sim_testing::ChildProcess;
+using controller_sim_testing::ControllerSimProcess;
+using nlohmann::json;
+
+class SinglePointRun : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::string why;
+        ASSERT_TRUE(sim.start(&why)) << why;
+        fixture.addInstallation();
+        fixture.insertRoot();
+        pattern = fixture.addPattern();
+    }
+
+    struct Taught {
+        std::vector<double> pose;
+        std::vector<double> joints;
+    };
+
+    // The robot's pose at these joint angles, as the controller computes it.
+    Taught reachable(const std::vector<double>& joints)
+    {
+        sim.admin().setJointPositions(joints);
+        return {sim.admin().state()["robot"]["tcp_pose"].get<std::vector<double>>(), joints};
+    }
+
+    json runToTheEnd(const std::string& script)
+    {
+        const json loaded = sim.admin().call("loadScript", json::array({script}));
+        EXPECT_TRUE(loaded.value("loaded", false)) << loaded.dump() << "\n" << script;
+        sim.admin().call("playScript");
+        json run;
+        const bool ended = test_support::waitUntil(
+            [&] {
+                run = sim.admin().call("getRun");
+                const std::string state = run.value("state", "");
+                return state != "running" && state != "loaded";
+            },
+            std::chrono::seconds(30));
+        EXPECT_TRUE(ended) << run.dump();
+        return run;
+    }
+
+    static ControllerSimProcess::Options simOptions()
+    {
+        ControllerSimProcess::Options options;
+        options.binDir = ChildProcess::binDir();
+        return options;
+    }
+
+    ControllerSimProcess sim{simOptions()};
+    PositioningHost fixture;
+    std::shared_ptr<TreeNode> pattern;
+};
+
+TEST_F(SinglePointRun, RobotPassesTheTaughtPointsAndEndsAtTheExit)
+{
+    // The weld start has its own run tests; here the pattern moves through
+    // its approach and exit points only.
+    for (const auto& child : pattern->getChildren()) {
+        if (!std::dynamic_pointer_cast<SinglePointMoveContribution>(child->getProgramNode()->getProgramNodeContribution()))
+            pattern->removeChild(child);
+    }
+    const auto safe = PositioningHost::contributionAt<SinglePointMoveContribution>(fixture.rootTree->getChildren().at(0));
+    const auto approach = PositioningHost::contributionAt<SinglePointMoveContribution>(pattern->getChildren().at(0));
+    const auto exitPoint = PositioningHost::contributionAt<SinglePointMoveContribution>(pattern->getChildren().at(1));
+
+    const Taught home = reachable({0, -0.3, 1.2, 0.1, 1.5, 0});
+    const Taught near = reachable({0.3, -0.5, 1.4, 0.2, 1.4, 0.1});
+    const Taught away = reachable({-0.2, -0.4, 1.0, 0.3, 1.6, -0.2});
+    // The approach point is reached in a line, the others with joint moves.
+    safe->setPose(home.pose, home.joints, std::vector<double>(6, 0.0));
+    approach->setPose(near.pose, near.joints, std::vector<double>(6, 0.0));
+    approach->setPbnMoveType(MoveNode::MOVE_L, true);
+    exitPoint->setPose(away.pose, away.joints, std::vector<double>(6, 0.0));
+    sim.admin().setJointPositions({0, 0, 0, 0, 0, 0});
+
+    const json run = runToTheEnd(fixture.host.generateScript());
+    ASSERT_EQ(run.value("state", ""), "finished") << run.dump();
+
+    std::vector<std::vector<double>> targets;
+    for (const json& event : sim.admin().call("getTimeline", json::array({0}))) {
+        if (event.value("kind", "") == "move" && event.contains("target"))
+            targets.push_back(event["target"].get<std::vector<double>>());
+    }
+    ASSERT_EQ(targets.size(), 3u) << "one move per point";
+    // Safe point, approach point, exit point.
+    const std::vector<std::vector<double>> taught{home.pose, near.pose, away.pose};
+    for (std::size_t move = 0; move < 3; ++move) {
+        for (std::size_t i = 0; i < 3; ++i)
+            EXPECT_NEAR(targets[move][i], taught[move][i], 1e-6) << "move " << move << " coordinate " << i;
+    }
+    const auto finalPose = sim.admin().state()["robot"]["tcp_pose"].get<std::vector<double>>();
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_NEAR(finalPose[i], away.pose[i], 1e-6) << i;
+}
+
+} // namespace
+} // namespace positioning_test

@@ -1,0 +1,159 @@
+// A weld program (root, safe point, weld pattern with its taught points) run
+// on the simulated controller's script runtime: it runs to its end, and a
+// stop while the arc and the gas are on runs the root's stop hook, which
+// switches them off.
+
+#include "weld_root_host.h"
+
+#include "controller_sim_testing/controller_sim_process.h"
+#include "positioning/single_point/single_point_move_contribution.h"
+#include "weld_start/weld_start/weldstart_program_node_contribution.h"
+
+#include <gtest/gtest.h>
+
+#include <QThread>
+
+#include <chrono>
+#include <sstream>
+
+using namespace root_test;
+using controller_sim_testing::ChildProcess;
+using controller_sim_testing::ControllerSimProcess;
+
+namespace {
+
+class RootRun : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::string why;
+        ASSERT_TRUE(sim.start(&why)) << why;
+        fixture = std::make_unique<WeldRootHost>(false);
+        fixture->real<InitialProgramNodeService>();
+        fixture->real<ApproachProgramNodeService>();
+        fixture->real<WeldStartProgramNodeService>();
+        fixture->real<ExitProgramNodeService>();
+        root = fixture->insertRoot();
+        root->buildWeldProcess();
+        root->setImitateRun(false);
+        teachEveryPoint();
+    }
+    void TearDown() override { fixture.reset(); }
+
+    static ControllerSimProcess::Options simOptions()
+    {
+        ControllerSimProcess::Options options;
+        options.binDir = ChildProcess::binDir();
+        return options;
+    }
+
+    // Every point at the robot's current pose, as the teach dialog gives it.
+    void teachEveryPoint()
+    {
+        const auto install = fixture->install();
+        const auto pose = install->getRobotCurrentPose();
+        const auto joints = install->getRobotCurrentJoints();
+        const auto offset = install->getRobotCurrentTcpOffset();
+        std::function<void(const std::shared_ptr<TreeNode>&)> teach = [&](const std::shared_ptr<TreeNode>& node) {
+            const auto contribution = node->getProgramNode()->getProgramNodeContribution();
+            if (auto point = std::dynamic_pointer_cast<SinglePointMoveContribution>(contribution))
+                point->setPose(pose, joints, offset);
+            if (auto weldStart = std::dynamic_pointer_cast<WeldStartProgramNodeContribution>(contribution))
+                weldStart->setPose(pose, joints, offset);
+            for (const auto& child : node->getChildren())
+                teach(child);
+        };
+        teach(fixture->rootTree);
+    }
+
+    nlohmann::json waitForEnd(int seconds)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        nlohmann::json run;
+        do {
+            run = sim.admin().call("getRun");
+            const std::string state = run["state"];
+            if (state != "loaded" && state != "running" && state != "paused")
+                return run;
+            QThread::msleep(20);
+        } while (std::chrono::steady_clock::now() < until);
+        return run;
+    }
+
+    // 1-based line number of the first line equal to `text` (blanks around
+    // it ignored) after line `from`; 0 when there is none.
+    static int lineOf(const std::vector<std::string>& lines, const std::string& text, int from = 0)
+    {
+        for (int i = from; i < int(lines.size()); ++i) {
+            const auto first = lines[i].find_first_not_of(' ');
+            if (first != std::string::npos && lines[i].substr(first) == text)
+                return i + 1;
+        }
+        return 0;
+    }
+
+    ControllerSimProcess sim{simOptions()};
+    std::unique_ptr<WeldRootHost> fixture;
+    std::shared_ptr<WeldProgramNodeContribution> root;
+};
+
+} // namespace
+
+TEST_F(RootRun, TaughtProgramRunsToItsEndInTheArcAndTheLaserForm)
+{
+    for (int weldType : {0, 1}) {
+        SCOPED_TRACE(weldType == 0 ? "arc welding" : "laser welding");
+        fixture->install()->weldTypeIndex = weldType;
+        const std::string script = fixture->host.generateScript();
+        const auto loaded = sim.admin().call("loadScript", {script});
+        ASSERT_TRUE(loaded.value("loaded", false)) << loaded.dump() << "\n" << script;
+        sim.admin().call("playScript");
+        const auto run = waitForEnd(60);
+        EXPECT_EQ(run["state"], "finished") << run.dump() << "\n" << script;
+    }
+}
+
+TEST_F(RootRun, StopHookSwitchesArcAndGasOff)
+{
+    std::vector<std::string> lines = fixture->runScript();
+    // After the program, the arc and the gas on and a long wait to stop in.
+    lines.insert(lines.end(), {"setStandardDigitalOutput(arc_port, true)", "setStandardDigitalOutput(gas_port, true)",
+                               "sleep(100)"});
+    std::ostringstream script;
+    for (const auto& line : lines)
+        script << line << "\n";
+    const int hook = lineOf(lines, "function app:call_after_stop(name)");
+    ASSERT_GT(hook, 0);
+    const int arcOff = lineOf(lines, "setStandardDigitalOutput(arc_port, false)", hook);
+    const int gasOff = lineOf(lines, "setStandardDigitalOutput(gas_port,false)", hook);
+    ASSERT_GT(arcOff, hook);
+    ASSERT_GT(gasOff, hook);
+
+    sim.admin().call("setRunOptions", {{{"real_time", true}}});
+    const auto loaded = sim.admin().call("loadScript", {script.str()});
+    ASSERT_TRUE(loaded.value("loaded", false)) << loaded.dump();
+    sim.admin().call("playScript");
+    // Wait until the gas is on, then stop.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    bool gasOn = false;
+    while (!gasOn && std::chrono::steady_clock::now() < until) {
+        for (const auto& event : sim.admin().call("getTimeline", {0}))
+            if (event.value("line", 0) == int(lines.size()) - 1)
+                gasOn = true;
+        QThread::msleep(20);
+    }
+    ASSERT_TRUE(gasOn) << sim.admin().call("getRun").dump();
+    sim.admin().call("stopScript");
+    const auto run = waitForEnd(10);
+    EXPECT_EQ(run["state"], "stopped") << run.dump();
+
+    std::vector<int> hookLines;
+    for (const auto& event : sim.admin().call("getTimeline", {0}))
+        if (event.value("kind", std::string()) == "output")
+            hookLines.push_back(event.value("line", 0));
+    EXPECT_NE(std::find(hookLines.begin(), hookLines.end(), arcOff), hookLines.end())
+        << "the stop hook did not switch the arc off";
+    EXPECT_NE(std::find(hookLines.begin(), hookLines.end(), gasOff), hookLines.end())
+        << "the stop hook did not switch the gas off";
+}

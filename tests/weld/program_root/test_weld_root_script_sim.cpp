@@ -1,0 +1,187 @@
+// The weld root's own script: the device-service preamble and the stop and
+// pause hooks for every welder form, followed by its children's lines.
+
+#include "weld_root_host.h"
+
+#include "program_common/welder_form_script.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include <algorithm>
+
+using namespace root_test;
+
+namespace {
+
+std::vector<std::string> hooks(const std::vector<std::string>& offLines)
+{
+    std::vector<std::string> lines{"function app:call_after_stop(name)", "  if name == \"rob1\" then"};
+    for (const auto& line : offLines)
+        lines.push_back("    " + line);
+    lines.insert(lines.end(), {"    if isSpeedFractionCritical then", "      speedFractionCritical(false)", "    end",
+                               "  end", "end", "function app:call_after_pause(name)", "  if name == \"rob1\" then"});
+    for (const auto& line : offLines)
+        lines.push_back("    " + line);
+    lines.insert(lines.end(), {"  end", "end"});
+    return lines;
+}
+
+const std::vector<std::string> kProxy{"local weld_rpc_service = sched.jsonrpc.proxy('http://127.0.0.1:30303/jsonrpc')"};
+const std::vector<std::string> kStartUp{"weld_rpc_service.addAllModbusSignal()", "sleep(2)",
+                                        "weld_rpc_service.resetAddrToZero(2)", "weld_rpc_service.robotReady(1)",
+                                        "weld_rpc_service.errReset(1)", "sleep(2)"};
+const std::vector<std::string> kIoOff{"setStandardDigitalOutput(arc_port, false)",
+                                      "setStandardDigitalOutput(gas_port,false)"};
+const std::vector<std::string> kDeviceOff{"weld_rpc_service.setWeldingStatus(2)", "weld_rpc_service.setGasStatus(2)"};
+const std::string kLaserOff = "setStandardDigitalOutput(laser_arc_start_output_io, false)";
+
+std::vector<std::string> joined(std::initializer_list<std::vector<std::string>> parts)
+{
+    std::vector<std::string> lines;
+    for (const auto& part : parts)
+        lines.insert(lines.end(), part.begin(), part.end());
+    return lines;
+}
+
+struct ScriptCase {
+    const char* name;
+    int weldType;
+    short communication;
+    const char* machine;
+    std::vector<std::string> expected;
+};
+
+class RootScript : public ::testing::TestWithParam<ScriptCase>
+{
+};
+
+} // namespace
+
+TEST_P(RootScript, PreambleAndHooksThenChildren)
+{
+    const ScriptCase& c = GetParam();
+    WeldRootHost fixture;
+    auto install = fixture.install();
+    install->weldTypeIndex = c.weldType;
+    install->communicationTypeIndex = c.communication;
+    install->selectWeldingMachineName = std::string(c.machine);
+    fixture.insertRoot();
+
+    auto writer = std::make_shared<ScriptTextWriter>();
+    writer->writeNode(fixture.rootTree);
+    auto expected = c.expected;
+    const auto declarations = WelderFormScript::processVariableDeclarations();
+    expected.insert(expected.end(), declarations.begin(), declarations.end());
+    expected.push_back("-- SafePoint_0");
+    EXPECT_EQ(writer->lines(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WelderForms, RootScript,
+    ::testing::Values(
+        ScriptCase{"io", 0, 0, "", hooks(kIoOff)},
+        ScriptCase{"io_machine_name_ignored", 0, 0, "AOTAI", hooks(kIoOff)},
+        ScriptCase{"device_empty_machine", 0, 1, "", joined({kProxy, kStartUp, hooks(kDeviceOff)})},
+        ScriptCase{"device_other_value_other_machine", 0, 2, "Artsen", joined({kProxy, kStartUp, hooks(kDeviceOff)})},
+        ScriptCase{"device_direct_driver", 0, 1, "AOTAI", joined({kProxy, hooks(kDeviceOff)})},
+        // A laser has no arc or gas port: the hooks switch the laser off.
+        ScriptCase{"laser_io", 1, 0, "", hooks({kLaserOff})},
+        ScriptCase{"laser_device", 1, 1, "", joined({kProxy, kStartUp, hooks(joined({kDeviceOff, {kLaserOff}}))})}),
+    [](const ::testing::TestParamInfo<ScriptCase>& info) { return std::string(info.param.name); });
+
+TEST(RootScriptRun, InstallationLinesComeFirstAndDeclareWhatTheHooksName)
+{
+    WeldRootHost fixture;
+    fixture.insertRoot();
+    const auto lines = fixture.runScript();
+    const auto gasDeclared = std::find_if(lines.begin(), lines.end(),
+                                          [](const std::string& l) { return l.rfind("local gas_port = ", 0) == 0; });
+    const auto hook = std::find(lines.begin(), lines.end(), "function app:call_after_stop(name)");
+    ASSERT_NE(hook, lines.end());
+    ASSERT_NE(gasDeclared, lines.end());
+    EXPECT_LT(gasDeclared, hook);
+}
+
+TEST(RootScriptRun, LaserHooksNameOnlyWhatTheLaserInstallationDeclares)
+{
+    WeldRootHost fixture;
+    fixture.install()->weldTypeIndex = 1;
+    fixture.insertRoot();
+    const auto lines = fixture.runScript();
+    for (const auto& line : lines) {
+        EXPECT_EQ(line.find("arc_port"), std::string::npos) << line;
+        EXPECT_EQ(line.find("gas_port"), std::string::npos) << line;
+    }
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "local laser_arc_start_output_io = 0"), lines.end())
+        << "the laser output the hooks switch must be declared";
+}
+
+TEST(RootSettings, DryRunAndArcDetectionAreOneUndoStepEach)
+{
+    WeldRootHost fixture;
+    auto root = fixture.insertRoot();
+    ASSERT_TRUE(bool(root->weldImitateRun));
+    root->setImitateRun(false);
+    EXPECT_EQ(fixture.undo()->undoActionName(), "set_imitate_run");
+    root->setArcDetetion(false);
+    EXPECT_EQ(fixture.undo()->undoActionName(), "set_arc_detetion");
+    EXPECT_FALSE(bool(root->weldImitateRun));
+    EXPECT_FALSE(bool(root->weldArcDetetion));
+
+    fixture.undo()->undo();
+    EXPECT_TRUE(bool(root->weldArcDetetion));
+    EXPECT_FALSE(bool(root->weldImitateRun));
+    fixture.undo()->undo();
+    EXPECT_TRUE(bool(root->weldImitateRun));
+
+    // The torch's arc-control button inverts dry run without an undo step.
+    const std::string before = fixture.undo()->undoActionName();
+    root->updateRunningStatus();
+    EXPECT_FALSE(bool(root->weldImitateRun));
+    EXPECT_EQ(fixture.undo()->undoActionName(), before);
+}
+
+TEST(RootLifecycle, NewRootWritesItsDefaultsAndLoadedRootWritesNothing)
+{
+    WeldRootHost fixture;
+    auto root = fixture.insertRoot();
+    EXPECT_TRUE(root->isDefined());
+    EXPECT_EQ(root->getTitle(), "weld");
+    EXPECT_EQ(std::string(root->weldBasicName), "Weld");
+    EXPECT_EQ(std::string(root->cmbTcpShow), "Tcp");
+    EXPECT_EQ(std::string(root->cmbFeatureShow), "Base");
+    const std::shared_ptr<Feature> feature = root->selectFeature;
+    ASSERT_TRUE(feature);
+    EXPECT_EQ(feature->getDisplayName(), "Base");
+    EXPECT_EQ(WeldRootHost::childTitles(fixture.rootTree), std::vector<std::string>{"SafePoint_0"});
+
+    // Every setting and the tree come back from a saved program.
+    root->setImitateRun(false);
+    root->setArcDetetion(false);
+    root->setTcpSelection("Ignore Active TCP");
+    root->setFeatureSelection("Tool");
+    root->buildWeldProcess();
+    const QString file = QDir::temp().filePath("weld_root_reload.json");
+    fixture.host.saveProgram(file.toStdString());
+    fixture.host.newProgram();
+    fixture.host.loadProgram(file.toStdString());
+
+    const auto loadedTree = fixture.programRoot()->getChildren().at(0);
+    auto loaded = WeldRootHost::contributionAt<WeldProgramNodeContribution>(loadedTree);
+    ASSERT_TRUE(loaded);
+    EXPECT_FALSE(bool(loaded->weldImitateRun));
+    EXPECT_FALSE(bool(loaded->weldArcDetetion));
+    EXPECT_EQ(std::string(loaded->cmbTcpShow), "Ignore Active TCP");
+    EXPECT_EQ(loaded->getTcpSelectionType(), 1);
+    EXPECT_EQ(std::string(loaded->cmbFeatureShow), "Tool");
+    const std::shared_ptr<Feature> loadedFeature = loaded->selectFeature;
+    ASSERT_TRUE(loadedFeature);
+    EXPECT_EQ(loadedFeature->getDisplayName(), "Tool");
+    EXPECT_EQ(WeldRootHost::childTitles(loadedTree), (std::vector<std::string>{"SafePoint_0", "Weld_pattern_0"}));
+    EXPECT_EQ(WeldRootHost::childTitles(loadedTree->getChildren().at(1)),
+              (std::vector<std::string>{"Approach_0", "Weldstart_0", "Exit_0"}));
+    EXPECT_EQ(loaded->currentWeldIndex(), 0);
+    QFile::remove(file);
+}

@@ -1,0 +1,184 @@
+// The torch-button teach-in with the real safe, approach, weld-start and exit
+// nodes: the buttons on the controller's standard inputs, and the two tool
+// buttons, building a program press by press.
+
+#include "weld_root_host.h"
+
+#include "positioning/approach/approach_program_node_service.h"
+#include "positioning/exit/exit_program_node_service.h"
+#include "positioning/initial/initial_program_node_service.h"
+#include "weld_start/weld_start/weldstart_program_node_service.h"
+
+#include <gtest/gtest.h>
+
+using namespace root_test;
+
+namespace {
+
+using Titles = std::vector<std::string>;
+
+// Inputs of the standard buttons as the installation wires them by default.
+enum Input { ArcStart = 0, ArcEnd = 1, ArcPoint = 2, Line = 3, NewProcess = 4, Clear = 5, Run = 6, ArcControl = 7 };
+
+class TeachIn : public ::testing::Test
+{
+protected:
+    TeachIn() : fixture(false)
+    {
+        fixture.real<InitialProgramNodeService>();
+        fixture.real<ApproachProgramNodeService>();
+        fixture.real<WeldStartProgramNodeService>();
+        fixture.real<ExitProgramNodeService>();
+        root = fixture.insertRoot();
+        // The first tick lists the inputs; a press is seen from the next one.
+        root->buttonAddProgram();
+    }
+
+    void set(int interfaceType, int input, bool pressed)
+    {
+        fixture.host.ioModel()->digital(interfaceType, true, input)->simulateValue(pressed);
+    }
+    // One press of a standard button: pressed in one tick, released in the next.
+    void press(Input input)
+    {
+        set(0, input, true);
+        root->buttonAddProgram();
+        set(0, input, false);
+        root->buttonAddProgram();
+    }
+    Titles titles() const { return WeldRootHost::childTitles(fixture.rootTree); }
+    Titles patternTitles(int position) const { return WeldRootHost::childTitles(fixture.rootChild(position)); }
+    bool definedAt(const std::shared_ptr<TreeNode>& node) const
+    {
+        return node->getProgramNode()->getProgramNodeContribution()->isDefined();
+    }
+
+    WeldRootHost fixture;
+    std::shared_ptr<WeldProgramNodeContribution> root;
+};
+
+} // namespace
+
+TEST_F(TeachIn, StandardButtonsBuildAWeldPath)
+{
+    ASSERT_EQ(titles(), Titles{"SafePoint_0"});
+    EXPECT_FALSE(definedAt(fixture.rootChild(0)));
+
+    press(Line);
+    EXPECT_TRUE(definedAt(fixture.rootChild(0))) << "the safe point is taught while no pattern is current";
+
+    // Arc start without a current pattern is ignored.
+    press(ArcStart);
+    EXPECT_FALSE(root->teachStates()[0]);
+
+    press(NewProcess);
+    EXPECT_EQ(titles(), (Titles{"SafePoint_0", "Weld_pattern_0"}));
+    EXPECT_EQ(root->currentWeldIndex(), 1);
+    ASSERT_EQ(patternTitles(1), (Titles{"Approach_0", "Weldstart_0", "Exit_0"}));
+
+    // A second new process is refused until the exit point is taught.
+    press(NewProcess);
+    EXPECT_EQ(titles().size(), 2u);
+
+    press(Line);
+    EXPECT_TRUE(root->determineIfAdjacentPointsAreEnabled());
+    press(Line);
+    EXPECT_EQ(patternTitles(1), (Titles{"Approach_0", "Approach_1", "Weldstart_0", "Exit_0"}));
+
+    press(ArcStart);
+    EXPECT_TRUE(root->teachStates()[0]);
+    press(Line);
+    EXPECT_TRUE(root->determineWhetherTheArcStartingPointIsEnabled());
+
+    press(ArcEnd);
+    EXPECT_FALSE(root->teachStates()[0]);
+    EXPECT_TRUE(root->teachStates()[1]);
+    press(Line);
+    EXPECT_TRUE(root->determineWhetherTheFirstExitPointIsEnabled());
+    press(Line);
+    EXPECT_EQ(patternTitles(1), (Titles{"Approach_0", "Approach_1", "Weldstart_0", "Exit_0", "Exit_1"}));
+
+    press(NewProcess);
+    EXPECT_EQ(titles(), (Titles{"SafePoint_0", "Weld_pattern_0", "Weld_pattern_1"}));
+    EXPECT_EQ(root->currentWeldIndex(), 2);
+    EXPECT_EQ(root->teachStates(), (std::array<bool, 3>{false, false, false}));
+
+    press(Clear);
+    EXPECT_EQ(titles(), Titles{"SafePoint_0"});
+    EXPECT_EQ(root->currentWeldIndex(), 0);
+}
+
+TEST_F(TeachIn, AHeldButtonActsOnce)
+{
+    set(0, NewProcess, true);
+    root->buttonAddProgram();
+    root->buttonAddProgram();
+    root->buttonAddProgram();
+    EXPECT_EQ(titles().size(), 2u);
+    set(0, NewProcess, false);
+    root->buttonAddProgram();
+    EXPECT_EQ(titles().size(), 2u);
+}
+
+TEST_F(TeachIn, ArcControlInvertsDryRunWithoutAnUndoStep)
+{
+    const std::string before = fixture.undo()->undoActionName();
+    press(ArcControl);
+    EXPECT_FALSE(bool(root->weldImitateRun));
+    EXPECT_EQ(fixture.undo()->undoActionName(), before);
+    press(ArcControl);
+    EXPECT_TRUE(bool(root->weldImitateRun));
+}
+
+TEST_F(TeachIn, EachTeachingPressIsOneUndoStep)
+{
+    press(Line);
+    EXPECT_EQ(fixture.undo()->undoActionName(), "assign_safetypoints");
+    fixture.undo()->undo();
+    EXPECT_FALSE(definedAt(fixture.rootChild(0)));
+    press(NewProcess);
+    EXPECT_EQ(fixture.undo()->undoActionName(), "add_weld_process");
+    press(Line);
+    EXPECT_EQ(fixture.undo()->undoActionName(), "approach_pointpoints");
+}
+
+TEST_F(TeachIn, ToolButtonsBuildAPathWithoutASecondPattern)
+{
+    fixture.install()->enableToolIo = true;
+    ScreenOf<WeldProgramNodeView> screen(fixture, serviceTypeName<WeldProgramNodeService>(), root);
+    auto tick = [&] { screen.view->addingWaypointsToPeripherals(); };
+    auto pressTool = [&](int input) {
+        set(1, input, true);
+        tick();
+        set(1, input, false);
+        tick();
+    };
+    pressTool(0);
+    EXPECT_TRUE(definedAt(fixture.rootChild(0)));
+    pressTool(0);
+    EXPECT_EQ(titles(), (Titles{"SafePoint_0", "Weld_pattern_0"}));
+    pressTool(0);
+    EXPECT_TRUE(root->determineIfAdjacentPointsAreEnabled());
+    pressTool(0);
+    EXPECT_EQ(patternTitles(1), (Titles{"Approach_0", "Approach_1", "Weldstart_0", "Exit_0"}));
+    pressTool(1);
+    EXPECT_TRUE(root->determineWhetherTheArcStartingPointIsEnabled());
+    EXPECT_EQ(titles().size(), 2u);
+
+    // A button number beyond the tool's inputs does nothing.
+    fixture.install()->addLineIoPort = 4;
+    pressTool(0);
+    EXPECT_EQ(patternTitles(1).size(), 4u);
+}
+
+TEST_F(TeachIn, TimerRunsOnlyWhileTheScreenIsOpenAndTeachInIsOn)
+{
+    ScreenOf<WeldProgramNodeView> screen(fixture, serviceTypeName<WeldProgramNodeService>(), root);
+    root->openView();
+    EXPECT_FALSE(screen.view->isTeachInTimerActive());
+    fixture.install()->isIOMethod = true;
+    root->openView();
+    EXPECT_TRUE(screen.view->isTeachInTimerActive());
+    root->closeView();
+    EXPECT_FALSE(screen.view->isTeachInTimerActive());
+}

@@ -1,0 +1,317 @@
+// The linear segment's script: the plain move, the controller's weaves, the
+// computed crescent and trapezoid paths, and the end of the weld written by
+// the weld start's last segment only when the weld start struck an arc.
+
+#include "seam_host.h"
+
+#include "foundation/common_function.h"
+#include "weave/crescentweave.h"
+
+#include <velk_sdk/robot_proxy.h>
+
+#include <gtest/gtest.h>
+
+using namespace seam_test;
+
+namespace {
+
+const Lines kEndPoint{"Linear_0_end_p = {0.1,0.2,0.3,0,3.14159,0}", "Linear_0_end_q = {0,0,0,0,0,0}"};
+const std::string kMove8 = "moveLine(Linear_0_end_p,1.2, 0.008, 0, 0)";
+const Lines kDeviceEnd{"weld_rpc_service.setCurrent(90)",
+                       "weld_rpc_service.setVoltageSeparationModel(18)",
+                       "sleep(0.5)",
+                       "weld_rpc_service.setWeldingStatus(2)",
+                       "weld_rpc_service.setCurrent(0)",
+                       "weld_rpc_service.setVoltageSeparationModel(0)",
+                       "weld_rpc_service.setGasStatus(1)",
+                       "sleep(0.5)",
+                       "weld_rpc_service.setGasStatus(2)"};
+
+struct LastSegmentCase {
+    const char* name;
+    Welding welding;
+    Lines expectedAfterMove;
+};
+
+Welding welding(std::function<void(Welding&)> change)
+{
+    Welding w;
+    change(w);
+    return w;
+}
+
+class LinearLastSegment : public ::testing::TestWithParam<LastSegmentCase>
+{
+};
+
+} // namespace
+
+TEST_P(LinearLastSegment, EndsOnlyWhatTheWeldStartStarted)
+{
+    SeamHost fixture;
+    auto linear = fixture.addLinear();
+    linear->endPose = std::vector<double>{0.1, 0.2, 0.3, 0, 3.14159, 0};
+    fixture.apply(GetParam().welding);
+    Lines expected = kEndPoint;
+    if (GetParam().welding.parameterId < 0)
+        expected.push_back("moveLine(Linear_0_end_p,1.2, 0.25, 0, 0)");
+    else
+        expected.push_back(kMove8);
+    expected.insert(expected.end(), GetParam().expectedAfterMove.begin(), GetParam().expectedAfterMove.end());
+    EXPECT_EQ(SeamHost::scriptOf(*linear), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, LinearLastSegment,
+    ::testing::Values(
+        LastSegmentCase{"IoWithDetection", Welding{}, joined({{"speedFractionCritical(false)"}, ioArcEnd(true)})},
+        LastSegmentCase{"IoWithoutDetection", welding([](Welding& w) { w.arcDetection = false; }),
+                        joined({{"speedFractionCritical(false)"}, ioArcEnd(false)})},
+        LastSegmentCase{"DeviceKillsFirst", welding([](Welding& w) { w.communication = 1; }),
+                        joined({{"speedFractionCritical(false)", "kill(detection_arcing_thread)", "sleep(0)"},
+                                kDeviceEnd})},
+        LastSegmentCase{"AnyNonZeroCommunicationIsTheDevice", welding([](Welding& w) {
+                            w.communication = 7;
+                            w.arcDetection = false;
+                        }),
+                        joined({{"speedFractionCritical(false)", "sleep(0)"}, kDeviceEnd})},
+        LastSegmentCase{"DryRunWritesNoArcEnd", welding([](Welding& w) { w.dryRun = true; }),
+                        {"speedFractionCritical(false)"}},
+        LastSegmentCase{"ArcSwitchedOffAtTheWeldStart", welding([](Welding& w) { w.strikeArc = false; }),
+                        {"speedFractionCritical(false)"}},
+        LastSegmentCase{"LaserFalls", welding([](Welding& w) { w.weldType = 1; }),
+                        joined({{"speedFractionCritical(false)"}, laserFall()})},
+        LastSegmentCase{"LaserDryRunWritesNothing", welding([](Welding& w) {
+                            w.weldType = 1;
+                            w.dryRun = true;
+                        }),
+                        {"speedFractionCritical(false)"}},
+        LastSegmentCase{"NoRowMovesAtTheWeldStartSpeedAndEndsNothing",
+                        welding([](Welding& w) { w.parameterId = -1; }), {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LinearScript, DeviceFormWithOnlyZeroEndValuesSwitchesTheArcOffAlone)
+{
+    SeamHost fixture;
+    auto linear = fixture.addLinear();
+    CraftParam row = plainRow();
+    row.craft_off_current = 1e-10;
+    row.craft_off_voltage = -1e-10;
+    row.craft_arc_extinguishing_time = 0;
+    fixture.setRows({row});
+    fixture.apply(welding([](Welding& w) { w.communication = 1; }));
+    const Lines lines = SeamHost::scriptOf(*linear);
+    const Lines tail(lines.end() - 3, lines.end());
+    EXPECT_EQ(tail, (Lines{"kill(detection_arcing_thread)", "sleep(0)", "weld_rpc_service.setWeldingStatus(2)"}));
+}
+
+TEST(LinearScript, OnlyTheLastTrajectorySegmentEndsTheWeld)
+{
+    SeamHost fixture;
+    auto first = fixture.addLinear();
+    first->identity().setNumber(0);
+    auto second = fixture.addLinear();
+    second->identity().setNumber(1);
+    EXPECT_EQ(SeamHost::scriptOf(*first).back(), "moveLine(Linear_0_end_p,1.2, 0.008, 0, 0)");
+    EXPECT_EQ(SeamHost::scriptOf(*second).back(), "setStandardDigitalOutput(gas_port,false)");
+    // A suppressed last segment hands the end to the one before it.
+    second->isSuppress = true;
+    fixture.treeOf(second.get())->setSuppressed(true);
+    EXPECT_EQ(SeamHost::scriptOf(*first).back(), "setStandardDigitalOutput(gas_port,false)");
+}
+
+TEST(LinearScript, ARowTheInstallationNoLongerHoldsWritesNoMoveAtSpeedZero)
+{
+    SeamHost fixture;
+    auto linear = fixture.addLinear();
+    fixture.weldStart->parameterID = 42;
+    EXPECT_TRUE(SeamHost::scriptOf(*linear).empty());
+}
+
+TEST(LinearScript, MoveSettingsAndSwitches)
+{
+    SeamHost fixture;
+    auto linear = fixture.addLinear();
+    fixture.addLinear(); // not the last segment
+    linear->blendType = 1;
+    linear->blendRadius = 20.0;
+    EXPECT_EQ(SeamHost::scriptOf(*linear).back(), "moveLine(Linear_0_end_p,1.2, 0.008, 0.02, 0)");
+
+    fixture.weldStart->movel_is_select = false;
+    EXPECT_TRUE(SeamHost::scriptOf(*linear).empty());
+    fixture.weldStart->movel_is_select = true;
+
+    linear->isSuppress = true;
+    EXPECT_TRUE(SeamHost::scriptOf(*linear).empty());
+}
+
+TEST(LinearScript, UnknownWeaveWritesNoMotionButStillEndsTheWeld)
+{
+    SeamHost fixture;
+    auto linear = fixture.addLinear();
+    CraftParam row = plainRow();
+    row.craft_weave = 5;
+    fixture.setRows({row});
+    EXPECT_EQ(SeamHost::scriptOf(*linear), joined({{"speedFractionCritical(false)"}, ioArcEnd(true)}));
+}
+
+TEST(LinearScript, SineWeaveBracketsTheMoveWithTheControllersWeaving)
+{
+    SeamHost fixture;
+    auto linear = fixture.addLinear();
+    fixture.addLinear();
+    CraftParam row = plainRow();
+    row.craft_weave = 1;
+    row.craft_frequency = 2;
+    row.craft_amplitude = 3;
+    fixture.setRows({row});
+    const Lines lines = SeamHost::scriptOf(*linear);
+    ASSERT_EQ(lines.size(), 12u);
+    EXPECT_EQ(lines[0], "Linear_0_end_p = {0,0,0,0,0,0}");
+    EXPECT_EQ(lines[2], "last_node_pose = {0,0,0,0,0,0}");
+    EXPECT_EQ(lines[3], "current_node_pose = {0,0,0,0,0,0}");
+    EXPECT_EQ(lines[4], "do");
+    EXPECT_EQ(lines[5], "  " + fixture.install()->getWeaveScript(
+                                   fixture.weldStart->obtainWeldingProcessParameterInformation(), "SINE"));
+    EXPECT_EQ(lines[6], "  weaveStart(weave_SINE_param)");
+    EXPECT_EQ(lines[7], "  Linear_0_end_p = {0,0,0,0,0,0}");
+    EXPECT_EQ(lines[9], "  " + kMove8);
+    EXPECT_EQ(lines[10], "  weaveEnd()");
+    EXPECT_EQ(lines[11], "end");
+
+    linear->linearWeaveType = 2; // leaves the two pose records out
+    EXPECT_EQ(SeamHost::scriptOf(*linear).size(), 10u);
+}
+
+namespace {
+
+// A 30 mm seam along x from the weld start's point, welded at 10 mm/s.
+struct WeaveCase : SeamHost {
+    explicit WeaveCase(int weave, int standingTime)
+    {
+        weldStart->weldstart_pose = std::vector<double>{0, 0, 0.1, 3.14159265358979, 0, 0};
+        linear = addLinear();
+        linear->endPose = std::vector<double>{0.03, 0, 0.1, 3.14159265358979, 0, 0};
+        row = plainRow();
+        row.craft_speed = 10;
+        row.craft_weave = static_cast<uint8_t>(weave);
+        row.craft_frequency = 2;
+        row.craft_amplitude = 2;
+        row.craft_standing_time = static_cast<uint16_t>(standingTime);
+        setRows({row});
+    }
+
+    std::vector<std::vector<double>> expectedPath() const
+    {
+        weld_common_datatype::welder_move::CrescentWeaveParam param;
+        param.amplitude = 0.002;
+        param.hold_time[0] = param.hold_time[1] = row.craft_standing_time / 1000.0;
+        param.direction = false;
+        if (row.craft_weave == 3) {
+            param.step = 10.0 / 2 / 1200;
+            param.depth = 0.2;
+        } else {
+            param.step = 10.0 / 2 / 1000;
+            param.hold_distance[0] = param.hold_distance[1] = row.craft_standing_time / 1000.0 * 0.01;
+        }
+        return CrescentWeave().getWeavePathPointPoseByHoldDistance(
+            weldStart->weldstart_pose, linear->endPose, param, std::make_shared<tesk::velk_sdk::RobotProxy>());
+    }
+
+    static std::string pose(const std::vector<double>& p)
+    {
+        return tesk::velk_scope::CommonFunction::waypointPoseToQString(QVector<double>(p.begin(), p.end())).toStdString();
+    }
+
+    std::shared_ptr<LinearProgramNodeContribution> linear;
+    CraftParam row;
+};
+
+} // namespace
+
+TEST(LinearWeave, CrescentWritesThePathAsArcsWithDwells)
+{
+    WeaveCase fixture(3, 0);
+    const auto path = fixture.expectedPath();
+    ASSERT_GE(path.size(), 3u);
+    const Lines lines = SeamHost::scriptOf(*fixture.linear);
+    Lines expected{"Linear_0_end_p = {0.03,0,0.1,3.14159,0,0}", "Linear_0_end_q = {0,0,0,0,0,0}",
+                   "last_node_pose = {0,0,0.1,3.14159,0,0}", "current_node_pose = {0.03,0,0.1,3.14159,0,0}",
+                   "moveLine(" + WeaveCase::pose(path[0]) + ",0.2,0.01,0,0)", "setCirclePathMode(0)"};
+    for (std::size_t j = 1; 2 * j <= path.size() - 1; ++j) {
+        expected.push_back("moveCircle(" + WeaveCase::pose(path[2 * j - 1]) + "," + WeaveCase::pose(path[2 * j])
+                           + ",0.2,0.01,0,0)");
+        expected.push_back("sleep(0)");
+    }
+    expected.push_back("moveLine(" + WeaveCase::pose({0.03, 0, 0.1, 3.14159265358979, 0, 0}) + ",0.2, 0.01, 0, 0)");
+    expected.push_back("speedFractionCritical(false)");
+    const Lines arcEnd = ioArcEnd(true);
+    expected.insert(expected.end(), arcEnd.begin(), arcEnd.end());
+    EXPECT_EQ(lines, expected);
+    EXPECT_TRUE(fixture.linear->weaveProblem().isEmpty());
+}
+
+TEST(LinearWeave, TrapezoidDwellsOrBlendsByTheStandingTime)
+{
+    for (int standing : {0, 200}) {
+        WeaveCase fixture(4, standing);
+        fixture.addLinear(); // not last: the path alone
+        const auto path = fixture.expectedPath();
+        ASSERT_FALSE(path.empty());
+        const double weaveSpeed = CrescentWeave().weldingSpeedToSwingWeldingSpeed(10, 2, 2) / 1000.0;
+        Lines expected;
+        for (const auto& point : path) {
+            expected.push_back("moveLine(" + WeaveCase::pose(point) + ",0.2,"
+                               + QString::number(weaveSpeed, 'g', 6).toStdString() + (standing ? ",0,0)" : ",0.001,0)"));
+            if (standing)
+                expected.push_back("sleep(0.2)");
+        }
+        const Lines lines = SeamHost::scriptOf(*fixture.linear);
+        const Lines pathLines(lines.begin() + 4, lines.end() - 1);
+        EXPECT_EQ(pathLines, expected) << "standing time " << standing;
+    }
+}
+
+TEST(LinearWeave, AnEmptyPathIsNeverASuccess)
+{
+    WeaveCase fixture(3, 0);
+    fixture.row.craft_frequency = 0; // no step: no path
+    fixture.setRows({fixture.row});
+    fixture.linear->nodeIsDefine = true;
+    EXPECT_FALSE(fixture.linear->weaveProblem().isEmpty());
+    EXPECT_FALSE(fixture.linear->isDefined());
+    // The lines before the weave stay; no move and no end of the weld follow.
+    const Lines lines = SeamHost::scriptOf(*fixture.linear);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[3], "current_node_pose = {0.03,0,0.1,3.14159,0,0}");
+
+    fixture.row.craft_frequency = 2;
+    fixture.setRows({fixture.row});
+    EXPECT_TRUE(fixture.linear->isDefined());
+}
+
+TEST(LinearWeave, StartsWhereThePreviousMotionEndedWhateverKindOfNodePrecedes)
+{
+    WeaveCase fixture(3, 0);
+    // Weld start point, then: a circular segment, a host folder, a spot stand-in,
+    // weld parameters, a bind folder; the linear segment goes last.
+    fixture.weldStartTree->removeChild(fixture.treeOf(fixture.linear.get()));
+    auto circular = fixture.addCircular();
+    circular->endPose = std::vector<double>{0.02, 0, 0.1, 3.14159265358979, 0, 0};
+    fixture.weldStartTree->addChild(fixture.host.programModel()->getProgramNodeFactory()->createFolderNode());
+    fixture.weldStartTree->addChild(fixture.create(serviceTypeName<SpotWeldProjectProgramNodeService>()));
+    fixture.weldStartTree->addChild(fixture.create(serviceTypeName<WeldParametersProgramNodeService>()));
+    auto linear = fixture.addLinear();
+    EXPECT_EQ(linear->getLastNodePose().first, (std::vector<double>{0.02, 0, 0.1, 3.14159265358979, 0, 0}));
+
+    auto bind = fixture.addBindFolder(2);
+    bind[1]->bindPointPose = std::vector<double>{0.03, 0, 0.1, 3.14159265358979, 0, 0};
+    auto after = fixture.addLinear();
+    EXPECT_EQ(after->getLastNodePose().first, (std::vector<double>{0.03, 0, 0.1, 3.14159265358979, 0, 0}));
+
+    // The first segment starts at the weld start's point, also when it shares its title.
+    after->identity().rename(circular->getTitle());
+    EXPECT_EQ(circular->getTitle(), after->getTitle());
+    fixture.weldStartTree->removeChild(fixture.treeOf(circular.get()));
+    EXPECT_EQ(linear->getLastNodePose().first, std::vector<double>(fixture.weldStart->weldstart_pose));
+}

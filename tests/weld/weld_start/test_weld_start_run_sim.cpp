@@ -1,0 +1,310 @@
+// A weld pattern with a weld start and one segment run on the simulated
+// controller's script runtime: the welder sees the gas pre-flow, the
+// set-points and the arc; an arc that never strikes is tried again
+// on_arc_repeat_times times, then the program switches the arc off and
+// aborts.
+
+#include "weld_start_host.h"
+
+#include "controller_sim_testing/controller_sim_process.h"
+
+#include <gtest/gtest.h>
+
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include <QThread>
+
+#include <chrono>
+
+using namespace weldstart_test;
+using controller_sim_testing::ChildProcess;
+using controller_sim_testing::ControllerSimProcess;
+
+namespace {
+
+bool mentions(const nlohmann::json& event, const char* text)
+{
+    return event.value("text", std::string()).find(text) != std::string::npos;
+}
+
+class WeldStartRun : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::string why;
+        ASSERT_TRUE(sim.start(&why)) << why;
+        fixture = std::make_unique<WeldStartHost>();
+        auto row = arcRow(3, 180, 22, 100, 18, 0.3);
+        row.craft_speed = 10; // mm/s along the seam
+        fixture->setArcRows({row});
+        fixture->install()->repeatTimesParam = 2;
+        fixture->buildPattern();
+        fixture->root->weldArcDetetion = true;
+        const auto install = fixture->install();
+        auto pose = install->getRobotCurrentPose();
+        const auto joints = install->getRobotCurrentJoints();
+        const auto offset = install->getRobotCurrentTcpOffset();
+        fixture->weldStart->setPose(pose, joints, offset);
+        fixture->weldStart->addLinear();
+        auto linear = WeldStartHost::contributionOf<LinearProgramNodeContribution>(
+            fixture->weldStartTree->getChildren().back());
+        ASSERT_TRUE(linear);
+        pose[0] += 0.02;
+        linear->setPose(pose, joints, offset);
+    }
+    void TearDown() override { fixture.reset(); }
+
+    static ControllerSimProcess::Options simOptions()
+    {
+        ControllerSimProcess::Options options;
+        options.binDir = ChildProcess::binDir();
+        return options;
+    }
+
+    nlohmann::json run(const std::string& script, int seconds = 60)
+    {
+        const auto loaded = sim.admin().call("loadScript", {script});
+        EXPECT_TRUE(loaded.value("loaded", false)) << loaded.dump() << "\n" << script;
+        sim.admin().call("playScript");
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        nlohmann::json state;
+        do {
+            state = sim.admin().call("getRun");
+            const std::string name = state["state"];
+            if (name != "loaded" && name != "running" && name != "paused")
+                break;
+            QThread::msleep(20);
+        } while (std::chrono::steady_clock::now() < until);
+        return state;
+    }
+
+    ControllerSimProcess sim{simOptions()};
+    std::unique_ptr<WeldStartHost> fixture;
+};
+
+// Whether weld_agent answers and has logged into the controller.
+bool deviceServiceReady(std::chrono::seconds timeout)
+{
+    const auto until = std::chrono::steady_clock::now() + timeout;
+    httplib::Client client("127.0.0.1", 30303);
+    client.set_connection_timeout(1);
+    while (std::chrono::steady_clock::now() < until) {
+        const auto response = client.Post("/jsonrpc", R"({"jsonrpc":"2.0","id":1,"method":"isHostAccesible","params":[]})",
+                                          "application/json");
+        if (response && response->status == 200) {
+            const auto answer = nlohmann::json::parse(response->body, nullptr, false);
+            if (answer.is_object() && answer.value("result", nlohmann::json()) == true)
+                return true;
+        }
+        QThread::msleep(100);
+    }
+    return false;
+}
+
+} // namespace
+
+TEST_F(WeldStartRun, SeamIsWeldedThroughTheDeviceService)
+{
+    ASSERT_TRUE(ChildProcess::waitForPortClosed(30303, std::chrono::seconds(10)));
+    ChildProcess agent({"weld_agent", {"30303"}, {}, ""});
+    std::string why;
+    ASSERT_TRUE(agent.start(&why)) << why;
+    ASSERT_TRUE(deviceServiceReady(std::chrono::seconds(20))) << agent.output();
+    fixture->install()->communicationTypeIndex = 1;
+    const std::string script = fixture->runScript();
+    const auto state = run(script);
+    EXPECT_EQ(state["state"], "finished") << state.dump() << "\n" << script;
+
+    std::string calls;
+    bool established = false;
+    for (const auto& event : sim.admin().call("getTimeline", {0})) {
+        const std::string kind = event.value("kind", std::string());
+        if (kind == "device")
+            calls += event.value("text", std::string()) + "\n";
+        if (kind == "welder" && mentions(event, "arc established"))
+            established = true;
+    }
+    const auto at = [&](const char* text) { return calls.find(text); };
+    ASSERT_NE(at("setCurrent(180)"), std::string::npos) << calls;
+    EXPECT_LT(at("setCurrent(180)"), at("setGasStatus(1)")) << calls;
+    EXPECT_LT(at("setGasStatus(1)"), at("setGasStatus(2)")) << calls;
+    EXPECT_LT(at("setGasStatus(2)"), at("setWeldingStatus(1)")) << "the pre-flow ends before the arc\n" << calls;
+    EXPECT_NE(calls.find("setWeldingStatus(2)", at("setWeldingStatus(1)")), std::string::npos) << calls;
+    EXPECT_TRUE(established) << "the welder behind weld_agent struck the arc";
+    agent.stop();
+}
+
+TEST_F(WeldStartRun, SeamIsWeldedThroughTheIo)
+{
+    const std::string script = fixture->runScript();
+    const auto state = run(script);
+    ASSERT_EQ(state["state"], "finished") << state.dump() << "\n" << script;
+
+    std::vector<std::string> welder;
+    bool arcOn = false;
+    bool weldedMove = false;
+    for (const auto& event : sim.admin().call("getTimeline", {0})) {
+        const std::string kind = event.value("kind", std::string());
+        if (kind == "output")
+            welder.push_back(event.value("text", std::string()));
+        if (kind == "output" && mentions(event, "arc on"))
+            arcOn = true;
+        else if (kind == "output" && mentions(event, "arc off"))
+            arcOn = false;
+        else if (kind == "move" && arcOn)
+            weldedMove = true;
+        else if (kind == "run" && mentions(event, "finished"))
+            EXPECT_FALSE(arcOn) << "the seam's own lines switch the arc off";
+    }
+    std::string seen;
+    for (const auto& text : welder)
+        seen += text + "\n";
+    const auto at = [&](const char* text) { return seen.find(text); };
+    ASSERT_NE(at("gas on"), std::string::npos) << seen;
+    EXPECT_LT(at("gas on"), at("gas off")) << seen;
+    EXPECT_LT(at("gas off"), at("arc on")) << "the pre-flow ends before the arc\n" << seen;
+    EXPECT_TRUE(weldedMove) << "the segment is welded with the arc on";
+}
+
+TEST_F(WeldStartRun, ArcThatNeverStrikesIsRetriedThenTheProgramAborts)
+{
+    sim.admin().call("setScriptWelder", {{{"arc_fails", true}}});
+    const std::string script = fixture->runScript();
+    const auto state = run(script);
+    EXPECT_EQ(state["state"], "aborted") << state.dump();
+
+    int strikes = 0;
+    bool arcOn = false;
+    bool gasOn = false;
+    bool movedWithArc = false;
+    bool sawAbort = false;
+    for (const auto& event : sim.admin().call("getTimeline", {0})) {
+        const std::string kind = event.value("kind", std::string());
+        if (kind == "output" && mentions(event, "arc on")) {
+            ++strikes;
+            arcOn = true;
+        } else if (kind == "output" && mentions(event, "arc off")) {
+            arcOn = false;
+        } else if (kind == "output" && mentions(event, "gas on")) {
+            gasOn = true;
+        } else if (kind == "output" && mentions(event, "gas off")) {
+            gasOn = false;
+        } else if (kind == "move" && arcOn) {
+            movedWithArc = true;
+        } else if (kind == "run" && (mentions(event, "abort") || mentions(event, "aborted"))) {
+            sawAbort = true;
+            EXPECT_FALSE(arcOn) << "the thread switched the arc off before aborting";
+            EXPECT_FALSE(gasOn);
+        }
+    }
+    EXPECT_TRUE(sawAbort);
+    EXPECT_EQ(strikes, 1 + 2) << "the first strike and two more tries";
+    EXPECT_FALSE(movedWithArc) << "the robot waits for the arc before the seam";
+}
+
+TEST_F(WeldStartRun, ProgramOfTwoHundredFiftySeamsRunsToItsEnd)
+{
+    const auto install = fixture->install();
+    const auto pose = install->getRobotCurrentPose();
+    const auto joints = install->getRobotCurrentJoints();
+    const auto offset = install->getRobotCurrentTcpOffset();
+    auto seamEnd = pose;
+    seamEnd[0] += 0.02;
+    for (int seam = 1; seam < 250; ++seam) {
+        auto pattern = fixture->add(fixture->rootTree, serviceTypeName<WeldPatternsProgramNodeService>());
+        for (const auto& child : pattern->getChildren()) {
+            auto start = WeldStartHost::contributionOf<WeldStartProgramNodeContribution>(child);
+            if (!start)
+                continue;
+            start->setPose(pose, joints, offset);
+            start->addLinear();
+            WeldStartHost::contributionOf<LinearProgramNodeContribution>(child->getChildren().back())
+                ->setPose(seamEnd, joints, offset);
+        }
+    }
+    const std::string script = fixture->runScript();
+    const auto state = run(script, 120);
+    EXPECT_EQ(state["state"], "finished") << state.dump();
+    int established = 0;
+    bool arcOn = false;
+    for (const auto& event : sim.admin().call("getTimeline", {0})) {
+        const std::string kind = event.value("kind", std::string());
+        if (kind == "welder" && mentions(event, "arc established"))
+            ++established;
+        else if (kind == "output" && mentions(event, "arc on"))
+            arcOn = true;
+        else if (kind == "output" && mentions(event, "arc off"))
+            arcOn = false;
+    }
+    EXPECT_GE(established, 250) << "every seam is welded";
+    EXPECT_FALSE(arcOn) << "the program ends with the arc off";
+}
+
+// The pattern suppresses the seam's own segments while a multi-layer pass
+// follows: the pass ends the weld start's arc and thread, or the first
+// thread would abort the program when a bead's arc goes off.
+TEST_F(WeldStartRun, MultiLayerPassAfterSuppressedSegmentsRunsToItsEnd)
+{
+    auto linear = WeldStartHost::contributionOf<LinearProgramNodeContribution>(
+        fixture->weldStartTree->getChildren().back());
+    linear->isSuppress = true;
+    fixture->pattern->addMultiWelProgramNode();
+    std::shared_ptr<MultiWeldProgramNodeContribution> pass;
+    for (const auto& child : fixture->patternTree->getChildren())
+        if (auto found = WeldStartHost::contributionOf<MultiWeldProgramNodeContribution>(child))
+            pass = found;
+    ASSERT_TRUE(pass);
+    const auto install = fixture->install();
+    auto pose = install->getRobotCurrentPose();
+    const auto joints = install->getRobotCurrentJoints();
+    pose[1] += 0.005;
+    pass->setNodePose(0, pose, joints, {});
+    pose[1] += 0.005;
+    pass->setNodePose(1, pose, joints, {});
+
+    const std::string script = fixture->runScript();
+    const auto state = run(script);
+    EXPECT_EQ(state["state"], "finished") << state.dump() << "\n" << script;
+    bool arcOn = false;
+    int established = 0;
+    for (const auto& event : sim.admin().call("getTimeline", {0})) {
+        const std::string kind = event.value("kind", std::string());
+        if (kind == "welder" && mentions(event, "arc established"))
+            ++established;
+        else if (kind == "output" && mentions(event, "arc on"))
+            arcOn = true;
+        else if (kind == "output" && mentions(event, "arc off"))
+            arcOn = false;
+    }
+    EXPECT_GE(established, 3) << "the weld start and both beads";
+    EXPECT_FALSE(arcOn);
+}
+
+// The laser rises to its peak power in 0.1 s steps; a rise time that is not
+// a whole number of steps still ends at the peak, and no step exceeds it.
+TEST_F(WeldStartRun, LaserRiseEndsAtThePeakPower)
+{
+    fixture->install()->weldTypeIndex = 1;
+    auto row = laserRow(3, 4, 2, 250, 0);
+    row.craft_speed = 10;
+    fixture->setLaserRows({row});
+    const std::string script = fixture->runScript();
+    const auto state = run(script);
+    ASSERT_EQ(state["state"], "finished") << state.dump() << "\n" << script;
+    std::vector<double> power;
+    for (const auto& event : sim.admin().call("getTimeline", {0})) {
+        if (event.value("kind", std::string()) == "output" && mentions(event, "peak power"))
+            power.push_back(event.value("value", -1.0));
+    }
+    // The start's own peak line, three steps for 0.25 s (the last at the
+    // peak), and the seam's fall to 0 at its end; the controller records
+    // changes only.
+    const std::vector<double> expected{4.0, 4.0 / 3, 8.0 / 3, 4.0, 0.0};
+    ASSERT_EQ(power.size(), expected.size()) << sim.admin().call("getTimeline", {0}).dump();
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_NEAR(power[i], expected[i], 1e-9) << i;
+        EXPECT_LE(power[i], 4.0) << i;
+    }
+}

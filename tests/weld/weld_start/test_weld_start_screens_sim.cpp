@@ -1,0 +1,203 @@
+// The weld start, weld-parameters and multi-layer screens in the host,
+// driven through the host's keyboards and teach requests, with a picture of
+// each.
+
+#include "program_root/multi_weld/multi_weld_program_node_view.h"
+#include "weld_start/weld_parameters/weld_parameters_program_node_view.h"
+#include "weld_start/weld_start/weldstart_program_node_view.h"
+#include "weld_start_host.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStackedWidget>
+
+using namespace weldstart_test;
+
+namespace {
+
+struct Fixture : WeldStartHost
+{
+    Fixture()
+    {
+        setArcRows({arcRow(3, 180, 22, 100, 18, 0.3), arcRow(5, 150, 20, 0, 0, 0)});
+        buildPattern();
+    }
+    bool enter(QWidget* field, const QString& text) { return host.keyboardManager()->enterText(field, text); }
+};
+
+template <typename View>
+void expectPicture(ScreenOf<View>& screen, const QString& name)
+{
+    const QImage image = screen.screenshot(name);
+    EXPECT_EQ(image.size(), screen.container.size()) << name.toStdString();
+    EXPECT_TRUE(hasContent(image)) << name.toStdString();
+}
+
+using WeldStartScreen = ScreenOf<WeldStartProgramNodeView>;
+using ParamsScreen = ScreenOf<WeldParametersProgramNodeView>;
+using MultiWeldScreen = ScreenOf<MultiWeldProgramNodeView>;
+
+} // namespace
+
+TEST(WeldStartScreen, ShowsTheNodeWithoutWritingIt)
+{
+    Fixture f;
+    const std::string before = f.undo()->undoActionName();
+    WeldStartScreen screen(f, serviceTypeName<WeldStartProgramNodeService>(), f.weldStart);
+    EXPECT_EQ(f.undo()->undoActionName(), before) << "a refresh records nothing";
+    EXPECT_EQ(screen.w<QLineEdit>("le_speed")->text(), "250");
+    EXPECT_EQ(screen.w<QLabel>("lbl_speed_unit")->text(), "mm/s");
+    EXPECT_EQ(screen.w<QLineEdit>("le_acceleration")->text(), "1200");
+    EXPECT_EQ(screen.w<QAbstractButton>("rdo_own")->text(), "Tool speed:");
+    EXPECT_EQ(screen.w<QLabel>("lbl_acceleration")->text(), "Tool acceleration:");
+    auto* craft = screen.w<QComboBox>("cmb_craft_id");
+    ASSERT_EQ(craft->count(), 3);
+    EXPECT_EQ(craft->itemText(0), "No");
+    EXPECT_EQ(craft->currentText(), "3");
+    EXPECT_EQ(screen.w<QComboBox>("cmb_waypoints")->currentText(), "Weldstart_0");
+    EXPECT_FALSE(screen.w<QWidget>("pbn_moveJ_to_point")->isEnabled());
+    expectPicture(screen, "weld_start");
+
+    f.host.systemApi()->setUnitType(tesk::velk_scope::SystemApi::INCH);
+    f.weldStart->openView();
+    EXPECT_EQ(screen.w<QLineEdit>("le_speed")->text(), QString::number(250 / 25.4, 'g', 6));
+    EXPECT_EQ(screen.w<QLabel>("lbl_speed_unit")->text(), "in/s");
+
+    f.weldStart->movel_is_select = false;
+    f.weldStart->movej_is_select = true;
+    f.host.systemApi()->setUnitType(tesk::velk_scope::SystemApi::MILLIMETER);
+    f.weldStart->openView();
+    EXPECT_EQ(screen.w<QLineEdit>("le_speed")->text(), "60");
+    EXPECT_EQ(screen.w<QLabel>("lbl_speed_unit")->text(), "°/s");
+    EXPECT_EQ(screen.w<QLineEdit>("le_acceleration")->text(), "80");
+}
+
+TEST(WeldStartScreen, KeyboardsStoreSpeedAccelerationAndName)
+{
+    Fixture f;
+    WeldStartScreen screen(f, serviceTypeName<WeldStartProgramNodeService>(), f.weldStart);
+    ASSERT_TRUE(f.enter(screen.w<QLineEdit>("le_speed"), "100"));
+    EXPECT_DOUBLE_EQ(f.weldStart->weldstart_movel_speed, 0.1);
+    EXPECT_EQ(f.undo()->undoActionName(), "set_speed");
+    EXPECT_FALSE(f.enter(screen.w<QLineEdit>("le_speed"), "5000")) << "above the robot's tool speed";
+    EXPECT_DOUBLE_EQ(f.weldStart->weldstart_movel_speed, 0.1);
+    ASSERT_TRUE(f.enter(screen.w<QLineEdit>("le_acceleration"), "500"));
+    EXPECT_DOUBLE_EQ(f.weldStart->weldstart_movel_acc, 0.5);
+
+    auto* rename = screen.w<QWidget>("pbn_icon");
+    EXPECT_TRUE(f.enter(rename, "ABCDEFGHIJKLMNO"));
+    EXPECT_EQ(f.weldStart->getTitle(), "ABCDEFGHIJKLMNO");
+    EXPECT_EQ(screen.w<QComboBox>("cmb_waypoints")->currentText(), "ABCDEFGHIJKLMNO");
+    EXPECT_FALSE(f.enter(rename, "ABCDEFGHIJKLMNOP")) << "16 bytes";
+    EXPECT_FALSE(f.enter(rename, QString::fromUtf8("焊接起点焊接起"))) << "seven ideographs are 21 bytes";
+}
+
+TEST(WeldStartScreen, ProcessRowTrackAndTeach)
+{
+    Fixture f;
+    WeldStartScreen screen(f, serviceTypeName<WeldStartProgramNodeService>(), f.weldStart);
+    auto* craft = screen.w<QComboBox>("cmb_craft_id");
+    craft->setCurrentIndex(2);
+    EXPECT_EQ(f.weldStart->parameterID, 5);
+    craft->setCurrentIndex(0);
+    EXPECT_EQ(f.weldStart->parameterID, -1);
+    EXPECT_EQ(f.undo()->undoActionName(), "set_parameterID");
+
+    auto* track = screen.w<QComboBox>("cmb_track_type");
+    track->setCurrentIndex(1);
+    EXPECT_EQ(int(f.weldStart->cmb_weld_track), 1);
+    EXPECT_EQ(screen.w<QAbstractButton>("pbn_add_track")->text(), "+Circular");
+    screen.w<QAbstractButton>("pbn_add_track")->click();
+    ASSERT_EQ(f.weldStartTree->getChildren().size(), 1u);
+    EXPECT_TRUE(WeldStartHost::contributionOf<CircularProgramNodeContribution>(f.weldStartTree->getChildren().at(0)));
+    screen.w<QAbstractButton>("pbn_add_linear")->click();
+    EXPECT_EQ(f.weldStartTree->getChildren().size(), 2u);
+
+    screen.w<QAbstractButton>("pbn_edit_point")->click();
+    ASSERT_TRUE(f.interaction->answerPosition(false));
+    EXPECT_FALSE(f.weldStart->weldstart_is_define) << "a cancelled teach changes nothing";
+    screen.w<QAbstractButton>("pbn_edit_point")->click();
+    ASSERT_TRUE(f.interaction->answerPosition(true, {0.5, 0.1, 0.2, 3.14, 0, 0}, {0, -1, 1.5, 0, 1.57, 0}));
+    EXPECT_TRUE(f.weldStart->weldstart_is_define);
+    EXPECT_TRUE(screen.w<QWidget>("pbn_moveJ_to_point")->isEnabled());
+    // Without a controller the root has no joint angles for the point: no
+    // move is asked for rather than one to a made-up target.
+    screen.w<QAbstractButton>("pbn_moveJ_to_point")->click();
+    EXPECT_FALSE(f.interaction->hasPendingMove());
+    expectPicture(screen, "weld_start_taught");
+}
+
+TEST(WeldParametersScreen, StandardValuesThenTheNodesOwn)
+{
+    Fixture f;
+    auto paramsTree = f.addBefore(f.patternTree, f.weldStartTree, serviceTypeName<WeldParametersProgramNodeService>());
+    auto params = WeldStartHost::contributionOf<WeldParametersProgramNodeContribution>(paramsTree);
+    ParamsScreen screen(f, serviceTypeName<WeldParametersProgramNodeService>(), params);
+    auto* current = screen.w<QLineEdit>("le_on_current_para");
+    EXPECT_EQ(current->text(), "180");
+    EXPECT_EQ(screen.w<QLineEdit>("le_on_repea_times_para")->text(), "3") << "the installation's standard value";
+    EXPECT_EQ(screen.w<QLineEdit>("le_on_prepare_time_para")->text(), "10");
+    EXPECT_FALSE(current->isEnabled());
+    EXPECT_FALSE(screen.w<QWidget>("chk_arc_on")->isVisible());
+    EXPECT_EQ(short(params->onRepeatTimesPara), 1) << "showing the standard values stores nothing";
+    expectPicture(screen, "weld_parameters_standard");
+
+    screen.w<QAbstractButton>("rdo_use_standard_param")->setChecked(false);
+    EXPECT_TRUE(current->isEnabled());
+    EXPECT_EQ(screen.w<QLineEdit>("le_on_repea_times_para")->text(), "1");
+    EXPECT_FALSE(f.enter(screen.w<QLineEdit>("le_on_repea_times_para"), "11"));
+    EXPECT_TRUE(f.enter(screen.w<QLineEdit>("le_on_repea_times_para"), "10"));
+    EXPECT_EQ(short(params->onRepeatTimesPara), 10);
+    EXPECT_FALSE(f.enter(current, "551"));
+    EXPECT_TRUE(f.enter(current, "120"));
+    EXPECT_DOUBLE_EQ(params->onCurrentPara, 120.0);
+
+    screen.w<QAbstractButton>("pbn_arc_off_param")->click();
+    EXPECT_EQ(screen.w<QStackedWidget>("stk_param")->currentWidget()->objectName(), "wd_arc_off_param");
+    EXPECT_TRUE(params->pbnArcOffParamSelect);
+    expectPicture(screen, "weld_parameters_own_off_page");
+
+    f.install()->weldTypeIndex = 1;
+    params->openView();
+    EXPECT_EQ(screen.w<QStackedWidget>("stk_param")->currentWidget()->objectName(), "wd_laser_off_param");
+    EXPECT_FALSE(f.enter(screen.w<QLineEdit>("le_peak_power"), "11"));
+}
+
+TEST(MultiWeldScreen, BeadsTeachSpeedAndRow)
+{
+    Fixture f;
+    f.pattern->addMultiWelProgramNode();
+    std::shared_ptr<MultiWeldProgramNodeContribution> pass;
+    for (const auto& child : f.patternTree->getChildren())
+        if (auto found = WeldStartHost::contributionOf<MultiWeldProgramNodeContribution>(child))
+            pass = found;
+    ASSERT_TRUE(pass);
+    MultiWeldScreen screen(f, serviceTypeName<MultiWeldProgramNodeService>(), pass);
+    auto* beads = screen.w<QComboBox>("cmb_current_layers_weldbead");
+    ASSERT_EQ(beads->count(), 2);
+    EXPECT_EQ(beads->itemText(1), "Set the 2 Weld beads start point");
+    EXPECT_EQ(screen.w<QLabel>("lbl_description")->text(),
+              "Multi-level multi-channel 2 requires 2 starting points to be set");
+    EXPECT_EQ(screen.w<QLineEdit>("le_speed")->text(), "250");
+    EXPECT_FALSE(screen.w<QWidget>("pbn_moveL_to_point")->isEnabled());
+
+    beads->setCurrentIndex(1);
+    EXPECT_EQ(short(pass->startPositionIndex), 1);
+    screen.w<QAbstractButton>("pbn_edit_waypoint")->click();
+    ASSERT_TRUE(f.interaction->answerPosition(true, {0.5, 0.01, 0.2, 3.14, 0, 0}, std::vector<double>(6, 0.3)));
+    EXPECT_EQ(pass->getMultiWeldStartingPose().at(1), (std::vector<double>{0.5, 0.01, 0.2, 3.14, 0, 0}));
+    screen.w<QAbstractButton>("pbn_moveJ_to_point")->click();
+    EXPECT_EQ(f.interaction->lastMoveJointTarget(), std::vector<double>(6, 0.3));
+
+    ASSERT_TRUE(f.enter(screen.w<QLineEdit>("le_speed"), "100"));
+    EXPECT_DOUBLE_EQ(pass->transitionSpeed, 0.1);
+    auto* rows = screen.w<QComboBox>("cmb_technology");
+    ASSERT_EQ(rows->count(), 3);
+    rows->setCurrentIndex(2);
+    EXPECT_EQ(pass->parameterID, 5);
+    expectPicture(screen, "multi_weld");
+}
