@@ -122,8 +122,9 @@ TEST(TransitionScreen, KeyboardsTakeValuesInTheUsersUnitsAndRefuseTheRest)
         EXPECT_NEAR(c.stored(*s.transition()), c.expected, 1e-12) << "case " << i;
         // The host's keypad cannot type letters at all; numbers out of
         // range get the validator's message.
-        if (!c.accepted && c.text != "abc")
+        if (!c.accepted && c.text != "abc") {
             EXPECT_TRUE(s.refusal().startsWith("Error: The value is between")) << "case " << i << s.refusal().toStdString();
+        }
     }
     SpotScreens inch(SystemApi::INCH);
     inch.transition()->motionMethod = std::string("MOVE_L");

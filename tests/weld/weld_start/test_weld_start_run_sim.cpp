@@ -155,8 +155,9 @@ TEST_F(WeldStartRun, SeamIsWeldedThroughTheIo)
             arcOn = false;
         else if (kind == "move" && arcOn)
             weldedMove = true;
-        else if (kind == "run" && mentions(event, "finished"))
+        else if (kind == "run" && mentions(event, "finished")) {
             EXPECT_FALSE(arcOn) << "the seam's own lines switch the arc off";
+        }
     }
     std::string seen;
     for (const auto& text : welder)
