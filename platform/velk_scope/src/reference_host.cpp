@@ -336,6 +336,9 @@ std::shared_ptr<CurrentContributionProvider<ProgramNodeContribution>> ReferenceH
 std::string ReferenceHost::generateScript()
 {
     auto writer = std::make_shared<ScriptTextWriter>();
+    // Like a real pendant, the features come first: the installation's lines
+    // may use them as well as the program's.
+    writer->writeFeatureDeclarations(*featureModel());
     writer->writeInstallation(m_installation);
     writer->writeNode(m_program->getRootTreeNode());
     return writer->script();

@@ -1,6 +1,13 @@
 #include <velk_scope/script_text_writer.h>
 
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <utility>
+
 #include <QString>
+
+#include <velk_scope/script_identifier.h>
 
 namespace tesk::velk_scope {
 
@@ -13,6 +20,22 @@ std::string number(double value) { return QString::number(value, 'g', 6).toStdSt
 std::string textOf(const std::shared_ptr<Expression>& expression)
 {
     return expression ? expression->toString() : std::string();
+}
+
+std::string poseLiteral(const std::vector<double>& pose)
+{
+    std::string text = "{";
+    for (std::size_t i = 0; i < pose.size(); ++i) {
+        if (i > 0)
+            text += ",";
+        text += QString::number(pose[i], 'g', 15).toStdString();
+    }
+    return text + "}";
+}
+
+bool isSixFiniteNumbers(const std::vector<double>& pose)
+{
+    return pose.size() == 6 && std::all_of(pose.begin(), pose.end(), [](double v) { return std::isfinite(v); });
 }
 
 } // namespace
@@ -78,6 +101,27 @@ void ScriptTextWriter::writeChildren()
     const auto parent = m_current.back();
     for (const auto& child : parent->getChildrenNotSuppressed())
         writeNode(child);
+}
+
+void ScriptTextWriter::writeFeatureDeclarations(const FeatureModel& features)
+{
+    const auto base = features.getBaseFeature();
+    const auto tool = features.getToolFeature();
+    std::vector<std::pair<std::string, std::shared_ptr<Feature>>> userFeatures;
+    std::map<std::string, int> uses;
+    for (const auto& feature : features.getFeatures()) {
+        if (!feature || feature == base || feature == tool)
+            continue;
+        const std::string name = ScriptIdentifier::fromName(feature->getDisplayName());
+        userFeatures.emplace_back(name, feature);
+        ++uses[name];
+    }
+    for (const auto& [name, feature] : userFeatures) {
+        const std::vector<double> pose = feature->getPose();
+        if (uses[name] > 1 || !ScriptIdentifier::isDeclarable(name) || !isSixFiniteNumbers(pose))
+            continue;
+        appendLine(name + " = " + poseLiteral(pose));
+    }
 }
 
 void ScriptTextWriter::writeInstallation(const std::shared_ptr<InstallationNodeContribution>& installation)

@@ -5,6 +5,8 @@
 #include <climits>
 #include <string>
 
+#include <velk_scope/script_identifier.h>
+
 namespace tesk::velk_scope {
 
 namespace {
@@ -37,12 +39,6 @@ bool readLeadingInt(const std::string& text, int& value)
         return false;
     value = static_cast<int>(signedValue);
     return true;
-}
-
-bool isIdentifierUnit(char16_t unit)
-{
-    return (unit >= u'a' && unit <= u'z') || (unit >= u'A' && unit <= u'Z') || (unit >= u'0' && unit <= u'9')
-        || unit == u'_';
 }
 
 } // namespace
@@ -121,16 +117,7 @@ QString NameIncrease::chineseToUnicode(const char* utf8Text)
 
 QString NameIncrease::chineseToUnicode(const QString& text)
 {
-    QString result;
-    result.reserve(text.size());
-    for (const QChar ch : text) {
-        const char16_t unit = ch.unicode();
-        if (isIdentifierUnit(unit))
-            result.append(ch);
-        else
-            result.append(QLatin1Char('u')).append(QString::number(static_cast<uint>(unit), 16));
-    }
-    return result;
+    return ScriptIdentifier::fromName(text);
 }
 
 } // namespace tesk::velk_scope

@@ -33,11 +33,10 @@ public:
     // `base` and a number carries.
     static QString createName(const QStringList& existingNames, const QString& base);
 
-    // The text made safe for a script identifier: CJK ideographs
-    // (U+4E00..U+9FA5) and Hangul syllables (U+AC00..U+D7AF) become "u" and
-    // their code in lower-case hex (U+710A -> u710a); every other UTF-16 unit
-    // that is not an ASCII letter, digit or "_" is written the same way, so a
-    // user-given name can never bring script text into the robot script.
+    // The text made safe for a script identifier, by the host's own rule
+    // (ScriptIdentifier::fromName): CJK ideographs and Hangul syllables become
+    // "u" and their code in lower-case hex (U+710A -> u710a), as does every
+    // other unit that is not an ASCII letter, digit or "_".
     static QString chineseToUnicode(const char* utf8Text);
     static QString chineseToUnicode(const QString& text);
 };

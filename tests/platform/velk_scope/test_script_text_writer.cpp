@@ -3,8 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <velk_scope/memory_feature_model.h>
+#include <velk_scope/script_identifier.h>
 #include <velk_scope/script_text_writer.h>
 #include <velk_scope/script_value_factory.h>
+#include <velk_scope/stored_feature.h>
+
+#include <cmath>
+#include <limits>
 
 #include "host_fixture.h"
 
@@ -113,6 +119,76 @@ TEST_F(ProgramScriptTest, RunWritesInstallationThenTheTreeInOrderWithChildrenInd
               "    -- Leaf_0\n"
               "    -- Leaf_1\n"
               "-- Leaf_2\n");
+}
+
+TEST_F(ProgramScriptTest, UserFeaturesAreDeclaredBeforeTheInstallationAndTheProgram)
+{
+    host.setInstallationNodeService("19InstallationService", std::make_shared<InstallationService>());
+    host.createInstallation();
+    host.featureModel()->addFeature(std::make_shared<StoredFeature>("Plane_1", std::vector<double>{0.1, 0.2, 0.3, 0, 0, M_PI / 2}));
+    // "Welding table" in Chinese: its script name is made of the code points.
+    host.featureModel()->addFeature(
+        std::make_shared<StoredFeature>("\xe7\x84\x8a\xe6\x8e\xa5\xe5\x8f\xb0", std::vector<double>{-0.25, 0, 1e-07, 3.14159265358979323, 0, 0}));
+    root()->addChild(make(kLeaf));
+
+    EXPECT_EQ(host.generateScript(),
+              "Plane_1 = {0.1,0.2,0.3,0,0,1.5707963267949}\n"
+              "u710au63a5u53f0 = {-0.25,0,1e-07,3.14159265358979,0,0}\n"
+              "local arc_port = 1\n"
+              "-- Leaf_0\n");
+}
+
+// A feature that would break the script or name the wrong frame is left
+// out; the others are still declared, each once.
+TEST(FeatureDeclarationTest, OnlyFeaturesWithAUsableNameAndPoseAreDeclared)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    MemoryFeatureModel model;
+    const std::vector<std::pair<std::string, std::vector<double>>> features = {
+        {"Plane_1", {1, 2, 3, 0, 0, 0}},
+        {"1st plane", {1, 2, 3, 0, 0, 0}},           // starts with a digit
+        {"end", {1, 2, 3, 0, 0, 0}},                 // a word of the language
+        {"Broken", {1, 2, 3, 0, 0, nan}},            // not a pose
+        {"Short", {1, 2, 3}},                        // not a pose
+        {"Table 2", {1, 0, 0, 0, 0, 0}},             // same script name as the next: neither
+        {"Tableu202", {2, 0, 0, 0, 0, 0}},
+        {"Pipe = {0,0,0,0,0,0}\nabort()", {0.5, 0, 0, 0, 0, 0}},
+    };
+    for (const auto& [name, pose] : features)
+        ASSERT_TRUE(model.addFeature(std::make_shared<StoredFeature>(name, pose))) << name;
+
+    auto writer = std::make_shared<ScriptTextWriter>();
+    writer->writeFeatureDeclarations(model);
+    EXPECT_EQ(writer->lines(), (std::vector<std::string>{
+                                   "Plane_1 = {1,2,3,0,0,0}",
+                                   "Pipeu20u3du20u7b0u2c0u2c0u2c0u2c0u2c0u7duaabortu28u29 = {0.5,0,0,0,0,0}"}));
+}
+
+TEST(FeatureDeclarationTest, BaseAndToolAreNeverDeclared)
+{
+    MemoryFeatureModel model;
+    auto writer = std::make_shared<ScriptTextWriter>();
+    writer->writeFeatureDeclarations(model);
+    EXPECT_TRUE(writer->lines().empty());
+}
+
+TEST(ScriptIdentifierTest, NamesBecomeIdentifiers)
+{
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"Plane_1", "Plane_1"},
+        {"Safe Point", "Safeu20Point"},
+        {"\xe7\x84\x8a", "u710a"},   // CJK ideograph
+        {"\xed\x95\x9c", "ud55c"},   // Hangul syllable
+        {"", ""},
+    };
+    for (const auto& [name, identifier] : cases)
+        EXPECT_EQ(ScriptIdentifier::fromName(name), identifier) << name;
+
+    const std::vector<std::pair<std::string, bool>> declarable = {
+        {"Plane_1", true}, {"_x", true}, {"u710a", true}, {"", false}, {"1a", false},
+        {"end", false},    {"nil", false}, {"a b", false}, {"ends", true}};
+    for (const auto& [identifier, ok] : declarable)
+        EXPECT_EQ(ScriptIdentifier::isDeclarable(identifier), ok) << identifier;
 }
 
 } // namespace

@@ -112,5 +112,68 @@ TEST_F(SinglePointRun, RobotPassesTheTaughtPointsAndEndsAtTheExit)
         EXPECT_NEAR(finalPose[i], away.pose[i], 1e-6) << i;
 }
 
+// Points taught under a user feature are written relative to it by its
+// script name; the host declares the feature with its current pose, so the
+// program runs, and points follow the feature when it has moved since.
+TEST_F(SinglePointRun, PointsTaughtUnderAUserFeatureFollowItsCurrentPose)
+{
+    struct Case {
+        const char* feature;
+        double shiftX; // the feature moved along base x after teaching
+    };
+    const std::vector<Case> cases = {
+        {"Plane_1", 0.0},
+        {"Plane_1", 0.05},
+        {"\xe7\x84\x8a\xe6\x8e\xa5\xe5\x8f\xb0", 0.0}, // a Chinese name: u710au63a5u53f0
+    };
+    for (const auto& child : pattern->getChildren()) {
+        if (!std::dynamic_pointer_cast<SinglePointMoveContribution>(child->getProgramNode()->getProgramNodeContribution()))
+            pattern->removeChild(child);
+    }
+    pattern->removeChild(pattern->getChildren().at(1)); // the exit point: safe point and approach are enough
+    const auto safe = PositioningHost::contributionAt<SinglePointMoveContribution>(fixture.rootTree->getChildren().at(0));
+    const auto approach = PositioningHost::contributionAt<SinglePointMoveContribution>(pattern->getChildren().at(0));
+    const Taught home = reachable({0, -0.3, 1.2, 0.1, 1.5, 0});
+    const Taught near = reachable({0.3, -0.5, 1.4, 0.2, 1.4, 0.1});
+    const std::vector<double> featurePose{0.1, 0.2, 0.3, 0, 0, M_PI / 2};
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.feature) + " shifted " + std::to_string(c.shiftX));
+        auto feature = std::make_shared<StoredFeature>(c.feature, featurePose);
+        ASSERT_TRUE(fixture.host.featureModel()->addFeature(feature));
+        fixture.root->setFeatureSelection(c.feature);
+        safe->setPose(home.pose, home.joints, std::vector<double>(6, 0.0));
+        approach->setPose(near.pose, near.joints, std::vector<double>(6, 0.0));
+        approach->setPbnMoveType(MoveNode::MOVE_L, true);
+        std::vector<double> moved = featurePose;
+        moved[0] += c.shiftX;
+        feature->setPose(moved);
+        sim.admin().setJointPositions({0, 0, 0, 0, 0, 0});
+
+        const std::string script = fixture.host.generateScript();
+        const json run = runToTheEnd(script);
+        EXPECT_EQ(run.value("state", ""), "finished") << run.dump() << "\n" << script;
+
+        // The feature moved by a pure base translation, so every point moves with it.
+        std::vector<std::vector<double>> targets;
+        for (const json& event : sim.admin().call("getTimeline", json::array({0}))) {
+            if (event.value("kind", "") == "move" && event.contains("target"))
+                targets.push_back(event["target"].get<std::vector<double>>());
+        }
+        ASSERT_EQ(targets.size(), 2u) << "safe point and approach";
+        const std::vector<std::vector<double>> taught{home.pose, near.pose};
+        for (std::size_t move = 0; move < 2; ++move) {
+            EXPECT_NEAR(targets[move][0], taught[move][0] + c.shiftX, 1e-6) << "move " << move;
+            for (std::size_t i = 1; i < 3; ++i)
+                EXPECT_NEAR(targets[move][i], taught[move][i], 1e-6) << "move " << move << " coordinate " << i;
+        }
+        const auto finalPose = sim.admin().state()["robot"]["tcp_pose"].get<std::vector<double>>();
+        EXPECT_NEAR(finalPose[0], near.pose[0] + c.shiftX, 1e-6);
+        for (std::size_t i = 1; i < 3; ++i)
+            EXPECT_NEAR(finalPose[i], near.pose[i], 1e-6) << i;
+        fixture.host.featureModel()->removeFeature(c.feature);
+    }
+}
+
 } // namespace
 } // namespace positioning_test

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include <velk_scope/feature_model.h>
 #include <velk_scope/installation_node_contribution.h>
 #include <velk_scope/script_writer.h>
 #include <velk_scope/tree_node.h>
@@ -33,6 +34,15 @@ public:
     void sync() override;
     void writeChildren() override;
 
+    // One line "<name> = {x,y,z,rx,ry,rz}" (15 significant digits) for each
+    // of the user's features, Base and Tool left out, so that nodes can write
+    // poses relative to a feature by its script name (ScriptIdentifier). A
+    // feature whose script name cannot stand alone in the script, is shared
+    // with another feature ("Plane 1" and "Planeu201"), or whose pose is not
+    // six finite numbers is not declared:
+    // a program using it stops on the undeclared name instead of moving in
+    // a wrong frame, and the others still run.
+    void writeFeatureDeclarations(const FeatureModel& features);
     void writeInstallation(const std::shared_ptr<InstallationNodeContribution>& installation);
     // A suppressed node writes nothing; a node without a contribution (a
     // folder, the root) writes its children.
