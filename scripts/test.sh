@@ -26,6 +26,9 @@ export QT_QPA_PLATFORM=offscreen
 if [[ $sanitize == 0 ]]; then
   build=${WELD_BUILD_DIR:-$root/build}
   bash "$root/scripts/build.sh"
+  # Layout is told, not enforced: a change that is not laid out as
+  # .clang-format says is listed here and still tested.
+  bash "$root/scripts/check-format.sh" || true
   cd "$build"
   ctest --output-on-failure --parallel "$(nproc)" --timeout 300
   exit 0
