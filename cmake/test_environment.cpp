@@ -5,7 +5,8 @@
 
 namespace {
 
-struct TestEnvironmentDefaults {
+struct TestEnvironmentDefaults
+{
     TestEnvironmentDefaults()
     {
         setenv("QT_QPA_PLATFORM", "offscreen", 0);

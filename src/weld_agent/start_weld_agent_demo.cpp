@@ -18,28 +18,29 @@
 
 #include <pthread.h>
 
-int main(int, char **) {
-  // Blocked before any thread starts, so every thread inherits the mask and
-  // only the waiter below receives the two signals.
-  sigset_t endSignals;
-  sigemptyset(&endSignals);
-  sigaddset(&endSignals, SIGTERM);
-  sigaddset(&endSignals, SIGINT);
-  pthread_sigmask(SIG_BLOCK, &endSignals, nullptr);
+int main(int, char**)
+{
+    // Blocked before any thread starts, so every thread inherits the mask and
+    // only the waiter below receives the two signals.
+    sigset_t endSignals;
+    sigemptyset(&endSignals);
+    sigaddset(&endSignals, SIGTERM);
+    sigaddset(&endSignals, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &endSignals, nullptr);
 
-  WeldAgentRpcService service(30303);
-  service.startListening();
-  service.detach();
+    WeldAgentRpcService service(30303);
+    service.startListening();
+    service.detach();
 
-  std::thread waiter([&endSignals] {
-    int signal = 0;
-    sigwait(&endSignals, &signal);
-    WELD_AGENT_LOG("Stopping on signal " + std::to_string(signal));
-    DeviceOperationModel::Instance().stop();
-  });
-  service.exec();
-  waiter.join();
-  service.shutdown();
-  WELD_AGENT_LOG("Stopped");
-  return 0;
+    std::thread waiter([&endSignals] {
+        int signal = 0;
+        sigwait(&endSignals, &signal);
+        WELD_AGENT_LOG("Stopping on signal " + std::to_string(signal));
+        DeviceOperationModel::Instance().stop();
+    });
+    service.exec();
+    waiter.join();
+    service.shutdown();
+    WELD_AGENT_LOG("Stopped");
+    return 0;
 }

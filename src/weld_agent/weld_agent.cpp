@@ -1,3 +1,6 @@
 #include "weld_agent.h"
 
-int WeldAgent::testFunction(int x) { return x + 1; }
+int WeldAgent::testFunction(int x)
+{
+    return x + 1;
+}

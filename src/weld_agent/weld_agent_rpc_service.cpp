@@ -12,100 +12,122 @@ namespace {
 
 // Set-points outside the welder's full scale are refused before anything is
 // written: in the 16-bit register they would wrap around into another value.
-void requireRange(int value, int max) {
-  if (value < 0 || value > max)
-    throw jsonrpccxx::JsonRpcParameterException(0, "exceeds value range of 0.." + std::to_string(max));
+void requireRange(int value, int max)
+{
+    if (value < 0 || value > max)
+        throw jsonrpccxx::JsonRpcParameterException(0, "exceeds value range of 0.." + std::to_string(max));
 }
 
 // The controller's and the welder's addresses: anything but a dotted IPv4
 // address and a port would reach the log and the controller's device keys.
-void requireAddress(const std::string &ip, int port) {
-  if (!DeviceOperationModel::isDottedIpv4(ip))
-    throw jsonrpccxx::JsonRpcParameterException(0, "must be a dotted IPv4 address");
-  if (!DeviceOperationModel::isPort(port))
-    throw jsonrpccxx::JsonRpcParameterException(1, "exceeds value range of 1..65535");
+void requireAddress(const std::string& ip, int port)
+{
+    if (!DeviceOperationModel::isDottedIpv4(ip))
+        throw jsonrpccxx::JsonRpcParameterException(0, "must be a dotted IPv4 address");
+    if (!DeviceOperationModel::isPort(port))
+        throw jsonrpccxx::JsonRpcParameterException(1, "exceeds value range of 1..65535");
 }
 
 } // namespace
 
-WeldAgentRpcService::WeldAgentRpcService(int port) : WeldAgentRpcService(port, DeviceOperationModel::Instance()) {}
+WeldAgentRpcService::WeldAgentRpcService(int port)
+    : WeldAgentRpcService(port, DeviceOperationModel::Instance())
+{ }
 
-WeldAgentRpcService::WeldAgentRpcService(int port, DeviceOperationModel &model)
-    : connector_(std::make_shared<jsonrpccxx::CppHttpLibServerConnector>(*this, port)),
-      agent_(std::make_shared<WeldAgent>()), model_(model) {
-  registerMethods();
+WeldAgentRpcService::WeldAgentRpcService(int port, DeviceOperationModel& model)
+    : connector_(std::make_shared<jsonrpccxx::CppHttpLibServerConnector>(*this, port))
+    , agent_(std::make_shared<WeldAgent>())
+    , model_(model)
+{
+    registerMethods();
 }
 
-WeldAgentRpcService::~WeldAgentRpcService() {
-  // Stop serving before the methods' objects go away.
-  connector_.reset();
+WeldAgentRpcService::~WeldAgentRpcService()
+{
+    // Stop serving before the methods' objects go away.
+    connector_.reset();
 }
 
-void WeldAgentRpcService::registerMethods() {
-  auto &m = model_;
-  Add("testFunction", GetHandle(&Test::testFunction, static_cast<Test &>(*agent_)));
-  Add("robotReady", GetHandle(&DeviceOperationModel::robotReady, m));
-  Add("addAllModbusSignal", GetHandle(&DeviceOperationModel::addAllModbusSignal, m));
-  Add("deleteAllModbusSignal", GetHandle(&DeviceOperationModel::deleteAllModbusSignal, m));
-  Add("setWeldingStatus", GetHandle(&DeviceOperationModel::setWeldingStatus, m));
-  Add("resetAddrToZero", GetHandle(&DeviceOperationModel::resetAddrToZero, m));
-  Add("setGasStatus", GetHandle(&DeviceOperationModel::setGasStatus, m));
-  Add("setCurrent", GetHandle(std::function<int(int)>([&m](int amperes) {
+void WeldAgentRpcService::registerMethods()
+{
+    auto& m = model_;
+    Add("testFunction", GetHandle(&Test::testFunction, static_cast<Test&>(*agent_)));
+    Add("robotReady", GetHandle(&DeviceOperationModel::robotReady, m));
+    Add("addAllModbusSignal", GetHandle(&DeviceOperationModel::addAllModbusSignal, m));
+    Add("deleteAllModbusSignal", GetHandle(&DeviceOperationModel::deleteAllModbusSignal, m));
+    Add("setWeldingStatus", GetHandle(&DeviceOperationModel::setWeldingStatus, m));
+    Add("resetAddrToZero", GetHandle(&DeviceOperationModel::resetAddrToZero, m));
+    Add("setGasStatus", GetHandle(&DeviceOperationModel::setGasStatus, m));
+    Add("setCurrent", GetHandle(std::function<int(int)>([&m](int amperes) {
         requireRange(amperes, DeviceOperationModel::kMaxCurrent);
         return m.setCurrent(amperes);
-      })));
-  Add("setVoltage", GetHandle(std::function<int(int)>([&m](int volts) {
+    })));
+    Add("setVoltage", GetHandle(std::function<int(int)>([&m](int volts) {
         requireRange(volts, DeviceOperationModel::kMaxVoltage);
         return m.setVoltage(volts);
-      })));
-  Add("setVoltageSeparationModel", GetHandle(std::function<int(int)>([&m](int volts) {
+    })));
+    Add("setVoltageSeparationModel", GetHandle(std::function<int(int)>([&m](int volts) {
         requireRange(volts, DeviceOperationModel::kMaxVoltage);
         return m.setVoltageSeparationModel(volts);
-      })));
-  Add("setPowerWorkingModel", GetHandle(&DeviceOperationModel::setPowerWorkingModel, m));
-  Add("setInchingWireFeed", GetHandle(&DeviceOperationModel::setInchingWireFeed, m));
-  Add("setReverseWireFeed", GetHandle(&DeviceOperationModel::setReverseWireFeed, m));
-  Add("errReset", GetHandle(&DeviceOperationModel::errReset, m));
-  Add("supportedVendors", GetHandle(&DeviceOperationModel::supportedVendors, m));
-  Add("setVendorName", GetHandle(&DeviceOperationModel::setVendorName, m), {"vendor_name"});
-  Add("setDeviceIpPort", GetHandle(std::function<int(const std::string &, int)>([&m](const std::string &ip, int port) {
+    })));
+    Add("setPowerWorkingModel", GetHandle(&DeviceOperationModel::setPowerWorkingModel, m));
+    Add("setInchingWireFeed", GetHandle(&DeviceOperationModel::setInchingWireFeed, m));
+    Add("setReverseWireFeed", GetHandle(&DeviceOperationModel::setReverseWireFeed, m));
+    Add("errReset", GetHandle(&DeviceOperationModel::errReset, m));
+    Add("supportedVendors", GetHandle(&DeviceOperationModel::supportedVendors, m));
+    Add("setVendorName", GetHandle(&DeviceOperationModel::setVendorName, m), {"vendor_name"});
+    Add("setDeviceIpPort", GetHandle(std::function<int(const std::string&, int)>([&m](const std::string& ip, int port) {
         requireAddress(ip, port);
         return m.setDeviceIpPort(ip, port);
-      })),
-      {"ip", "port"});
-  Add("getDeviceIP", GetHandle(&DeviceOperationModel::getDeviceIP, m));
-  Add("getDevicePort", GetHandle(&DeviceOperationModel::getDevicePort, m));
-  Add("getVendorName", GetHandle(&DeviceOperationModel::getVendorName, m));
-  Add("setHost", GetHandle(std::function<int(const std::string &, int)>([&m](const std::string &ip, int port) {
+    })),
+        {"ip", "port"});
+    Add("getDeviceIP", GetHandle(&DeviceOperationModel::getDeviceIP, m));
+    Add("getDevicePort", GetHandle(&DeviceOperationModel::getDevicePort, m));
+    Add("getVendorName", GetHandle(&DeviceOperationModel::getVendorName, m));
+    Add("setHost", GetHandle(std::function<int(const std::string&, int)>([&m](const std::string& ip, int port) {
         requireAddress(ip, port);
         return m.setHost(ip, port);
-      })),
-      {"ip", "port"});
-  Add("getHostIP", GetHandle(&DeviceOperationModel::getHostIP, m));
-  Add("getHostPort", GetHandle(&DeviceOperationModel::getHostPort, m));
-  Add("isHostAccesible", GetHandle(&DeviceOperationModel::isHostAccesible, m));
-  Add("getHostConnectResult", GetHandle(&DeviceOperationModel::getHostConnectResult, m));
-  Add("getArcSuccessful", GetHandle(&DeviceOperationModel::getArcSuccessful, m));
-  Add("getInWeldingStatus", GetHandle(&DeviceOperationModel::getInWeldingStatus, m));
-  Add("getCommunicationReady", GetHandle(&DeviceOperationModel::getCommunicationReady, m));
-  Add("getVoltage", GetHandle(&DeviceOperationModel::getVoltage, m));
-  Add("getCurrent", GetHandle(&DeviceOperationModel::getCurrent, m));
+    })),
+        {"ip", "port"});
+    Add("getHostIP", GetHandle(&DeviceOperationModel::getHostIP, m));
+    Add("getHostPort", GetHandle(&DeviceOperationModel::getHostPort, m));
+    Add("isHostAccesible", GetHandle(&DeviceOperationModel::isHostAccesible, m));
+    Add("getHostConnectResult", GetHandle(&DeviceOperationModel::getHostConnectResult, m));
+    Add("getArcSuccessful", GetHandle(&DeviceOperationModel::getArcSuccessful, m));
+    Add("getInWeldingStatus", GetHandle(&DeviceOperationModel::getInWeldingStatus, m));
+    Add("getCommunicationReady", GetHandle(&DeviceOperationModel::getCommunicationReady, m));
+    Add("getVoltage", GetHandle(&DeviceOperationModel::getVoltage, m));
+    Add("getCurrent", GetHandle(&DeviceOperationModel::getCurrent, m));
 }
 
-bool WeldAgentRpcService::startListening() {
-  weld_agent::writePlainLine("start startListening");
-  return connector_->StartListening();
+bool WeldAgentRpcService::startListening()
+{
+    weld_agent::writePlainLine("start startListening");
+    return connector_->StartListening();
 }
 
-void WeldAgentRpcService::shutdown() {
-  connector_->StopListening();
-  model_.shutdown();
+void WeldAgentRpcService::shutdown()
+{
+    connector_->StopListening();
+    model_.shutdown();
 }
 
-void WeldAgentRpcService::join() { connector_->Join(); }
+void WeldAgentRpcService::join()
+{
+    connector_->Join();
+}
 
-void WeldAgentRpcService::detach() { connector_->Detach(); }
+void WeldAgentRpcService::detach()
+{
+    connector_->Detach();
+}
 
-int WeldAgentRpcService::exec() { return model_.exec(); }
+int WeldAgentRpcService::exec()
+{
+    return model_.exec();
+}
 
-int WeldAgentRpcService::port() const { return connector_->Port(); }
+int WeldAgentRpcService::port() const
+{
+    return connector_->Port();
+}

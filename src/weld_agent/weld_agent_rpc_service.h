@@ -12,30 +12,31 @@ class WeldAgent;
 
 // The JSON-RPC front of the device service: the thirty welder and connection
 // methods on POST "/jsonrpc" at 127.0.0.1.
-class WeldAgentRpcService : public jsonrpccxx::JsonRpc2Server {
+class WeldAgentRpcService : public jsonrpccxx::JsonRpc2Server
+{
 public:
-  explicit WeldAgentRpcService(int port);
-  WeldAgentRpcService(int port, DeviceOperationModel &model);
-  ~WeldAgentRpcService() override;
+    explicit WeldAgentRpcService(int port);
+    WeldAgentRpcService(int port, DeviceOperationModel& model);
+    ~WeldAgentRpcService() override;
 
-  // Starts serving; false when the port cannot be bound (the service then
-  // runs without a front).
-  bool startListening();
-  // The orderly end: stops listening, then the model's loop and heartbeat,
-  // and logs out of the controller.
-  void shutdown();
-  void join();
-  void detach();
-  // Lends the calling thread to the model's control loop.
-  int exec();
+    // Starts serving; false when the port cannot be bound (the service then
+    // runs without a front).
+    bool startListening();
+    // The orderly end: stops listening, then the model's loop and heartbeat,
+    // and logs out of the controller.
+    void shutdown();
+    void join();
+    void detach();
+    // Lends the calling thread to the model's control loop.
+    int exec();
 
-  // The bound port (the requested one until listening; 0 picks a free one).
-  int port() const;
+    // The bound port (the requested one until listening; 0 picks a free one).
+    int port() const;
 
 private:
-  void registerMethods();
+    void registerMethods();
 
-  std::shared_ptr<jsonrpccxx::CppHttpLibServerConnector> connector_;
-  std::shared_ptr<WeldAgent> agent_;
-  DeviceOperationModel &model_;
+    std::shared_ptr<jsonrpccxx::CppHttpLibServerConnector> connector_;
+    std::shared_ptr<WeldAgent> agent_;
+    DeviceOperationModel& model_;
 };

@@ -22,94 +22,104 @@ namespace agent_test {
 using nlohmann::json;
 
 constexpr int kAgentPort = 30303;
-constexpr const char *kWelderKey = "192.168.0.2,502";
+constexpr const char* kWelderKey = "192.168.0.2,502";
 // Not the default, so a test can tell that the setting reached both sides
 // and that it never shows in the log.
-constexpr const char *kPassword = "e2e-Pa55-word";
+constexpr const char* kPassword = "e2e-Pa55-word";
 
-class AgentWithController : public ::testing::Test {
+class AgentWithController : public ::testing::Test
+{
 protected:
-  // Extra environment of weld_agent (for example the driver trace file).
-  virtual std::map<std::string, std::string> agentEnvironment() const { return {}; }
-  // Prepares the controller before weld_agent's first login.
-  virtual void beforeAgentStarts() {}
+    // Extra environment of weld_agent (for example the driver trace file).
+    virtual std::map<std::string, std::string> agentEnvironment() const { return {}; }
+    // Prepares the controller before weld_agent's first login.
+    virtual void beforeAgentStarts() { }
 
-  void SetUp() override {
-    std::string why;
-    ASSERT_TRUE(sim.start(&why)) << why;
-    beforeAgentStarts();
-    // A weld_agent of an earlier run may still hold the port for a moment;
-    // ours would then run without a front and the calls would reach the
-    // other one.
-    ASSERT_TRUE(controller_sim_testing::ChildProcess::waitForPortClosed(kAgentPort, std::chrono::seconds(10)))
-        << "port " << kAgentPort << " stays taken";
-    agent = std::make_unique<controller_sim_testing::ChildProcess>(controller_sim_testing::ChildProcess::Options{
-        "weld_agent", {"30303"}, withPassword(agentEnvironment()), ""});
-    ASSERT_TRUE(agent->start(&why)) << why;
-    ASSERT_TRUE(controller_sim_testing::ChildProcess::waitForPort(kAgentPort, std::chrono::seconds(10)));
-  }
-
-  void TearDown() override {
-    if (agent) {
-      EXPECT_TRUE(agent->running()) << "weld_agent ended: " << agent->exitStatus() << "\n" << agent->output();
-      EXPECT_EQ(agent->output().find(kPassword), std::string::npos) << "the password was logged";
-      agent->kill();
+    void SetUp() override
+    {
+        std::string why;
+        ASSERT_TRUE(sim.start(&why)) << why;
+        beforeAgentStarts();
+        // A weld_agent of an earlier run may still hold the port for a moment;
+        // ours would then run without a front and the calls would reach the
+        // other one.
+        ASSERT_TRUE(controller_sim_testing::ChildProcess::waitForPortClosed(kAgentPort, std::chrono::seconds(10)))
+            << "port " << kAgentPort << " stays taken";
+        agent = std::make_unique<controller_sim_testing::ChildProcess>(controller_sim_testing::ChildProcess::Options{
+            "weld_agent", {"30303"}, withPassword(agentEnvironment()), ""});
+        ASSERT_TRUE(agent->start(&why)) << why;
+        ASSERT_TRUE(controller_sim_testing::ChildProcess::waitForPort(kAgentPort, std::chrono::seconds(10)));
     }
-    sim.stop();
-  }
 
-  static std::map<std::string, std::string> withPassword(std::map<std::string, std::string> env) {
-    env["WELD_CONTROLLER_PASSWORD"] = kPassword;
-    return env;
-  }
+    void TearDown() override
+    {
+        if (agent) {
+            EXPECT_TRUE(agent->running()) << "weld_agent ended: " << agent->exitStatus() << "\n" << agent->output();
+            EXPECT_EQ(agent->output().find(kPassword), std::string::npos) << "the password was logged";
+            agent->kill();
+        }
+        sim.stop();
+    }
 
-  // The whole reply of one request.
-  json post(const std::string &body) {
-    jsonrpccxx::CppHttpLibClientConnector connector("127.0.0.1", kAgentPort);
-    const std::string reply = connector.Send(body);
-    return reply.empty() ? json() : json::parse(reply);
-  }
-  json call(const std::string &method, const json &params = json::array()) {
-    return post(json{{"jsonrpc", "2.0"}, {"id", 1}, {"method", method}, {"params", params}}.dump());
-  }
-  // The result, or the error object when there is none.
-  json result(const std::string &method, const json &params = json::array()) {
-    const json reply = call(method, params);
-    return reply.contains("result") ? reply["result"] : reply["error"];
-  }
+    static std::map<std::string, std::string> withPassword(std::map<std::string, std::string> env)
+    {
+        env["WELD_CONTROLLER_PASSWORD"] = kPassword;
+        return env;
+    }
 
-  json signals() { return sim.admin().modbus()["signals"]; }
-  json welder(const std::string &key = kWelderKey) { return sim.admin().modbus()["devices"][key]; }
-  json customCommands() { return sim.admin().modbus()["custom_commands"]; }
+    // The whole reply of one request.
+    json post(const std::string& body)
+    {
+        jsonrpccxx::CppHttpLibClientConnector connector("127.0.0.1", kAgentPort);
+        const std::string reply = connector.Send(body);
+        return reply.empty() ? json() : json::parse(reply);
+    }
+    json call(const std::string& method, const json& params = json::array())
+    {
+        return post(json{{"jsonrpc", "2.0"}, {"id", 1}, {"method", method}, {"params", params}}.dump());
+    }
+    // The result, or the error object when there is none.
+    json result(const std::string& method, const json& params = json::array())
+    {
+        const json reply = call(method, params);
+        return reply.contains("result") ? reply["result"] : reply["error"];
+    }
 
-  bool waitForSignals(std::size_t count, std::chrono::milliseconds limit = std::chrono::seconds(6)) {
-    return waitUntil([&] { return signals().size() == count; }, limit);
-  }
+    json signals() { return sim.admin().modbus()["signals"]; }
+    json welder(const std::string& key = kWelderKey) { return sim.admin().modbus()["devices"][key]; }
+    json customCommands() { return sim.admin().modbus()["custom_commands"]; }
 
-  // weld_agent's log lines that hold the text, for failure messages.
-  std::string linesWith(const std::string &text) const {
-    std::istringstream log(agent->output());
-    std::string line, found;
-    while (std::getline(log, line))
-      if (line.find(text) != std::string::npos)
-        found += line + "\n";
-    return found;
-  }
+    bool waitForSignals(std::size_t count, std::chrono::milliseconds limit = std::chrono::seconds(6))
+    {
+        return waitUntil([&] { return signals().size() == count; }, limit);
+    }
 
-  std::size_t countInLog(const std::string &text) const {
-    const std::string log = agent->output();
-    std::size_t n = 0;
-    for (auto at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
-      ++n;
-    return n;
-  }
+    // weld_agent's log lines that hold the text, for failure messages.
+    std::string linesWith(const std::string& text) const
+    {
+        std::istringstream log(agent->output());
+        std::string line, found;
+        while (std::getline(log, line))
+            if (line.find(text) != std::string::npos)
+                found += line + "\n";
+        return found;
+    }
 
-  controller_sim_testing::ControllerSimProcess sim{[] {
-    controller_sim_testing::ControllerSimProcess::Options options;
-    options.env = {{"WELD_CONTROLLER_PASSWORD", kPassword}};
-    return options;
-  }()};
-  std::unique_ptr<controller_sim_testing::ChildProcess> agent;
+    std::size_t countInLog(const std::string& text) const
+    {
+        const std::string log = agent->output();
+        std::size_t n = 0;
+        for (auto at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
+            ++n;
+        return n;
+    }
+
+    controller_sim_testing::ControllerSimProcess sim{[] {
+        controller_sim_testing::ControllerSimProcess::Options options;
+        options.env = {{"WELD_CONTROLLER_PASSWORD", kPassword}};
+        return options;
+    }()};
+    std::unique_ptr<controller_sim_testing::ChildProcess> agent;
 };
 
 } // namespace agent_test

@@ -13,10 +13,11 @@ using namespace agent_test;
 
 namespace {
 
-struct SignalRow {
-  const char *name;
-  int type;
-  int address;
+struct SignalRow
+{
+    const char* name;
+    int type;
+    int address;
 };
 
 const SignalRow kSignalTable[] = {
@@ -38,373 +39,407 @@ const SignalRow kSignalTable[] = {
 
 using E2E = AgentWithController;
 
-TEST_F(E2E, RegistersTheWelderSignalsWhileTheControllerIsIdle) {
-  ASSERT_TRUE(waitForSignals(14)) << agent->output();
-  const json registered = signals();
-  for (const auto &row : kSignalTable) {
-    ASSERT_TRUE(registered.contains(row.name)) << row.name;
-    const json &s = registered[row.name];
-    EXPECT_EQ(s["device"], kWelderKey) << row.name;
-    EXPECT_EQ(s["slave"], 1) << row.name;
-    EXPECT_EQ(s["type"], row.type) << row.name;
-    EXPECT_EQ(s["address"], row.address) << row.name;
-    if (row.type == 1) {
-      EXPECT_EQ(s["runstate"], 0) << row.name;
+TEST_F(E2E, RegistersTheWelderSignalsWhileTheControllerIsIdle)
+{
+    ASSERT_TRUE(waitForSignals(14)) << agent->output();
+    const json registered = signals();
+    for (const auto& row : kSignalTable) {
+        ASSERT_TRUE(registered.contains(row.name)) << row.name;
+        const json& s = registered[row.name];
+        EXPECT_EQ(s["device"], kWelderKey) << row.name;
+        EXPECT_EQ(s["slave"], 1) << row.name;
+        EXPECT_EQ(s["type"], row.type) << row.name;
+        EXPECT_EQ(s["address"], row.address) << row.name;
+        if (row.type == 1) {
+            EXPECT_EQ(s["runstate"], 0) << row.name;
+        }
     }
-  }
-  ASSERT_TRUE(agent->waitForOutput("Add signal: WELDPOWERSUPPLYWORKMODE3 addr: 4", std::chrono::seconds(2)));
-  const std::string log = agent->output();
-  EXPECT_EQ(countInLog("] Add signal: "), 9u);
-  EXPECT_NE(log.find("] Add signal: ROBOTREADY addr: 1\n"), std::string::npos) << log;
-  EXPECT_NE(log.find("\nrobot_name_:rob1\n"), std::string::npos);
-  EXPECT_NE(log.find("\nstart startListening\n"), std::string::npos);
-  EXPECT_EQ(result("isHostAccesible"), true);
-  EXPECT_EQ(result("getHostConnectResult"), "Host: OK");
+    ASSERT_TRUE(agent->waitForOutput("Add signal: WELDPOWERSUPPLYWORKMODE3 addr: 4", std::chrono::seconds(2)));
+    const std::string log = agent->output();
+    EXPECT_EQ(countInLog("] Add signal: "), 9u);
+    EXPECT_NE(log.find("] Add signal: ROBOTREADY addr: 1\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("\nrobot_name_:rob1\n"), std::string::npos);
+    EXPECT_NE(log.find("\nstart startListening\n"), std::string::npos);
+    EXPECT_EQ(result("isHostAccesible"), true);
+    EXPECT_EQ(result("getHostConnectResult"), "Host: OK");
 
-  // With every signal present, later passes add nothing.
-  std::this_thread::sleep_for(std::chrono::milliseconds(1200));
-  EXPECT_EQ(countInLog("] Add signal: "), 9u);
+    // With every signal present, later passes add nothing.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    EXPECT_EQ(countInLog("] Add signal: "), 9u);
 }
 
-TEST_F(E2E, AddsNoSignalsUntilTheRuntimeMachineIsIdleOrRunning) {
-  sim.admin().setRuntimeStatus(1);
-  sim.admin().call("clearModbus");
-  ASSERT_TRUE(agent->waitForOutput("robot_name_:rob1", std::chrono::seconds(5)));
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-  EXPECT_EQ(signals().size(), 0u);
-  sim.admin().setRuntimeStatus(7);
-  EXPECT_TRUE(waitForSignals(14));
+TEST_F(E2E, AddsNoSignalsUntilTheRuntimeMachineIsIdleOrRunning)
+{
+    sim.admin().setRuntimeStatus(1);
+    sim.admin().call("clearModbus");
+    ASSERT_TRUE(agent->waitForOutput("robot_name_:rob1", std::chrono::seconds(5)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_EQ(signals().size(), 0u);
+    sim.admin().setRuntimeStatus(7);
+    EXPECT_TRUE(waitForSignals(14));
 }
 
-TEST_F(E2E, AddAllRegistersEverySignalAgainAndDeleteAllRemovesTheOutputs) {
-  ASSERT_TRUE(waitForSignals(14));
-  ASSERT_TRUE(agent->waitForOutput("Add signal: WELDPOWERSUPPLYWORKMODE3 addr: 4", std::chrono::seconds(2)));
-  EXPECT_EQ(result("addAllModbusSignal"), 0);
-  EXPECT_EQ(countInLog("] Add signal: "), 18u);
+TEST_F(E2E, AddAllRegistersEverySignalAgainAndDeleteAllRemovesTheOutputs)
+{
+    ASSERT_TRUE(waitForSignals(14));
+    ASSERT_TRUE(agent->waitForOutput("Add signal: WELDPOWERSUPPLYWORKMODE3 addr: 4", std::chrono::seconds(2)));
+    EXPECT_EQ(result("addAllModbusSignal"), 0);
+    EXPECT_EQ(countInLog("] Add signal: "), 18u);
 
-  EXPECT_EQ(result("deleteAllModbusSignal"), 0);
-  EXPECT_EQ(countInLog("] Delete signal: "), 9u);
-  // The loop notices the missing outputs and adds them again.
-  EXPECT_TRUE(waitUntil([&] { return countInLog("] Add signal: ") == 27u; }));
-  EXPECT_TRUE(waitForSignals(14));
+    EXPECT_EQ(result("deleteAllModbusSignal"), 0);
+    EXPECT_EQ(countInLog("] Delete signal: "), 9u);
+    // The loop notices the missing outputs and adds them again.
+    EXPECT_TRUE(waitUntil([&] { return countInLog("] Add signal: ") == 27u; }));
+    EXPECT_TRUE(waitForSignals(14));
 }
 
-TEST_F(E2E, SetPointsWriteTheWelderRegisters) {
-  ASSERT_TRUE(waitForSignals(14));
-  struct Case {
-    const char *method;
-    int value;
-    std::vector<int> data;
-  };
-  const Case cases[] = {
-      {"setCurrent", 180, {0x00, 0x02, 0x53, 0xC7}},
-      {"setCurrent", 550, {0x00, 0x02, 0xFF, 0xFF}},
-      {"setCurrent", 0, {0x00, 0x02, 0x00, 0x00}},
-      {"setVoltageSeparationModel", 20, {0x00, 0x03, 0x66, 0x66}},
-      {"setVoltageSeparationModel", 50, {0x00, 0x03, 0xFF, 0xFF}},
-      {"setVoltage", 20, {0x00, 0x03, 0x34, 0x49}},
-      {"setVoltage", 0, {0x00, 0x03, 0x01, 0x5C}},
-      {"resetAddrToZero", 2, {0x00, 0x00, 0x00, 0x00}},
-  };
-  for (const auto &c : cases) {
+TEST_F(E2E, SetPointsWriteTheWelderRegisters)
+{
+    ASSERT_TRUE(waitForSignals(14));
+    struct Case
+    {
+        const char* method;
+        int value;
+        std::vector<int> data;
+    };
+    const Case cases[] = {
+        {"setCurrent", 180, {0x00, 0x02, 0x53, 0xC7}},
+        {"setCurrent", 550, {0x00, 0x02, 0xFF, 0xFF}},
+        {"setCurrent", 0, {0x00, 0x02, 0x00, 0x00}},
+        {"setVoltageSeparationModel", 20, {0x00, 0x03, 0x66, 0x66}},
+        {"setVoltageSeparationModel", 50, {0x00, 0x03, 0xFF, 0xFF}},
+        {"setVoltage", 20, {0x00, 0x03, 0x34, 0x49}},
+        {"setVoltage", 0, {0x00, 0x03, 0x01, 0x5C}},
+        {"resetAddrToZero", 2, {0x00, 0x00, 0x00, 0x00}},
+    };
+    for (const auto& c : cases) {
+        sim.admin().call("clearModbusCommands");
+        EXPECT_EQ(result(c.method, {c.value}), 0) << c.method << " " << c.value;
+        const json commands = customCommands();
+        ASSERT_EQ(commands.size(), 1u) << c.method << " " << c.value;
+        EXPECT_EQ(commands[0]["device"], kWelderKey);
+        EXPECT_EQ(commands[0]["slave"], 1);
+        EXPECT_EQ(commands[0]["function"], 6);
+        EXPECT_EQ(commands[0]["data"], json(c.data)) << c.method << " " << c.value;
+    }
+    EXPECT_TRUE(agent->waitForOutput("] resetAddrToZero: 2\n", std::chrono::seconds(2)));
+}
+
+TEST_F(E2E, SetPointsOutsideTheWelderRangeAreRefusedAndNothingIsWritten)
+{
+    ASSERT_TRUE(waitForSignals(14));
+    ASSERT_EQ(result("setCurrent", {100}), 0);
     sim.admin().call("clearModbusCommands");
-    EXPECT_EQ(result(c.method, {c.value}), 0) << c.method << " " << c.value;
-    const json commands = customCommands();
-    ASSERT_EQ(commands.size(), 1u) << c.method << " " << c.value;
-    EXPECT_EQ(commands[0]["device"], kWelderKey);
-    EXPECT_EQ(commands[0]["slave"], 1);
-    EXPECT_EQ(commands[0]["function"], 6);
-    EXPECT_EQ(commands[0]["data"], json(c.data)) << c.method << " " << c.value;
-  }
-  EXPECT_TRUE(agent->waitForOutput("] resetAddrToZero: 2\n", std::chrono::seconds(2)));
+    struct Case
+    {
+        const char* method;
+        int value;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"setCurrent", -1, "invalid parameter: exceeds value range of 0..550 for parameter 0"},
+        {"setCurrent", 551, "invalid parameter: exceeds value range of 0..550 for parameter 0"},
+        {"setCurrent", 600, "invalid parameter: exceeds value range of 0..550 for parameter 0"},
+        {"setVoltage", 51, "invalid parameter: exceeds value range of 0..50 for parameter 0"},
+        {"setVoltageSeparationModel", -1, "invalid parameter: exceeds value range of 0..50 for parameter 0"},
+    };
+    for (const auto& c : cases) {
+        const json reply = call(c.method, {c.value});
+        EXPECT_EQ(reply["error"]["code"], -32602) << c.method << " " << c.value;
+        EXPECT_EQ(reply["error"]["message"], c.message);
+    }
+    EXPECT_TRUE(customCommands().empty());
+    EXPECT_EQ(welder()["holding_registers"]["2"], 65535 * 100 / 550);
 }
 
-TEST_F(E2E, SetPointsOutsideTheWelderRangeAreRefusedAndNothingIsWritten) {
-  ASSERT_TRUE(waitForSignals(14));
-  ASSERT_EQ(result("setCurrent", {100}), 0);
-  sim.admin().call("clearModbusCommands");
-  struct Case {
-    const char *method;
-    int value;
-    const char *message;
-  };
-  const Case cases[] = {
-      {"setCurrent", -1, "invalid parameter: exceeds value range of 0..550 for parameter 0"},
-      {"setCurrent", 551, "invalid parameter: exceeds value range of 0..550 for parameter 0"},
-      {"setCurrent", 600, "invalid parameter: exceeds value range of 0..550 for parameter 0"},
-      {"setVoltage", 51, "invalid parameter: exceeds value range of 0..50 for parameter 0"},
-      {"setVoltageSeparationModel", -1, "invalid parameter: exceeds value range of 0..50 for parameter 0"},
-  };
-  for (const auto &c : cases) {
-    const json reply = call(c.method, {c.value});
-    EXPECT_EQ(reply["error"]["code"], -32602) << c.method << " " << c.value;
-    EXPECT_EQ(reply["error"]["message"], c.message);
-  }
-  EXPECT_TRUE(customCommands().empty());
-  EXPECT_EQ(welder()["holding_registers"]["2"], 65535 * 100 / 550);
+TEST_F(E2E, SwitchesSetTheWelderOutputs)
+{
+    ASSERT_TRUE(waitForSignals(14));
+    struct Case
+    {
+        const char* method;
+        const char* coil;
+        int onAnswer;
+    };
+    const Case cases[] = {
+        {"robotReady", "1", 0},
+        {"setWeldingStatus", "0", 0},
+        {"setGasStatus", "8", 0},
+        {"setInchingWireFeed", "9", 6},
+        {"setReverseWireFeed", "10", 0},
+        {"errReset", "11", 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(result(c.method, {1}), c.onAnswer) << c.method;
+        EXPECT_EQ(welder()["coils"][c.coil], true) << c.method;
+        EXPECT_EQ(result(c.method, {2}), c.onAnswer) << c.method;
+        EXPECT_EQ(welder()["coils"][c.coil], false) << c.method;
+    }
 }
 
-TEST_F(E2E, SwitchesSetTheWelderOutputs) {
-  ASSERT_TRUE(waitForSignals(14));
-  struct Case {
-    const char *method;
-    const char *coil;
-    int onAnswer;
-  };
-  const Case cases[] = {
-      {"robotReady", "1", 0},         {"setWeldingStatus", "0", 0},   {"setGasStatus", "8", 0},
-      {"setInchingWireFeed", "9", 6}, {"setReverseWireFeed", "10", 0}, {"errReset", "11", 0},
-  };
-  for (const auto &c : cases) {
-    EXPECT_EQ(result(c.method, {1}), c.onAnswer) << c.method;
-    EXPECT_EQ(welder()["coils"][c.coil], true) << c.method;
-    EXPECT_EQ(result(c.method, {2}), c.onAnswer) << c.method;
-    EXPECT_EQ(welder()["coils"][c.coil], false) << c.method;
-  }
+TEST_F(E2E, WorkingModeSetsThreeOutputs)
+{
+    ASSERT_TRUE(waitForSignals(14));
+    struct Case
+    {
+        int on, type;
+        bool mode1, mode2, mode3;
+    };
+    const Case cases[] = {
+        {1, 0, false, false, false},
+        {1, 1, true, false, false},
+        {1, 2, false, true, false},
+        {1, 3, true, true, false},
+        {1, 4, false, false, true},
+        {0, 3, false, false, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(result("setPowerWorkingModel", {c.on, c.type}), 0);
+        const json coils = welder()["coils"];
+        EXPECT_EQ(coils["2"], c.mode1) << c.on << "," << c.type;
+        EXPECT_EQ(coils["3"], c.mode2) << c.on << "," << c.type;
+        EXPECT_EQ(coils["4"], c.mode3) << c.on << "," << c.type;
+    }
+    EXPECT_EQ(result("setPowerWorkingModel", {1, 5}), -3);
+    EXPECT_EQ(result("setPowerWorkingModel", {1, -1}), -3);
 }
 
-TEST_F(E2E, WorkingModeSetsThreeOutputs) {
-  ASSERT_TRUE(waitForSignals(14));
-  struct Case {
-    int on, type;
-    bool mode1, mode2, mode3;
-  };
-  const Case cases[] = {
-      {1, 0, false, false, false}, {1, 1, true, false, false}, {1, 2, false, true, false},
-      {1, 3, true, true, false},   {1, 4, false, false, true}, {0, 3, false, false, false},
-  };
-  for (const auto &c : cases) {
-    EXPECT_EQ(result("setPowerWorkingModel", {c.on, c.type}), 0);
-    const json coils = welder()["coils"];
-    EXPECT_EQ(coils["2"], c.mode1) << c.on << "," << c.type;
-    EXPECT_EQ(coils["3"], c.mode2) << c.on << "," << c.type;
-    EXPECT_EQ(coils["4"], c.mode3) << c.on << "," << c.type;
-  }
-  EXPECT_EQ(result("setPowerWorkingModel", {1, 5}), -3);
-  EXPECT_EQ(result("setPowerWorkingModel", {1, -1}), -3);
+TEST_F(E2E, ReadsTheWelderInputsAndMeasurements)
+{
+    ASSERT_TRUE(waitForSignals(14));
+    EXPECT_EQ(result("getCommunicationReady"), 1);
+    EXPECT_EQ(result("getArcSuccessful"), 0);
+    EXPECT_EQ(result("setCurrent", {180}), 0);
+    EXPECT_EQ(result("setVoltageSeparationModel", {20}), 0);
+    EXPECT_EQ(result("setWeldingStatus", {1}), 0);
+    EXPECT_EQ(result("getArcSuccessful"), 1);
+    EXPECT_EQ(result("getInWeldingStatus"), 1);
+    EXPECT_NEAR(result("getCurrent").get<double>(), 180.0, 0.5);
+    EXPECT_NEAR(result("getVoltage").get<double>(), 20.0, 0.1);
+
+    // The input registers are unsigned: the upper half of the range is not negative.
+    struct Case
+    {
+        int current, voltage;
+        double amperes, volts;
+    };
+    const Case cases[] = {{0, 0, 0.0, 0.0}, {65535, 65535, 1000.0, 100.0}, {32767, 32768, 499.992, 50.0008}};
+    for (const auto& c : cases) {
+        sim.admin().setWelder(kWelderKey, {{"current_register", c.current}, {"voltage_register", c.voltage}});
+        EXPECT_NEAR(result("getCurrent").get<double>(), c.amperes, 0.01) << c.current;
+        EXPECT_NEAR(result("getVoltage").get<double>(), c.volts, 0.01) << c.voltage;
+    }
+
+    sim.admin().setWelder(kWelderKey, {{"arc_fails", true}});
+    EXPECT_EQ(result("getArcSuccessful"), 0);
 }
 
-TEST_F(E2E, ReadsTheWelderInputsAndMeasurements) {
-  ASSERT_TRUE(waitForSignals(14));
-  EXPECT_EQ(result("getCommunicationReady"), 1);
-  EXPECT_EQ(result("getArcSuccessful"), 0);
-  EXPECT_EQ(result("setCurrent", {180}), 0);
-  EXPECT_EQ(result("setVoltageSeparationModel", {20}), 0);
-  EXPECT_EQ(result("setWeldingStatus", {1}), 0);
-  EXPECT_EQ(result("getArcSuccessful"), 1);
-  EXPECT_EQ(result("getInWeldingStatus"), 1);
-  EXPECT_NEAR(result("getCurrent").get<double>(), 180.0, 0.5);
-  EXPECT_NEAR(result("getVoltage").get<double>(), 20.0, 0.1);
-
-  // The input registers are unsigned: the upper half of the range is not negative.
-  struct Case {
-    int current, voltage;
-    double amperes, volts;
-  };
-  const Case cases[] = {{0, 0, 0.0, 0.0}, {65535, 65535, 1000.0, 100.0}, {32767, 32768, 499.992, 50.0008}};
-  for (const auto &c : cases) {
-    sim.admin().setWelder(kWelderKey, {{"current_register", c.current}, {"voltage_register", c.voltage}});
-    EXPECT_NEAR(result("getCurrent").get<double>(), c.amperes, 0.01) << c.current;
-    EXPECT_NEAR(result("getVoltage").get<double>(), c.volts, 0.01) << c.voltage;
-  }
-
-  sim.admin().setWelder(kWelderKey, {{"arc_fails", true}});
-  EXPECT_EQ(result("getArcSuccessful"), 0);
-}
-
-TEST_F(E2E, AnUnknownVendorLeavesTheCommandsWithoutAProtocol) {
-  ASSERT_TRUE(waitForSignals(14));
-  EXPECT_EQ(result("supportedVendors"), json({"ArtenPlus350"}));
-  EXPECT_EQ(result("setVendorName", {"ArtenPlus350"}), 0);
-  EXPECT_TRUE(agent->waitForOutput("The vendor agreement has been set to ArtenPlus350", std::chrono::seconds(2)));
-  EXPECT_EQ(result("setVendorName", json{{"vendor_name", "Atsen 350"}}), -1);
-  EXPECT_EQ(result("getVendorName"), "");
-  EXPECT_EQ(result("setCurrent", {100}), 1);
-  EXPECT_EQ(result("getCurrent"), 1.0);
-  // Selecting the protocol again adds all fourteen signals at its addresses.
-  const std::size_t added = countInLog("] Add signal: ");
-  EXPECT_EQ(result("setVendorName", {"ArtenPlus350"}), 0);
-  EXPECT_EQ(countInLog("] Add signal: "), added + 9);
-  EXPECT_NE(agent->output().find("] Set the vendor agreement to ArtenPlus350\n"), std::string::npos);
-  EXPECT_EQ(result("setCurrent", {100}), 0);
+TEST_F(E2E, AnUnknownVendorLeavesTheCommandsWithoutAProtocol)
+{
+    ASSERT_TRUE(waitForSignals(14));
+    EXPECT_EQ(result("supportedVendors"), json({"ArtenPlus350"}));
+    EXPECT_EQ(result("setVendorName", {"ArtenPlus350"}), 0);
+    EXPECT_TRUE(agent->waitForOutput("The vendor agreement has been set to ArtenPlus350", std::chrono::seconds(2)));
+    EXPECT_EQ(result("setVendorName", json{{"vendor_name", "Atsen 350"}}), -1);
+    EXPECT_EQ(result("getVendorName"), "");
+    EXPECT_EQ(result("setCurrent", {100}), 1);
+    EXPECT_EQ(result("getCurrent"), 1.0);
+    // Selecting the protocol again adds all fourteen signals at its addresses.
+    const std::size_t added = countInLog("] Add signal: ");
+    EXPECT_EQ(result("setVendorName", {"ArtenPlus350"}), 0);
+    EXPECT_EQ(countInLog("] Add signal: "), added + 9);
+    EXPECT_NE(agent->output().find("] Set the vendor agreement to ArtenPlus350\n"), std::string::npos);
+    EXPECT_EQ(result("setCurrent", {100}), 0);
 }
 
 // A controller that names no robot: the login still counts and the signals
 // are registered; the robot name keeps the last one the controller gave.
-class E2ERobotless : public AgentWithController {
+class E2ERobotless : public AgentWithController
+{
 protected:
-  void beforeAgentStarts() override { sim.admin().call("setRobotListed", {false}); }
+    void beforeAgentStarts() override { sim.admin().call("setRobotListed", {false}); }
 };
 
-TEST_F(E2ERobotless, LogsInWithAnEmptyRobotNameAndKeepsTheLastOne) {
-  ASSERT_TRUE(agent->waitForOutput("robot_name_:", std::chrono::seconds(5)));
-  EXPECT_TRUE(waitForSignals(14)) << agent->output();
-  EXPECT_NE(agent->output().find("\nrobot_name_:\n"), std::string::npos) << agent->output();
-  EXPECT_EQ(result("isHostAccesible"), true);
-  EXPECT_EQ(result("getHostConnectResult"), "Host: OK");
+TEST_F(E2ERobotless, LogsInWithAnEmptyRobotNameAndKeepsTheLastOne)
+{
+    ASSERT_TRUE(agent->waitForOutput("robot_name_:", std::chrono::seconds(5)));
+    EXPECT_TRUE(waitForSignals(14)) << agent->output();
+    EXPECT_NE(agent->output().find("\nrobot_name_:\n"), std::string::npos) << agent->output();
+    EXPECT_EQ(result("isHostAccesible"), true);
+    EXPECT_EQ(result("getHostConnectResult"), "Host: OK");
 
-  // Two more logins: one that names the robot, one that names none again.
-  sim.admin().call("setRobotListed", {true});
-  EXPECT_EQ(result("setHost", {"127.0.0.1", 30000}), 0);
-  ASSERT_TRUE(agent->waitForOutput("robot_name_:rob1\n", std::chrono::seconds(5)));
-  sim.admin().call("setRobotListed", {false});
-  EXPECT_EQ(result("setHost", {"127.0.0.1", 30004}), 0);
-  EXPECT_TRUE(waitUntil([&] { return countInLog("robot_name_:") == 3; })) << agent->output();
-  EXPECT_EQ(countInLog("robot_name_:rob1\n"), 2u);
+    // Two more logins: one that names the robot, one that names none again.
+    sim.admin().call("setRobotListed", {true});
+    EXPECT_EQ(result("setHost", {"127.0.0.1", 30000}), 0);
+    ASSERT_TRUE(agent->waitForOutput("robot_name_:rob1\n", std::chrono::seconds(5)));
+    sim.admin().call("setRobotListed", {false});
+    EXPECT_EQ(result("setHost", {"127.0.0.1", 30004}), 0);
+    EXPECT_TRUE(waitUntil([&] { return countInLog("robot_name_:") == 3; })) << agent->output();
+    EXPECT_EQ(countInLog("robot_name_:rob1\n"), 2u);
 }
 
-TEST_F(E2E, ANewWelderAddressMovesEverySignal) {
-  ASSERT_TRUE(waitForSignals(14));
-  EXPECT_EQ(result("setDeviceIpPort", json{{"ip", "10.0.0.7"}, {"port", 502}}), 0);
-  EXPECT_EQ(result("getDeviceIP"), "10.0.0.7");
-  EXPECT_EQ(result("getDevicePort"), 502);
-  const std::string log = agent->output();
-  EXPECT_NE(log.find("] Set ip,port success: 10.0.0.7,502\n"), std::string::npos) << log;
-  // The nine outputs first, in alphabetical order, then the five inputs.
-  const auto first = log.find("] Delete signal: GASDETECTION\n");
-  const auto lastOutput = log.find("] Delete signal: WELDPOWERSUPPLYWORKMODE3\n");
-  const auto firstInput = log.find("] Delete signal: ARCSUCCESSFUL\n");
-  EXPECT_NE(first, std::string::npos);
-  EXPECT_LT(first, lastOutput);
-  EXPECT_LT(lastOutput, firstInput);
-  EXPECT_EQ(countInLog("] Delete signal: "), 14u);
+TEST_F(E2E, ANewWelderAddressMovesEverySignal)
+{
+    ASSERT_TRUE(waitForSignals(14));
+    EXPECT_EQ(result("setDeviceIpPort", json{{"ip", "10.0.0.7"}, {"port", 502}}), 0);
+    EXPECT_EQ(result("getDeviceIP"), "10.0.0.7");
+    EXPECT_EQ(result("getDevicePort"), 502);
+    const std::string log = agent->output();
+    EXPECT_NE(log.find("] Set ip,port success: 10.0.0.7,502\n"), std::string::npos) << log;
+    // The nine outputs first, in alphabetical order, then the five inputs.
+    const auto first = log.find("] Delete signal: GASDETECTION\n");
+    const auto lastOutput = log.find("] Delete signal: WELDPOWERSUPPLYWORKMODE3\n");
+    const auto firstInput = log.find("] Delete signal: ARCSUCCESSFUL\n");
+    EXPECT_NE(first, std::string::npos);
+    EXPECT_LT(first, lastOutput);
+    EXPECT_LT(lastOutput, firstInput);
+    EXPECT_EQ(countInLog("] Delete signal: "), 14u);
 
-  // The loop adds all of them again under the new key, so the readings come
-  // from the new welder.
-  ASSERT_TRUE(waitUntil([&] {
-    const json s = signals();
-    if (s.size() != 14)
-      return false;
-    for (const auto &signal : s)
-      if (signal["device"] != "10.0.0.7,502")
-        return false;
-    return true;
-  })) << signals().dump();
-  sim.admin().setWelder("10.0.0.7,502", {{"current_register", 32767}});
-  EXPECT_NEAR(result("getCurrent").get<double>(), 499.99, 0.01);
-  EXPECT_EQ(result("setDeviceIpPort", {"10.0.0.7", 502}), 0);
+    // The loop adds all of them again under the new key, so the readings come
+    // from the new welder.
+    ASSERT_TRUE(waitUntil([&] {
+        const json s = signals();
+        if (s.size() != 14)
+            return false;
+        for (const auto& signal : s)
+            if (signal["device"] != "10.0.0.7,502")
+                return false;
+        return true;
+    })) << signals().dump();
+    sim.admin().setWelder("10.0.0.7,502", {{"current_register", 32767}});
+    EXPECT_NEAR(result("getCurrent").get<double>(), 499.99, 0.01);
+    EXPECT_EQ(result("setDeviceIpPort", {"10.0.0.7", 502}), 0);
 }
 
-TEST_F(E2E, ANewControllerAddressIsUsedByTheNextPass) {
-  ASSERT_TRUE(waitForSignals(14));
-  EXPECT_EQ(result("setHost", {"127.0.0.1", 30004}), 0);
-  EXPECT_EQ(result("setHost", json{{"ip", "127.0.0.1"}, {"port", 30000}}), 0);
-  EXPECT_EQ(result("getHostPort"), 30000);
-  EXPECT_TRUE(waitUntil([&] { return countInLog("robot_name_:rob1") >= 2; }));
-  EXPECT_EQ(result("isHostAccesible"), true);
-  EXPECT_EQ(result("setCurrent", {10}), 0);
+TEST_F(E2E, ANewControllerAddressIsUsedByTheNextPass)
+{
+    ASSERT_TRUE(waitForSignals(14));
+    EXPECT_EQ(result("setHost", {"127.0.0.1", 30004}), 0);
+    EXPECT_EQ(result("setHost", json{{"ip", "127.0.0.1"}, {"port", 30000}}), 0);
+    EXPECT_EQ(result("getHostPort"), 30000);
+    EXPECT_TRUE(waitUntil([&] { return countInLog("robot_name_:rob1") >= 2; }));
+    EXPECT_EQ(result("isHostAccesible"), true);
+    EXPECT_EQ(result("setCurrent", {10}), 0);
 }
 
-TEST_F(E2E, ASecondInstanceServesNothingButRunsItsLoop) {
-  ASSERT_TRUE(waitForSignals(14));
-  controller_sim_testing::ChildProcess second({"weld_agent", {"30303"}, withPassword({}), ""});
-  std::string why;
-  ASSERT_TRUE(second.start(&why)) << why;
-  EXPECT_TRUE(second.waitForOutput("robot_name_:rob1", std::chrono::seconds(5))) << second.output();
-  // Every call reaches the first instance; the second never got the port.
-  for (int i = 0; i < 20; ++i)
-    EXPECT_EQ(result("setVendorName", {"ArtenPlus350"}), 0);
-  EXPECT_EQ(countInLog("The vendor agreement has been set to ArtenPlus350"), 20u);
-  EXPECT_EQ(second.output().find("The vendor agreement has been set to"), std::string::npos);
-  EXPECT_TRUE(second.running());
-  second.kill();
+TEST_F(E2E, ASecondInstanceServesNothingButRunsItsLoop)
+{
+    ASSERT_TRUE(waitForSignals(14));
+    controller_sim_testing::ChildProcess second({"weld_agent", {"30303"}, withPassword({}), ""});
+    std::string why;
+    ASSERT_TRUE(second.start(&why)) << why;
+    EXPECT_TRUE(second.waitForOutput("robot_name_:rob1", std::chrono::seconds(5))) << second.output();
+    // Every call reaches the first instance; the second never got the port.
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(result("setVendorName", {"ArtenPlus350"}), 0);
+    EXPECT_EQ(countInLog("The vendor agreement has been set to ArtenPlus350"), 20u);
+    EXPECT_EQ(second.output().find("The vendor agreement has been set to"), std::string::npos);
+    EXPECT_TRUE(second.running());
+    second.kill();
 }
 
-TEST_F(E2E, AControllerOfAnotherVersionIsReported) {
-  ASSERT_TRUE(waitForSignals(14));
-  sim.admin().call("setServerVersion", {"3.0"});
-  EXPECT_EQ(result("setHost", {"127.0.0.1", 30000}), 0);
-  EXPECT_TRUE(waitUntil([&] {
-    return result("getHostConnectResult") == "The SDK version is not compatible with the server version";
-  })) << agent->output();
-  EXPECT_EQ(result("setGasStatus", {1}), -1);
+TEST_F(E2E, AControllerOfAnotherVersionIsReported)
+{
+    ASSERT_TRUE(waitForSignals(14));
+    sim.admin().call("setServerVersion", {"3.0"});
+    EXPECT_EQ(result("setHost", {"127.0.0.1", 30000}), 0);
+    EXPECT_TRUE(waitUntil([&] {
+        return result("getHostConnectResult") == "The SDK version is not compatible with the server version";
+    })) << agent->output();
+    EXPECT_EQ(result("setGasStatus", {1}), -1);
 }
 
-TEST_F(E2E, AnswersTheJsonRpcErrorsOverHttp) {
-  EXPECT_EQ(result("testFunction", {41}), 42);
-  EXPECT_EQ(call("getBaseInfo")["error"]["code"], -32601);
-  EXPECT_EQ(call("getHostIP", json::object())["error"]["message"],
-            "invalid parameter: procedure doesn't support named parameter");
-  EXPECT_EQ(call("setCurrent", {100.5})["error"]["message"],
-            "invalid parameter: must be integer, but is float for parameter 0");
-  const json garbage = post("not json");
-  EXPECT_EQ(garbage["error"]["code"], -32700);
-  EXPECT_EQ(garbage["id"], nullptr);
+TEST_F(E2E, AnswersTheJsonRpcErrorsOverHttp)
+{
+    EXPECT_EQ(result("testFunction", {41}), 42);
+    EXPECT_EQ(call("getBaseInfo")["error"]["code"], -32601);
+    EXPECT_EQ(call("getHostIP", json::object())["error"]["message"],
+        "invalid parameter: procedure doesn't support named parameter");
+    EXPECT_EQ(call("setCurrent", {100.5})["error"]["message"],
+        "invalid parameter: must be integer, but is float for parameter 0");
+    const json garbage = post("not json");
+    EXPECT_EQ(garbage["error"]["code"], -32700);
+    EXPECT_EQ(garbage["id"], nullptr);
 }
 
 // Whether any socket of this machine's network namespace talks to the
 // address (IPv4 as /proc/net/tcp writes it: the 32-bit value in host order).
-bool anySocketTo(const char *hexAddress) {
-  for (const char *table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
-    std::ifstream in(table);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (text.find(std::string(hexAddress) + ":") != std::string::npos)
-      return true;
-  }
-  return false;
+bool anySocketTo(const char* hexAddress)
+{
+    for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+        std::ifstream in(table);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (text.find(std::string(hexAddress) + ":") != std::string::npos)
+            return true;
+    }
+    return false;
 }
 
 // 192.168.1.2, the direct-driver welder's address on its private network.
-constexpr const char *kDirectWelderHex = "0201A8C0";
+constexpr const char* kDirectWelderHex = "0201A8C0";
 
 // The direct-driver path, observed through the simulated driver's trace.
-class E2EDirectDriver : public AgentWithController {
+class E2EDirectDriver : public AgentWithController
+{
 protected:
-  std::map<std::string, std::string> agentEnvironment() const override {
-    return {{"POWERSOURCE_SIM_TRACE", trace.path}};
-  }
-  void SetUp() override {
-    trace.path = std::string(std::getenv("WELD_TEST_ARTIFACTS") ? std::getenv("WELD_TEST_ARTIFACTS") : "/tmp") +
-                 "/weld_agent_driver_trace.txt";
-    std::remove(trace.path.c_str());
-    AgentWithController::SetUp();
-  }
-  DriverTrace trace;
+    std::map<std::string, std::string> agentEnvironment() const override
+    {
+        return {{"POWERSOURCE_SIM_TRACE", trace.path}};
+    }
+    void SetUp() override
+    {
+        trace.path = std::string(std::getenv("WELD_TEST_ARTIFACTS") ? std::getenv("WELD_TEST_ARTIFACTS") : "/tmp")
+            + "/weld_agent_driver_trace.txt";
+        std::remove(trace.path.c_str());
+        AgentWithController::SetUp();
+    }
+    DriverTrace trace;
 };
 
-TEST_F(E2EDirectDriver, SwitchesThroughTheDriverWithAHeartbeat) {
-  ASSERT_TRUE(waitForSignals(14));
-  ASSERT_EQ(result("setVendorName", {"AOTAI"}), 0);
-  EXPECT_EQ(result("getVendorName"), "ArtenPlus350");
-  ASSERT_TRUE(waitUntil([&] { return trace.count("robotIsReady(true)") >= 5; }));
-  // The driver was told to connect to the welder's private address; nothing
-  // on this machine may try to reach it.
-  EXPECT_EQ(trace.count("connect(192.168.1.2,502,0)"), 1u);
-  EXPECT_FALSE(anySocketTo(kDirectWelderHex));
-  // One heartbeat of about 200 ms: no two beats close together (as two
-  // heartbeat threads would give), and no long gaps on average.
-  const auto beats = trace.stamps("robotIsReady(true)");
-  for (std::size_t i = 1; i < beats.size(); ++i)
-    EXPECT_GE(beats[i] - beats[i - 1], 150) << "beat " << i;
-  EXPECT_LE((beats.back() - beats.front()) / static_cast<double>(beats.size() - 1), 400.0);
+TEST_F(E2EDirectDriver, SwitchesThroughTheDriverWithAHeartbeat)
+{
+    ASSERT_TRUE(waitForSignals(14));
+    ASSERT_EQ(result("setVendorName", {"AOTAI"}), 0);
+    EXPECT_EQ(result("getVendorName"), "ArtenPlus350");
+    ASSERT_TRUE(waitUntil([&] { return trace.count("robotIsReady(true)") >= 5; }));
+    // The driver was told to connect to the welder's private address; nothing
+    // on this machine may try to reach it.
+    EXPECT_EQ(trace.count("connect(192.168.1.2,502,0)"), 1u);
+    EXPECT_FALSE(anySocketTo(kDirectWelderHex));
+    // One heartbeat of about 200 ms: no two beats close together (as two
+    // heartbeat threads would give), and no long gaps on average.
+    const auto beats = trace.stamps("robotIsReady(true)");
+    for (std::size_t i = 1; i < beats.size(); ++i)
+        EXPECT_GE(beats[i] - beats[i - 1], 150) << "beat " << i;
+    EXPECT_LE((beats.back() - beats.front()) / static_cast<double>(beats.size() - 1), 400.0);
 
-  sim.admin().call("clearModbusCommands");
-  EXPECT_EQ(result("setCurrent", {200}), 0);
-  EXPECT_EQ(result("setWeldingStatus", {1}), 0);
-  EXPECT_EQ(result("setInchingWireFeed", {1}), 0);
-  EXPECT_TRUE(customCommands().empty()); // nothing went through the controller
-  EXPECT_NE(welder()["coils"]["0"], true);
-  // Readings ask the controller first, then the driver fills the value.
-  EXPECT_EQ(result("getCurrent"), 200.0);
-  // Commands without a driver call still go to the controller's signals.
-  EXPECT_EQ(result("errReset", {1}), 0);
-  EXPECT_EQ(welder()["coils"]["11"], true);
+    sim.admin().call("clearModbusCommands");
+    EXPECT_EQ(result("setCurrent", {200}), 0);
+    EXPECT_EQ(result("setWeldingStatus", {1}), 0);
+    EXPECT_EQ(result("setInchingWireFeed", {1}), 0);
+    EXPECT_TRUE(customCommands().empty()); // nothing went through the controller
+    EXPECT_NE(welder()["coils"]["0"], true);
+    // Readings ask the controller first, then the driver fills the value.
+    EXPECT_EQ(result("getCurrent"), 200.0);
+    // Commands without a driver call still go to the controller's signals.
+    EXPECT_EQ(result("errReset", {1}), 0);
+    EXPECT_EQ(welder()["coils"]["11"], true);
 
-  ASSERT_EQ(result("setVendorName", {"ArtenPlus350"}), 0);
-  const auto stopped = trace.count("robotIsReady(true)");
-  std::this_thread::sleep_for(std::chrono::milliseconds(450));
-  EXPECT_EQ(trace.count("robotIsReady(true)"), stopped);
-  EXPECT_EQ(result("setWeldingStatus", {1}), 0);
-  EXPECT_EQ(welder()["coils"]["0"], true);
+    ASSERT_EQ(result("setVendorName", {"ArtenPlus350"}), 0);
+    const auto stopped = trace.count("robotIsReady(true)");
+    std::this_thread::sleep_for(std::chrono::milliseconds(450));
+    EXPECT_EQ(trace.count("robotIsReady(true)"), stopped);
+    EXPECT_EQ(result("setWeldingStatus", {1}), 0);
+    EXPECT_EQ(welder()["coils"]["0"], true);
 
-  const auto calls = trace.calls();
-  ASSERT_GE(calls.size(), 4u);
-  EXPECT_EQ(calls[0], "createWeldingMachine(0)");
-  EXPECT_EQ(calls[1], "connect(192.168.1.2,502,0)");
-  EXPECT_EQ(calls[2], "robotReady()");
-  EXPECT_EQ(calls[3], "setWorkingMode(3)");
-  for (const char *call : {"givenCurrent(200)", "startWelding()", "startWireFeed()"})
-    EXPECT_EQ(trace.count(call), 1u) << call;
+    const auto calls = trace.calls();
+    ASSERT_GE(calls.size(), 4u);
+    EXPECT_EQ(calls[0], "createWeldingMachine(0)");
+    EXPECT_EQ(calls[1], "connect(192.168.1.2,502,0)");
+    EXPECT_EQ(calls[2], "robotReady()");
+    EXPECT_EQ(calls[3], "setWorkingMode(3)");
+    for (const char* call : {"givenCurrent(200)", "startWelding()", "startWireFeed()"})
+        EXPECT_EQ(trace.count(call), 1u) << call;
 }
 
 } // namespace

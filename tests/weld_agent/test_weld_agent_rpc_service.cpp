@@ -17,194 +17,209 @@ using nlohmann::json;
 
 namespace {
 
-class RpcServiceTest : public ::testing::Test {
+class RpcServiceTest : public ::testing::Test
+{
 protected:
-  static void SetUpTestSuite() {
-    trace.path = agent_test::processTempPath("rpc_service_driver");
-    std::remove(trace.path.c_str());
-    setenv("POWERSOURCE_SIM_TRACE", trace.path.c_str(), 1);
-    ::testing::internal::CaptureStdout();
-    model = new DeviceOperationModel(weld_agent::ControllerCredentials{"velk", "pw"});
-    service = new WeldAgentRpcService(0, *model);
-    listening = service->startListening();
-    ::testing::internal::GetCapturedStdout();
-    unsetenv("POWERSOURCE_SIM_TRACE");
-  }
-  static void TearDownTestSuite() {
-    delete service;
-    delete model;
-  }
+    static void SetUpTestSuite()
+    {
+        trace.path = agent_test::processTempPath("rpc_service_driver");
+        std::remove(trace.path.c_str());
+        setenv("POWERSOURCE_SIM_TRACE", trace.path.c_str(), 1);
+        ::testing::internal::CaptureStdout();
+        model = new DeviceOperationModel(weld_agent::ControllerCredentials{"velk", "pw"});
+        service = new WeldAgentRpcService(0, *model);
+        listening = service->startListening();
+        ::testing::internal::GetCapturedStdout();
+        unsetenv("POWERSOURCE_SIM_TRACE");
+    }
+    static void TearDownTestSuite()
+    {
+        delete service;
+        delete model;
+    }
 
-  // Posts the text and answers the HTTP body parsed (null for an empty body).
-  json post(const std::string &body) {
-    httplib::Client http("127.0.0.1", service->port());
-    auto reply = http.Post("/jsonrpc", body, "application/json");
-    EXPECT_TRUE(reply);
-    if (!reply)
-      return json();
-    EXPECT_EQ(reply->status, 200);
-    return reply->body.empty() ? json() : json::parse(reply->body);
-  }
-  json call(const std::string &method, const json &params) {
-    return post(json{{"jsonrpc", "2.0"}, {"id", 1}, {"method", method}, {"params", params}}.dump());
-  }
+    // Posts the text and answers the HTTP body parsed (null for an empty body).
+    json post(const std::string& body)
+    {
+        httplib::Client http("127.0.0.1", service->port());
+        auto reply = http.Post("/jsonrpc", body, "application/json");
+        EXPECT_TRUE(reply);
+        if (!reply)
+            return json();
+        EXPECT_EQ(reply->status, 200);
+        return reply->body.empty() ? json() : json::parse(reply->body);
+    }
+    json call(const std::string& method, const json& params)
+    {
+        return post(json{{"jsonrpc", "2.0"}, {"id", 1}, {"method", method}, {"params", params}}.dump());
+    }
 
-  static agent_test::DriverTrace trace;
-  static DeviceOperationModel *model;
-  static WeldAgentRpcService *service;
-  static bool listening;
+    static agent_test::DriverTrace trace;
+    static DeviceOperationModel* model;
+    static WeldAgentRpcService* service;
+    static bool listening;
 };
 
 agent_test::DriverTrace RpcServiceTest::trace;
-DeviceOperationModel *RpcServiceTest::model = nullptr;
-WeldAgentRpcService *RpcServiceTest::service = nullptr;
+DeviceOperationModel* RpcServiceTest::model = nullptr;
+WeldAgentRpcService* RpcServiceTest::service = nullptr;
 bool RpcServiceTest::listening = false;
 
-TEST_F(RpcServiceTest, ServesTheMethodTable) {
-  ASSERT_TRUE(listening);
-  struct Case {
-    const char *method;
-    json params;
-    json result;
-  };
-  const Case cases[] = {
-      {"testFunction", {41}, 42},
-      {"supportedVendors", json::array(), {"ArtenPlus350"}},
-      {"getVendorName", json::array(), "ArtenPlus350"},
-      {"getHostIP", json::array(), "127.0.0.1"},
-      {"getHostPort", json::array(), 30004},
-      {"getDeviceIP", json::array(), "192.168.0.2"},
-      {"getDevicePort", json::array(), 502},
-      {"isHostAccesible", json::array(), false},
-      {"getHostConnectResult", json::array(), "Host: OK"},
-      {"setHost", {"127.0.0.1", 30004}, 0},
-      {"setHost", {{"ip", "127.0.0.1"}, {"port", 30004}, {"extra", 1}}, 0},
-      {"setDeviceIpPort", {{"ip", "192.168.0.2"}, {"port", 502}}, 0},
-      {"setVendorName", {{"vendor_name", "ArtenPlus350"}}, 0},
-      {"robotReady", {1}, -1},
-      {"addAllModbusSignal", json::array(), 0},
-      {"deleteAllModbusSignal", json::array(), -1},
-      {"setWeldingStatus", {2}, -1},
-      {"resetAddrToZero", {2}, -1},
-      {"setGasStatus", {1}, -1},
-      {"setCurrent", {550}, -1},
-      {"setVoltage", {0}, -1},
-      {"setVoltageSeparationModel", {50}, -1},
-      {"setPowerWorkingModel", {1, 5}, -1},
-      {"setInchingWireFeed", {1}, -1},
-      {"setReverseWireFeed", {1}, -1},
-      {"errReset", {1}, -1},
-      {"getArcSuccessful", json::array(), -1},
-      {"getInWeldingStatus", json::array(), -1},
-      {"getCommunicationReady", json::array(), -1},
-      {"getVoltage", json::array(), -1.0},
-      {"getCurrent", nullptr, -1.0},
-  };
-  for (const auto &c : cases) {
-    const json reply = call(c.method, c.params);
-    EXPECT_EQ(reply["result"], c.result) << c.method << " " << reply;
-    EXPECT_EQ(reply["id"], 1);
-  }
+TEST_F(RpcServiceTest, ServesTheMethodTable)
+{
+    ASSERT_TRUE(listening);
+    struct Case
+    {
+        const char* method;
+        json params;
+        json result;
+    };
+    const Case cases[] = {
+        {"testFunction", {41}, 42},
+        {"supportedVendors", json::array(), {"ArtenPlus350"}},
+        {"getVendorName", json::array(), "ArtenPlus350"},
+        {"getHostIP", json::array(), "127.0.0.1"},
+        {"getHostPort", json::array(), 30004},
+        {"getDeviceIP", json::array(), "192.168.0.2"},
+        {"getDevicePort", json::array(), 502},
+        {"isHostAccesible", json::array(), false},
+        {"getHostConnectResult", json::array(), "Host: OK"},
+        {"setHost", {"127.0.0.1", 30004}, 0},
+        {"setHost", {{"ip", "127.0.0.1"}, {"port", 30004}, {"extra", 1}}, 0},
+        {"setDeviceIpPort", {{"ip", "192.168.0.2"}, {"port", 502}}, 0},
+        {"setVendorName", {{"vendor_name", "ArtenPlus350"}}, 0},
+        {"robotReady", {1}, -1},
+        {"addAllModbusSignal", json::array(), 0},
+        {"deleteAllModbusSignal", json::array(), -1},
+        {"setWeldingStatus", {2}, -1},
+        {"resetAddrToZero", {2}, -1},
+        {"setGasStatus", {1}, -1},
+        {"setCurrent", {550}, -1},
+        {"setVoltage", {0}, -1},
+        {"setVoltageSeparationModel", {50}, -1},
+        {"setPowerWorkingModel", {1, 5}, -1},
+        {"setInchingWireFeed", {1}, -1},
+        {"setReverseWireFeed", {1}, -1},
+        {"errReset", {1}, -1},
+        {"getArcSuccessful", json::array(), -1},
+        {"getInWeldingStatus", json::array(), -1},
+        {"getCommunicationReady", json::array(), -1},
+        {"getVoltage", json::array(), -1.0},
+        {"getCurrent", nullptr, -1.0},
+    };
+    for (const auto& c : cases) {
+        const json reply = call(c.method, c.params);
+        EXPECT_EQ(reply["result"], c.result) << c.method << " " << reply;
+        EXPECT_EQ(reply["id"], 1);
+    }
 }
 
-struct ErrorCase {
-  const char *name;
-  std::string body;
-  int code;
-  std::string message;
+struct ErrorCase
+{
+    const char* name;
+    std::string body;
+    int code;
+    std::string message;
 };
 
-void PrintTo(const ErrorCase &c, std::ostream *os) { *os << c.name; }
-
-class RpcServiceErrorTest : public RpcServiceTest, public ::testing::WithParamInterface<ErrorCase> {};
-
-TEST_P(RpcServiceErrorTest, AnswersTheError) {
-  const json reply = post(GetParam().body);
-  ASSERT_TRUE(reply.contains("error")) << reply;
-  EXPECT_EQ(reply["error"]["code"], GetParam().code);
-  EXPECT_EQ(reply["error"]["message"], GetParam().message);
+void PrintTo(const ErrorCase& c, std::ostream* os)
+{
+    *os << c.name;
 }
 
-std::string request(const std::string &method, const std::string &params) {
-  return R"({"jsonrpc":"2.0","id":1,"method":")" + method + R"(","params":)" + params + "}";
+class RpcServiceErrorTest : public RpcServiceTest, public ::testing::WithParamInterface<ErrorCase>
+{ };
+
+TEST_P(RpcServiceErrorTest, AnswersTheError)
+{
+    const json reply = post(GetParam().body);
+    ASSERT_TRUE(reply.contains("error")) << reply;
+    EXPECT_EQ(reply["error"]["code"], GetParam().code);
+    EXPECT_EQ(reply["error"]["message"], GetParam().message);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, RpcServiceErrorTest,
-    ::testing::Values(
-        ErrorCase{"FractionalCurrent", request("setCurrent", "[100.5]"), -32602,
-                  "invalid parameter: must be integer, but is float for parameter 0"},
+std::string request(const std::string& method, const std::string& params)
+{
+    return R"({"jsonrpc":"2.0","id":1,"method":")" + method + R"(","params":)" + params + "}";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RpcServiceErrorTest,
+    ::testing::Values(ErrorCase{"FractionalCurrent", request("setCurrent", "[100.5]"), -32602,
+                          "invalid parameter: must be integer, but is float for parameter 0"},
         ErrorCase{"WholeFloatCurrent", request("setCurrent", "[180.0]"), -32602,
-                  "invalid parameter: must be integer, but is float for parameter 0"},
+            "invalid parameter: must be integer, but is float for parameter 0"},
         ErrorCase{"TwoCurrents", request("setCurrent", "[1,2]"), -32602,
-                  "invalid parameter: expected 1 argument(s), but found 2"},
+            "invalid parameter: expected 1 argument(s), but found 2"},
         ErrorCase{"CurrentAboveIntRange", request("setCurrent", "[2147483648]"), -32602,
-                  "invalid parameter: exceeds value range of integer for parameter 0"},
+            "invalid parameter: exceeds value range of integer for parameter 0"},
         ErrorCase{"CurrentBelowIntRange", request("setCurrent", "[-2147483649]"), -32602,
-                  "invalid parameter: exceeds value range of integer for parameter 0"},
+            "invalid parameter: exceeds value range of integer for parameter 0"},
         ErrorCase{"NegativeCurrent", request("setCurrent", "[-1]"), -32602,
-                  "invalid parameter: exceeds value range of 0..550 for parameter 0"},
+            "invalid parameter: exceeds value range of 0..550 for parameter 0"},
         ErrorCase{"CurrentAboveFullScale", request("setCurrent", "[551]"), -32602,
-                  "invalid parameter: exceeds value range of 0..550 for parameter 0"},
+            "invalid parameter: exceeds value range of 0..550 for parameter 0"},
         ErrorCase{"VoltageAboveFullScale", request("setVoltage", "[51]"), -32602,
-                  "invalid parameter: exceeds value range of 0..50 for parameter 0"},
+            "invalid parameter: exceeds value range of 0..50 for parameter 0"},
         ErrorCase{"NegativeSeparateVoltage", request("setVoltageSeparationModel", "[-1]"), -32602,
-                  "invalid parameter: exceeds value range of 0..50 for parameter 0"},
+            "invalid parameter: exceeds value range of 0..50 for parameter 0"},
         ErrorCase{"HostWithoutPort", request("setHost", R"({"ip":"127.0.0.1"})"), -32602,
-                  "invalid parameter: missing named parameter \"port\""},
+            "invalid parameter: missing named parameter \"port\""},
         ErrorCase{"HostPortAsString", request("setHost", R"(["127.0.0.1","30004"])"), -32602,
-                  "invalid parameter: must be integer, but is string for parameter \"port\""},
+            "invalid parameter: must be integer, but is string for parameter \"port\""},
         ErrorCase{"HostNotAnAddress", request("setHost", R"(["controller\nforged line",30004])"), -32602,
-                  "invalid parameter: must be a dotted IPv4 address for parameter \"ip\""},
+            "invalid parameter: must be a dotted IPv4 address for parameter \"ip\""},
         ErrorCase{"HostPortZero", request("setHost", R"(["127.0.0.1",0])"), -32602,
-                  "invalid parameter: exceeds value range of 1..65535 for parameter \"port\""},
+            "invalid parameter: exceeds value range of 1..65535 for parameter \"port\""},
         ErrorCase{"WelderOctetTooLarge", request("setDeviceIpPort", R"(["10.0.0.256",502])"), -32602,
-                  "invalid parameter: must be a dotted IPv4 address for parameter \"ip\""},
+            "invalid parameter: must be a dotted IPv4 address for parameter \"ip\""},
         ErrorCase{"WelderThreeOctets", request("setDeviceIpPort", R"({"ip":"10.0.7","port":502})"), -32602,
-                  "invalid parameter: must be a dotted IPv4 address for parameter \"ip\""},
+            "invalid parameter: must be a dotted IPv4 address for parameter \"ip\""},
         ErrorCase{"WelderWithNul", request("setDeviceIpPort", R"(["10.0.0.7\u0000",502])"), -32602,
-                  "invalid parameter: must be a dotted IPv4 address for parameter \"ip\""},
+            "invalid parameter: must be a dotted IPv4 address for parameter \"ip\""},
         ErrorCase{"WelderPortAboveRange", request("setDeviceIpPort", R"(["10.0.0.7",65536])"), -32602,
-                  "invalid parameter: exceeds value range of 1..65535 for parameter \"port\""},
+            "invalid parameter: exceeds value range of 1..65535 for parameter \"port\""},
         ErrorCase{"VendorAsNumber", request("setVendorName", "[1]"), -32602,
-                  "invalid parameter: must be string, but is unsigned integer for parameter \"vendor_name\""},
+            "invalid parameter: must be string, but is unsigned integer for parameter \"vendor_name\""},
         ErrorCase{"NamedForPositionalMethod", request("getHostIP", "{}"), -32602,
-                  "invalid parameter: procedure doesn't support named parameter"},
+            "invalid parameter: procedure doesn't support named parameter"},
         ErrorCase{"UnknownMethod", request("getBaseInfo", "[]"), -32601, "method not found: getBaseInfo"},
         ErrorCase{"NoVersion", R"({"id":1,"method":"getHostIP"})", -32600,
-                  "invalid request: missing jsonrpc field set to \"2.0\""},
+            "invalid request: missing jsonrpc field set to \"2.0\""},
         ErrorCase{"ParamsAsString", request("getHostIP", "\"x\""), -32600,
-                  "invalid request: params field must be an array, object or null"}),
-    [](const ::testing::TestParamInfo<ErrorCase> &info) { return std::string(info.param.name); });
+            "invalid request: params field must be an array, object or null"}),
+    [](const ::testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.name); });
 
-TEST_F(RpcServiceTest, RefusedSetPointsReachNoWelder) {
-  ASSERT_EQ(call("setVendorName", {"AOTAI"})["result"], 0);
-  for (const char *body : {R"([600])", R"([-1])", R"([180.5])"})
-    EXPECT_TRUE(post(request("setCurrent", body)).contains("error")) << body;
-  EXPECT_EQ(call("setCurrent", {200})["result"], 0);
-  EXPECT_EQ(call("setVendorName", {"ArtenPlus350"})["result"], 0);
-  EXPECT_EQ(trace.count("givenCurrent(200)"), 1u);
-  for (const auto &c : trace.calls())
-    EXPECT_TRUE(c.rfind("givenCurrent", 0) != 0 || c == "givenCurrent(200)") << c;
+TEST_F(RpcServiceTest, RefusedSetPointsReachNoWelder)
+{
+    ASSERT_EQ(call("setVendorName", {"AOTAI"})["result"], 0);
+    for (const char* body : {R"([600])", R"([-1])", R"([180.5])"})
+        EXPECT_TRUE(post(request("setCurrent", body)).contains("error")) << body;
+    EXPECT_EQ(call("setCurrent", {200})["result"], 0);
+    EXPECT_EQ(call("setVendorName", {"ArtenPlus350"})["result"], 0);
+    EXPECT_EQ(trace.count("givenCurrent(200)"), 1u);
+    for (const auto& c : trace.calls())
+        EXPECT_TRUE(c.rfind("givenCurrent", 0) != 0 || c == "givenCurrent(200)") << c;
 }
 
-TEST_F(RpcServiceTest, GarbageNotificationsAndBatches) {
-  const json parseError = post("{not json");
-  EXPECT_EQ(parseError["error"]["code"], -32700);
-  EXPECT_EQ(parseError["id"], nullptr);
-  EXPECT_TRUE(post(R"({"jsonrpc":"2.0","method":"testFunction","params":[1]})").is_null());
-  const json batch = post("[" + request("testFunction", "[1]") + "," + request("testFunction", "[2]") + "]");
-  ASSERT_TRUE(batch.is_array());
-  EXPECT_EQ(batch.size(), 2u);
+TEST_F(RpcServiceTest, GarbageNotificationsAndBatches)
+{
+    const json parseError = post("{not json");
+    EXPECT_EQ(parseError["error"]["code"], -32700);
+    EXPECT_EQ(parseError["id"], nullptr);
+    EXPECT_TRUE(post(R"({"jsonrpc":"2.0","method":"testFunction","params":[1]})").is_null());
+    const json batch = post("[" + request("testFunction", "[1]") + "," + request("testFunction", "[2]") + "]");
+    ASSERT_TRUE(batch.is_array());
+    EXPECT_EQ(batch.size(), 2u);
 }
 
-TEST_F(RpcServiceTest, ASecondServiceOnTheSamePortServesNothing) {
-  DeviceOperationModel other(weld_agent::ControllerCredentials{"velk", "pw"});
-  ::testing::internal::CaptureStdout();
-  WeldAgentRpcService second(service->port(), other);
-  EXPECT_FALSE(second.startListening());
-  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "start startListening\n");
-  EXPECT_EQ(call("testFunction", {1})["result"], 2); // the first one still answers
+TEST_F(RpcServiceTest, ASecondServiceOnTheSamePortServesNothing)
+{
+    DeviceOperationModel other(weld_agent::ControllerCredentials{"velk", "pw"});
+    ::testing::internal::CaptureStdout();
+    WeldAgentRpcService second(service->port(), other);
+    EXPECT_FALSE(second.startListening());
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "start startListening\n");
+    EXPECT_EQ(call("testFunction", {1})["result"], 2); // the first one still answers
 }
 
 } // namespace

@@ -26,13 +26,13 @@ using Pose = std::vector<double>;
 
 void printConversions()
 {
-    struct Model {
+    struct Model
+    {
         const char* name;
         std::unique_ptr<WelderClass> welder;
     };
-    Model models[] = {{"Atsen 350", std::make_unique<Artsen350>()},
-                      {"OTC CPVE 500", std::make_unique<Cpve500>()},
-                      {"OTC DM 350", std::make_unique<Otcmd350>()}};
+    Model models[] = {{"Atsen 350", std::make_unique<Artsen350>()}, {"OTC CPVE 500", std::make_unique<Cpve500>()},
+        {"OTC DM 350", std::make_unique<Otcmd350>()}};
 
     std::printf("Welding current (A) to analog command value\n");
     std::printf("  %8s", "A");
@@ -66,14 +66,13 @@ void printIdentity()
     const auto record = holder->getWeldNodeInformationPtr(INITIAL_NODE);
     std::printf("\nIdentity record of a safe point node\n");
     std::printf("  display name: \"%s\"\n  type id:      \"%s\"\n  basic name:   \"%s\"\n  reserved:     \"%s\"\n",
-                record->displayName.c_str(), record->typeId.c_str(), record->basicName.c_str(),
-                record->reserved.c_str());
+        record->displayName.c_str(), record->typeId.c_str(), record->basicName.c_str(), record->reserved.c_str());
 }
 
 void printPose(const Pose& pose)
 {
-    std::printf("  (%9.6f, %9.6f, %9.6f | %8.5f, %8.5f, %8.5f)\n", pose[0], pose[1], pose[2], pose[3], pose[4],
-                pose[5]);
+    std::printf(
+        "  (%9.6f, %9.6f, %9.6f | %8.5f, %8.5f, %8.5f)\n", pose[0], pose[1], pose[2], pose[3], pose[4], pose[5]);
 }
 
 void printPath(const char* title, const std::vector<Pose>& path)
@@ -105,7 +104,7 @@ void printWeavePaths()
     crescent.depth = 0.2;
     crescent.direction = true;
     printPath("Crescent weave (step 1 mm, amplitude 2 mm, depth 0.2)",
-              calculator->getWeavePathPointPoseByHoldDistance(start, end, crescent, proxy));
+        calculator->getWeavePathPointPoseByHoldDistance(start, end, crescent, proxy));
 
     weld_common_datatype::welder_move::CrescentWeaveParam trapezoid;
     trapezoid.step = 0.004;
@@ -115,11 +114,11 @@ void printWeavePaths()
     trapezoid.hold_distance[1] = 0.001;
     trapezoid.direction = true;
     printPath("Trapezoid weave (step 4 mm, amplitude 1.5 mm, dwell 1 mm a side)",
-              calculator->getWeavePathPointPoseByHoldDistance(start, end, trapezoid, proxy));
+        calculator->getWeavePathPointPoseByHoldDistance(start, end, trapezoid, proxy));
 
     crescent.step = 0.0;
     printPath("Crescent weave with a zero step (no path)",
-              calculator->getWeavePathPointPoseByHoldDistance(start, end, crescent, proxy));
+        calculator->getWeavePathPointPoseByHoldDistance(start, end, crescent, proxy));
 }
 
 // The calculators and the factory log for the pendant's debug log; the demo

@@ -46,8 +46,7 @@ std::string RegisteredService::name() const
 
 BundleServices::BundleServices()
     : m_framework(std::make_unique<cppmicroservices::Framework>())
-{
-}
+{ }
 
 BundleServices::~BundleServices()
 {
@@ -63,7 +62,8 @@ BundleServices::~BundleServices()
 
 void BundleServices::load(const std::string& path)
 {
-    struct stat info {};
+    struct stat info
+    { };
     if (::stat(path.c_str(), &info) != 0)
         throw std::runtime_error("cannot load the plug-in: no file " + path);
     try {
@@ -120,8 +120,8 @@ std::shared_ptr<tesk::velk_scope::InstallationNodeService> BundleServices::insta
 
 std::string BundleServices::installationServiceName() const
 {
-    const auto reference =
-        m_framework->GetBundleContext().GetServiceReference<tesk::velk_scope::InstallationNodeService>();
+    const auto reference
+        = m_framework->GetBundleContext().GetServiceReference<tesk::velk_scope::InstallationNodeService>();
     return reference ? textProperty(reference, "Name") : std::string();
 }
 

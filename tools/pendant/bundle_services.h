@@ -1,5 +1,4 @@
-#ifndef PENDANT_BUNDLE_SERVICES_H
-#define PENDANT_BUNDLE_SERVICES_H
+#pragma once
 
 #include <cppmicroservices/framework.h>
 
@@ -15,7 +14,8 @@ class ProgramNodeService;
 } // namespace tesk::velk_scope
 
 // One registration as the framework lists it.
-struct RegisteredService {
+struct RegisteredService
+{
     long serviceId = 0;
     std::string interfaceId;
     // Every property in key order, each as its text and its value type.
@@ -54,5 +54,3 @@ private:
     std::unique_ptr<cppmicroservices::Framework> m_framework;
     cppmicroservices::Bundle m_bundle;
 };
-
-#endif

@@ -53,8 +53,7 @@ ControllerLink::Settings ControllerLink::Settings::fromEnvironment()
 
 ControllerLink::ControllerLink(Settings settings)
     : m_settings(std::move(settings))
-{
-}
+{ }
 
 ControllerLink::~ControllerLink() = default;
 

@@ -1,5 +1,4 @@
-#ifndef PENDANT_CONTROLLER_LINK_H
-#define PENDANT_CONTROLLER_LINK_H
+#pragma once
 
 #include "robot_snapshot.h"
 
@@ -22,7 +21,8 @@ class RobotProxy;
 class ControllerLink
 {
 public:
-    struct Settings {
+    struct Settings
+    {
         std::string host = "127.0.0.1";
         int port = 30000;
         std::string user = "velk";
@@ -40,7 +40,8 @@ public:
         static Settings fromEnvironment();
     };
 
-    struct MoveResult {
+    struct MoveResult
+    {
         bool reached = false;
         int code = 0;
         std::string error;
@@ -69,5 +70,3 @@ private:
     std::unique_ptr<tesk::velk_sdk::RobotProxy> m_proxy;
     std::atomic<bool> m_cancelled{false};
 };
-
-#endif

@@ -30,7 +30,8 @@ nlohmann::json ControllerScriptClient::call(const std::string& method, const nlo
     if (answer.is_discarded() || !answer.is_object())
         throw std::runtime_error("the controller's answer to " + method + " is not JSON");
     if (answer.contains("error"))
-        throw std::runtime_error("the controller refused " + method + ": " + answer["error"].value("message", std::string("?")));
+        throw std::runtime_error(
+            "the controller refused " + method + ": " + answer["error"].value("message", std::string("?")));
     return answer.value("result", nlohmann::json());
 }
 
@@ -64,9 +65,9 @@ void ControllerScriptClient::sendWord(const std::string& word)
     address.sin_port = htons(static_cast<uint16_t>(m_textPort));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     const bool sent = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0
-                      && ::send(fd, word.data(), word.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(word.size());
+        && ::send(fd, word.data(), word.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(word.size());
     ::close(fd);
     if (!sent)
-        throw std::runtime_error("the controller's text command port " + std::to_string(m_textPort) + " does not take \""
-                                 + word + "\"");
+        throw std::runtime_error(
+            "the controller's text command port " + std::to_string(m_textPort) + " does not take \"" + word + "\"");
 }

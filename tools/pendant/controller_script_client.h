@@ -1,5 +1,4 @@
-#ifndef PENDANT_CONTROLLER_SCRIPT_CLIENT_H
-#define PENDANT_CONTROLLER_SCRIPT_CLIENT_H
+#pragma once
 
 #include <nlohmann/json.hpp>
 
@@ -42,5 +41,3 @@ private:
     int m_textPort;
     int m_nextId = 1;
 };
-
-#endif

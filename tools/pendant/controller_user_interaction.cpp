@@ -15,8 +15,7 @@ constexpr int kTeachRefreshMs = 300;
 } // namespace
 
 ControllerUserInteraction::ControllerUserInteraction(ControllerLink::Settings settings,
-                                                     std::shared_ptr<tesk::velk_scope::KeyboardManager> keyboards,
-                                                     std::shared_ptr<tesk::velk_scope::SystemApi> system)
+    std::shared_ptr<tesk::velk_scope::KeyboardManager> keyboards, std::shared_ptr<tesk::velk_scope::SystemApi> system)
     : m_keyboards(std::move(keyboards))
     , m_system(std::move(system))
     , m_gui(std::make_unique<QObject>())
@@ -109,8 +108,8 @@ void ControllerUserInteraction::getUserDefinedRobotPosition(PositionCallback cal
     dialog->open();
 }
 
-void ControllerUserInteraction::requestMove(std::function<ControllerLink::MoveResult(ControllerLink&)> move,
-                                            MoveCallback callback)
+void ControllerUserInteraction::requestMove(
+    std::function<ControllerLink::MoveResult(ControllerLink&)> move, MoveCallback callback)
 {
     auto shared = std::make_shared<MoveCallback>(std::move(callback));
     runOnController([this, move = std::move(move), shared](ControllerLink& link) {
@@ -124,11 +123,9 @@ void ControllerUserInteraction::requestMove(std::function<ControllerLink::MoveRe
     });
 }
 
-void ControllerUserInteraction::requestUserToMoveJoint(const std::vector<double>& jointPositions,
-                                                       MoveCallback callback)
+void ControllerUserInteraction::requestUserToMoveJoint(const std::vector<double>& jointPositions, MoveCallback callback)
 {
-    requestMove([jointPositions](ControllerLink& link) { return link.moveJoint(jointPositions); },
-                std::move(callback));
+    requestMove([jointPositions](ControllerLink& link) { return link.moveJoint(jointPositions); }, std::move(callback));
 }
 
 void ControllerUserInteraction::requestUserToMoveLine(const std::vector<double>& pose, MoveCallback callback)

@@ -1,5 +1,4 @@
-#ifndef PENDANT_CONTROLLER_USER_INTERACTION_H
-#define PENDANT_CONTROLLER_USER_INTERACTION_H
+#pragma once
 
 #include "controller_link.h"
 
@@ -25,8 +24,8 @@ class ControllerUserInteraction : public tesk::velk_scope::UserInteraction
 {
 public:
     ControllerUserInteraction(ControllerLink::Settings settings,
-                              std::shared_ptr<tesk::velk_scope::KeyboardManager> keyboards,
-                              std::shared_ptr<tesk::velk_scope::SystemApi> system);
+        std::shared_ptr<tesk::velk_scope::KeyboardManager> keyboards,
+        std::shared_ptr<tesk::velk_scope::SystemApi> system);
     ~ControllerUserInteraction() override;
 
     // Window the teach dialogs belong to; may be null.
@@ -56,5 +55,3 @@ private:
     QObject* m_worker = nullptr;
     std::shared_ptr<ControllerLink> m_link;
 };
-
-#endif

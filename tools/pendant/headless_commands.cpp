@@ -11,8 +11,7 @@
 HeadlessCommands::HeadlessCommands(std::ostream& out, std::ostream& err)
     : m_out(out)
     , m_err(err)
-{
-}
+{ }
 
 int HeadlessCommands::listServices(const QString& bundlePath)
 {
@@ -33,8 +32,9 @@ int HeadlessCommands::listServices(const QString& bundlePath)
                 m_out << "     " << key << " = " << value << " (" << service.propertyTypes.at(key) << ")\n";
             const auto type = types.find(service.name());
             if (type != types.end()) {
-                m_out << "     id: " << type->second.id << ", title: " << type->second.title << ", user-insertable: "
-                      << (type->second.configuration->isUserInsertable() ? "yes" : "no") << "\n";
+                m_out << "     id: " << type->second.id << ", title: " << type->second.title
+                      << ", user-insertable: " << (type->second.configuration->isUserInsertable() ? "yes" : "no")
+                      << "\n";
             }
         }
         return 0;
@@ -44,8 +44,8 @@ int HeadlessCommands::listServices(const QString& bundlePath)
     }
 }
 
-int HeadlessCommands::printScript(const QString& bundlePath, const QString& installationFile,
-                                  const QString& programFile)
+int HeadlessCommands::printScript(
+    const QString& bundlePath, const QString& installationFile, const QString& programFile)
 {
     try {
         PendantSession session;

@@ -1,5 +1,4 @@
-#ifndef PENDANT_HEADLESS_COMMANDS_H
-#define PENDANT_HEADLESS_COMMANDS_H
+#pragma once
 
 #include <QString>
 
@@ -19,5 +18,3 @@ private:
     std::ostream& m_out;
     std::ostream& m_err;
 };
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef PENDANT_HOST_STYLE_H
-#define PENDANT_HOST_STYLE_H
+#pragma once
 
 #include <QString>
 
@@ -15,5 +14,3 @@ public:
     static QString styleSheet();
     static void apply(QApplication& application);
 };
-
-#endif

@@ -74,8 +74,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("pendant"));
     const QString bundle = options.bundlePath.isEmpty()
-                               ? QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("weld.so"))
-                               : QDir::current().absoluteFilePath(options.bundlePath);
+        ? QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("weld.so"))
+        : QDir::current().absoluteFilePath(options.bundlePath);
 
     HeadlessCommands commands(std::cout, std::cerr);
     switch (options.command) {
@@ -85,7 +85,7 @@ int main(int argc, char** argv)
         return commands.printScript(bundle, options.installationFile, options.programFile);
     case PendantOptions::Command::Run:
         return ProgramRunner::runHeadless(bundle.toStdString(), options.installationFile.toStdString(),
-                                          options.programFile.toStdString(), std::cout, std::cerr);
+            options.programFile.toStdString(), std::cout, std::cerr);
     case PendantOptions::Command::Gui:
         return runWindow(bundle, options);
     case PendantOptions::Command::Help:

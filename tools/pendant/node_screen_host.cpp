@@ -28,8 +28,7 @@ NodeScreenHost::NodeScreenHost(tesk::velk_scope::ReferenceHost& host, QStackedWi
     : m_host(host)
     , m_stack(stack)
     , m_message(message)
-{
-}
+{ }
 
 QWidget* NodeScreenHost::container(const std::string& typeName) const
 {
@@ -49,8 +48,8 @@ QWidget* NodeScreenHost::containerFor(const std::string& typeName)
     auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
     m_stack->addWidget(box);
-    const QString problem = guarded(
-        [&] { view->buildUi(reinterpret_cast<long>(box), m_host.contributionProvider(typeName)); });
+    const QString problem
+        = guarded([&] { view->buildUi(reinterpret_cast<long>(box), m_host.contributionProvider(typeName)); });
     if (!problem.isEmpty())
         qWarning().noquote() << "The screen of" << QString::fromStdString(typeName) << "failed to build:" << problem;
     m_containers[typeName] = box;

@@ -1,5 +1,4 @@
-#ifndef PENDANT_NODE_SCREEN_HOST_H
-#define PENDANT_NODE_SCREEN_HOST_H
+#pragma once
 
 #include <map>
 #include <memory>
@@ -48,5 +47,3 @@ private:
     std::shared_ptr<tesk::velk_scope::ProgramNodeContribution> m_current;
     std::string m_currentType;
 };
-
-#endif

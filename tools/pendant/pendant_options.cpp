@@ -52,8 +52,8 @@ PendantOptions PendantOptions::parse(const QStringList& arguments)
         options.error = QStringLiteral("no command given");
     } else if (options.command == Command::Services) {
         // Said rather than ignored: the user may think the listing used the file.
-        for (const auto& [name, file] : {std::pair{"--installation", options.installationFile},
-                                         std::pair{"--program", options.programFile}}) {
+        for (const auto& [name, file] :
+            {std::pair{"--installation", options.installationFile}, std::pair{"--program", options.programFile}}) {
             if (!file.isEmpty()) {
                 options.error = QStringLiteral("option %1 does not go with the command services").arg(name);
                 break;
@@ -65,18 +65,17 @@ PendantOptions PendantOptions::parse(const QStringList& arguments)
 
 QString PendantOptions::usage()
 {
-    return QStringLiteral(
-        "Usage: pendant <command> [options]\n"
-        "\n"
-        "Commands:\n"
-        "  services   list the services the plug-in registers, with their properties\n"
-        "  script     print the robot script of an installation and a program\n"
-        "  run        run the program on the controller, print the run's timeline\n"
-        "             (exit code 0 when the program ended normally)\n"
-        "  gui        open the pendant window\n"
-        "\n"
-        "Options:\n"
-        "  --bundle FILE         the plug-in (default: weld.so beside the pendant)\n"
-        "  --installation FILE   a saved installation (default: a new one)\n"
-        "  --program FILE        a saved program (default: an empty one)\n");
+    return QStringLiteral("Usage: pendant <command> [options]\n"
+                          "\n"
+                          "Commands:\n"
+                          "  services   list the services the plug-in registers, with their properties\n"
+                          "  script     print the robot script of an installation and a program\n"
+                          "  run        run the program on the controller, print the run's timeline\n"
+                          "             (exit code 0 when the program ended normally)\n"
+                          "  gui        open the pendant window\n"
+                          "\n"
+                          "Options:\n"
+                          "  --bundle FILE         the plug-in (default: weld.so beside the pendant)\n"
+                          "  --installation FILE   a saved installation (default: a new one)\n"
+                          "  --program FILE        a saved program (default: an empty one)\n");
 }

@@ -1,11 +1,11 @@
-#ifndef PENDANT_PENDANT_OPTIONS_H
-#define PENDANT_PENDANT_OPTIONS_H
+#pragma once
 
 #include <QString>
 #include <QStringList>
 
 // What the pendant was asked to do on its command line.
-struct PendantOptions {
+struct PendantOptions
+{
     enum class Command { Help, Services, Script, Run, Gui };
 
     Command command = Command::Help;
@@ -20,5 +20,3 @@ struct PendantOptions {
     static PendantOptions parse(const QStringList& arguments);
     static QString usage();
 };
-
-#endif

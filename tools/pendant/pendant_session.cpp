@@ -4,8 +4,8 @@
 #include <stdexcept>
 
 PendantSession::PendantSession()
-    : m_interaction(std::make_shared<ControllerUserInteraction>(ControllerLink::Settings::fromEnvironment(),
-                                                                m_host->keyboardManager(), m_host->systemApi()))
+    : m_interaction(std::make_shared<ControllerUserInteraction>(
+        ControllerLink::Settings::fromEnvironment(), m_host->keyboardManager(), m_host->systemApi()))
 {
     // Screens may reach the robot interaction as soon as they are made, also
     // when no one will look at them (the headless commands).
@@ -39,9 +39,10 @@ std::vector<tesk::velk_scope::ReferenceHost::ProgramNodeType> PendantSession::pr
         throw std::runtime_error(std::string("a program node service cannot describe its node type: ") + error.what());
     }
     const auto rank = [this](const std::string& typeName) {
-        return std::find(m_registrationOrder.begin(), m_registrationOrder.end(), typeName) - m_registrationOrder.begin();
+        return std::find(m_registrationOrder.begin(), m_registrationOrder.end(), typeName)
+            - m_registrationOrder.begin();
     };
-    std::stable_sort(types.begin(), types.end(),
-                     [&](const auto& a, const auto& b) { return rank(a.typeName) < rank(b.typeName); });
+    std::stable_sort(
+        types.begin(), types.end(), [&](const auto& a, const auto& b) { return rank(a.typeName) < rank(b.typeName); });
     return types;
 }

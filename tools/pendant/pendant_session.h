@@ -1,5 +1,4 @@
-#ifndef PENDANT_PENDANT_SESSION_H
-#define PENDANT_PENDANT_SESSION_H
+#pragma once
 
 #include "bundle_services.h"
 #include "controller_user_interaction.h"
@@ -40,5 +39,3 @@ private:
     std::shared_ptr<ControllerUserInteraction> m_interaction;
     std::vector<std::string> m_registrationOrder;
 };
-
-#endif

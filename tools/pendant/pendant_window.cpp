@@ -218,8 +218,8 @@ bool PendantWindow::removeSelectedNode()
         return false;
     m_screens->leave();
     const QString problem = attempt([&] {
-        m_session.host().undoStack()->recordChanges("remove node",
-                                                    [&] { selected->getParent()->removeChild(selected); });
+        m_session.host().undoStack()->recordChanges(
+            "remove node", [&] { selected->getParent()->removeChild(selected); });
     });
     if (!problem.isEmpty())
         report(tr("Cannot remove the node: %1").arg(problem));
@@ -356,10 +356,10 @@ void PendantWindow::refreshUndoActions()
     const auto undo = m_session.host().undoStack();
     ui->act_undo->setEnabled(undo->canUndo());
     ui->act_redo->setEnabled(undo->canRedo());
-    ui->act_undo->setText(undo->canUndo() ? tr("Undo %1").arg(QString::fromStdString(undo->undoActionName()))
-                                          : tr("Undo"));
-    ui->act_redo->setText(undo->canRedo() ? tr("Redo %1").arg(QString::fromStdString(undo->redoActionName()))
-                                          : tr("Redo"));
+    ui->act_undo->setText(
+        undo->canUndo() ? tr("Undo %1").arg(QString::fromStdString(undo->undoActionName())) : tr("Undo"));
+    ui->act_redo->setText(
+        undo->canRedo() ? tr("Redo %1").arg(QString::fromStdString(undo->redoActionName())) : tr("Redo"));
 }
 
 QString PendantWindow::scriptText()
@@ -416,16 +416,16 @@ void PendantWindow::on_act_save_program_triggered()
 
 void PendantWindow::on_act_open_installation_triggered()
 {
-    const QString path =
-        QFileDialog::getOpenFileName(this, tr("Open installation"), QString(), tr("Installations (*.json)"));
+    const QString path
+        = QFileDialog::getOpenFileName(this, tr("Open installation"), QString(), tr("Installations (*.json)"));
     if (!path.isEmpty())
         openInstallation(path);
 }
 
 void PendantWindow::on_act_save_installation_triggered()
 {
-    const QString path =
-        QFileDialog::getSaveFileName(this, tr("Save installation"), QString(), tr("Installations (*.json)"));
+    const QString path
+        = QFileDialog::getSaveFileName(this, tr("Save installation"), QString(), tr("Installations (*.json)"));
     if (!path.isEmpty())
         saveInstallation(path);
 }
@@ -442,8 +442,8 @@ void PendantWindow::on_act_redo_triggered()
 
 void PendantWindow::on_act_inch_toggled(bool inch)
 {
-    m_session.host().systemApi()->setUnitType(inch ? tesk::velk_scope::SystemApi::INCH
-                                                   : tesk::velk_scope::SystemApi::MILLIMETER);
+    m_session.host().systemApi()->setUnitType(
+        inch ? tesk::velk_scope::SystemApi::INCH : tesk::velk_scope::SystemApi::MILLIMETER);
     // Screens read the unit when they fill their fields.
     m_screens->reopen();
     if (const auto node = m_session.host().installationNode())

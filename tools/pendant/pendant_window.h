@@ -1,5 +1,4 @@
-#ifndef PENDANT_PENDANT_WINDOW_H
-#define PENDANT_PENDANT_WINDOW_H
+#pragma once
 
 #include <QMainWindow>
 
@@ -83,5 +82,3 @@ private:
     bool m_refreshing = false;
     bool m_installationShown = true;
 };
-
-#endif

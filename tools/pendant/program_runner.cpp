@@ -63,7 +63,8 @@ void ProgramRunner::start(tesk::velk_scope::ReferenceHost& host, ControllerScrip
 
 bool ProgramRunner::waitForDeviceService(const std::string& script, std::chrono::milliseconds limit)
 {
-    static const std::regex proxy(R"(sched\.jsonrpc\.proxy\(\s*['"]http://(127\.0\.0\.1|localhost):(\d{1,5})(/[^'"\s]*)['"])");
+    static const std::regex proxy(
+        R"(sched\.jsonrpc\.proxy\(\s*['"]http://(127\.0\.0\.1|localhost):(\d{1,5})(/[^'"\s]*)['"])");
     std::smatch url;
     if (!std::regex_search(script, url, proxy))
         return true;
@@ -120,7 +121,7 @@ std::string ProgramRunner::outcome(const nlohmann::json& run)
 }
 
 int ProgramRunner::runHeadless(const std::string& bundlePath, const std::string& installationFile,
-                               const std::string& programFile, std::ostream& out, std::ostream& err)
+    const std::string& programFile, std::ostream& out, std::ostream& err)
 {
     try {
         PendantSession session;

@@ -1,5 +1,4 @@
-#ifndef PENDANT_PROGRAM_RUNNER_H
-#define PENDANT_PROGRAM_RUNNER_H
+#pragma once
 
 #include <nlohmann/json.hpp>
 
@@ -40,7 +39,5 @@ public:
 
     // `pendant run`: 0 when the program ended normally, 1 otherwise.
     static int runHeadless(const std::string& bundlePath, const std::string& installationFile,
-                           const std::string& programFile, std::ostream& out, std::ostream& err);
+        const std::string& programFile, std::ostream& out, std::ostream& err);
 };
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef PENDANT_ROBOT_SNAPSHOT_H
-#define PENDANT_ROBOT_SNAPSHOT_H
+#pragma once
 
 #include <QMetaType>
 #include <QString>
@@ -9,7 +8,8 @@
 // The controller's view of the robot at one moment: TCP pose and offset as
 // x, y, z (m), rx, ry, rz (rad), joint angles in radians. `error` is set when
 // the controller could not be read; the vectors are then empty.
-struct RobotSnapshot {
+struct RobotSnapshot
+{
     std::vector<double> pose;
     std::vector<double> jointPositions;
     std::vector<double> tcpOffset;
@@ -19,5 +19,3 @@ struct RobotSnapshot {
 };
 
 Q_DECLARE_METATYPE(RobotSnapshot)
-
-#endif

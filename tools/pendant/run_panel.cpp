@@ -76,7 +76,8 @@ void RunPanel::showRun(const nlohmann::json& run, const nlohmann::json& events)
     if (ProgramRunner::ended(run))
         ui->lbl_run_state->setText(QString::fromStdString(ProgramRunner::outcome(run)));
     else
-        ui->lbl_run_state->setText(tr("The program is %1").arg(QString::fromStdString(run.value("state", std::string("?")))));
+        ui->lbl_run_state->setText(
+            tr("The program is %1").arg(QString::fromStdString(run.value("state", std::string("?")))));
     QString text;
     for (const auto& event : events)
         text += QString::fromStdString(ProgramRunner::describe(event)) + QLatin1Char('\n');

@@ -1,5 +1,4 @@
-#ifndef PENDANT_RUN_PANEL_H
-#define PENDANT_RUN_PANEL_H
+#pragma once
 
 #include <QWidget>
 
@@ -47,5 +46,3 @@ private:
     std::unique_ptr<ControllerScriptClient> m_controller;
     QTimer* m_follow;
 };
-
-#endif

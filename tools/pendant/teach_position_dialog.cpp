@@ -28,8 +28,8 @@ TeachPositionDialog::~TeachPositionDialog() = default;
 void TeachPositionDialog::setInchUnits(bool inch)
 {
     m_inch = inch;
-    ui->lbl_units->setText(inch ? tr("Positions in inch, angles in degrees.")
-                                : tr("Positions in mm, angles in degrees."));
+    ui->lbl_units->setText(
+        inch ? tr("Positions in inch, angles in degrees.") : tr("Positions in mm, angles in degrees."));
     if (m_shown.isValid())
         showSnapshot(m_shown);
 }

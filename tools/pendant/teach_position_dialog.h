@@ -1,5 +1,4 @@
-#ifndef PENDANT_TEACH_POSITION_DIALOG_H
-#define PENDANT_TEACH_POSITION_DIALOG_H
+#pragma once
 
 #include "robot_snapshot.h"
 
@@ -31,5 +30,3 @@ private:
     RobotSnapshot m_shown;
     bool m_inch = false;
 };
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef PENDANT_TERMINATION_SIGNALS_H
-#define PENDANT_TERMINATION_SIGNALS_H
+#pragma once
 
 #include <QObject>
 
@@ -26,5 +25,3 @@ private:
     QSocketNotifier* m_notifier = nullptr;
     struct sigaction m_previous[3] = {};
 };
-
-#endif

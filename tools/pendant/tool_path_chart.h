@@ -1,5 +1,4 @@
-#ifndef PENDANT_TOOL_PATH_CHART_H
-#define PENDANT_TOOL_PATH_CHART_H
+#pragma once
 
 #include <QtCharts/QChartView>
 
@@ -26,5 +25,3 @@ private:
     int m_arcStretches = 0;
     int m_travelStretches = 0;
 };
-
-#endif

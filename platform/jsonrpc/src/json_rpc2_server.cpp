@@ -5,159 +5,176 @@
 namespace jsonrpccxx {
 namespace {
 
-json ErrorReply(const json &id, const JsonRpcException &error) {
-  return {{"jsonrpc", "2.0"}, {"id", id}, {"error", error.ToJson()}};
+json ErrorReply(const json& id, const JsonRpcException& error)
+{
+    return {{"jsonrpc", "2.0"}, {"id", id}, {"error", error.ToJson()}};
 }
 
-std::string Serialize(const json &reply) {
-  // A method may answer text that is not valid UTF-8; replacing the bad bytes
-  // keeps the reply well-formed instead of failing the whole call.
-  return reply.dump(-1, ' ', false, json::error_handler_t::replace);
+std::string Serialize(const json& reply)
+{
+    // A method may answer text that is not valid UTF-8; replacing the bad bytes
+    // keeps the reply well-formed instead of failing the whole call.
+    return reply.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
 // The last resort: built without the parsed request, and without anything
 // that could throw again.
-std::string InternalErrorReply(const std::string &what) noexcept {
-  try {
-    return Serialize(ErrorReply(nullptr, JsonRpcException(internal_error, "internal server error: " + ShortEcho(what))));
-  } catch (...) {
-    return R"({"jsonrpc":"2.0","id":null,"error":{"code":-32603,"message":"internal server error"}})";
-  }
+std::string InternalErrorReply(const std::string& what) noexcept
+{
+    try {
+        return Serialize(
+            ErrorReply(nullptr, JsonRpcException(internal_error, "internal server error: " + ShortEcho(what))));
+    } catch (...) {
+        return R"({"jsonrpc":"2.0","id":null,"error":{"code":-32603,"message":"internal server error"}})";
+    }
 }
 
-bool IsReserved(const std::string &name) { return name.rfind("rpc.", 0) == 0; }
+bool IsReserved(const std::string& name)
+{
+    return name.rfind("rpc.", 0) == 0;
+}
 
 } // namespace
 
-bool JsonRpc2Server::Add(const std::string &name, MethodHandle handle,
-                         const NamedParamMapping &names) {
-  if (IsReserved(name) || Contains(name) || !handle)
-    return false;
-  methods_.emplace(name, Procedure{names, std::move(handle), {}});
-  return true;
+bool JsonRpc2Server::Add(const std::string& name, MethodHandle handle, const NamedParamMapping& names)
+{
+    if (IsReserved(name) || Contains(name) || !handle)
+        return false;
+    methods_.emplace(name, Procedure{names, std::move(handle), {}});
+    return true;
 }
 
-bool JsonRpc2Server::AddNotification(const std::string &name, NotificationHandle handle,
-                                     const NamedParamMapping &names) {
-  if (IsReserved(name) || Contains(name) || !handle)
-    return false;
-  notifications_.emplace(name, Procedure{names, {}, std::move(handle)});
-  return true;
+bool JsonRpc2Server::AddNotification(const std::string& name, NotificationHandle handle, const NamedParamMapping& names)
+{
+    if (IsReserved(name) || Contains(name) || !handle)
+        return false;
+    notifications_.emplace(name, Procedure{names, {}, std::move(handle)});
+    return true;
 }
 
-bool JsonRpc2Server::Contains(const std::string &name) const {
-  return methods_.count(name) != 0 || notifications_.count(name) != 0;
+bool JsonRpc2Server::Contains(const std::string& name) const
+{
+    return methods_.count(name) != 0 || notifications_.count(name) != 0;
 }
 
-std::string JsonRpc2Server::HandleRequest(const std::string &request) {
-  try {
-    json parsed;
+std::string JsonRpc2Server::HandleRequest(const std::string& request)
+{
     try {
-      parsed = ParseRequestBody(request);
-    } catch (const JsonRpcException &e) {
-      return Serialize(ErrorReply(nullptr, e));
-    }
-    if (parsed.is_array()) {
-      if (parsed.empty())
-        return Serialize(ErrorReply(nullptr, JsonRpcException(invalid_request, "invalid request: expected array or object")));
-      json replies = json::array();
-      for (const auto &single : parsed) {
-        if (auto reply = HandleSingle(single))
-          replies.push_back(std::move(*reply));
-      }
-      return replies.empty() ? std::string() : Serialize(replies);
-    }
-    if (parsed.is_object()) {
-      auto reply = HandleSingle(parsed);
-      return reply ? Serialize(*reply) : std::string();
-    }
-    return Serialize(ErrorReply(nullptr, JsonRpcException(invalid_request, "invalid request: expected array or object")));
-  } catch (const std::exception &e) {
-    // Nothing a request contains may take the service down.
-    return InternalErrorReply(e.what());
-  } catch (...) {
-    return InternalErrorReply("");
-  }
-}
-
-std::optional<json> JsonRpc2Server::HandleSingle(const json &request) const {
-  if (!request.is_object())
-    return ErrorReply(nullptr, JsonRpcException(invalid_request, "invalid request: expected array or object"));
-
-  const auto idField = request.find("id");
-  const bool isNotification = idField == request.end();
-  json id = nullptr;
-  if (!isNotification) {
-    if (!idField->is_number() && !idField->is_string() && !idField->is_null())
-      return ErrorReply(nullptr, JsonRpcException(invalid_request, "invalid request: id field must be a number, string or null"));
-    id = *idField;
-  }
-
-  const auto version = request.find("jsonrpc");
-  if (version == request.end() || !version->is_string() || version->get<std::string>() != "2.0")
-    return ErrorReply(id, JsonRpcException(invalid_request, "invalid request: missing jsonrpc field set to \"2.0\""));
-
-  const auto method = request.find("method");
-  if (method == request.end() || !method->is_string())
-    return ErrorReply(id, JsonRpcException(invalid_request, "invalid request: method field must be a string"));
-
-  const auto paramsField = request.find("params");
-  json params = json::array();
-  if (paramsField != request.end() && !paramsField->is_null()) {
-    if (!paramsField->is_array() && !paramsField->is_object())
-      return ErrorReply(id, JsonRpcException(invalid_request, "invalid request: params field must be an array, object or null"));
-    params = *paramsField;
-  }
-
-  const std::string name = method->get<std::string>();
-  if (isNotification) {
-    // A notification gets no answer, not even an error; methods called as
-    // notifications are not run.
-    const auto found = notifications_.find(name);
-    if (found == notifications_.end())
-      return std::nullopt;
-    try {
-      Invoke(found->second, params);
+        json parsed;
+        try {
+            parsed = ParseRequestBody(request);
+        } catch (const JsonRpcException& e) {
+            return Serialize(ErrorReply(nullptr, e));
+        }
+        if (parsed.is_array()) {
+            if (parsed.empty())
+                return Serialize(ErrorReply(
+                    nullptr, JsonRpcException(invalid_request, "invalid request: expected array or object")));
+            json replies = json::array();
+            for (const auto& single : parsed) {
+                if (auto reply = HandleSingle(single))
+                    replies.push_back(std::move(*reply));
+            }
+            return replies.empty() ? std::string() : Serialize(replies);
+        }
+        if (parsed.is_object()) {
+            auto reply = HandleSingle(parsed);
+            return reply ? Serialize(*reply) : std::string();
+        }
+        return Serialize(
+            ErrorReply(nullptr, JsonRpcException(invalid_request, "invalid request: expected array or object")));
+    } catch (const std::exception& e) {
+        // Nothing a request contains may take the service down.
+        return InternalErrorReply(e.what());
     } catch (...) {
+        return InternalErrorReply("");
     }
-    return std::nullopt;
-  }
-
-  const auto found = methods_.find(name);
-  if (found == methods_.end())
-    return ErrorReply(id, JsonRpcException(method_not_found, "method not found: " + ShortEcho(name)));
-  try {
-    return json{{"jsonrpc", "2.0"}, {"id", id}, {"result", Invoke(found->second, params)}};
-  } catch (const JsonRpcException &e) {
-    return ErrorReply(id, e);
-  } catch (const std::exception &e) {
-    return ErrorReply(id, JsonRpcException(internal_error, "internal server error: " + ShortEcho(e.what())));
-  } catch (...) {
-    return ErrorReply(id, JsonRpcException(internal_error, "internal server error"));
-  }
 }
 
-json JsonRpc2Server::Invoke(const Procedure &procedure, const json &params) const {
-  json positional = params;
-  if (params.is_object()) {
-    if (procedure.names.empty())
-      throw JsonRpcException(invalid_params, "invalid parameter: procedure doesn't support named parameter");
-    positional = json::array();
-    for (const auto &parameterName : procedure.names) {
-      const auto value = params.find(parameterName);
-      if (value == params.end())
-        throw JsonRpcException(invalid_params, "invalid parameter: missing named parameter \"" + parameterName + "\"");
-      positional.push_back(*value);
+std::optional<json> JsonRpc2Server::HandleSingle(const json& request) const
+{
+    if (!request.is_object())
+        return ErrorReply(nullptr, JsonRpcException(invalid_request, "invalid request: expected array or object"));
+
+    const auto idField = request.find("id");
+    const bool isNotification = idField == request.end();
+    json id = nullptr;
+    if (!isNotification) {
+        if (!idField->is_number() && !idField->is_string() && !idField->is_null())
+            return ErrorReply(nullptr,
+                JsonRpcException(invalid_request, "invalid request: id field must be a number, string or null"));
+        id = *idField;
     }
-  }
-  try {
-    if (procedure.method)
-      return procedure.method(positional);
-    procedure.notification(positional);
-    return nullptr;
-  } catch (const JsonRpcParameterException &e) {
-    throw JsonRpcException(invalid_params, JsonRpcParameterException::Describe(e.Reason(), e.Index(), procedure.names), e.Data());
-  }
+
+    const auto version = request.find("jsonrpc");
+    if (version == request.end() || !version->is_string() || version->get<std::string>() != "2.0")
+        return ErrorReply(
+            id, JsonRpcException(invalid_request, "invalid request: missing jsonrpc field set to \"2.0\""));
+
+    const auto method = request.find("method");
+    if (method == request.end() || !method->is_string())
+        return ErrorReply(id, JsonRpcException(invalid_request, "invalid request: method field must be a string"));
+
+    const auto paramsField = request.find("params");
+    json params = json::array();
+    if (paramsField != request.end() && !paramsField->is_null()) {
+        if (!paramsField->is_array() && !paramsField->is_object())
+            return ErrorReply(id,
+                JsonRpcException(invalid_request, "invalid request: params field must be an array, object or null"));
+        params = *paramsField;
+    }
+
+    const std::string name = method->get<std::string>();
+    if (isNotification) {
+        // A notification gets no answer, not even an error; methods called as
+        // notifications are not run.
+        const auto found = notifications_.find(name);
+        if (found == notifications_.end())
+            return std::nullopt;
+        try {
+            Invoke(found->second, params);
+        } catch (...) { }
+        return std::nullopt;
+    }
+
+    const auto found = methods_.find(name);
+    if (found == methods_.end())
+        return ErrorReply(id, JsonRpcException(method_not_found, "method not found: " + ShortEcho(name)));
+    try {
+        return json{{"jsonrpc", "2.0"}, {"id", id}, {"result", Invoke(found->second, params)}};
+    } catch (const JsonRpcException& e) {
+        return ErrorReply(id, e);
+    } catch (const std::exception& e) {
+        return ErrorReply(id, JsonRpcException(internal_error, "internal server error: " + ShortEcho(e.what())));
+    } catch (...) {
+        return ErrorReply(id, JsonRpcException(internal_error, "internal server error"));
+    }
+}
+
+json JsonRpc2Server::Invoke(const Procedure& procedure, const json& params) const
+{
+    json positional = params;
+    if (params.is_object()) {
+        if (procedure.names.empty())
+            throw JsonRpcException(invalid_params, "invalid parameter: procedure doesn't support named parameter");
+        positional = json::array();
+        for (const auto& parameterName : procedure.names) {
+            const auto value = params.find(parameterName);
+            if (value == params.end())
+                throw JsonRpcException(
+                    invalid_params, "invalid parameter: missing named parameter \"" + parameterName + "\"");
+            positional.push_back(*value);
+        }
+    }
+    try {
+        if (procedure.method)
+            return procedure.method(positional);
+        procedure.notification(positional);
+        return nullptr;
+    } catch (const JsonRpcParameterException& e) {
+        throw JsonRpcException(
+            invalid_params, JsonRpcParameterException::Describe(e.Reason(), e.Index(), procedure.names), e.Data());
+    }
 }
 
 } // namespace jsonrpccxx

@@ -10,79 +10,85 @@ namespace {
 // The deepest nesting of arrays and objects in the text, counted without
 // parsing (brackets inside strings do not count), stopping early once the
 // limit is passed.
-std::size_t NestingDepth(const std::string &text) {
-  std::size_t depth = 0;
-  std::size_t deepest = 0;
-  bool inString = false;
-  bool escaped = false;
-  for (const char c : text) {
-    if (inString) {
-      if (escaped)
-        escaped = false;
-      else if (c == '\\')
-        escaped = true;
-      else if (c == '"')
-        inString = false;
-      continue;
+std::size_t NestingDepth(const std::string& text)
+{
+    std::size_t depth = 0;
+    std::size_t deepest = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (const char c : text) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        switch (c) {
+        case '"':
+            inString = true;
+            break;
+        case '[':
+        case '{':
+            if (++depth > deepest) {
+                deepest = depth;
+                if (deepest > kMaxNestingDepth)
+                    return deepest;
+            }
+            break;
+        case ']':
+        case '}':
+            if (depth > 0)
+                --depth;
+            break;
+        default:
+            break;
+        }
     }
-    switch (c) {
-    case '"': inString = true; break;
-    case '[':
-    case '{':
-      if (++depth > deepest) {
-        deepest = depth;
-        if (deepest > kMaxNestingDepth)
-          return deepest;
-      }
-      break;
-    case ']':
-    case '}':
-      if (depth > 0)
-        --depth;
-      break;
-    default: break;
-    }
-  }
-  return deepest;
+    return deepest;
 }
 
 } // namespace
 
-json ParseRequestBody(const std::string &body) {
-  if (body.size() > kMaxRequestBytes)
-    throw JsonRpcException(invalid_request,
-                           "invalid request: body exceeds " + std::to_string(kMaxRequestBytes) + " bytes");
-  if (NestingDepth(body) > kMaxNestingDepth)
-    throw JsonRpcException(invalid_request,
-                           "invalid request: nesting deeper than " + std::to_string(kMaxNestingDepth) + " levels");
-  try {
-    return json::parse(body);
-  } catch (const json::exception &e) {
-    // Syntax errors and numbers out of a double's range alike; the parser's
-    // text quotes the offending token, which may be as long as the body.
-    throw JsonRpcException(parse_error, "parse error: " + ShortEcho(e.what()));
-  } catch (const std::exception &e) {
-    throw JsonRpcException(parse_error, "parse error: " + ShortEcho(e.what()));
-  }
+json ParseRequestBody(const std::string& body)
+{
+    if (body.size() > kMaxRequestBytes)
+        throw JsonRpcException(
+            invalid_request, "invalid request: body exceeds " + std::to_string(kMaxRequestBytes) + " bytes");
+    if (NestingDepth(body) > kMaxNestingDepth)
+        throw JsonRpcException(
+            invalid_request, "invalid request: nesting deeper than " + std::to_string(kMaxNestingDepth) + " levels");
+    try {
+        return json::parse(body);
+    } catch (const json::exception& e) {
+        // Syntax errors and numbers out of a double's range alike; the parser's
+        // text quotes the offending token, which may be as long as the body.
+        throw JsonRpcException(parse_error, "parse error: " + ShortEcho(e.what()));
+    } catch (const std::exception& e) {
+        throw JsonRpcException(parse_error, "parse error: " + ShortEcho(e.what()));
+    }
 }
 
-std::string ShortEcho(const std::string &text) {
-  std::string echo;
-  for (const char c : text) {
-    if (echo.size() >= kMaxEchoLength) {
-      echo += "...";
-      break;
+std::string ShortEcho(const std::string& text)
+{
+    std::string echo;
+    for (const char c : text) {
+        if (echo.size() >= kMaxEchoLength) {
+            echo += "...";
+            break;
+        }
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof(escaped), "\\x%02X", byte);
+            echo += escaped;
+        } else {
+            echo += c;
+        }
     }
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof(escaped), "\\x%02X", byte);
-      echo += escaped;
-    } else {
-      echo += c;
-    }
-  }
-  return echo;
+    return echo;
 }
 
 } // namespace jsonrpccxx

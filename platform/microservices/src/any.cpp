@@ -14,9 +14,9 @@ std::string DemangledTypeName(const std::type_info& type)
 }
 
 BadAnyCastException::BadAnyCastException(std::string held, std::string requested)
-    : message_("any_cast: the value is " + (held == "void" ? std::string("empty") : "a " + held) + ", not a " + requested)
-{
-}
+    : message_(
+        "any_cast: the value is " + (held == "void" ? std::string("empty") : "a " + held) + ", not a " + requested)
+{ }
 
 const char* BadAnyCastException::what() const noexcept
 {

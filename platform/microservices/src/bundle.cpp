@@ -26,11 +26,13 @@ std::string describeException(std::exception_ptr error)
 } // namespace
 
 BundlePrivate::BundlePrivate(long id, std::string location, std::string symbolicName,
-                             std::unique_ptr<BundleLibrary> library, std::weak_ptr<FrameworkPrivate> framework)
-    : id(id), location(std::move(location)), symbolicName(std::move(symbolicName)), framework_(std::move(framework)),
-      library_(std::move(library))
-{
-}
+    std::unique_ptr<BundleLibrary> library, std::weak_ptr<FrameworkPrivate> framework)
+    : id(id)
+    , location(std::move(location))
+    , symbolicName(std::move(symbolicName))
+    , framework_(std::move(framework))
+    , library_(std::move(library))
+{ }
 
 BundlePrivate::~BundlePrivate() = default;
 
@@ -126,7 +128,9 @@ std::shared_ptr<BundlePrivate> BundleContextPrivate::bundleOrThrow() const
     return owner;
 }
 
-Bundle::Bundle(std::shared_ptr<BundlePrivate> d) : d_(std::move(d)) {}
+Bundle::Bundle(std::shared_ptr<BundlePrivate> d)
+    : d_(std::move(d))
+{ }
 
 long Bundle::GetBundleId() const
 {
@@ -174,10 +178,14 @@ void Bundle::Stop()
 const char* ToString(Bundle::State state)
 {
     switch (state) {
-    case Bundle::State::Installed: return "installed";
-    case Bundle::State::Starting: return "starting";
-    case Bundle::State::Active: return "active";
-    case Bundle::State::Stopping: return "stopping";
+    case Bundle::State::Installed:
+        return "installed";
+    case Bundle::State::Starting:
+        return "starting";
+    case Bundle::State::Active:
+        return "active";
+    case Bundle::State::Stopping:
+        return "stopping";
     }
     return "unknown";
 }

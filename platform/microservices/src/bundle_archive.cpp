@@ -21,8 +21,8 @@ constexpr std::size_t kMaxCommentSize = 0xffff;
 
 std::uint16_t u16(const std::string& bytes, std::size_t at)
 {
-    return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[at])
-                                      | static_cast<unsigned char>(bytes[at + 1]) << 8);
+    return static_cast<std::uint16_t>(
+        static_cast<unsigned char>(bytes[at]) | static_cast<unsigned char>(bytes[at + 1]) << 8);
 }
 
 std::uint32_t u32(const std::string& bytes, std::size_t at)
@@ -50,7 +50,8 @@ std::string inflateRaw(const std::string& compressed, std::uint32_t size)
 
 } // namespace
 
-BundleArchive::BundleArchive(const std::string& path) : path_(path)
+BundleArchive::BundleArchive(const std::string& path)
+    : path_(path)
 {
     std::ifstream file(path, std::ios::binary | std::ios::ate);
     if (!file)
@@ -161,7 +162,8 @@ std::string BundleArchive::readAt(std::uint64_t offset, std::uint64_t length) co
         throw BundleError("damaged bundle archive: reads beyond the end of the file");
     std::ifstream file(path_, std::ios::binary);
     std::string bytes(length, '\0');
-    if (!file.seekg(static_cast<std::streamoff>(offset)) || !file.read(bytes.data(), static_cast<std::streamsize>(length)))
+    if (!file.seekg(static_cast<std::streamoff>(offset))
+        || !file.read(bytes.data(), static_cast<std::streamsize>(length)))
         throw BundleError("cannot read the file");
     return bytes;
 }

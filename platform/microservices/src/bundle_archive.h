@@ -10,7 +10,8 @@ namespace cppmicroservices {
 /// the archive count from its own first byte, which lies after the library's
 /// bytes; a reader that takes them as file offsets reads the library instead.
 /// Every read is bounds-checked: a damaged file gives a BundleError.
-class BundleArchive {
+class BundleArchive
+{
 public:
     /// Throws BundleError when the file cannot be read or ends in no archive.
     explicit BundleArchive(const std::string& path);
@@ -22,7 +23,8 @@ public:
     std::string read(const std::string& name, std::uint32_t maxSize = 1u << 20) const;
 
 private:
-    struct Entry {
+    struct Entry
+    {
         std::string name;
         std::uint16_t flags = 0;
         std::uint16_t method = 0;

@@ -6,7 +6,9 @@
 
 namespace cppmicroservices {
 
-BundleContext::BundleContext(std::shared_ptr<BundleContextPrivate> d) : d_(std::move(d)) {}
+BundleContext::BundleContext(std::shared_ptr<BundleContextPrivate> d)
+    : d_(std::move(d))
+{ }
 
 BundleContext::operator bool() const
 {
@@ -42,12 +44,13 @@ std::vector<Bundle> BundleContext::InstallBundles(const std::string& location)
     return {Bundle(ownerOf(d_)->frameworkOrThrow()->install(location))};
 }
 
-ServiceReferenceBase BundleContext::RegisterService(const std::string& interfaceId, std::shared_ptr<void> service,
-                                                    const ServiceProperties& properties)
+ServiceReferenceBase BundleContext::RegisterService(
+    const std::string& interfaceId, std::shared_ptr<void> service, const ServiceProperties& properties)
 {
     auto bundle = ownerOf(d_);
     auto framework = bundle->frameworkOrThrow();
-    return ServiceReferenceBase(framework->registry.add(bundle->id, bundle, interfaceId, std::move(service), properties));
+    return ServiceReferenceBase(
+        framework->registry.add(bundle->id, bundle, interfaceId, std::move(service), properties));
 }
 
 std::vector<ServiceReferenceBase> BundleContext::GetServiceReferences(const std::string& interfaceId) const

@@ -19,8 +19,8 @@ BundleLibrary::BundleLibrary(const std::string& path, const std::string& symboli
             symbol("_us_set_bundle_context_instance_" + symbolicName));
         if (hasActivator) {
             createActivator_ = reinterpret_cast<BundleActivator* (*)()>(symbol("_us_create_activator_" + symbolicName));
-            destroyActivator_ = reinterpret_cast<void (*)(BundleActivator*)>(
-                symbol("_us_destroy_activator_" + symbolicName));
+            destroyActivator_
+                = reinterpret_cast<void (*)(BundleActivator*)>(symbol("_us_destroy_activator_" + symbolicName));
         }
     } catch (...) {
         dlclose(handle_);

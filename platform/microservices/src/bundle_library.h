@@ -10,7 +10,8 @@ class BundleContextPrivate;
 /// A bundle's loaded library and its entry points, found by name:
 /// _us_set_bundle_context_instance_NAME always, _us_create_activator_NAME and
 /// _us_destroy_activator_NAME when the bundle has an activator.
-class BundleLibrary {
+class BundleLibrary
+{
 public:
     /// Loads the library; throws BundleError when it cannot be loaded or
     /// lacks an entry point, and then leaves nothing loaded.

@@ -18,8 +18,7 @@ bool isIdentifier(const std::string& text)
 {
     if (text.empty() || std::isdigit(static_cast<unsigned char>(text.front())))
         return false;
-    return std::all_of(text.begin(), text.end(),
-                       [](unsigned char c) { return std::isalnum(c) || c == '_'; });
+    return std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isalnum(c) || c == '_'; });
 }
 
 std::string findManifestEntry(const BundleArchive& archive)
@@ -56,10 +55,10 @@ BundleManifest BundleManifest::fromArchive(const BundleArchive& archive)
     manifest.symbolicName = name->get<std::string>();
     if (!isIdentifier(manifest.symbolicName))
         throw BundleError(entry + ": the symbolic name \"" + manifest.symbolicName
-                          + "\" is not made of letters, digits and underscores");
+            + "\" is not made of letters, digits and underscores");
     if (manifest.symbolicName != folder)
-        throw BundleError(entry + ": the symbolic name \"" + manifest.symbolicName
-                          + "\" differs from the manifest's folder");
+        throw BundleError(
+            entry + ": the symbolic name \"" + manifest.symbolicName + "\" differs from the manifest's folder");
 
     const auto activator = json.find("bundle.activator");
     if (activator != json.end()) {

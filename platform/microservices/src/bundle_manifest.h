@@ -7,7 +7,8 @@ namespace cppmicroservices {
 class BundleArchive;
 
 /// What a bundle says about itself in "NAME/manifest.json" of its archive.
-struct BundleManifest {
+struct BundleManifest
+{
     std::string symbolicName;
     bool hasActivator = false;
 

@@ -13,10 +13,11 @@ class BundleActivator;
 class BundleContextPrivate;
 class FrameworkPrivate;
 
-class BundlePrivate : public std::enable_shared_from_this<BundlePrivate> {
+class BundlePrivate : public std::enable_shared_from_this<BundlePrivate>
+{
 public:
     BundlePrivate(long id, std::string location, std::string symbolicName, std::unique_ptr<BundleLibrary> library,
-                  std::weak_ptr<FrameworkPrivate> framework);
+        std::weak_ptr<FrameworkPrivate> framework);
     ~BundlePrivate();
 
     /// The framework's own bundle is always active and has a lasting context.
@@ -45,9 +46,12 @@ private:
     BundleActivator* activator_ = nullptr;
 };
 
-class BundleContextPrivate {
+class BundleContextPrivate
+{
 public:
-    explicit BundleContextPrivate(std::weak_ptr<BundlePrivate> bundle) : bundle(std::move(bundle)) {}
+    explicit BundleContextPrivate(std::weak_ptr<BundlePrivate> bundle)
+        : bundle(std::move(bundle))
+    { }
 
     /// Throws BundleError when the bundle has stopped or is gone.
     std::shared_ptr<BundlePrivate> bundleOrThrow() const;

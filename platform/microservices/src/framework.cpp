@@ -42,12 +42,12 @@ std::shared_ptr<BundlePrivate> FrameworkPrivate::install(const std::string& loca
         const BundleManifest manifest = BundleManifest::fromArchive(archive);
         for (const auto& bundle : bundles_) {
             if (bundle->symbolicName == manifest.symbolicName)
-                throw BundleError("a bundle named \"" + manifest.symbolicName + "\" is installed already from "
-                                  + bundle->location);
+                throw BundleError(
+                    "a bundle named \"" + manifest.symbolicName + "\" is installed already from " + bundle->location);
         }
         auto library = std::make_unique<BundleLibrary>(path.string(), manifest.symbolicName, manifest.hasActivator);
-        auto bundle = std::make_shared<BundlePrivate>(nextBundleId_++, path.string(), manifest.symbolicName,
-                                                      std::move(library), weak_from_this());
+        auto bundle = std::make_shared<BundlePrivate>(
+            nextBundleId_++, path.string(), manifest.symbolicName, std::move(library), weak_from_this());
         bundles_.push_back(bundle);
         return bundle;
     } catch (const BundleError& e) {
@@ -96,7 +96,8 @@ void FrameworkPrivate::stopAll()
         std::rethrow_exception(firstError);
 }
 
-Framework::Framework() : d_(std::make_shared<FrameworkPrivate>())
+Framework::Framework()
+    : d_(std::make_shared<FrameworkPrivate>())
 {
     d_->init();
 }

@@ -13,7 +13,8 @@ class BundlePrivate;
 
 /// What a framework and all its bundles share. Bundles reach it weakly: a
 /// bundle handle may outlive the framework and must then fail cleanly.
-class FrameworkPrivate : public std::enable_shared_from_this<FrameworkPrivate> {
+class FrameworkPrivate : public std::enable_shared_from_this<FrameworkPrivate>
+{
 public:
     /// Makes bundle 0, the framework itself.
     void init();

@@ -12,14 +12,18 @@ class BundlePrivate;
 
 /// One registration in the registry. Interface, properties and owner never
 /// change; the service object is dropped when the registration is withdrawn.
-class ServiceRecord {
+class ServiceRecord
+{
 public:
     ServiceRecord(long id, long bundleId, std::string interfaceId, std::shared_ptr<void> service,
-                  ServiceProperties properties, std::weak_ptr<BundlePrivate> bundle)
-        : id(id), bundleId(bundleId), interfaceId(std::move(interfaceId)), properties(std::move(properties)),
-          bundle(std::move(bundle)), service_(std::move(service))
-    {
-    }
+        ServiceProperties properties, std::weak_ptr<BundlePrivate> bundle)
+        : id(id)
+        , bundleId(bundleId)
+        , interfaceId(std::move(interfaceId))
+        , properties(std::move(properties))
+        , bundle(std::move(bundle))
+        , service_(std::move(service))
+    { }
 
     std::shared_ptr<void> service() const
     {

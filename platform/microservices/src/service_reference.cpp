@@ -15,7 +15,9 @@ const std::string kObjectClass = "objectclass";
 
 } // namespace
 
-ServiceReferenceBase::ServiceReferenceBase(std::shared_ptr<ServiceRecord> record) : record_(std::move(record)) {}
+ServiceReferenceBase::ServiceReferenceBase(std::shared_ptr<ServiceRecord> record)
+    : record_(std::move(record))
+{ }
 
 // The framework adds two properties of its own to those given at registration:
 // "service.id" (long) and "objectclass" (the interface id).

@@ -7,15 +7,15 @@
 namespace cppmicroservices {
 
 std::shared_ptr<ServiceRecord> ServiceRegistry::add(long bundleId, const std::shared_ptr<BundlePrivate>& bundle,
-                                                    const std::string& interfaceId, std::shared_ptr<void> service,
-                                                    const ServiceProperties& properties)
+    const std::string& interfaceId, std::shared_ptr<void> service, const ServiceProperties& properties)
 {
     if (!service)
         throw BundleError("cannot register a null service under " + interfaceId);
     if (interfaceId.empty())
         throw BundleError("cannot register a service without an interface");
     std::lock_guard<std::mutex> lock(mutex_);
-    auto record = std::make_shared<ServiceRecord>(nextId_++, bundleId, interfaceId, std::move(service), properties, bundle);
+    auto record
+        = std::make_shared<ServiceRecord>(nextId_++, bundleId, interfaceId, std::move(service), properties, bundle);
     records_.push_back(record);
     return record;
 }
@@ -49,9 +49,8 @@ void ServiceRegistry::removeAllOf(long bundleId)
     std::vector<std::shared_ptr<void>> released;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        auto ownedByBundle = [bundleId](const std::shared_ptr<ServiceRecord>& record) {
-            return record->bundleId == bundleId;
-        };
+        auto ownedByBundle
+            = [bundleId](const std::shared_ptr<ServiceRecord>& record) { return record->bundleId == bundleId; };
         for (const auto& record : records_) {
             if (ownedByBundle(record))
                 released.push_back(record->withdraw());

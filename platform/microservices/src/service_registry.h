@@ -10,11 +10,11 @@
 namespace cppmicroservices {
 
 /// The framework's list of registered services, in registration order.
-class ServiceRegistry {
+class ServiceRegistry
+{
 public:
     std::shared_ptr<ServiceRecord> add(long bundleId, const std::shared_ptr<BundlePrivate>& bundle,
-                                       const std::string& interfaceId,
-                                       std::shared_ptr<void> service, const ServiceProperties& properties);
+        const std::string& interfaceId, std::shared_ptr<void> service, const ServiceProperties& properties);
     /// Registrations under interfaceId, all of them when it is empty.
     std::vector<std::shared_ptr<ServiceRecord>> find(const std::string& interfaceId) const;
     void remove(const std::shared_ptr<ServiceRecord>& record);

@@ -8,9 +8,10 @@ class FolderNameEdit : public UndoableEdit
 {
 public:
     FolderNameEdit(std::weak_ptr<HostFolderNode> folder, std::string before, std::string after)
-        : m_folder(std::move(folder)), m_before(std::move(before)), m_after(std::move(after))
-    {
-    }
+        : m_folder(std::move(folder))
+        , m_before(std::move(before))
+        , m_after(std::move(after))
+    { }
     void undo() override
     {
         if (auto folder = m_folder.lock())
@@ -31,13 +32,19 @@ private:
 } // namespace
 
 HostFolderNode::HostFolderNode(std::shared_ptr<EditRecorder> recorder, std::string name)
-    : m_recorder(std::move(recorder)), m_name(std::move(name))
+    : m_recorder(std::move(recorder))
+    , m_name(std::move(name))
+{ }
+
+std::shared_ptr<ProgramNodeContribution> HostFolderNode::getProgramNodeContribution() const
 {
+    return nullptr;
 }
 
-std::shared_ptr<ProgramNodeContribution> HostFolderNode::getProgramNodeContribution() const { return nullptr; }
-
-std::string HostFolderNode::getTypeName() const { return kTypeName; }
+std::string HostFolderNode::getTypeName() const
+{
+    return kTypeName;
+}
 
 void HostFolderNode::setFolderName(const std::string& name)
 {
@@ -46,6 +53,9 @@ void HostFolderNode::setFolderName(const std::string& name)
     m_name = name;
 }
 
-std::string HostFolderNode::getFolderName() const { return m_name; }
+std::string HostFolderNode::getFolderName() const
+{
+    return m_name;
+}
 
 } // namespace tesk::velk_scope

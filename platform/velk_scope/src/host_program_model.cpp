@@ -10,15 +10,20 @@ namespace tesk::velk_scope {
 
 using json = nlohmann::json;
 
-HostProgramModel::HostProgramModel(Services services, std::shared_ptr<EditRecorder> recorder, const std::string& programName)
-    : m_services(std::move(services)), m_recorder(std::move(recorder))
+HostProgramModel::HostProgramModel(
+    Services services, std::shared_ptr<EditRecorder> recorder, const std::string& programName)
+    : m_services(std::move(services))
+    , m_recorder(std::move(recorder))
 {
     m_rootFolder = std::make_shared<HostFolderNode>(m_recorder, programName);
     m_root = std::make_shared<HostTreeNode>(this, m_rootFolder, m_recorder, true, m_changed);
     m_rootFolder->setOwnTreeNode(m_root);
 }
 
-HostProgramModel::~HostProgramModel() { release(); }
+HostProgramModel::~HostProgramModel()
+{
+    release();
+}
 
 std::shared_ptr<TreeNode> HostProgramModel::getTreeNode(ProgramNodeContribution* contribution)
 {
@@ -37,9 +42,15 @@ std::shared_ptr<TreeNode> HostProgramModel::getTreeNode(ProgramNodeContribution*
     return nullptr;
 }
 
-std::shared_ptr<TreeNode> HostProgramModel::getRootTreeNode() { return m_root; }
+std::shared_ptr<TreeNode> HostProgramModel::getRootTreeNode()
+{
+    return m_root;
+}
 
-std::shared_ptr<ProgramNodeFactory> HostProgramModel::getProgramNodeFactory() { return shared_from_this(); }
+std::shared_ptr<ProgramNodeFactory> HostProgramModel::getProgramNodeFactory()
+{
+    return shared_from_this();
+}
 
 std::shared_ptr<HostTreeNode> HostProgramModel::adopt(const std::shared_ptr<ProgramNode>& node)
 {
@@ -51,8 +62,7 @@ std::shared_ptr<HostTreeNode> HostProgramModel::adopt(const std::shared_ptr<Prog
 }
 
 std::shared_ptr<HostProgramNode> HostProgramModel::makeNode(const std::string& typeName,
-                                                            ProgramCreationContext::NodeCreationType type,
-                                                            std::shared_ptr<MemoryDataModel> dataModel)
+    ProgramCreationContext::NodeCreationType type, std::shared_ptr<MemoryDataModel> dataModel)
 {
     auto service = m_services.find ? m_services.find(typeName) : nullptr;
     if (!service)

@@ -13,9 +13,10 @@ class InsertEdit : public UndoableEdit
 {
 public:
     InsertEdit(std::shared_ptr<HostTreeNode> parent, std::shared_ptr<HostTreeNode> child, std::size_t index)
-        : m_parent(std::move(parent)), m_child(std::move(child)), m_index(index)
-    {
-    }
+        : m_parent(std::move(parent))
+        , m_child(std::move(child))
+        , m_index(index)
+    { }
     void undo() override { m_parent->detach(m_child); }
     void redo() override { m_parent->attachAt(m_index, m_child); }
 
@@ -29,9 +30,10 @@ class RemoveEdit : public UndoableEdit
 {
 public:
     RemoveEdit(std::shared_ptr<HostTreeNode> parent, std::shared_ptr<HostTreeNode> child, std::size_t index)
-        : m_parent(std::move(parent)), m_child(std::move(child)), m_index(index)
-    {
-    }
+        : m_parent(std::move(parent))
+        , m_child(std::move(child))
+        , m_index(index)
+    { }
     void undo() override { m_parent->attachAt(m_index, m_child); }
     void redo() override { m_parent->detach(m_child); }
 
@@ -45,9 +47,10 @@ class SuppressEdit : public UndoableEdit
 {
 public:
     SuppressEdit(std::shared_ptr<HostTreeNode> node, bool before, bool after)
-        : m_node(std::move(node)), m_before(before), m_after(after)
-    {
-    }
+        : m_node(std::move(node))
+        , m_before(before)
+        , m_after(after)
+    { }
     void undo() override { m_node->restoreSuppressed(m_before); }
     void redo() override { m_node->restoreSuppressed(m_after); }
 
@@ -60,11 +63,13 @@ private:
 } // namespace
 
 HostTreeNode::HostTreeNode(const void* owner, std::shared_ptr<ProgramNode> node, std::shared_ptr<EditRecorder> recorder,
-                           bool isRoot, std::shared_ptr<TreeChangeSignal> changed)
-    : m_owner(owner), m_node(std::move(node)), m_recorder(std::move(recorder)), m_isRoot(isRoot),
-      m_changed(std::move(changed))
-{
-}
+    bool isRoot, std::shared_ptr<TreeChangeSignal> changed)
+    : m_owner(owner)
+    , m_node(std::move(node))
+    , m_recorder(std::move(recorder))
+    , m_isRoot(isRoot)
+    , m_changed(std::move(changed))
+{ }
 
 void HostTreeNode::notifyChanged()
 {
@@ -80,9 +85,15 @@ void HostTreeNode::restoreSuppressed(bool suppressed)
     notifyChanged();
 }
 
-std::shared_ptr<ProgramNode> HostTreeNode::getProgramNode() const { return m_node; }
+std::shared_ptr<ProgramNode> HostTreeNode::getProgramNode() const
+{
+    return m_node;
+}
 
-std::shared_ptr<TreeNode> HostTreeNode::getParent() const { return m_parent.lock(); }
+std::shared_ptr<TreeNode> HostTreeNode::getParent() const
+{
+    return m_parent.lock();
+}
 
 std::vector<std::shared_ptr<TreeNode>> HostTreeNode::getChildren() const
 {
@@ -118,8 +129,8 @@ std::shared_ptr<HostTreeNode> HostTreeNode::placeable(const std::shared_ptr<Prog
 
 std::size_t HostTreeNode::indexOf(const std::shared_ptr<TreeNode>& child) const
 {
-    const auto it = std::find_if(m_children.begin(), m_children.end(),
-                                 [&child](const std::shared_ptr<HostTreeNode>& c) { return c == child; });
+    const auto it = std::find_if(
+        m_children.begin(), m_children.end(), [&child](const std::shared_ptr<HostTreeNode>& c) { return c == child; });
     return static_cast<std::size_t>(it - m_children.begin());
 }
 
@@ -138,7 +149,8 @@ std::shared_ptr<TreeNode> HostTreeNode::addChild(std::shared_ptr<ProgramNode> no
     return insertAt(m_children.size(), placeable(node));
 }
 
-std::shared_ptr<TreeNode> HostTreeNode::insertChildAfter(std::shared_ptr<TreeNode> sibling, std::shared_ptr<ProgramNode> node)
+std::shared_ptr<TreeNode> HostTreeNode::insertChildAfter(
+    std::shared_ptr<TreeNode> sibling, std::shared_ptr<ProgramNode> node)
 {
     if (!node)
         throw std::invalid_argument("insertChildAfter: no node given");
@@ -148,7 +160,8 @@ std::shared_ptr<TreeNode> HostTreeNode::insertChildAfter(std::shared_ptr<TreeNod
     return insertAt(index + 1, placeable(node));
 }
 
-std::shared_ptr<TreeNode> HostTreeNode::insertChildBefore(std::shared_ptr<TreeNode> sibling, std::shared_ptr<ProgramNode> node)
+std::shared_ptr<TreeNode> HostTreeNode::insertChildBefore(
+    std::shared_ptr<TreeNode> sibling, std::shared_ptr<ProgramNode> node)
 {
     if (!node)
         throw std::invalid_argument("insertChildBefore: no node given");
@@ -170,7 +183,10 @@ bool HostTreeNode::removeChild(std::shared_ptr<TreeNode> child)
     return true;
 }
 
-bool HostTreeNode::isSuppressed() const { return m_suppressed; }
+bool HostTreeNode::isSuppressed() const
+{
+    return m_suppressed;
+}
 
 void HostTreeNode::setSuppressed(bool suppressed)
 {

@@ -9,7 +9,9 @@
 namespace tesk::velk_scope {
 
 KeypadDialog::KeypadDialog(KeyboardKind kind, const QString& initialText, Submit submit, QWidget* parent)
-    : QDialog(parent), m_submit(std::move(submit)), m_kind(kind)
+    : QDialog(parent)
+    , m_submit(std::move(submit))
+    , m_kind(kind)
 {
     setObjectName(QStringLiteral("KeypadDialog"));
     setWindowTitle(kind == KeyboardKind::Text ? tr("Keyboard") : tr("Keypad"));
@@ -47,10 +49,9 @@ KeypadDialog::KeypadDialog(KeyboardKind kind, const QString& initialText, Submit
 void KeypadDialog::addKeypad(KeyboardKind kind)
 {
     auto* grid = new QGridLayout;
-    QStringList keys = {QStringLiteral("7"), QStringLiteral("8"), QStringLiteral("9"),
-                        QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("6"),
-                        QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
-                        QStringLiteral("0")};
+    QStringList keys
+        = {QStringLiteral("7"), QStringLiteral("8"), QStringLiteral("9"), QStringLiteral("4"), QStringLiteral("5"),
+            QStringLiteral("6"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("0")};
     if (kind != KeyboardKind::Integer)
         keys << QStringLiteral(".");
     if (kind != KeyboardKind::PositiveDouble)
@@ -58,9 +59,10 @@ void KeypadDialog::addKeypad(KeyboardKind kind)
     int position = 0;
     for (const QString& key : keys) {
         auto* button = new QPushButton(key, this);
-        button->setObjectName(QStringLiteral("pbn_key_") + (key == QLatin1String(".") ? QStringLiteral("point")
-                                                             : key == QLatin1String("-") ? QStringLiteral("minus")
-                                                                                         : key));
+        button->setObjectName(QStringLiteral("pbn_key_")
+            + (key == QLatin1String(".")        ? QStringLiteral("point")
+                    : key == QLatin1String("-") ? QStringLiteral("minus")
+                                                : key));
         button->setAutoDefault(false);
         connect(button, &QPushButton::clicked, this, [this, key] { typeKey(key); });
         grid->addWidget(button, position / 3, position % 3);
@@ -82,11 +84,20 @@ void KeypadDialog::typeKey(const QString& key)
         m_entry->setText(candidate);
 }
 
-QString KeypadDialog::entry() const { return m_entry->text(); }
+QString KeypadDialog::entry() const
+{
+    return m_entry->text();
+}
 
-void KeypadDialog::setEntry(const QString& text) { m_entry->setText(text); }
+void KeypadDialog::setEntry(const QString& text)
+{
+    m_entry->setText(text);
+}
 
-QString KeypadDialog::message() const { return m_message->text(); }
+QString KeypadDialog::message() const
+{
+    return m_message->text();
+}
 
 void KeypadDialog::confirm()
 {

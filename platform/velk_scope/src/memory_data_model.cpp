@@ -14,18 +14,20 @@ namespace {
 using json = nlohmann::json;
 
 // Type tags of the saved form, in the order of MemoryDataModel::Value.
-const char* const kTypeNames[] = {"bool",        "int",       "double",       "string", "double_list",
-                                  "bool_list",   "int_list",  "string_list",  "tcp",    "feature"};
+const char* const kTypeNames[]
+    = {"bool", "int", "double", "string", "double_list", "bool_list", "int_list", "string_list", "tcp", "feature"};
 
 // Reverts one key to what it held before a write, or applies the write again.
 class DataModelEdit : public UndoableEdit
 {
 public:
     DataModelEdit(std::weak_ptr<MemoryDataModel> model, std::string key, std::optional<MemoryDataModel::Value> before,
-                  std::optional<MemoryDataModel::Value> after)
-        : m_model(std::move(model)), m_key(std::move(key)), m_before(std::move(before)), m_after(std::move(after))
-    {
-    }
+        std::optional<MemoryDataModel::Value> after)
+        : m_model(std::move(model))
+        , m_key(std::move(key))
+        , m_before(std::move(before))
+        , m_after(std::move(after))
+    { }
 
     void undo() override
     {
@@ -79,7 +81,7 @@ void requireInts(const json& value, const std::string& key)
     const bool fits = value.is_array() ? std::all_of(value.begin(), value.end(), fitsInt) : fitsInt(value);
     if (!fits)
         throw std::invalid_argument("data model key '" + key + "' holds a whole number outside the range of an int ("
-                                    + value.dump().substr(0, 64) + ")");
+            + value.dump().substr(0, 64) + ")");
 }
 
 template <typename T>
@@ -92,8 +94,8 @@ T typedValue(const json& value, const std::string& key)
     }
 }
 
-std::optional<MemoryDataModel::Value> valueFromJson(const std::string& key, const json& entry,
-                                                    const MemoryDataModel::HandleResolvers& resolvers)
+std::optional<MemoryDataModel::Value> valueFromJson(
+    const std::string& key, const json& entry, const MemoryDataModel::HandleResolvers& resolvers)
 {
     if (!entry.is_object() || !entry.contains("type") || !entry.contains("value") || !entry["type"].is_string())
         throw std::invalid_argument("data model key '" + key + "' must hold an object with \"type\" and \"value\"");
@@ -140,7 +142,9 @@ std::optional<MemoryDataModel::Value> valueFromJson(const std::string& key, cons
 
 } // namespace
 
-MemoryDataModel::MemoryDataModel(std::shared_ptr<EditRecorder> recorder) : m_recorder(std::move(recorder)) {}
+MemoryDataModel::MemoryDataModel(std::shared_ptr<EditRecorder> recorder)
+    : m_recorder(std::move(recorder))
+{ }
 
 template <typename T>
 T MemoryDataModel::read(const std::string& key, const T& defaultValue) const
@@ -171,9 +175,18 @@ void MemoryDataModel::restore(const std::string& key, const std::optional<Value>
         m_values.erase(key);
 }
 
-bool MemoryDataModel::get(const std::string& key, bool defaultValue) const { return read(key, defaultValue); }
-int MemoryDataModel::get(const std::string& key, int defaultValue) const { return read(key, defaultValue); }
-double MemoryDataModel::get(const std::string& key, double defaultValue) const { return read(key, defaultValue); }
+bool MemoryDataModel::get(const std::string& key, bool defaultValue) const
+{
+    return read(key, defaultValue);
+}
+int MemoryDataModel::get(const std::string& key, int defaultValue) const
+{
+    return read(key, defaultValue);
+}
+double MemoryDataModel::get(const std::string& key, double defaultValue) const
+{
+    return read(key, defaultValue);
+}
 std::string MemoryDataModel::get(const std::string& key, const std::string& defaultValue) const
 {
     return read(key, defaultValue);
@@ -190,7 +203,8 @@ std::vector<int> MemoryDataModel::get(const std::string& key, const std::vector<
 {
     return read(key, defaultValue);
 }
-std::vector<std::string> MemoryDataModel::get(const std::string& key, const std::vector<std::string>& defaultValue) const
+std::vector<std::string> MemoryDataModel::get(
+    const std::string& key, const std::vector<std::string>& defaultValue) const
 {
     return read(key, defaultValue);
 }
@@ -198,23 +212,57 @@ std::shared_ptr<TCP> MemoryDataModel::get(const std::string& key, const std::sha
 {
     return read(key, defaultValue);
 }
-std::shared_ptr<Feature> MemoryDataModel::get(const std::string& key, const std::shared_ptr<Feature>& defaultValue) const
+std::shared_ptr<Feature> MemoryDataModel::get(
+    const std::string& key, const std::shared_ptr<Feature>& defaultValue) const
 {
     return read(key, defaultValue);
 }
 
-void MemoryDataModel::set(const std::string& key, bool value) { write(key, value); }
-void MemoryDataModel::set(const std::string& key, int value) { write(key, value); }
-void MemoryDataModel::set(const std::string& key, double value) { write(key, value); }
-void MemoryDataModel::set(const std::string& key, const std::string& value) { write(key, value); }
-void MemoryDataModel::set(const std::string& key, const std::vector<double>& value) { write(key, value); }
-void MemoryDataModel::set(const std::string& key, const std::vector<bool>& value) { write(key, value); }
-void MemoryDataModel::set(const std::string& key, const std::vector<int>& value) { write(key, value); }
-void MemoryDataModel::set(const std::string& key, const std::vector<std::string>& value) { write(key, value); }
-void MemoryDataModel::set(const std::string& key, const std::shared_ptr<TCP>& value) { write(key, value); }
-void MemoryDataModel::set(const std::string& key, const std::shared_ptr<Feature>& value) { write(key, value); }
+void MemoryDataModel::set(const std::string& key, bool value)
+{
+    write(key, value);
+}
+void MemoryDataModel::set(const std::string& key, int value)
+{
+    write(key, value);
+}
+void MemoryDataModel::set(const std::string& key, double value)
+{
+    write(key, value);
+}
+void MemoryDataModel::set(const std::string& key, const std::string& value)
+{
+    write(key, value);
+}
+void MemoryDataModel::set(const std::string& key, const std::vector<double>& value)
+{
+    write(key, value);
+}
+void MemoryDataModel::set(const std::string& key, const std::vector<bool>& value)
+{
+    write(key, value);
+}
+void MemoryDataModel::set(const std::string& key, const std::vector<int>& value)
+{
+    write(key, value);
+}
+void MemoryDataModel::set(const std::string& key, const std::vector<std::string>& value)
+{
+    write(key, value);
+}
+void MemoryDataModel::set(const std::string& key, const std::shared_ptr<TCP>& value)
+{
+    write(key, value);
+}
+void MemoryDataModel::set(const std::string& key, const std::shared_ptr<Feature>& value)
+{
+    write(key, value);
+}
 
-bool MemoryDataModel::isSet(const std::string& key) const { return m_values.count(key) != 0; }
+bool MemoryDataModel::isSet(const std::string& key) const
+{
+    return m_values.count(key) != 0;
+}
 
 bool MemoryDataModel::remove(const std::string& key)
 {

@@ -13,19 +13,25 @@ MemoryPayloadModel::MemoryPayloadModel()
     m_payloads.push_back(m_hostDefault);
 }
 
-std::vector<std::shared_ptr<Payload>> MemoryPayloadModel::getPayloads() const { return m_payloads; }
+std::vector<std::shared_ptr<Payload>> MemoryPayloadModel::getPayloads() const
+{
+    return m_payloads;
+}
 
 std::shared_ptr<Payload> MemoryPayloadModel::getPayload(const std::string& name) const
 {
     const auto it = std::find_if(m_payloads.begin(), m_payloads.end(),
-                                 [&name](const std::shared_ptr<Payload>& p) { return p->getDisplayName() == name; });
+        [&name](const std::shared_ptr<Payload>& p) { return p->getDisplayName() == name; });
     return it == m_payloads.end() ? nullptr : *it;
 }
 
-std::shared_ptr<Payload> MemoryPayloadModel::getDefaultPayload() const { return m_default; }
+std::shared_ptr<Payload> MemoryPayloadModel::getDefaultPayload() const
+{
+    return m_default;
+}
 
-std::shared_ptr<Payload> MemoryPayloadModel::addPayload(const std::string& idKey, const std::string& suggestedName,
-                                                        double mass, const std::vector<double>& centerOfGravity)
+std::shared_ptr<Payload> MemoryPayloadModel::addPayload(
+    const std::string& idKey, const std::string& suggestedName, double mass, const std::vector<double>& centerOfGravity)
 {
     (void)idKey; // the reference host keeps no per-contribution records
     const std::string base = suggestedName.empty() ? std::string("Payload") : suggestedName;

@@ -6,19 +6,26 @@
 
 namespace tesk::velk_scope {
 
-MemoryTcpModel::MemoryTcpModel() : m_default(std::make_shared<StoredTcp>("TCP", std::vector<double>(6, 0.0)))
+MemoryTcpModel::MemoryTcpModel()
+    : m_default(std::make_shared<StoredTcp>("TCP", std::vector<double>(6, 0.0)))
 {
     m_tcps.push_back(m_default);
 }
 
-std::vector<std::shared_ptr<TCP>> MemoryTcpModel::getAll() const { return m_tcps; }
+std::vector<std::shared_ptr<TCP>> MemoryTcpModel::getAll() const
+{
+    return m_tcps;
+}
 
-std::shared_ptr<TCP> MemoryTcpModel::getDefaultTcp() const { return m_default; }
+std::shared_ptr<TCP> MemoryTcpModel::getDefaultTcp() const
+{
+    return m_default;
+}
 
 std::shared_ptr<TCP> MemoryTcpModel::getTcp(const std::string& name) const
 {
-    const auto it = std::find_if(m_tcps.begin(), m_tcps.end(),
-                                 [&name](const std::shared_ptr<TCP>& t) { return t->getDisplayName() == name; });
+    const auto it = std::find_if(
+        m_tcps.begin(), m_tcps.end(), [&name](const std::shared_ptr<TCP>& t) { return t->getDisplayName() == name; });
     return it == m_tcps.end() ? nullptr : *it;
 }
 

@@ -4,12 +4,15 @@
 
 namespace tesk::velk_scope {
 
-std::vector<std::shared_ptr<Variable>> MemoryVariableModel::getAll() const { return m_variables; }
+std::vector<std::shared_ptr<Variable>> MemoryVariableModel::getAll() const
+{
+    return m_variables;
+}
 
 std::shared_ptr<Variable> MemoryVariableModel::getByName(const std::string& name) const
 {
     const auto it = std::find_if(m_variables.begin(), m_variables.end(),
-                                 [&name](const std::shared_ptr<Variable>& v) { return v->getDisplayName() == name; });
+        [&name](const std::shared_ptr<Variable>& v) { return v->getDisplayName() == name; });
     return it == m_variables.end() ? nullptr : *it;
 }
 

@@ -12,7 +12,7 @@ std::vector<std::shared_ptr<Waypoint>> MemoryWaypointModel::getWaypoints() const
 std::shared_ptr<Waypoint> MemoryWaypointModel::getByName(const std::string& name) const
 {
     const auto it = std::find_if(m_waypoints.begin(), m_waypoints.end(),
-                                 [&name](const std::shared_ptr<StoredWaypoint>& w) { return w->getDisplayName() == name; });
+        [&name](const std::shared_ptr<StoredWaypoint>& w) { return w->getDisplayName() == name; });
     return it == m_waypoints.end() ? nullptr : *it;
 }
 

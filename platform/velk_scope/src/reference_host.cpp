@@ -30,7 +30,10 @@ constexpr int kFormatVersion = 1;
 constexpr int kMaximumNesting = 512;
 
 // Views are widgets: they can only be made while a QApplication runs.
-bool canMakeWidgets() { return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr; }
+bool canMakeWidgets()
+{
+    return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+}
 
 json readJsonFile(const std::string& path, const std::string& what, const char* format)
 {
@@ -44,8 +47,8 @@ json readJsonFile(const std::string& path, const std::string& what, const char* 
     const auto limitNesting = [&](int depth, json::parse_event_t event, json&) {
         if ((event == json::parse_event_t::object_start || event == json::parse_event_t::array_start)
             && depth >= kMaximumNesting)
-            throw HostFileError(what + " file '" + path + "' is nested deeper than "
-                                + std::to_string(kMaximumNesting) + " levels");
+            throw HostFileError(
+                what + " file '" + path + "' is nested deeper than " + std::to_string(kMaximumNesting) + " levels");
         return true;
     };
     try {
@@ -54,7 +57,8 @@ json readJsonFile(const std::string& path, const std::string& what, const char* 
         throw HostFileError(what + " file '" + path + "' is not valid JSON: " + e.what());
     }
     if (!doc.is_object() || !doc.contains("format") || doc["format"] != format)
-        throw HostFileError(what + " file '" + path + "' is not a " + what + " file (\"format\" is not \"" + format + "\")");
+        throw HostFileError(
+            what + " file '" + path + "' is not a " + what + " file (\"format\" is not \"" + format + "\")");
     if (!doc.contains("version") || !doc["version"].is_number_integer() || doc["version"].get<int>() > kFormatVersion)
         throw HostFileError(what + " file '" + path + "' has a version this host cannot read");
     return doc;
@@ -72,7 +76,8 @@ void writeJsonFile(const std::string& path, const std::string& what, const json&
 
 } // namespace
 
-ReferenceHost::ReferenceHost() : m_keyboards(std::make_shared<TouchKeyboardManager>())
+ReferenceHost::ReferenceHost()
+    : m_keyboards(std::make_shared<TouchKeyboardManager>())
 {
     auto models = std::make_shared<ApplicationModels>();
     models->io = m_ios;
@@ -119,7 +124,8 @@ void ReferenceHost::registerProgramNodeService(const std::string& typeName, std:
     m_programServices[typeName] = std::move(service);
 }
 
-void ReferenceHost::setInstallationNodeService(const std::string& typeName, std::shared_ptr<InstallationNodeService> service)
+void ReferenceHost::setInstallationNodeService(
+    const std::string& typeName, std::shared_ptr<InstallationNodeService> service)
 {
     m_installationType = typeName;
     m_installationService = std::move(service);
@@ -149,11 +155,20 @@ std::shared_ptr<ProgramNodeService> ReferenceHost::programNodeService(const std:
 
 // --- APIs -------------------------------------------------------------------
 
-std::shared_ptr<ProgramApiProvider> ReferenceHost::programApiProvider() const { return m_programApi; }
+std::shared_ptr<ProgramApiProvider> ReferenceHost::programApiProvider() const
+{
+    return m_programApi;
+}
 
-std::shared_ptr<InstallationApiProvider> ReferenceHost::installationApiProvider() const { return m_installationApi; }
+std::shared_ptr<InstallationApiProvider> ReferenceHost::installationApiProvider() const
+{
+    return m_installationApi;
+}
 
-std::shared_ptr<ViewApiProvider> ReferenceHost::viewApiProvider() const { return m_viewApi; }
+std::shared_ptr<ViewApiProvider> ReferenceHost::viewApiProvider() const
+{
+    return m_viewApi;
+}
 
 void ReferenceHost::setUserInteraction(std::shared_ptr<UserInteraction> interaction)
 {
@@ -193,8 +208,8 @@ std::shared_ptr<InstallationNodeContribution> ReferenceHost::createInstallation(
     return m_installation;
 }
 
-void ReferenceHost::replaceInstallation(std::shared_ptr<MemoryDataModel> data,
-                                        InstallationCreationContext::NodeCreationType creationType)
+void ReferenceHost::replaceInstallation(
+    std::shared_ptr<MemoryDataModel> data, InstallationCreationContext::NodeCreationType creationType)
 {
     // The old node and its screen go first: only one installation (and one
     // device service it may start) exists at a time.
@@ -204,8 +219,7 @@ void ReferenceHost::replaceInstallation(std::shared_ptr<MemoryDataModel> data,
     m_installationView.reset();
     m_installationData = data;
     m_installation = m_installationService->createInstallationNode(
-        m_installationApi, installationView(), data,
-        std::make_shared<FixedInstallationCreationContext>(creationType));
+        m_installationApi, installationView(), data, std::make_shared<FixedInstallationCreationContext>(creationType));
 }
 
 void ReferenceHost::saveInstallation(const std::string& path) const
@@ -221,7 +235,8 @@ void ReferenceHost::saveInstallation(const std::string& path) const
 void ReferenceHost::loadInstallation(const std::string& path)
 {
     const json doc = readJsonFile(path, "installation", kInstallationFormat);
-    const std::string type = doc.contains("type") && doc["type"].is_string() ? doc["type"].get<std::string>() : std::string();
+    const std::string type
+        = doc.contains("type") && doc["type"].is_string() ? doc["type"].get<std::string>() : std::string();
     if (!m_installationService)
         throw HostFileError("installation file '" + path + "': no installation service is registered");
     if (type != m_installationType)
@@ -307,7 +322,10 @@ void ReferenceHost::loadProgram(const std::string& path)
         m_programChanged();
 }
 
-void ReferenceHost::setProgramChangedCallback(std::function<void()> callback) { m_programChanged = std::move(callback); }
+void ReferenceHost::setProgramChangedCallback(std::function<void()> callback)
+{
+    m_programChanged = std::move(callback);
+}
 
 std::shared_ptr<ProgramNodeView> ReferenceHost::programNodeView(const std::string& typeName)
 {

@@ -14,9 +14,8 @@ bool isIdentifierUnit(char16_t unit)
 }
 
 // The reserved words of the controller's script language (Lua 5.4).
-constexpr std::array<const char*, 22> kReservedWords{
-    "and", "break", "do", "else", "elseif", "end", "false", "for", "function", "goto", "if",
-    "in", "local", "nil", "not", "or", "repeat", "return", "then", "true", "until", "while"};
+constexpr std::array<const char*, 22> kReservedWords{"and", "break", "do", "else", "elseif", "end", "false", "for",
+    "function", "goto", "if", "in", "local", "nil", "not", "or", "repeat", "return", "then", "true", "until", "while"};
 
 } // namespace
 
@@ -44,10 +43,10 @@ bool ScriptIdentifier::isDeclarable(const std::string& identifier)
     if (identifier.empty() || (identifier.front() >= '0' && identifier.front() <= '9'))
         return false;
     if (!std::all_of(identifier.begin(), identifier.end(),
-                     [](char c) { return isIdentifierUnit(static_cast<unsigned char>(c)); }))
+            [](char c) { return isIdentifierUnit(static_cast<unsigned char>(c)); }))
         return false;
-    return std::none_of(kReservedWords.begin(), kReservedWords.end(),
-                        [&identifier](const char* word) { return identifier == word; });
+    return std::none_of(
+        kReservedWords.begin(), kReservedWords.end(), [&identifier](const char* word) { return identifier == word; });
 }
 
 } // namespace tesk::velk_scope

@@ -15,7 +15,10 @@ namespace {
 
 constexpr int kBlanksPerLevel = 2;
 
-std::string number(double value) { return QString::number(value, 'g', 6).toStdString(); }
+std::string number(double value)
+{
+    return QString::number(value, 'g', 6).toStdString();
+}
 
 std::string textOf(const std::shared_ptr<Expression>& expression)
 {
@@ -45,7 +48,10 @@ void ScriptTextWriter::appendLine(const std::string& line)
     m_lines.push_back(std::string(static_cast<std::size_t>(m_indent * kBlanksPerLevel), ' ') + line);
 }
 
-void ScriptTextWriter::increaseIndent() { ++m_indent; }
+void ScriptTextWriter::increaseIndent()
+{
+    ++m_indent;
+}
 
 void ScriptTextWriter::decreaseIndent()
 {
@@ -90,9 +96,15 @@ void ScriptTextWriter::end()
     appendLine("end");
 }
 
-void ScriptTextWriter::sleep(double seconds) { appendLine("sleep(" + number(seconds) + ")"); }
+void ScriptTextWriter::sleep(double seconds)
+{
+    appendLine("sleep(" + number(seconds) + ")");
+}
 
-void ScriptTextWriter::sync() { appendLine("sync()"); }
+void ScriptTextWriter::sync()
+{
+    appendLine("sync()");
+}
 
 void ScriptTextWriter::writeChildren()
 {

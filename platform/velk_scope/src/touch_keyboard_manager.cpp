@@ -9,7 +9,9 @@
 
 namespace tesk::velk_scope {
 
-TouchKeyboardManager::TouchKeyboardManager(QObject* parent) : QObject(parent) {}
+TouchKeyboardManager::TouchKeyboardManager(QObject* parent)
+    : QObject(parent)
+{ }
 
 TouchKeyboardManager::~TouchKeyboardManager()
 {
@@ -19,26 +21,26 @@ TouchKeyboardManager::~TouchKeyboardManager()
     }
 }
 
-void TouchKeyboardManager::registerPositiveDoubleKeyboard(QWidget* widget, TextGetter getter,
-                                                          std::shared_ptr<InputValidator> validator, TextSetter setter)
+void TouchKeyboardManager::registerPositiveDoubleKeyboard(
+    QWidget* widget, TextGetter getter, std::shared_ptr<InputValidator> validator, TextSetter setter)
 {
     add(widget, {KeyboardKind::PositiveDouble, std::move(getter), std::move(validator), std::move(setter)});
 }
 
-void TouchKeyboardManager::registerDoubleKeyboard(QWidget* widget, TextGetter getter,
-                                                  std::shared_ptr<InputValidator> validator, TextSetter setter)
+void TouchKeyboardManager::registerDoubleKeyboard(
+    QWidget* widget, TextGetter getter, std::shared_ptr<InputValidator> validator, TextSetter setter)
 {
     add(widget, {KeyboardKind::Double, std::move(getter), std::move(validator), std::move(setter)});
 }
 
-void TouchKeyboardManager::registerIntegerKeyboard(QWidget* widget, TextGetter getter,
-                                                   std::shared_ptr<InputValidator> validator, TextSetter setter)
+void TouchKeyboardManager::registerIntegerKeyboard(
+    QWidget* widget, TextGetter getter, std::shared_ptr<InputValidator> validator, TextSetter setter)
 {
     add(widget, {KeyboardKind::Integer, std::move(getter), std::move(validator), std::move(setter)});
 }
 
-void TouchKeyboardManager::registerStringKeyboard(QWidget* widget, TextGetter getter,
-                                                  std::shared_ptr<InputValidator> validator, TextSetter setter)
+void TouchKeyboardManager::registerStringKeyboard(
+    QWidget* widget, TextGetter getter, std::shared_ptr<InputValidator> validator, TextSetter setter)
 {
     add(widget, {KeyboardKind::Text, std::move(getter), std::move(validator), std::move(setter)});
 }
@@ -56,9 +58,15 @@ void TouchKeyboardManager::add(QWidget* widget, Registration registration)
     }
 }
 
-void TouchKeyboardManager::forget(QObject* widget) { m_fields.erase(widget); }
+void TouchKeyboardManager::forget(QObject* widget)
+{
+    m_fields.erase(widget);
+}
 
-bool TouchKeyboardManager::isRegistered(QWidget* field) const { return m_fields.count(field) != 0; }
+bool TouchKeyboardManager::isRegistered(QWidget* field) const
+{
+    return m_fields.count(field) != 0;
+}
 
 KeyboardKind TouchKeyboardManager::kindOf(QWidget* field) const
 {

@@ -8,7 +8,12 @@ namespace {
 class FlagGuard
 {
 public:
-    explicit FlagGuard(bool& flag) : m_flag(flag), m_previous(flag) { m_flag = true; }
+    explicit FlagGuard(bool& flag)
+        : m_flag(flag)
+        , m_previous(flag)
+    {
+        m_flag = true;
+    }
     ~FlagGuard() { m_flag = m_previous; }
     FlagGuard(const FlagGuard&) = delete;
     FlagGuard& operator=(const FlagGuard&) = delete;
@@ -59,8 +64,14 @@ void UndoStack::recordChanges(const std::string& actionName, std::function<void(
     m_redoSteps.clear();
 }
 
-bool UndoStack::canUndo() const { return !m_undoSteps.empty() && m_depth == 0; }
-bool UndoStack::canRedo() const { return !m_redoSteps.empty() && m_depth == 0; }
+bool UndoStack::canUndo() const
+{
+    return !m_undoSteps.empty() && m_depth == 0;
+}
+bool UndoStack::canRedo() const
+{
+    return !m_redoSteps.empty() && m_depth == 0;
+}
 
 bool UndoStack::undo()
 {
@@ -84,10 +95,19 @@ bool UndoStack::redo()
     return true;
 }
 
-std::string UndoStack::undoActionName() const { return m_undoSteps.empty() ? std::string() : m_undoSteps.back().name; }
-std::string UndoStack::redoActionName() const { return m_redoSteps.empty() ? std::string() : m_redoSteps.back().name; }
+std::string UndoStack::undoActionName() const
+{
+    return m_undoSteps.empty() ? std::string() : m_undoSteps.back().name;
+}
+std::string UndoStack::redoActionName() const
+{
+    return m_redoSteps.empty() ? std::string() : m_redoSteps.back().name;
+}
 
-bool UndoStack::isRecording() const { return m_depth > 0 && !m_replaying; }
+bool UndoStack::isRecording() const
+{
+    return m_depth > 0 && !m_replaying;
+}
 
 void UndoStack::record(std::unique_ptr<UndoableEdit> edit)
 {

@@ -8,9 +8,9 @@ namespace common_interface {
 using nlohmann::json;
 
 IoControl::IoControl(std::shared_ptr<RpcChannel> channel, std::string robot)
-    : channel_(std::move(channel)), robot_(std::move(robot))
-{
-}
+    : channel_(std::move(channel))
+    , robot_(std::move(robot))
+{ }
 
 int IoControl::setStandardDigitalOutput(int index, bool value)
 {
@@ -72,5 +72,5 @@ int IoControl::getToolVoltageOutputDomain()
     return channel_->callAs<int>("getToolVoltageOutputDomain", json::array({robot_}));
 }
 
-}  // namespace common_interface
-}  // namespace tesk
+} // namespace common_interface
+} // namespace tesk

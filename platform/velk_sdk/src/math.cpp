@@ -28,8 +28,8 @@ struct Quaternion
 void requirePose(const std::vector<double>& pose, const char* operation)
 {
     if (pose.size() != 6)
-        throw VelkException(InvalidParameter, std::string(operation) + ": a pose needs six values, got "
-                                                  + std::to_string(pose.size()));
+        throw VelkException(
+            InvalidParameter, std::string(operation) + ": a pose needs six values, got " + std::to_string(pose.size()));
     for (double v : pose) {
         if (!std::isfinite(v))
             throw VelkException(InvalidParameter, std::string(operation) + ": pose value is not finite");
@@ -43,8 +43,7 @@ Matrix3 rotationOf(double rx, double ry, double rz)
     const double cy = std::cos(ry), sy = std::sin(ry);
     const double cz = std::cos(rz), sz = std::sin(rz);
     return {{{cz * cy, cz * sy * sx - sz * cx, cz * sy * cx + sz * sx},
-             {sz * cy, sz * sy * sx + cz * cx, sz * sy * cx - cz * sx},
-             {-sy, cy * sx, cy * cx}}};
+        {sz * cy, sz * sy * sx + cz * cx, sz * sy * cx - cz * sx}, {-sy, cy * sx, cy * cx}}};
 }
 
 Vector3 anglesOf(const Matrix3& r)
@@ -81,9 +80,8 @@ Matrix3 multiply(const Matrix3& a, const Matrix3& b)
 
 Vector3 apply(const Matrix3& a, const Vector3& v)
 {
-    return {a[0][0] * v[0] + a[0][1] * v[1] + a[0][2] * v[2],
-            a[1][0] * v[0] + a[1][1] * v[1] + a[1][2] * v[2],
-            a[2][0] * v[0] + a[2][1] * v[1] + a[2][2] * v[2]};
+    return {a[0][0] * v[0] + a[0][1] * v[1] + a[0][2] * v[2], a[1][0] * v[0] + a[1][1] * v[1] + a[1][2] * v[2],
+        a[2][0] * v[0] + a[2][1] * v[1] + a[2][2] * v[2]};
 }
 
 Matrix3 transpose(const Matrix3& a)
@@ -120,14 +118,14 @@ Matrix3 rotationOf(const Quaternion& q)
 {
     const double w = q.w, x = q.x, y = q.y, z = q.z;
     return {{{1 - 2 * (y * y + z * z), 2 * (x * y - w * z), 2 * (x * z + w * y)},
-             {2 * (x * y + w * z), 1 - 2 * (x * x + z * z), 2 * (y * z - w * x)},
-             {2 * (x * z - w * y), 2 * (y * z + w * x), 1 - 2 * (x * x + y * y)}}};
+        {2 * (x * y + w * z), 1 - 2 * (x * x + z * z), 2 * (y * z - w * x)},
+        {2 * (x * z - w * y), 2 * (y * z + w * x), 1 - 2 * (x * x + y * y)}}};
 }
 
 Quaternion slerp(Quaternion a, Quaternion b, double t)
 {
     double dot = a.w * b.w + a.x * b.x + a.y * b.y + a.z * b.z;
-    if (dot < 0.0) {  // take the shorter way round
+    if (dot < 0.0) { // take the shorter way round
         b = {-b.w, -b.x, -b.y, -b.z};
         dot = -dot;
     }
@@ -143,7 +141,7 @@ Quaternion slerp(Quaternion a, Quaternion b, double t)
     return {q.w / n, q.x / n, q.y / n, q.z / n};
 }
 
-}  // namespace
+} // namespace
 
 std::vector<double> Math::poseTrans(const std::vector<double>& from, const std::vector<double>& to) const
 {
@@ -153,7 +151,7 @@ std::vector<double> Math::poseTrans(const std::vector<double>& from, const std::
     const Frame b = frameOf(to);
     const Vector3 moved = apply(a.rotation, b.position);
     return poseOf({multiply(a.rotation, b.rotation),
-                   {a.position[0] + moved[0], a.position[1] + moved[1], a.position[2] + moved[2]}});
+        {a.position[0] + moved[0], a.position[1] + moved[1], a.position[2] + moved[2]}});
 }
 
 std::vector<double> Math::poseInverse(const std::vector<double>& pose) const
@@ -165,8 +163,8 @@ std::vector<double> Math::poseInverse(const std::vector<double>& pose) const
     return poseOf({back, {-p[0], -p[1], -p[2]}});
 }
 
-std::vector<double> Math::interpolatePose(const std::vector<double>& from, const std::vector<double>& to,
-                                          double alpha) const
+std::vector<double> Math::interpolatePose(
+    const std::vector<double>& from, const std::vector<double>& to, double alpha) const
 {
     requirePose(from, "interpolatePose");
     requirePose(to, "interpolatePose");
@@ -187,5 +185,5 @@ std::vector<double> Math::interpolatePose(const std::vector<double>& from, const
     return poseOf(f);
 }
 
-}  // namespace common_interface
-}  // namespace tesk
+} // namespace common_interface
+} // namespace tesk

@@ -8,9 +8,9 @@ namespace common_interface {
 using nlohmann::json;
 
 MotionControl::MotionControl(std::shared_ptr<RpcChannel> channel, std::string robot)
-    : channel_(std::move(channel)), robot_(std::move(robot))
-{
-}
+    : channel_(std::move(channel))
+    , robot_(std::move(robot))
+{ }
 
 int MotionControl::moveJoint(const std::vector<double>& joints, double speed, double acceleration)
 {
@@ -27,5 +27,5 @@ int MotionControl::stopMove()
     return channel_->callForCode("stopMove", json::array({robot_}));
 }
 
-}  // namespace common_interface
-}  // namespace tesk
+} // namespace common_interface
+} // namespace tesk

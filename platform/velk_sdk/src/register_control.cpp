@@ -7,10 +7,12 @@ namespace common_interface {
 
 using nlohmann::json;
 
-RegisterControl::RegisterControl(std::shared_ptr<RpcChannel> channel) : channel_(std::move(channel)) {}
+RegisterControl::RegisterControl(std::shared_ptr<RpcChannel> channel)
+    : channel_(std::move(channel))
+{ }
 
-int RegisterControl::modbusAddSignal(const std::string& device, int slave, int address, int type,
-                                     const std::string& name, bool flag)
+int RegisterControl::modbusAddSignal(
+    const std::string& device, int slave, int address, int type, const std::string& name, bool flag)
 {
     return channel_->callForCode("modbusAddSignal", json::array({device, slave, address, type, name, flag}));
 }
@@ -25,11 +27,10 @@ std::vector<std::string> RegisterControl::modbusGetSignalNames()
     return channel_->callAs<std::vector<std::string>>("modbusGetSignalNames");
 }
 
-int RegisterControl::modbusSetOutputRunstate(const std::string& robot, const std::string& name,
-                                             StandardOutputRunState runstate)
+int RegisterControl::modbusSetOutputRunstate(
+    const std::string& robot, const std::string& name, StandardOutputRunState runstate)
 {
-    return channel_->callForCode("modbusSetOutputRunstate",
-                                 json::array({robot, name, static_cast<int>(runstate)}));
+    return channel_->callForCode("modbusSetOutputRunstate", json::array({robot, name, static_cast<int>(runstate)}));
 }
 
 int RegisterControl::modbusSetOutputSignal(const std::string& name, int value)
@@ -47,11 +48,11 @@ int RegisterControl::modbusGetSignalStatus(const std::string& name)
     return channel_->callAs<int>("modbusGetSignalStatus", json::array({name}));
 }
 
-int RegisterControl::modbusSendCustomCommand(const std::string& device, int slave, int function,
-                                             const std::vector<uint8_t>& data)
+int RegisterControl::modbusSendCustomCommand(
+    const std::string& device, int slave, int function, const std::vector<uint8_t>& data)
 {
     return channel_->callForCode("modbusSendCustomCommand", json::array({device, slave, function, data}));
 }
 
-}  // namespace common_interface
-}  // namespace tesk
+} // namespace common_interface
+} // namespace tesk

@@ -19,20 +19,19 @@ ResultWithErrno resultOf(const char* method, const json& answer)
     }
 }
 
-}  // namespace
+} // namespace
 
 RobotAlgorithm::RobotAlgorithm(std::shared_ptr<RpcChannel> channel, std::string robot)
-    : channel_(std::move(channel)), robot_(std::move(robot))
-{
-}
+    : channel_(std::move(channel))
+    , robot_(std::move(robot))
+{ }
 
 ResultWithErrno RobotAlgorithm::forwardKinematics(const std::vector<double>& joints)
 {
     return resultOf("forwardKinematics", channel_->call("forwardKinematics", json::array({robot_, joints})));
 }
 
-ResultWithErrno RobotAlgorithm::inverseKinematics(const std::vector<double>& reference,
-                                                  const std::vector<double>& pose)
+ResultWithErrno RobotAlgorithm::inverseKinematics(const std::vector<double>& reference, const std::vector<double>& pose)
 {
     return resultOf("inverseKinematics", channel_->call("inverseKinematics", json::array({robot_, reference, pose})));
 }
@@ -54,5 +53,5 @@ ForceSensorCalibResultWithError RobotAlgorithm::calibrateTcpForceSensor2(
     }
 }
 
-}  // namespace common_interface
-}  // namespace tesk
+} // namespace common_interface
+} // namespace tesk

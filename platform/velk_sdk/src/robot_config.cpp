@@ -8,9 +8,9 @@ namespace common_interface {
 using nlohmann::json;
 
 RobotConfig::RobotConfig(std::shared_ptr<RpcChannel> channel, std::string robot)
-    : channel_(std::move(channel)), robot_(std::move(robot))
-{
-}
+    : channel_(std::move(channel))
+    , robot_(std::move(robot))
+{ }
 
 std::vector<double> RobotConfig::getTcpOffset()
 {
@@ -22,8 +22,8 @@ int RobotConfig::setTcpOffset(const std::vector<double>& offset)
     return channel_->callForCode("setTcpOffset", json::array({robot_, offset}));
 }
 
-int RobotConfig::setPayload(double mass, const std::vector<double>& cog, const std::vector<double>& aom,
-                            const std::vector<double>& inertia)
+int RobotConfig::setPayload(
+    double mass, const std::vector<double>& cog, const std::vector<double>& aom, const std::vector<double>& inertia)
 {
     return channel_->callForCode("setPayload", json::array({robot_, mass, cog, aom, inertia}));
 }
@@ -53,5 +53,5 @@ int RobotConfig::setTcpForceOffset(const std::vector<double>& offset)
     return channel_->callForCode("setTcpForceOffset", json::array({robot_, offset}));
 }
 
-}  // namespace common_interface
-}  // namespace tesk
+} // namespace common_interface
+} // namespace tesk

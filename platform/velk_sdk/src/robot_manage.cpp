@@ -8,9 +8,9 @@ namespace common_interface {
 using nlohmann::json;
 
 RobotManage::RobotManage(std::shared_ptr<RpcChannel> channel, std::string robot)
-    : channel_(std::move(channel)), robot_(std::move(robot))
-{
-}
+    : channel_(std::move(channel))
+    , robot_(std::move(robot))
+{ }
 
 int RobotManage::freedrive(bool enable)
 {
@@ -22,5 +22,5 @@ bool RobotManage::isFreedriveEnabled()
     return channel_->callAs<bool>("isFreedriveEnabled", json::array({robot_}));
 }
 
-}  // namespace common_interface
-}  // namespace tesk
+} // namespace common_interface
+} // namespace tesk

@@ -5,7 +5,9 @@ namespace velk_sdk {
 
 using namespace common_interface;
 
-RobotProxy::RobotProxy() : client_(std::make_shared<RpcClient>(0)) {}
+RobotProxy::RobotProxy()
+    : client_(std::make_shared<RpcClient>(0))
+{ }
 
 int RobotProxy::connect(const std::string& ip, int port)
 {
@@ -106,5 +108,5 @@ MotionControlPtr RobotProxy::getMotionControl()
     return selected()->getMotionControl();
 }
 
-}  // namespace velk_sdk
-}  // namespace tesk
+} // namespace velk_sdk
+} // namespace tesk

@@ -8,9 +8,9 @@ namespace common_interface {
 using nlohmann::json;
 
 RobotState::RobotState(std::shared_ptr<RpcChannel> channel, std::string robot)
-    : channel_(std::move(channel)), robot_(std::move(robot))
-{
-}
+    : channel_(std::move(channel))
+    , robot_(std::move(robot))
+{ }
 
 std::vector<double> RobotState::getTcpPose()
 {
@@ -32,5 +32,5 @@ std::vector<double> RobotState::getTcpForceSensors()
     return channel_->callAs<std::vector<double>>("getTcpForceSensors", json::array({robot_}));
 }
 
-}  // namespace common_interface
-}  // namespace tesk
+} // namespace common_interface
+} // namespace tesk

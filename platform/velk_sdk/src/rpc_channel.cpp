@@ -40,7 +40,7 @@ int sdkCodeOf(int rpcCode)
     return rpcCode;
 }
 
-}  // namespace
+} // namespace
 
 RpcChannel::RpcChannel() = default;
 RpcChannel::~RpcChannel() = default;
@@ -120,8 +120,7 @@ bool RpcChannel::loggedIn()
     try {
         const json answer = callLocked("ping", json::array());
         loggedIn_ = answer.is_object() && answer.value("logged_in", false);
-    } catch (const VelkException&) {
-    }
+    } catch (const VelkException&) { }
     return loggedIn_;
 }
 
@@ -196,5 +195,5 @@ json RpcChannel::callLocked(const std::string& method, const json& params)
     }
 }
 
-}  // namespace common_interface
-}  // namespace tesk
+} // namespace common_interface
+} // namespace tesk

@@ -73,5 +73,5 @@ private:
     int nextId_ = 1;
 };
 
-}  // namespace common_interface
-}  // namespace tesk
+} // namespace common_interface
+} // namespace tesk

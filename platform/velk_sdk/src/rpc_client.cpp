@@ -10,9 +10,9 @@ namespace velk_sdk {
 using namespace common_interface;
 
 RpcClient::RpcClient(int /*flags*/)
-    : channel_(std::make_shared<RpcChannel>()), math_(std::make_shared<Math>())
-{
-}
+    : channel_(std::make_shared<RpcChannel>())
+    , math_(std::make_shared<Math>())
+{ }
 
 RpcClient::~RpcClient() = default;
 
@@ -82,5 +82,5 @@ RegisterControlPtr RpcClient::getRegisterControl()
     return std::make_shared<RegisterControl>(channel_);
 }
 
-}  // namespace velk_sdk
-}  // namespace tesk
+} // namespace velk_sdk
+} // namespace tesk

@@ -12,7 +12,7 @@ namespace {
 
 constexpr std::chrono::milliseconds kIdleLimit{500};
 
-}  // namespace
+} // namespace
 
 SessionConnector::SessionConnector(const std::string& host, int port, std::chrono::milliseconds timeout)
     : http_(std::make_unique<httplib::Client>(host, port))
@@ -53,13 +53,13 @@ std::string SessionConnector::Send(const std::string& request)
         // but slow, so the connection is kept.
         if (error == httplib::Error::Read || error == httplib::Error::Write)
             throw jsonrpccxx::JsonRpcException(RequestTimeout, "the controller did not answer in time");
-        throw jsonrpccxx::JsonRpcException(NotConnected,
-                                           "the controller cannot be reached (" + httplib::to_string(error) + ")");
+        throw jsonrpccxx::JsonRpcException(
+            NotConnected, "the controller cannot be reached (" + httplib::to_string(error) + ")");
     }
     if (response->status != 200)
         throw jsonrpccxx::JsonRpcException(ProtocolError, "HTTP status " + std::to_string(response->status));
     return response->body;
 }
 
-}  // namespace common_interface
-}  // namespace tesk
+} // namespace common_interface
+} // namespace tesk

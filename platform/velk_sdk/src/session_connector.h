@@ -37,5 +37,5 @@ private:
     std::chrono::steady_clock::time_point lastRequest_;
 };
 
-}  // namespace common_interface
-}  // namespace tesk
+} // namespace common_interface
+} // namespace tesk

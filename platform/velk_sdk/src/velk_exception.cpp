@@ -4,9 +4,9 @@ namespace tesk {
 namespace common_interface {
 
 VelkException::VelkException(int code, const std::string& message)
-    : std::runtime_error(message), code_(code)
-{
-}
+    : std::runtime_error(message)
+    , code_(code)
+{ }
 
-}  // namespace common_interface
-}  // namespace tesk
+} // namespace common_interface
+} // namespace tesk

@@ -25,7 +25,8 @@
 namespace {
 
 template <typename Service>
-void registerProgramNodeService(cppmicroservices::BundleContext& context, cppmicroservices::ServiceProperties& properties)
+void registerProgramNodeService(
+    cppmicroservices::BundleContext& context, cppmicroservices::ServiceProperties& properties)
 {
     properties["Name"] = serviceTypeName<Service>();
     context.RegisterService<tesk::velk_scope::ProgramNodeService>(std::make_shared<Service>(), properties);
@@ -62,5 +63,4 @@ void Activator::Start(cppmicroservices::BundleContext context)
 
 // The framework withdraws the registrations itself when the bundle stops.
 void Activator::Stop(cppmicroservices::BundleContext)
-{
-}
+{ }

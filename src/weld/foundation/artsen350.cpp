@@ -16,12 +16,10 @@ Artsen350::Artsen350()
     : m_arcOnPara(std::make_shared<Artsen350ArcOnPara>())
     , m_arcOffPara(std::make_shared<Artsen350ArcOffPara>())
     , m_ioControlLinePort(std::make_shared<Artsen350IoControlLinePort>())
-{
-}
+{ }
 
 Artsen350::Artsen350(Artsen350*&)
-{
-}
+{ }
 
 double Artsen350::currentConversion(double current)
 {
@@ -39,7 +37,7 @@ double Artsen350::actualCurrentToAnalogCurrent(double current)
 }
 
 void Artsen350::writeArcOnIoScript(std::shared_ptr<tesk::velk_scope::ScriptWriter> writer,
-                                   const Artsen350ArcOnPara& para, const Artsen350IoControlLinePort&, bool actualRun)
+    const Artsen350ArcOnPara& para, const Artsen350IoControlLinePort&, bool actualRun)
 {
     writer->appendLine("-- 起弧开始");
     writer->appendLine("local given_current = " + scriptNumber(para.givenCurrent));

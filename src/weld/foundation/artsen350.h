@@ -24,7 +24,7 @@ public:
     // gas_port, arc_port and arc_detection_port come from the installation's
     // script preamble.
     void writeArcOnIoScript(std::shared_ptr<tesk::velk_scope::ScriptWriter> writer, const Artsen350ArcOnPara& para,
-                            const Artsen350IoControlLinePort& ports, bool actualRun);
+        const Artsen350IoControlLinePort& ports, bool actualRun);
 
 private:
     std::shared_ptr<Artsen350ArcOnPara> m_arcOnPara;

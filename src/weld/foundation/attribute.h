@@ -17,9 +17,10 @@ class Attribute
 {
 public:
     Attribute(const std::string& key, T defaultValue, std::shared_ptr<DataModel> model)
-        : m_key(key), m_defaultValue(std::move(defaultValue)), m_model(std::move(model))
-    {
-    }
+        : m_key(key)
+        , m_defaultValue(std::move(defaultValue))
+        , m_model(std::move(model))
+    { }
 
     Attribute(const Attribute&) = default;
     // `a = b` between two attributes would silently rebind `a` to b's key;
@@ -43,9 +44,10 @@ class Attribute<short>
 {
 public:
     Attribute(const std::string& key, short defaultValue, std::shared_ptr<DataModel> model)
-        : m_key(key), m_defaultValue(defaultValue), m_model(std::move(model))
-    {
-    }
+        : m_key(key)
+        , m_defaultValue(defaultValue)
+        , m_model(std::move(model))
+    { }
 
     Attribute(const Attribute&) = default;
     Attribute& operator=(const Attribute&) = delete;

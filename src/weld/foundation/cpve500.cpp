@@ -1,8 +1,7 @@
 #include "foundation/cpve500.h"
 
 Cpve500::Cpve500(Cpve500*&)
-{
-}
+{ }
 
 double Cpve500::currentConversion(double current)
 {

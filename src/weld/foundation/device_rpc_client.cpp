@@ -11,86 +11,174 @@
 namespace {
 
 // weld_agent listens on the loopback interface only.
-const char *const kServiceHost = "127.0.0.1";
+const char* const kServiceHost = "127.0.0.1";
 const int kServicePort = 30303;
 
 } // namespace
 
-struct WeldDeviceRpcClient::Private {
-  Private() { connector.SetTimeout(WeldDeviceRpcClient::timeout); }
+struct WeldDeviceRpcClient::Private
+{
+    Private() { connector.SetTimeout(WeldDeviceRpcClient::timeout); }
 
-  jsonrpccxx::CppHttpLibClientConnector connector{kServiceHost, kServicePort};
-  jsonrpccxx::JsonRpcClient client{connector, jsonrpccxx::version::v2};
-  // Set while weld_agent cannot be reached, so that an outage is logged
-  // once and not on every read-back tick.
-  std::atomic<bool> unreachable{false};
+    jsonrpccxx::CppHttpLibClientConnector connector{kServiceHost, kServicePort};
+    jsonrpccxx::JsonRpcClient client{connector, jsonrpccxx::version::v2};
+    // Set while weld_agent cannot be reached, so that an outage is logged
+    // once and not on every read-back tick.
+    std::atomic<bool> unreachable{false};
 };
 
 const std::chrono::milliseconds WeldDeviceRpcClient::timeout{2000};
 
-WeldDeviceRpcClient &WeldDeviceRpcClient::Instance() {
-  static WeldDeviceRpcClient instance;
-  return instance;
+WeldDeviceRpcClient& WeldDeviceRpcClient::Instance()
+{
+    static WeldDeviceRpcClient instance;
+    return instance;
 }
 
-WeldDeviceRpcClient::WeldDeviceRpcClient() : d(new Private) {}
+WeldDeviceRpcClient::WeldDeviceRpcClient()
+    : d(new Private)
+{ }
 
-WeldDeviceRpcClient::~WeldDeviceRpcClient() { delete d; }
+WeldDeviceRpcClient::~WeldDeviceRpcClient()
+{
+    delete d;
+}
 
 template <typename T, typename... Args>
-T WeldDeviceRpcClient::call(const char *method, T fallback, const Args &...args) {
-  try {
-    T result = d->client.CallMethod<T>(1, method, {jsonrpccxx::json(args)...});
-    d->unreachable = false;
-    return result;
-  } catch (const jsonrpccxx::JsonRpcException &error) {
-    if (error.Code() == jsonrpccxx::client_connector_error) {
-      if (!d->unreachable.exchange(true))
-        qWarning().noquote() << QStringLiteral("weld_agent does not answer on port %1 (%2): welder commands "
-                                               "fail until it does")
-                                    .arg(kServicePort)
-                                    .arg(QLatin1String(method));
-    } else {
-      // weld_agent answered, if not with a usable result.
-      d->unreachable = false;
+T WeldDeviceRpcClient::call(const char* method, T fallback, const Args&... args)
+{
+    try {
+        T result = d->client.CallMethod<T>(1, method, {jsonrpccxx::json(args)...});
+        d->unreachable = false;
+        return result;
+    } catch (const jsonrpccxx::JsonRpcException& error) {
+        if (error.Code() == jsonrpccxx::client_connector_error) {
+            if (!d->unreachable.exchange(true))
+                qWarning().noquote() << QStringLiteral("weld_agent does not answer on port %1 (%2): welder commands "
+                                                       "fail until it does")
+                                            .arg(kServicePort)
+                                            .arg(QLatin1String(method));
+        } else {
+            // weld_agent answered, if not with a usable result.
+            d->unreachable = false;
+        }
+        return fallback;
+    } catch (...) {
+        // The callers have no use for the reason: the fallback tells them the
+        // call did not happen.
+        return fallback;
     }
-    return fallback;
-  } catch (...) {
-    // The callers have no use for the reason: the fallback tells them the
-    // call did not happen.
-    return fallback;
-  }
 }
 
-std::string WeldDeviceRpcClient::getBaseInfo() { return call<std::string>("getBaseInfo", ""); }
-std::string WeldDeviceRpcClient::getVendorName() { return call<std::string>("getVendorName", ""); }
-std::string WeldDeviceRpcClient::getHostIP() { return call<std::string>("getHostIP", ""); }
-std::string WeldDeviceRpcClient::getDeviceIP() { return call<std::string>("getDeviceIP", ""); }
-std::set<std::string> WeldDeviceRpcClient::supportedVendors() {
-  return call<std::set<std::string>>("supportedVendors", {});
+std::string WeldDeviceRpcClient::getBaseInfo()
+{
+    return call<std::string>("getBaseInfo", "");
 }
-int WeldDeviceRpcClient::setVendorName(const std::string &name) { return call("setVendorName", -3, name); }
-int WeldDeviceRpcClient::setHost(const std::string &ip, int port) { return call("setHost", -3, ip, port); }
-int WeldDeviceRpcClient::getHostPort() { return call("getHostPort", -3); }
-int WeldDeviceRpcClient::setDeviceIpPort(const std::string &ip, int port) {
-  return call("setDeviceIpPort", -3, ip, port);
+std::string WeldDeviceRpcClient::getVendorName()
+{
+    return call<std::string>("getVendorName", "");
 }
-int WeldDeviceRpcClient::getDevicePort() { return call("getDevicePort", -3); }
-int WeldDeviceRpcClient::robotReady(int state) { return call("robotReady", -3, state); }
-int WeldDeviceRpcClient::setWeldingStatus(int state) { return call("setWeldingStatus", -3, state); }
-int WeldDeviceRpcClient::resetAddrToZero(int value) { return call("resetAddrToZero", -3, value); }
-int WeldDeviceRpcClient::setGasStatus(int state) { return call("setGasStatus", -3, state); }
-int WeldDeviceRpcClient::setInchingWireFeed(int state) { return call("setInchingWireFeed", -3, state); }
-int WeldDeviceRpcClient::setReverseWireFeed(int state) { return call("setReverseWireFeed", -3, state); }
-int WeldDeviceRpcClient::errReset(int state) { return call("errReset", -3, state); }
-int WeldDeviceRpcClient::addAllModbusSignal() { return call("addAllModbusSignal", -3); }
-int WeldDeviceRpcClient::getArcSuccessful() { return call("getArcSuccessful", -3); }
-int WeldDeviceRpcClient::getInWeldingStatus() { return call("getInWeldingStatus", -3); }
-int WeldDeviceRpcClient::getCommunicationReady() { return call("getCommunicationReady", -3); }
-int WeldDeviceRpcClient::deleteAllModbusSignal() { return call("deleteAllModbusSignal", -3); }
-int WeldDeviceRpcClient::setPowerWorkingModel(int on, int type) { return call("setPowerWorkingModel", -3, on, type); }
-int WeldDeviceRpcClient::setCurrent(int amperes) { return call("setCurrent", -3, amperes); }
-int WeldDeviceRpcClient::setVoltage(int volts) { return call("setVoltage", -3, volts); }
-int WeldDeviceRpcClient::setVoltageSeparationModel(int volts) { return call("setVoltageSeparationModel", -1, volts); }
-double WeldDeviceRpcClient::getCurrent() { return call("getCurrent", 0.0); }
-double WeldDeviceRpcClient::getVoltage() { return call("getVoltage", 0.0); }
+std::string WeldDeviceRpcClient::getHostIP()
+{
+    return call<std::string>("getHostIP", "");
+}
+std::string WeldDeviceRpcClient::getDeviceIP()
+{
+    return call<std::string>("getDeviceIP", "");
+}
+std::set<std::string> WeldDeviceRpcClient::supportedVendors()
+{
+    return call<std::set<std::string>>("supportedVendors", {});
+}
+int WeldDeviceRpcClient::setVendorName(const std::string& name)
+{
+    return call("setVendorName", -3, name);
+}
+int WeldDeviceRpcClient::setHost(const std::string& ip, int port)
+{
+    return call("setHost", -3, ip, port);
+}
+int WeldDeviceRpcClient::getHostPort()
+{
+    return call("getHostPort", -3);
+}
+int WeldDeviceRpcClient::setDeviceIpPort(const std::string& ip, int port)
+{
+    return call("setDeviceIpPort", -3, ip, port);
+}
+int WeldDeviceRpcClient::getDevicePort()
+{
+    return call("getDevicePort", -3);
+}
+int WeldDeviceRpcClient::robotReady(int state)
+{
+    return call("robotReady", -3, state);
+}
+int WeldDeviceRpcClient::setWeldingStatus(int state)
+{
+    return call("setWeldingStatus", -3, state);
+}
+int WeldDeviceRpcClient::resetAddrToZero(int value)
+{
+    return call("resetAddrToZero", -3, value);
+}
+int WeldDeviceRpcClient::setGasStatus(int state)
+{
+    return call("setGasStatus", -3, state);
+}
+int WeldDeviceRpcClient::setInchingWireFeed(int state)
+{
+    return call("setInchingWireFeed", -3, state);
+}
+int WeldDeviceRpcClient::setReverseWireFeed(int state)
+{
+    return call("setReverseWireFeed", -3, state);
+}
+int WeldDeviceRpcClient::errReset(int state)
+{
+    return call("errReset", -3, state);
+}
+int WeldDeviceRpcClient::addAllModbusSignal()
+{
+    return call("addAllModbusSignal", -3);
+}
+int WeldDeviceRpcClient::getArcSuccessful()
+{
+    return call("getArcSuccessful", -3);
+}
+int WeldDeviceRpcClient::getInWeldingStatus()
+{
+    return call("getInWeldingStatus", -3);
+}
+int WeldDeviceRpcClient::getCommunicationReady()
+{
+    return call("getCommunicationReady", -3);
+}
+int WeldDeviceRpcClient::deleteAllModbusSignal()
+{
+    return call("deleteAllModbusSignal", -3);
+}
+int WeldDeviceRpcClient::setPowerWorkingModel(int on, int type)
+{
+    return call("setPowerWorkingModel", -3, on, type);
+}
+int WeldDeviceRpcClient::setCurrent(int amperes)
+{
+    return call("setCurrent", -3, amperes);
+}
+int WeldDeviceRpcClient::setVoltage(int volts)
+{
+    return call("setVoltage", -3, volts);
+}
+int WeldDeviceRpcClient::setVoltageSeparationModel(int volts)
+{
+    return call("setVoltageSeparationModel", -1, volts);
+}
+double WeldDeviceRpcClient::getCurrent()
+{
+    return call("getCurrent", 0.0);
+}
+double WeldDeviceRpcClient::getVoltage()
+{
+    return call("getVoltage", 0.0);
+}

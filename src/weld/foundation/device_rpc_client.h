@@ -1,5 +1,4 @@
-#ifndef WELD_DEVICE_RPC_CLIENT_H
-#define WELD_DEVICE_RPC_CLIENT_H
+#pragma once
 
 #include <chrono>
 #include <set>
@@ -16,53 +15,53 @@
 // GUI thread, for that long at most; a request that reached weld_agent is
 // still carried out there. An unreachable weld_agent is logged once until it
 // answers again.
-class WeldDeviceRpcClient {
+class WeldDeviceRpcClient
+{
 public:
-  // The one client of the process, created on first use.
-  static WeldDeviceRpcClient &Instance();
+    // The one client of the process, created on first use.
+    static WeldDeviceRpcClient& Instance();
 
-  static const std::chrono::milliseconds timeout;
+    static const std::chrono::milliseconds timeout;
 
-  WeldDeviceRpcClient(const WeldDeviceRpcClient &) = delete;
-  WeldDeviceRpcClient &operator=(const WeldDeviceRpcClient &) = delete;
+    WeldDeviceRpcClient(const WeldDeviceRpcClient&) = delete;
+    WeldDeviceRpcClient& operator=(const WeldDeviceRpcClient&) = delete;
 
-  std::string getBaseInfo();
-  std::string getVendorName();
-  std::string getHostIP();
-  std::string getDeviceIP();
-  std::set<std::string> supportedVendors();
-  int setVendorName(const std::string &name);
-  int setHost(const std::string &ip, int port);
-  int getHostPort();
-  int setDeviceIpPort(const std::string &ip, int port);
-  int getDevicePort();
-  int robotReady(int state);
-  int setWeldingStatus(int state);
-  int resetAddrToZero(int value);
-  int setGasStatus(int state);
-  int setInchingWireFeed(int state);
-  int setReverseWireFeed(int state);
-  int errReset(int state);
-  int addAllModbusSignal();
-  int getArcSuccessful();
-  int getInWeldingStatus();
-  int getCommunicationReady();
-  int deleteAllModbusSignal();
-  int setPowerWorkingModel(int on, int type);
-  int setCurrent(int amperes);
-  int setVoltage(int volts);
-  int setVoltageSeparationModel(int volts);
-  double getCurrent();
-  double getVoltage();
+    std::string getBaseInfo();
+    std::string getVendorName();
+    std::string getHostIP();
+    std::string getDeviceIP();
+    std::set<std::string> supportedVendors();
+    int setVendorName(const std::string& name);
+    int setHost(const std::string& ip, int port);
+    int getHostPort();
+    int setDeviceIpPort(const std::string& ip, int port);
+    int getDevicePort();
+    int robotReady(int state);
+    int setWeldingStatus(int state);
+    int resetAddrToZero(int value);
+    int setGasStatus(int state);
+    int setInchingWireFeed(int state);
+    int setReverseWireFeed(int state);
+    int errReset(int state);
+    int addAllModbusSignal();
+    int getArcSuccessful();
+    int getInWeldingStatus();
+    int getCommunicationReady();
+    int deleteAllModbusSignal();
+    int setPowerWorkingModel(int on, int type);
+    int setCurrent(int amperes);
+    int setVoltage(int volts);
+    int setVoltageSeparationModel(int volts);
+    double getCurrent();
+    double getVoltage();
 
 private:
-  WeldDeviceRpcClient();
-  ~WeldDeviceRpcClient();
+    WeldDeviceRpcClient();
+    ~WeldDeviceRpcClient();
 
-  template <typename T, typename... Args> T call(const char *method, T fallback, const Args &...args);
+    template <typename T, typename... Args>
+    T call(const char* method, T fallback, const Args&... args);
 
-  struct Private;
-  Private *d;
+    struct Private;
+    Private* d;
 };
-
-#endif // WELD_DEVICE_RPC_CLIENT_H

@@ -10,8 +10,7 @@ namespace tesk::velk_scope {
 
 DoubleRangeValidator::DoubleRangeValidator(std::function<Bounds()> boundsFunction)
     : m_boundsFunction(std::move(boundsFunction))
-{
-}
+{ }
 
 void DoubleRangeValidator::refreshBounds()
 {

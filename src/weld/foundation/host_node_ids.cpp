@@ -2,10 +2,9 @@
 
 const std::vector<std::string>& hostGeneralNodeIds()
 {
-    static const std::vector<std::string> ids{
-        "SetNode",  "SetPayloadNode", "PopupNode",   "WaitNode", "TimerNode",  "FolderNode", "ProgramHomeNode",
-        "HaltNode", "AssignmentNode", "CommentNode", "ThreadNode", "SubProgNode", "CallNode",  "LoopNode",
-        "IfNode",   "ElseIfNode",     "ElseNode",    "SwitchNode", "ScriptNode"};
+    static const std::vector<std::string> ids{"SetNode", "SetPayloadNode", "PopupNode", "WaitNode", "TimerNode",
+        "FolderNode", "ProgramHomeNode", "HaltNode", "AssignmentNode", "CommentNode", "ThreadNode", "SubProgNode",
+        "CallNode", "LoopNode", "IfNode", "ElseIfNode", "ElseNode", "SwitchNode", "ScriptNode"};
     return ids;
 }
 

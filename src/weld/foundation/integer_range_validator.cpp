@@ -18,8 +18,7 @@ constexpr std::size_t kMaxNegativeLength = 11;
 
 IntegerRangeValidator::IntegerRangeValidator(std::function<Bounds()> boundsFunction)
     : m_boundsFunction(std::move(boundsFunction))
-{
-}
+{ }
 
 void IntegerRangeValidator::refreshBounds()
 {

@@ -1,8 +1,7 @@
 #include "foundation/otcmd350.h"
 
 Otcmd350::Otcmd350(Otcmd350*&)
-{
-}
+{ }
 
 double Otcmd350::currentConversion(double current)
 {

@@ -7,7 +7,8 @@
 /// "24LinearProgramNodeService". The host files node types under it and nodes
 /// ask the host's node factory for children by it. The compiler marks types
 /// that are local to one library with a leading '*', which is not part of it.
-template <typename Service> std::string serviceTypeName()
+template <typename Service>
+std::string serviceTypeName()
 {
     const char* name = typeid(Service).name();
     return std::string(*name == '*' ? name + 1 : name);

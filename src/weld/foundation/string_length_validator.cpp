@@ -9,8 +9,7 @@ namespace tesk::velk_scope {
 
 StringLengthValidator::StringLengthValidator(std::function<Bounds()> boundsFunction)
     : m_boundsFunction(std::move(boundsFunction))
-{
-}
+{ }
 
 void StringLengthValidator::refreshBounds()
 {

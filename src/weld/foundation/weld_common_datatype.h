@@ -20,9 +20,9 @@ namespace welder_move {
 // Where a weave type is stored as a number, 0 means "no weaving".
 enum WeaveType {
     NO_WEAVE = 0,
-    SINE_WEAVE = 1,      // woven by the controller, "SINE" in the script
-    CIRCLE_WEAVE = 2,    // woven by the controller, "SPIRAL" in the script
-    CRESCENT_WEAVE = 3,  // path points from the crescent calculator
+    SINE_WEAVE = 1, // woven by the controller, "SINE" in the script
+    CIRCLE_WEAVE = 2, // woven by the controller, "SPIRAL" in the script
+    CRESCENT_WEAVE = 3, // path points from the crescent calculator
     TRAPEZOID_WEAVE = 4, // the crescent calculator's flat layout, "ZIGZAG" on screen
 };
 

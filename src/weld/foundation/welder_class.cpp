@@ -17,20 +17,17 @@ std::shared_ptr<WelderArcOffPara> WelderClass::getWelderArcOffPara()
     return m_welderArcOffPara;
 }
 
-void WelderClass::writeWelderArcOnScript(std::shared_ptr<tesk::velk_scope::ScriptWriter>,
-                                         std::shared_ptr<WelderScriptPara>)
-{
-}
+void WelderClass::writeWelderArcOnScript(
+    std::shared_ptr<tesk::velk_scope::ScriptWriter>, std::shared_ptr<WelderScriptPara>)
+{ }
 
-void WelderClass::writeWelderArcOffScript(std::shared_ptr<tesk::velk_scope::ScriptWriter>,
-                                          std::shared_ptr<WelderScriptPara>)
-{
-}
+void WelderClass::writeWelderArcOffScript(
+    std::shared_ptr<tesk::velk_scope::ScriptWriter>, std::shared_ptr<WelderScriptPara>)
+{ }
 
-void WelderClass::writeWelderSpotScript(std::shared_ptr<tesk::velk_scope::ScriptWriter>,
-                                        std::shared_ptr<WelderScriptPara>)
-{
-}
+void WelderClass::writeWelderSpotScript(
+    std::shared_ptr<tesk::velk_scope::ScriptWriter>, std::shared_ptr<WelderScriptPara>)
+{ }
 
 std::shared_ptr<WelderScriptPara> WelderClass::getWelderScriptPara()
 {

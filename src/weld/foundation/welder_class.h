@@ -10,10 +10,14 @@ class ScriptWriter;
 
 // Parameter records a welder model may describe itself with. The built-in
 // models convert only, so no record of these kinds is ever made.
-struct WelderInformation {};
-struct WelderArcOnPara {};
-struct WelderArcOffPara {};
-struct WelderScriptPara {};
+struct WelderInformation
+{ };
+struct WelderArcOnPara
+{ };
+struct WelderArcOffPara
+{ };
+struct WelderScriptPara
+{ };
 
 // A welding power source driven through the controller's analog outputs:
 // the user enters amperes and volts, the script sets analog command values.
@@ -35,12 +39,12 @@ public:
 
     // Arc and spot scripts are written by the program nodes themselves; a
     // model writes nothing here.
-    virtual void writeWelderArcOnScript(std::shared_ptr<tesk::velk_scope::ScriptWriter> writer,
-                                        std::shared_ptr<WelderScriptPara> para);
-    virtual void writeWelderArcOffScript(std::shared_ptr<tesk::velk_scope::ScriptWriter> writer,
-                                         std::shared_ptr<WelderScriptPara> para);
-    virtual void writeWelderSpotScript(std::shared_ptr<tesk::velk_scope::ScriptWriter> writer,
-                                       std::shared_ptr<WelderScriptPara> para);
+    virtual void writeWelderArcOnScript(
+        std::shared_ptr<tesk::velk_scope::ScriptWriter> writer, std::shared_ptr<WelderScriptPara> para);
+    virtual void writeWelderArcOffScript(
+        std::shared_ptr<tesk::velk_scope::ScriptWriter> writer, std::shared_ptr<WelderScriptPara> para);
+    virtual void writeWelderSpotScript(
+        std::shared_ptr<tesk::velk_scope::ScriptWriter> writer, std::shared_ptr<WelderScriptPara> para);
 
     virtual std::shared_ptr<WelderScriptPara> getWelderScriptPara();
 

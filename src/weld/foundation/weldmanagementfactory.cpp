@@ -11,7 +11,8 @@ std::mutex WeldManagementFactory::m_mutex_;
 
 WeldManagementFactory::WeldManagementFactory()
 {
-    qDebug() << "WeldManageFactory()" << "--QThreadId" << QThread::currentThreadId();
+    qDebug() << "WeldManageFactory()"
+             << "--QThreadId" << QThread::currentThreadId();
 }
 
 WeldManagementFactory::~WeldManagementFactory()
@@ -39,5 +40,4 @@ std::shared_ptr<WeldMathFactory> WeldManagementFactory::getWeldMathFactory()
 }
 
 void WeldManagementFactory::createWelder(weld_common_datatype::welder::WelderType)
-{
-}
+{ }

@@ -19,14 +19,12 @@ bool holds(const std::vector<std::string>& list, const std::string& text)
 
 bool isUsableName(const std::string& name)
 {
-    return !name.empty() && name.find(':') == std::string::npos
-           && name.find('/') == std::string::npos;
+    return !name.empty() && name.find(':') == std::string::npos && name.find('/') == std::string::npos;
 }
 
 const std::string kNamePrefix = "Welding_machine_name:";
 
-void renameRecords(std::vector<std::string>& records, const std::string& oldName,
-                   const std::string& newName)
+void renameRecords(std::vector<std::string>& records, const std::string& oldName, const std::string& newName)
 {
     for (std::string& record : records) {
         if (CalibrationCurves::isRecordOf(record, oldName)) {
@@ -37,23 +35,19 @@ void renameRecords(std::vector<std::string>& records, const std::string& oldName
 
 } // namespace
 
-CalibratedMachines::CalibratedMachines(TextList& names, TextList& voltageTables,
-                                       TextList& currentTables, TextList& voltageSegments,
-                                       TextList& currentSegments, Text& selectedName)
+CalibratedMachines::CalibratedMachines(TextList& names, TextList& voltageTables, TextList& currentTables,
+    TextList& voltageSegments, TextList& currentSegments, Text& selectedName)
     : m_names(names)
     , m_voltageTables(voltageTables)
     , m_currentTables(currentTables)
     , m_voltageSegments(voltageSegments)
     , m_currentSegments(currentSegments)
     , m_selectedName(selectedName)
-{
-}
+{ }
 
-QString CalibratedMachines::problemWith(const std::string& name,
-                                        const std::vector<double>& simulatedVoltage,
-                                        const std::vector<double>& trueVoltage,
-                                        const std::vector<double>& simulatedCurrent,
-                                        const std::vector<double>& realCurrent)
+QString CalibratedMachines::problemWith(const std::string& name, const std::vector<double>& simulatedVoltage,
+    const std::vector<double>& trueVoltage, const std::vector<double>& simulatedCurrent,
+    const std::vector<double>& realCurrent)
 {
     if (!isUsableName(name)) {
         return QCoreApplication::translate(
@@ -71,12 +65,10 @@ QString CalibratedMachines::problemWith(const std::string& name,
 }
 
 bool CalibratedMachines::save(const std::string& name, const std::vector<double>& simulatedVoltage,
-                              const std::vector<double>& trueVoltage,
-                              const std::vector<double>& simulatedCurrent,
-                              const std::vector<double>& realCurrent, QString* problem)
+    const std::vector<double>& trueVoltage, const std::vector<double>& simulatedCurrent,
+    const std::vector<double>& realCurrent, QString* problem)
 {
-    const QString refusal =
-        problemWith(name, simulatedVoltage, trueVoltage, simulatedCurrent, realCurrent);
+    const QString refusal = problemWith(name, simulatedVoltage, trueVoltage, simulatedCurrent, realCurrent);
     if (!refusal.isEmpty()) {
         qWarning().noquote() << "{weld} welding machine not saved:" << refusal;
         if (problem) {
@@ -89,14 +81,10 @@ bool CalibratedMachines::save(const std::string& name, const std::vector<double>
     std::vector<std::string> currentTables = storedEntries(m_currentTables);
     std::vector<std::string> voltageSegments = storedEntries(m_voltageSegments);
     std::vector<std::string> currentSegments = storedEntries(m_currentSegments);
-    voltageTables.push_back(
-        Curves::tableRecord(name, Quantity::Voltage, simulatedVoltage, trueVoltage));
-    currentTables.push_back(
-        Curves::tableRecord(name, Quantity::Current, simulatedCurrent, realCurrent));
-    voltageSegments.push_back(
-        Curves::segmentRecord(name, Quantity::Voltage, simulatedVoltage, trueVoltage));
-    currentSegments.push_back(
-        Curves::segmentRecord(name, Quantity::Current, simulatedCurrent, realCurrent));
+    voltageTables.push_back(Curves::tableRecord(name, Quantity::Voltage, simulatedVoltage, trueVoltage));
+    currentTables.push_back(Curves::tableRecord(name, Quantity::Current, simulatedCurrent, realCurrent));
+    voltageSegments.push_back(Curves::segmentRecord(name, Quantity::Voltage, simulatedVoltage, trueVoltage));
+    currentSegments.push_back(Curves::segmentRecord(name, Quantity::Current, simulatedCurrent, realCurrent));
     m_voltageTables = voltageTables;
     m_currentTables = currentTables;
     m_voltageSegments = voltageSegments;
@@ -134,7 +122,7 @@ void CalibratedMachines::remove(const std::string& name)
     }
     // The kept curves must never outlive their records.
     const bool loadedRemoved = (!m_loadedVoltage.empty() && m_loadedVoltage.front().second == name)
-                               || (!m_loadedCurrent.empty() && m_loadedCurrent.front().second == name);
+        || (!m_loadedCurrent.empty() && m_loadedCurrent.front().second == name);
     if (loadedRemoved) {
         load(name);
     }
@@ -180,11 +168,9 @@ const CalibratedMachines::LabelledValues& CalibratedMachines::segments(Quantity 
     return quantity == Quantity::Voltage ? m_loadedVoltage : m_loadedCurrent;
 }
 
-CalibratedMachines::LabelledValues CalibratedMachines::table(const std::string& name,
-                                                             Quantity quantity) const
+CalibratedMachines::LabelledValues CalibratedMachines::table(const std::string& name, Quantity quantity) const
 {
-    const std::vector<std::string> records =
-        quantity == Quantity::Voltage ? m_voltageTables : m_currentTables;
+    const std::vector<std::string> records = quantity == Quantity::Voltage ? m_voltageTables : m_currentTables;
     LabelledValues parsed = CalibrationCurves::parsedRecordOf(records, name);
     if (parsed.empty()) {
         parsed.emplace_back(std::string(), std::string());

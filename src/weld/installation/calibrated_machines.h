@@ -20,21 +20,20 @@ public:
     using LabelledValues = CalibrationCurves::LabelledValues;
     using Quantity = CalibrationCurves::Quantity;
 
-    CalibratedMachines(TextList& names, TextList& voltageTables, TextList& currentTables,
-                       TextList& voltageSegments, TextList& currentSegments, Text& selectedName);
+    CalibratedMachines(TextList& names, TextList& voltageTables, TextList& currentTables, TextList& voltageSegments,
+        TextList& currentSegments, Text& selectedName);
 
     // Why the machine cannot be saved, or an empty text: a name that the
     // record format cannot hold, or points that make no increasing curve.
     static QString problemWith(const std::string& name, const std::vector<double>& simulatedVoltage,
-                               const std::vector<double>& trueVoltage,
-                               const std::vector<double>& simulatedCurrent,
-                               const std::vector<double>& realCurrent);
+        const std::vector<double>& trueVoltage, const std::vector<double>& simulatedCurrent,
+        const std::vector<double>& realCurrent);
 
     // Appends the machine's four records; the names list is the screen's to
     // write. Stores nothing and gives the reason in `problem` when refused.
     bool save(const std::string& name, const std::vector<double>& simulatedVoltage,
-              const std::vector<double>& trueVoltage, const std::vector<double>& simulatedCurrent,
-              const std::vector<double>& realCurrent, QString* problem = nullptr);
+        const std::vector<double>& trueVoltage, const std::vector<double>& simulatedCurrent,
+        const std::vector<double>& realCurrent, QString* problem = nullptr);
     void remove(const std::string& name);
     // Renames a stored machine with its records; false, changing nothing,
     // when the old name is not stored or the new one is taken or unusable.

@@ -33,12 +33,10 @@ QString nameField(const std::string& name)
 
 } // namespace
 
-QString CalibrationCurves::problemWith(const std::vector<double>& simulated,
-                                       const std::vector<double>& real)
+QString CalibrationCurves::problemWith(const std::vector<double>& simulated, const std::vector<double>& real)
 {
     if (simulated.size() != real.size()) {
-        return QCoreApplication::translate("QObject",
-                                           "Every calibration point needs a simulated and a real value.");
+        return QCoreApplication::translate("QObject", "Every calibration point needs a simulated and a real value.");
     }
     if (simulated.size() < 2) {
         return QCoreApplication::translate("QObject", "A calibration needs at least two points.");
@@ -50,20 +48,17 @@ QString CalibrationCurves::problemWith(const std::vector<double>& simulated,
     }
     for (std::size_t i = 1; i < simulated.size(); ++i) {
         if (!(simulated[i] > simulated[i - 1])) {
-            return QCoreApplication::translate(
-                "QObject", "The simulated values must increase from row to row.");
+            return QCoreApplication::translate("QObject", "The simulated values must increase from row to row.");
         }
     }
     return QString();
 }
 
-std::string CalibrationCurves::tableRecord(const std::string& name, Quantity quantity,
-                                           const std::vector<double>& simulated,
-                                           const std::vector<double>& real)
+std::string CalibrationCurves::tableRecord(
+    const std::string& name, Quantity quantity, const std::vector<double>& simulated, const std::vector<double>& real)
 {
-    const QString point = quantity == Quantity::Voltage
-                              ? QStringLiteral("simulated_voltage:%1/true_voltage:%2/")
-                              : QStringLiteral("simulated_current:%1/real_current:%2/");
+    const QString point = quantity == Quantity::Voltage ? QStringLiteral("simulated_voltage:%1/true_voltage:%2/")
+                                                        : QStringLiteral("simulated_current:%1/real_current:%2/");
     QString record = nameField(name);
     for (std::size_t i = 0; i < simulated.size() && i < real.size(); ++i) {
         record += point.arg(number(simulated[i]), number(real[i]));
@@ -71,15 +66,13 @@ std::string CalibrationCurves::tableRecord(const std::string& name, Quantity qua
     return record.toStdString();
 }
 
-std::string CalibrationCurves::segmentRecord(const std::string& name, Quantity quantity,
-                                             const std::vector<double>& simulated,
-                                             const std::vector<double>& real)
+std::string CalibrationCurves::segmentRecord(
+    const std::string& name, Quantity quantity, const std::vector<double>& simulated, const std::vector<double>& real)
 {
     const std::size_t points = std::min(simulated.size(), real.size());
     QString record = nameField(name);
-    const QString maximum = quantity == Quantity::Voltage
-                                ? QStringLiteral("maximum_welding_voltage:%1/")
-                                : QStringLiteral("maximum_welding_current:%1/");
+    const QString maximum = quantity == Quantity::Voltage ? QStringLiteral("maximum_welding_voltage:%1/")
+                                                          : QStringLiteral("maximum_welding_current:%1/");
     record += maximum.arg(points > 0 ? number(real[points - 1]) : number(0.0));
     for (std::size_t s = 1; s < points; ++s) {
         const double k = (real[s] - real[s - 1]) / (simulated[s] - simulated[s - 1]);
@@ -87,8 +80,7 @@ std::string CalibrationCurves::segmentRecord(const std::string& name, Quantity q
         // Later segments start just above the previous maximum, so a value
         // on a shared point belongs to the lower segment.
         const double min = s == 1 ? real[s - 1] : real[s - 1] + 0.01;
-        record += QStringLiteral("min:%1/max:%2/k:%3/b:%4/")
-                      .arg(number(min), number(real[s]), number(k), number(b));
+        record += QStringLiteral("min:%1/max:%2/k:%3/b:%4/").arg(number(min), number(real[s]), number(k), number(b));
     }
     return record.toStdString();
 }
@@ -113,10 +105,8 @@ CalibrationCurves::LabelledValues CalibrationCurves::parsedRecordOf(
 void CalibrationCurves::removeRecordsOf(std::vector<std::string>& records, const std::string& name)
 {
     records.erase(std::remove_if(records.begin(), records.end(),
-                                 [&name](const std::string& record) {
-                                     return isRecordOf(record, name);
-                                 }),
-                  records.end());
+                      [&name](const std::string& record) { return isRecordOf(record, name); }),
+        records.end());
 }
 
 bool CalibrationCurves::isEmptyList(const std::vector<std::string>& list)

@@ -21,21 +21,17 @@ public:
     // unequal columns, fewer than two points, a value that is not a finite
     // number, or simulated values that do not increase from point to point
     // (two equal ones would make an infinite slope).
-    static QString problemWith(const std::vector<double>& simulated,
-                               const std::vector<double>& real);
+    static QString problemWith(const std::vector<double>& simulated, const std::vector<double>& real);
 
-    static std::string tableRecord(const std::string& name, Quantity quantity,
-                                   const std::vector<double>& simulated,
-                                   const std::vector<double>& real);
-    static std::string segmentRecord(const std::string& name, Quantity quantity,
-                                     const std::vector<double>& simulated,
-                                     const std::vector<double>& real);
+    static std::string tableRecord(const std::string& name, Quantity quantity, const std::vector<double>& simulated,
+        const std::vector<double>& real);
+    static std::string segmentRecord(const std::string& name, Quantity quantity, const std::vector<double>& simulated,
+        const std::vector<double>& real);
 
     // The stored record of a machine is the one whose first pair,
     // "Welding_machine_name", carries its name.
     static bool isRecordOf(const std::string& record, const std::string& name);
-    static LabelledValues parsedRecordOf(const std::vector<std::string>& records,
-                                         const std::string& name);
+    static LabelledValues parsedRecordOf(const std::vector<std::string>& records, const std::string& name);
     static void removeRecordsOf(std::vector<std::string>& records, const std::string& name);
 
     // A stored list whose first text is empty is the data model's "no
@@ -47,4 +43,3 @@ public:
     // record; 0 without segments, below the first point or inside a gap.
     static double analogFor(const LabelledValues& segments, double wanted);
 };
-

@@ -11,7 +11,7 @@ DeviceServiceProcess::DeviceServiceProcess()
     : m_process(std::make_unique<QProcess>())
 {
     QObject::connect(m_process.get(), &QProcess::errorOccurred, m_process.get(),
-                     [](QProcess::ProcessError error) { qDebug().noquote() << errorMessage(error); });
+        [](QProcess::ProcessError error) { qDebug().noquote() << errorMessage(error); });
 }
 
 DeviceServiceProcess::~DeviceServiceProcess()
@@ -47,8 +47,7 @@ void DeviceServiceProcess::start(const std::string& bundleLocation)
 {
     m_process->setStandardOutputFile(QProcess::nullDevice());
     m_process->setStandardErrorFile(QProcess::nullDevice());
-    m_process->start(programFor(bundleLocation), {QString::number(servicePort)},
-                     QIODevice::ReadWrite);
+    m_process->start(programFor(bundleLocation), {QString::number(servicePort)}, QIODevice::ReadWrite);
 }
 
 void DeviceServiceProcess::stop()

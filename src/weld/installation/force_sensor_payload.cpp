@@ -20,8 +20,8 @@ std::shared_ptr<tesk::velk_scope::InstallationApi> installationApi(
 
 } // namespace
 
-ForceSensorPayload::ForceSensorPayload(InstallationControllerConnection& controller,
-                                       std::shared_ptr<tesk::velk_scope::InstallationApiProvider> api)
+ForceSensorPayload::ForceSensorPayload(
+    InstallationControllerConnection& controller, std::shared_ptr<tesk::velk_scope::InstallationApiProvider> api)
     : m_controller(controller)
     , m_api(std::move(api))
     , m_postures(defaultCalibrationPostures())
@@ -67,8 +67,7 @@ std::shared_ptr<tesk::velk_scope::Payload> ForceSensorPayload::addPayload(
     if (!payloads) {
         return nullptr;
     }
-    const QString name =
-        tesk::velk_scope::NameIncrease::createName(payloadNames(), QStringLiteral("Payload_"));
+    const QString name = tesk::velk_scope::NameIncrease::createName(payloadNames(), QStringLiteral("Payload_"));
     return payloads->addPayload("payload_name", name.toStdString(), mass, centreOfGravity);
 }
 
@@ -88,8 +87,8 @@ void ForceSensorPayload::makeActive(const QString& name)
         return;
     }
     try {
-        robot->getRobotConfig()->setPayload(payload->getMass(), payload->getCenterOfGravity(), {0.0},
-                                            payload->getInertiaMatrix());
+        robot->getRobotConfig()->setPayload(
+            payload->getMass(), payload->getCenterOfGravity(), {0.0}, payload->getInertiaMatrix());
     } catch (const VelkException& error) {
         qWarning() << error.what();
     }
@@ -125,8 +124,7 @@ bool ForceSensorPayload::prepareCalibration()
     }
 }
 
-bool ForceSensorPayload::readPoint(std::vector<double>& jointPositions,
-                                   std::vector<double>& forceReading)
+bool ForceSensorPayload::readPoint(std::vector<double>& jointPositions, std::vector<double>& forceReading)
 {
     try {
         const auto robot = firstRobotOf(m_controller.currentProxy());
@@ -143,8 +141,8 @@ bool ForceSensorPayload::readPoint(std::vector<double>& jointPositions,
     }
 }
 
-bool ForceSensorPayload::calibrate(const std::vector<std::vector<double>>& jointPositions,
-                                   const std::vector<std::vector<double>>& forceReadings)
+bool ForceSensorPayload::calibrate(
+    const std::vector<std::vector<double>>& jointPositions, const std::vector<std::vector<double>>& forceReadings)
 {
     try {
         const auto robot = firstRobotOf(m_controller.proxy());

@@ -33,22 +33,21 @@ public:
     using JointSets = std::vector<std::pair<std::string, std::vector<double>>>;
     using CalibrationResult = tesk::common_interface::ForceSensorCalibResultWithError;
 
-    ForceSensorPayload(InstallationControllerConnection& controller,
-                       std::shared_ptr<tesk::velk_scope::InstallationApiProvider> api);
+    ForceSensorPayload(
+        InstallationControllerConnection& controller, std::shared_ptr<tesk::velk_scope::InstallationApiProvider> api);
 
     static JointSets defaultCalibrationPostures();
 
     std::shared_ptr<tesk::velk_scope::PayloadModel> payloadModel() const;
     QStringList payloadNames() const;
-    std::shared_ptr<tesk::velk_scope::Payload> addPayload(double mass,
-                                                          const std::vector<double>& centreOfGravity);
+    std::shared_ptr<tesk::velk_scope::Payload> addPayload(double mass, const std::vector<double>& centreOfGravity);
     void removePayload(const std::string& name);
     void makeActive(const QString& name);
 
     bool prepareCalibration();
     bool readPoint(std::vector<double>& jointPositions, std::vector<double>& forceReading);
-    bool calibrate(const std::vector<std::vector<double>>& jointPositions,
-                   const std::vector<std::vector<double>>& forceReadings);
+    bool calibrate(
+        const std::vector<std::vector<double>>& jointPositions, const std::vector<std::vector<double>>& forceReadings);
     const CalibrationResult& result() const;
     void applyResult(std::shared_ptr<tesk::velk_sdk::RobotProxy> proxy);
 

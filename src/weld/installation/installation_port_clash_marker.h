@@ -1,5 +1,4 @@
-#ifndef WELD_INSTALLATION_INSTALLATION_PORT_CLASH_MARKER_H
-#define WELD_INSTALLATION_INSTALLATION_PORT_CLASH_MARKER_H
+#pragma once
 
 #include <QList>
 
@@ -30,5 +29,3 @@ public:
 private:
     std::map<Group, QList<QComboBox*>> m_marked;
 };
-
-#endif

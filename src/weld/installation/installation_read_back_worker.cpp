@@ -3,9 +3,9 @@
 #include <utility>
 
 InstallationReadBackWorker::InstallationReadBackWorker(Reader deviceCurrent, Reader deviceVoltage)
-    : m_deviceCurrent(std::move(deviceCurrent)), m_deviceVoltage(std::move(deviceVoltage))
-{
-}
+    : m_deviceCurrent(std::move(deviceCurrent))
+    , m_deviceVoltage(std::move(deviceVoltage))
+{ }
 
 void InstallationReadBackWorker::setSnapshot(const Snapshot& snapshot)
 {

@@ -1,5 +1,4 @@
-#ifndef WELD_INSTALLATION_INSTALLATION_READ_BACK_WORKER_H
-#define WELD_INSTALLATION_INSTALLATION_READ_BACK_WORKER_H
+#pragma once
 
 #include <QObject>
 
@@ -47,5 +46,3 @@ private:
     Snapshot m_snapshot;
     std::atomic<bool> m_cancelled{false};
 };
-
-#endif

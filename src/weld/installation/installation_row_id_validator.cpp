@@ -5,11 +5,11 @@
 #include <cstdlib>
 #include <utility>
 
-InstallationRowIdValidator::InstallationRowIdValidator(std::function<Bounds()> bounds,
-                                                       std::function<bool(int)> takenByAnotherRow)
-    : m_range(std::move(bounds)), m_takenByAnotherRow(std::move(takenByAnotherRow))
-{
-}
+InstallationRowIdValidator::InstallationRowIdValidator(
+    std::function<Bounds()> bounds, std::function<bool(int)> takenByAnotherRow)
+    : m_range(std::move(bounds))
+    , m_takenByAnotherRow(std::move(takenByAnotherRow))
+{ }
 
 bool InstallationRowIdValidator::taken(const std::string& text) const
 {

@@ -1,5 +1,4 @@
-#ifndef WELD_INSTALLATION_INSTALLATION_ROW_ID_VALIDATOR_H
-#define WELD_INSTALLATION_INSTALLATION_ROW_ID_VALIDATOR_H
+#pragma once
 
 #include "foundation/integer_range_validator.h"
 
@@ -24,5 +23,3 @@ private:
     tesk::velk_scope::IntegerRangeValidator m_range;
     std::function<bool(int)> m_takenByAnotherRow;
 };
-
-#endif

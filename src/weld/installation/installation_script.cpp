@@ -18,8 +18,7 @@ QString number(double value)
 
 } // namespace
 
-std::vector<std::string> InstallationScript::arcPreamble(const ArcPorts& ports, bool ioMode,
-                                                         int repeatTimes)
+std::vector<std::string> InstallationScript::arcPreamble(const ArcPorts& ports, bool ioMode, int repeatTimes)
 {
     std::vector<std::string> lines;
     if (ioMode) {
@@ -58,15 +57,13 @@ std::vector<std::string> InstallationScript::laserPreamble(const LaserPorts& por
 
 QString InstallationScript::weaveTemplate()
 {
-    return QStringLiteral(
-        "local weave_%1_param = \"{\\\"type\\\":\\\"%2\\\",\\\"step\\\":%3,"
-        "\\\"amplitude\\\":[%4,%4],\\\"hold_distance\\\":[%5,%5],"
-        "\\\"hold_time\\\":[%6,%6],\\\"angle\\\":%7,\\\"direction\\\":%8}\"");
+    return QStringLiteral("local weave_%1_param = \"{\\\"type\\\":\\\"%2\\\",\\\"step\\\":%3,"
+                          "\\\"amplitude\\\":[%4,%4],\\\"hold_distance\\\":[%5,%5],"
+                          "\\\"hold_time\\\":[%6,%6],\\\"angle\\\":%7,\\\"direction\\\":%8}\"");
 }
 
-std::string InstallationScript::weaveLine(
-    const QString& weaveTemplate, const weld_common_datatype::weld_node_management::CraftParam& row,
-    const std::string& weaveKind, QString* problem)
+std::string InstallationScript::weaveLine(const QString& weaveTemplate,
+    const weld_common_datatype::weld_node_management::CraftParam& row, const std::string& weaveKind, QString* problem)
 {
     const double step = double(row.craft_speed) / row.craft_frequency / 1200.0;
     const double amplitude = double(row.craft_amplitude) / 1000.0;
@@ -76,8 +73,7 @@ std::string InstallationScript::weaveLine(
             "QObject", "Process row %1: the weave frequency must be a number greater than 0.")
                       .arg(row.id);
     } else if (!std::isfinite(step) || !std::isfinite(row.craft_angle)) {
-        refusal = QCoreApplication::translate(
-            "QObject", "Process row %1: the weave values must be finite numbers.")
+        refusal = QCoreApplication::translate("QObject", "Process row %1: the weave values must be finite numbers.")
                       .arg(row.id);
     }
     if (!refusal.isEmpty()) {
@@ -91,7 +87,6 @@ std::string InstallationScript::weaveLine(
     const QString kind = QString::fromStdString(weaveKind);
     return weaveTemplate
         .arg(kind, kind, number(step), number(amplitude), number(double(row.craft_hold_distance)),
-             number(double(row.craft_standing_time)), number(row.craft_angle),
-             number(double(row.craft_direction)))
+            number(double(row.craft_standing_time)), number(row.craft_angle), number(double(row.craft_direction)))
         .toStdString();
 }

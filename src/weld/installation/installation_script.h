@@ -37,8 +37,7 @@ public:
 
     // The port variables are declared only when the welder is driven through
     // the controller's I/O; the arc-start values always.
-    static std::vector<std::string> arcPreamble(const ArcPorts& ports, bool ioMode,
-                                                int repeatTimes);
+    static std::vector<std::string> arcPreamble(const ArcPorts& ports, bool ioMode, int repeatTimes);
     static std::vector<std::string> laserPreamble(const LaserPorts& ports);
 
     static QString weaveTemplate();
@@ -47,7 +46,6 @@ public:
     // frequency of 0 or any value that is not a finite number would put
     // "inf" or "nan" into the script.
     static std::string weaveLine(const QString& weaveTemplate,
-                                 const weld_common_datatype::weld_node_management::CraftParam& row,
-                                 const std::string& weaveKind, QString* problem = nullptr);
+        const weld_common_datatype::weld_node_management::CraftParam& row, const std::string& weaveKind,
+        QString* problem = nullptr);
 };
-

@@ -53,7 +53,7 @@ std::string InstallationValueRanges::problem(const tesk::velk_scope::DataModel& 
         const int value = model.get(range.key, range.minimum);
         if (value < range.minimum || value > range.maximum) {
             return "installation key '" + std::string(range.key) + "' holds " + std::to_string(value)
-                   + ", outside its range " + std::to_string(range.minimum) + " to " + std::to_string(range.maximum);
+                + ", outside its range " + std::to_string(range.minimum) + " to " + std::to_string(range.maximum);
         }
     }
     return std::string();

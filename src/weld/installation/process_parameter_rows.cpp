@@ -35,36 +35,82 @@ T toField(double value)
 void storeArcField(CraftParam& row, std::size_t position, double value)
 {
     switch (position) {
-    case 0: row.id = toField<int32_t>(value); break;
-    case 1: row.plate_thickness = toField<uint8_t>(value); break;
-    case 2: row.craft_speed = toField<uint16_t>(value); break;
-    case 3: row.craft_current = value; break;
-    case 4: row.craft_voltage = value; break;
-    case 5: row.craft_weave = toField<uint8_t>(value); break;
-    case 6: row.craft_frequency = value; break;
-    case 7: row.craft_amplitude = toField<uint8_t>(value); break;
-    case 8: row.craft_standing_time = toField<uint16_t>(value); break;
-    case 9: row.craft_hold_distance = toField<uint16_t>(value); break;
-    case 10: row.craft_angle = value; break;
-    case 11: row.craft_direction = toField<uint8_t>(value); break;
-    case 12: row.craft_off_voltage = value; break;
-    case 13: row.craft_off_current = value; break;
-    case 14: row.craft_arc_extinguishing_time = value; break;
-    default: break;
+    case 0:
+        row.id = toField<int32_t>(value);
+        break;
+    case 1:
+        row.plate_thickness = toField<uint8_t>(value);
+        break;
+    case 2:
+        row.craft_speed = toField<uint16_t>(value);
+        break;
+    case 3:
+        row.craft_current = value;
+        break;
+    case 4:
+        row.craft_voltage = value;
+        break;
+    case 5:
+        row.craft_weave = toField<uint8_t>(value);
+        break;
+    case 6:
+        row.craft_frequency = value;
+        break;
+    case 7:
+        row.craft_amplitude = toField<uint8_t>(value);
+        break;
+    case 8:
+        row.craft_standing_time = toField<uint16_t>(value);
+        break;
+    case 9:
+        row.craft_hold_distance = toField<uint16_t>(value);
+        break;
+    case 10:
+        row.craft_angle = value;
+        break;
+    case 11:
+        row.craft_direction = toField<uint8_t>(value);
+        break;
+    case 12:
+        row.craft_off_voltage = value;
+        break;
+    case 13:
+        row.craft_off_current = value;
+        break;
+    case 14:
+        row.craft_arc_extinguishing_time = value;
+        break;
+    default:
+        break;
     }
 }
 
 void storeLaserField(CraftParam& row, std::size_t position, double value)
 {
     switch (position) {
-    case 0: row.id = toField<int32_t>(value); break;
-    case 1: row.plate_thickness = toField<uint8_t>(value); break;
-    case 2: row.craft_speed = toField<uint16_t>(value); break;
-    case 3: row.craft_power = value; break;
-    case 4: row.craft_las_frequency = value; break;
-    case 5: row.craft_ramp_time = toField<uint16_t>(value); break;
-    case 6: row.craft_slow_descent_time = toField<uint16_t>(value); break;
-    default: break;
+    case 0:
+        row.id = toField<int32_t>(value);
+        break;
+    case 1:
+        row.plate_thickness = toField<uint8_t>(value);
+        break;
+    case 2:
+        row.craft_speed = toField<uint16_t>(value);
+        break;
+    case 3:
+        row.craft_power = value;
+        break;
+    case 4:
+        row.craft_las_frequency = value;
+        break;
+    case 5:
+        row.craft_ramp_time = toField<uint16_t>(value);
+        break;
+    case 6:
+        row.craft_slow_descent_time = toField<uint16_t>(value);
+        break;
+    default:
+        break;
     }
 }
 
@@ -83,21 +129,19 @@ QString takeValue(QString& working)
 
 std::vector<std::string> ProcessParameterRows::arcLabels()
 {
-    return {"ID:", "plate_thickness:", "craft_speed:", "craft_current:", "craft_voltage:",
-            "craft_weave:", "craft_frequency:", "craft_amplitude:", "craft_standing_time:",
-            "craft_hold_distance:", "craft_angle:", "craft_direction:", "craft_off_voltage:",
-            "craft_off_current:", "craft_arc_extinguishing_time:"};
+    return {"ID:", "plate_thickness:", "craft_speed:", "craft_current:", "craft_voltage:", "craft_weave:",
+        "craft_frequency:", "craft_amplitude:", "craft_standing_time:", "craft_hold_distance:", "craft_angle:",
+        "craft_direction:", "craft_off_voltage:", "craft_off_current:", "craft_arc_extinguishing_time:"};
 }
 
 std::vector<std::string> ProcessParameterRows::laserLabels()
 {
-    return {"ID:", "plate_thickness:", "craft_speed:", "craft_power:", "craft_las_frequency:",
-            "craft_ramp_time:", "craft_slow_descent_time:"};
+    return {"ID:", "plate_thickness:", "craft_speed:", "craft_power:", "craft_las_frequency:", "craft_ramp_time:",
+        "craft_slow_descent_time:"};
 }
 
-std::map<int, CraftParam> ProcessParameterRows::parse(const std::vector<std::string>& rows,
-                                                      const std::vector<std::string>& labels,
-                                                      RowKind kind)
+std::map<int, CraftParam> ProcessParameterRows::parse(
+    const std::vector<std::string>& rows, const std::vector<std::string>& labels, RowKind kind)
 {
     std::map<int, CraftParam> parsed;
     if (rows.empty() || rows.front().empty()) {
@@ -119,35 +163,31 @@ std::map<int, CraftParam> ProcessParameterRows::parse(const std::vector<std::str
     return parsed;
 }
 
-std::string ProcessParameterRows::format(const std::vector<double>& values,
-                                         const std::vector<std::string>& labels)
+std::string ProcessParameterRows::format(const std::vector<double>& values, const std::vector<std::string>& labels)
 {
     QString text;
     for (std::size_t i = 0; i < labels.size(); ++i) {
         const double value = i < values.size() ? values[i] : 0.0;
-        text += QString::fromStdString(labels[i]) + QString::number(value, 'f', 6)
-                + QLatin1Char('/');
+        text += QString::fromStdString(labels[i]) + QString::number(value, 'f', 6) + QLatin1Char('/');
     }
     return text.toStdString();
 }
 
 std::string ProcessParameterRows::formatArc(const CraftParam& row)
 {
-    return format({double(row.id), double(row.plate_thickness), double(row.craft_speed),
-                   row.craft_current, row.craft_voltage, double(row.craft_weave),
-                   row.craft_frequency, double(row.craft_amplitude),
-                   double(row.craft_standing_time), double(row.craft_hold_distance),
-                   row.craft_angle, double(row.craft_direction), row.craft_off_voltage,
-                   row.craft_off_current, row.craft_arc_extinguishing_time},
-                  arcLabels());
+    return format(
+        {double(row.id), double(row.plate_thickness), double(row.craft_speed), row.craft_current, row.craft_voltage,
+            double(row.craft_weave), row.craft_frequency, double(row.craft_amplitude), double(row.craft_standing_time),
+            double(row.craft_hold_distance), row.craft_angle, double(row.craft_direction), row.craft_off_voltage,
+            row.craft_off_current, row.craft_arc_extinguishing_time},
+        arcLabels());
 }
 
 std::string ProcessParameterRows::formatLaser(const CraftParam& row)
 {
-    return format({double(row.id), double(row.plate_thickness), double(row.craft_speed),
-                   row.craft_power, row.craft_las_frequency, double(row.craft_ramp_time),
-                   double(row.craft_slow_descent_time)},
-                  laserLabels());
+    return format({double(row.id), double(row.plate_thickness), double(row.craft_speed), row.craft_power,
+                      row.craft_las_frequency, double(row.craft_ramp_time), double(row.craft_slow_descent_time)},
+        laserLabels());
 }
 
 ProcessParameterRows::LabelledValues ProcessParameterRows::split(const std::string& text)
@@ -163,8 +203,7 @@ ProcessParameterRows::LabelledValues ProcessParameterRows::split(const std::stri
         if (slash == std::string::npos) {
             break;
         }
-        pairs.emplace_back(text.substr(position, colon - position),
-                           text.substr(colon + 1, slash - colon - 1));
+        pairs.emplace_back(text.substr(position, colon - position), text.substr(colon + 1, slash - colon - 1));
         position = slash + 1;
     }
     return pairs;

@@ -25,13 +25,11 @@ public:
     // labels themselves are not compared); missing or non-numeric values
     // read 0. A list that is empty or starts with an empty text holds no
     // rows; a duplicate id keeps the first row.
-    static std::map<int, CraftParam> parse(const std::vector<std::string>& rows,
-                                           const std::vector<std::string>& labels,
-                                           RowKind kind);
+    static std::map<int, CraftParam> parse(
+        const std::vector<std::string>& rows, const std::vector<std::string>& labels, RowKind kind);
 
     // One row's text: each value written "%f" after its label, then "/".
-    static std::string format(const std::vector<double>& values,
-                              const std::vector<std::string>& labels);
+    static std::string format(const std::vector<double>& values, const std::vector<std::string>& labels);
     static std::string formatArc(const CraftParam& row);
     static std::string formatLaser(const CraftParam& row);
 
@@ -39,4 +37,3 @@ public:
     // piece without its colon or its closing slash is dropped.
     static LabelledValues split(const std::string& text);
 };
-

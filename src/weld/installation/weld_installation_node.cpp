@@ -32,8 +32,7 @@ namespace {
 const char kDirectDriverVendor[] = "AOTAI";
 const int kVendorRetryMilliseconds = 2000;
 
-void writeLines(const std::shared_ptr<tesk::velk_scope::ScriptWriter>& writer,
-                const std::vector<std::string>& lines)
+void writeLines(const std::shared_ptr<tesk::velk_scope::ScriptWriter>& writer, const std::vector<std::string>& lines)
 {
     for (const std::string& line : lines) {
         writer->appendLine(line);
@@ -42,11 +41,9 @@ void writeLines(const std::shared_ptr<tesk::velk_scope::ScriptWriter>& writer,
 
 } // namespace
 
-WeldInstallationNode::WeldInstallationNode(
-    std::shared_ptr<tesk::velk_scope::InstallationApiProvider> api,
+WeldInstallationNode::WeldInstallationNode(std::shared_ptr<tesk::velk_scope::InstallationApiProvider> api,
     std::shared_ptr<WeldInstallationNodeView> view, std::shared_ptr<tesk::velk_scope::DataModel> model,
-    std::shared_ptr<tesk::velk_scope::InstallationCreationContext> context,
-    const std::string& bundleLocation)
+    std::shared_ptr<tesk::velk_scope::InstallationCreationContext> context, const std::string& bundleLocation)
     : m_api(std::move(api))
     , m_view(view.get())
     , m_model(model)
@@ -136,8 +133,8 @@ WeldInstallationNode::WeldInstallationNode(
     , run("run", short(6), model)
     , arcControl("arcControl", short(7), model)
     , arcDisplay("arcDisplay", short(6), model)
-    , m_machines(allWeldingMachineNames, voltageTableData, currentTableData,
-                 weldingMachineVoltageMatching, weldingMachineCurrentMatching, selectWeldingMachineName)
+    , m_machines(allWeldingMachineNames, voltageTableData, currentTableData, weldingMachineVoltageMatching,
+          weldingMachineCurrentMatching, selectWeldingMachineName)
 {
     // Before anything starts: a stored value out of its key's range would
     // otherwise be read as another value.
@@ -184,7 +181,7 @@ void WeldInstallationNode::selectVendorLater()
     m_vendorTimer = std::make_unique<QTimer>();
     m_vendorTimer->setSingleShot(true);
     QObject::connect(m_vendorTimer.get(), &QTimer::timeout, m_vendorTimer.get(),
-                     [this] { operateDevice()->setVendorName(kDirectDriverVendor); });
+        [this] { operateDevice()->setVendorName(kDirectDriverVendor); });
     m_vendorTimer->start(kVendorRetryMilliseconds);
 }
 
@@ -203,12 +200,10 @@ void WeldInstallationNode::openView()
 }
 
 void WeldInstallationNode::closeView()
-{
-}
+{ }
 
-std::vector<std::string> WeldInstallationNode::rename(const std::string& oldName,
-                                                      const std::string& newName,
-                                                      const std::vector<std::string>& names) const
+std::vector<std::string> WeldInstallationNode::rename(
+    const std::string& oldName, const std::string& newName, const std::vector<std::string>& names) const
 {
     std::vector<std::string> renamed = names;
     std::replace(renamed.begin(), renamed.end(), oldName, newName);
@@ -231,8 +226,7 @@ void WeldInstallationNode::generateScript(std::shared_ptr<tesk::velk_scope::Scri
     }
 }
 
-void WeldInstallationNode::generateArcWeldingParameterScript(
-    std::shared_ptr<tesk::velk_scope::ScriptWriter> writer)
+void WeldInstallationNode::generateArcWeldingParameterScript(std::shared_ptr<tesk::velk_scope::ScriptWriter> writer)
 {
     InstallationScript::ArcPorts ports;
     ports.arc = arcingOutputIoPort;
@@ -250,8 +244,7 @@ void WeldInstallationNode::generateArcWeldingParameterScript(
     writeLines(writer, InstallationScript::arcPreamble(ports, ioMode, short(repeatTimesParam)));
 }
 
-void WeldInstallationNode::generateLaserParameterScripts(
-    std::shared_ptr<tesk::velk_scope::ScriptWriter> writer)
+void WeldInstallationNode::generateLaserParameterScripts(std::shared_ptr<tesk::velk_scope::ScriptWriter> writer)
 {
     InstallationScript::LaserPorts ports;
     ports.arcStartOutput = laserArcStartOutputIoPort;
@@ -276,11 +269,10 @@ std::map<int, WeldInstallationNode::CraftParam> WeldInstallationNode::analyzePro
 {
     switch (int(weldTypeIndex)) {
     case weld_common_datatype::welder::ARC_WELDING:
-        return ProcessParameterRows::parse(processParameters, m_arcRowLabels,
-                                           ProcessParameterRows::RowKind::Arc);
+        return ProcessParameterRows::parse(processParameters, m_arcRowLabels, ProcessParameterRows::RowKind::Arc);
     case weld_common_datatype::welder::LASER_WELDING:
-        return ProcessParameterRows::parse(lasProcessParameters, m_laserRowLabels,
-                                           ProcessParameterRows::RowKind::Laser);
+        return ProcessParameterRows::parse(
+            lasProcessParameters, m_laserRowLabels, ProcessParameterRows::RowKind::Laser);
     default:
         return {};
     }
@@ -320,22 +312,18 @@ std::string WeldInstallationNode::weldingConfigurationFilePath()
 
 // --- Calibration curves -----------------------------------------------------
 
-QString WeldInstallationNode::calibrationProblem(const QString& name,
-                                                 const std::vector<double>& simulatedVoltage,
-                                                 const std::vector<double>& trueVoltage,
-                                                 const std::vector<double>& simulatedCurrent,
-                                                 const std::vector<double>& realCurrent)
+QString WeldInstallationNode::calibrationProblem(const QString& name, const std::vector<double>& simulatedVoltage,
+    const std::vector<double>& trueVoltage, const std::vector<double>& simulatedCurrent,
+    const std::vector<double>& realCurrent)
 {
-    return CalibratedMachines::problemWith(name.toStdString(), simulatedVoltage, trueVoltage,
-                                           simulatedCurrent, realCurrent);
+    return CalibratedMachines::problemWith(
+        name.toStdString(), simulatedVoltage, trueVoltage, simulatedCurrent, realCurrent);
 }
 
-bool WeldInstallationNode::saveVoltageAndCurrentConversionFormula(
-    QString name, std::vector<double> simulatedVoltage, std::vector<double> trueVoltage,
-    std::vector<double> simulatedCurrent, std::vector<double> realCurrent)
+bool WeldInstallationNode::saveVoltageAndCurrentConversionFormula(QString name, std::vector<double> simulatedVoltage,
+    std::vector<double> trueVoltage, std::vector<double> simulatedCurrent, std::vector<double> realCurrent)
 {
-    return m_machines.save(name.toStdString(), simulatedVoltage, trueVoltage, simulatedCurrent,
-                           realCurrent);
+    return m_machines.save(name.toStdString(), simulatedVoltage, trueVoltage, simulatedCurrent, realCurrent);
 }
 
 void WeldInstallationNode::deleteWeldingMachine(std::string name)
@@ -343,8 +331,7 @@ void WeldInstallationNode::deleteWeldingMachine(std::string name)
     m_machines.remove(name);
 }
 
-bool WeldInstallationNode::renameWeldingMachine(const std::string& oldName,
-                                                const std::string& newName)
+bool WeldInstallationNode::renameWeldingMachine(const std::string& oldName, const std::string& newName)
 {
     return m_machines.rename(oldName, newName);
 }
@@ -364,8 +351,7 @@ WeldInstallationNode::LabelledValues WeldInstallationNode::obtainCurrentTableInf
     return m_machines.table(name.toStdString(), CalibratedMachines::Quantity::Current);
 }
 
-double WeldInstallationNode::obtainCorrespondingAnalogVoltage(const LabelledValues& segments,
-                                                              double value)
+double WeldInstallationNode::obtainCorrespondingAnalogVoltage(const LabelledValues& segments, double value)
 {
     return CalibrationCurves::analogFor(segments, value);
 }
@@ -384,10 +370,18 @@ double WeldInstallationNode::getActualVoltageToAnalogVoltage(double volts)
 {
     double analog = 0.0;
     switch (short(weldingMachineType)) {
-    case 0: analog = m_artsen350->voltageConversion(volts); break;
-    case 1: analog = m_cpve500->voltageConversion(volts); break;
-    case 2: analog = m_otcmd350->voltageConversion(volts); break;
-    default: analog = m_machines.analogFor(CalibratedMachines::Quantity::Voltage, volts); break;
+    case 0:
+        analog = m_artsen350->voltageConversion(volts);
+        break;
+    case 1:
+        analog = m_cpve500->voltageConversion(volts);
+        break;
+    case 2:
+        analog = m_otcmd350->voltageConversion(volts);
+        break;
+    default:
+        analog = m_machines.analogFor(CalibratedMachines::Quantity::Voltage, volts);
+        break;
     }
     return analog < 0.0 ? 0.0 : analog;
 }
@@ -396,10 +390,18 @@ double WeldInstallationNode::getActualCurrentToAnalogCurrent(double amperes)
 {
     double analog = 0.0;
     switch (short(weldingMachineType)) {
-    case 0: analog = m_artsen350->currentConversion(amperes); break;
-    case 1: analog = m_cpve500->currentConversion(amperes); break;
-    case 2: analog = m_otcmd350->currentConversion(amperes); break;
-    default: analog = m_machines.analogFor(CalibratedMachines::Quantity::Current, amperes); break;
+    case 0:
+        analog = m_artsen350->currentConversion(amperes);
+        break;
+    case 1:
+        analog = m_cpve500->currentConversion(amperes);
+        break;
+    case 2:
+        analog = m_otcmd350->currentConversion(amperes);
+        break;
+    default:
+        analog = m_machines.analogFor(CalibratedMachines::Quantity::Current, amperes);
+        break;
     }
     return analog < 0.0 ? 0.0 : analog;
 }
@@ -515,11 +517,16 @@ int WeldInstallationNode::modbusWeldingMachineCommunication(const short& code, c
     m_heldOperations.record(HeldManualOperations::Path::Device, code, on);
     const int state = on ? 1 : 2;
     switch (code) {
-    case 1: return operateDevice()->setWeldingStatus(state);
-    case 2: return operateDevice()->setGasStatus(state);
-    case 3: return operateDevice()->setInchingWireFeed(state);
-    case 4: return operateDevice()->setReverseWireFeed(state);
-    default: return 0;
+    case 1:
+        return operateDevice()->setWeldingStatus(state);
+    case 2:
+        return operateDevice()->setGasStatus(state);
+    case 3:
+        return operateDevice()->setInchingWireFeed(state);
+    case 4:
+        return operateDevice()->setReverseWireFeed(state);
+    default:
+        return 0;
     }
 }
 
@@ -546,8 +553,7 @@ double WeldInstallationNode::getVoltageInModbus()
 int WeldInstallationNode::workingmode()
 {
     const bool separate = int(workingModeIndex) != 0;
-    return separate ? operateDevice()->setPowerWorkingModel(1, 4)
-                    : operateDevice()->setPowerWorkingModel(0, 0);
+    return separate ? operateDevice()->setPowerWorkingModel(1, 4) : operateDevice()->setPowerWorkingModel(0, 0);
 }
 
 void WeldInstallationNode::updateEquipmentName(std::string name)
@@ -565,9 +571,8 @@ void WeldInstallationNode::manualOperationWeld(WelderType type, const short& cod
         return;
     }
     const bool laser = type == weld_common_datatype::welder::LASER_WELDING;
-    m_heldOperations.record(laser ? HeldManualOperations::Path::ControllerLaser
-                                  : HeldManualOperations::Path::ControllerArc,
-                            code, on);
+    m_heldOperations.record(
+        laser ? HeldManualOperations::Path::ControllerLaser : HeldManualOperations::Path::ControllerArc, code, on);
     try {
         const auto io = robot->getIoControl();
         if (laser) {
@@ -724,15 +729,13 @@ bool WeldInstallationNode::prepareForceSensorCalibration()
     return m_forceSensorPayload->prepareCalibration();
 }
 
-bool WeldInstallationNode::readForceSensorPoint(std::vector<double>& jointPositions,
-                                                std::vector<double>& forceReading)
+bool WeldInstallationNode::readForceSensorPoint(std::vector<double>& jointPositions, std::vector<double>& forceReading)
 {
     return m_forceSensorPayload->readPoint(jointPositions, forceReading);
 }
 
 bool WeldInstallationNode::calibrateForceSensor(const std::vector<std::vector<double>>& jointPositions,
-                                                const std::vector<std::vector<double>>& forceReadings,
-                                                double& mass, std::vector<double>& centreOfGravity)
+    const std::vector<std::vector<double>>& forceReadings, double& mass, std::vector<double>& centreOfGravity)
 {
     if (!m_forceSensorPayload->calibrate(jointPositions, forceReadings)) {
         return false;
@@ -742,8 +745,7 @@ bool WeldInstallationNode::calibrateForceSensor(const std::vector<std::vector<do
     return true;
 }
 
-const tesk::common_interface::ForceSensorCalibResultWithError&
-WeldInstallationNode::forceCalibrationResult() const
+const tesk::common_interface::ForceSensorCalibResultWithError& WeldInstallationNode::forceCalibrationResult() const
 {
     return m_forceSensorPayload->result();
 }

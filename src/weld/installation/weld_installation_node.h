@@ -64,10 +64,8 @@ public:
     // Throws std::invalid_argument, naming the key, when a stored value is
     // outside its key's range.
     WeldInstallationNode(std::shared_ptr<tesk::velk_scope::InstallationApiProvider> api,
-                         std::shared_ptr<WeldInstallationNodeView> view,
-                         std::shared_ptr<tesk::velk_scope::DataModel> model,
-                         std::shared_ptr<tesk::velk_scope::InstallationCreationContext> context,
-                         const std::string& bundleLocation);
+        std::shared_ptr<WeldInstallationNodeView> view, std::shared_ptr<tesk::velk_scope::DataModel> model,
+        std::shared_ptr<tesk::velk_scope::InstallationCreationContext> context, const std::string& bundleLocation);
     ~WeldInstallationNode() override;
     WeldInstallationNode(const WeldInstallationNode&) = delete;
     WeldInstallationNode& operator=(const WeldInstallationNode&) = delete;
@@ -77,8 +75,8 @@ public:
     void generateScript(std::shared_ptr<tesk::velk_scope::ScriptWriter> writer) override;
 
     // A copy of `names` with every entry equal to `oldName` replaced.
-    std::vector<std::string> rename(const std::string& oldName, const std::string& newName,
-                                    const std::vector<std::string>& names) const;
+    std::vector<std::string> rename(
+        const std::string& oldName, const std::string& newName, const std::vector<std::string>& names) const;
 
     // Controller connection.
     int robotProxyConnection();
@@ -113,8 +111,7 @@ public:
     void updateEquipmentName(std::string name);
 
     // Manual tests through the controller's I/O (I/O mode, and the laser).
-    void manualOperationWeld(weld_common_datatype::welder::WelderType type, const short& code,
-                             const bool& on);
+    void manualOperationWeld(weld_common_datatype::welder::WelderType type, const short& code, const bool& on);
     void setCurrentToIO(const int& port, const double& amperes);
     void setVoltageToIO(const int& port, const double& volts);
     // Switches off every manual test still switched on (held buttons whose
@@ -150,13 +147,10 @@ public:
     // Why a machine cannot be saved, or an empty text; the screen asks
     // before it stores the name.
     static QString calibrationProblem(const QString& name, const std::vector<double>& simulatedVoltage,
-                                      const std::vector<double>& trueVoltage,
-                                      const std::vector<double>& simulatedCurrent,
-                                      const std::vector<double>& realCurrent);
+        const std::vector<double>& trueVoltage, const std::vector<double>& simulatedCurrent,
+        const std::vector<double>& realCurrent);
     bool saveVoltageAndCurrentConversionFormula(QString name, std::vector<double> simulatedVoltage,
-                                                std::vector<double> trueVoltage,
-                                                std::vector<double> simulatedCurrent,
-                                                std::vector<double> realCurrent);
+        std::vector<double> trueVoltage, std::vector<double> simulatedCurrent, std::vector<double> realCurrent);
     void deleteWeldingMachine(std::string name);
     // Renames a stored machine with its records, keeping its calibration.
     bool renameWeldingMachine(const std::string& oldName, const std::string& newName);
@@ -179,8 +173,7 @@ public:
     bool prepareForceSensorCalibration();
     bool readForceSensorPoint(std::vector<double>& jointPositions, std::vector<double>& forceReading);
     bool calibrateForceSensor(const std::vector<std::vector<double>>& jointPositions,
-                              const std::vector<std::vector<double>>& forceReadings, double& mass,
-                              std::vector<double>& centreOfGravity);
+        const std::vector<std::vector<double>>& forceReadings, double& mass, std::vector<double>& centreOfGravity);
     const tesk::common_interface::ForceSensorCalibResultWithError& forceCalibrationResult() const;
     void openForceControl(std::shared_ptr<tesk::velk_sdk::RobotProxy> proxy, bool on);
     JointSets getForceCalibProcessJoints(JointSets unused = {});

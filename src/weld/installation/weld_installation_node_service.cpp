@@ -7,8 +7,7 @@
 
 WeldInstallationNodeService::WeldInstallationNodeService(const std::string& bundleLocation)
     : m_bundleLocation(bundleLocation)
-{
-}
+{ }
 
 WeldInstallationNodeService::~WeldInstallationNodeService() = default;
 
@@ -24,8 +23,7 @@ std::string WeldInstallationNodeService::getIcon()
 
 void WeldInstallationNodeService::configureContribution(
     std::shared_ptr<tesk::velk_scope::InstallationContributionConfiguration>)
-{
-}
+{ }
 
 std::shared_ptr<tesk::velk_scope::InstallationNodeView> WeldInstallationNodeService::createView(
     std::shared_ptr<tesk::velk_scope::ViewApiProvider> api)
@@ -37,16 +35,14 @@ std::shared_ptr<tesk::velk_scope::InstallationNodeView> WeldInstallationNodeServ
         view, [](tesk::velk_scope::InstallationNodeView*) {});
 }
 
-std::shared_ptr<tesk::velk_scope::InstallationNodeContribution>
-WeldInstallationNodeService::createInstallationNode(
+std::shared_ptr<tesk::velk_scope::InstallationNodeContribution> WeldInstallationNodeService::createInstallationNode(
     std::shared_ptr<tesk::velk_scope::InstallationApiProvider> api,
-    std::shared_ptr<tesk::velk_scope::InstallationNodeView> view,
-    std::shared_ptr<tesk::velk_scope::DataModel> model,
+    std::shared_ptr<tesk::velk_scope::InstallationNodeView> view, std::shared_ptr<tesk::velk_scope::DataModel> model,
     std::shared_ptr<tesk::velk_scope::InstallationCreationContext> context)
 {
-    return std::make_shared<WeldInstallationNode>(
-        std::move(api), std::dynamic_pointer_cast<WeldInstallationNodeView>(view), std::move(model),
-        std::move(context), m_bundleLocation);
+    return std::make_shared<WeldInstallationNode>(std::move(api),
+        std::dynamic_pointer_cast<WeldInstallationNodeView>(view), std::move(model), std::move(context),
+        m_bundleLocation);
 }
 
 const std::string& WeldInstallationNodeService::bundleLocation() const

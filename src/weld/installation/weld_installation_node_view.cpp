@@ -34,9 +34,11 @@ QStringList digitalPortNames(const QString& prefix)
 
 } // namespace
 
-WeldInstallationNodeView::WeldInstallationNodeView(std::shared_ptr<tesk::velk_scope::ViewApiProvider> api,
-                                                   QWidget* parent)
-    : QWidget(parent), m_api(std::move(api)), m_ui(new Ui_WeldInstallationNodeView)
+WeldInstallationNodeView::WeldInstallationNodeView(
+    std::shared_ptr<tesk::velk_scope::ViewApiProvider> api, QWidget* parent)
+    : QWidget(parent)
+    , m_api(std::move(api))
+    , m_ui(new Ui_WeldInstallationNodeView)
 {
     m_readBackTimer = new QTimer;
     m_readBackThread = new QThread;
@@ -45,8 +47,8 @@ WeldInstallationNodeView::WeldInstallationNodeView(std::shared_ptr<tesk::velk_sc
     m_configuredMaxima = WeldInstallationNode::parsingConfigurationFiles();
 
     m_commandSocket = new QTcpSocket(this);
-    m_commandSocket->connectToHost(QStringLiteral("127.0.0.1"), commandPort, QIODevice::ReadWrite,
-                                   QAbstractSocket::AnyIPProtocol);
+    m_commandSocket->connectToHost(
+        QStringLiteral("127.0.0.1"), commandPort, QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol);
 }
 
 WeldInstallationNodeView::~WeldInstallationNodeView()
@@ -67,8 +69,8 @@ WeldInstallationNodeView::~WeldInstallationNodeView()
     m_api.reset();
 }
 
-void WeldInstallationNodeView::buildUi(long parent,
-                                       std::shared_ptr<tesk::velk_scope::InstallationNodeContribution> contribution)
+void WeldInstallationNodeView::buildUi(
+    long parent, std::shared_ptr<tesk::velk_scope::InstallationNodeContribution> contribution)
 {
     auto* container = reinterpret_cast<QWidget*>(parent);
     if (container && container->layout())
@@ -135,7 +137,7 @@ void WeldInstallationNodeView::startReadBack()
     connect(m_readBackTimer, &QTimer::timeout, m_readBackWorker, &InstallationReadBackWorker::onTimeout);
     connect(m_readBackThread, &QThread::started, m_readBackTimer, QOverload<>::of(&QTimer::start));
     connect(m_readBackWorker, &InstallationReadBackWorker::valuesRead, this, &WeldInstallationNodeView::showReadBack,
-            Qt::QueuedConnection);
+        Qt::QueuedConnection);
     m_readBackTimer->setInterval(readBackIntervalMs);
     m_readBackThread->start(QThread::InheritPriority);
 }
@@ -209,12 +211,12 @@ void WeldInstallationNodeView::comboBoxItemsInit()
         {{m_ui->cmb_current, m_ui->cmb_voltage, m_ui->cmb_peak_power, m_ui->cmb_scanning_frequency}, analogOutputs},
         {{m_ui->cmb_feed_current, m_ui->cmb_feed_voltage}, analogInputs},
         {{m_ui->cmb_arc, m_ui->cmb_gas, m_ui->cmb_wire, m_ui->cmb_snag, m_ui->cmb_laser_arc_start,
-          m_ui->cmb_arc_display, m_ui->cmb_added_successfully},
-         outputs},
+             m_ui->cmb_arc_display, m_ui->cmb_added_successfully},
+            outputs},
         {{m_ui->cmb_detection, m_ui->cmb_new_welding_process, m_ui->cmb_line_command, m_ui->cmb_arc_command,
-          m_ui->cmb_arc_extinguishing, m_ui->cmb_arc_start_command, m_ui->cmb_one_click_clear, m_ui->cmb_run,
-          m_ui->cmb_arc_control},
-         inputs},
+             m_ui->cmb_arc_extinguishing, m_ui->cmb_arc_start_command, m_ui->cmb_one_click_clear, m_ui->cmb_run,
+             m_ui->cmb_arc_control},
+            inputs},
         {{m_ui->cmb_tool_voltage_output}, {QStringLiteral("0V"), QStringLiteral("12V"), QStringLiteral("24V")}},
     };
     for (const auto& [selectors, items] : fixedItems) {
@@ -227,15 +229,14 @@ void WeldInstallationNodeView::comboBoxItemsInit()
 
 void WeldInstallationNodeView::allComboBoxItemsStyleInit()
 {
-    const std::vector<QComboBox*> selectors{
-        m_ui->cmb_arc, m_ui->cmb_gas, m_ui->cmb_snag, m_ui->cmb_wire, m_ui->cmb_payload, m_ui->cmb_voltage,
-        m_ui->cmb_detection, m_ui->cmb_weld_type, m_ui->cmb_peak_power, m_ui->cmb_feed_current,
-        m_ui->cmb_feed_voltage, m_ui->cmb_flow_control, m_ui->cmb_tool_add_arc, m_ui->cmb_tool_add_line,
-        m_ui->cmb_laser_arc_start, m_ui->cmb_peripheral_type, m_ui->cmb_scanning_frequency,
+    const std::vector<QComboBox*> selectors{m_ui->cmb_arc, m_ui->cmb_gas, m_ui->cmb_snag, m_ui->cmb_wire,
+        m_ui->cmb_payload, m_ui->cmb_voltage, m_ui->cmb_detection, m_ui->cmb_weld_type, m_ui->cmb_peak_power,
+        m_ui->cmb_feed_current, m_ui->cmb_feed_voltage, m_ui->cmb_flow_control, m_ui->cmb_tool_add_arc,
+        m_ui->cmb_tool_add_line, m_ui->cmb_laser_arc_start, m_ui->cmb_peripheral_type, m_ui->cmb_scanning_frequency,
         m_ui->cmb_weld_communication, m_ui->cmb_tool_voltage_output, m_ui->cmb_weld_machine_type,
-        m_ui->cmb_working_mode, m_ui->cmb_added_successfully, m_ui->cmb_new_welding_process,
-        m_ui->cmb_line_command, m_ui->cmb_arc_command, m_ui->cmb_arc_extinguishing, m_ui->cmb_arc_start_command,
-        m_ui->cmb_one_click_clear, m_ui->cmb_run, m_ui->cmb_arc_control, m_ui->cmb_arc_display};
+        m_ui->cmb_working_mode, m_ui->cmb_added_successfully, m_ui->cmb_new_welding_process, m_ui->cmb_line_command,
+        m_ui->cmb_arc_command, m_ui->cmb_arc_extinguishing, m_ui->cmb_arc_start_command, m_ui->cmb_one_click_clear,
+        m_ui->cmb_run, m_ui->cmb_arc_control, m_ui->cmb_arc_display};
     // A plain list view lets the style sheets size the pop-up rows for touch.
     for (QComboBox* selector : selectors)
         selector->setView(new QListView(selector));
@@ -248,15 +249,13 @@ void WeldInstallationNodeView::exclusiveComponentsHandle()
     m_configButtonGroup->addButton(m_ui->pbn_communication_config, 0);
     m_configButtonGroup->addButton(m_ui->pbn_process_config, 1);
     m_configButtonGroup->addButton(m_ui->pbn_force_config, 3);
-    connect(m_configButtonGroup, &QButtonGroup::idClicked, this,
-            &WeldInstallationNodeView::slotUpdateConfigType);
+    connect(m_configButtonGroup, &QButtonGroup::idClicked, this, &WeldInstallationNodeView::slotUpdateConfigType);
 
     m_ioTypeButtonGroup = new QButtonGroup(this);
     m_ioTypeButtonGroup->setExclusive(true);
     m_ioTypeButtonGroup->addButton(m_ui->rdo_enable_regular_io, 0);
     m_ioTypeButtonGroup->addButton(m_ui->rdo_enable_tool_io, 1);
-    connect(m_ioTypeButtonGroup, &QButtonGroup::idClicked, this,
-            &WeldInstallationNodeView::slotUpdateButtonIoType);
+    connect(m_ioTypeButtonGroup, &QButtonGroup::idClicked, this, &WeldInstallationNodeView::slotUpdateButtonIoType);
 }
 
 void WeldInstallationNodeView::on_pbn_about_clicked()
@@ -273,8 +272,8 @@ void WeldInstallationNodeView::setUpTheOperationOfTheRoboticArm(bool isSteady)
     }
     // Not connected: this word is lost; reconnect so that the next press gets through.
     m_commandSocket->abort();
-    m_commandSocket->connectToHost(QStringLiteral("127.0.0.1"), commandPort, QIODevice::ReadWrite,
-                                   QAbstractSocket::AnyIPProtocol);
+    m_commandSocket->connectToHost(
+        QStringLiteral("127.0.0.1"), commandPort, QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol);
 }
 
 std::map<int, WeldInstallationNodeView::CraftParam> WeldInstallationNodeView::getCraftParam() const
@@ -311,11 +310,20 @@ void WeldInstallationNodeView::updateConfigType(const short& page)
         const short peripheral = m_node ? short(m_node->peripheralType) : 0;
         QWidget* subPage = nullptr;
         switch (peripheral) {
-        case 0: subPage = m_ui->wd_option_config; break;
-        case 2: subPage = m_ui->wd_force_config; break;
-        case 3: subPage = m_ui->wd_button_selection; break;
-        case 4: subPage = m_ui->wd_weld_curve_adaptation; break;
-        default: break;
+        case 0:
+            subPage = m_ui->wd_option_config;
+            break;
+        case 2:
+            subPage = m_ui->wd_force_config;
+            break;
+        case 3:
+            subPage = m_ui->wd_button_selection;
+            break;
+        case 4:
+            subPage = m_ui->wd_weld_curve_adaptation;
+            break;
+        default:
+            break;
         }
         if (subPage)
             m_ui->stk_peripheral->setCurrentWidget(subPage);

@@ -1,5 +1,4 @@
-#ifndef WELD_INSTALLATION_WELD_INSTALLATION_NODE_VIEW_H
-#define WELD_INSTALLATION_WELD_INSTALLATION_NODE_VIEW_H
+#pragma once
 
 #include "installation/craft_param.h"
 #include "installation/installation_port_clash_marker.h"
@@ -44,8 +43,8 @@ class WeldInstallationNodeView : public QWidget, public tesk::velk_scope::Instal
 public:
     using CraftParam = weld_common_datatype::weld_node_management::CraftParam;
 
-    explicit WeldInstallationNodeView(std::shared_ptr<tesk::velk_scope::ViewApiProvider> api,
-                                      QWidget* parent = nullptr);
+    explicit WeldInstallationNodeView(
+        std::shared_ptr<tesk::velk_scope::ViewApiProvider> api, QWidget* parent = nullptr);
     ~WeldInstallationNodeView() override;
 
     void buildUi(long parent, std::shared_ptr<tesk::velk_scope::InstallationNodeContribution> contribution) override;
@@ -276,8 +275,8 @@ private:
     // process table
     void addProcessParameterTableRows(const CraftParam& row, bool isDefault);
     void addQLineEditCells(const QString& name, int row, int column, double value, double min, double max);
-    void addQQComboBoxCells(const QString& name, const int& row, const int& column, const int& index,
-                            const double& unused);
+    void addQQComboBoxCells(
+        const QString& name, const int& row, const int& column, const int& index, const double& unused);
     void addQCheckBox(const int& row, const bool& isDefault);
     double obtainProcessTableQLineEditData(const int& row, const int& column) const;
     int obtainProcessTableQComboBoxData(const int& row, const int& column) const;
@@ -291,8 +290,8 @@ private:
     void trimCalibrationTablesToTwoRows();
     void voltageTableAddRows(const QString& objectName, int row, int column, double value, double min, double max);
     void addRowsToAmmeter(const QString& objectName, int row, int column, double value, double min, double max);
-    void addCalibrationCell(QTableWidget* table, const QString& objectName, int row, int column, double value,
-                            double min, double max);
+    void addCalibrationCell(
+        QTableWidget* table, const QString& objectName, int row, int column, double value, double min, double max);
     CalibrationPoints readCalibrationTables() const;
     void saveVoltageAndCurrentInformation(const std::string& name);
     void renameSelectedWeldingMachine(const std::string& newName);
@@ -327,5 +326,3 @@ private:
     std::vector<std::string> m_pendingMachineNames;
     bool m_reviseMachine = false;
 };
-
-#endif

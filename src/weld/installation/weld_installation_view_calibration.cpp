@@ -216,8 +216,8 @@ void WeldInstallationNodeView::trimCalibrationTablesToTwoRows()
     }
 }
 
-void WeldInstallationNodeView::addCalibrationCell(QTableWidget* table, const QString& objectName, int row, int column,
-                                                  double value, double min, double max)
+void WeldInstallationNodeView::addCalibrationCell(
+    QTableWidget* table, const QString& objectName, int row, int column, double value, double min, double max)
 {
     table->setItem(row, column, new QTableWidgetItem);
     auto* frame = new QFrame;
@@ -241,14 +241,14 @@ void WeldInstallationNodeView::addCalibrationCell(QTableWidget* table, const QSt
     }
 }
 
-void WeldInstallationNodeView::voltageTableAddRows(const QString& objectName, int row, int column, double value,
-                                                   double min, double max)
+void WeldInstallationNodeView::voltageTableAddRows(
+    const QString& objectName, int row, int column, double value, double min, double max)
 {
     addCalibrationCell(m_ui->tbw_voltage_fitting, objectName, row, column, value, min, max);
 }
 
-void WeldInstallationNodeView::addRowsToAmmeter(const QString& objectName, int row, int column, double value,
-                                                double min, double max)
+void WeldInstallationNodeView::addRowsToAmmeter(
+    const QString& objectName, int row, int column, double value, double min, double max)
 {
     addCalibrationCell(m_ui->tbw_current_fitting, objectName, row, column, value, min, max);
 }
@@ -275,14 +275,14 @@ void WeldInstallationNodeView::updateCurrentAndVoltageTable()
         const int row = voltage->rowCount();
         voltage->insertRow(row);
         voltageTableAddRows(QStringLiteral("Simulated voltage"), row, 0, point == 0 ? 0.0 : simulatedVoltage[point], 0,
-                            point == 0 ? 0 : 10);
+            point == 0 ? 0 : 10);
         voltageTableAddRows(QStringLiteral("Actual voltage"), row, 1, trueVoltage[point], 0, 100);
     }
     for (std::size_t point = 0; point < std::min(simulatedCurrent.size(), realCurrent.size()); ++point) {
         const int row = current->rowCount();
         current->insertRow(row);
         addRowsToAmmeter(QStringLiteral("Simulated Current"), row, 0, point == 0 ? 0.0 : simulatedCurrent[point], 0,
-                         point == 0 ? 0 : 10);
+            point == 0 ? 0 : 10);
         addRowsToAmmeter(QStringLiteral("Actual Current"), row, 1, realCurrent[point], 0, 1000);
     }
 }
@@ -357,9 +357,8 @@ void WeldInstallationNodeView::on_pbn_curve_adaptation_save_clicked()
     // Refused before anything is deleted or written, so a revised machine
     // keeps its old curve when the new points cannot be used.
     CalibrationPoints points = readCalibrationTables();
-    const QString problem = WeldInstallationNode::calibrationProblem(
-        QString::fromStdString(name), points.simulatedVoltage, points.trueVoltage, points.simulatedCurrent,
-        points.realCurrent);
+    const QString problem = WeldInstallationNode::calibrationProblem(QString::fromStdString(name),
+        points.simulatedVoltage, points.trueVoltage, points.simulatedCurrent, points.realCurrent);
     if (!problem.isEmpty()) {
         MessageBox::information(this, tr("Information"), problem);
         return;
@@ -407,7 +406,7 @@ void WeldInstallationNodeView::saveVoltageAndCurrentInformation(const std::strin
 {
     const CalibrationPoints points = readCalibrationTables();
     m_node->saveVoltageAndCurrentConversionFormula(QString::fromStdString(name), points.simulatedVoltage,
-                                                   points.trueVoltage, points.simulatedCurrent, points.realCurrent);
+        points.trueVoltage, points.simulatedCurrent, points.realCurrent);
 }
 
 bool WeldInstallationNodeView::confirmWeldingMachineDeletion()
@@ -443,8 +442,8 @@ void WeldInstallationNodeView::on_pbn_curve_adaptation_delete_clicked()
     m_node->deleteWeldingMachine(deleted);
     // A later rename rebuilds the list from the pending names, which must not
     // bring the deleted machine back.
-    m_pendingMachineNames.erase(std::remove(m_pendingMachineNames.begin(), m_pendingMachineNames.end(), deleted),
-                                m_pendingMachineNames.end());
+    m_pendingMachineNames.erase(
+        std::remove(m_pendingMachineNames.begin(), m_pendingMachineNames.end(), deleted), m_pendingMachineNames.end());
     refreshWeldingMachineList();
     trimCalibrationTablesToTwoRows();
     initializeWeldingProcessMatchingTable();
@@ -507,7 +506,7 @@ void WeldInstallationNodeView::updateRangeCurve()
     chart->addAxis(xAxis, Qt::AlignBottom);
     chart->addAxis(yAxis, Qt::AlignLeft);
     for (auto* series : {rangeLine({0, 0}, {10, 350}, "#ff7400", QStringLiteral("电流匹配曲线")),
-                         rangeLine({0, 1.4}, {10, 50}, "#2dff00", QStringLiteral("电压匹配曲线"))}) {
+             rangeLine({0, 1.4}, {10, 50}, "#2dff00", QStringLiteral("电压匹配曲线"))}) {
         chart->addSeries(series);
         series->attachAxis(xAxis);
         series->attachAxis(yAxis);

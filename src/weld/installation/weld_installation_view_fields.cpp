@@ -105,7 +105,7 @@ void WeldInstallationNodeView::releaseManualOperations()
     if (!m_node)
         return;
     for (QPushButton* button :
-         {m_ui->pbn_arc_start, m_ui->pbn_gas, m_ui->pbn_wire, m_ui->pbn_snag, m_ui->pbn_emit_light}) {
+        {m_ui->pbn_arc_start, m_ui->pbn_gas, m_ui->pbn_wire, m_ui->pbn_snag, m_ui->pbn_emit_light}) {
         const QSignalBlocker blocker(button);
         button->setDown(false);
     }

@@ -27,23 +27,23 @@ enum PeripheralRow { ForceControlRow = 0, IoButtonRow = 1, CurveAdaptationRow = 
 constexpr int peripheralRows = 6;
 
 const char* const checkBoxStyle = "QCheckBox::indicator{width: 25px;height: 25px;}";
-const char* const configurationButtonStyle =
-    "QPushButton{border-radius: 8px; border:2px solid #FF8100;background-color: #FFFFFF; padding:0px 0px; "
-    "font-size:15px; color: #FF8100; line-height: 22px;}QPushButton::pressed{border-color: #C86500; color: "
-    "#C86500;}QPushButton::disabled{border-color: #FFC182;color: #FFC182;}";
+const char* const configurationButtonStyle
+    = "QPushButton{border-radius: 8px; border:2px solid #FF8100;background-color: #FFFFFF; padding:0px 0px; "
+      "font-size:15px; color: #FF8100; line-height: 22px;}QPushButton::pressed{border-color: #C86500; color: "
+      "#C86500;}QPushButton::disabled{border-color: #FFC182;color: #FFC182;}";
 
-const char* const pointTaughtStyle =
-    "QPushButton{background-image: url(:/icons/confirm_normal.png);background-origin: content;background-position: "
-    "left;background-repeat: no-repeat;text-align: right;border-radius: 8px; border: 2px solid "
-    "#FF8100;background-color: #FFFFFF; padding:2px 10px; font-size:16px;color: #FF8100; line-height: 22px;}";
-const char* const pointPendingStyle =
-    "QPushButton{background-image: url(:/icons/error_normal.png);background-origin: content;background-position: "
-    "left;background-repeat: no-repeat;text-align: right;border-radius: 8px; border: 2px solid "
-    "#FF8100;background-color: #FFFFFF; padding:2px 10px; font-size:16px;color: #FF8100; line-height: 22px;}";
-const char* const forceControlOffStyle =
-    "QPushButton{background-image: url(:/icons/error_normal.png);background-origin: content;background-position: "
-    "left;background-repeat: no-repeat;text-align: right;border-radius: 8px; border: 2px solid "
-    "#9C9B9B;background-color: #FFFFFF; padding:2px 10px; font-size:16px;color: #9C9B9B; line-height: 22px;}";
+const char* const pointTaughtStyle
+    = "QPushButton{background-image: url(:/icons/confirm_normal.png);background-origin: content;background-position: "
+      "left;background-repeat: no-repeat;text-align: right;border-radius: 8px; border: 2px solid "
+      "#FF8100;background-color: #FFFFFF; padding:2px 10px; font-size:16px;color: #FF8100; line-height: 22px;}";
+const char* const pointPendingStyle
+    = "QPushButton{background-image: url(:/icons/error_normal.png);background-origin: content;background-position: "
+      "left;background-repeat: no-repeat;text-align: right;border-radius: 8px; border: 2px solid "
+      "#FF8100;background-color: #FFFFFF; padding:2px 10px; font-size:16px;color: #FF8100; line-height: 22px;}";
+const char* const forceControlOffStyle
+    = "QPushButton{background-image: url(:/icons/error_normal.png);background-origin: content;background-position: "
+      "left;background-repeat: no-repeat;text-align: right;border-radius: 8px; border: 2px solid "
+      "#9C9B9B;background-color: #FFFFFF; padding:2px 10px; font-size:16px;color: #9C9B9B; line-height: 22px;}";
 
 int rowHolding(const QTableWidget* table, int column, const QWidget* widget)
 {
@@ -151,10 +151,20 @@ void WeldInstallationNodeView::onUpdatePeripheralConfiguration()
     QWidget* page = nullptr;
     short peripheral = 0;
     switch (row) {
-    case ForceControlRow: page = m_ui->wd_force_config; peripheral = 2; break;
-    case IoButtonRow: page = m_ui->wd_button_selection; peripheral = 3; break;
-    case CurveAdaptationRow: page = m_ui->wd_weld_curve_adaptation; peripheral = 4; break;
-    default: return;
+    case ForceControlRow:
+        page = m_ui->wd_force_config;
+        peripheral = 2;
+        break;
+    case IoButtonRow:
+        page = m_ui->wd_button_selection;
+        peripheral = 3;
+        break;
+    case CurveAdaptationRow:
+        page = m_ui->wd_weld_curve_adaptation;
+        peripheral = 4;
+        break;
+    default:
+        return;
     }
     m_ui->stk_config_type->setCurrentWidget(m_ui->wd_option);
     m_ui->stk_peripheral->setCurrentWidget(page);
@@ -164,9 +174,9 @@ void WeldInstallationNodeView::onUpdatePeripheralConfiguration()
 
 void WeldInstallationNodeView::followNewInterfaceForceControl(bool on)
 {
-    for (QWidget* control : std::initializer_list<QWidget*>{
-             m_ui->pbn_calib_waypoint_1, m_ui->pbn_calib_waypoint_2, m_ui->pbn_calib_waypoint_3, m_ui->pbn_calib_cancel,
-             m_ui->pbn_default, m_ui->pbn_add, m_ui->pbn_rename, m_ui->pbn_delete, m_ui->cmb_payload})
+    for (QWidget* control : std::initializer_list<QWidget*>{m_ui->pbn_calib_waypoint_1, m_ui->pbn_calib_waypoint_2,
+             m_ui->pbn_calib_waypoint_3, m_ui->pbn_calib_cancel, m_ui->pbn_default, m_ui->pbn_add, m_ui->pbn_rename,
+             m_ui->pbn_delete, m_ui->cmb_payload})
         control->setEnabled(on);
     if (m_node)
         m_node->isActiveForceControl = on;
@@ -261,8 +271,8 @@ void WeldInstallationNodeView::on_pbn_calib_set_clicked()
     if (!m_node->calibrateForceSensor(joints, forces, mass, centreOfGravity))
         return;
     m_ui->le_force_calib_mess_result->setText(QString::number(mass, 'g', 6));
-    QLineEdit* centre[] = {m_ui->le_force_calib_cx_result, m_ui->le_force_calib_cy_result,
-                           m_ui->le_force_calib_cz_result};
+    QLineEdit* centre[]
+        = {m_ui->le_force_calib_cx_result, m_ui->le_force_calib_cy_result, m_ui->le_force_calib_cz_result};
     for (std::size_t axis = 0; axis < 3 && axis < centreOfGravity.size(); ++axis)
         centre[axis]->setText(QString::number(centreOfGravity[axis], 'g', 6));
     m_node->openForceControl(m_node->getRobotProxy(), true);
@@ -271,7 +281,7 @@ void WeldInstallationNodeView::on_pbn_calib_set_clicked()
 void WeldInstallationNodeView::on_pbn_calib_cancel_clicked()
 {
     for (QLineEdit* field : {m_ui->le_force_calib_mess_result, m_ui->le_force_calib_cx_result,
-                             m_ui->le_force_calib_cy_result, m_ui->le_force_calib_cz_result})
+             m_ui->le_force_calib_cy_result, m_ui->le_force_calib_cz_result})
         field->setText(QStringLiteral("0"));
     setAllCalibrationPointStyles(QString::fromLatin1(pointPendingStyle));
 }

@@ -20,7 +20,7 @@ using Group = InstallationPortClashMarker::Group;
 const char* const laserClashStyle = "QComboBox{border-color: #FF0000;}";
 const char* const laserClearStyle = "QComboBox{border-color:#EDEDED;}";
 const QStringList toolInputNames{QStringLiteral("TOOL_IO[0]"), QStringLiteral("TOOL_IO[1]"),
-                                 QStringLiteral("TOOL_IO[2]"), QStringLiteral("TOOL_IO[3]")};
+    QStringLiteral("TOOL_IO[2]"), QStringLiteral("TOOL_IO[3]")};
 
 void select(QComboBox* selector, int index)
 {
@@ -36,10 +36,22 @@ bool WeldInstallationNodeView::isRepeat(QVector<int> values)
     return std::adjacent_find(values.begin(), values.end()) != values.end();
 }
 
-void WeldInstallationNodeView::updateArcOnIoPortIndex(const short& index) { select(m_ui->cmb_arc, index); }
-void WeldInstallationNodeView::updateArcSuccessIoPortIndex(const short& index) { select(m_ui->cmb_detection, index); }
-void WeldInstallationNodeView::updateGiveVoltageIoPortIndex(const short& index) { select(m_ui->cmb_voltage, index); }
-void WeldInstallationNodeView::updateGiveCurrentIoPortIndex(const short& index) { select(m_ui->cmb_current, index); }
+void WeldInstallationNodeView::updateArcOnIoPortIndex(const short& index)
+{
+    select(m_ui->cmb_arc, index);
+}
+void WeldInstallationNodeView::updateArcSuccessIoPortIndex(const short& index)
+{
+    select(m_ui->cmb_detection, index);
+}
+void WeldInstallationNodeView::updateGiveVoltageIoPortIndex(const short& index)
+{
+    select(m_ui->cmb_voltage, index);
+}
+void WeldInstallationNodeView::updateGiveCurrentIoPortIndex(const short& index)
+{
+    select(m_ui->cmb_current, index);
+}
 void WeldInstallationNodeView::updateFeedVoltageIoPortIndex(const short& index)
 {
     select(m_ui->cmb_feed_voltage, index);
@@ -48,14 +60,26 @@ void WeldInstallationNodeView::updateFeedCurrentIoPortIndex(const short& index)
 {
     select(m_ui->cmb_feed_current, index);
 }
-void WeldInstallationNodeView::updateOpenGasIoPortIndex(const short& index) { select(m_ui->cmb_gas, index); }
-void WeldInstallationNodeView::updateWireIoPortIndex(const short& index) { select(m_ui->cmb_wire, index); }
-void WeldInstallationNodeView::updateSnagIoPortIndex(const short& index) { select(m_ui->cmb_snag, index); }
+void WeldInstallationNodeView::updateOpenGasIoPortIndex(const short& index)
+{
+    select(m_ui->cmb_gas, index);
+}
+void WeldInstallationNodeView::updateWireIoPortIndex(const short& index)
+{
+    select(m_ui->cmb_wire, index);
+}
+void WeldInstallationNodeView::updateSnagIoPortIndex(const short& index)
+{
+    select(m_ui->cmb_snag, index);
+}
 void WeldInstallationNodeView::updateLightOutletIoPort(const short& index)
 {
     select(m_ui->cmb_laser_arc_start, index);
 }
-void WeldInstallationNodeView::updatePeakPowerIoPort(const short& index) { select(m_ui->cmb_peak_power, index); }
+void WeldInstallationNodeView::updatePeakPowerIoPort(const short& index)
+{
+    select(m_ui->cmb_peak_power, index);
+}
 void WeldInstallationNodeView::updateScanFrequencyIoPort(const short& index)
 {
     select(m_ui->cmb_scanning_frequency, index);
@@ -77,10 +101,14 @@ void WeldInstallationNodeView::updateIsModifyIoPortState(const short& type, cons
 std::vector<QComboBox*> WeldInstallationNodeView::portGroupMembers(Group group) const
 {
     switch (group) {
-    case Group::DigitalOutputs: return {m_ui->cmb_arc, m_ui->cmb_gas, m_ui->cmb_snag, m_ui->cmb_wire};
-    case Group::Detection: return {m_ui->cmb_detection};
-    case Group::AnalogOutputs: return {m_ui->cmb_voltage, m_ui->cmb_current};
-    case Group::AnalogInputs: return {m_ui->cmb_feed_current, m_ui->cmb_feed_voltage};
+    case Group::DigitalOutputs:
+        return {m_ui->cmb_arc, m_ui->cmb_gas, m_ui->cmb_snag, m_ui->cmb_wire};
+    case Group::Detection:
+        return {m_ui->cmb_detection};
+    case Group::AnalogOutputs:
+        return {m_ui->cmb_voltage, m_ui->cmb_current};
+    case Group::AnalogInputs:
+        return {m_ui->cmb_feed_current, m_ui->cmb_feed_voltage};
     }
     return {};
 }
@@ -250,15 +278,12 @@ void WeldInstallationNodeView::updateButtonConfigurationInterface()
             return {};
         const WeldInstallationNode& node = *m_node;
         return {{m_ui->cmb_arc_start_command, short(node.arStartCommand)},
-                {m_ui->cmb_arc_extinguishing, short(node.arcExtinguishing)},
-                {m_ui->cmb_arc_command, short(node.arcCommand)},
-                {m_ui->cmb_line_command, short(node.lineCommand)},
-                {m_ui->cmb_new_welding_process, short(node.newWeldingProcess)},
-                {m_ui->cmb_added_successfully, short(node.addedSuccessfully)},
-                {m_ui->cmb_one_click_clear, short(node.oneClickClear)},
-                {m_ui->cmb_run, short(node.run)},
-                {m_ui->cmb_arc_control, short(node.arcControl)},
-                {m_ui->cmb_arc_display, short(node.arcDisplay)}};
+            {m_ui->cmb_arc_extinguishing, short(node.arcExtinguishing)},
+            {m_ui->cmb_arc_command, short(node.arcCommand)}, {m_ui->cmb_line_command, short(node.lineCommand)},
+            {m_ui->cmb_new_welding_process, short(node.newWeldingProcess)},
+            {m_ui->cmb_added_successfully, short(node.addedSuccessfully)},
+            {m_ui->cmb_one_click_clear, short(node.oneClickClear)}, {m_ui->cmb_run, short(node.run)},
+            {m_ui->cmb_arc_control, short(node.arcControl)}, {m_ui->cmb_arc_display, short(node.arcDisplay)}};
     }();
 
     std::vector<std::unique_ptr<QSignalBlocker>> blockers;

@@ -55,15 +55,13 @@ void WeldInstallationNodeView::initializeCraftParam()
     QTableWidget* table = m_ui->tbw_craft_param;
     table->setShowGrid(false);
     const bool arc = !m_node || int(m_node->weldTypeIndex) == 0;
-    const QStringList headers = arc ? QStringList{tr("Default Parameters"), tr("ID"), tr("Plate Thickess"), tr("Speed"),
-                                                  tr("CURRENT"), tr("Welding Voltage"), tr("Swinging Shape"),
-                                                  tr("Swing Frequency"), tr("Swing Amplitude"), tr("Dwell Time"),
-                                                  tr("Hold Distance"), tr("Angle"), tr("Direction"),
-                                                  tr("Discharge Extinction Voltage"),
-                                                  tr("Discharge Extinction Current"), tr("Reburning Time")}
-                                    : QStringList{tr("Default Parameters"), tr("ID"), tr("Plate Thickess"), tr("Speed"),
-                                                  tr("Power"), tr("Las Frequency"), tr("Ramp Time"),
-                                                  tr("Slow Descent Time")};
+    const QStringList headers = arc
+        ? QStringList{tr("Default Parameters"), tr("ID"), tr("Plate Thickess"), tr("Speed"), tr("CURRENT"),
+            tr("Welding Voltage"), tr("Swinging Shape"), tr("Swing Frequency"), tr("Swing Amplitude"), tr("Dwell Time"),
+            tr("Hold Distance"), tr("Angle"), tr("Direction"), tr("Discharge Extinction Voltage"),
+            tr("Discharge Extinction Current"), tr("Reburning Time")}
+        : QStringList{tr("Default Parameters"), tr("ID"), tr("Plate Thickess"), tr("Speed"), tr("Power"),
+            tr("Las Frequency"), tr("Ramp Time"), tr("Slow Descent Time")};
     table->setColumnCount(headers.size());
     table->setHorizontalHeaderLabels(headers);
     fitProcessTableColumns();
@@ -137,12 +135,12 @@ void WeldInstallationNodeView::addProcessParameterTableRows(const CraftParam& ro
         addQLineEditCells(QStringLiteral("craft_hold_distance"), r, 10, row.craft_hold_distance, 0, 100);
         addQLineEditCells(QStringLiteral("craft_angle"), r, 11, row.craft_angle, 0, 100);
         addQLineEditCells(QStringLiteral("craft_direction"), r, 12, row.craft_direction, 0, 100);
-        addQLineEditCells(QStringLiteral("craft_off_voltage"), r, 13, row.craft_off_voltage, 0,
-                          limit("maximum_welding_voltage", 50));
+        addQLineEditCells(
+            QStringLiteral("craft_off_voltage"), r, 13, row.craft_off_voltage, 0, limit("maximum_welding_voltage", 50));
         addQLineEditCells(QStringLiteral("craft_off_current"), r, 14, row.craft_off_current, 0,
-                          limit("maximum_welding_current", 350));
-        addQLineEditCells(QStringLiteral("craft_arc_extinguishing_time"), r, 15, row.craft_arc_extinguishing_time, 0,
-                          2000);
+            limit("maximum_welding_current", 350));
+        addQLineEditCells(
+            QStringLiteral("craft_arc_extinguishing_time"), r, 15, row.craft_arc_extinguishing_time, 0, 2000);
     } else if (weldType == 1) {
         addQLineEditCells(QStringLiteral("power"), r, 4, row.craft_power, 0, 10);
         addQLineEditCells(QStringLiteral("las_frequency"), r, 5, row.craft_las_frequency, 0, 5);
@@ -151,8 +149,8 @@ void WeldInstallationNodeView::addProcessParameterTableRows(const CraftParam& ro
     }
 }
 
-void WeldInstallationNodeView::addQLineEditCells(const QString& name, int row, int column, double value, double min,
-                                                 double max)
+void WeldInstallationNodeView::addQLineEditCells(
+    const QString& name, int row, int column, double value, double min, double max)
 {
     QTableWidget* table = m_ui->tbw_craft_param;
     const int width = table->columnWidth(column);
@@ -165,7 +163,8 @@ void WeldInstallationNodeView::addQLineEditCells(const QString& name, int row, i
 
     if (m_keyboards) {
         const auto bounds = [min, max]() {
-            return std::make_pair(static_cast<std::int32_t>(std::trunc(min)), static_cast<std::int32_t>(std::trunc(max)));
+            return std::make_pair(
+                static_cast<std::int32_t>(std::trunc(min)), static_cast<std::int32_t>(std::trunc(max)));
         };
         std::shared_ptr<tesk::velk_scope::InputValidator> validator;
         if (column == 1) {
@@ -196,8 +195,8 @@ void WeldInstallationNodeView::addQLineEditCells(const QString& name, int row, i
     }
 }
 
-void WeldInstallationNodeView::addQQComboBoxCells(const QString&, const int& row, const int& column, const int& index,
-                                                  const double&)
+void WeldInstallationNodeView::addQQComboBoxCells(
+    const QString&, const int& row, const int& column, const int& index, const double&)
 {
     QTableWidget* table = m_ui->tbw_craft_param;
     const int width = table->columnWidth(column);
@@ -256,8 +255,8 @@ void WeldInstallationNodeView::updateProcessConfiguration()
     if (weldType != 0 && weldType != 1)
         return;
 
-    const std::vector<std::string> labels =
-        weldType == 0 ? ProcessParameterRows::arcLabels() : ProcessParameterRows::laserLabels();
+    const std::vector<std::string> labels
+        = weldType == 0 ? ProcessParameterRows::arcLabels() : ProcessParameterRows::laserLabels();
     const QTableWidget* table = m_ui->tbw_craft_param;
     std::vector<std::string> rows;
     std::vector<int> ids;

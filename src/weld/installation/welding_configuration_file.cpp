@@ -58,8 +58,8 @@ bool createDefaultFile(const std::string& path)
 {
     QFile file(QString::fromStdString(path));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        qWarning() << "{weld} cannot create the welding configuration file"
-                   << QString::fromStdString(path) << file.errorString();
+        qWarning() << "{weld} cannot create the welding configuration file" << QString::fromStdString(path)
+                   << file.errorString();
         return false;
     }
     const std::string content = WeldingConfigurationFile::defaultContent();
@@ -105,8 +105,7 @@ std::map<std::string, int> parseLimits(const std::string& path)
             voltage = readLimit(element, WeldingConfigurationFile::voltageKey);
         }
     }
-    return {{WeldingConfigurationFile::currentKey, current},
-            {WeldingConfigurationFile::voltageKey, voltage}};
+    return {{WeldingConfigurationFile::currentKey, current}, {WeldingConfigurationFile::voltageKey, voltage}};
 }
 
 } // namespace
@@ -129,10 +128,9 @@ std::map<std::string, int> WeldingConfigurationFile::read(const std::string& pat
         }
         return limits;
     } catch (const toml::parse_error& error) {
-        qWarning() << "{weld} welding configuration file" << QString::fromStdString(path)
-                   << "cannot be parsed:" << QString::fromUtf8(error.description().data(),
-                                                               int(error.description().size()))
-                   << "line" << error.source().begin.line << "- using the default limits";
+        qWarning() << "{weld} welding configuration file" << QString::fromStdString(path) << "cannot be parsed:"
+                   << QString::fromUtf8(error.description().data(), int(error.description().size())) << "line"
+                   << error.source().begin.line << "- using the default limits";
     } catch (const std::exception& error) {
         qWarning() << "{weld} welding configuration file" << QString::fromStdString(path)
                    << "cannot be read:" << error.what() << "- using the default limits";

@@ -49,7 +49,8 @@ double jointLimit(const std::shared_ptr<tesk::velk_scope::SystemApi>& system, bo
     const std::vector<double> limits = speed ? system->getJointMaxVelocity() : system->getJointMaxAcceleration();
     if (limits.empty())
         return 0;
-    return MoveFieldUnits(0).toShown(MoveFieldUnits::Quantity::JointSpeed, *std::max_element(limits.begin(), limits.end()));
+    return MoveFieldUnits(0).toShown(
+        MoveFieldUnits::Quantity::JointSpeed, *std::max_element(limits.begin(), limits.end()));
 }
 
 } // namespace
@@ -59,7 +60,8 @@ void MoveFieldKeyboards::registerSpeed(QWidget* field, std::function<bool()> isL
     if (!m_keyboards)
         return;
     auto validator = std::make_shared<DoubleRangeValidator>([system = m_system, unitType = m_unitType, isLinear]() {
-        return DoubleRangeValidator::Bounds{0.0, isLinear() ? tcpLimit(system, unitType, true) : jointLimit(system, true)};
+        return DoubleRangeValidator::Bounds{
+            0.0, isLinear() ? tcpLimit(system, unitType, true) : jointLimit(system, true)};
     });
     m_keyboards->registerPositiveDoubleKeyboard(field, {}, validator, {});
 }
@@ -69,13 +71,14 @@ void MoveFieldKeyboards::registerAcceleration(QWidget* field, std::function<bool
     if (!m_keyboards)
         return;
     auto validator = std::make_shared<DoubleRangeValidator>([system = m_system, unitType = m_unitType, isLinear]() {
-        return DoubleRangeValidator::Bounds{0.0, isLinear() ? tcpLimit(system, unitType, false) : jointLimit(system, false)};
+        return DoubleRangeValidator::Bounds{
+            0.0, isLinear() ? tcpLimit(system, unitType, false) : jointLimit(system, false)};
     });
     m_keyboards->registerPositiveDoubleKeyboard(field, {}, validator, {});
 }
 
-void MoveFieldKeyboards::registerLength(QWidget* field, double minMillimetres, double maxMillimetres, double minInches,
-                                        double maxInches)
+void MoveFieldKeyboards::registerLength(
+    QWidget* field, double minMillimetres, double maxMillimetres, double minInches, double maxInches)
 {
     if (!m_keyboards)
         return;
@@ -87,7 +90,7 @@ void MoveFieldKeyboards::registerLength(QWidget* field, double minMillimetres, d
 }
 
 void MoveFieldKeyboards::registerName(QWidget* field, std::function<std::string()> current,
-                                      std::function<void(std::string)> onAccepted, std::uint64_t maxBytes)
+    std::function<void(std::string)> onAccepted, std::uint64_t maxBytes)
 {
     if (!m_keyboards)
         return;

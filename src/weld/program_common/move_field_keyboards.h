@@ -30,10 +30,11 @@ public:
     // Acceleration field, the same with the acceleration limits.
     void registerAcceleration(QWidget* field, std::function<bool()> isLinear);
     // A length field with fixed limits for millimetres and for inches.
-    void registerLength(QWidget* field, double minMillimetres, double maxMillimetres, double minInches, double maxInches);
+    void registerLength(
+        QWidget* field, double minMillimetres, double maxMillimetres, double minInches, double maxInches);
     // A name field: 0 to maxBytes UTF-8 bytes; the accepted text goes to onAccepted.
     void registerName(QWidget* field, std::function<std::string()> current, std::function<void(std::string)> onAccepted,
-                      std::uint64_t maxBytes = 15);
+        std::uint64_t maxBytes = 15);
 
 private:
     std::shared_ptr<tesk::velk_scope::KeyboardManager> m_keyboards;

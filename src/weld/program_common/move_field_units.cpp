@@ -7,8 +7,7 @@ constexpr double kInch = 25.4;
 
 MoveFieldUnits::MoveFieldUnits(int unitType)
     : m_unitType(unitType)
-{
-}
+{ }
 
 bool MoveFieldUnits::isAngular(Quantity quantity)
 {
@@ -36,11 +35,16 @@ double MoveFieldUnits::toStored(Quantity quantity, double shown) const
 QString MoveFieldUnits::unitLabel(Quantity quantity) const
 {
     switch (quantity) {
-    case Quantity::JointSpeed:        return QStringLiteral("°/s");
-    case Quantity::JointAcceleration: return QStringLiteral("°/s²");
-    case Quantity::ToolSpeed:         return isInch() ? QStringLiteral("in/s") : QStringLiteral("mm/s");
-    case Quantity::ToolAcceleration:  return isInch() ? QStringLiteral("in/s²") : QStringLiteral("mm/s²");
-    case Quantity::Length:            return isInch() ? QStringLiteral("in") : QStringLiteral("mm");
+    case Quantity::JointSpeed:
+        return QStringLiteral("°/s");
+    case Quantity::JointAcceleration:
+        return QStringLiteral("°/s²");
+    case Quantity::ToolSpeed:
+        return isInch() ? QStringLiteral("in/s") : QStringLiteral("mm/s");
+    case Quantity::ToolAcceleration:
+        return isInch() ? QStringLiteral("in/s²") : QStringLiteral("mm/s²");
+    case Quantity::Length:
+        return isInch() ? QStringLiteral("in") : QStringLiteral("mm");
     }
     return QString();
 }

@@ -27,7 +27,10 @@ public:
 
     // The speed or acceleration quantity of a tool (linear) or a joint move.
     static Quantity speedOf(bool linear) { return linear ? Quantity::ToolSpeed : Quantity::JointSpeed; }
-    static Quantity accelerationOf(bool linear) { return linear ? Quantity::ToolAcceleration : Quantity::JointAcceleration; }
+    static Quantity accelerationOf(bool linear)
+    {
+        return linear ? Quantity::ToolAcceleration : Quantity::JointAcceleration;
+    }
 
 private:
     static bool isAngular(Quantity quantity);

@@ -9,8 +9,8 @@ using weld_common_datatype::weld_node_management::WeldNodeType;
 namespace {
 
 // The defaults a node of the kind reads before its first construction wrote anything.
-std::string defaultBasicName(const std::shared_ptr<weld_common_datatype::weld_node_management::WeldNodeManage>& manage,
-                             WeldNodeType kind)
+std::string defaultBasicName(
+    const std::shared_ptr<weld_common_datatype::weld_node_management::WeldNodeManage>& manage, WeldNodeType kind)
 {
     return manage->getWeldNodeInformationPtr(kind)->displayName;
 }
@@ -24,8 +24,7 @@ NodeIdentity::NodeIdentity(std::shared_ptr<tesk::velk_scope::DataModel> model, K
     , m_number(keys.number, 0, model)
     , m_basicName(keys.basicName, defaultBasicName(m_manage, kind), model)
     , m_namedByUser(kNamedByUserKey, false, model)
-{
-}
+{ }
 
 void NodeIdentity::refreshNames()
 {

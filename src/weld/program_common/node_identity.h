@@ -27,9 +27,10 @@ class WeldNodeManage;
 class NodeIdentity
 {
 public:
-    struct Keys {
-        std::string title;     // such as "approachName"
-        std::string number;    // such as "approachGussNumberName" (16-bit)
+    struct Keys
+    {
+        std::string title; // such as "approachName"
+        std::string number; // such as "approachGussNumberName" (16-bit)
         std::string basicName; // such as "approachBasicName"
     };
 
@@ -40,7 +41,7 @@ public:
     // Takes an identity holder from the management factory and fills it with
     // the kind's record. Writes nothing.
     NodeIdentity(std::shared_ptr<tesk::velk_scope::DataModel> model, Keys keys,
-                 weld_common_datatype::weld_node_management::WeldNodeType kind);
+        weld_common_datatype::weld_node_management::WeldNodeType kind);
 
     // Construction step of every node, new or loaded: the basic name becomes
     // the kind's display name and the title basic name + "_" + number, unless

@@ -12,8 +12,8 @@ std::string NodeNumbering::titleOf(const std::shared_ptr<tesk::velk_scope::TreeN
     return contribution ? contribution->getTitle() : std::string();
 }
 
-QList<short> NodeNumbering::numbersOf(const std::vector<std::shared_ptr<tesk::velk_scope::TreeNode>>& nodes,
-                                      const std::string& displayName)
+QList<short> NodeNumbering::numbersOf(
+    const std::vector<std::shared_ptr<tesk::velk_scope::TreeNode>>& nodes, const std::string& displayName)
 {
     QList<short> numbers;
     if (displayName.empty())

@@ -22,8 +22,8 @@ public:
     static std::string titleOf(const std::shared_ptr<tesk::velk_scope::TreeNode>& node);
 
     // Each number once, in tree order of first appearance.
-    static QList<short> numbersOf(const std::vector<std::shared_ptr<tesk::velk_scope::TreeNode>>& nodes,
-                                  const std::string& displayName);
+    static QList<short> numbersOf(
+        const std::vector<std::shared_ptr<tesk::velk_scope::TreeNode>>& nodes, const std::string& displayName);
 
     // 0 for the first; the largest in use plus one (gaps below it are not
     // reused); 0 when exactly 1..n are in use.

@@ -34,32 +34,32 @@ QString PointMoveScript::moveLine(const Motion& motion, const QString& jointVari
     const auto number = [](double value) { return QString::number(value, 'g', 6); };
     if (motion.type == kMoveL)
         return QStringLiteral("moveLine(%1,%2, %3, %4, %5)")
-            .arg(runningPose, number(motion.acceleration), number(motion.speed), number(motion.blend), number(motion.time));
+            .arg(runningPose, number(motion.acceleration), number(motion.speed), number(motion.blend),
+                number(motion.time));
     if (motion.type == kMoveJ)
         return QStringLiteral("moveJoint(inverseKinematics(%1,%2), %3, %4, %5, %6)")
             .arg(jointVariable, runningPose, number(motion.acceleration), number(motion.speed), number(motion.blend),
-                 number(motion.time));
+                number(motion.time));
     return QString();
 }
 
 QStringList PointMoveScript::pointLines(const QString& variableBase, const std::vector<double>& tcpOffset,
-                                        const std::vector<double>& pose, const std::vector<double>& joints,
-                                        const QString& runningPose, const Motion& motion)
+    const std::vector<double>& pose, const std::vector<double>& joints, const QString& runningPose,
+    const Motion& motion)
 {
     const QString poseVariable = variableBase + QStringLiteral("_p");
     const QString jointVariable = variableBase + QStringLiteral("_q");
-    QStringList lines{tcpOffsetLine(tcpOffset), assignmentLine(poseVariable, pose), assignmentLine(jointVariable, joints)};
+    QStringList lines{
+        tcpOffsetLine(tcpOffset), assignmentLine(poseVariable, pose), assignmentLine(jointVariable, joints)};
     const QString move = moveLine(motion, jointVariable, runningPose);
     if (!move.isEmpty())
         lines << move;
     return lines;
 }
 
-
 bool PointMoveScript::writePoint(tesk::velk_scope::ScriptWriter& writer, WeldProgramNodeContribution& root,
-                                 const QString& variableBase, const std::vector<double>& pose,
-                                 const std::vector<double>& joints, const QString& inverseText, const Motion& motion,
-                                 const std::string& nodeTitle)
+    const QString& variableBase, const std::vector<double>& pose, const std::vector<double>& joints,
+    const QString& inverseText, const Motion& motion, const std::string& nodeTitle)
 {
     QStringList lines;
     try {

@@ -27,12 +27,13 @@ public:
     static constexpr int kMoveJ = 0;
     static constexpr int kMoveL = 1;
 
-    struct Motion {
+    struct Motion
+    {
         int type = kMoveJ;
         double acceleration = 0; // rad/s² or m/s²
-        double speed = 0;        // rad/s or m/s
-        double blend = 0;        // m
-        double time = 0;         // s; 0 lets speed and acceleration rule
+        double speed = 0; // rad/s or m/s
+        double blend = 0; // m
+        double time = 0; // s; 0 lets speed and acceleration rule
     };
 
     PointMoveScript() = delete;
@@ -46,15 +47,14 @@ public:
     // The four lines (three when the move type is unknown). variableBase is
     // "Name_N"; runningPose the root's expression of variableBase + "_p".
     static QStringList pointLines(const QString& variableBase, const std::vector<double>& tcpOffset,
-                                  const std::vector<double>& pose, const std::vector<double>& joints,
-                                  const QString& runningPose, const Motion& motion);
+        const std::vector<double>& pose, const std::vector<double>& joints, const QString& runningPose,
+        const Motion& motion);
 
     // Writes the point's lines with the tool offset and the pose expression
     // of the weld program root. When the root cannot give them (its controller
     // maths throw) nothing is written and the reason is logged with the
     // node's title: a move with a wrong pose is worse than none.
     static bool writePoint(tesk::velk_scope::ScriptWriter& writer, WeldProgramNodeContribution& root,
-                           const QString& variableBase, const std::vector<double>& pose,
-                           const std::vector<double>& joints, const QString& inverseText, const Motion& motion,
-                           const std::string& nodeTitle);
+        const QString& variableBase, const std::vector<double>& pose, const std::vector<double>& joints,
+        const QString& inverseText, const Motion& motion, const std::string& nodeTitle);
 };

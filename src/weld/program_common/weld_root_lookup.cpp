@@ -7,14 +7,16 @@
 #include "program_root/weld/weld_program_node_contribution.h"
 
 std::shared_ptr<tesk::velk_scope::TreeNode> WeldRootLookup::treeNodeOf(
-    const std::shared_ptr<tesk::velk_scope::ProgramApiProvider>& api, tesk::velk_scope::ProgramNodeContribution* contribution)
+    const std::shared_ptr<tesk::velk_scope::ProgramApiProvider>& api,
+    tesk::velk_scope::ProgramNodeContribution* contribution)
 {
     const auto programApi = api ? api->getProgramApi() : nullptr;
     const auto programModel = programApi ? programApi->getProgramModel() : nullptr;
     return programModel ? programModel->getTreeNode(contribution) : nullptr;
 }
 
-std::shared_ptr<WeldProgramNodeContribution> WeldRootLookup::rootAbove(const std::shared_ptr<tesk::velk_scope::TreeNode>& node)
+std::shared_ptr<WeldProgramNodeContribution> WeldRootLookup::rootAbove(
+    const std::shared_ptr<tesk::velk_scope::TreeNode>& node)
 {
     for (auto ancestor = node ? node->getParent() : nullptr; ancestor; ancestor = ancestor->getParent()) {
         const auto programNode = ancestor->getProgramNode();

@@ -24,7 +24,8 @@ public:
     // The nearest weld program root above the tree node: the parent of a safe
     // point, the grandparent of an approach or exit point. Null when the node
     // stands outside every weld program.
-    static std::shared_ptr<WeldProgramNodeContribution> rootAbove(const std::shared_ptr<tesk::velk_scope::TreeNode>& node);
+    static std::shared_ptr<WeldProgramNodeContribution> rootAbove(
+        const std::shared_ptr<tesk::velk_scope::TreeNode>& node);
 
     // Whether the root places points relative to a user feature (not the
     // base or the tool): only then does a taught point need an inverse.

@@ -84,12 +84,12 @@ std::vector<std::string> WelderFormScript::arcEndLines(Form form, const ArcEndVa
     switch (form) {
     case Form::Io:
         return {"setStandardAnalogOutput(given_current_port," + values.current + ")",
-                "setStandardAnalogOutput(given_voltage_port," + values.voltage + ")",
-                "sleep(" + values.burnBackTime + ")", "setStandardDigitalOutput(arc_port,false)"};
+            "setStandardAnalogOutput(given_voltage_port," + values.voltage + ")", "sleep(" + values.burnBackTime + ")",
+            "setStandardDigitalOutput(arc_port,false)"};
     case Form::Device:
         return {deviceCall("setCurrent(") + values.current + ")",
-                deviceCall("setVoltageSeparationModel(") + values.voltage + ")", "sleep(" + values.burnBackTime + ")",
-                arcOffLine(Form::Device)};
+            deviceCall("setVoltageSeparationModel(") + values.voltage + ")", "sleep(" + values.burnBackTime + ")",
+            arcOffLine(Form::Device)};
     case Form::Laser:
         break;
     }
@@ -101,10 +101,10 @@ std::vector<std::string> WelderFormScript::arcEndResetLines(Form form, const Arc
     switch (form) {
     case Form::Io:
         return {"setStandardAnalogOutput(given_current_port,0)", "setStandardAnalogOutput(given_voltage_port,0)",
-                "setStandardDigitalOutput(gas_port,true)", "sleep(" + values.postFlowTime + ")", gasOffLine(Form::Io)};
+            "setStandardDigitalOutput(gas_port,true)", "sleep(" + values.postFlowTime + ")", gasOffLine(Form::Io)};
     case Form::Device:
         return {deviceCall("setCurrent(0)"), deviceCall("setVoltageSeparationModel(0)"), deviceCall("setGasStatus(1)"),
-                "sleep(" + values.postFlowTime + ")", gasOffLine(Form::Device)};
+            "sleep(" + values.postFlowTime + ")", gasOffLine(Form::Device)};
     case Form::Laser:
         break;
     }
@@ -124,9 +124,10 @@ void WelderFormScript::writeLaserFall(tesk::velk_scope::ScriptWriter& writer)
     // fixed count, the fall's count is known only when the script runs.
     writer.appendLine("for i=1,number_of_fall_cycles do");
     writer.increaseIndent();
-    writer.appendLine("setStandardAnalogOutput(peak_power_io,peak_power_number * (number_of_fall_cycles - i)/number_of_fall_cycles)");
     writer.appendLine(
-        "setStandardAnalogOutput(scanning_frequency_io,scanning_frequency_number * (number_of_fall_cycles - i)/number_of_fall_cycles)");
+        "setStandardAnalogOutput(peak_power_io,peak_power_number * (number_of_fall_cycles - i)/number_of_fall_cycles)");
+    writer.appendLine("setStandardAnalogOutput(scanning_frequency_io,scanning_frequency_number * "
+                      "(number_of_fall_cycles - i)/number_of_fall_cycles)");
     writer.sleep(0.1);
     writer.end();
     writer.end();

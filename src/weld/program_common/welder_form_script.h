@@ -47,7 +47,8 @@ public:
     // thread: first the end current and voltage, the burn-back wait and arc
     // off; then the commands back to 0 and the gas post-flow. Values are
     // script text: variable names or numbers.
-    struct ArcEndValues {
+    struct ArcEndValues
+    {
         std::string current;
         std::string voltage;
         std::string burnBackTime;
@@ -65,19 +66,21 @@ public:
     // output; in the device form it lets the gas pre-flow, strikes the arc
     // and ends it with the default process row's end values (a full end with
     // a gas post-flow, or only arc off when the row asks for no end values).
-    struct ArcSpot {
-        double time = 0;          // s
-        double current = 0;       // A, sent as is to the device service
-        double voltage = 0;       // V
+    struct ArcSpot
+    {
+        double time = 0; // s
+        double current = 0; // A, sent as is to the device service
+        double voltage = 0; // V
         double analogCurrent = 0; // command values of the I/O form
         double analogVoltage = 0;
-        double preFlowTime = 0;   // s, device form
-        bool fullEnd = false;     // device form: end current, voltage and extinguishing time follow
+        double preFlowTime = 0; // s, device form
+        bool fullEnd = false; // device form: end current, voltage and extinguishing time follow
         double offCurrent = 0;
         double offVoltage = 0;
         double extinguishingTime = 0;
     };
-    struct LaserSpot {
+    struct LaserSpot
+    {
         double time = 0;
         double peakPower = 0;
         double scanningFrequency = 0;
@@ -99,7 +102,8 @@ public:
     // Arc on or off alone, as the arc start and the detection thread write it.
     static std::string arcSwitchLine(Form form, bool on);
     // Set-points, the gas pre-flow and arc on. Values are script text.
-    struct ArcStartValues {
+    struct ArcStartValues
+    {
         std::string current;
         std::string voltage;
         std::string preFlowTime;
@@ -116,7 +120,8 @@ public:
     static std::string arcAwaitedTest(Form form);
     // The laser's process values and its start with a slow rise to the peak
     // power.
-    struct LaserValues {
+    struct LaserValues
+    {
         double peakPower = 0;
         double scanningFrequency = 0;
         double slowRise = 0; // s

@@ -21,8 +21,9 @@ void line(tesk::velk_scope::ScriptWriter& writer, const QString& text)
 
 void deviceCall(tesk::velk_scope::ScriptWriter& writer, const char* call, const QString& argument)
 {
-    line(writer, QStringLiteral("%1.%2(%3)").arg(QString::fromLatin1(WelderFormScript::deviceProxyName()),
-                                                 QString::fromLatin1(call), argument));
+    line(writer,
+        QStringLiteral("%1.%2(%3)")
+            .arg(QString::fromLatin1(WelderFormScript::deviceProxyName()), QString::fromLatin1(call), argument));
 }
 
 void sleepLine(tesk::velk_scope::ScriptWriter& writer, double seconds)
@@ -88,7 +89,8 @@ void WelderFormScript::writeLaserSpot(tesk::velk_scope::ScriptWriter& writer, co
 {
     line(writer, QStringLiteral("setStandardDigitalOutput(laser_arc_start_output_io,true)"));
     line(writer, QStringLiteral("setStandardAnalogOutput(peak_power_io,%1)").arg(number(spot.peakPower)));
-    line(writer, QStringLiteral("setStandardAnalogOutput(scanning_frequency_io,%1)").arg(number(spot.scanningFrequency)));
+    line(writer,
+        QStringLiteral("setStandardAnalogOutput(scanning_frequency_io,%1)").arg(number(spot.scanningFrequency)));
     sleepLine(writer, spot.time);
     line(writer, QStringLiteral("setStandardDigitalOutput(laser_arc_start_output_io,false)"));
     line(writer, QStringLiteral("setStandardAnalogOutput(peak_power_io,0.0)"));

@@ -23,9 +23,14 @@ std::string number(double value)
 // weld-parameters node re-assigns; the installation declares the re-strike
 // count and the prepare time itself.
 const char* const kProcessVariables[] = {
-    "on_arc_current",        "on_arc_voltage",         "on_arc_front_gas_supply_time",
-    "off_arc_current",       "off_arc_voltage",        "off_arc_burn_back_time",
-    "off_arc_lag_gas_supply_time", "off_arc_wait_next_arc_time",
+    "on_arc_current",
+    "on_arc_voltage",
+    "on_arc_front_gas_supply_time",
+    "off_arc_current",
+    "off_arc_voltage",
+    "off_arc_burn_back_time",
+    "off_arc_lag_gas_supply_time",
+    "off_arc_wait_next_arc_time",
 };
 
 } // namespace
@@ -62,13 +67,13 @@ WelderFormScript::ArcStartValues WelderFormScript::ArcStartValues::fromVariables
     return {"on_arc_current", "on_arc_voltage", "on_arc_front_gas_supply_time"};
 }
 
-std::vector<std::string> WelderFormScript::setPointLines(Form form, const std::string& current,
-                                                        const std::string& voltage)
+std::vector<std::string> WelderFormScript::setPointLines(
+    Form form, const std::string& current, const std::string& voltage)
 {
     switch (form) {
     case Form::Io:
         return {"setStandardAnalogOutput(given_current_port," + current + ")",
-                "setStandardAnalogOutput(given_voltage_port," + voltage + ")"};
+            "setStandardAnalogOutput(given_voltage_port," + voltage + ")"};
     case Form::Device:
         return {deviceCall("setCurrent(" + current + ")"), deviceCall("setVoltageSeparationModel(" + voltage + ")")};
     case Form::Laser:
@@ -85,11 +90,12 @@ std::vector<std::string> WelderFormScript::arcStartLines(Form form, const ArcSta
     // struck, in both forms.
     std::vector<std::string> lines = setPointLines(form, values.current, values.voltage);
     if (form == Form::Io) {
-        lines.insert(lines.end(), {"setStandardDigitalOutput(gas_port,true)", "sleep(" + values.preFlowTime + ")",
-                                   "setStandardDigitalOutput(gas_port,false)"});
+        lines.insert(lines.end(),
+            {"setStandardDigitalOutput(gas_port,true)", "sleep(" + values.preFlowTime + ")",
+                "setStandardDigitalOutput(gas_port,false)"});
     } else {
-        lines.insert(lines.end(), {deviceCall("setGasStatus(1)"), "sleep(" + values.preFlowTime + ")",
-                                   deviceCall("setGasStatus(2)")});
+        lines.insert(lines.end(),
+            {deviceCall("setGasStatus(1)"), "sleep(" + values.preFlowTime + ")", deviceCall("setGasStatus(2)")});
     }
     lines.push_back(arcSwitchLine(form, true));
     return lines;
@@ -108,8 +114,7 @@ std::string WelderFormScript::arcPresentTest(Form form)
 
 std::string WelderFormScript::arcMissingGuardTest(Form form)
 {
-    return form == Form::Io ? "not getStandardDigitalInput(arc_detection_port)"
-                            : deviceCall("getArcSuccessful() == 0");
+    return form == Form::Io ? "not getStandardDigitalInput(arc_detection_port)" : deviceCall("getArcSuccessful() == 0");
 }
 
 std::string WelderFormScript::arcAwaitedTest(Form form)
@@ -122,14 +127,14 @@ std::vector<std::string> WelderFormScript::laserValueLines(const LaserValues& va
 {
     // Plain assignments: the installation declares no laser value.
     return {"peak_power_number=" + number(values.peakPower),
-            "scanning_frequency_number=" + number(values.scanningFrequency),
-            "slow_rise_number=" + number(values.slowRise), "slow_fall_number=" + number(values.slowFall)};
+        "scanning_frequency_number=" + number(values.scanningFrequency), "slow_rise_number=" + number(values.slowRise),
+        "slow_fall_number=" + number(values.slowFall)};
 }
 
 std::vector<std::string> WelderFormScript::laserOutputLines()
 {
     return {"setStandardAnalogOutput(peak_power_io,peak_power_number)",
-            "setStandardAnalogOutput(scanning_frequency_io,scanning_frequency_number)"};
+        "setStandardAnalogOutput(scanning_frequency_io,scanning_frequency_number)"};
 }
 
 std::vector<std::string> WelderFormScript::laserStartLines()

@@ -32,8 +32,8 @@ bool SeamArcEndScript::isZero(double value)
     return std::fabs(value) < 1e-9;
 }
 
-void SeamArcEndScript::write(const std::shared_ptr<tesk::velk_scope::ScriptWriter>& writer, const SeamNodeTree& tree,
-                             int type)
+void SeamArcEndScript::write(
+    const std::shared_ptr<tesk::velk_scope::ScriptWriter>& writer, const SeamNodeTree& tree, int type)
 {
     using Form = WelderFormScript::Form;
     if (type != weld_common_datatype::welder::ARC_WELDING && type != weld_common_datatype::welder::LASER_WELDING)

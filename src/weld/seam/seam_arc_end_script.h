@@ -21,8 +21,8 @@ public:
 
     // `type`: 0 arc (the installation's communication setting picks the I/O
     // or the device form), 1 laser; other values write nothing.
-    static void write(const std::shared_ptr<tesk::velk_scope::ScriptWriter>& writer, const SeamNodeTree& tree,
-                      int type);
+    static void write(
+        const std::shared_ptr<tesk::velk_scope::ScriptWriter>& writer, const SeamNodeTree& tree, int type);
 
     // True when |value| < 1e-9; a NaN is not zero.
     static bool isZero(double value);

@@ -31,8 +31,8 @@ std::shared_ptr<tesk::velk_scope::ProgramNodeFactory> factoryOf(const SeamNodeTr
 template <typename Contribution>
 NodeIdentity* identityOf(const std::shared_ptr<tesk::velk_scope::ProgramNode>& node)
 {
-    const auto contribution =
-        node ? std::dynamic_pointer_cast<Contribution>(node->getProgramNodeContribution()) : nullptr;
+    const auto contribution
+        = node ? std::dynamic_pointer_cast<Contribution>(node->getProgramNodeContribution()) : nullptr;
     return contribution ? &contribution->identity() : nullptr;
 }
 
@@ -71,8 +71,7 @@ short nextBindNumber(const SeamNodeTree::TreeNodePtr& weldStartTree)
     return NodeNumbering::nextNumber(numbers);
 }
 
-std::shared_ptr<tesk::velk_scope::ProgramNode> newBindPoint(tesk::velk_scope::ProgramNodeFactory& factory,
-                                                            short number)
+std::shared_ptr<tesk::velk_scope::ProgramNode> newBindPoint(tesk::velk_scope::ProgramNodeFactory& factory, short number)
 {
     auto node = factory.createUserProgramNode(serviceTypeName<BindProgramNodeService>());
     if (auto* identity = identityOf<BindProgramNodeContribution>(node))
@@ -92,10 +91,10 @@ void SeamInsertion::insertSegmentAfter(const SeamNodeTree& segment, Segment kind
         return;
     }
     const bool linear = kind == Segment::Linear;
-    const auto node = factory->createUserProgramNode(linear ? serviceTypeName<LinearProgramNodeService>()
-                                                            : serviceTypeName<CircularProgramNodeService>());
-    NodeIdentity* identity = linear ? identityOf<LinearProgramNodeContribution>(node)
-                                    : identityOf<CircularProgramNodeContribution>(node);
+    const auto node = factory->createUserProgramNode(
+        linear ? serviceTypeName<LinearProgramNodeService>() : serviceTypeName<CircularProgramNodeService>());
+    NodeIdentity* identity
+        = linear ? identityOf<LinearProgramNodeContribution>(node) : identityOf<CircularProgramNodeContribution>(node);
     if (identity) {
         const QList<short> numbers = linear ? segmentNumbers<LinearProgramNodeContribution>(weldStartTree)
                                             : segmentNumbers<CircularProgramNodeContribution>(weldStartTree);

@@ -10,10 +10,11 @@
 #include <velk_scope/program_model.h>
 
 SeamNodeTree::SeamNodeTree(std::shared_ptr<tesk::velk_scope::ProgramApiProvider> api,
-                           tesk::velk_scope::ProgramNodeContribution* self, int weldStartLevels)
-    : m_api(std::move(api)), m_self(self), m_weldStartLevels(weldStartLevels)
-{
-}
+    tesk::velk_scope::ProgramNodeContribution* self, int weldStartLevels)
+    : m_api(std::move(api))
+    , m_self(self)
+    , m_weldStartLevels(weldStartLevels)
+{ }
 
 std::shared_ptr<tesk::velk_scope::ProgramApi> SeamNodeTree::programApi() const
 {

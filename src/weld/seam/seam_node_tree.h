@@ -26,7 +26,7 @@ public:
     using TreeNodePtr = std::shared_ptr<tesk::velk_scope::TreeNode>;
 
     SeamNodeTree(std::shared_ptr<tesk::velk_scope::ProgramApiProvider> api,
-                 tesk::velk_scope::ProgramNodeContribution* self, int weldStartLevels);
+        tesk::velk_scope::ProgramNodeContribution* self, int weldStartLevels);
 
     TreeNodePtr ownTreeNode() const;
     // The tree node `levels` parent steps up; empty when the tree is shorter.

@@ -8,7 +8,10 @@
 
 #include <algorithm>
 
-SeamThumbnail::SeamThumbnail(QWidget* frame, QLabel* label) : QObject(frame), m_frame(frame), m_label(label)
+SeamThumbnail::SeamThumbnail(QWidget* frame, QLabel* label)
+    : QObject(frame)
+    , m_frame(frame)
+    , m_label(label)
 {
     m_frame->installEventFilter(this);
 }
@@ -25,8 +28,8 @@ void SeamThumbnail::show(const QPixmap* picture)
     const bool none = !picture || picture->isNull();
     m_frame->setStyleSheet(none ? "QWidget{border: 0px;}" : "QWidget{border: 1px solid gray;}");
     const QPixmap shown = none ? QPixmap(":/icons/robot_missing.png") : *picture;
-    m_label->setPixmap(shown.scaled(m_label->width() - 2, m_label->height() - 2, Qt::KeepAspectRatio,
-                                    Qt::SmoothTransformation));
+    m_label->setPixmap(
+        shown.scaled(m_label->width() - 2, m_label->height() - 2, Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }
 
 void SeamThumbnail::showImage(const QString& resource)

@@ -19,9 +19,8 @@ weld_common_datatype::welder_move::WeaveType CrescentWeave::getWeaveType()
     return weld_common_datatype::welder_move::CRESCENT_WEAVE;
 }
 
-std::vector<std::vector<double>> CrescentWeave::getWeavePathPointPoseByHoldDistance(
-    const std::vector<double>& start, const std::vector<double>& end, const CrescentWeaveParam& param,
-    std::shared_ptr<tesk::velk_sdk::RobotProxy> proxy)
+std::vector<std::vector<double>> CrescentWeave::getWeavePathPointPoseByHoldDistance(const std::vector<double>& start,
+    const std::vector<double>& end, const CrescentWeaveParam& param, std::shared_ptr<tesk::velk_sdk::RobotProxy> proxy)
 {
     const std::vector<double> plane = getWeldingPlane(start, end, 0.0);
     if (!isFinite(plane))
@@ -48,22 +47,21 @@ std::vector<std::vector<double>> CrescentWeave::getWeavePathPointPoseByHoldDista
     return path;
 }
 
-int CrescentWeave::getNumberOfPeriods(const std::vector<double>& start, const std::vector<double>& end,
-                                      const CrescentWeaveParam& param)
+int CrescentWeave::getNumberOfPeriods(
+    const std::vector<double>& start, const std::vector<double>& end, const CrescentWeaveParam& param)
 {
     return periodCount(start, end, param.step).value_or(0);
 }
 
-double CrescentWeave::weldingSpeedToSwingWeldingSpeed(unsigned short speed, double frequency,
-                                                      unsigned char amplitude)
+double CrescentWeave::weldingSpeedToSwingWeldingSpeed(unsigned short speed, double frequency, unsigned char amplitude)
 {
     const int amplitudeSquared = amplitude * amplitude;
     const double advance = speed / (4.0 * frequency);
     return 4.0 * frequency * std::sqrt(amplitudeSquared + advance * advance);
 }
 
-std::optional<int> CrescentWeave::periodCount(const std::vector<double>& start, const std::vector<double>& end,
-                                              double step)
+std::optional<int> CrescentWeave::periodCount(
+    const std::vector<double>& start, const std::vector<double>& end, double step)
 {
     if (!(step > 0.0) || !std::isfinite(step))
         return std::nullopt;

@@ -31,15 +31,14 @@ public:
     // or non-finite amplitude, or a seam too short for the crescent layout.
     // Every pose keeps the orientation of start. Errors of the controller's
     // pose maths reach the caller as tesk::common_interface::VelkException.
-    std::vector<std::vector<double>> getWeavePathPointPoseByHoldDistance(
-        const std::vector<double>& start, const std::vector<double>& end,
-        const weld_common_datatype::welder_move::CrescentWeaveParam& param,
+    std::vector<std::vector<double>> getWeavePathPointPoseByHoldDistance(const std::vector<double>& start,
+        const std::vector<double>& end, const weld_common_datatype::welder_move::CrescentWeaveParam& param,
         std::shared_ptr<tesk::velk_sdk::RobotProxy> proxy);
 
     // Whole steps between start and end; 0 when the step is not a positive
     // finite number or the count does not fit an int.
     int getNumberOfPeriods(const std::vector<double>& start, const std::vector<double>& end,
-                           const weld_common_datatype::welder_move::CrescentWeaveParam& param);
+        const weld_common_datatype::welder_move::CrescentWeaveParam& param);
 
     // Speed in mm/s along a zigzag that advances speed / (4 * frequency) per
     // quarter period while moving amplitude (mm) sideways.
@@ -51,23 +50,24 @@ public:
     // controller interpolates between start and end at its place in the
     // list. Empty when the three points span no circle or the step is not a
     // positive finite number. This form takes one amplitude per side.
-    std::vector<std::vector<double>> obtainArcSawtoothSwingWeldinamplitudgPoints(
-        const std::vector<double>& start, const std::vector<double>& via, const std::vector<double>& end,
-        double step, double tilt, double innerAmplitude, double outerAmplitude,
-        std::shared_ptr<tesk::velk_sdk::RobotProxy> proxy);
+    std::vector<std::vector<double>> obtainArcSawtoothSwingWeldinamplitudgPoints(const std::vector<double>& start,
+        const std::vector<double>& via, const std::vector<double>& end, double step, double tilt, double innerAmplitude,
+        double outerAmplitude, std::shared_ptr<tesk::velk_sdk::RobotProxy> proxy);
     // The same with one amplitude for both sides.
-    std::vector<std::vector<double>> obtainArcSawtoothSwingWeldingPoints(
-        const std::vector<double>& start, const std::vector<double>& via, const std::vector<double>& end,
-        double step, double tilt, double amplitude, std::shared_ptr<tesk::velk_sdk::RobotProxy> proxy);
+    std::vector<std::vector<double>> obtainArcSawtoothSwingWeldingPoints(const std::vector<double>& start,
+        const std::vector<double>& via, const std::vector<double>& end, double step, double tilt, double amplitude,
+        std::shared_ptr<tesk::velk_sdk::RobotProxy> proxy);
 
     // Arc geometry the sawtooth weave is built from.
-    struct Point {
+    struct Point
+    {
         double x = 0.0;
         double y = 0.0;
         double z = 0.0;
         bool operator==(const Point& other) const { return x == other.x && y == other.y && z == other.z; }
     };
-    struct Circle {
+    struct Circle
+    {
         Point center;
         double radius = 0.0;
     };
@@ -75,8 +75,8 @@ public:
     Point convertToStruct(const std::array<double, 3>& values) const;
     std::vector<std::vector<double>> transposeMatrix(const std::vector<std::vector<double>>& m) const;
     // Product of two matrices given as rows; empty when their sizes do not fit.
-    std::vector<std::vector<double>> matrixMultiply(const std::vector<std::vector<double>>& a,
-                                                    const std::vector<std::vector<double>>& b) const;
+    std::vector<std::vector<double>> matrixMultiply(
+        const std::vector<std::vector<double>>& a, const std::vector<std::vector<double>>& b) const;
     double distance(Point a, Point b) const;
     double dotProduct(Point a, Point b) const;
     Point crossProduct(Point a, Point b) const;
@@ -97,8 +97,8 @@ public:
     // The angle at the centre between p1 and p2, 0 to pi.
     double calculateAngleRadians(const Point& p1, const Point& p2, const Point& center) const;
     // That angle, taken as 2 pi - angle when u x v points along -z.
-    double calculateAngleAndAdjust(const Point& p1, const Point& p2, const Point& center, const Point& u,
-                                   const Point& v) const;
+    double calculateAngleAndAdjust(
+        const Point& p1, const Point& p2, const Point& center, const Point& u, const Point& v) const;
     // The circle's frame: x from the centre towards p1, z along
     // (p2 - p1) x (p3 - p2), y = z x x, origin the centre.
     std::vector<std::vector<double>> transformationMatrix(Point p1, Point p2, Point p3, Circle circle) const;
@@ -108,28 +108,25 @@ public:
     // increments of step / divisions up to endAngle; empty when that
     // increment is not a positive finite number.
     std::vector<Point> calculateCircleVecPoints(double radius, double startAngle, double step, double endAngle,
-                                                int divisions, const std::vector<std::vector<double>>& frame) const;
+        int divisions, const std::vector<std::vector<double>>& frame) const;
     // Points of the circle at angleStep intervals up to sweep (the outer
     // side starting half a step later), each moved by amplitude along the
     // unit vector of +-tilt * normal + amplitude * r, where r points to the
     // centre on the inner side (side true) and away from it otherwise.
     std::vector<Point> calculateIntersectionPoints(Point center, double radius, double angleStep, double sweep,
-                                                   const std::vector<std::vector<double>>& frame,
-                                                   const Point& normal, double tilt, double amplitude,
-                                                   bool side) const;
+        const std::vector<std::vector<double>>& frame, const Point& normal, double tilt, double amplitude,
+        bool side) const;
     // a[0], b[0], a[1], b[1], ... up to the shorter length.
     std::vector<Point> mergeVectors(const std::vector<Point>& a, const std::vector<Point>& b) const;
     // Poses of arc points with the orientation interpolated between the two
     // poses by the angle each point has swept from startPoint, over sweep.
     std::vector<std::vector<double>> processPoints(const std::vector<Point>& points, const Point& startPoint,
-                                                   const Point& center, const Point& endPoint, double sweep,
-                                                   const std::vector<double>& startPose,
-                                                   const std::vector<double>& endPose,
-                                                   std::shared_ptr<tesk::velk_sdk::RobotProxy> proxy) const;
+        const Point& center, const Point& endPoint, double sweep, const std::vector<double>& startPose,
+        const std::vector<double>& endPose, std::shared_ptr<tesk::velk_sdk::RobotProxy> proxy) const;
 
 private:
-    static std::optional<int> periodCount(const std::vector<double>& start, const std::vector<double>& end,
-                                          double step);
+    static std::optional<int> periodCount(
+        const std::vector<double>& start, const std::vector<double>& end, double step);
     static std::vector<std::vector<double>> crescentLayout(
         int periods, const weld_common_datatype::welder_move::CrescentWeaveParam& param);
     static std::vector<std::vector<double>> flatLayout(

@@ -18,9 +18,18 @@ constexpr double kTwoPi = 6.283185307179586;
 
 using Point = CrescentWeave::Point;
 
-Point operator+(const Point& a, const Point& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-Point operator-(const Point& a, const Point& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-Point operator*(double s, const Point& p) { return {s * p.x, s * p.y, s * p.z}; }
+Point operator+(const Point& a, const Point& b)
+{
+    return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+Point operator-(const Point& a, const Point& b)
+{
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+Point operator*(double s, const Point& p)
+{
+    return {s * p.x, s * p.y, s * p.z};
+}
 
 Point pointOf(const std::vector<double>& pose)
 {
@@ -55,8 +64,8 @@ std::vector<std::vector<double>> CrescentWeave::transposeMatrix(const std::vecto
     return t;
 }
 
-std::vector<std::vector<double>> CrescentWeave::matrixMultiply(const std::vector<std::vector<double>>& a,
-                                                               const std::vector<std::vector<double>>& b) const
+std::vector<std::vector<double>> CrescentWeave::matrixMultiply(
+    const std::vector<std::vector<double>>& a, const std::vector<std::vector<double>>& b) const
 {
     if (a.empty() || b.empty())
         return {};
@@ -153,15 +162,14 @@ double CrescentWeave::calculateAngleRadians(const Point& p1, const Point& p2, co
     return std::acos(std::clamp(cosine, -1.0, 1.0));
 }
 
-double CrescentWeave::calculateAngleAndAdjust(const Point& p1, const Point& p2, const Point& center, const Point& u,
-                                              const Point& v) const
+double CrescentWeave::calculateAngleAndAdjust(
+    const Point& p1, const Point& p2, const Point& center, const Point& u, const Point& v) const
 {
     const double angle = calculateAngleRadians(p1, p2, center);
     return crossProduct(u, v).z < 0.0 ? kTwoPi - angle : angle;
 }
 
-std::vector<std::vector<double>> CrescentWeave::transformationMatrix(Point p1, Point p2, Point p3,
-                                                                     Circle circle) const
+std::vector<std::vector<double>> CrescentWeave::transformationMatrix(Point p1, Point p2, Point p3, Circle circle) const
 {
     const Point x = normalize(p1 - circle.center, false);
     const Point z = normalize(crossProduct(p2 - p1, p3 - p2), false);
@@ -181,9 +189,8 @@ void CrescentWeave::rotatePoint(const std::vector<std::vector<double>>& m, const
     out.z = m[2][0] * p.x + m[2][1] * p.y + m[2][2] * p.z + m[2][3];
 }
 
-std::vector<CrescentWeave::Point> CrescentWeave::calculateCircleVecPoints(
-    double radius, double startAngle, double step, double endAngle, int divisions,
-    const std::vector<std::vector<double>>& frame) const
+std::vector<CrescentWeave::Point> CrescentWeave::calculateCircleVecPoints(double radius, double startAngle, double step,
+    double endAngle, int divisions, const std::vector<std::vector<double>>& frame) const
 {
     std::vector<Point> points;
     const double increment = step / divisions;
@@ -200,9 +207,9 @@ std::vector<CrescentWeave::Point> CrescentWeave::calculateCircleVecPoints(
     return points;
 }
 
-std::vector<CrescentWeave::Point> CrescentWeave::calculateIntersectionPoints(
-    Point center, double radius, double angleStep, double sweep, const std::vector<std::vector<double>>& frame,
-    const Point& normal, double tilt, double amplitude, bool side) const
+std::vector<CrescentWeave::Point> CrescentWeave::calculateIntersectionPoints(Point center, double radius,
+    double angleStep, double sweep, const std::vector<std::vector<double>>& frame, const Point& normal, double tilt,
+    double amplitude, bool side) const
 {
     std::vector<Point> points;
     if (!isPositiveFinite(angleStep) || !std::isfinite(sweep))
@@ -215,15 +222,15 @@ std::vector<CrescentWeave::Point> CrescentWeave::calculateIntersectionPoints(
         Point onCircle;
         rotatePoint(frame, {radius * std::cos(angle), radius * std::sin(angle), 0.0}, onCircle);
         const Point towardCenter = normalize(center - onCircle, false);
-        const Point lean = side ? tilt * normal + amplitude * towardCenter
-                                : (-tilt) * normal + amplitude * ((-1.0) * towardCenter);
+        const Point lean
+            = side ? tilt * normal + amplitude * towardCenter : (-tilt) * normal + amplitude * ((-1.0) * towardCenter);
         points.push_back(onCircle + amplitude * normalize(lean, false));
     }
     return points;
 }
 
-std::vector<CrescentWeave::Point> CrescentWeave::mergeVectors(const std::vector<Point>& a,
-                                                              const std::vector<Point>& b) const
+std::vector<CrescentWeave::Point> CrescentWeave::mergeVectors(
+    const std::vector<Point>& a, const std::vector<Point>& b) const
 {
     std::vector<Point> merged;
     const std::size_t count = std::min(a.size(), b.size());
@@ -251,23 +258,21 @@ std::vector<std::vector<double>> CrescentWeave::obtainArcSawtoothSwingWeldinampl
     // The end point in the circle's own frame, where the arc turns about +z.
     const Point fromCenter = p3 - circle.center;
     const Point endLocal = {frame[0][0] * fromCenter.x + frame[1][0] * fromCenter.y + frame[2][0] * fromCenter.z,
-                            frame[0][1] * fromCenter.x + frame[1][1] * fromCenter.y + frame[2][1] * fromCenter.z,
-                            0.0};
+        frame[0][1] * fromCenter.x + frame[1][1] * fromCenter.y + frame[2][1] * fromCenter.z, 0.0};
     const double sweep = calculateAngleAndAdjust(p1, p3, circle.center, {circle.radius, 0.0, 0.0}, endLocal);
     const double angleStep = step / circle.radius;
 
-    const auto points = mergeVectors(
-        calculateIntersectionPoints(circle.center, circle.radius, angleStep, sweep, frame, normal, tilt,
-                                    innerAmplitude, true),
-        calculateIntersectionPoints(circle.center, circle.radius, angleStep, sweep, frame, normal, tilt,
-                                    outerAmplitude, false));
+    const auto points = mergeVectors(calculateIntersectionPoints(circle.center, circle.radius, angleStep, sweep, frame,
+                                         normal, tilt, innerAmplitude, true),
+        calculateIntersectionPoints(
+            circle.center, circle.radius, angleStep, sweep, frame, normal, tilt, outerAmplitude, false));
 
     const auto math = proxy->getRpcClient()->getMath();
     std::vector<std::vector<double>> path;
     path.reserve(points.size());
     for (std::size_t i = 0; i < points.size(); ++i) {
-        const auto orientation =
-            math->interpolatePose(start, end, static_cast<double>(i) / static_cast<double>(points.size()));
+        const auto orientation
+            = math->interpolatePose(start, end, static_cast<double>(i) / static_cast<double>(points.size()));
         if (orientation.size() != 6) {
             qDebug() << "Interpolation posture error";
             return {std::vector<double>()};
@@ -277,20 +282,17 @@ std::vector<std::vector<double>> CrescentWeave::obtainArcSawtoothSwingWeldinampl
     return path;
 }
 
-std::vector<std::vector<double>> CrescentWeave::obtainArcSawtoothSwingWeldingPoints(
-    const std::vector<double>& start, const std::vector<double>& via, const std::vector<double>& end, double step,
-    double tilt, double amplitude, std::shared_ptr<tesk::velk_sdk::RobotProxy> proxy)
+std::vector<std::vector<double>> CrescentWeave::obtainArcSawtoothSwingWeldingPoints(const std::vector<double>& start,
+    const std::vector<double>& via, const std::vector<double>& end, double step, double tilt, double amplitude,
+    std::shared_ptr<tesk::velk_sdk::RobotProxy> proxy)
 {
-    return obtainArcSawtoothSwingWeldinamplitudgPoints(start, via, end, step, tilt, amplitude, amplitude,
-                                                       std::move(proxy));
+    return obtainArcSawtoothSwingWeldinamplitudgPoints(
+        start, via, end, step, tilt, amplitude, amplitude, std::move(proxy));
 }
 
-std::vector<std::vector<double>> CrescentWeave::processPoints(const std::vector<Point>& points,
-                                                              const Point& startPoint, const Point& center,
-                                                              const Point& endPoint, double sweep,
-                                                              const std::vector<double>& startPose,
-                                                              const std::vector<double>& endPose,
-                                                              std::shared_ptr<tesk::velk_sdk::RobotProxy> proxy) const
+std::vector<std::vector<double>> CrescentWeave::processPoints(const std::vector<Point>& points, const Point& startPoint,
+    const Point& center, const Point& endPoint, double sweep, const std::vector<double>& startPose,
+    const std::vector<double>& endPose, std::shared_ptr<tesk::velk_sdk::RobotProxy> proxy) const
 {
     if (!isPositiveFinite(sweep))
         return {};

@@ -25,7 +25,7 @@ weld_common_datatype::welder_move::WeaveType TrapezoidWeave::getWeaveType()
 }
 
 int TrapezoidWeave::numberOfPeriods(const std::vector<double>& start, const std::vector<double>& end,
-                                    const TrapezoidWeaveParam& param, const double& speed)
+    const TrapezoidWeaveParam& param, const double& speed)
 {
     const double period = periodLength(param, speed);
     if (!(period > 0.0) || !std::isfinite(period))
@@ -45,9 +45,9 @@ double TrapezoidWeave::getAngleWeaveAndForward(const TrapezoidWeaveParam& param)
     return std::atan(param.amplitude / param.a);
 }
 
-std::vector<std::vector<double>> TrapezoidWeave::getWeavePathPointPose(
-    const std::vector<double>& start, const std::vector<double>& end, const TrapezoidWeaveParam& param,
-    std::shared_ptr<tesk::velk_sdk::RpcClient> client, const double& speed)
+std::vector<std::vector<double>> TrapezoidWeave::getWeavePathPointPose(const std::vector<double>& start,
+    const std::vector<double>& end, const TrapezoidWeaveParam& param, std::shared_ptr<tesk::velk_sdk::RpcClient> client,
+    const double& speed)
 {
     const int periods = numberOfPeriods(start, end, param, speed);
     const std::vector<double> plane = getWeldingPlane(start, end, 0.0);

@@ -79,18 +79,18 @@ std::vector<double> WeldMath::matrixToPose(const std::vector<std::vector<double>
         pitch = std::atan2(-m[2][0], std::sqrt(m[0][0] * m[0][0] + m[1][0] * m[1][0]));
         roll = std::atan2(m[2][1], m[2][2]);
     }
-    return {m[0][3], m[1][3], m[2][3],
-            singlePrecisionAngle(roll), singlePrecisionAngle(pitch), singlePrecisionAngle(yaw)};
+    return {
+        m[0][3], m[1][3], m[2][3], singlePrecisionAngle(roll), singlePrecisionAngle(pitch), singlePrecisionAngle(yaw)};
 }
 
-std::vector<double> WeldMath::mergeIntoMatrix(const std::vector<double>& a, const std::vector<double>& b,
-                                              const std::vector<double>& c) const
+std::vector<double> WeldMath::mergeIntoMatrix(
+    const std::vector<double>& a, const std::vector<double>& b, const std::vector<double>& c) const
 {
     return {a[0], b[0], c[0], a[1], b[1], c[1], a[2], b[2], c[2]};
 }
 
-std::vector<double> WeldMath::calculatetheXAxisOfTheWeldingPlane(const std::vector<double>& start,
-                                                                 const std::vector<double>& end) const
+std::vector<double> WeldMath::calculatetheXAxisOfTheWeldingPlane(
+    const std::vector<double>& start, const std::vector<double>& end) const
 {
     return {end[0] - start[0], end[1] - start[1], end[2] - start[2]};
 }
@@ -106,8 +106,8 @@ std::vector<double> WeldMath::calculateNormalize(const std::vector<double>& v) c
     return {v[0] / length, v[1] / length, v[2] / length};
 }
 
-std::vector<double> WeldMath::getWeldingPlane(const std::vector<double>& start, const std::vector<double>& end,
-                                              const double& angle) const
+std::vector<double> WeldMath::getWeldingPlane(
+    const std::vector<double>& start, const std::vector<double>& end, const double& angle) const
 {
     const auto xAxis = calculateNormalize(calculatetheXAxisOfTheWeldingPlane(start, end));
     const auto toolZ = calculationToolZAxisvector(start);
@@ -132,7 +132,7 @@ double WeldMath::getWeaveDirectionSpeed(const double& speed, const double& angle
 }
 
 std::vector<double> WeldMath::weldingReArcPoint(const std::vector<double>& point, const std::vector<double>& lineStart,
-                                                const std::vector<double>& lineEnd, double distance) const
+    const std::vector<double>& lineEnd, double distance) const
 {
     double d[3], toPoint[3];
     double dd = 0.0, pd = 0.0;
@@ -152,7 +152,7 @@ std::vector<double> WeldMath::weldingReArcPoint(const std::vector<double>& point
     footLength = std::sqrt(footLength);
     const double scale = (footLength - distance) / footLength;
     return {lineStart[0] + toFoot[0] * scale, lineStart[1] + toFoot[1] * scale, lineStart[2] + toFoot[2] * scale,
-            lineStart[3], lineStart[4], lineStart[5]};
+        lineStart[3], lineStart[4], lineStart[5]};
 }
 
 bool WeldMath::isFinite(const std::vector<double>& values)
@@ -165,9 +165,7 @@ bool WeldMath::isFinite(const std::vector<double>& values)
 }
 
 std::vector<double> WeldMath::planePointToBase(const tesk::common_interface::Math& math,
-                                               const std::vector<double>& plane,
-                                               const std::vector<double>& localPoint,
-                                               const std::vector<double>& start) const
+    const std::vector<double>& plane, const std::vector<double>& localPoint, const std::vector<double>& start) const
 {
     std::vector<double> pose = math.poseTrans(plane, {localPoint[0], localPoint[1], 0.0, 0.0, 0.0, 0.0});
     if (pose.size() == 6 && start.size() == 6)

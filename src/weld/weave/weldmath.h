@@ -34,11 +34,11 @@ public:
     // Angles come back with single-precision resolution in degrees.
     std::vector<double> matrixToPose(const std::vector<std::vector<double>>& m) const;
     // The 3 x 3 matrix whose columns are a, b and c.
-    std::vector<double> mergeIntoMatrix(const std::vector<double>& a, const std::vector<double>& b,
-                                        const std::vector<double>& c) const;
+    std::vector<double> mergeIntoMatrix(
+        const std::vector<double>& a, const std::vector<double>& b, const std::vector<double>& c) const;
     // end - start over the position, not normalised.
-    std::vector<double> calculatetheXAxisOfTheWeldingPlane(const std::vector<double>& start,
-                                                           const std::vector<double>& end) const;
+    std::vector<double> calculatetheXAxisOfTheWeldingPlane(
+        const std::vector<double>& start, const std::vector<double>& end) const;
     std::vector<double> calculateCrossProduct(const std::vector<double>& a, const std::vector<double>& b) const;
     // A zero vector gives not-a-number components on purpose: that is how a
     // welding plane that cannot be built shows itself.
@@ -46,19 +46,18 @@ public:
     // The welding plane as a pose, turned about the seam by angle. Holds
     // not-a-number values when start and end share a position or the seam
     // runs along the start pose's tool axis.
-    std::vector<double> getWeldingPlane(const std::vector<double>& start, const std::vector<double>& end,
-                                        const double& angle) const;
+    std::vector<double> getWeldingPlane(
+        const std::vector<double>& start, const std::vector<double>& end, const double& angle) const;
     double getWeaveDirectionSpeed(const double& speed, const double& angle) const;
     // The point `distance` short of the projection of point onto the line,
     // with the orientation of lineStart.
     std::vector<double> weldingReArcPoint(const std::vector<double>& point, const std::vector<double>& lineStart,
-                                          const std::vector<double>& lineEnd, double distance) const;
+        const std::vector<double>& lineEnd, double distance) const;
 
 protected:
     static bool isFinite(const std::vector<double>& values);
     // The point (x, y) of the welding plane as a base-frame pose that keeps
     // the torch orientation of start: only the position follows the weave.
     std::vector<double> planePointToBase(const tesk::common_interface::Math& math, const std::vector<double>& plane,
-                                         const std::vector<double>& localPoint,
-                                         const std::vector<double>& start) const;
+        const std::vector<double>& localPoint, const std::vector<double>& start) const;
 };

@@ -120,5 +120,4 @@ void FramelessWidget::mouseReleaseEvent(QMouseEvent* event)
 }
 
 void FramelessWidget::slotHasTitleBarChanged()
-{
-}
+{ }

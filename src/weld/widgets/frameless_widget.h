@@ -1,5 +1,4 @@
-#ifndef WELD_WIDGETS_FRAMELESS_WIDGET_H
-#define WELD_WIDGETS_FRAMELESS_WIDGET_H
+#pragma once
 
 #include <QWidget>
 
@@ -43,5 +42,3 @@ private:
     int m_pressX = 0;
     int m_pressY = 0;
 };
-
-#endif

@@ -19,7 +19,8 @@
 
 namespace {
 
-struct ButtonText {
+struct ButtonText
+{
     QMessageBox::StandardButton button;
     const char* text;
 };
@@ -55,9 +56,8 @@ bool applicationHasStyleSheet()
 enum class Answer { ClickedStandardButton, DialogResult };
 
 // Shows a box window-modally and waits in a nested loop until a button ends it.
-QMessageBox::StandardButton runBox(QWidget* parent, QMessageBox::Icon icon, const QString& title,
-                                   const QString& text, QMessageBox::StandardButtons buttons,
-                                   QMessageBox::StandardButton defaultButton, Answer answer)
+QMessageBox::StandardButton runBox(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text,
+    QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton, Answer answer)
 {
     QPointer<MessageBox> box = new MessageBox(parent);
     box->setIcon(icon);
@@ -159,7 +159,7 @@ void MessageBox::applyButtonText(QAbstractButton* button, QMessageBox::StandardB
     if (!button)
         return;
     const auto found = std::find_if(std::begin(kButtonTexts), std::end(kButtonTexts),
-                                    [which](const ButtonText& entry) { return entry.button == which; });
+        [which](const ButtonText& entry) { return entry.button == which; });
     if (found != std::end(kButtonTexts))
         button->setText(tr(found->text));
 }
@@ -304,41 +304,35 @@ void MessageBox::paintEvent(QPaintEvent* event)
 }
 
 QMessageBox::StandardButton MessageBox::information(QWidget* parent, const QString& title, const QString& text,
-                                                    QMessageBox::StandardButtons buttons,
-                                                    QMessageBox::StandardButton defaultButton)
+    QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
 {
     qInfo().noquote() << "MessageBox Information: " + text;
-    return runBox(parent, QMessageBox::Information, title, text, buttons, defaultButton,
-                  Answer::ClickedStandardButton);
+    return runBox(parent, QMessageBox::Information, title, text, buttons, defaultButton, Answer::ClickedStandardButton);
 }
 
 QMessageBox::StandardButton MessageBox::question(QWidget* parent, const QString& title, const QString& text,
-                                                 QMessageBox::StandardButtons buttons,
-                                                 QMessageBox::StandardButton defaultButton)
+    QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
 {
     qInfo().noquote() << "MessageBox Question: " + text;
     return runBox(parent, QMessageBox::Question, title, text, buttons, defaultButton, Answer::DialogResult);
 }
 
 QMessageBox::StandardButton MessageBox::warning(QWidget* parent, const QString& title, const QString& text,
-                                                QMessageBox::StandardButtons buttons,
-                                                QMessageBox::StandardButton defaultButton)
+    QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
 {
     qWarning().noquote() << "MessageBox Warning: " + text;
     return runBox(parent, QMessageBox::Warning, title, text, buttons, defaultButton, Answer::DialogResult);
 }
 
 QMessageBox::StandardButton MessageBox::critical(QWidget* parent, const QString& title, const QString& text,
-                                                 QMessageBox::StandardButtons buttons,
-                                                 QMessageBox::StandardButton defaultButton)
+    QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
 {
     qCritical().noquote() << "MessageBox Critical: " + text;
     return runBox(parent, QMessageBox::Critical, title, text, buttons, defaultButton, Answer::DialogResult);
 }
 
 QMessageBox::StandardButton MessageBox::shutdown(QWidget* parent, const QString& title, const QString& text,
-                                                 QMessageBox::StandardButtons buttons,
-                                                 QMessageBox::StandardButton defaultButton)
+    QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
 {
     return runBox(parent, QMessageBox::Icon(Shutdown), title, text, buttons, defaultButton, Answer::DialogResult);
 }

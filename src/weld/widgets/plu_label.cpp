@@ -6,8 +6,7 @@
 
 PluLabel::PluLabel(QWidget* parent)
     : QLabel(parent)
-{
-}
+{ }
 
 void PluLabel::set_shape(PluLabel::PluLabelShape shape)
 {
@@ -73,8 +72,8 @@ void PluLabel::drawText(QPainter* painter)
 {
     QRect area = contentsRect();
     area.setLeft(m_textOffset);
-    style()->drawItemText(painter, area, Qt::AlignLeft | Qt::AlignVCenter, palette(), isEnabled(), text(),
-                          foregroundRole());
+    style()->drawItemText(
+        painter, area, Qt::AlignLeft | Qt::AlignVCenter, palette(), isEnabled(), text(), foregroundRole());
 }
 
 void PluLabel::drawShapeTriangleLeftTop(QPainter* painter)
@@ -105,8 +104,8 @@ void PluLabel::drawShapeLeftLineRightTriangle(QPainter* painter)
     m_textOffset = bar + 5;
 
     painter->setBrush(m_shapeRightTriangleColor);
-    painter->drawPolygon(QPolygon({QPoint(bar, 0), QPoint(w - tip, 0), QPoint(w, h / 2), QPoint(w - tip, h),
-                                   QPoint(bar, h)}));
+    painter->drawPolygon(
+        QPolygon({QPoint(bar, 0), QPoint(w - tip, 0), QPoint(w, h / 2), QPoint(w - tip, h), QPoint(bar, h)}));
     painter->restore();
 }
 

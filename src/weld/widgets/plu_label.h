@@ -1,5 +1,4 @@
-#ifndef WELD_WIDGETS_PLU_LABEL_H
-#define WELD_WIDGETS_PLU_LABEL_H
+#pragma once
 
 #include <QBrush>
 #include <QLabel>
@@ -23,14 +22,14 @@ public:
 
 private:
     Q_PROPERTY(PluLabelShape shape READ shape WRITE set_shape DESIGNABLE true SCRIPTABLE true STORED true)
-    Q_PROPERTY(QBrush shape_triangle_left_top_color READ shape_triangle_left_top_color
-                   WRITE set_shape_triangle_left_top_color DESIGNABLE true SCRIPTABLE true STORED true)
-    Q_PROPERTY(QBrush shape_left_line_color READ shape_left_line_color
-                   WRITE set_shape_left_line_color DESIGNABLE true SCRIPTABLE true STORED true)
-    Q_PROPERTY(QBrush shape_right_triangle_color READ shape_right_triangle_color
-                   WRITE set_shape_right_triangle_color DESIGNABLE true SCRIPTABLE true STORED true)
-    Q_PROPERTY(QBrush shape_left_point_color READ shape_left_point_color
-                   WRITE set_shape_left_point_color DESIGNABLE true SCRIPTABLE true STORED true)
+    Q_PROPERTY(QBrush shape_triangle_left_top_color READ shape_triangle_left_top_color WRITE
+            set_shape_triangle_left_top_color DESIGNABLE true SCRIPTABLE true STORED true)
+    Q_PROPERTY(QBrush shape_left_line_color READ shape_left_line_color WRITE set_shape_left_line_color
+            DESIGNABLE true SCRIPTABLE true STORED true)
+    Q_PROPERTY(QBrush shape_right_triangle_color READ shape_right_triangle_color WRITE set_shape_right_triangle_color
+            DESIGNABLE true SCRIPTABLE true STORED true)
+    Q_PROPERTY(QBrush shape_left_point_color READ shape_left_point_color WRITE set_shape_left_point_color
+            DESIGNABLE true SCRIPTABLE true STORED true)
 
 public:
     explicit PluLabel(QWidget* parent = nullptr);
@@ -73,5 +72,3 @@ private:
     QBrush m_shapeRightTriangleColor{QColor(255, 234, 210)};
     QBrush m_shapeLeftPointColor{QColor(255, 129, 0)};
 };
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef WELD_WIDGETS_TEST_H
-#define WELD_WIDGETS_TEST_H
+#pragma once
 
 #include <QDialog>
 
@@ -20,5 +19,3 @@ public:
 private:
     std::unique_ptr<Ui::test> ui;
 };
-
-#endif

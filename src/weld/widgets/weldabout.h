@@ -1,5 +1,4 @@
-#ifndef WELD_WIDGETS_WELDABOUT_H
-#define WELD_WIDGETS_WELDABOUT_H
+#pragma once
 
 #include <QWidget>
 
@@ -26,5 +25,3 @@ private slots:
 private:
     std::unique_ptr<Ui_WeldAbout> ui;
 };
-
-#endif

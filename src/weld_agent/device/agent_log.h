@@ -11,9 +11,9 @@ std::string getCurrentTime();
 
 namespace weld_agent {
 
-void writeLogLine(const char *file, int line, const std::string &message);
+void writeLogLine(const char* file, int line, const std::string& message);
 // A line without the time and source prefix.
-void writePlainLine(const std::string &message);
+void writePlainLine(const std::string& message);
 
 } // namespace weld_agent
 

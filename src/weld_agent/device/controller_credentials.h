@@ -8,11 +8,12 @@ namespace weld_agent {
 // WELD_CONTROLLER_USER (default "velk") and WELD_CONTROLLER_PASSWORD (default
 // "907185"); an unset or empty variable keeps the default. The plug-in reads
 // the same variables. The password is never written to the log.
-struct ControllerCredentials {
-  std::string user;
-  std::string password;
+struct ControllerCredentials
+{
+    std::string user;
+    std::string password;
 
-  static ControllerCredentials fromEnvironment();
+    static ControllerCredentials fromEnvironment();
 };
 
 } // namespace weld_agent

@@ -12,41 +12,45 @@
 // controller does. Turns nest on one thread (an operation calling another
 // shares its turn and deadline). Background work (the control loop) lets
 // waiting callers go first.
-class ControllerGate {
+class ControllerGate
+{
 public:
-  enum class Priority { Caller, Background };
+    enum class Priority { Caller, Background };
 
-  class Turn {
-  public:
-    Turn(Turn &&other) noexcept;
-    Turn(const Turn &) = delete;
-    Turn &operator=(const Turn &) = delete;
-    Turn &operator=(Turn &&) = delete;
-    ~Turn();
-    // False when the controller was not free before the deadline.
-    explicit operator bool() const { return gate_ != nullptr; }
+    class Turn
+    {
+    public:
+        Turn(Turn&& other) noexcept;
+        Turn(const Turn&) = delete;
+        Turn& operator=(const Turn&) = delete;
+        Turn& operator=(Turn&&) = delete;
+        ~Turn();
+        // False when the controller was not free before the deadline.
+        explicit operator bool() const { return gate_ != nullptr; }
 
-  private:
-    friend class ControllerGate;
-    explicit Turn(ControllerGate *gate) : gate_(gate) {}
-    ControllerGate *gate_;
-  };
+    private:
+        friend class ControllerGate;
+        explicit Turn(ControllerGate* gate)
+            : gate_(gate)
+        { }
+        ControllerGate* gate_;
+    };
 
-  explicit ControllerGate(std::chrono::milliseconds budget);
+    explicit ControllerGate(std::chrono::milliseconds budget);
 
-  Turn enter(Priority priority = Priority::Caller);
-  // What is left of the current turn's time; zero when it is up or the
-  // calling thread holds no turn.
-  std::chrono::milliseconds remaining() const;
+    Turn enter(Priority priority = Priority::Caller);
+    // What is left of the current turn's time; zero when it is up or the
+    // calling thread holds no turn.
+    std::chrono::milliseconds remaining() const;
 
 private:
-  void leave();
+    void leave();
 
-  const std::chrono::milliseconds budget_;
-  mutable std::mutex mutex_;
-  std::condition_variable free_;
-  std::thread::id owner_;
-  int depth_ = 0;
-  int waitingCallers_ = 0;
-  std::chrono::steady_clock::time_point deadline_;
+    const std::chrono::milliseconds budget_;
+    mutable std::mutex mutex_;
+    std::condition_variable free_;
+    std::thread::id owner_;
+    int depth_ = 0;
+    int waitingCallers_ = 0;
+    std::chrono::steady_clock::time_point deadline_;
 };

@@ -19,8 +19,8 @@ namespace {
 
 using weld_agent::guarded;
 
-const char *const kDirectDriverVendor = "AOTAI";
-const char *const kDirectDriverIp = "192.168.1.2";
+const char* const kDirectDriverVendor = "AOTAI";
+const char* const kDirectDriverIp = "192.168.1.2";
 const int kDirectDriverPort = 502;
 const int kModbusSlave = 1;
 
@@ -28,10 +28,11 @@ using tesk::common_interface::ModbusInput;
 using tesk::common_interface::ModbusInputRegister;
 using tesk::common_interface::ModbusOutput;
 
-struct SignalSpec {
-  const char *name;
-  tesk::common_interface::ModbusSignalType kind;
-  int (AbstractDevice::*address)() const;
+struct SignalSpec
+{
+    const char* name;
+    tesk::common_interface::ModbusSignalType kind;
+    int (AbstractDevice::*address)() const;
 };
 
 // In the order in which the check visits them.
@@ -52,554 +53,614 @@ const SignalSpec kSignals[] = {
     {"GETVOLTAGEADDR", ModbusInputRegister, &AbstractDevice::getVoltageAddr},
 };
 
-int connectionErrorCode(const std::exception &e) {
-  if (const auto *velk = dynamic_cast<const tesk::common_interface::VelkException *>(&e))
-    return velk->code();
-  return tesk::common_interface::NotConnected;
+int connectionErrorCode(const std::exception& e)
+{
+    if (const auto* velk = dynamic_cast<const tesk::common_interface::VelkException*>(&e))
+        return velk->code();
+    return tesk::common_interface::NotConnected;
 }
 
 } // namespace
 
-
-DeviceOperationModel &DeviceOperationModel::Instance() {
-  static DeviceOperationModel model(weld_agent::ControllerCredentials::fromEnvironment());
-  return model;
+DeviceOperationModel& DeviceOperationModel::Instance()
+{
+    static DeviceOperationModel model(weld_agent::ControllerCredentials::fromEnvironment());
+    return model;
 }
 
 DeviceOperationModel::DeviceOperationModel(weld_agent::ControllerCredentials credentials)
-    : d(std::make_unique<Private>(std::move(credentials))), machine_(std::make_unique<WeldingMachine>()) {
-  setVendorName(d->vendorName);
+    : d(std::make_unique<Private>(std::move(credentials)))
+    , machine_(std::make_unique<WeldingMachine>())
+{
+    setVendorName(d->vendorName);
 }
 
-DeviceOperationModel::~DeviceOperationModel() {
-  stop();
-  {
-    std::lock_guard<std::mutex> heartbeat(heartbeatLock_);
-    stopHeartbeat();
-  }
-  {
-    std::lock_guard<std::mutex> driver(d->driverLock);
-    machine_.reset();
-  }
-  std::lock_guard<std::recursive_mutex> lock(d->lock);
-  d->device.reset();
+DeviceOperationModel::~DeviceOperationModel()
+{
+    stop();
+    {
+        std::lock_guard<std::mutex> heartbeat(heartbeatLock_);
+        stopHeartbeat();
+    }
+    {
+        std::lock_guard<std::mutex> driver(d->driverLock);
+        machine_.reset();
+    }
+    std::lock_guard<std::recursive_mutex> lock(d->lock);
+    d->device.reset();
 }
 
 // ---------------------------------------------------------------- loop
 
-int DeviceOperationModel::exec() {
-  {
-    std::lock_guard<std::mutex> loop(d->loopLock);
-    d->running = true;
-  }
-  for (;;) {
+int DeviceOperationModel::exec()
+{
     {
-      std::unique_lock<std::mutex> loop(d->loopLock);
-      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-      d->loopCondition.wait_until(loop, deadline, [this] { return !d->running; });
-      if (!d->running)
-        break;
+        std::lock_guard<std::mutex> loop(d->loopLock);
+        d->running = true;
     }
-    runLoopPass();
-  }
-  return 0;
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> loop(d->loopLock);
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+            d->loopCondition.wait_until(loop, deadline, [this] { return !d->running; });
+            if (!d->running)
+                break;
+        }
+        runLoopPass();
+    }
+    return 0;
 }
 
-bool DeviceOperationModel::loopRunning() const {
-  std::lock_guard<std::mutex> loop(d->loopLock);
-  return d->running;
-}
-
-void DeviceOperationModel::stop() {
-  {
+bool DeviceOperationModel::loopRunning() const
+{
     std::lock_guard<std::mutex> loop(d->loopLock);
-    d->running = false;
-  }
-  d->loopCondition.notify_all();
+    return d->running;
+}
+
+void DeviceOperationModel::stop()
+{
+    {
+        std::lock_guard<std::mutex> loop(d->loopLock);
+        d->running = false;
+    }
+    d->loopCondition.notify_all();
 }
 
 // Each step takes its own turn on the controller, after any waiting caller:
 // a command never waits for more than one of the loop's requests.
-void DeviceOperationModel::runLoopPass() {
-  const auto background = ControllerGate::Priority::Background;
-  int result = 0;
-  if (!hostAccessible(background)) {
-    std::string ip;
-    int port = 0;
-    {
-      std::lock_guard<std::recursive_mutex> lock(d->lock);
-      ip = d->hostIp;
-      port = d->hostPort;
+void DeviceOperationModel::runLoopPass()
+{
+    const auto background = ControllerGate::Priority::Background;
+    int result = 0;
+    if (!hostAccessible(background)) {
+        std::string ip;
+        int port = 0;
+        {
+            std::lock_guard<std::recursive_mutex> lock(d->lock);
+            ip = d->hostIp;
+            port = d->hostPort;
+        }
+        auto turn = d->gate.enter(background);
+        result = turn ? connectHost(ip, port, kRequestTimeoutMs) : tesk::common_interface::RequestTimeout;
     }
-    auto turn = d->gate.enter(background);
-    result = turn ? connectHost(ip, port, kRequestTimeoutMs) : tesk::common_interface::RequestTimeout;
-  }
-  {
-    std::lock_guard<std::recursive_mutex> lock(d->lock);
-    d->lastConnectionResult = result;
-  }
-  // A stop asked for during a slow step ends the pass at the next one.
-  if (!loopRunning() || !hostAccessible(background))
-    return;
-  const bool checking = guarded("signal check", false, [this, background] {
-    auto turn = d->gate.enter(background);
-    if (!turn)
-      return false;
-    const int status = controller().getRuntimeMachine()->getStatus();
-    noteReached(true);
-    return status == tesk::common_interface::Idle || status == tesk::common_interface::Running;
-  });
-  if (!checking || !loopRunning())
-    return;
-  const auto present = guarded("signal check", std::optional<std::vector<std::string>>(),
-                               [this, background]() -> std::optional<std::vector<std::string>> {
-                                 auto turn = d->gate.enter(background);
-                                 if (!turn)
-                                   return std::nullopt;
-                                 auto names = controller().getRegisterControl()->modbusGetSignalNames();
-                                 noteReached(true);
-                                 return names;
-                               });
-  if (present && loopRunning())
-    checkSignals(*present, background);
+    {
+        std::lock_guard<std::recursive_mutex> lock(d->lock);
+        d->lastConnectionResult = result;
+    }
+    // A stop asked for during a slow step ends the pass at the next one.
+    if (!loopRunning() || !hostAccessible(background))
+        return;
+    const bool checking = guarded("signal check", false, [this, background] {
+        auto turn = d->gate.enter(background);
+        if (!turn)
+            return false;
+        const int status = controller().getRuntimeMachine()->getStatus();
+        noteReached(true);
+        return status == tesk::common_interface::Idle || status == tesk::common_interface::Running;
+    });
+    if (!checking || !loopRunning())
+        return;
+    const auto present = guarded("signal check", std::optional<std::vector<std::string>>(),
+        [this, background]() -> std::optional<std::vector<std::string>> {
+            auto turn = d->gate.enter(background);
+            if (!turn)
+                return std::nullopt;
+            auto names = controller().getRegisterControl()->modbusGetSignalNames();
+            noteReached(true);
+            return names;
+        });
+    if (present && loopRunning())
+        checkSignals(*present, background);
 }
 
-tesk::velk_sdk::RpcClient &DeviceOperationModel::controller() {
-  const auto left = d->gate.remaining();
-  if (left.count() <= 0)
-    throw tesk::common_interface::VelkException(tesk::common_interface::RequestTimeout,
-                                                "no answer from the controller in time");
-  d->client.setRequestTimeout(static_cast<int>(left.count()));
-  return d->client;
+tesk::velk_sdk::RpcClient& DeviceOperationModel::controller()
+{
+    const auto left = d->gate.remaining();
+    if (left.count() <= 0)
+        throw tesk::common_interface::VelkException(
+            tesk::common_interface::RequestTimeout, "no answer from the controller in time");
+    d->client.setRequestTimeout(static_cast<int>(left.count()));
+    return d->client;
 }
 
 // ---------------------------------------------------------------- controller connection
 
-int DeviceOperationModel::connectHost(const std::string &ip, int port, int timeoutMs) {
-  auto turn = d->gate.enter();
-  if (!turn)
-    return tesk::common_interface::RequestTimeout;
-  std::string robotName;
-  try {
-    if (const int result = controller().connect(ip, port))
-      return result;
-    if (const int result = controller().login(d->credentials.user, d->credentials.password))
-      return result;
-    d->client.setRequestTimeout(timeoutMs);
-    const auto names = controller().getRobotNames();
+int DeviceOperationModel::connectHost(const std::string& ip, int port, int timeoutMs)
+{
+    auto turn = d->gate.enter();
+    if (!turn)
+        return tesk::common_interface::RequestTimeout;
+    std::string robotName;
+    try {
+        if (const int result = controller().connect(ip, port))
+            return result;
+        if (const int result = controller().login(d->credentials.user, d->credentials.password))
+            return result;
+        d->client.setRequestTimeout(timeoutMs);
+        const auto names = controller().getRobotNames();
+        std::lock_guard<std::recursive_mutex> lock(d->lock);
+        if (!names.empty())
+            d->robotName = names.front();
+        robotName = d->robotName;
+    } catch (const std::exception& e) {
+        WELD_AGENT_LOG(std::string("connectHost failed: ") + e.what());
+        return connectionErrorCode(e);
+    }
+    weld_agent::writePlainLine("robot_name_:" + robotName);
+    return 0;
+}
+
+bool DeviceOperationModel::isHostAccesible()
+{
+    return hostAccessible(ControllerGate::Priority::Caller);
+}
+
+bool DeviceOperationModel::hostAccessible(ControllerGate::Priority priority)
+{
+    bool accessible = false;
+    if (auto turn = d->gate.enter(priority)) {
+        // Logged in implies connected: one request, not two.
+        accessible = guarded("isHostAccesible", false, [this] { return controller().hasLogined(); });
+    }
+    noteReached(accessible);
+    if (!accessible)
+        logNotConnected();
+    return accessible;
+}
+
+void DeviceOperationModel::noteReached(bool reached)
+{
     std::lock_guard<std::recursive_mutex> lock(d->lock);
-    if (!names.empty())
-      d->robotName = names.front();
-    robotName = d->robotName;
-  } catch (const std::exception &e) {
-    WELD_AGENT_LOG(std::string("connectHost failed: ") + e.what());
-    return connectionErrorCode(e);
-  }
-  weld_agent::writePlainLine("robot_name_:" + robotName);
-  return 0;
-}
-
-bool DeviceOperationModel::isHostAccesible() { return hostAccessible(ControllerGate::Priority::Caller); }
-
-bool DeviceOperationModel::hostAccessible(ControllerGate::Priority priority) {
-  bool accessible = false;
-  if (auto turn = d->gate.enter(priority)) {
-    // Logged in implies connected: one request, not two.
-    accessible = guarded("isHostAccesible", false, [this] { return controller().hasLogined(); });
-  }
-  noteReached(accessible);
-  if (!accessible)
-    logNotConnected();
-  return accessible;
-}
-
-void DeviceOperationModel::noteReached(bool reached) {
-  std::lock_guard<std::recursive_mutex> lock(d->lock);
-  if (reached)
-    d->reachedAt = std::chrono::steady_clock::now();
-  else
-    d->reachedAt.reset();
+    if (reached)
+        d->reachedAt = std::chrono::steady_clock::now();
+    else
+        d->reachedAt.reset();
 }
 
 // Within one request time-out of the controller's last answer: a command then
 // goes straight to its request (one request instead of two beside a slow
 // controller), and a lost connection shows in that request's result.
-bool DeviceOperationModel::reachedRecently() const {
-  std::lock_guard<std::recursive_mutex> lock(d->lock);
-  return d->reachedAt &&
-         std::chrono::steady_clock::now() - *d->reachedAt < std::chrono::milliseconds(kRequestTimeoutMs);
-}
-
-void DeviceOperationModel::logNotConnected() {
-  std::lock_guard<std::recursive_mutex> lock(d->lock);
-  WELD_AGENT_LOG("The velk control is not connected: " + d->hostIp + "," + std::to_string(d->hostPort));
-}
-
-std::string DeviceOperationModel::getHostConnectResult() {
-  std::lock_guard<std::recursive_mutex> lock(d->lock);
-  switch (d->lastConnectionResult) {
-  case tesk::common_interface::ConnectionDenied: return "The connection to the host is denied";
-  case 0: return "Host: OK";
-  case tesk::common_interface::VersionMismatch: return "The SDK version is not compatible with the server version";
-  default: return "Unknown error";
-  }
-}
-
-int DeviceOperationModel::setHost(const std::string &ip, int port) {
-  if (!isDottedIpv4(ip) || !isPort(port))
-    return -3;
-  {
+bool DeviceOperationModel::reachedRecently() const
+{
     std::lock_guard<std::recursive_mutex> lock(d->lock);
-    if (ip == d->hostIp && port == d->hostPort)
-      return 0;
-    d->hostIp = ip;
-    d->hostPort = port;
-    d->reachedAt.reset();
-  }
-  return disconnectHost();
+    return d->reachedAt
+        && std::chrono::steady_clock::now() - *d->reachedAt < std::chrono::milliseconds(kRequestTimeoutMs);
 }
 
-int DeviceOperationModel::disconnectHost() {
-  auto turn = d->gate.enter();
-  if (!turn)
-    return tesk::common_interface::RequestTimeout;
-  return guarded("disconnectHost", static_cast<int>(tesk::common_interface::NotConnected), [this] {
-    int result = 0;
-    if (controller().hasLogined())
-      result = controller().logout();
-    if (controller().hasConnected())
-      result = controller().disconnect();
-    return result;
-  });
-}
-
-std::string DeviceOperationModel::getHostIP() {
-  std::lock_guard<std::recursive_mutex> lock(d->lock);
-  return d->hostIp;
-}
-
-int DeviceOperationModel::getHostPort() {
-  std::lock_guard<std::recursive_mutex> lock(d->lock);
-  return d->hostPort;
-}
-
-bool DeviceOperationModel::getHostConnectStatus() {
-  auto turn = d->gate.enter();
-  return turn && guarded("getHostConnectStatus", false, [this] { return controller().hasConnected(); });
-}
-
-bool DeviceOperationModel::getHostLoginStatus() {
-  auto turn = d->gate.enter();
-  return turn && guarded("getHostLoginStatus", false, [this] { return controller().hasLogined(); });
-}
-
-int DeviceOperationModel::deviceIsConnectedNormally() {
-  {
+void DeviceOperationModel::logNotConnected()
+{
     std::lock_guard<std::recursive_mutex> lock(d->lock);
-    if (!d->device)
-      return 1;
-  }
-  return isHostAccesible() ? 6 : -1;
+    WELD_AGENT_LOG("The velk control is not connected: " + d->hostIp + "," + std::to_string(d->hostPort));
 }
 
-void DeviceOperationModel::getArcInitiationSuccessSignal() {}
-
-void DeviceOperationModel::shutdown() {
-  stop();
-  disconnect();
-  disconnectHost();
-}
-
-bool DeviceOperationModel::isDottedIpv4(const std::string &text) {
-  int parts = 0;
-  std::size_t at = 0;
-  while (at <= text.size()) {
-    std::size_t digits = 0;
-    int value = 0;
-    while (at + digits < text.size() && text[at + digits] >= '0' && text[at + digits] <= '9' && digits < 4) {
-      value = value * 10 + (text[at + digits] - '0');
-      ++digits;
+std::string DeviceOperationModel::getHostConnectResult()
+{
+    std::lock_guard<std::recursive_mutex> lock(d->lock);
+    switch (d->lastConnectionResult) {
+    case tesk::common_interface::ConnectionDenied:
+        return "The connection to the host is denied";
+    case 0:
+        return "Host: OK";
+    case tesk::common_interface::VersionMismatch:
+        return "The SDK version is not compatible with the server version";
+    default:
+        return "Unknown error";
     }
-    if (digits == 0 || digits > 3 || value > 255)
-      return false;
-    ++parts;
-    at += digits;
-    if (at == text.size())
-      return parts == 4;
-    if (text[at] != '.' || parts == 4)
-      return false;
-    ++at;
-  }
-  return false;
+}
+
+int DeviceOperationModel::setHost(const std::string& ip, int port)
+{
+    if (!isDottedIpv4(ip) || !isPort(port))
+        return -3;
+    {
+        std::lock_guard<std::recursive_mutex> lock(d->lock);
+        if (ip == d->hostIp && port == d->hostPort)
+            return 0;
+        d->hostIp = ip;
+        d->hostPort = port;
+        d->reachedAt.reset();
+    }
+    return disconnectHost();
+}
+
+int DeviceOperationModel::disconnectHost()
+{
+    auto turn = d->gate.enter();
+    if (!turn)
+        return tesk::common_interface::RequestTimeout;
+    return guarded("disconnectHost", static_cast<int>(tesk::common_interface::NotConnected), [this] {
+        int result = 0;
+        if (controller().hasLogined())
+            result = controller().logout();
+        if (controller().hasConnected())
+            result = controller().disconnect();
+        return result;
+    });
+}
+
+std::string DeviceOperationModel::getHostIP()
+{
+    std::lock_guard<std::recursive_mutex> lock(d->lock);
+    return d->hostIp;
+}
+
+int DeviceOperationModel::getHostPort()
+{
+    std::lock_guard<std::recursive_mutex> lock(d->lock);
+    return d->hostPort;
+}
+
+bool DeviceOperationModel::getHostConnectStatus()
+{
+    auto turn = d->gate.enter();
+    return turn && guarded("getHostConnectStatus", false, [this] { return controller().hasConnected(); });
+}
+
+bool DeviceOperationModel::getHostLoginStatus()
+{
+    auto turn = d->gate.enter();
+    return turn && guarded("getHostLoginStatus", false, [this] { return controller().hasLogined(); });
+}
+
+int DeviceOperationModel::deviceIsConnectedNormally()
+{
+    {
+        std::lock_guard<std::recursive_mutex> lock(d->lock);
+        if (!d->device)
+            return 1;
+    }
+    return isHostAccesible() ? 6 : -1;
+}
+
+void DeviceOperationModel::getArcInitiationSuccessSignal()
+{ }
+
+void DeviceOperationModel::shutdown()
+{
+    stop();
+    disconnect();
+    disconnectHost();
+}
+
+bool DeviceOperationModel::isDottedIpv4(const std::string& text)
+{
+    int parts = 0;
+    std::size_t at = 0;
+    while (at <= text.size()) {
+        std::size_t digits = 0;
+        int value = 0;
+        while (at + digits < text.size() && text[at + digits] >= '0' && text[at + digits] <= '9' && digits < 4) {
+            value = value * 10 + (text[at + digits] - '0');
+            ++digits;
+        }
+        if (digits == 0 || digits > 3 || value > 255)
+            return false;
+        ++parts;
+        at += digits;
+        if (at == text.size())
+            return parts == 4;
+        if (text[at] != '.' || parts == 4)
+            return false;
+        ++at;
+    }
+    return false;
 }
 
 // ---------------------------------------------------------------- welder signals
 
-std::string DeviceOperationModel::getDeviceIpPort() {
-  std::lock_guard<std::recursive_mutex> lock(d->lock);
-  return d->deviceIp + "," + std::to_string(d->devicePort);
-}
-
-void DeviceOperationModel::addModbusSignal(int address, const std::string &name) {
-  auto turn = d->gate.enter();
-  if (!turn)
-    throw tesk::common_interface::VelkException(tesk::common_interface::RequestTimeout, "controller busy");
-  std::string robotName;
-  {
+std::string DeviceOperationModel::getDeviceIpPort()
+{
     std::lock_guard<std::recursive_mutex> lock(d->lock);
-    robotName = d->robotName;
-  }
-  controller().getRegisterControl()->modbusAddSignal(getDeviceIpPort(), kModbusSlave, address, ModbusOutput, name,
-                                                     false);
-  controller().getRegisterControl()->modbusSetOutputRunstate(robotName, name,
-                                                             tesk::common_interface::StandardOutputRunState::None);
-  {
-    std::lock_guard<std::recursive_mutex> lock(d->lock);
-    d->rememberedSignals.insert(name);
-  }
-  WELD_AGENT_LOG("Add signal: " + name + " addr: " + std::to_string(address));
+    return d->deviceIp + "," + std::to_string(d->devicePort);
 }
 
-void DeviceOperationModel::addModbusSignalInput(int address, const std::string &name) {
-  auto turn = d->gate.enter();
-  if (!turn)
-    throw tesk::common_interface::VelkException(tesk::common_interface::RequestTimeout, "controller busy");
-  controller().getRegisterControl()->modbusAddSignal(getDeviceIpPort(), kModbusSlave, address, ModbusInput, name,
-                                                     false);
+void DeviceOperationModel::addModbusSignal(int address, const std::string& name)
+{
+    auto turn = d->gate.enter();
+    if (!turn)
+        throw tesk::common_interface::VelkException(tesk::common_interface::RequestTimeout, "controller busy");
+    std::string robotName;
+    {
+        std::lock_guard<std::recursive_mutex> lock(d->lock);
+        robotName = d->robotName;
+    }
+    controller().getRegisterControl()->modbusAddSignal(
+        getDeviceIpPort(), kModbusSlave, address, ModbusOutput, name, false);
+    controller().getRegisterControl()->modbusSetOutputRunstate(
+        robotName, name, tesk::common_interface::StandardOutputRunState::None);
+    {
+        std::lock_guard<std::recursive_mutex> lock(d->lock);
+        d->rememberedSignals.insert(name);
+    }
+    WELD_AGENT_LOG("Add signal: " + name + " addr: " + std::to_string(address));
 }
 
-void DeviceOperationModel::addModbusSignalregisterInput(int address, const std::string &name) {
-  auto turn = d->gate.enter();
-  if (!turn)
-    throw tesk::common_interface::VelkException(tesk::common_interface::RequestTimeout, "controller busy");
-  controller().getRegisterControl()->modbusAddSignal(getDeviceIpPort(), kModbusSlave, address, ModbusInputRegister,
-                                                     name, false);
+void DeviceOperationModel::addModbusSignalInput(int address, const std::string& name)
+{
+    auto turn = d->gate.enter();
+    if (!turn)
+        throw tesk::common_interface::VelkException(tesk::common_interface::RequestTimeout, "controller busy");
+    controller().getRegisterControl()->modbusAddSignal(
+        getDeviceIpPort(), kModbusSlave, address, ModbusInput, name, false);
 }
 
-int DeviceOperationModel::checkAllModbusSignal(const std::vector<std::string> &present) {
-  return checkSignals(present, ControllerGate::Priority::Caller);
+void DeviceOperationModel::addModbusSignalregisterInput(int address, const std::string& name)
+{
+    auto turn = d->gate.enter();
+    if (!turn)
+        throw tesk::common_interface::VelkException(tesk::common_interface::RequestTimeout, "controller busy");
+    controller().getRegisterControl()->modbusAddSignal(
+        getDeviceIpPort(), kModbusSlave, address, ModbusInputRegister, name, false);
+}
+
+int DeviceOperationModel::checkAllModbusSignal(const std::vector<std::string>& present)
+{
+    return checkSignals(present, ControllerGate::Priority::Caller);
 }
 
 // A caller's check holds one turn for the whole walk, so it ends within its
 // time; the loop's check takes a turn per signal and lets callers in between.
-int DeviceOperationModel::checkSignals(const std::vector<std::string> &present, ControllerGate::Priority priority) {
-  std::shared_ptr<AbstractDevice> device;
-  {
-    std::lock_guard<std::recursive_mutex> lock(d->lock);
-    device = d->device;
-  }
-  if (!device)
-    return 1;
-  std::optional<ControllerGate::Turn> whole;
-  if (priority == ControllerGate::Priority::Caller) {
-    whole.emplace(d->gate.enter(priority));
-    if (!*whole) {
-      logNotConnected();
-      return -1;
-    }
-  }
-  if (!hostAccessible(priority))
-    return -1;
-  return guarded("checkAllModbusSignal", -1, [&] {
-    for (const auto &signal : kSignals) {
-      if (exist(present, signal.name))
-        continue;
-      const int address = ((*device).*signal.address)();
-      auto turn = d->gate.enter(priority);
-      if (!turn)
-        return -1;
-      switch (signal.kind) {
-      case ModbusOutput: addModbusSignal(address, signal.name); break;
-      case ModbusInput: addModbusSignalInput(address, signal.name); break;
-      default: addModbusSignalregisterInput(address, signal.name); break;
-      }
-    }
-    return 0;
-  });
-}
-
-int DeviceOperationModel::addAllModbusSignal() {
-  checkAllModbusSignal({});
-  return 0;
-}
-
-int DeviceOperationModel::deleteAllModbusSignal() {
-  {
-    std::lock_guard<std::recursive_mutex> lock(d->lock);
-    if (!d->device)
-      return 1;
-  }
-  auto turn = d->gate.enter();
-  if (!turn) {
-    logNotConnected();
-    return -1;
-  }
-  if (!isHostAccesible())
-    return -1;
-  return guarded("deleteAllModbusSignal", -1, [this] {
-    // Forget each name only once the controller took the deletion, so a
-    // failure part-way leaves the rest remembered for the next attempt.
-    for (;;) {
-      std::string name;
-      {
+int DeviceOperationModel::checkSignals(const std::vector<std::string>& present, ControllerGate::Priority priority)
+{
+    std::shared_ptr<AbstractDevice> device;
+    {
         std::lock_guard<std::recursive_mutex> lock(d->lock);
-        if (d->rememberedSignals.empty())
-          break;
-        name = *d->rememberedSignals.begin();
-      }
-      controller().getRegisterControl()->modbusDeleteSignal(name);
-      WELD_AGENT_LOG("Delete signal: " + name);
-      std::lock_guard<std::recursive_mutex> lock(d->lock);
-      d->rememberedSignals.erase(name);
+        device = d->device;
     }
+    if (!device)
+        return 1;
+    std::optional<ControllerGate::Turn> whole;
+    if (priority == ControllerGate::Priority::Caller) {
+        whole.emplace(d->gate.enter(priority));
+        if (!*whole) {
+            logNotConnected();
+            return -1;
+        }
+    }
+    if (!hostAccessible(priority))
+        return -1;
+    return guarded("checkAllModbusSignal", -1, [&] {
+        for (const auto& signal : kSignals) {
+            if (exist(present, signal.name))
+                continue;
+            const int address = ((*device).*signal.address)();
+            auto turn = d->gate.enter(priority);
+            if (!turn)
+                return -1;
+            switch (signal.kind) {
+            case ModbusOutput:
+                addModbusSignal(address, signal.name);
+                break;
+            case ModbusInput:
+                addModbusSignalInput(address, signal.name);
+                break;
+            default:
+                addModbusSignalregisterInput(address, signal.name);
+                break;
+            }
+        }
+        return 0;
+    });
+}
+
+int DeviceOperationModel::addAllModbusSignal()
+{
+    checkAllModbusSignal({});
     return 0;
-  });
+}
+
+int DeviceOperationModel::deleteAllModbusSignal()
+{
+    {
+        std::lock_guard<std::recursive_mutex> lock(d->lock);
+        if (!d->device)
+            return 1;
+    }
+    auto turn = d->gate.enter();
+    if (!turn) {
+        logNotConnected();
+        return -1;
+    }
+    if (!isHostAccesible())
+        return -1;
+    return guarded("deleteAllModbusSignal", -1, [this] {
+        // Forget each name only once the controller took the deletion, so a
+        // failure part-way leaves the rest remembered for the next attempt.
+        for (;;) {
+            std::string name;
+            {
+                std::lock_guard<std::recursive_mutex> lock(d->lock);
+                if (d->rememberedSignals.empty())
+                    break;
+                name = *d->rememberedSignals.begin();
+            }
+            controller().getRegisterControl()->modbusDeleteSignal(name);
+            WELD_AGENT_LOG("Delete signal: " + name);
+            std::lock_guard<std::recursive_mutex> lock(d->lock);
+            d->rememberedSignals.erase(name);
+        }
+        return 0;
+    });
 }
 
 // The welder moves as a whole: the outputs are deleted (and forgotten), then
 // the inputs, which nobody remembers; the loop adds all of them again under
 // the new device key.
-int DeviceOperationModel::setDeviceIpPort(const std::string &ip, int port) {
-  if (!isDottedIpv4(ip) || !isPort(port))
-    return -3;
-  {
+int DeviceOperationModel::setDeviceIpPort(const std::string& ip, int port)
+{
+    if (!isDottedIpv4(ip) || !isPort(port))
+        return -3;
+    {
+        std::lock_guard<std::recursive_mutex> lock(d->lock);
+        if (ip == d->deviceIp && port == d->devicePort)
+            return 0;
+        d->deviceIp = ip;
+        d->devicePort = port;
+    }
+    WELD_AGENT_LOG("Set ip,port success: " + getDeviceIpPort());
+    auto turn = d->gate.enter();
+    if (!turn)
+        logNotConnected();
+    else if (deleteAllModbusSignal() == 0) {
+        guarded("setDeviceIpPort", 0, [this] {
+            for (const auto& signal : kSignals) {
+                if (signal.kind == ModbusOutput)
+                    continue;
+                controller().getRegisterControl()->modbusDeleteSignal(signal.name);
+                WELD_AGENT_LOG(std::string("Delete signal: ") + signal.name);
+            }
+            return 0;
+        });
+    }
+    return 0;
+}
+
+std::string DeviceOperationModel::getDeviceIP()
+{
     std::lock_guard<std::recursive_mutex> lock(d->lock);
-    if (ip == d->deviceIp && port == d->devicePort)
-      return 0;
-    d->deviceIp = ip;
-    d->devicePort = port;
-  }
-  WELD_AGENT_LOG("Set ip,port success: " + getDeviceIpPort());
-  auto turn = d->gate.enter();
-  if (!turn)
-    logNotConnected();
-  else if (deleteAllModbusSignal() == 0) {
-    guarded("setDeviceIpPort", 0, [this] {
-      for (const auto &signal : kSignals) {
-        if (signal.kind == ModbusOutput)
-          continue;
-        controller().getRegisterControl()->modbusDeleteSignal(signal.name);
-        WELD_AGENT_LOG(std::string("Delete signal: ") + signal.name);
-      }
-      return 0;
-    });
-  }
-  return 0;
+    return d->deviceIp;
 }
 
-std::string DeviceOperationModel::getDeviceIP() {
-  std::lock_guard<std::recursive_mutex> lock(d->lock);
-  return d->deviceIp;
+int DeviceOperationModel::getDevicePort()
+{
+    std::lock_guard<std::recursive_mutex> lock(d->lock);
+    return d->devicePort;
 }
 
-int DeviceOperationModel::getDevicePort() {
-  std::lock_guard<std::recursive_mutex> lock(d->lock);
-  return d->devicePort;
-}
-
-bool DeviceOperationModel::exist(const std::vector<std::string> &list, const std::string &value) {
-  return std::find(list.begin(), list.end(), value) != list.end();
+bool DeviceOperationModel::exist(const std::vector<std::string>& list, const std::string& value)
+{
+    return std::find(list.begin(), list.end(), value) != list.end();
 }
 
 // ---------------------------------------------------------------- protocol selection
 
-std::set<std::string> DeviceOperationModel::supportedVendors() { return DeviceRegistry::Instance().allNames(); }
-
-std::string DeviceOperationModel::getVendorName() {
-  std::lock_guard<std::recursive_mutex> lock(d->lock);
-  return d->device ? d->device->vendorName() : std::string();
+std::set<std::string> DeviceOperationModel::supportedVendors()
+{
+    return DeviceRegistry::Instance().allNames();
 }
 
-int DeviceOperationModel::setVendorName(const std::string &name) {
-  std::lock_guard<std::mutex> heartbeat(heartbeatLock_);
-  if (name == kDirectDriverVendor) {
-    selectDirectDriver();
-    return 0;
-  }
-  stopHeartbeat();
-
-  {
+std::string DeviceOperationModel::getVendorName()
+{
     std::lock_guard<std::recursive_mutex> lock(d->lock);
-    if (d->device && d->device->vendorName() == name) {
-      d->vendorName = name;
-      WELD_AGENT_LOG("The vendor agreement has been set to " + name);
-      return 0;
+    return d->device ? d->device->vendorName() : std::string();
+}
+
+int DeviceOperationModel::setVendorName(const std::string& name)
+{
+    std::lock_guard<std::mutex> heartbeat(heartbeatLock_);
+    if (name == kDirectDriverVendor) {
+        selectDirectDriver();
+        return 0;
     }
-    if (!d->device && name.empty()) {
-      WELD_AGENT_LOG("The vendor agreement has been set to " + name);
-      return 0;
+    stopHeartbeat();
+
+    {
+        std::lock_guard<std::recursive_mutex> lock(d->lock);
+        if (d->device && d->device->vendorName() == name) {
+            d->vendorName = name;
+            WELD_AGENT_LOG("The vendor agreement has been set to " + name);
+            return 0;
+        }
+        if (!d->device && name.empty()) {
+            WELD_AGENT_LOG("The vendor agreement has been set to " + name);
+            return 0;
+        }
+        d->device = DeviceRegistry::Instance().create(name);
+        if (!d->device) {
+            WELD_AGENT_LOG("Set the vendor agreement to " + name + "error!");
+            return -1;
+        }
+        d->vendorName = d->device->vendorName();
     }
-    d->device = DeviceRegistry::Instance().create(name);
-    if (!d->device) {
-      WELD_AGENT_LOG("Set the vendor agreement to " + name + "error!");
-      return -1;
-    }
-    d->vendorName = d->device->vendorName();
-  }
-  // Not under the model lock: the check waits for the controller.
-  checkAllModbusSignal({});
-  WELD_AGENT_LOG("Set the vendor agreement to " + name);
-  return 0;
+    // Not under the model lock: the check waits for the controller.
+    checkAllModbusSignal({});
+    WELD_AGENT_LOG("Set the vendor agreement to " + name);
+    return 0;
 }
 
 // ---------------------------------------------------------------- direct driver
 
-bool DeviceOperationModel::directDriverMode() const {
-  std::lock_guard<std::recursive_mutex> lock(d->lock);
-  return d->vendorName == kDirectDriverVendor;
-}
-
-void DeviceOperationModel::selectDirectDriver() {
-  {
+bool DeviceOperationModel::directDriverMode() const
+{
     std::lock_guard<std::recursive_mutex> lock(d->lock);
-    d->vendorName = kDirectDriverVendor;
-  }
-  {
-    std::lock_guard<std::mutex> driver(d->driverLock);
-    guarded("direct driver selection", 0, [this] {
-      machine_->createWeldingMachine(WeldingMachineType::DigitalInverter);
-      const std::string ip = kDirectDriverIp;
-      const int port = kDirectDriverPort;
-      const int slave = 0;
-      machine_->connect(ip, port, slave);
-      machine_->robotReady();
-      const WorkingMode mode = WorkingMode::RobotNetwork;
-      machine_->setWorkingMode(mode);
-      return 0;
-    });
-  }
-  stopHeartbeat();
-  startHeartbeat();
+    return d->vendorName == kDirectDriverVendor;
 }
 
-void DeviceOperationModel::startHeartbeat() {
-  heartbeatStop_ = false;
-  heartbeat_ = std::thread([this] {
-    while (!heartbeatStop_) {
-      {
-        std::lock_guard<std::mutex> driver(d->driverLock);
-        guarded("heartbeat", 0, [this] {
-          bool ready = true;
-          return machine_->robotIsReady(ready);
-        });
-      }
-      std::this_thread::sleep_for(std::chrono::microseconds(200000));
+void DeviceOperationModel::selectDirectDriver()
+{
+    {
+        std::lock_guard<std::recursive_mutex> lock(d->lock);
+        d->vendorName = kDirectDriverVendor;
     }
-  });
-  heartbeatRunning_ = true;
+    {
+        std::lock_guard<std::mutex> driver(d->driverLock);
+        guarded("direct driver selection", 0, [this] {
+            machine_->createWeldingMachine(WeldingMachineType::DigitalInverter);
+            const std::string ip = kDirectDriverIp;
+            const int port = kDirectDriverPort;
+            const int slave = 0;
+            machine_->connect(ip, port, slave);
+            machine_->robotReady();
+            const WorkingMode mode = WorkingMode::RobotNetwork;
+            machine_->setWorkingMode(mode);
+            return 0;
+        });
+    }
+    stopHeartbeat();
+    startHeartbeat();
 }
 
-void DeviceOperationModel::stopHeartbeat() {
-  if (!heartbeatRunning_)
-    return;
-  heartbeatStop_ = true;
-  if (heartbeat_.joinable())
-    heartbeat_.join();
-  heartbeatRunning_ = false;
+void DeviceOperationModel::startHeartbeat()
+{
+    heartbeatStop_ = false;
+    heartbeat_ = std::thread([this] {
+        while (!heartbeatStop_) {
+            {
+                std::lock_guard<std::mutex> driver(d->driverLock);
+                guarded("heartbeat", 0, [this] {
+                    bool ready = true;
+                    return machine_->robotIsReady(ready);
+                });
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(200000));
+        }
+    });
+    heartbeatRunning_ = true;
 }
 
-int DeviceOperationModel::disconnect() {
-  std::lock_guard<std::mutex> heartbeat(heartbeatLock_);
-  stopHeartbeat();
-  return 0;
+void DeviceOperationModel::stopHeartbeat()
+{
+    if (!heartbeatRunning_)
+        return;
+    heartbeatStop_ = true;
+    if (heartbeat_.joinable())
+        heartbeat_.join();
+    heartbeatRunning_ = false;
+}
+
+int DeviceOperationModel::disconnect()
+{
+    std::lock_guard<std::mutex> heartbeat(heartbeatLock_);
+    stopHeartbeat();
+    return 0;
 }

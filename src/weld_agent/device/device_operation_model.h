@@ -37,124 +37,125 @@ class RpcClient;
 // must not hold up a caller behind the loop. Requests to the controller take
 // turns (ControllerGate); a caller that cannot be served within the request
 // time-out is answered as for an unreachable controller.
-class DeviceOperationModel {
+class DeviceOperationModel
+{
 public:
-  // Full scale of the welder's set-points.
-  static constexpr int kMaxCurrent = 550;
-  static constexpr int kMaxVoltage = 50;
-  static bool currentInRange(int amperes) { return amperes >= 0 && amperes <= kMaxCurrent; }
-  static bool voltageInRange(int volts) { return volts >= 0 && volts <= kMaxVoltage; }
-  // Addresses of the controller and the welder: a dotted IPv4 address and a
-  // port from 1 to 65535.
-  static bool isDottedIpv4(const std::string &text);
-  static bool isPort(int port) { return port >= 1 && port <= 65535; }
-  // Every controller request is answered (or given up) within this time.
-  static constexpr int kRequestTimeoutMs = 5000;
+    // Full scale of the welder's set-points.
+    static constexpr int kMaxCurrent = 550;
+    static constexpr int kMaxVoltage = 50;
+    static bool currentInRange(int amperes) { return amperes >= 0 && amperes <= kMaxCurrent; }
+    static bool voltageInRange(int volts) { return volts >= 0 && volts <= kMaxVoltage; }
+    // Addresses of the controller and the welder: a dotted IPv4 address and a
+    // port from 1 to 65535.
+    static bool isDottedIpv4(const std::string& text);
+    static bool isPort(int port) { return port >= 1 && port <= 65535; }
+    // Every controller request is answered (or given up) within this time.
+    static constexpr int kRequestTimeoutMs = 5000;
 
-  // The process-wide model, logging in with the credentials from the
-  // environment (see ControllerCredentials).
-  static DeviceOperationModel &Instance();
+    // The process-wide model, logging in with the credentials from the
+    // environment (see ControllerCredentials).
+    static DeviceOperationModel& Instance();
 
-  explicit DeviceOperationModel(weld_agent::ControllerCredentials credentials);
-  ~DeviceOperationModel();
-  DeviceOperationModel(const DeviceOperationModel &) = delete;
-  DeviceOperationModel &operator=(const DeviceOperationModel &) = delete;
+    explicit DeviceOperationModel(weld_agent::ControllerCredentials credentials);
+    ~DeviceOperationModel();
+    DeviceOperationModel(const DeviceOperationModel&) = delete;
+    DeviceOperationModel& operator=(const DeviceOperationModel&) = delete;
 
-  // The control loop: once a second, reconnect when needed and keep the
-  // welder's signals registered. Returns 0 once stop() is called.
-  int exec();
-  void stop();
+    // The control loop: once a second, reconnect when needed and keep the
+    // welder's signals registered. Returns 0 once stop() is called.
+    int exec();
+    void stop();
 
-  // Controller connection
-  int connectHost(const std::string &ip, int port, int timeoutMs);
-  bool isHostAccesible();
-  std::string getHostConnectResult();
-  int setHost(const std::string &ip, int port);
-  std::string getHostIP();
-  int getHostPort();
-  int disconnectHost();
-  bool getHostConnectStatus();
-  bool getHostLoginStatus();
-  int deviceIsConnectedNormally();
-  void getArcInitiationSuccessSignal();
+    // Controller connection
+    int connectHost(const std::string& ip, int port, int timeoutMs);
+    bool isHostAccesible();
+    std::string getHostConnectResult();
+    int setHost(const std::string& ip, int port);
+    std::string getHostIP();
+    int getHostPort();
+    int disconnectHost();
+    bool getHostConnectStatus();
+    bool getHostLoginStatus();
+    int deviceIsConnectedNormally();
+    void getArcInitiationSuccessSignal();
 
-  // Welder signals on the controller
-  std::string getDeviceIpPort();
-  void addModbusSignal(int address, const std::string &name);
-  void addModbusSignalInput(int address, const std::string &name);
-  void addModbusSignalregisterInput(int address, const std::string &name);
-  int checkAllModbusSignal(const std::vector<std::string> &present);
-  int addAllModbusSignal();
-  int deleteAllModbusSignal();
-  int setDeviceIpPort(const std::string &ip, int port);
-  std::string getDeviceIP();
-  int getDevicePort();
-  static bool exist(const std::vector<std::string> &list, const std::string &value);
+    // Welder signals on the controller
+    std::string getDeviceIpPort();
+    void addModbusSignal(int address, const std::string& name);
+    void addModbusSignalInput(int address, const std::string& name);
+    void addModbusSignalregisterInput(int address, const std::string& name);
+    int checkAllModbusSignal(const std::vector<std::string>& present);
+    int addAllModbusSignal();
+    int deleteAllModbusSignal();
+    int setDeviceIpPort(const std::string& ip, int port);
+    std::string getDeviceIP();
+    int getDevicePort();
+    static bool exist(const std::vector<std::string>& list, const std::string& value);
 
-  // Welder protocol selection
-  std::set<std::string> supportedVendors();
-  std::string getVendorName();
-  int setVendorName(const std::string &name);
+    // Welder protocol selection
+    std::set<std::string> supportedVendors();
+    std::string getVendorName();
+    int setVendorName(const std::string& name);
 
-  // Welder commands
-  int robotReady(int state);
-  int setWeldingStatus(int state);
-  int setGasStatus(int state);
-  int setInchingWireFeed(int state);
-  int setReverseWireFeed(int state);
-  int errReset(int state);
-  int setCurrent(int amperes);
-  int setVoltage(int volts);
-  int setVoltageSeparationModel(int volts);
-  int resetAddrToZero(int value);
-  int setPowerWorkingModel(int on, int type);
-  int getArcSuccessful();
-  int getInWeldingStatus();
-  int getCommunicationReady();
-  double getCurrent();
-  double getVoltage();
+    // Welder commands
+    int robotReady(int state);
+    int setWeldingStatus(int state);
+    int setGasStatus(int state);
+    int setInchingWireFeed(int state);
+    int setReverseWireFeed(int state);
+    int errReset(int state);
+    int setCurrent(int amperes);
+    int setVoltage(int volts);
+    int setVoltageSeparationModel(int volts);
+    int resetAddrToZero(int value);
+    int setPowerWorkingModel(int on, int type);
+    int getArcSuccessful();
+    int getInWeldingStatus();
+    int getCommunicationReady();
+    double getCurrent();
+    double getVoltage();
 
-  // Stops the direct driver's heartbeat.
-  int disconnect();
-  // The orderly end: the loop stops, the heartbeat stops, the controller
-  // login is given up.
-  void shutdown();
+    // Stops the direct driver's heartbeat.
+    int disconnect();
+    // The orderly end: the loop stops, the heartbeat stops, the controller
+    // login is given up.
+    void shutdown();
 
 private:
-  struct Private;
+    struct Private;
 
-  void runLoopPass();
-  bool loopRunning() const;
-  bool hostAccessible(ControllerGate::Priority priority);
-  void logNotConnected();
-  // The controller answered (or was found gone) just now.
-  void noteReached(bool reached);
-  bool reachedRecently() const;
-  int checkSignals(const std::vector<std::string> &present, ControllerGate::Priority priority);
-  // The controller client for one request within the calling thread's turn:
-  // its time-out is what is left of the turn. Throws VelkException
-  // (RequestTimeout) when nothing is left.
-  tesk::velk_sdk::RpcClient &controller();
-  bool directDriverMode() const;
-  void selectDirectDriver();
-  void startHeartbeat();
-  void stopHeartbeat();
-  using DriverCall = std::function<void(WeldingMachine &)>;
-  using ControllerAction = std::function<int(tesk::common_interface::RegisterControl &)>;
-  using RegisterAddress = int (AbstractDevice::*)() const;
+    void runLoopPass();
+    bool loopRunning() const;
+    bool hostAccessible(ControllerGate::Priority priority);
+    void logNotConnected();
+    // The controller answered (or was found gone) just now.
+    void noteReached(bool reached);
+    bool reachedRecently() const;
+    int checkSignals(const std::vector<std::string>& present, ControllerGate::Priority priority);
+    // The controller client for one request within the calling thread's turn:
+    // its time-out is what is left of the turn. Throws VelkException
+    // (RequestTimeout) when nothing is left.
+    tesk::velk_sdk::RpcClient& controller();
+    bool directDriverMode() const;
+    void selectDirectDriver();
+    void startHeartbeat();
+    void stopHeartbeat();
+    using DriverCall = std::function<void(WeldingMachine&)>;
+    using ControllerAction = std::function<int(tesk::common_interface::RegisterControl&)>;
+    using RegisterAddress = int (AbstractDevice::*)() const;
 
-  // The common road of a welder command: the direct driver when it is
-  // selected and the command has a driver call, else the controller.
-  int command(const char *name, const DriverCall &driverCall, const ControllerAction &action);
-  int writeOutput(const char *name, const char *signal, int state, int success, const DriverCall &driverCall);
-  int writeRegister(const char *name, RegisterAddress address, long long value, const DriverCall &driverCall);
-  int readInput(const char *signal);
-  double readMeasurement(const char *signal, double fullScale, int (WeldingMachine::*driverCall)(double &));
+    // The common road of a welder command: the direct driver when it is
+    // selected and the command has a driver call, else the controller.
+    int command(const char* name, const DriverCall& driverCall, const ControllerAction& action);
+    int writeOutput(const char* name, const char* signal, int state, int success, const DriverCall& driverCall);
+    int writeRegister(const char* name, RegisterAddress address, long long value, const DriverCall& driverCall);
+    int readInput(const char* signal);
+    double readMeasurement(const char* signal, double fullScale, int (WeldingMachine::*driverCall)(double&));
 
-  std::unique_ptr<Private> d;
-  std::unique_ptr<WeldingMachine> machine_;
-  std::atomic<bool> heartbeatStop_{false};
-  std::thread heartbeat_;
-  std::atomic<bool> heartbeatRunning_{false};
-  std::mutex heartbeatLock_;
+    std::unique_ptr<Private> d;
+    std::unique_ptr<WeldingMachine> machine_;
+    std::atomic<bool> heartbeatStop_{false};
+    std::thread heartbeat_;
+    std::atomic<bool> heartbeatRunning_{false};
+    std::mutex heartbeatLock_;
 };

@@ -21,247 +21,277 @@ namespace {
 const int kModbusSlave = 1;
 const int kWriteSingleRegister = 6;
 
-bool isOn(int state) { return state == 1; }
+bool isOn(int state)
+{
+    return state == 1;
+}
 
-bool connectionLost(int code) {
-  using namespace tesk::common_interface;
-  return code == NotConnected || code == NotLoggedIn || code == RequestTimeout;
+bool connectionLost(int code)
+{
+    using namespace tesk::common_interface;
+    return code == NotConnected || code == NotLoggedIn || code == RequestTimeout;
 }
 
 // The controller's refusal of a write is not examined, but a write that never
 // reached it must not be answered as done.
-void requireReached(int code) {
-  if (connectionLost(code))
-    throw tesk::common_interface::VelkException(code, "the controller was not reached");
+void requireReached(int code)
+{
+    if (connectionLost(code))
+        throw tesk::common_interface::VelkException(code, "the controller was not reached");
 }
 
 // Write-single-register data: register address, then value, each high byte
 // first.
-std::vector<uint8_t> registerWrite(int address, long long value) {
-  const auto reg = static_cast<uint16_t>(address);
-  const auto word = static_cast<uint16_t>(value & 0xFFFF);
-  return {static_cast<uint8_t>(reg >> 8), static_cast<uint8_t>(reg & 0xFF), static_cast<uint8_t>(word >> 8),
-          static_cast<uint8_t>(word & 0xFF)};
+std::vector<uint8_t> registerWrite(int address, long long value)
+{
+    const auto reg = static_cast<uint16_t>(address);
+    const auto word = static_cast<uint16_t>(value & 0xFFFF);
+    return {static_cast<uint8_t>(reg >> 8), static_cast<uint8_t>(reg & 0xFF), static_cast<uint8_t>(word >> 8),
+        static_cast<uint8_t>(word & 0xFF)};
 }
 
 } // namespace
 
-int DeviceOperationModel::command(const char *name, const DriverCall &driverCall, const ControllerAction &action) {
-  if (driverCall && directDriverMode()) {
-    std::lock_guard<std::mutex> driver(d->driverLock);
-    return weld_agent::guarded(name, -1, [&] {
-      driverCall(*machine_);
-      return 0;
-    });
-  }
-  {
-    std::lock_guard<std::recursive_mutex> lock(d->lock);
-    if (!d->device)
-      return 1;
-  }
-  // One turn for the check and the action: the answer comes within the
-  // request time-out, or is -1 as for an unreachable controller.
-  auto turn = d->gate.enter();
-  if (!turn) {
-    logNotConnected();
-    return -1;
-  }
-  if (!reachedRecently() && !isHostAccesible())
-    return -1;
-  try {
-    const int result = action(*controller().getRegisterControl());
-    noteReached(true);
-    return result;
-  } catch (const tesk::common_interface::VelkException &e) {
-    WELD_AGENT_LOG(std::string(name) + " failed: " + e.what());
-    if (connectionLost(e.code())) {
-      noteReached(false);
-      logNotConnected();
+int DeviceOperationModel::command(const char* name, const DriverCall& driverCall, const ControllerAction& action)
+{
+    if (driverCall && directDriverMode()) {
+        std::lock_guard<std::mutex> driver(d->driverLock);
+        return weld_agent::guarded(name, -1, [&] {
+            driverCall(*machine_);
+            return 0;
+        });
     }
-  } catch (const std::exception &e) {
-    WELD_AGENT_LOG(std::string(name) + " failed: " + e.what());
-  } catch (...) {
-    WELD_AGENT_LOG(std::string(name) + " failed");
-  }
-  return -1;
+    {
+        std::lock_guard<std::recursive_mutex> lock(d->lock);
+        if (!d->device)
+            return 1;
+    }
+    // One turn for the check and the action: the answer comes within the
+    // request time-out, or is -1 as for an unreachable controller.
+    auto turn = d->gate.enter();
+    if (!turn) {
+        logNotConnected();
+        return -1;
+    }
+    if (!reachedRecently() && !isHostAccesible())
+        return -1;
+    try {
+        const int result = action(*controller().getRegisterControl());
+        noteReached(true);
+        return result;
+    } catch (const tesk::common_interface::VelkException& e) {
+        WELD_AGENT_LOG(std::string(name) + " failed: " + e.what());
+        if (connectionLost(e.code())) {
+            noteReached(false);
+            logNotConnected();
+        }
+    } catch (const std::exception& e) {
+        WELD_AGENT_LOG(std::string(name) + " failed: " + e.what());
+    } catch (...) {
+        WELD_AGENT_LOG(std::string(name) + " failed");
+    }
+    return -1;
 }
 
-int DeviceOperationModel::writeOutput(const char *name, const char *signal, int state, int success,
-                                      const DriverCall &driverCall) {
-  return command(name, driverCall, [signal, state, success](tesk::common_interface::RegisterControl &registers) {
-    requireReached(registers.modbusSetOutputSignal(signal, isOn(state) ? 1 : 0));
-    return success;
-  });
+int DeviceOperationModel::writeOutput(
+    const char* name, const char* signal, int state, int success, const DriverCall& driverCall)
+{
+    return command(name, driverCall, [signal, state, success](tesk::common_interface::RegisterControl& registers) {
+        requireReached(registers.modbusSetOutputSignal(signal, isOn(state) ? 1 : 0));
+        return success;
+    });
 }
 
-int DeviceOperationModel::writeRegister(const char *name, RegisterAddress address, long long value,
-                                        const DriverCall &driverCall) {
-  std::shared_ptr<AbstractDevice> device;
-  {
-    std::lock_guard<std::recursive_mutex> lock(d->lock);
-    device = d->device;
-  }
-  return command(name, driverCall, [this, device, address, value](tesk::common_interface::RegisterControl &registers) {
-    if (!device)
-      return 1;
-    const int reg = ((*device).*address)();
-    requireReached(registers.modbusSendCustomCommand(getDeviceIpPort(), kModbusSlave, kWriteSingleRegister,
-                                                     registerWrite(reg, value)));
-    return 0;
-  });
+int DeviceOperationModel::writeRegister(
+    const char* name, RegisterAddress address, long long value, const DriverCall& driverCall)
+{
+    std::shared_ptr<AbstractDevice> device;
+    {
+        std::lock_guard<std::recursive_mutex> lock(d->lock);
+        device = d->device;
+    }
+    return command(
+        name, driverCall, [this, device, address, value](tesk::common_interface::RegisterControl& registers) {
+            if (!device)
+                return 1;
+            const int reg = ((*device).*address)();
+            requireReached(registers.modbusSendCustomCommand(
+                getDeviceIpPort(), kModbusSlave, kWriteSingleRegister, registerWrite(reg, value)));
+            return 0;
+        });
 }
 
-int DeviceOperationModel::robotReady(int state) {
-  return writeOutput("robotReady", "ROBOTREADY", state, 0, [state](WeldingMachine &machine) {
-    bool ready = isOn(state);
-    machine.robotIsReady(ready);
-  });
+int DeviceOperationModel::robotReady(int state)
+{
+    return writeOutput("robotReady", "ROBOTREADY", state, 0, [state](WeldingMachine& machine) {
+        bool ready = isOn(state);
+        machine.robotIsReady(ready);
+    });
 }
 
-int DeviceOperationModel::setWeldingStatus(int state) {
-  return writeOutput("setWeldingStatus", "STARTWELDING", state, 0, [state](WeldingMachine &machine) {
-    isOn(state) ? machine.startWelding() : machine.stopWelding();
-  });
+int DeviceOperationModel::setWeldingStatus(int state)
+{
+    return writeOutput("setWeldingStatus", "STARTWELDING", state, 0,
+        [state](WeldingMachine& machine) { isOn(state) ? machine.startWelding() : machine.stopWelding(); });
 }
 
-int DeviceOperationModel::setGasStatus(int state) {
-  return writeOutput("setGasStatus", "GASDETECTION", state, 0, [state](WeldingMachine &machine) {
-    isOn(state) ? machine.startGas() : machine.stopGas();
-  });
+int DeviceOperationModel::setGasStatus(int state)
+{
+    return writeOutput("setGasStatus", "GASDETECTION", state, 0,
+        [state](WeldingMachine& machine) { isOn(state) ? machine.startGas() : machine.stopGas(); });
 }
 
-int DeviceOperationModel::setInchingWireFeed(int state) {
-  return writeOutput("setInchingWireFeed", "INCHINGWIREFEEDING", state, 6, [state](WeldingMachine &machine) {
-    isOn(state) ? machine.startWireFeed() : machine.stopWireFeed();
-  });
+int DeviceOperationModel::setInchingWireFeed(int state)
+{
+    return writeOutput("setInchingWireFeed", "INCHINGWIREFEEDING", state, 6,
+        [state](WeldingMachine& machine) { isOn(state) ? machine.startWireFeed() : machine.stopWireFeed(); });
 }
 
-int DeviceOperationModel::setReverseWireFeed(int state) {
-  return writeOutput("setReverseWireFeed", "REVERSEDRAWINGANDWIREFEEDING", state, 0,
-                     [state](WeldingMachine &machine) {
-                       isOn(state) ? machine.startWireFeedBack() : machine.stopWireFeedBack();
-                     });
+int DeviceOperationModel::setReverseWireFeed(int state)
+{
+    return writeOutput("setReverseWireFeed", "REVERSEDRAWINGANDWIREFEEDING", state, 0,
+        [state](WeldingMachine& machine) { isOn(state) ? machine.startWireFeedBack() : machine.stopWireFeedBack(); });
 }
 
-int DeviceOperationModel::errReset(int state) {
-  return writeOutput("errReset", "WELDPOWERSUPPLYFAULTRESET", state, 0, {});
+int DeviceOperationModel::errReset(int state)
+{
+    return writeOutput("errReset", "WELDPOWERSUPPLYFAULTRESET", state, 0, {});
 }
 
 // A set-point outside the welder's full scale would wrap around in the 16-bit
 // register into another, possibly much larger, value: refused, nothing sent.
-int DeviceOperationModel::setCurrent(int amperes) {
-  if (!currentInRange(amperes))
-    return -3;
-  const long long value = static_cast<long long>(amperes) * 65535 / kMaxCurrent;
-  return writeRegister("setCurrent", &AbstractDevice::setCurrentAddrToZero, value, [amperes](WeldingMachine &machine) {
-    const double setPoint = amperes;
-    machine.givenCurrent(setPoint);
-  });
+int DeviceOperationModel::setCurrent(int amperes)
+{
+    if (!currentInRange(amperes))
+        return -3;
+    const long long value = static_cast<long long>(amperes) * 65535 / kMaxCurrent;
+    return writeRegister(
+        "setCurrent", &AbstractDevice::setCurrentAddrToZero, value, [amperes](WeldingMachine& machine) {
+            const double setPoint = amperes;
+            machine.givenCurrent(setPoint);
+        });
 }
 
-int DeviceOperationModel::setVoltageSeparationModel(int volts) {
-  if (!voltageInRange(volts))
-    return -3;
-  const long long value = static_cast<long long>(volts) * 65535 / kMaxVoltage;
-  return writeRegister("setVoltageSeparationModel", &AbstractDevice::setVoltageAddrZeroToZero, value,
-                       [volts](WeldingMachine &machine) {
-                         const double setPoint = volts;
-                         machine.givenVoltage(setPoint);
-                       });
+int DeviceOperationModel::setVoltageSeparationModel(int volts)
+{
+    if (!voltageInRange(volts))
+        return -3;
+    const long long value = static_cast<long long>(volts) * 65535 / kMaxVoltage;
+    return writeRegister("setVoltageSeparationModel", &AbstractDevice::setVoltageAddrZeroToZero, value,
+        [volts](WeldingMachine& machine) {
+            const double setPoint = volts;
+            machine.givenVoltage(setPoint);
+        });
 }
 
-int DeviceOperationModel::setVoltage(int volts) {
-  if (!voltageInRange(volts))
-    return -3;
-  const auto value = static_cast<long long>(std::trunc(volts * 651.87 + 348.13));
-  return writeRegister("setVoltage", &AbstractDevice::setVoltageAddrZeroToZero, value,
-                       [volts](WeldingMachine &machine) {
-                         const double setPoint = volts;
-                         machine.givenVoltage(setPoint);
-                       });
+int DeviceOperationModel::setVoltage(int volts)
+{
+    if (!voltageInRange(volts))
+        return -3;
+    const auto value = static_cast<long long>(std::trunc(volts * 651.87 + 348.13));
+    return writeRegister(
+        "setVoltage", &AbstractDevice::setVoltageAddrZeroToZero, value, [volts](WeldingMachine& machine) {
+            const double setPoint = volts;
+            machine.givenVoltage(setPoint);
+        });
 }
 
-int DeviceOperationModel::resetAddrToZero(int value) {
-  const int result = writeRegister("resetAddrToZero", &AbstractDevice::setZeroAddrToZero, 0, {});
-  if (result == 0)
-    WELD_AGENT_LOG("resetAddrToZero: " + std::to_string(value));
-  return result;
+int DeviceOperationModel::resetAddrToZero(int value)
+{
+    const int result = writeRegister("resetAddrToZero", &AbstractDevice::setZeroAddrToZero, 0, {});
+    if (result == 0)
+        WELD_AGENT_LOG("resetAddrToZero: " + std::to_string(value));
+    return result;
 }
 
-int DeviceOperationModel::setPowerWorkingModel(int on, int type) {
-  return command("setPowerWorkingModel", {}, [on, type](tesk::common_interface::RegisterControl &registers) {
-    if (type < 0 || type > 4)
-      return -3;
-    const int d = isOn(on) ? 1 : 0;
-    //                          type:  0  1  2  3  4
-    static const int mode1[] = {0, 1, 0, 1, 0};
-    static const int mode2[] = {0, 0, 1, 1, 0};
-    static const int mode3[] = {0, 0, 0, 0, 1};
-    requireReached(registers.modbusSetOutputSignal("WELDPOWERSUPPLYWORKMODE1", mode1[type] * d));
-    requireReached(registers.modbusSetOutputSignal("WELDPOWERSUPPLYWORKMODE2", mode2[type] * d));
-    requireReached(registers.modbusSetOutputSignal("WELDPOWERSUPPLYWORKMODE3", mode3[type] * d));
-    return 0;
-  });
-}
-
-int DeviceOperationModel::readInput(const char *signal) {
-  return command(signal, {}, [signal](tesk::common_interface::RegisterControl &registers) {
-    requireReached(registers.modbusSetSignalUpdateFrequency(signal, 1));
-    return registers.modbusGetSignalStatus(signal);
-  });
-}
-
-int DeviceOperationModel::getArcSuccessful() { return readInput("ARCSUCCESSFUL"); }
-int DeviceOperationModel::getInWeldingStatus() { return readInput("INWELDINGSTATUS"); }
-int DeviceOperationModel::getCommunicationReady() { return readInput("COMMUNICATIONREADY"); }
-
-double DeviceOperationModel::readMeasurement(const char *signal, double fullScale,
-                                             int (WeldingMachine::*driverCall)(double &)) {
-  {
-    std::lock_guard<std::recursive_mutex> lock(d->lock);
-    if (!d->device)
-      return 1.0;
-  }
-  std::optional<uint16_t> raw;
-  {
-    auto turn = d->gate.enter();
-    if (!turn) {
-      logNotConnected();
-      return -1.0;
-    }
-    if (!reachedRecently() && !isHostAccesible())
-      return -1.0;
-    // The welder's input registers are unsigned 16-bit: read as signed, the
-    // upper half of the range would turn into negative currents.
-    try {
-      raw = static_cast<uint16_t>(controller().getRegisterControl()->modbusGetSignalStatus(signal) & 0xFFFF);
-      noteReached(true);
-    } catch (const std::exception &e) {
-      WELD_AGENT_LOG(std::string(signal) + " failed: " + e.what());
-      const auto *velk = dynamic_cast<const tesk::common_interface::VelkException *>(&e);
-      if (velk && connectionLost(velk->code())) {
-        noteReached(false);
-        logNotConnected();
-      }
-    }
-  }
-  if (!raw)
-    return -1.0;
-  if (directDriverMode()) {
-    std::lock_guard<std::mutex> driver(d->driverLock);
-    return weld_agent::guarded(signal, -1.0, [&] {
-      double value = *raw;
-      ((*machine_).*driverCall)(value);
-      return value;
+int DeviceOperationModel::setPowerWorkingModel(int on, int type)
+{
+    return command("setPowerWorkingModel", {}, [on, type](tesk::common_interface::RegisterControl& registers) {
+        if (type < 0 || type > 4)
+            return -3;
+        const int d = isOn(on) ? 1 : 0;
+        //                          type:  0  1  2  3  4
+        static const int mode1[] = {0, 1, 0, 1, 0};
+        static const int mode2[] = {0, 0, 1, 1, 0};
+        static const int mode3[] = {0, 0, 0, 0, 1};
+        requireReached(registers.modbusSetOutputSignal("WELDPOWERSUPPLYWORKMODE1", mode1[type] * d));
+        requireReached(registers.modbusSetOutputSignal("WELDPOWERSUPPLYWORKMODE2", mode2[type] * d));
+        requireReached(registers.modbusSetOutputSignal("WELDPOWERSUPPLYWORKMODE3", mode3[type] * d));
+        return 0;
     });
-  }
-  return *raw == 0 ? 0.0 : *raw / 65535.0 * fullScale;
 }
 
-double DeviceOperationModel::getCurrent() {
-  return readMeasurement("GETCURRENTADDR", 1000.0, &WeldingMachine::weldingCurrent);
+int DeviceOperationModel::readInput(const char* signal)
+{
+    return command(signal, {}, [signal](tesk::common_interface::RegisterControl& registers) {
+        requireReached(registers.modbusSetSignalUpdateFrequency(signal, 1));
+        return registers.modbusGetSignalStatus(signal);
+    });
 }
 
-double DeviceOperationModel::getVoltage() {
-  return readMeasurement("GETVOLTAGEADDR", 100.0, &WeldingMachine::weldingVoltage);
+int DeviceOperationModel::getArcSuccessful()
+{
+    return readInput("ARCSUCCESSFUL");
+}
+int DeviceOperationModel::getInWeldingStatus()
+{
+    return readInput("INWELDINGSTATUS");
+}
+int DeviceOperationModel::getCommunicationReady()
+{
+    return readInput("COMMUNICATIONREADY");
+}
+
+double DeviceOperationModel::readMeasurement(
+    const char* signal, double fullScale, int (WeldingMachine::*driverCall)(double&))
+{
+    {
+        std::lock_guard<std::recursive_mutex> lock(d->lock);
+        if (!d->device)
+            return 1.0;
+    }
+    std::optional<uint16_t> raw;
+    {
+        auto turn = d->gate.enter();
+        if (!turn) {
+            logNotConnected();
+            return -1.0;
+        }
+        if (!reachedRecently() && !isHostAccesible())
+            return -1.0;
+        // The welder's input registers are unsigned 16-bit: read as signed, the
+        // upper half of the range would turn into negative currents.
+        try {
+            raw = static_cast<uint16_t>(controller().getRegisterControl()->modbusGetSignalStatus(signal) & 0xFFFF);
+            noteReached(true);
+        } catch (const std::exception& e) {
+            WELD_AGENT_LOG(std::string(signal) + " failed: " + e.what());
+            const auto* velk = dynamic_cast<const tesk::common_interface::VelkException*>(&e);
+            if (velk && connectionLost(velk->code())) {
+                noteReached(false);
+                logNotConnected();
+            }
+        }
+    }
+    if (!raw)
+        return -1.0;
+    if (directDriverMode()) {
+        std::lock_guard<std::mutex> driver(d->driverLock);
+        return weld_agent::guarded(signal, -1.0, [&] {
+            double value = *raw;
+            ((*machine_).*driverCall)(value);
+            return value;
+        });
+    }
+    return *raw == 0 ? 0.0 : *raw / 65535.0 * fullScale;
+}
+
+double DeviceOperationModel::getCurrent()
+{
+    return readMeasurement("GETCURRENTADDR", 1000.0, &WeldingMachine::weldingCurrent);
+}
+
+double DeviceOperationModel::getVoltage()
+{
+    return readMeasurement("GETVOLTAGEADDR", 100.0, &WeldingMachine::weldingVoltage);
 }

@@ -16,31 +16,34 @@
 #include <set>
 #include <string>
 
-struct DeviceOperationModel::Private {
-  explicit Private(weld_agent::ControllerCredentials login) : credentials(std::move(login)) {}
+struct DeviceOperationModel::Private
+{
+    explicit Private(weld_agent::ControllerCredentials login)
+        : credentials(std::move(login))
+    { }
 
-  tesk::velk_sdk::RpcClient client{0};
-  std::string hostIp = "127.0.0.1";
-  int hostPort = 30004;
-  std::string robotName;
-  int lastConnectionResult = 0;
-  std::string deviceIp = "192.168.0.2";
-  int devicePort = 502;
-  std::string vendorName = "ArtenPlus350";
-  std::shared_ptr<AbstractDevice> device;
-  std::set<std::string> rememberedSignals;
-  // When the controller last answered as logged in; empty when a request
-  // found it gone. A command made soon after needs no login check of its own.
-  std::optional<std::chrono::steady_clock::time_point> reachedAt;
-  // Guards the fields above only; never held during a controller request
-  // or a driver call.
-  std::recursive_mutex lock;
-  // Turns on the controller client, each bounded by the request time-out.
-  ControllerGate gate{std::chrono::milliseconds(kRequestTimeoutMs)};
-  // Serialises the direct driver's calls (commands and the heartbeat).
-  std::mutex driverLock;
-  bool running = false;
-  std::mutex loopLock;
-  std::condition_variable loopCondition;
-  weld_agent::ControllerCredentials credentials;
+    tesk::velk_sdk::RpcClient client{0};
+    std::string hostIp = "127.0.0.1";
+    int hostPort = 30004;
+    std::string robotName;
+    int lastConnectionResult = 0;
+    std::string deviceIp = "192.168.0.2";
+    int devicePort = 502;
+    std::string vendorName = "ArtenPlus350";
+    std::shared_ptr<AbstractDevice> device;
+    std::set<std::string> rememberedSignals;
+    // When the controller last answered as logged in; empty when a request
+    // found it gone. A command made soon after needs no login check of its own.
+    std::optional<std::chrono::steady_clock::time_point> reachedAt;
+    // Guards the fields above only; never held during a controller request
+    // or a driver call.
+    std::recursive_mutex lock;
+    // Turns on the controller client, each bounded by the request time-out.
+    ControllerGate gate{std::chrono::milliseconds(kRequestTimeoutMs)};
+    // Serialises the direct driver's calls (commands and the heartbeat).
+    std::mutex driverLock;
+    bool running = false;
+    std::mutex loopLock;
+    std::condition_variable loopCondition;
+    weld_agent::ControllerCredentials credentials;
 };

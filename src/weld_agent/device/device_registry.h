@@ -10,23 +10,26 @@
 
 // The welder protocols known by name. Filled once when first used, read-only
 // afterwards.
-class DeviceRegistry {
+class DeviceRegistry
+{
 public:
-  using Factory = std::function<std::unique_ptr<AbstractDevice>()>;
+    using Factory = std::function<std::unique_ptr<AbstractDevice>()>;
 
-  static DeviceRegistry &Instance();
+    static DeviceRegistry& Instance();
 
-  // A name that is already registered keeps its first factory.
-  template <typename T> void registerDevice(const std::string &name) {
-    factories_.emplace(name, [] { return std::make_unique<T>(); });
-  }
+    // A name that is already registered keeps its first factory.
+    template <typename T>
+    void registerDevice(const std::string& name)
+    {
+        factories_.emplace(name, [] { return std::make_unique<T>(); });
+    }
 
-  // A new protocol object, or an empty pointer for an unknown name.
-  std::unique_ptr<AbstractDevice> create(const std::string &name) const;
-  std::set<std::string> allNames() const;
+    // A new protocol object, or an empty pointer for an unknown name.
+    std::unique_ptr<AbstractDevice> create(const std::string& name) const;
+    std::set<std::string> allNames() const;
 
 private:
-  DeviceRegistry();
+    DeviceRegistry();
 
-  std::unordered_map<std::string, Factory> factories_;
+    std::unordered_map<std::string, Factory> factories_;
 };

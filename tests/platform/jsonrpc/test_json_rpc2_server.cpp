@@ -10,271 +10,295 @@ using jsonrpccxx::json;
 
 namespace {
 
-class Server2Test : public ::testing::Test {
+class Server2Test : public ::testing::Test
+{
 protected:
-  Server2Test() {
-    server.Add("add", jsonrpccxx::GetHandle(std::function<int(int, int)>([](int a, int b) { return a + b; })));
-    server.Add("half", jsonrpccxx::GetHandle(std::function<double(double)>([](double x) { return x / 2; })));
-    server.Add("negate", jsonrpccxx::GetHandle(std::function<bool(bool)>([](bool b) { return !b; })));
-    server.Add("count", jsonrpccxx::GetHandle(std::function<unsigned(unsigned)>([](unsigned x) { return x; })));
-    server.Add("getHostIP", jsonrpccxx::GetHandle(std::function<std::string()>([] { return std::string("127.0.0.1"); })));
-    server.Add("setHost",
-               jsonrpccxx::GetHandle(std::function<std::string(const std::string &, int)>(
-                   [](const std::string &ip, int port) { return ip + ":" + std::to_string(port); })),
-               {"ip", "port"});
-    server.Add("limited", jsonrpccxx::GetHandle(std::function<int(int)>([](int a) -> int {
-                 if (a > 550)
-                   throw jsonrpccxx::JsonRpcParameterException(0, "exceeds value range of 0..550");
-                 return a;
-               })));
-    server.Add("limitedNamed",
-               jsonrpccxx::GetHandle(std::function<int(int)>([](int) -> int {
-                 throw jsonrpccxx::JsonRpcParameterException(0, "exceeds value range of 0..50");
-               })),
-               {"volts"});
-    server.Add("fails", jsonrpccxx::GetHandle(std::function<int()>([]() -> int { throw std::runtime_error("boom"); })));
-    server.Add("badText", jsonrpccxx::GetHandle(std::function<std::string()>([] { return std::string("\xff\xfe"); })));
-    server.Add("run", jsonrpccxx::GetHandle(std::function<int()>([this] { return ++methodRuns; })));
-    server.AddNotification("notify", jsonrpccxx::GetNotificationHandle(std::function<void(int)>([this](int x) { notified += x; })));
-  }
+    Server2Test()
+    {
+        server.Add("add", jsonrpccxx::GetHandle(std::function<int(int, int)>([](int a, int b) { return a + b; })));
+        server.Add("half", jsonrpccxx::GetHandle(std::function<double(double)>([](double x) { return x / 2; })));
+        server.Add("negate", jsonrpccxx::GetHandle(std::function<bool(bool)>([](bool b) { return !b; })));
+        server.Add("count", jsonrpccxx::GetHandle(std::function<unsigned(unsigned)>([](unsigned x) { return x; })));
+        server.Add(
+            "getHostIP", jsonrpccxx::GetHandle(std::function<std::string()>([] { return std::string("127.0.0.1"); })));
+        server.Add("setHost",
+            jsonrpccxx::GetHandle(std::function<std::string(const std::string&, int)>(
+                [](const std::string& ip, int port) { return ip + ":" + std::to_string(port); })),
+            {"ip", "port"});
+        server.Add("limited", jsonrpccxx::GetHandle(std::function<int(int)>([](int a) -> int {
+            if (a > 550)
+                throw jsonrpccxx::JsonRpcParameterException(0, "exceeds value range of 0..550");
+            return a;
+        })));
+        server.Add("limitedNamed", jsonrpccxx::GetHandle(std::function<int(int)>([](int) -> int {
+            throw jsonrpccxx::JsonRpcParameterException(0, "exceeds value range of 0..50");
+        })),
+            {"volts"});
+        server.Add(
+            "fails", jsonrpccxx::GetHandle(std::function<int()>([]() -> int { throw std::runtime_error("boom"); })));
+        server.Add(
+            "badText", jsonrpccxx::GetHandle(std::function<std::string()>([] { return std::string("\xff\xfe"); })));
+        server.Add("run", jsonrpccxx::GetHandle(std::function<int()>([this] { return ++methodRuns; })));
+        server.AddNotification(
+            "notify", jsonrpccxx::GetNotificationHandle(std::function<void(int)>([this](int x) { notified += x; })));
+    }
 
-  json Call(const std::string &request) { return json::parse(server.HandleRequest(request)); }
+    json Call(const std::string& request) { return json::parse(server.HandleRequest(request)); }
 
-  jsonrpccxx::JsonRpc2Server server;
-  std::atomic<int> methodRuns{0};
-  std::atomic<int> notified{0};
+    jsonrpccxx::JsonRpc2Server server;
+    std::atomic<int> methodRuns{0};
+    std::atomic<int> notified{0};
 };
 
-TEST_F(Server2Test, AnswersResultsOfPositionalAndNamedCalls) {
-  struct Case {
-    const char *request;
-    json result;
-  };
-  const Case cases[] = {
-      {R"({"jsonrpc":"2.0","id":1,"method":"add","params":[41,1]})", 42},
-      {R"({"jsonrpc":"2.0","id":1,"method":"add","params":[-2147483648,0]})", -2147483648LL},
-      {R"({"jsonrpc":"2.0","id":1,"method":"add","params":[2147483647,0]})", 2147483647},
-      {R"({"jsonrpc":"2.0","id":1,"method":"half","params":[3]})", 1.5},
-      {R"({"jsonrpc":"2.0","id":1,"method":"negate","params":[true]})", false},
-      {R"({"jsonrpc":"2.0","id":1,"method":"count","params":[4294967295]})", 4294967295U},
-      {R"({"jsonrpc":"2.0","id":1,"method":"getHostIP"})", "127.0.0.1"},
-      {R"({"jsonrpc":"2.0","id":1,"method":"getHostIP","params":null})", "127.0.0.1"},
-      {R"({"jsonrpc":"2.0","id":1,"method":"getHostIP","params":[]})", "127.0.0.1"},
-      {R"({"jsonrpc":"2.0","id":1,"method":"setHost","params":["10.0.0.1",30004]})", "10.0.0.1:30004"},
-      {R"({"jsonrpc":"2.0","id":1,"method":"setHost","params":{"port":30004,"ip":"10.0.0.1","x":1}})", "10.0.0.1:30004"},
-  };
-  for (const auto &c : cases) {
+TEST_F(Server2Test, AnswersResultsOfPositionalAndNamedCalls)
+{
+    struct Case
+    {
+        const char* request;
+        json result;
+    };
+    const Case cases[] = {
+        {R"({"jsonrpc":"2.0","id":1,"method":"add","params":[41,1]})", 42},
+        {R"({"jsonrpc":"2.0","id":1,"method":"add","params":[-2147483648,0]})", -2147483648LL},
+        {R"({"jsonrpc":"2.0","id":1,"method":"add","params":[2147483647,0]})", 2147483647},
+        {R"({"jsonrpc":"2.0","id":1,"method":"half","params":[3]})", 1.5},
+        {R"({"jsonrpc":"2.0","id":1,"method":"negate","params":[true]})", false},
+        {R"({"jsonrpc":"2.0","id":1,"method":"count","params":[4294967295]})", 4294967295U},
+        {R"({"jsonrpc":"2.0","id":1,"method":"getHostIP"})", "127.0.0.1"},
+        {R"({"jsonrpc":"2.0","id":1,"method":"getHostIP","params":null})", "127.0.0.1"},
+        {R"({"jsonrpc":"2.0","id":1,"method":"getHostIP","params":[]})", "127.0.0.1"},
+        {R"({"jsonrpc":"2.0","id":1,"method":"setHost","params":["10.0.0.1",30004]})", "10.0.0.1:30004"},
+        {R"({"jsonrpc":"2.0","id":1,"method":"setHost","params":{"port":30004,"ip":"10.0.0.1","x":1}})",
+            "10.0.0.1:30004"},
+    };
+    for (const auto& c : cases) {
+        const json reply = Call(c.request);
+        EXPECT_EQ(reply.value("result", json()), c.result) << c.request;
+        EXPECT_EQ(reply["jsonrpc"], "2.0");
+        EXPECT_EQ(reply["id"], 1);
+        EXPECT_FALSE(reply.contains("error")) << reply;
+    }
+}
+
+TEST_F(Server2Test, KeepsTheIdOfTheRequest)
+{
+    EXPECT_EQ(Call(R"({"jsonrpc":"2.0","id":"abc","method":"getHostIP"})")["id"], "abc");
+    EXPECT_EQ(Call(R"({"jsonrpc":"2.0","id":null,"method":"getHostIP"})")["id"], nullptr);
+    EXPECT_EQ(Call(R"({"jsonrpc":"2.0","id":7,"method":"nope"})")["id"], 7);
+}
+
+struct ErrorCase
+{
+    const char* name;
+    const char* request;
+    int code;
+    const char* message;
+    json id;
+};
+
+void PrintTo(const ErrorCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class Server2ErrorTest : public Server2Test, public ::testing::WithParamInterface<ErrorCase>
+{ };
+
+TEST_P(Server2ErrorTest, AnswersTheError)
+{
+    const auto& c = GetParam();
     const json reply = Call(c.request);
-    EXPECT_EQ(reply.value("result", json()), c.result) << c.request;
-    EXPECT_EQ(reply["jsonrpc"], "2.0");
-    EXPECT_EQ(reply["id"], 1);
-    EXPECT_FALSE(reply.contains("error")) << reply;
-  }
+    ASSERT_TRUE(reply.contains("error")) << reply;
+    EXPECT_FALSE(reply.contains("result"));
+    EXPECT_EQ(reply["error"]["code"], c.code);
+    EXPECT_EQ(reply["error"]["message"], c.message);
+    EXPECT_EQ(reply["id"], c.id);
 }
 
-TEST_F(Server2Test, KeepsTheIdOfTheRequest) {
-  EXPECT_EQ(Call(R"({"jsonrpc":"2.0","id":"abc","method":"getHostIP"})")["id"], "abc");
-  EXPECT_EQ(Call(R"({"jsonrpc":"2.0","id":null,"method":"getHostIP"})")["id"], nullptr);
-  EXPECT_EQ(Call(R"({"jsonrpc":"2.0","id":7,"method":"nope"})")["id"], 7);
-}
-
-struct ErrorCase {
-  const char *name;
-  const char *request;
-  int code;
-  const char *message;
-  json id;
-};
-
-void PrintTo(const ErrorCase &c, std::ostream *os) { *os << c.name; }
-
-class Server2ErrorTest : public Server2Test, public ::testing::WithParamInterface<ErrorCase> {};
-
-TEST_P(Server2ErrorTest, AnswersTheError) {
-  const auto &c = GetParam();
-  const json reply = Call(c.request);
-  ASSERT_TRUE(reply.contains("error")) << reply;
-  EXPECT_FALSE(reply.contains("result"));
-  EXPECT_EQ(reply["error"]["code"], c.code);
-  EXPECT_EQ(reply["error"]["message"], c.message);
-  EXPECT_EQ(reply["id"], c.id);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Errors, Server2ErrorTest,
-    ::testing::Values(
-        ErrorCase{"TooManyArguments", R"({"jsonrpc":"2.0","id":1,"method":"limited","params":[1,2]})", -32602,
-                  "invalid parameter: expected 1 argument(s), but found 2", 1},
+INSTANTIATE_TEST_SUITE_P(Errors, Server2ErrorTest,
+    ::testing::Values(ErrorCase{"TooManyArguments", R"({"jsonrpc":"2.0","id":1,"method":"limited","params":[1,2]})",
+                          -32602, "invalid parameter: expected 1 argument(s), but found 2", 1},
         ErrorCase{"TooFewArguments", R"({"jsonrpc":"2.0","id":1,"method":"add","params":[1]})", -32602,
-                  "invalid parameter: expected 2 argument(s), but found 1", 1},
+            "invalid parameter: expected 2 argument(s), but found 1", 1},
         ErrorCase{"FractionForInt", R"({"jsonrpc":"2.0","id":1,"method":"add","params":[100.5,1]})", -32602,
-                  "invalid parameter: must be integer, but is float for parameter 0", 1},
+            "invalid parameter: must be integer, but is float for parameter 0", 1},
         ErrorCase{"WholeFloatForInt", R"({"jsonrpc":"2.0","id":1,"method":"add","params":[1,180.0]})", -32602,
-                  "invalid parameter: must be integer, but is float for parameter 1", 1},
+            "invalid parameter: must be integer, but is float for parameter 1", 1},
         ErrorCase{"ExponentForInt", R"({"jsonrpc":"2.0","id":1,"method":"add","params":[1e2,1]})", -32602,
-                  "invalid parameter: must be integer, but is float for parameter 0", 1},
+            "invalid parameter: must be integer, but is float for parameter 0", 1},
         ErrorCase{"StringForInt", R"({"jsonrpc":"2.0","id":1,"method":"add","params":["1",1]})", -32602,
-                  "invalid parameter: must be integer, but is string for parameter 0", 1},
+            "invalid parameter: must be integer, but is string for parameter 0", 1},
         ErrorCase{"NullForInt", R"({"jsonrpc":"2.0","id":1,"method":"add","params":[null,1]})", -32602,
-                  "invalid parameter: must be integer, but is null for parameter 0", 1},
+            "invalid parameter: must be integer, but is null for parameter 0", 1},
         ErrorCase{"BoolForInt", R"({"jsonrpc":"2.0","id":1,"method":"add","params":[true,1]})", -32602,
-                  "invalid parameter: must be integer, but is boolean for parameter 0", 1},
+            "invalid parameter: must be integer, but is boolean for parameter 0", 1},
         ErrorCase{"IntForString", R"({"jsonrpc":"2.0","id":1,"method":"setHost","params":[1,2]})", -32602,
-                  "invalid parameter: must be string, but is unsigned integer for parameter \"ip\"", 1},
+            "invalid parameter: must be string, but is unsigned integer for parameter \"ip\"", 1},
         ErrorCase{"StringForNamedInt", R"({"jsonrpc":"2.0","id":1,"method":"setHost","params":["a","b"]})", -32602,
-                  "invalid parameter: must be integer, but is string for parameter \"port\"", 1},
+            "invalid parameter: must be integer, but is string for parameter \"port\"", 1},
         ErrorCase{"IntForBool", R"({"jsonrpc":"2.0","id":1,"method":"negate","params":[1]})", -32602,
-                  "invalid parameter: must be boolean, but is unsigned integer for parameter 0", 1},
+            "invalid parameter: must be boolean, but is unsigned integer for parameter 0", 1},
         ErrorCase{"StringForFloat", R"({"jsonrpc":"2.0","id":1,"method":"half","params":["x"]})", -32602,
-                  "invalid parameter: must be float, but is string for parameter 0", 1},
+            "invalid parameter: must be float, but is string for parameter 0", 1},
         ErrorCase{"NegativeForUnsigned", R"({"jsonrpc":"2.0","id":1,"method":"count","params":[-1]})", -32602,
-                  "invalid parameter: must be unsigned integer, but is integer for parameter 0", 1},
+            "invalid parameter: must be unsigned integer, but is integer for parameter 0", 1},
         ErrorCase{"AboveIntRange", R"({"jsonrpc":"2.0","id":1,"method":"add","params":[2147483648,1]})", -32602,
-                  "invalid parameter: exceeds value range of integer for parameter 0", 1},
+            "invalid parameter: exceeds value range of integer for parameter 0", 1},
         ErrorCase{"BelowIntRange", R"({"jsonrpc":"2.0","id":1,"method":"add","params":[1,-2147483649]})", -32602,
-                  "invalid parameter: exceeds value range of integer for parameter 1", 1},
+            "invalid parameter: exceeds value range of integer for parameter 1", 1},
         ErrorCase{"AboveUnsignedRange", R"({"jsonrpc":"2.0","id":1,"method":"count","params":[4294967296]})", -32602,
-                  "invalid parameter: exceeds value range of unsigned integer for parameter 0", 1},
-        ErrorCase{"NamedRangeOfNamedInt", R"({"jsonrpc":"2.0","id":1,"method":"setHost","params":{"ip":"a","port":4294967296}})",
-                  -32602, "invalid parameter: exceeds value range of integer for parameter \"port\"", 1},
+            "invalid parameter: exceeds value range of unsigned integer for parameter 0", 1},
+        ErrorCase{"NamedRangeOfNamedInt",
+            R"({"jsonrpc":"2.0","id":1,"method":"setHost","params":{"ip":"a","port":4294967296}})", -32602,
+            "invalid parameter: exceeds value range of integer for parameter \"port\"", 1},
         ErrorCase{"MethodRangeCheck", R"({"jsonrpc":"2.0","id":1,"method":"limited","params":[600]})", -32602,
-                  "invalid parameter: exceeds value range of 0..550 for parameter 0", 1},
+            "invalid parameter: exceeds value range of 0..550 for parameter 0", 1},
         ErrorCase{"MethodRangeCheckNamed", R"({"jsonrpc":"2.0","id":1,"method":"limitedNamed","params":[60]})", -32602,
-                  "invalid parameter: exceeds value range of 0..50 for parameter \"volts\"", 1},
+            "invalid parameter: exceeds value range of 0..50 for parameter \"volts\"", 1},
         ErrorCase{"NamedForPositionalOnly", R"({"jsonrpc":"2.0","id":1,"method":"getHostIP","params":{}})", -32602,
-                  "invalid parameter: procedure doesn't support named parameter", 1},
+            "invalid parameter: procedure doesn't support named parameter", 1},
         ErrorCase{"MissingNamed", R"({"jsonrpc":"2.0","id":1,"method":"setHost","params":{"ip":"a"}})", -32602,
-                  "invalid parameter: missing named parameter \"port\"", 1},
+            "invalid parameter: missing named parameter \"port\"", 1},
         ErrorCase{"UnknownMethod", R"({"jsonrpc":"2.0","id":1,"method":"getBaseInfo","params":[]})", -32601,
-                  "method not found: getBaseInfo", 1},
+            "method not found: getBaseInfo", 1},
         ErrorCase{"NotificationNameCalledAsMethod", R"({"jsonrpc":"2.0","id":1,"method":"notify","params":[1]})",
-                  -32601, "method not found: notify", 1},
+            -32601, "method not found: notify", 1},
         ErrorCase{"MissingVersion", R"({"id":1,"method":"add","params":[1,2]})", -32600,
-                  "invalid request: missing jsonrpc field set to \"2.0\"", 1},
+            "invalid request: missing jsonrpc field set to \"2.0\"", 1},
         ErrorCase{"WrongVersion", R"({"jsonrpc":"1.0","id":1,"method":"add","params":[1,2]})", -32600,
-                  "invalid request: missing jsonrpc field set to \"2.0\"", 1},
+            "invalid request: missing jsonrpc field set to \"2.0\"", 1},
         ErrorCase{"MissingMethod", R"({"jsonrpc":"2.0","id":1})", -32600,
-                  "invalid request: method field must be a string", 1},
+            "invalid request: method field must be a string", 1},
         ErrorCase{"MethodNotString", R"({"jsonrpc":"2.0","id":1,"method":5})", -32600,
-                  "invalid request: method field must be a string", 1},
+            "invalid request: method field must be a string", 1},
         ErrorCase{"BadId", R"({"jsonrpc":"2.0","id":[1],"method":"add"})", -32600,
-                  "invalid request: id field must be a number, string or null", nullptr},
+            "invalid request: id field must be a number, string or null", nullptr},
         ErrorCase{"BadParams", R"({"jsonrpc":"2.0","id":1,"method":"add","params":"1,2"})", -32600,
-                  "invalid request: params field must be an array, object or null", 1},
+            "invalid request: params field must be an array, object or null", 1},
         ErrorCase{"NeitherObjectNorArray", R"(42)", -32600, "invalid request: expected array or object", nullptr},
         ErrorCase{"EmptyBatch", R"([])", -32600, "invalid request: expected array or object", nullptr},
-        ErrorCase{"MethodThrows", R"({"jsonrpc":"2.0","id":1,"method":"fails"})", -32603,
-                  "internal server error: boom", 1}),
-    [](const ::testing::TestParamInfo<ErrorCase> &info) { return std::string(info.param.name); });
+        ErrorCase{
+            "MethodThrows", R"({"jsonrpc":"2.0","id":1,"method":"fails"})", -32603, "internal server error: boom", 1}),
+    [](const ::testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.name); });
 
-TEST_F(Server2Test, ParseErrorCarriesTheParserTextAndNullId) {
-  const json reply = Call(R"({"jsonrpc":"2.0","id":1,"method":)");
-  EXPECT_EQ(reply["error"]["code"], -32700);
-  EXPECT_EQ(reply["error"]["message"].get<std::string>().rfind("parse error: ", 0), 0u);
-  EXPECT_GT(reply["error"]["message"].get<std::string>().size(), std::string("parse error: ").size());
-  EXPECT_EQ(reply["id"], nullptr);
+TEST_F(Server2Test, ParseErrorCarriesTheParserTextAndNullId)
+{
+    const json reply = Call(R"({"jsonrpc":"2.0","id":1,"method":)");
+    EXPECT_EQ(reply["error"]["code"], -32700);
+    EXPECT_EQ(reply["error"]["message"].get<std::string>().rfind("parse error: ", 0), 0u);
+    EXPECT_GT(reply["error"]["message"].get<std::string>().size(), std::string("parse error: ").size());
+    EXPECT_EQ(reply["id"], nullptr);
 }
 
-TEST_F(Server2Test, NotificationsAreNotAnswered) {
-  EXPECT_EQ(server.HandleRequest(R"({"jsonrpc":"2.0","method":"notify","params":[5]})"), "");
-  EXPECT_EQ(notified, 5);
-  // A method called without id is not run, and errors of notifications are silent.
-  EXPECT_EQ(server.HandleRequest(R"({"jsonrpc":"2.0","method":"run"})"), "");
-  EXPECT_EQ(methodRuns, 0);
-  EXPECT_EQ(server.HandleRequest(R"({"jsonrpc":"2.0","method":"nope"})"), "");
-  EXPECT_EQ(server.HandleRequest(R"({"jsonrpc":"2.0","method":"notify","params":["x"]})"), "");
-  EXPECT_EQ(notified, 5);
+TEST_F(Server2Test, NotificationsAreNotAnswered)
+{
+    EXPECT_EQ(server.HandleRequest(R"({"jsonrpc":"2.0","method":"notify","params":[5]})"), "");
+    EXPECT_EQ(notified, 5);
+    // A method called without id is not run, and errors of notifications are silent.
+    EXPECT_EQ(server.HandleRequest(R"({"jsonrpc":"2.0","method":"run"})"), "");
+    EXPECT_EQ(methodRuns, 0);
+    EXPECT_EQ(server.HandleRequest(R"({"jsonrpc":"2.0","method":"nope"})"), "");
+    EXPECT_EQ(server.HandleRequest(R"({"jsonrpc":"2.0","method":"notify","params":["x"]})"), "");
+    EXPECT_EQ(notified, 5);
 }
 
-TEST_F(Server2Test, BatchAnswersEveryRequestButNotifications) {
-  const json reply = Call(R"([
+TEST_F(Server2Test, BatchAnswersEveryRequestButNotifications)
+{
+    const json reply = Call(R"([
     {"jsonrpc":"2.0","id":1,"method":"add","params":[1,2]},
     {"jsonrpc":"2.0","method":"notify","params":[3]},
     {"jsonrpc":"2.0","id":2,"method":"nope"},
     7
   ])");
-  ASSERT_TRUE(reply.is_array());
-  ASSERT_EQ(reply.size(), 3u);
-  EXPECT_EQ(reply[0]["result"], 3);
-  EXPECT_EQ(reply[1]["error"]["code"], -32601);
-  EXPECT_EQ(reply[1]["id"], 2);
-  EXPECT_EQ(reply[2]["error"]["code"], -32600);
-  EXPECT_EQ(notified, 3);
+    ASSERT_TRUE(reply.is_array());
+    ASSERT_EQ(reply.size(), 3u);
+    EXPECT_EQ(reply[0]["result"], 3);
+    EXPECT_EQ(reply[1]["error"]["code"], -32601);
+    EXPECT_EQ(reply[1]["id"], 2);
+    EXPECT_EQ(reply[2]["error"]["code"], -32600);
+    EXPECT_EQ(notified, 3);
 
-  EXPECT_EQ(server.HandleRequest(R"([{"jsonrpc":"2.0","method":"notify","params":[1]}])"), "");
+    EXPECT_EQ(server.HandleRequest(R"([{"jsonrpc":"2.0","method":"notify","params":[1]}])"), "");
 }
 
-TEST_F(Server2Test, ResultTextThatIsNotUtf8StillGivesAReply) {
-  const json reply = Call(R"({"jsonrpc":"2.0","id":1,"method":"badText"})");
-  EXPECT_TRUE(reply["result"].is_string());
+TEST_F(Server2Test, ResultTextThatIsNotUtf8StillGivesAReply)
+{
+    const json reply = Call(R"({"jsonrpc":"2.0","id":1,"method":"badText"})");
+    EXPECT_TRUE(reply["result"].is_string());
 }
 
-TEST(Server2Registration, RefusesTakenAndReservedNames) {
-  jsonrpccxx::JsonRpc2Server server;
-  auto handle = jsonrpccxx::GetHandle(std::function<int()>([] { return 1; }));
-  EXPECT_TRUE(server.Add("a", handle));
-  EXPECT_FALSE(server.Add("a", handle));
-  EXPECT_FALSE(server.AddNotification("a", jsonrpccxx::GetNotificationHandle(std::function<void()>([] {}))));
-  EXPECT_FALSE(server.Add("rpc.discover", handle));
+TEST(Server2Registration, RefusesTakenAndReservedNames)
+{
+    jsonrpccxx::JsonRpc2Server server;
+    auto handle = jsonrpccxx::GetHandle(std::function<int()>([] { return 1; }));
+    EXPECT_TRUE(server.Add("a", handle));
+    EXPECT_FALSE(server.Add("a", handle));
+    EXPECT_FALSE(server.AddNotification("a", jsonrpccxx::GetNotificationHandle(std::function<void()>([] {}))));
+    EXPECT_FALSE(server.Add("rpc.discover", handle));
 }
 
-struct Counter {
-  int value = 0;
-  int bump(int by) { return value += by; }
-  int read() const { return value; }
+struct Counter
+{
+    int value = 0;
+    int bump(int by) { return value += by; }
+    int read() const { return value; }
 };
 
-TEST(Server2Registration, BindsMemberFunctions) {
-  Counter counter;
-  jsonrpccxx::JsonRpc2Server server;
-  server.Add("bump", jsonrpccxx::GetHandle(&Counter::bump, counter));
-  server.Add("read", jsonrpccxx::GetHandle(&Counter::read, static_cast<const Counter &>(counter)));
-  server.HandleRequest(R"({"jsonrpc":"2.0","id":1,"method":"bump","params":[4]})");
-  EXPECT_EQ(json::parse(server.HandleRequest(R"({"jsonrpc":"2.0","id":1,"method":"read"})"))["result"], 4);
+TEST(Server2Registration, BindsMemberFunctions)
+{
+    Counter counter;
+    jsonrpccxx::JsonRpc2Server server;
+    server.Add("bump", jsonrpccxx::GetHandle(&Counter::bump, counter));
+    server.Add("read", jsonrpccxx::GetHandle(&Counter::read, static_cast<const Counter&>(counter)));
+    server.HandleRequest(R"({"jsonrpc":"2.0","id":1,"method":"bump","params":[4]})");
+    EXPECT_EQ(json::parse(server.HandleRequest(R"({"jsonrpc":"2.0","id":1,"method":"read"})"))["result"], 4);
 }
 
 // Hostile bodies: each once crashed a server, escaped the handler, or was
 // echoed back whole.
-TEST_F(Server2Test, HostileBodiesAreAnsweredWithShortErrors) {
-  const std::string deep = std::string(200000, '[') + std::string(200000, ']');
-  const std::string deepParams =
-      R"({"jsonrpc":"2.0","id":1,"method":"add","params":[)" + std::string(100, '[') + std::string(100, ']') + "]}";
-  const std::string atLimit = R"({"jsonrpc":"2.0","id":1,"method":"add","params":[1,)" + std::string(62, '[') + "2" +
-                              std::string(62, ']') + "]}";
-  const std::string hugeMethod = R"({"jsonrpc":"2.0","id":1,"method":")" + std::string(100000, 'm') + R"("})";
-  const std::string hugeBody = R"({"jsonrpc":"2.0","id":1,"method":")" + std::string(2 * 1024 * 1024, 'm') + R"("})";
-  const std::string unterminated = R"({"jsonrpc":"2.0","id":1,"method":")" + std::string(100000, 'x');
-  struct Case {
-    const char *name;
-    std::string body;
-    int code;
-  };
-  const Case cases[] = {
-      {"200000 nested arrays", deep, -32600},
-      {"deeply nested parameters", deepParams, -32600},
-      {"nesting within the limit reaches the method", atLimit, -32602},
-      {"float that overflows a double", R"({"jsonrpc":"2.0","id":1,"method":"half","params":[1e400]})", -32700},
-      {"negative float that overflows", R"({"jsonrpc":"2.0","id":1,"method":"half","params":[-1e400]})", -32700},
-      {"25-digit integer", R"({"jsonrpc":"2.0","id":1,"method":"add","params":[1234567890123456789012345,1]})",
-       -32602},
-      {"25-digit id", R"({"jsonrpc":"2.0","id":1234567890123456789012345,"method":"nope"})", -32601},
-      {"100000-character method name", hugeMethod, -32601},
-      {"body over the size limit", hugeBody, -32600},
-      {"unterminated 100000-character string", unterminated, -32700},
-  };
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.name);
-    std::string text;
-    ASSERT_NO_THROW(text = server.HandleRequest(c.body));
-    const json reply = json::parse(text);
-    EXPECT_EQ(reply["error"]["code"], c.code) << text.substr(0, 300);
-    EXPECT_LT(text.size(), 600u);
-  }
+TEST_F(Server2Test, HostileBodiesAreAnsweredWithShortErrors)
+{
+    const std::string deep = std::string(200000, '[') + std::string(200000, ']');
+    const std::string deepParams
+        = R"({"jsonrpc":"2.0","id":1,"method":"add","params":[)" + std::string(100, '[') + std::string(100, ']') + "]}";
+    const std::string atLimit = R"({"jsonrpc":"2.0","id":1,"method":"add","params":[1,)" + std::string(62, '[') + "2"
+        + std::string(62, ']') + "]}";
+    const std::string hugeMethod = R"({"jsonrpc":"2.0","id":1,"method":")" + std::string(100000, 'm') + R"("})";
+    const std::string hugeBody = R"({"jsonrpc":"2.0","id":1,"method":")" + std::string(2 * 1024 * 1024, 'm') + R"("})";
+    const std::string unterminated = R"({"jsonrpc":"2.0","id":1,"method":")" + std::string(100000, 'x');
+    struct Case
+    {
+        const char* name;
+        std::string body;
+        int code;
+    };
+    const Case cases[] = {
+        {"200000 nested arrays", deep, -32600},
+        {"deeply nested parameters", deepParams, -32600},
+        {"nesting within the limit reaches the method", atLimit, -32602},
+        {"float that overflows a double", R"({"jsonrpc":"2.0","id":1,"method":"half","params":[1e400]})", -32700},
+        {"negative float that overflows", R"({"jsonrpc":"2.0","id":1,"method":"half","params":[-1e400]})", -32700},
+        {"25-digit integer", R"({"jsonrpc":"2.0","id":1,"method":"add","params":[1234567890123456789012345,1]})",
+            -32602},
+        {"25-digit id", R"({"jsonrpc":"2.0","id":1234567890123456789012345,"method":"nope"})", -32601},
+        {"100000-character method name", hugeMethod, -32601},
+        {"body over the size limit", hugeBody, -32600},
+        {"unterminated 100000-character string", unterminated, -32700},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text;
+        ASSERT_NO_THROW(text = server.HandleRequest(c.body));
+        const json reply = json::parse(text);
+        EXPECT_EQ(reply["error"]["code"], c.code) << text.substr(0, 300);
+        EXPECT_LT(text.size(), 600u);
+    }
 }
 
-TEST_F(Server2Test, ErrorMessagesShowControlCharactersEscaped) {
-  const json reply = Call(R"({"jsonrpc":"2.0","id":1,"method":"a\nb\u0000c"})");
-  EXPECT_EQ(reply["error"]["message"], "method not found: a\\x0Ab\\x00c");
+TEST_F(Server2Test, ErrorMessagesShowControlCharactersEscaped)
+{
+    const json reply = Call(R"({"jsonrpc":"2.0","id":1,"method":"a\nb\u0000c"})");
+    EXPECT_EQ(reply["error"]["message"], "method not found: a\\x0Ab\\x00c");
 }
 
 } // namespace

@@ -10,91 +10,102 @@ using jsonrpccxx::json;
 namespace {
 
 // Records the request and answers a canned reply.
-class ScriptedConnector : public jsonrpccxx::IClientConnector {
+class ScriptedConnector : public jsonrpccxx::IClientConnector
+{
 public:
-  std::string Send(const std::string &request) override {
-    lastRequest = json::parse(request);
-    return reply;
-  }
-  std::string reply;
-  json lastRequest;
+    std::string Send(const std::string& request) override
+    {
+        lastRequest = json::parse(request);
+        return reply;
+    }
+    std::string reply;
+    json lastRequest;
 };
 
-class ClientTest : public ::testing::Test {
+class ClientTest : public ::testing::Test
+{
 protected:
-  ScriptedConnector connector;
-  jsonrpccxx::JsonRpcClient client{connector, jsonrpccxx::version::v2};
+    ScriptedConnector connector;
+    jsonrpccxx::JsonRpcClient client{connector, jsonrpccxx::version::v2};
 };
 
-TEST_F(ClientTest, SendsPositionalAndNamedRequests) {
-  connector.reply = R"({"jsonrpc":"2.0","id":1,"result":0})";
-  client.CallMethod<int>(1, "setHost", {"127.0.0.1", 30004});
-  EXPECT_EQ(connector.lastRequest,
-            json::parse(R"({"jsonrpc":"2.0","id":1,"method":"setHost","params":["127.0.0.1",30004]})"));
+TEST_F(ClientTest, SendsPositionalAndNamedRequests)
+{
+    connector.reply = R"({"jsonrpc":"2.0","id":1,"result":0})";
+    client.CallMethod<int>(1, "setHost", {"127.0.0.1", 30004});
+    EXPECT_EQ(connector.lastRequest,
+        json::parse(R"({"jsonrpc":"2.0","id":1,"method":"setHost","params":["127.0.0.1",30004]})"));
 
-  client.CallMethod<int>(1, "getHostPort");
-  EXPECT_EQ(connector.lastRequest["params"], json::array());
+    client.CallMethod<int>(1, "getHostPort");
+    EXPECT_EQ(connector.lastRequest["params"], json::array());
 
-  client.CallMethodNamed<int>("x", "setHost", {{"ip", "a"}, {"port", 1}});
-  EXPECT_EQ(connector.lastRequest["params"], json::parse(R"({"ip":"a","port":1})"));
-  EXPECT_EQ(connector.lastRequest["id"], "x");
+    client.CallMethodNamed<int>("x", "setHost", {{"ip", "a"}, {"port", 1}});
+    EXPECT_EQ(connector.lastRequest["params"], json::parse(R"({"ip":"a","port":1})"));
+    EXPECT_EQ(connector.lastRequest["id"], "x");
 
-  client.CallNotification("ping", {1});
-  EXPECT_FALSE(connector.lastRequest.contains("id"));
+    client.CallNotification("ping", {1});
+    EXPECT_FALSE(connector.lastRequest.contains("id"));
 }
 
-TEST_F(ClientTest, ConvertsResults) {
-  connector.reply = R"({"jsonrpc":"2.0","id":1,"result":7.9})";
-  EXPECT_EQ(client.CallMethod<int>(1, "f"), 7); // a fraction is cut off
-  EXPECT_DOUBLE_EQ(client.CallMethod<double>(1, "f"), 7.9);
-  connector.reply = R"({"jsonrpc":"2.0","id":"1","result":["b","a"]})";
-  EXPECT_EQ(client.CallMethod<std::set<std::string>>(1, "f"), (std::set<std::string>{"a", "b"}));
-  connector.reply = R"({"jsonrpc":"2.0","id":1,"result":"text"})";
-  EXPECT_EQ(client.CallMethod<std::string>(1, "f"), "text");
+TEST_F(ClientTest, ConvertsResults)
+{
+    connector.reply = R"({"jsonrpc":"2.0","id":1,"result":7.9})";
+    EXPECT_EQ(client.CallMethod<int>(1, "f"), 7); // a fraction is cut off
+    EXPECT_DOUBLE_EQ(client.CallMethod<double>(1, "f"), 7.9);
+    connector.reply = R"({"jsonrpc":"2.0","id":"1","result":["b","a"]})";
+    EXPECT_EQ(client.CallMethod<std::set<std::string>>(1, "f"), (std::set<std::string>{"a", "b"}));
+    connector.reply = R"({"jsonrpc":"2.0","id":1,"result":"text"})";
+    EXPECT_EQ(client.CallMethod<std::string>(1, "f"), "text");
 }
 
-struct FailureCase {
-  const char *name;
-  const char *reply;
-  int code;
-  const char *messageStart;
+struct FailureCase
+{
+    const char* name;
+    const char* reply;
+    int code;
+    const char* messageStart;
 };
 
-void PrintTo(const FailureCase &c, std::ostream *os) { *os << c.name; }
-
-class ClientFailureTest : public ClientTest, public ::testing::WithParamInterface<FailureCase> {};
-
-TEST_P(ClientFailureTest, ThrowsTheError) {
-  connector.reply = GetParam().reply;
-  try {
-    client.CallMethod<int>(1, "f");
-    FAIL() << "no exception";
-  } catch (const jsonrpccxx::JsonRpcException &e) {
-    EXPECT_EQ(e.Code(), GetParam().code);
-    EXPECT_EQ(e.Message().rfind(GetParam().messageStart, 0), 0u) << e.Message();
-  }
+void PrintTo(const FailureCase& c, std::ostream* os)
+{
+    *os << c.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Replies, ClientFailureTest,
-    ::testing::Values(
-        FailureCase{"NotJson", "<html>", -32700, "invalid JSON response from server: "},
-        FailureCase{"ErrorObject", R"({"jsonrpc":"2.0","id":1,"error":{"code":-32602,"message":"bad"}})", -32602, "bad"},
+class ClientFailureTest : public ClientTest, public ::testing::WithParamInterface<FailureCase>
+{ };
+
+TEST_P(ClientFailureTest, ThrowsTheError)
+{
+    connector.reply = GetParam().reply;
+    try {
+        client.CallMethod<int>(1, "f");
+        FAIL() << "no exception";
+    } catch (const jsonrpccxx::JsonRpcException& e) {
+        EXPECT_EQ(e.Code(), GetParam().code);
+        EXPECT_EQ(e.Message().rfind(GetParam().messageStart, 0), 0u) << e.Message();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Replies, ClientFailureTest,
+    ::testing::Values(FailureCase{"NotJson", "<html>", -32700, "invalid JSON response from server: "},
+        FailureCase{
+            "ErrorObject", R"({"jsonrpc":"2.0","id":1,"error":{"code":-32602,"message":"bad"}})", -32602, "bad"},
         FailureCase{"ErrorString", R"({"jsonrpc":"2.0","id":1,"error":"went wrong"})", -32603, "went wrong"},
         FailureCase{"NoResult", R"({"jsonrpc":"2.0","id":1})", -32603,
-                    "invalid server response: neither \"result\" nor \"error\" fields found"},
+            "invalid server response: neither \"result\" nor \"error\" fields found"},
         FailureCase{"NoId", R"({"jsonrpc":"2.0","result":1})", -32603,
-                    "invalid server response: neither \"result\" nor \"error\" fields found"},
-        FailureCase{"NotAnObject", R"([1])", -32603,
-                    "invalid server response: neither \"result\" nor \"error\" fields found"},
+            "invalid server response: neither \"result\" nor \"error\" fields found"},
+        FailureCase{
+            "NotAnObject", R"([1])", -32603, "invalid server response: neither \"result\" nor \"error\" fields found"},
         FailureCase{"NullResult", R"({"jsonrpc":"2.0","id":1,"result":null})", -32603, "invalid server response: "},
         FailureCase{"StringResult", R"({"jsonrpc":"2.0","id":1,"result":"7"})", -32603, "invalid server response: "},
         FailureCase{"ObjectResult", R"({"jsonrpc":"2.0","id":1,"result":{}})", -32603, "invalid server response: "}),
-    [](const ::testing::TestParamInfo<FailureCase> &info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
-TEST_F(ClientTest, ArrayOfNumbersIsNotASetOfStrings) {
-  connector.reply = R"({"jsonrpc":"2.0","id":1,"result":[1,2]})";
-  EXPECT_THROW(client.CallMethod<std::set<std::string>>(1, "f"), jsonrpccxx::JsonRpcException);
+TEST_F(ClientTest, ArrayOfNumbersIsNotASetOfStrings)
+{
+    connector.reply = R"({"jsonrpc":"2.0","id":1,"result":[1,2]})";
+    EXPECT_THROW(client.CallMethod<std::set<std::string>>(1, "f"), jsonrpccxx::JsonRpcException);
 }
 
 } // namespace

@@ -26,7 +26,8 @@ std::string bundlePath(const std::string& file)
     return std::string(TEST_BUNDLE_DIR) + "/" + file;
 }
 
-class RecordingJournal : public demo::api::Journal {
+class RecordingJournal : public demo::api::Journal
+{
 public:
     void record(const std::string& event) override { events.push_back(event); }
     std::vector<std::string> events;
@@ -56,12 +57,10 @@ std::string installError(Framework& framework, const std::string& location)
 
 } // namespace
 
-class BundleInstall : public ::testing::Test {
+class BundleInstall : public ::testing::Test
+{
 protected:
-    void SetUp() override
-    {
-        context.RegisterService<demo::api::Journal>(journal);
-    }
+    void SetUp() override { context.RegisterService<demo::api::Journal>(journal); }
 
     std::size_t greeterCount() const { return context.GetServiceReferences<demo::api::Greeter>().size(); }
 
@@ -156,7 +155,8 @@ TEST_F(BundleInstall, ActivatorThatThrowsLeavesNothingRegistered)
 
 TEST_F(BundleInstall, BrokenBundlesGiveAClearErrorAndInstallNothing)
 {
-    const struct {
+    const struct
+    {
         std::string file;
         std::string reason;
     } cases[] = {
@@ -197,13 +197,15 @@ TEST_F(BundleInstall, BundleWithoutActivatorStartsAndStopsQuietly)
 TEST_F(BundleInstall, SecondBundleOfTheSameNameIsRefused)
 {
     framework.InstallBundles(bundlePath("greeter.so"));
-    EXPECT_NE(installError(framework, bundlePath("greeter_again.so")).find("a bundle named \"greeter\" is installed already"),
-              std::string::npos);
+    EXPECT_NE(
+        installError(framework, bundlePath("greeter_again.so")).find("a bundle named \"greeter\" is installed already"),
+        std::string::npos);
     EXPECT_EQ(context.GetBundles().size(), 2u);
 }
 
 /// Copies of a good bundle with one part of the archive damaged.
-class DamagedArchive : public BundleInstall {
+class DamagedArchive : public BundleInstall
+{
 protected:
     void SetUp() override
     {
@@ -236,26 +238,23 @@ protected:
 TEST_F(DamagedArchive, IsReportedNotTrusted)
 {
     const std::size_t endRecord = bytes.size() - 22;
-    const struct {
+    const struct
+    {
         std::string name;
         std::function<void(std::string&)> damage;
         std::string reason;
     } cases[] = {
         {"data.so",
-         [](std::string& b) {
-             // The first copy of the entry name is the local header's; the
-             // deflated manifest follows it.
-             const std::string entry = "greeter/manifest.json";
-             const std::size_t at = b.find(entry) + entry.size() + 2;
-             b[at] = static_cast<char>(b[at] ^ 0x5a);
-         },
-         "damaged"},
+            [](std::string& b) {
+                // The first copy of the entry name is the local header's; the
+                // deflated manifest follows it.
+                const std::string entry = "greeter/manifest.json";
+                const std::size_t at = b.find(entry) + entry.size() + 2;
+                b[at] = static_cast<char>(b[at] ^ 0x5a);
+            },
+            "damaged"},
         {"offset.so", [&](std::string& b) { put32(b, endRecord + 16, 0x7ffffff0); }, "lies outside the file"},
-        {"count.so",
-         [&](std::string& b) {
-             b[endRecord + 8] = b[endRecord + 10] = 3;
-         },
-         "bad directory entry"},
+        {"count.so", [&](std::string& b) { b[endRecord + 8] = b[endRecord + 10] = 3; }, "bad directory entry"},
         {"cut.so", [](std::string& b) { b.resize(b.size() - 5); }, "no bundle archive"},
     };
     for (const auto& c : cases) {

@@ -13,9 +13,12 @@ using namespace cppmicroservices;
 
 namespace {
 
-class FixedGreeter : public demo::api::Greeter {
+class FixedGreeter : public demo::api::Greeter
+{
 public:
-    explicit FixedGreeter(std::string word) : word(std::move(word)) {}
+    explicit FixedGreeter(std::string word)
+        : word(std::move(word))
+    { }
     std::string greet(const std::string& who) const override { return word + " " + who; }
     std::string word;
 };
@@ -51,11 +54,12 @@ TEST(Any, CopiesAreIndependentAndEmptyIsVoid)
 
 TEST(Any, ToStringForListings)
 {
-    const struct {
+    const struct
+    {
         Any value;
         std::string text;
-    } cases[] = {{Any(0), "0"}, {Any(-12L), "-12"}, {Any("velk-robotics"), "velk-robotics"},
-                 {Any(true), "true"}, {Any(), ""}};
+    } cases[] = {
+        {Any(0), "0"}, {Any(-12L), "-12"}, {Any("velk-robotics"), "velk-robotics"}, {Any(true), "true"}, {Any(), ""}};
     for (const auto& c : cases)
         EXPECT_EQ(c.value.ToString(), c.text);
 }
@@ -66,7 +70,8 @@ TEST(InterfaceId, IsTheFullyQualifiedName)
     EXPECT_EQ(InterfaceId<FixedGreeter>(), "(anonymous namespace)::FixedGreeter");
 }
 
-class Registry : public ::testing::Test {
+class Registry : public ::testing::Test
+{
 protected:
     Framework framework;
     BundleContext context = framework.GetBundleContext();
@@ -99,8 +104,8 @@ TEST_F(Registry, LooksServicesUpByInterfaceInRegistrationOrder)
 
 TEST_F(Registry, UnregisterWithdrawsOnlyThatService)
 {
-    auto registration = context.RegisterService<demo::api::Greeter>(std::make_shared<FixedGreeter>("Hi"),
-                                                                    {{"Name", "gone"}});
+    auto registration
+        = context.RegisterService<demo::api::Greeter>(std::make_shared<FixedGreeter>("Hi"), {{"Name", "gone"}});
     context.RegisterService<demo::api::Greeter>(std::make_shared<FixedGreeter>("Ho"), {{"Name", "kept"}});
     const auto reference = registration.GetReference();
 

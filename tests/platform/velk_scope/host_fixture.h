@@ -46,8 +46,10 @@ protected:
     }
 
     std::shared_ptr<TestNodeService> leaf = std::make_shared<TestNodeService>("Leaf");
-    std::shared_ptr<TestNodeService> parent = std::make_shared<TestNodeService>("Parent", std::vector<std::string>{kLeaf, kLeaf});
-    std::shared_ptr<TestNodeService> grand = std::make_shared<TestNodeService>("Grand", std::vector<std::string>{kParent});
+    std::shared_ptr<TestNodeService> parent
+        = std::make_shared<TestNodeService>("Parent", std::vector<std::string>{kLeaf, kLeaf});
+    std::shared_ptr<TestNodeService> grand
+        = std::make_shared<TestNodeService>("Grand", std::vector<std::string>{kParent});
     ReferenceHost host;
 };
 

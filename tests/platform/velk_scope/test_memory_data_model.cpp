@@ -132,7 +132,7 @@ TEST_F(MemoryDataModelTest, MalformedJsonIsRefusedAndKeepsTheOldContent)
     }
     // The ends of the range still load.
     const json edges{{"low", {{"type", "int"}, {"value", -2147483648LL}}},
-                     {"high", {{"type", "int_list"}, {"value", {2147483647LL}}}}};
+        {"high", {{"type", "int_list"}, {"value", {2147483647LL}}}}};
     model->loadJson(edges);
     EXPECT_EQ(model->get("low", 0), -2147483647 - 1);
     EXPECT_EQ(model->get("high", std::vector<int>{}), std::vector<int>{2147483647});

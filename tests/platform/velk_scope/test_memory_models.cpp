@@ -31,8 +31,9 @@ TEST(MemoryIoModelTest, FiltersPickKindInterfaceAndDirection)
 {
     MemoryIoModel model;
     EXPECT_EQ(defaultNames(model.getIos(DigitalIoFilter(Io::TOOL, true))),
-              (std::vector<std::string>{"TOOL_IO[0]", "TOOL_IO[1]", "TOOL_IO[2]", "TOOL_IO[3]"}));
-    EXPECT_EQ(defaultNames(model.getIos(AnalogIoFilter(Io::STANDARD, true))), (std::vector<std::string>{"AI[0]", "AI[1]"}));
+        (std::vector<std::string>{"TOOL_IO[0]", "TOOL_IO[1]", "TOOL_IO[2]", "TOOL_IO[3]"}));
+    EXPECT_EQ(
+        defaultNames(model.getIos(AnalogIoFilter(Io::STANDARD, true))), (std::vector<std::string>{"AI[0]", "AI[1]"}));
     EXPECT_EQ(model.getIos(DigitalIoFilter(Io::STANDARD, false)).size(), 16u);
     EXPECT_TRUE(model.getIos(DigitalIoFilter(7, true)).empty());
     EXPECT_FALSE(DigitalIoFilter(0, true)(nullptr));
@@ -96,8 +97,10 @@ TEST(MemoryPayloadModelTest, AddedPayloadsGetUniqueNamesAndTheHostDefaultStays)
 TEST(MemoryWaypointModelTest, RenameRefusesATakenName)
 {
     MemoryWaypointModel model;
-    model.addWaypoint(std::make_shared<StoredWaypoint>("Waypoint_1", std::vector<double>(6, 0.0), std::vector<double>(6, 0.0)));
-    model.addWaypoint(std::make_shared<StoredWaypoint>("Waypoint_2", std::vector<double>(6, 0.0), std::vector<double>(6, 0.0)));
+    model.addWaypoint(
+        std::make_shared<StoredWaypoint>("Waypoint_1", std::vector<double>(6, 0.0), std::vector<double>(6, 0.0)));
+    model.addWaypoint(
+        std::make_shared<StoredWaypoint>("Waypoint_2", std::vector<double>(6, 0.0), std::vector<double>(6, 0.0)));
     EXPECT_FALSE(model.renameWaypoint("Waypoint_1", "Waypoint_2"));
     EXPECT_TRUE(model.renameWaypoint("Waypoint_1", "Start"));
     EXPECT_TRUE(model.getByName("Start"));

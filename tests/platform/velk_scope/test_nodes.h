@@ -20,10 +20,10 @@ class TestNode : public ProgramNodeContribution
 {
 public:
     TestNode(std::shared_ptr<ProgramApiProvider> api, std::shared_ptr<DataModel> model,
-             std::shared_ptr<ProgramCreationContext> context, TestNodeService& service);
+        std::shared_ptr<ProgramCreationContext> context, TestNodeService& service);
 
-    void openView() override {}
-    void closeView() override {}
+    void openView() override { }
+    void closeView() override { }
     std::string getTitle() override { return m_model->get("label", std::string()); }
     bool isDefined() override { return true; }
     void generateScript(std::shared_ptr<ScriptWriter> writer) override
@@ -50,9 +50,9 @@ private:
 struct TestNodeService : ProgramNodeService
 {
     explicit TestNodeService(std::string id, std::vector<std::string> childTypesWhenNew = {})
-        : id(std::move(id)), childTypesWhenNew(std::move(childTypesWhenNew))
-    {
-    }
+        : id(std::move(id))
+        , childTypesWhenNew(std::move(childTypesWhenNew))
+    { }
 
     std::string getId() override { return id; }
     std::string getTitle() override { return id; }
@@ -63,8 +63,8 @@ struct TestNodeService : ProgramNodeService
     }
     std::shared_ptr<ProgramNodeView> createView(std::shared_ptr<ViewApiProvider>) override { return nullptr; }
     std::shared_ptr<ProgramNodeContribution> createNode(std::shared_ptr<ProgramApiProvider> api,
-                                                        std::shared_ptr<ProgramNodeView>, std::shared_ptr<DataModel> model,
-                                                        std::shared_ptr<ProgramCreationContext> context) override
+        std::shared_ptr<ProgramNodeView>, std::shared_ptr<DataModel> model,
+        std::shared_ptr<ProgramCreationContext> context) override
     {
         return std::make_shared<TestNode>(api, model, context, *this);
     }
@@ -77,8 +77,10 @@ struct TestNodeService : ProgramNodeService
 };
 
 inline TestNode::TestNode(std::shared_ptr<ProgramApiProvider> api, std::shared_ptr<DataModel> model,
-                          std::shared_ptr<ProgramCreationContext> context, TestNodeService& service)
-    : m_api(std::move(api)), m_model(std::move(model)), m_creationType(context->getNodeCreationType())
+    std::shared_ptr<ProgramCreationContext> context, TestNodeService& service)
+    : m_api(std::move(api))
+    , m_model(std::move(model))
+    , m_creationType(context->getNodeCreationType())
 {
     const int number = service.made++;
     if (m_creationType != ProgramCreationContext::NEW)

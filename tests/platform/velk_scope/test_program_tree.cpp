@@ -13,8 +13,7 @@ namespace {
 using Strings = std::vector<std::string>;
 
 class ProgramTreeTest : public HostFixture
-{
-};
+{ };
 
 TEST_F(ProgramTreeTest, NodesComeFromTheirServiceAsNewNodes)
 {
@@ -56,7 +55,8 @@ TEST_F(ProgramTreeTest, ConstructorGetsItsTreeNodeAndItsChildrenComeAlongWhenPla
     auto placed = root()->addChild(node);
     EXPECT_EQ(placed, own);
     EXPECT_EQ(host.programModel()->getTreeNode(contribution.get()), own);
-    EXPECT_EQ(titles(root()->getChildren().front()->getChildren().front()->getChildren()), Strings({"Leaf_0", "Leaf_1"}));
+    EXPECT_EQ(
+        titles(root()->getChildren().front()->getChildren().front()->getChildren()), Strings({"Leaf_0", "Leaf_1"}));
 }
 
 TEST_F(ProgramTreeTest, InsertAfterAndBeforeKeepTreeOrder)

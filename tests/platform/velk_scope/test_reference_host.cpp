@@ -20,11 +20,11 @@ class CountingInstallation : public InstallationNodeContribution
 {
 public:
     CountingInstallation(std::shared_ptr<DataModel> model, InstallationCreationContext::NodeCreationType type)
-        : model(std::move(model)), creationType(type)
-    {
-    }
-    void openView() override {}
-    void closeView() override {}
+        : model(std::move(model))
+        , creationType(type)
+    { }
+    void openView() override { }
+    void closeView() override { }
     void generateScript(std::shared_ptr<ScriptWriter> writer) override
     {
         writer->appendLine("local repeat_times = " + std::to_string(model->get("repeatTimesParam", 0)));
@@ -38,10 +38,10 @@ class InstallationService : public InstallationNodeService
 public:
     std::string getTitle() override { return "weld"; }
     std::string getIcon() override { return "icon:node-planes.png"; }
-    void configureContribution(std::shared_ptr<InstallationContributionConfiguration>) override {}
+    void configureContribution(std::shared_ptr<InstallationContributionConfiguration>) override { }
     std::shared_ptr<InstallationNodeView> createView(std::shared_ptr<ViewApiProvider>) override { return nullptr; }
-    std::shared_ptr<InstallationNodeContribution> createInstallationNode(
-        std::shared_ptr<InstallationApiProvider>, std::shared_ptr<InstallationNodeView>, std::shared_ptr<DataModel> model,
+    std::shared_ptr<InstallationNodeContribution> createInstallationNode(std::shared_ptr<InstallationApiProvider>,
+        std::shared_ptr<InstallationNodeView>, std::shared_ptr<DataModel> model,
         std::shared_ptr<InstallationCreationContext> context) override
     {
         // An installation refuses a stored value it cannot use.
@@ -101,7 +101,7 @@ TEST_F(ReferenceHostTest, ProgramRoundTripKeepsTreeTypesDataFoldersAndSuppressio
     auto loadedLeaf = root()->getChildren()[1]->getChildren().at(0);
     EXPECT_TRUE(loadedLeaf->isSuppressed());
     EXPECT_EQ(contributionOf(loadedLeaf)->model()->get("pose", std::vector<double>{}),
-              (std::vector<double>{0.1, 0.2, 0.3, 0, 0, 3.14159}));
+        (std::vector<double>{0.1, 0.2, 0.3, 0, 0, 3.14159}));
     EXPECT_EQ(contributionOf(loadedLeaf)->model()->get("count", 0), 3);
     EXPECT_EQ(host.generateScript(), scriptBefore);
     EXPECT_FALSE(host.undoStack()->canUndo());
@@ -139,7 +139,7 @@ TEST_F(ReferenceHostTest, BadProgramFilesAreRefusedAndTheOldProgramStays)
     writeFile(path("garbage.json"), "{ not json");
     writeFile(path("other.json"), R"({"format": "something-else", "version": 1})");
     writeFile(path("unknown.json"),
-              R"({"format": "velk_scope-program", "version": 1, "program": {"children": [
+        R"({"format": "velk_scope-program", "version": 1, "program": {"children": [
                     {"type": "8LeafNode", "children": []}, {"type": "17NoSuchNodeService", "children": []}]}})");
     writeFile(path("badtree.json"), R"({"format": "velk_scope-program", "version": 1, "program": {"children": 3}})");
     // 50,000 nested folders.
@@ -197,12 +197,13 @@ TEST_F(ReferenceHostTest, InstallationRoundTripAndLookup)
 TEST_F(ReferenceHostTest, BadInstallationFilesKeepTheCurrentInstallation)
 {
     auto current = host.createInstallation();
-    writeFile(path("wrongtype.json"), R"({"format": "velk_scope-installation", "version": 1, "type": "5Other", "data": {}})");
+    writeFile(
+        path("wrongtype.json"), R"({"format": "velk_scope-installation", "version": 1, "type": "5Other", "data": {}})");
     writeFile(path("baddata.json"),
-              R"({"format": "velk_scope-installation", "version": 1, "type": "21InstallationService", "data": {"k": 1}})");
+        R"({"format": "velk_scope-installation", "version": 1, "type": "21InstallationService", "data": {"k": 1}})");
     writeFile(path("deepdata.json"),
-              R"({"format": "velk_scope-installation", "version": 1, "type": "21InstallationService", "data": {"k": )"
-                  + std::string(200000, '[') + std::string(200000, ']') + "}}");
+        R"({"format": "velk_scope-installation", "version": 1, "type": "21InstallationService", "data": {"k": )"
+            + std::string(200000, '[') + std::string(200000, ']') + "}}");
     for (const auto& file : {path("none.json"), path("wrongtype.json"), path("baddata.json"), path("deepdata.json")}) {
         SCOPED_TRACE(file);
         EXPECT_THROW(host.loadInstallation(file), HostFileError);
@@ -215,10 +216,10 @@ TEST_F(ReferenceHostTest, AnInstallationThatRefusesItsValuesLeavesTheOneBefore)
     auto current = std::dynamic_pointer_cast<CountingInstallation>(host.createInstallation());
     current->model->set("repeatTimesParam", 4);
     writeFile(path("refused.json"),
-              R"({"format": "velk_scope-installation", "version": 1, "type": "21InstallationService",
+        R"({"format": "velk_scope-installation", "version": 1, "type": "21InstallationService",
                   "data": {"repeatTimesParam": {"type": "int", "value": -1}}})");
     writeFile(path("wraps.json"),
-              R"({"format": "velk_scope-installation", "version": 1, "type": "21InstallationService",
+        R"({"format": "velk_scope-installation", "version": 1, "type": "21InstallationService",
                   "data": {"repeatTimesParam": {"type": "int", "value": 9999999999999}}})");
     const std::vector<std::pair<std::string, std::string>> cases = {
         {path("refused.json"), "installation key 'repeatTimesParam' is negative"},

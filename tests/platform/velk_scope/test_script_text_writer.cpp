@@ -38,26 +38,26 @@ TEST(ScriptTextWriterTest, NestedBlocksIndentTwoBlanksPerLevel)
     writer->end();
 
     EXPECT_EQ(writer->script(),
-              "t=thread(function()\n"
-              "  while true do\n"
-              "    if  not getStandardDigitalInput(arc_detection_port) then\n"
-              "      while count < on_arc_repeat_times do\n"
-              "        count = count + 1\n"
-              "      end\n"
-              "    else\n"
-              "      sync()\n"
-              "    end\n"
-              "  end\n"
-              "for i = 1, 3, 1 do\n"
-              "  break\n"
-              "end\n");
+        "t=thread(function()\n"
+        "  while true do\n"
+        "    if  not getStandardDigitalInput(arc_detection_port) then\n"
+        "      while count < on_arc_repeat_times do\n"
+        "        count = count + 1\n"
+        "      end\n"
+        "    else\n"
+        "      sync()\n"
+        "    end\n"
+        "  end\n"
+        "for i = 1, 3, 1 do\n"
+        "  break\n"
+        "end\n");
     EXPECT_EQ(writer->indentLevel(), 0);
 }
 
 TEST(ScriptTextWriterTest, SleepWritesUpToSixSignificantDigits)
 {
-    const std::vector<std::pair<double, std::string>> cases = {
-        {0.2, "sleep(0.2)"}, {1.0, "sleep(1)"}, {1.23456789, "sleep(1.23457)"}, {0.000001, "sleep(1e-06)"}};
+    const std::vector<std::pair<double, std::string>> cases
+        = {{0.2, "sleep(0.2)"}, {1.0, "sleep(1)"}, {1.23456789, "sleep(1.23457)"}, {0.000001, "sleep(1e-06)"}};
     for (const auto& [seconds, line] : cases) {
         auto writer = std::make_shared<ScriptTextWriter>();
         writer->sleep(seconds);
@@ -76,8 +76,8 @@ TEST(ScriptTextWriterTest, UnbalancedEndNeverIndentsBelowZero)
 class InstallationWriting : public InstallationNodeContribution
 {
 public:
-    void openView() override {}
-    void closeView() override {}
+    void openView() override { }
+    void closeView() override { }
     void generateScript(std::shared_ptr<ScriptWriter> writer) override
     {
         writer->appendLine("local arc_port = 1");
@@ -90,20 +90,18 @@ class InstallationService : public InstallationNodeService
 public:
     std::string getTitle() override { return "weld"; }
     std::string getIcon() override { return "icon:node-planes.png"; }
-    void configureContribution(std::shared_ptr<InstallationContributionConfiguration>) override {}
+    void configureContribution(std::shared_ptr<InstallationContributionConfiguration>) override { }
     std::shared_ptr<InstallationNodeView> createView(std::shared_ptr<ViewApiProvider>) override { return nullptr; }
     std::shared_ptr<InstallationNodeContribution> createInstallationNode(std::shared_ptr<InstallationApiProvider>,
-                                                                         std::shared_ptr<InstallationNodeView>,
-                                                                         std::shared_ptr<DataModel>,
-                                                                         std::shared_ptr<InstallationCreationContext>) override
+        std::shared_ptr<InstallationNodeView>, std::shared_ptr<DataModel>,
+        std::shared_ptr<InstallationCreationContext>) override
     {
         return std::make_shared<InstallationWriting>();
     }
 };
 
 class ProgramScriptTest : public HostFixture
-{
-};
+{ };
 
 TEST_F(ProgramScriptTest, RunWritesInstallationThenTheTreeInOrderWithChildrenIndented)
 {
@@ -113,29 +111,30 @@ TEST_F(ProgramScriptTest, RunWritesInstallationThenTheTreeInOrderWithChildrenInd
     root()->addChild(make(kLeaf));
 
     EXPECT_EQ(host.generateScript(),
-              "local arc_port = 1\n"
-              "-- Grand_0\n"
-              "  -- Parent_0\n"
-              "    -- Leaf_0\n"
-              "    -- Leaf_1\n"
-              "-- Leaf_2\n");
+        "local arc_port = 1\n"
+        "-- Grand_0\n"
+        "  -- Parent_0\n"
+        "    -- Leaf_0\n"
+        "    -- Leaf_1\n"
+        "-- Leaf_2\n");
 }
 
 TEST_F(ProgramScriptTest, UserFeaturesAreDeclaredBeforeTheInstallationAndTheProgram)
 {
     host.setInstallationNodeService("19InstallationService", std::make_shared<InstallationService>());
     host.createInstallation();
-    host.featureModel()->addFeature(std::make_shared<StoredFeature>("Plane_1", std::vector<double>{0.1, 0.2, 0.3, 0, 0, M_PI / 2}));
-    // "Welding table" in Chinese: its script name is made of the code points.
     host.featureModel()->addFeature(
-        std::make_shared<StoredFeature>("\xe7\x84\x8a\xe6\x8e\xa5\xe5\x8f\xb0", std::vector<double>{-0.25, 0, 1e-07, 3.14159265358979323, 0, 0}));
+        std::make_shared<StoredFeature>("Plane_1", std::vector<double>{0.1, 0.2, 0.3, 0, 0, M_PI / 2}));
+    // "Welding table" in Chinese: its script name is made of the code points.
+    host.featureModel()->addFeature(std::make_shared<StoredFeature>(
+        "\xe7\x84\x8a\xe6\x8e\xa5\xe5\x8f\xb0", std::vector<double>{-0.25, 0, 1e-07, 3.14159265358979323, 0, 0}));
     root()->addChild(make(kLeaf));
 
     EXPECT_EQ(host.generateScript(),
-              "Plane_1 = {0.1,0.2,0.3,0,0,1.5707963267949}\n"
-              "u710au63a5u53f0 = {-0.25,0,1e-07,3.14159265358979,0,0}\n"
-              "local arc_port = 1\n"
-              "-- Leaf_0\n");
+        "Plane_1 = {0.1,0.2,0.3,0,0,1.5707963267949}\n"
+        "u710au63a5u53f0 = {-0.25,0,1e-07,3.14159265358979,0,0}\n"
+        "local arc_port = 1\n"
+        "-- Leaf_0\n");
 }
 
 // A feature that would break the script or name the wrong frame is left
@@ -146,11 +145,11 @@ TEST(FeatureDeclarationTest, OnlyFeaturesWithAUsableNameAndPoseAreDeclared)
     MemoryFeatureModel model;
     const std::vector<std::pair<std::string, std::vector<double>>> features = {
         {"Plane_1", {1, 2, 3, 0, 0, 0}},
-        {"1st plane", {1, 2, 3, 0, 0, 0}},           // starts with a digit
-        {"end", {1, 2, 3, 0, 0, 0}},                 // a word of the language
-        {"Broken", {1, 2, 3, 0, 0, nan}},            // not a pose
-        {"Short", {1, 2, 3}},                        // not a pose
-        {"Table 2", {1, 0, 0, 0, 0, 0}},             // same script name as the next: neither
+        {"1st plane", {1, 2, 3, 0, 0, 0}}, // starts with a digit
+        {"end", {1, 2, 3, 0, 0, 0}}, // a word of the language
+        {"Broken", {1, 2, 3, 0, 0, nan}}, // not a pose
+        {"Short", {1, 2, 3}}, // not a pose
+        {"Table 2", {1, 0, 0, 0, 0, 0}}, // same script name as the next: neither
         {"Tableu202", {2, 0, 0, 0, 0, 0}},
         {"Pipe = {0,0,0,0,0,0}\nabort()", {0.5, 0, 0, 0, 0, 0}},
     };
@@ -159,9 +158,9 @@ TEST(FeatureDeclarationTest, OnlyFeaturesWithAUsableNameAndPoseAreDeclared)
 
     auto writer = std::make_shared<ScriptTextWriter>();
     writer->writeFeatureDeclarations(model);
-    EXPECT_EQ(writer->lines(), (std::vector<std::string>{
-                                   "Plane_1 = {1,2,3,0,0,0}",
-                                   "Pipeu20u3du20u7b0u2c0u2c0u2c0u2c0u2c0u7duaabortu28u29 = {0.5,0,0,0,0,0}"}));
+    EXPECT_EQ(writer->lines(),
+        (std::vector<std::string>{
+            "Plane_1 = {1,2,3,0,0,0}", "Pipeu20u3du20u7b0u2c0u2c0u2c0u2c0u2c0u7duaabortu28u29 = {0.5,0,0,0,0,0}"}));
 }
 
 TEST(FeatureDeclarationTest, BaseAndToolAreNeverDeclared)
@@ -177,16 +176,15 @@ TEST(ScriptIdentifierTest, NamesBecomeIdentifiers)
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"Plane_1", "Plane_1"},
         {"Safe Point", "Safeu20Point"},
-        {"\xe7\x84\x8a", "u710a"},   // CJK ideograph
-        {"\xed\x95\x9c", "ud55c"},   // Hangul syllable
+        {"\xe7\x84\x8a", "u710a"}, // CJK ideograph
+        {"\xed\x95\x9c", "ud55c"}, // Hangul syllable
         {"", ""},
     };
     for (const auto& [name, identifier] : cases)
         EXPECT_EQ(ScriptIdentifier::fromName(name), identifier) << name;
 
-    const std::vector<std::pair<std::string, bool>> declarable = {
-        {"Plane_1", true}, {"_x", true}, {"u710a", true}, {"", false}, {"1a", false},
-        {"end", false},    {"nil", false}, {"a b", false}, {"ends", true}};
+    const std::vector<std::pair<std::string, bool>> declarable = {{"Plane_1", true}, {"_x", true}, {"u710a", true},
+        {"", false}, {"1a", false}, {"end", false}, {"nil", false}, {"a b", false}, {"ends", true}};
     for (const auto& [identifier, ok] : declarable)
         EXPECT_EQ(ScriptIdentifier::isDeclarable(identifier), ok) << identifier;
 }

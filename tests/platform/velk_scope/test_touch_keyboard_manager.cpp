@@ -20,7 +20,10 @@ using namespace tesk::velk_scope;
 class RangeValidator : public InputValidator
 {
 public:
-    RangeValidator(double low, double high) : m_low(low), m_high(high) {}
+    RangeValidator(double low, double high)
+        : m_low(low)
+        , m_high(high)
+    { }
     bool isValid(std::string text) override
     {
         const double value = std::strtod(text.c_str(), nullptr);
@@ -28,8 +31,9 @@ public:
     }
     std::string getMessage(std::string text) override
     {
-        return isValid(text) ? std::string() : "Error: The value is between " + std::to_string(int(m_low)) + " and "
-                                                   + std::to_string(int(m_high)) + ".";
+        return isValid(text)
+            ? std::string()
+            : "Error: The value is between " + std::to_string(int(m_low)) + " and " + std::to_string(int(m_high)) + ".";
     }
 
 private:
@@ -49,7 +53,7 @@ TEST_F(TouchKeyboardManagerTest, EntryIsCheckedByKindThenValidatorThenGoesToTheS
 {
     std::vector<std::string> received;
     keyboards.registerIntegerKeyboard(field, nullptr, std::make_shared<RangeValidator>(-55, 55),
-                                      [&received](std::string text) { received.push_back(text); });
+        [&received](std::string text) { received.push_back(text); });
     struct Case
     {
         const char* entry;
@@ -89,8 +93,8 @@ TEST_F(TouchKeyboardManagerTest, TextKeyboardWithoutValidatorTakesAnything)
 {
     auto* button = new QPushButton(QStringLiteral("Rename"), &screen);
     std::string renamed;
-    keyboards.registerStringKeyboard(button, [] { return std::string("Type_1"); }, nullptr,
-                                     [&renamed](std::string text) { renamed = text; });
+    keyboards.registerStringKeyboard(
+        button, [] { return std::string("Type_1"); }, nullptr, [&renamed](std::string text) { renamed = text; });
     EXPECT_TRUE(keyboards.enterText(button, QStringLiteral("MIG 2")));
     EXPECT_EQ(renamed, "MIG 2");
 }

@@ -13,8 +13,7 @@ namespace {
 using Strings = std::vector<std::string>;
 
 class UndoStackTest : public HostFixture
-{
-};
+{ };
 
 TEST_F(UndoStackTest, CreateAndAppendIsOneStepThatUndoesAndRedoesWithoutRerunning)
 {
@@ -95,12 +94,12 @@ TEST_F(UndoStackTest, ThrowingChangeLeavesModelTreeAndHistoryAsBefore)
 
     parent->throwAfterChildren = true;
     EXPECT_THROW(undo()->recordChanges("broken",
-                                       [&] {
-                                           model->set("value", 2);
-                                           root()->addChild(make(kLeaf));
-                                           root()->addChild(make(kParent)); // its constructor throws
-                                       }),
-                 std::runtime_error);
+                     [&] {
+                         model->set("value", 2);
+                         root()->addChild(make(kLeaf));
+                         root()->addChild(make(kParent)); // its constructor throws
+                     }),
+        std::runtime_error);
 
     EXPECT_EQ(model->get("value", 0), 1);
     EXPECT_EQ(root()->getChildren(), (std::vector<std::shared_ptr<TreeNode>>{kept}));

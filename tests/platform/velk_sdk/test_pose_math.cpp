@@ -40,9 +40,8 @@ constexpr double kTolerance = 1e-12;
     auto rotation = [](const Pose& p) {
         const double cx = std::cos(p[3]), sx = std::sin(p[3]), cy = std::cos(p[4]), sy = std::sin(p[4]),
                      cz = std::cos(p[5]), sz = std::sin(p[5]);
-        return std::vector<double>{cz * cy, cz * sy * sx - sz * cx, cz * sy * cx + sz * sx,
-                                   sz * cy, sz * sy * sx + cz * cx, sz * sy * cx - cz * sx,
-                                   -sy,     cy * sx,                cy * cx};
+        return std::vector<double>{cz * cy, cz * sy * sx - sz * cx, cz * sy * cx + sz * sx, sz * cy,
+            sz * sy * sx + cz * cx, sz * sy * cx - cz * sx, -sy, cy * sx, cy * cx};
     };
     if (expected.size() != 6 || actual.size() != 6)
         return ::testing::AssertionFailure() << "pose sizes " << expected.size() << " and " << actual.size();
@@ -67,8 +66,7 @@ struct TransCase
 };
 
 class VelkPoseTrans : public ::testing::TestWithParam<TransCase>
-{
-};
+{ };
 
 TEST_P(VelkPoseTrans, ComposesInTheFrameOfTheFirstPose)
 {
@@ -76,8 +74,7 @@ TEST_P(VelkPoseTrans, ComposesInTheFrameOfTheFirstPose)
     EXPECT_TRUE(samePose(c.expected, Math().poseTrans(c.from, c.to)));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Velk, VelkPoseTrans,
+INSTANTIATE_TEST_SUITE_P(Velk, VelkPoseTrans,
     ::testing::Values(
         TransCase{"identity", {0, 0, 0, 0, 0, 0}, {0.4, -0.2, 0.1, 0.3, -0.2, 1.0}, {0.4, -0.2, 0.1, 0.3, -0.2, 1.0}},
         TransCase{"translations_add", {1, 2, 3, 0, 0, 0}, {0.1, 0.2, 0.3, 0, 0, 0}, {1.1, 2.2, 3.3, 0, 0, 0}},
@@ -86,21 +83,18 @@ INSTANTIATE_TEST_SUITE_P(
         TransCase{"pitches_about_one_axis_add", {0, 0, 0, 0, 0.3, 0}, {0, 0, 0, 0, 0.4, 0}, {0, 0, 0, 0, 0.7, 0}},
         // Rz(90) * Rx(90) is exactly the pose (rx, ry, rz) = (90, 0, 90).
         TransCase{"yaw_then_roll_is_the_pose_order", {0, 0, 0, 0, 0, kPi / 2}, {0, 0, 0, kPi / 2, 0, 0},
-                  {0, 0, 0, kPi / 2, 0, kPi / 2}},
+            {0, 0, 0, kPi / 2, 0, kPi / 2}},
         // Rx(90) * Rz(90) has its pitch at -90 degrees: the turn is all roll.
         TransCase{"gimbal_lock_puts_the_turn_in_roll", {0, 0, 0, kPi / 2, 0, 0}, {0, 0, 0, 0, 0, kPi / 2},
-                  {0, 0, 0, kPi / 2, -kPi / 2, 0}},
+            {0, 0, 0, kPi / 2, -kPi / 2, 0}},
         TransCase{"weave_point_in_a_shifted_plane", {0.5, 0.1, 0.2, 0, 0, kPi}, {0.001, 0.002, 0, 0, 0, 0},
-                  {0.499, 0.098, 0.2, 0, 0, kPi}}),
+            {0.499, 0.098, 0.2, 0, 0, kPi}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 const std::vector<Pose> kPoses = {
-    {0, 0, 0, 0, 0, 0},
-    {0.3, -0.1, 0.45, 3.1, 0.02, -1.2},
-    {-0.2, 0.6, 0.05, -0.7, 1.1, 2.9},
-    {0.1, 0.1, 0.1, 0.4, kPi / 2, 0.0},  // pitch exactly at the singularity
-    {1.0, 2.0, 3.0, kPi, 0, kPi},
-    {0.0, -0.3, 0.2, 0.5, -kPi / 2, 1.2},  // the other singularity, with yaw
+    {0, 0, 0, 0, 0, 0}, {0.3, -0.1, 0.45, 3.1, 0.02, -1.2}, {-0.2, 0.6, 0.05, -0.7, 1.1, 2.9},
+    {0.1, 0.1, 0.1, 0.4, kPi / 2, 0.0}, // pitch exactly at the singularity
+    {1.0, 2.0, 3.0, kPi, 0, kPi}, {0.0, -0.3, 0.2, 0.5, -kPi / 2, 1.2}, // the other singularity, with yaw
 };
 
 TEST(VelkPoseInverse, UndoesThePoseOnBothSides)
@@ -157,8 +151,8 @@ TEST(VelkPoseErrors, MalformedPosesAreRefused)
 {
     const Math math;
     const Pose good{0, 0, 0, 0, 0, 0};
-    const std::vector<Pose> bad = {{}, {1, 2, 3, 0, 0}, {1, 2, 3, 0, 0, 0, 0}, {0, 0, NAN, 0, 0, 0},
-                                   {0, 0, 0, INFINITY, 0, 0}};
+    const std::vector<Pose> bad
+        = {{}, {1, 2, 3, 0, 0}, {1, 2, 3, 0, 0, 0, 0}, {0, 0, NAN, 0, 0, 0}, {0, 0, 0, INFINITY, 0, 0}};
     for (const Pose& p : bad) {
         SCOPED_TRACE(::testing::PrintToString(p));
         EXPECT_THROW(math.poseTrans(good, p), VelkException);
@@ -186,4 +180,4 @@ TEST(VelkUnconnectedProxy, MathWorksWithoutAController)
     EXPECT_THROW(proxy.getRealTimeState(), VelkException);
 }
 
-}  // namespace
+} // namespace

@@ -13,9 +13,9 @@
 #include "velk_sdk/velk_sdk.h"
 
 using namespace tesk::common_interface;
+using controller_sim_testing::ControllerSimProcess;
 using tesk::velk_sdk::RobotProxy;
 using tesk::velk_sdk::RpcClient;
-using controller_sim_testing::ControllerSimProcess;
 using Values = std::vector<double>;
 
 namespace {
@@ -53,7 +53,9 @@ using test_support::waitUntil;
 class VelkSdkAgainstSim : public ::testing::Test
 {
 protected:
-    VelkSdkAgainstSim() : sim(simOptions()) {}
+    VelkSdkAgainstSim()
+        : sim(simOptions())
+    { }
 
     void SetUp() override
     {
@@ -84,12 +86,12 @@ TEST_F(VelkSdkAgainstSim, ConnectAnswersTheResultCodes)
         int port;
         int expected;
     };
-    for (const Case& c : {Case{"listening", "127.0.0.1", kPort, Success},
-                          Case{"second_port", "localhost", kSecondPort, Success},
-                          Case{"nothing_listening", "127.0.0.1", 31050, ConnectionDenied},
-                          // Refused before any packet leaves the machine.
-                          Case{"not_loopback", "192.168.1.2", kPort, ConnectionDenied},
-                          Case{"bad_port", "127.0.0.1", 0, ConnectionDenied}}) {
+    for (const Case& c :
+        {Case{"listening", "127.0.0.1", kPort, Success}, Case{"second_port", "localhost", kSecondPort, Success},
+            Case{"nothing_listening", "127.0.0.1", 31050, ConnectionDenied},
+            // Refused before any packet leaves the machine.
+            Case{"not_loopback", "192.168.1.2", kPort, ConnectionDenied},
+            Case{"bad_port", "127.0.0.1", 0, ConnectionDenied}}) {
         RpcClient client;
         EXPECT_EQ(c.expected, client.connect(c.ip, c.port)) << c.name;
         EXPECT_EQ(c.expected == Success, client.hasConnected()) << c.name;
@@ -114,9 +116,9 @@ TEST_F(VelkSdkAgainstSim, LoginIsCheckedAgainstTheSettings)
         const char* password;
         int expected;
     };
-    for (const Case& c : {Case{kUser, kPassword, Success}, Case{kUser, "907185", LoginFailed},
-                          Case{kUser, "", LoginFailed}, Case{"admin", kPassword, LoginFailed},
-                          Case{kUser, "not-the-defaulT", LoginFailed}}) {
+    for (const Case& c :
+        {Case{kUser, kPassword, Success}, Case{kUser, "907185", LoginFailed}, Case{kUser, "", LoginFailed},
+            Case{"admin", kPassword, LoginFailed}, Case{kUser, "not-the-defaulT", LoginFailed}}) {
         RpcClient client;
         ASSERT_EQ(Success, client.connect("127.0.0.1", kPort));
         EXPECT_EQ(c.expected, client.login(c.user, c.password)) << c.user << " / " << c.password;
@@ -204,8 +206,8 @@ TEST_F(VelkSdkAgainstSim, OneClientServesSeveralThreads)
         threads.emplace_back([&, t] {
             const auto io = proxy->getIoControl();
             for (int i = 0; i < 100; ++i) {
-                if (io->setStandardDigitalOutput(t, i % 2 == 0) == Success && client->getRuntimeMachine()->getStatus() == Idle
-                    && client->hasLogined())
+                if (io->setStandardDigitalOutput(t, i % 2 == 0) == Success
+                    && client->getRuntimeMachine()->getStatus() == Idle && client->hasLogined())
                     ++answered;
             }
         });
@@ -223,7 +225,7 @@ TEST_F(VelkSdkAgainstSim, RobotNamesAndSelection)
     EXPECT_EQ(std::vector<std::string>{"rob1"}, proxy->getRobotNames());
     EXPECT_EQ(UnknownName, proxy->selectRobot(1));
     EXPECT_EQ(UnknownName, codeOf([&] { proxy->getRobotInterface("rob2"); }));
-    EXPECT_NO_THROW(proxy->getRealTimeState()->getTcpPose());  // the earlier selection stays
+    EXPECT_NO_THROW(proxy->getRealTimeState()->getTcpPose()); // the earlier selection stays
 
     sim.admin().call("setRobotListed", {false});
     EXPECT_TRUE(proxy->getRobotNames().empty());
@@ -328,7 +330,7 @@ TEST_F(VelkSdkAgainstSim, MovesTakeTimeAndTheRobotIsNotSteadyMeanwhile)
     EXPECT_TRUE(state->isSteady());
     Values target = state->getJointPositions();
     target[0] += 0.3;
-    ASSERT_EQ(Success, motion->moveJoint(target, 1.0, 1.0));  // 0.3 s
+    ASSERT_EQ(Success, motion->moveJoint(target, 1.0, 1.0)); // 0.3 s
     EXPECT_FALSE(state->isSteady());
     ASSERT_TRUE(waitUntil([&] { return state->isSteady(); }));
     const Values reached = state->getJointPositions();
@@ -337,7 +339,7 @@ TEST_F(VelkSdkAgainstSim, MovesTakeTimeAndTheRobotIsNotSteadyMeanwhile)
 
     Values pose = state->getTcpPose();
     pose[2] += 0.05;
-    ASSERT_EQ(Success, motion->moveLine(pose, 0.25, 1.0));  // 0.2 s
+    ASSERT_EQ(Success, motion->moveLine(pose, 0.25, 1.0)); // 0.2 s
     EXPECT_FALSE(state->isSteady());
     ASSERT_TRUE(waitUntil([&] { return state->isSteady(); }));
     EXPECT_NEAR(pose[2], state->getTcpPose()[2], 1e-9);
@@ -358,12 +360,13 @@ TEST_F(VelkSdkAgainstSim, ForceSensorCalibrationFromThreePostures)
     ASSERT_EQ(Success, config->setTcpOffset({0, 0, 0, 0, 0, 0}));
 
     std::vector<Values> forces, poses;
-    for (const Values& q : {Values{-0.261799, 0.261799, 1.309, 1.0472, 1.39626, 0},
-                            Values{-0.628319, 0.471239, 1.65806, -0.471239, 0, 0},
-                            Values{-0.628319, 0.366519, 1.74533, -0.10472, 1.5708, 0}}) {
+    for (const Values& q :
+        {Values{-0.261799, 0.261799, 1.309, 1.0472, 1.39626, 0}, Values{-0.628319, 0.471239, 1.65806, -0.471239, 0, 0},
+            Values{-0.628319, 0.366519, 1.74533, -0.10472, 1.5708, 0}}) {
         sim.admin().setJointPositions(q);
         forces.push_back(proxy->getRobotState()->getTcpForceSensors());
-        poses.push_back(proxy->getRobotAlgorithm()->forwardKinematics(proxy->getRobotState()->getJointPositions()).first);
+        poses.push_back(
+            proxy->getRobotAlgorithm()->forwardKinematics(proxy->getRobotState()->getJointPositions()).first);
     }
     const auto result = proxy->getRobotAlgorithm()->calibrateTcpForceSensor2(forces, poses);
     EXPECT_NEAR(1.25, result.mass, 1e-6);
@@ -408,8 +411,8 @@ TEST_F(VelkSdkAgainstSim, ModbusSignalsDriveTheSimulatedWelder)
     ASSERT_EQ(Success, modbus->modbusSetOutputRunstate("rob1", "STARTWELDING", StandardOutputRunState::None));
     ASSERT_EQ(Success, modbus->modbusAddSignal(device, 1, 0, ModbusInput, "ARCSUCCESSFUL", false));
     ASSERT_EQ(Success, modbus->modbusAddSignal(device, 1, 3, ModbusInputRegister, "GETCURRENTADDR", false));
-    EXPECT_EQ((std::vector<std::string>{"ARCSUCCESSFUL", "GETCURRENTADDR", "STARTWELDING"}),
-              modbus->modbusGetSignalNames());
+    EXPECT_EQ(
+        (std::vector<std::string>{"ARCSUCCESSFUL", "GETCURRENTADDR", "STARTWELDING"}), modbus->modbusGetSignalNames());
 
     ASSERT_EQ(Success, modbus->modbusSetSignalUpdateFrequency("ARCSUCCESSFUL", 1));
     EXPECT_EQ(0, modbus->modbusGetSignalStatus("ARCSUCCESSFUL"));
@@ -430,4 +433,4 @@ TEST_F(VelkSdkAgainstSim, ModbusSignalsDriveTheSimulatedWelder)
     EXPECT_EQ(UnknownName, modbus->modbusDeleteSignal("STARTWELDING"));
 }
 
-}  // namespace
+} // namespace

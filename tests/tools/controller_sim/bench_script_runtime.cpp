@@ -66,6 +66,6 @@ void BM_BareMoves(benchmark::State& state)
 BENCHMARK(BM_MovesWithArcOnAndOff)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BareMoves)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-}  // namespace
+} // namespace
 
 BENCHMARK_MAIN();

@@ -46,8 +46,7 @@ struct JointCase
 };
 
 class SimKinematicsRoundTrip : public ::testing::TestWithParam<JointCase>
-{
-};
+{ };
 
 TEST_P(SimKinematicsRoundTrip, InverseOfForwardReachesTheSamePose)
 {
@@ -71,11 +70,10 @@ TEST_P(SimKinematicsRoundTrip, InverseOfForwardReachesTheSamePose)
     EXPECT_LT(distance(c.joints, *joints, 0, 6), 1e-6);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sim, SimKinematicsRoundTrip,
-    ::testing::Values(
-        JointCase{"home", {0, -kPi / 2, kPi / 2, -kPi / 2, -kPi / 2, 0}, {0, 0, 0, 0, 0, 0}},
-        JointCase{"calibration_point_1", {-0.261799, 0.261799 - kPi / 2, 1.309, 1.0472, 1.39626, 0}, {0, 0, 0, 0, 0, 0}},
+INSTANTIATE_TEST_SUITE_P(Sim, SimKinematicsRoundTrip,
+    ::testing::Values(JointCase{"home", {0, -kPi / 2, kPi / 2, -kPi / 2, -kPi / 2, 0}, {0, 0, 0, 0, 0, 0}},
+        JointCase{
+            "calibration_point_1", {-0.261799, 0.261799 - kPi / 2, 1.309, 1.0472, 1.39626, 0}, {0, 0, 0, 0, 0, 0}},
         JointCase{"with_torch_offset", {0.4, -1.2, 1.6, -1.9, -1.4, 0.7}, {0.0, -0.08, 0.35, 0.3, 0, 0}},
         JointCase{"elbow_up_left", {1.8, -2.2, -1.3, 0.6, 1.1, -2.5}, {0, 0, 0.2, 0, 0, 0}}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -90,8 +88,9 @@ TEST(SimKinematics, KnownGeometryAndReach)
     EXPECT_NEAR(-(0.1333 + 0.0996), pose[1], 1e-9);
     EXPECT_NEAR(0.1625 - 0.0997, pose[2], 1e-9);
     // Two metres away is out of reach.
-    EXPECT_FALSE(arm.inverse({0, -kPi / 2, kPi / 2, -kPi / 2, -kPi / 2, 0}, {2.0, 0, 0.3, kPi, 0, 0}, {0, 0, 0, 0, 0, 0})
-                     .has_value());
+    EXPECT_FALSE(
+        arm.inverse({0, -kPi / 2, kPi / 2, -kPi / 2, -kPi / 2, 0}, {2.0, 0, 0.3, kPi, 0, 0}, {0, 0, 0, 0, 0, 0})
+            .has_value());
 }
 
 // ---------------------------------------------------------- force calibration
@@ -101,8 +100,7 @@ TEST(SimForceCalibration, RecoversLoadAndBiasFromThreePostures)
     const ArmKinematics arm;
     // The three calibration postures the installation screen teaches.
     const std::vector<Values> postures = {{-0.261799, 0.261799, 1.309, 1.0472, 1.39626, 0},
-                                          {-0.628319, 0.471239, 1.65806, -0.471239, 0, 0},
-                                          {-0.628319, 0.366519, 1.74533, -0.10472, 1.5708, 0}};
+        {-0.628319, 0.471239, 1.65806, -0.471239, 0, 0}, {-0.628319, 0.366519, 1.74533, -0.10472, 1.5708, 0}};
     const ForceCalibration::Load load{1.25, {0.01, -0.002, 0.05}};
     const Values bias = {0.8, -0.5, 1.5, 0.02, -0.01, 0.005};
     std::vector<Values> readings, poses;
@@ -172,8 +170,8 @@ protected:
     int writeRegister(int address, int value)
     {
         return registry.sendCustomCommand(kDevice, 1, 6,
-                                          {static_cast<uint8_t>(address >> 8), static_cast<uint8_t>(address & 0xFF),
-                                           static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value & 0xFF)});
+            {static_cast<uint8_t>(address >> 8), static_cast<uint8_t>(address & 0xFF), static_cast<uint8_t>(value >> 8),
+                static_cast<uint8_t>(value & 0xFF)});
     }
 
     ModbusRegistry registry;
@@ -198,8 +196,8 @@ TEST_F(SimWelderRegistry, MeasuredRegistersFollowTheSetPoints)
 {
     struct Case
     {
-        int currentSetPoint, voltageSetPoint;  // register values
-        double amperes, volts;                 // what the readings scale to
+        int currentSetPoint, voltageSetPoint; // register values
+        double amperes, volts; // what the readings scale to
     };
     // 180 A is register 21447; 20 V in separate mode is 26214.
     for (const Case& c : {Case{21447, 26214, 180.0, 20.0}, Case{0, 0, 0.0, 0.0}, Case{65535, 65535, 550.0, 50.0}}) {
@@ -260,14 +258,12 @@ TEST_F(SimWelderRegistry, DeviceKeysAreCheckedWithoutRecursion)
     // A key as long as this one overflowed the stack of a recursive matcher.
     const std::string longHost(30000, '1');
     for (const Case& c : {Case{"ipv4 and port", "10.0.0.7,502", Success},
-                          Case{"host name and five digits", "welder-1.local,65535", Success},
-                          Case{"30000-character host", longHost + ",502", InvalidParameter},
-                          Case{"30000-character host with a newline", longHost + "\n,502", InvalidParameter},
-                          Case{"no port", "10.0.0.7,", InvalidParameter},
-                          Case{"six digits", "10.0.0.7,123456", InvalidParameter},
-                          Case{"no host", ",502", InvalidParameter},
-                          Case{"two commas", "10.0.0.7,5,02", InvalidParameter},
-                          Case{"NUL in the host", std::string("10.0.0\0.7,502", 13), InvalidParameter}}) {
+             Case{"host name and five digits", "welder-1.local,65535", Success},
+             Case{"30000-character host", longHost + ",502", InvalidParameter},
+             Case{"30000-character host with a newline", longHost + "\n,502", InvalidParameter},
+             Case{"no port", "10.0.0.7,", InvalidParameter}, Case{"six digits", "10.0.0.7,123456", InvalidParameter},
+             Case{"no host", ",502", InvalidParameter}, Case{"two commas", "10.0.0.7,5,02", InvalidParameter},
+             Case{"NUL in the host", std::string("10.0.0\0.7,502", 13), InvalidParameter}}) {
         EXPECT_EQ(c.expected, registry.addSignal(c.key, 1, 0, 1, std::string("S") + c.name, false)) << c.name;
     }
 }
@@ -336,4 +332,4 @@ TEST_F(SimTextPort, KeepsWordsOfSeveralConnections)
     ::close(b);
 }
 
-}  // namespace
+} // namespace

@@ -84,10 +84,9 @@ TEST(ControllerSimProgram, BadCommandLinesAreRefused)
         const char* says;
     };
     for (const Case& c : {Case{{"--admin-port", "70000"}, 2, "not a port number"},
-                          Case{{"--frobnicate", "1"}, 2, "unknown option"},
-                          Case{{"--text-port"}, 2, "missing value"},
-                          Case{{"--config", "/nonexistent/sim.toml"}, 2, "/nonexistent/sim.toml"},
-                          Case{{"--help"}, 0, "usage: controller_sim"}}) {
+             Case{{"--frobnicate", "1"}, 2, "unknown option"}, Case{{"--text-port"}, 2, "missing value"},
+             Case{{"--config", "/nonexistent/sim.toml"}, 2, "/nonexistent/sim.toml"},
+             Case{{"--help"}, 0, "usage: controller_sim"}}) {
         ChildProcess p({"controller_sim", c.args, {{"CONTROLLER_SIM_CONFIG", ""}}, ""});
         ASSERT_TRUE(p.start());
         ASSERT_TRUE(waitUntil([&] { return !p.running(); }));
@@ -132,15 +131,13 @@ TEST(ControllerSimProgram, BadSettingsFilesAreRefused)
         const char* settings;
         const char* says;
     };
-    for (const Case& c : {Case{"sdk_ports = 31230", "sdk_ports"},
-                          Case{"sdk_ports = \"31230\"", "sdk_ports"},
-                          Case{"sdk_ports = []", "sdk_ports"},
-                          Case{"sdk_ports = [\"31230\"]", "sdk_ports"},
-                          Case{"sdk_ports = [70000]", "sdk_ports"},
-                          Case{"admin_port = \"31232\"", "admin_port"}}) {
+    for (const Case& c : {Case{"sdk_ports = 31230", "sdk_ports"}, Case{"sdk_ports = \"31230\"", "sdk_ports"},
+             Case{"sdk_ports = []", "sdk_ports"}, Case{"sdk_ports = [\"31230\"]", "sdk_ports"},
+             Case{"sdk_ports = [70000]", "sdk_ports"}, Case{"admin_port = \"31232\"", "admin_port"}}) {
         std::ofstream(path) << "[controller_sim]\n" << c.settings << "\n";
-        ChildProcess p({"controller_sim", {"--config", path, "--sdk-port", "31237", "--text-port", "31239", "--admin-port", "31238"},
-                        {{"CONTROLLER_SIM_CONFIG", ""}}, ""});
+        ChildProcess p({"controller_sim",
+            {"--config", path, "--sdk-port", "31237", "--text-port", "31239", "--admin-port", "31238"},
+            {{"CONTROLLER_SIM_CONFIG", ""}}, ""});
         ASSERT_TRUE(p.start());
         ASSERT_TRUE(waitUntil([&] { return !p.running(); })) << c.settings;
         EXPECT_EQ(2, p.exitStatus()) << c.settings;
@@ -152,7 +149,9 @@ TEST(ControllerSimProgram, BadSettingsFilesAreRefused)
 class SimRunning : public ::testing::Test
 {
 protected:
-    SimRunning() : sim(simOptions()) {}
+    SimRunning()
+        : sim(simOptions())
+    { }
     void SetUp() override
     {
         std::string why;
@@ -166,7 +165,7 @@ TEST_F(SimRunning, TextPortRecordsPlayAndStop)
 {
     sendText(31299, "play");
     sendText(31299, "stop");
-    sendText(31299, "play\n");  // a line end does no harm
+    sendText(31299, "play\n"); // a line end does no harm
     ASSERT_TRUE(waitUntil([&] { return sim.admin().textCommands().size() == 3; }));
     EXPECT_EQ((std::vector<std::string>{"play", "stop", "play"}), sim.admin().textCommands());
     EXPECT_EQ(0, sim.admin().call("clearTextCommands"));
@@ -225,4 +224,4 @@ TEST_F(SimRunning, AdminMovesTheRobot)
         EXPECT_NEAR(pose[i], reached[i], 1e-9);
 }
 
-}  // namespace
+} // namespace

@@ -188,9 +188,9 @@ TEST_F(ScriptDeviceMode, TheProxyReachesWeldAgentAndTheWelderFollows)
     ASSERT_EQ(status["state"], "finished") << status.dump() << "\n" << timelineText();
     const std::string timeline = timelineText();
     for (const char* said : {"setCurrent(180) -> 0", "setGasStatus(1): gas on -> 0", "gas on (192.168.0.2,502)",
-                             "gas off (192.168.0.2,502)", "setWeldingStatus(1): arc on -> 0", "arc on (192.168.0.2,502)",
-                             "arc established (192.168.0.2,502)", "current set-point", "thread Thread_0 killed",
-                             "end of run: setWeldingStatus(2) arc off"})
+             "gas off (192.168.0.2,502)", "setWeldingStatus(1): arc on -> 0", "arc on (192.168.0.2,502)",
+             "arc established (192.168.0.2,502)", "current set-point", "thread Thread_0 killed",
+             "end of run: setWeldingStatus(2) arc off"})
         EXPECT_NE(timeline.find(said), std::string::npos) << said << "\n" << timeline;
     // 4 s of start-up, 0.5 s of gas, a second strike, 1 s of welding.
     EXPECT_NEAR(status["time"].get<double>(), 4.5 + 0.2 + 0.1 + 1.0, 0.05);
@@ -245,4 +245,4 @@ TEST_F(ScriptDeviceMode, StopOnTheTextPortCallsTheStopHook)
     EXPECT_NE(timeline.find("setWeldingStatus(2): arc off -> 0"), std::string::npos) << timeline;
 }
 
-}  // namespace
+} // namespace

@@ -91,7 +91,7 @@ TEST_F(ScriptRuntimeTest, ErrorsEndTheRunWithTheirLineAndTheWelderOff)
     struct Case
     {
         const char* name;
-        std::string body;  // runs after the arc and gas are switched on (lines 1-2)
+        std::string body; // runs after the arc and gas are switched on (lines 1-2)
         int line;
         const char* error;
     };
@@ -103,17 +103,18 @@ TEST_F(ScriptRuntimeTest, ErrorsEndTheRunWithTheirLineAndTheWelderOff)
         {"too few arguments", "moveLine({0,0,0,0,0,0}, 1, 1, 0)\n", 3, "moveLine takes 5 arguments, not 4"},
         {"pose of five numbers", "moveLine({0.3,0,0.3,0,0}, 1, 1, 0, 0)\n", 3, "list of six numbers, not of 5"},
         {"pose with a text", "local p = getTargetTcpPose()\np[2] = 'x'\nmoveLine(p, 1, 1, 0, 0)\n", 5,
-         "element 2 of the pose is not a finite number"},
+            "element 2 of the pose is not a finite number"},
         {"flag that is a number", "setStandardDigitalOutput(2, 1)\n", 3, "must be true or false"},
         {"port out of range", "setStandardDigitalOutput(16, true)\n", 3, "no port 16"},
         {"negative sleep", "sleep(-1)\n", 3, "sleep: the time must be at least 0"},
         {"runaway loop", "local n = 0\nwhile true do\nn = n + 1\nend\n", 5, "runaway loop"},
         {"unreachable pose", "moveLine({5,5,5,0,0,0}, 1, 1, 0, 0)\n", 3, "out of reach"},
         {"proxy to another host", "local w = sched.jsonrpc.proxy('http://192.0.2.1:30303/jsonrpc')\n", 3,
-         "services on this machine only"},
+            "services on this machine only"},
         {"thread of no function", "local t = thread(1, 'T')\n", 3, "must be a function"},
-        {"error in a thread", "local t = thread(function()\nsync()\nlocal y = nothing_here\nend, 'T')\nrun(t)\nsleep(1)\n", 5,
-         "undeclared name 'nothing_here'"},
+        {"error in a thread",
+            "local t = thread(function()\nsync()\nlocal y = nothing_here\nend, 'T')\nrun(t)\nsleep(1)\n", 5,
+            "undeclared name 'nothing_here'"},
     };
     std::string why;
     ASSERT_TRUE(runtime.setOptions({{"cycle_budget", 200000}}, why)) << why;
@@ -143,7 +144,7 @@ TEST_F(ScriptRuntimeTest, AssignedGlobalsAndLocalsCanBeRead)
 {
     EXPECT_EQ(run("initial_time = 0\nlocal a = initial_time + 1\nif isSpeedFractionCritical then a = a + 1 end\n"
                   "for i=1,a do sleep(0.1) end\n")["state"],
-              "finished");
+        "finished");
 }
 
 TEST_F(ScriptRuntimeTest, SleepAndSyncAdvanceTheSimulatedClock)
@@ -202,7 +203,8 @@ moveCircle(fourth, first, 1.2, 0.1, 0, 0)
     ASSERT_EQ(status["state"], "finished") << status.dump();
     const json moves = events("move");
     ASSERT_EQ(moves.size(), 2u);
-    const auto start = robot.kinematics().forward({0.0, -M_PI / 2, M_PI / 2, -M_PI / 2, -M_PI / 2, 0.0}, robot.tcpOffset());
+    const auto start
+        = robot.kinematics().forward({0.0, -M_PI / 2, M_PI / 2, -M_PI / 2, -M_PI / 2, 0.0}, robot.tcpOffset());
     const double cx = start[0] + 0.05, cy = start[1];
     for (const auto& move : moves)
         for (const auto& p : move["path"])
@@ -224,7 +226,8 @@ TEST_F(ScriptRuntimeTest, CircularMoveThroughALineIsAnError)
 
 TEST_F(ScriptRuntimeTest, WeavingSwingsTheToolPathSideways)
 {
-    const json status = run(std::string(kIoPreamble) + R"(local weave_SINE_param = "{\"type\":\"SINE\",\"step\":0.01,\"amplitude\":[0.002,0.002],\"hold_distance\":[0,0],\"hold_time\":[0,0],\"angle\":0,\"direction\":0}"
+    const json status = run(std::string(kIoPreamble)
+        + R"(local weave_SINE_param = "{\"type\":\"SINE\",\"step\":0.01,\"amplitude\":[0.002,0.002],\"hold_distance\":[0,0],\"hold_time\":[0,0],\"angle\":0,\"direction\":0}"
 local p = getTargetTcpPose()
 p[1] = p[1] + 0.05
 weaveStart(weave_SINE_param)
@@ -438,7 +441,7 @@ end
     EXPECT_FALSE(output(1));
     EXPECT_TRUE(timelineSays("app:call_after_pause(\"rob1\")"));
 
-    ASSERT_TRUE(runtime.play(why));  // goes on
+    ASSERT_TRUE(runtime.play(why)); // goes on
     ASSERT_TRUE(waitFor("running"));
     runtime.stop();
     ASSERT_TRUE(runtime.waitUntilIdle(std::chrono::seconds(5)));
@@ -451,8 +454,8 @@ TEST_F(ScriptRuntimeTest, PauseHaltsTheArmAndPlayFinishesTheMove)
 {
     std::string why, compileError;
     ASSERT_TRUE(runtime.setOptions({{"real_time", true}}, why));
-    ASSERT_TRUE(runtime.load("local p = getTargetTcpPose()\np[1] = p[1] + 0.1\nmoveLine(p, 10, 0.1, 0, 0)\n", why,
-                             compileError));
+    ASSERT_TRUE(runtime.load(
+        "local p = getTargetTcpPose()\np[1] = p[1] + 0.1\nmoveLine(p, 10, 0.1, 0, 0)\n", why, compileError));
     const auto start = robot.tcpPose();
     ASSERT_TRUE(runtime.play(why));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -502,7 +505,7 @@ TEST_F(ScriptRuntimeTest, DeviceServiceThatIsDownEndsTheRun)
     ::close(fd);
 
     const json status = run("local weld_rpc_service = sched.jsonrpc.proxy('http://127.0.0.1:" + std::to_string(port)
-                            + "/jsonrpc')\nsleep(1)\nweld_rpc_service.setGasStatus(1)\n");
+        + "/jsonrpc')\nsleep(1)\nweld_rpc_service.setGasStatus(1)\n");
     EXPECT_EQ(status["state"], "error");
     EXPECT_EQ(status["line"], 3);
     EXPECT_NE(status["error"].get<std::string>().find("does not answer"), std::string::npos) << status.dump();
@@ -510,9 +513,8 @@ TEST_F(ScriptRuntimeTest, DeviceServiceThatIsDownEndsTheRun)
 
 TEST_F(ScriptRuntimeTest, BadRunOptionsAndWelderSettingsAreRefusedWhole)
 {
-    const json badOptions[] = {{{"sync_time", 0}},      {{"sync_time", "fast"}}, {{"real_time", 1}},
-                               {{"cycle_budget", 10}},  {{"speed", 2}},          json::array(),
-                               {{"real_time", true}, {"sync_time", -1}}};
+    const json badOptions[] = {{{"sync_time", 0}}, {{"sync_time", "fast"}}, {{"real_time", 1}}, {{"cycle_budget", 10}},
+        {{"speed", 2}}, json::array(), {{"real_time", true}, {"sync_time", -1}}};
     for (const json& settings : badOptions) {
         std::string why;
         EXPECT_FALSE(runtime.setOptions(settings, why)) << settings.dump();
@@ -520,7 +522,7 @@ TEST_F(ScriptRuntimeTest, BadRunOptionsAndWelderSettingsAreRefusedWhole)
     }
     EXPECT_FALSE(runtime.options().realTime) << "a refused setting changed nothing";
     const json badWelder[] = {{{"strike_delay", -1}}, {{"strike_delay", 11}}, {{"arc_fails", "yes"}},
-                              {{"arc_lost_after", -0.5}}, {{"arc_lost_after", true}}};
+        {{"arc_lost_after", -0.5}}, {{"arc_lost_after", true}}};
     for (const json& settings : badWelder) {
         std::string why;
         EXPECT_FALSE(runtime.setWelderFaults(settings, why)) << settings.dump();
@@ -543,4 +545,4 @@ TEST_F(ScriptRuntimeTest, NothingToPlayAndNoLoadWhileRunning)
     EXPECT_FALSE(compileError.empty());
 }
 
-}  // namespace
+} // namespace

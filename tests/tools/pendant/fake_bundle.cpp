@@ -56,8 +56,7 @@ public:
     FakeInstallation(std::shared_ptr<FakeInstallationView> view, std::shared_ptr<DataModel> model)
         : m_view(std::move(view))
         , m_model(std::move(model))
-    {
-    }
+    { }
     void openView() override
     {
         const int opened = m_model->get("opened", 0) + 1;
@@ -65,7 +64,7 @@ public:
         if (m_view)
             m_view->setText(QStringLiteral("Fake installation, opened %1 times").arg(opened));
     }
-    void closeView() override {}
+    void closeView() override { }
     void generateScript(std::shared_ptr<ScriptWriter> writer) override
     {
         writer->appendLine("fake_installation(" + m_model->get("label", std::string("new")) + ")");
@@ -81,16 +80,15 @@ class FakeInstallationService : public InstallationNodeService
 public:
     std::string getTitle() override { return "fake"; }
     std::string getIcon() override { return std::string(); }
-    void configureContribution(std::shared_ptr<InstallationContributionConfiguration>) override {}
+    void configureContribution(std::shared_ptr<InstallationContributionConfiguration>) override { }
     std::shared_ptr<InstallationNodeView> createView(std::shared_ptr<ViewApiProvider>) override
     {
         // The host's widget tree owns the screen.
         return std::shared_ptr<InstallationNodeView>(new FakeInstallationView, [](InstallationNodeView*) {});
     }
     std::shared_ptr<InstallationNodeContribution> createInstallationNode(std::shared_ptr<InstallationApiProvider>,
-                                                                         std::shared_ptr<InstallationNodeView> view,
-                                                                         std::shared_ptr<DataModel> model,
-                                                                         std::shared_ptr<InstallationCreationContext>) override
+        std::shared_ptr<InstallationNodeView> view, std::shared_ptr<DataModel> model,
+        std::shared_ptr<InstallationCreationContext>) override
     {
         return std::make_shared<FakeInstallation>(std::dynamic_pointer_cast<FakeInstallationView>(view), model);
     }
@@ -170,20 +168,19 @@ private:
 class FakeMove : public ProgramNodeContribution
 {
 public:
-    FakeMove(std::shared_ptr<ProgramApiProvider> api, std::shared_ptr<FakeMoveView> view,
-             std::shared_ptr<DataModel> model)
+    FakeMove(
+        std::shared_ptr<ProgramApiProvider> api, std::shared_ptr<FakeMoveView> view, std::shared_ptr<DataModel> model)
         : m_api(std::move(api))
         , m_view(std::move(view))
         , m_model(std::move(model))
-    {
-    }
+    { }
     void openView() override
     {
         ++m_opened;
         if (m_view)
             m_view->showCount(count(), m_opened);
     }
-    void closeView() override {}
+    void closeView() override { }
     std::string getTitle() override { return "Fake move " + std::to_string(count()); }
     // A negative count stands for a node the user has not finished.
     bool isDefined() override { return count() >= 0; }
@@ -194,8 +191,8 @@ public:
     }
     void increment()
     {
-        m_api->getProgramApi()->getUndoRedoManager()->recordChanges("increment",
-                                                                    [this] { m_model->set("count", count() + 1); });
+        m_api->getProgramApi()->getUndoRedoManager()->recordChanges(
+            "increment", [this] { m_model->set("count", count() + 1); });
         openView();
     }
     int count() const { return m_model->get("count", 0); }
@@ -220,8 +217,7 @@ public:
         : m_id(std::move(id))
         , m_screen(screen)
         , m_node(node)
-    {
-    }
+    { }
     std::string getId() override { return m_id; }
     std::string getTitle() override { return m_id + " title"; }
     std::string getIcon() override { return std::string(); }
@@ -237,9 +233,8 @@ public:
         return std::shared_ptr<ProgramNodeView>(new FakeMoveView(std::move(api)), [](ProgramNodeView*) {});
     }
     std::shared_ptr<ProgramNodeContribution> createNode(std::shared_ptr<ProgramApiProvider> api,
-                                                        std::shared_ptr<ProgramNodeView> view,
-                                                        std::shared_ptr<DataModel> model,
-                                                        std::shared_ptr<ProgramCreationContext>) override
+        std::shared_ptr<ProgramNodeView> view, std::shared_ptr<DataModel> model,
+        std::shared_ptr<ProgramCreationContext>) override
     {
         if (!m_node)
             return nullptr;
@@ -260,7 +255,8 @@ public:
         cppmicroservices::ServiceProperties properties{{"VendorName", std::string("tests")}, {"Version", 3}};
         properties["Name"] = std::string("FakeInstallation");
         context.RegisterService<InstallationNodeService>(std::make_shared<FakeInstallationService>(), properties);
-        const struct {
+        const struct
+        {
             const char* name;
             bool screen;
             bool node;
@@ -271,7 +267,7 @@ public:
                 std::make_shared<FakeProgramService>(type.name, type.screen, type.node), properties);
         }
     }
-    void Stop(cppmicroservices::BundleContext) override {}
+    void Stop(cppmicroservices::BundleContext) override { }
 };
 
 std::atomic<cppmicroservices::BundleContextPrivate*> g_context{nullptr};
@@ -287,7 +283,8 @@ __attribute__((visibility("default"))) void _us_destroy_activator_fakeweld(cppmi
 {
     delete activator;
 }
-__attribute__((visibility("default"))) cppmicroservices::BundleContextPrivate* _us_get_bundle_context_instance_fakeweld()
+__attribute__((visibility("default"))) cppmicroservices::BundleContextPrivate*
+_us_get_bundle_context_instance_fakeweld()
 {
     return g_context.load();
 }

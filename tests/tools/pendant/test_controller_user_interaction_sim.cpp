@@ -44,14 +44,16 @@ QPushButton* button(QDialog* dialog, const char* name)
     return dialog->findChild<QPushButton*>(QString::fromLatin1(name));
 }
 
-struct Taught {
+struct Taught
+{
     int calls = 0;
     bool onGuiThread = false;
     bool accepted = false;
     std::vector<double> pose, joints, tcpOffset;
 };
 
-struct Moved {
+struct Moved
+{
     int calls = 0;
     bool onGuiThread = false;
     bool reached = false;
@@ -65,8 +67,8 @@ protected:
     {
         std::string why;
         ASSERT_TRUE(sim.start(&why)) << why;
-        interaction = std::make_shared<ControllerUserInteraction>(ControllerLink::Settings::fromEnvironment(), nullptr,
-                                                                  std::make_shared<tesk::velk_scope::HostSystemApi>());
+        interaction = std::make_shared<ControllerUserInteraction>(
+            ControllerLink::Settings::fromEnvironment(), nullptr, std::make_shared<tesk::velk_scope::HostSystemApi>());
     }
     void TearDown() override
     {
@@ -142,19 +144,20 @@ TEST_F(UserInteractionSim, TeachShowsTheControllersPositionAndAcceptHandsItOn)
 TEST_F(UserInteractionSim, TeachShowsLengthsInTheHostsUnit)
 {
     const std::vector<double> pose = toVector(sim.admin().state()["robot"]["tcp_pose"]);
-    struct Case {
+    struct Case
+    {
         tesk::velk_scope::SystemApi::UnitType unit;
         double perMetre;
         int decimals;
         const char* caption;
     };
     for (const Case& c : {Case{tesk::velk_scope::SystemApi::MILLIMETER, 1000.0, 2, "mm"},
-                          Case{tesk::velk_scope::SystemApi::INCH, 1000.0 / 25.4, 4, "inch"}}) {
+             Case{tesk::velk_scope::SystemApi::INCH, 1000.0 / 25.4, 4, "inch"}}) {
         SCOPED_TRACE(c.caption);
         auto system = std::make_shared<tesk::velk_scope::HostSystemApi>();
         system->setUnitType(c.unit);
-        interaction = std::make_shared<ControllerUserInteraction>(ControllerLink::Settings::fromEnvironment(), nullptr,
-                                                                  system);
+        interaction
+            = std::make_shared<ControllerUserInteraction>(ControllerLink::Settings::fromEnvironment(), nullptr, system);
         Taught taught;
         teach(taught);
         QDialog* dialog = nullptr;
@@ -217,7 +220,8 @@ TEST_F(UserInteractionSim, MoveRequestsDriveTheRobotAndAnswerOnTheGuiThread)
     const std::vector<double> poseTarget = toVector(sim.admin().state()["robot"]["tcp_pose"]);
     sim.admin().setJointPositions(start);
 
-    struct Case {
+    struct Case
+    {
         const char* name;
         std::function<void(tesk::velk_scope::UserInteraction::MoveCallback)> request;
         bool reached;
@@ -226,12 +230,14 @@ TEST_F(UserInteractionSim, MoveRequestsDriveTheRobotAndAnswerOnTheGuiThread)
     };
     const Case cases[] = {
         {"joint move", [&](auto done) { interaction->requestUserToMoveJoint(jointTarget, done); }, true, 0,
-         [&] { expectNear(toVector(sim.admin().state()["robot"]["joints"]), jointTarget, 1e-4); }},
+            [&] { expectNear(toVector(sim.admin().state()["robot"]["joints"]), jointTarget, 1e-4); }},
         {"line move", [&](auto done) { interaction->requestUserToMoveLine(poseTarget, done); }, true, 0,
-         [&] { expectNear(toVector(sim.admin().state()["robot"]["tcp_pose"]), poseTarget, 1e-4); }},
+            [&] { expectNear(toVector(sim.admin().state()["robot"]["tcp_pose"]), poseTarget, 1e-4); }},
         {"unreachable pose",
-         [&](auto done) { interaction->requestUserToMoveLine({5.0, 5.0, 5.0, 0.0, 0.0, 0.0}, done); }, false,
-         tesk::common_interface::InvalidParameter, [] {}},
+            [&](auto done) {
+                interaction->requestUserToMoveLine({5.0, 5.0, 5.0, 0.0, 0.0, 0.0}, done);
+            },
+            false, tesk::common_interface::InvalidParameter, [] {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

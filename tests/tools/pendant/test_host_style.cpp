@@ -50,7 +50,8 @@ TEST_F(HostStyleTest, SheetComesFromTheResource)
 // The installation screen marks clashing ports by the border colour alone.
 TEST_F(HostStyleTest, BorderColourMarksShowOnSelectorsAndFields)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         bool selector;
         QString ownSheet;
@@ -63,7 +64,7 @@ TEST_F(HostStyleTest, BorderColourMarksShowOnSelectorsAndFields)
         {"laser port clash", true, QStringLiteral("QComboBox{border-color: #FF0000;}"), true, true},
         {"entry field", false, QStringLiteral("QLineEdit{border-color: #FF0000;}"), true, true},
         {"port clash without the host's sheet", true, QString::fromLatin1(InstallationPortClashMarker::clashStyle),
-         false, false},
+            false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -89,7 +90,8 @@ TEST_F(HostStyleTest, BorderColourMarksShowOnSelectorsAndFields)
 TEST_F(HostStyleTest, TitleLabelsGetTheirMarkerAndOthersKeepTheirs)
 {
     useHostStyle();
-    struct Case {
+    struct Case
+    {
         const char* objectName;
         QString formSheet;
         PluLabel::PluLabelShape shape;
@@ -120,7 +122,8 @@ TEST_F(HostStyleTest, TitleLabelsGetTheirMarkerAndOthersKeepTheirs)
 TEST_F(HostStyleTest, FramelessWindowsPaintAnOpaquePanel)
 {
     useHostStyle();
-    struct Case {
+    struct Case
+    {
         const char* name;
         std::function<QWidget*()> make;
         const char* panel;
@@ -128,22 +131,22 @@ TEST_F(HostStyleTest, FramelessWindowsPaintAnOpaquePanel)
     };
     const Case cases[] = {
         {"message box",
-         [] {
-             auto* box = new MessageBox;
-             box->setWindowTitle(QStringLiteral("Title"));
-             box->setText(QStringLiteral("The calibration curve was saved."));
-             box->setStandardButtons(QMessageBox::Ok);
-             return box;
-         },
-         "frm", "pendant_message_box.png"},
+            [] {
+                auto* box = new MessageBox;
+                box->setWindowTitle(QStringLiteral("Title"));
+                box->setText(QStringLiteral("The calibration curve was saved."));
+                box->setStandardButtons(QMessageBox::Ok);
+                return box;
+            },
+            "frm", "pendant_message_box.png"},
         {"frameless window",
-         [] {
-             auto* frame = new FramelessWidget;
-             frame->setTitle(QStringLiteral("About"));
-             frame->setCentralWidget(new QWidget);
-             return frame;
-         },
-         "frm_frameless", "pendant_frameless_window.png"},
+            [] {
+                auto* frame = new FramelessWidget;
+                frame->setTitle(QStringLiteral("About"));
+                frame->setCentralWidget(new QWidget);
+                return frame;
+            },
+            "frm_frameless", "pendant_frameless_window.png"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -23,7 +23,8 @@
 
 namespace {
 
-struct PendantOutput {
+struct PendantOutput
+{
     int exitCode = -1;
     QString out;
     QString err;
@@ -84,14 +85,12 @@ TEST_F(PendantRun, ServicesOfTheWeldPluginBesideThePendant)
         << lines.first().toStdString();
     EXPECT_TRUE(lines.first().endsWith(QStringLiteral("16 services")));
 
-    const char* names[] = {"27WeldInstallationNodeService",   "22WeldProgramNodeService",
-                           "30WeldPatternsProgramNodeService", "26ApproachProgramNodeService",
-                           "22ExitProgramNodeService",         "32WeldParametersProgramNodeService",
-                           "27WeldStartProgramNodeService",    "24LinearProgramNodeService",
-                           "26CircularProgramNodeService",     "22BindProgramNodeService",
-                           "25InitialProgramNodeService",      "22SpotProgramNodeService",
-                           "28TransitionProgramNodeService",   "33SpotWeldProjectProgramNodeService",
-                           "27MultiWeldProgramNodeService",    "34IntersectionLineProgramNodeService"};
+    const char* names[] = {"27WeldInstallationNodeService", "22WeldProgramNodeService",
+        "30WeldPatternsProgramNodeService", "26ApproachProgramNodeService", "22ExitProgramNodeService",
+        "32WeldParametersProgramNodeService", "27WeldStartProgramNodeService", "24LinearProgramNodeService",
+        "26CircularProgramNodeService", "22BindProgramNodeService", "25InitialProgramNodeService",
+        "22SpotProgramNodeService", "28TransitionProgramNodeService", "33SpotWeldProjectProgramNodeService",
+        "27MultiWeldProgramNodeService", "34IntersectionLineProgramNodeService"};
     QStringList listed;
     for (const QString& line : lines)
         if (line.trimmed().startsWith(QStringLiteral("Name = ")))
@@ -154,7 +153,7 @@ TEST_F(PendantRun, ScriptOfSavedFilesFollowsTheTree)
         host.saveProgram(program.toStdString());
     }
     const PendantOutput run = pendant(fake({QStringLiteral("script"), QStringLiteral("--installation"), installation,
-                                  QStringLiteral("--program"), program}));
+        QStringLiteral("--program"), program}));
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_EQ(run.out, QStringLiteral("fake_installation(saved)\nfake_move(2)\nfake_move(5)\nfake_move(0)\n"));
 }
@@ -168,12 +167,13 @@ TEST_F(PendantRun, FailuresSayWhyAndExitNonZero)
     const QString identityOnly = file("identity.json", QByteArray(fakeMoveProgram).replace("TYPE", "IdentityOnly"));
     const QString notJson = file("broken.json", "{\"format\": ");
     const QString installation = file("installation.json",
-                                      R"({"format": "velk_scope-installation", "version": 1, "type": "FakeInstallation",
+        R"({"format": "velk_scope-installation", "version": 1, "type": "FakeInstallation",
                                           "data": {}})");
     const QString notABundle = file("plain.so", "not a shared library");
     const QString missing = scratch.filePath(QStringLiteral("missing.json"));
 
-    struct Case {
+    struct Case
+    {
         const char* name;
         QStringList arguments;
         int exitCode;
@@ -211,7 +211,7 @@ QList<qint64> weldAgentsIn(const QString& folder)
         QFile comm(QStringLiteral("/proc/%1/comm").arg(entry));
         if (isProcess && comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "weld_agent"
             && QFileInfo(QStringLiteral("/proc/%1/cwd").arg(entry)).canonicalFilePath()
-                   == QFileInfo(folder).canonicalFilePath())
+                == QFileInfo(folder).canonicalFilePath())
             found << pid;
     }
     return found;
@@ -226,26 +226,35 @@ TEST_F(PendantRun, RefusedFilesSayWhyAndLeaveNoWeldAgentRunning)
         deepProgram += "]}";
     const QString program = file("deep.json", deepProgram + "}");
     const auto installation = [this](const char* name, const char* data) {
-        return file(name, QByteArray(R"({"format": "velk_scope-installation", "version": 1,
+        return file(name,
+            QByteArray(R"({"format": "velk_scope-installation", "version": 1,
                                          "type": "27WeldInstallationNodeService", "data": )")
-                              + data + "}");
+                + data + "}");
     };
     const QString weldType = installation("weld_type.json", R"({"weldTypeIndex": {"type": "int", "value": 5}})");
-    const QString restrikes = installation("restrikes.json", R"({"repeatTimesParam": {"type": "int", "value": 70000}})");
+    const QString restrikes
+        = installation("restrikes.json", R"({"repeatTimesParam": {"type": "int", "value": 70000}})");
     const QString port = installation("port.json", R"({"giveCurrentIoPort": {"type": "int", "value": 9999999999999}})");
 
-    struct Case {
+    struct Case
+    {
         QStringList arguments;
         QString message;
     };
     const Case cases[] = {
         {{"script", "--program", program}, QStringLiteral("program file '%1' is nested deeper than").arg(program)},
-        {{"script", "--installation", weldType}, QStringLiteral("installation file '%1': installation key "
-                                                                "'weldTypeIndex' holds 5").arg(weldType)},
-        {{"script", "--installation", restrikes}, QStringLiteral("installation file '%1': installation key "
-                                                                 "'repeatTimesParam' holds 70000").arg(restrikes)},
-        {{"script", "--installation", port}, QStringLiteral("installation file '%1': data model key "
-                                                            "'giveCurrentIoPort'").arg(port)},
+        {{"script", "--installation", weldType},
+            QStringLiteral("installation file '%1': installation key "
+                           "'weldTypeIndex' holds 5")
+                .arg(weldType)},
+        {{"script", "--installation", restrikes},
+            QStringLiteral("installation file '%1': installation key "
+                           "'repeatTimesParam' holds 70000")
+                .arg(restrikes)},
+        {{"script", "--installation", port},
+            QStringLiteral("installation file '%1': data model key "
+                           "'giveCurrentIoPort'")
+                .arg(port)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());
@@ -316,7 +325,8 @@ TEST_F(PendantRun, TerminationSignalClosesTheWindowAndTheDeviceServiceWithIt)
         ASSERT_TRUE(process.waitForFinished(20000)) << "the pendant did not close";
         EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << "killed instead of closed";
         EXPECT_EQ(process.exitCode(), 0);
-        EXPECT_TRUE(pollFor([&] { return !processRuns(agents.first()); }, 5000)) << "the device service was left running";
+        EXPECT_TRUE(pollFor([&] { return !processRuns(agents.first()); }, 5000))
+            << "the device service was left running";
         if (processRuns(agents.first()))
             ::kill(pid_t(agents.first()), SIGKILL);
     }

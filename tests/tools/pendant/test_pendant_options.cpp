@@ -8,7 +8,8 @@ using Command = PendantOptions::Command;
 
 TEST(PendantOptions, CommandsAndTheirFiles)
 {
-    struct Case {
+    struct Case
+    {
         QStringList arguments;
         Command command;
         QString bundle, installation, program;
@@ -35,7 +36,8 @@ TEST(PendantOptions, CommandsAndTheirFiles)
 
 TEST(PendantOptions, CommandLinesThatCannotBeUnderstood)
 {
-    struct Case {
+    struct Case
+    {
         QStringList arguments;
         const char* error;
     };

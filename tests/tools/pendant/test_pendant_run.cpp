@@ -18,7 +18,8 @@
 
 namespace {
 
-struct PendantOutput {
+struct PendantOutput
+{
     int exitCode = -1;
     QString out;
     QString err;
@@ -68,7 +69,8 @@ protected:
 
 TEST_F(PendantRunOnController, TheScriptOfEveryInstallationFormRuns)
 {
-    struct Form {
+    struct Form
+    {
         const char* name;
         int communicationType;
         int weldType;
@@ -91,7 +93,8 @@ TEST_F(PendantRunOnController, TheScriptOfEveryInstallationFormRuns)
             session.host().installationDataModel()->set("weldTypeIndex", form.weldType);
             session.host().saveInstallation(installation.toStdString());
         }
-        const PendantOutput script = pendant({QStringLiteral("script"), QStringLiteral("--installation"), installation});
+        const PendantOutput script
+            = pendant({QStringLiteral("script"), QStringLiteral("--installation"), installation});
         ASSERT_EQ(script.exitCode, 0) << script.err.toStdString();
         EXPECT_TRUE(script.out.contains(QString::fromUtf8(form.scriptHas))) << script.out.toStdString();
         EXPECT_FALSE(script.out.contains(QString::fromUtf8(form.scriptHasNot))) << script.out.toStdString();
@@ -108,9 +111,11 @@ TEST_F(PendantRunOnController, AScriptErrorEndsWithItsLineAndExitCode1)
     // The fake plug-in writes lines that name no built-in of the controller.
     const PendantOutput run = pendant({QStringLiteral("run"), QStringLiteral("--bundle"), QStringLiteral(FAKE_BUNDLE)});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_TRUE(run.err.contains(QStringLiteral("the program ended: error: undeclared name 'fake_installation' (line 1)")))
+    EXPECT_TRUE(
+        run.err.contains(QStringLiteral("the program ended: error: undeclared name 'fake_installation' (line 1)")))
         << run.err.toStdString();
-    EXPECT_TRUE(run.out.contains(QStringLiteral("error: undeclared name 'fake_installation'"))) << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("error: undeclared name 'fake_installation'")))
+        << run.out.toStdString();
 }
 
 TEST_F(PendantRunOnController, AProgramWithUndefinedNodesIsRefusedNamingThem)
@@ -135,7 +140,7 @@ TEST_F(PendantRunOnController, AProgramWithUndefinedNodesIsRefusedNamingThem)
         host.saveProgram(program.toStdString());
     }
     const PendantOutput run = pendant({QStringLiteral("run"), QStringLiteral("--bundle"), QStringLiteral(FAKE_BUNDLE),
-                                       QStringLiteral("--program"), program});
+        QStringLiteral("--program"), program});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.err.contains(QStringLiteral("these nodes are not defined: Fake move -1, Fake move -2\n")))
         << run.err.toStdString();

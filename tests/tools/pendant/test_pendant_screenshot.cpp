@@ -78,7 +78,10 @@ protected:
         qApp->setStyleSheet(QString());
     }
 
-    static void settle(int ms) { waitFor([] { return false; }, ms); }
+    static void settle(int ms)
+    {
+        waitFor([] { return false; }, ms);
+    }
 
     template <typename T>
     T* child(const char* name) const
@@ -95,7 +98,8 @@ TEST_F(PendantScreenshot, WindowWithTheWeldPlugin)
 {
     // The weld root may not be able to make its node yet; the window says so.
     window->insertNode("22WeldProgramNodeService");
-    const struct {
+    const struct
+    {
         int tab;
         const char* file;
     } shots[] = {{0, "pendant_window.png"}, {1, "pendant_window_node.png"}, {2, "pendant_window_script.png"}};
@@ -112,12 +116,13 @@ TEST_F(PendantScreenshot, WindowWithTheWeldPlugin)
 
     // The installation screen's other pages in the pendant's look.
     tabs->setCurrentIndex(0);
-    const struct {
+    const struct
+    {
         const char* button;
         const char* then; // a button on the page that fills it, or null
         const char* file;
     } pages[] = {{"pbn_process_config", "pb_add", "pendant_installation_process.png"},
-                 {"pbn_force_config", nullptr, "pendant_installation_options.png"}};
+        {"pbn_force_config", nullptr, "pendant_installation_options.png"}};
     for (const auto& page : pages) {
         SCOPED_TRACE(page.file);
         for (const char* name : {page.button, page.then}) {

@@ -46,7 +46,7 @@ protected:
     }
     // Every node below `node`, depth first.
     static void forEachNode(const std::shared_ptr<tesk::velk_scope::TreeNode>& node,
-                            const std::function<void(const std::shared_ptr<tesk::velk_scope::TreeNode>&)>& visit)
+        const std::function<void(const std::shared_ptr<tesk::velk_scope::TreeNode>&)>& visit)
     {
         for (const auto& child : node->getChildren()) {
             visit(child);
@@ -77,8 +77,9 @@ TEST_F(PendantWeldProgram, InsertedWeldRootBuildsItsTreeAndEveryNodeShowsItsScre
     ASSERT_NE(newProcess, nullptr) << "the weld root's screen is not shown";
     newProcess->click();
     newProcess->click();
-    EXPECT_EQ(tree(), (QStringList{"weld", "  SafePoint_0", "  Weld_pattern_0", "    Approach_0", "    Weldstart_0",
-                                   "    Exit_0", "  Weld_pattern_1", "    Approach_0", "    Weldstart_0", "    Exit_0"}));
+    EXPECT_EQ(tree(),
+        (QStringList{"weld", "  SafePoint_0", "  Weld_pattern_0", "    Approach_0", "    Weldstart_0", "    Exit_0",
+            "  Weld_pattern_1", "    Approach_0", "    Weldstart_0", "    Exit_0"}));
 
     int shown = 0;
     forEachNode(programRoot(), [&](const std::shared_ptr<tesk::velk_scope::TreeNode>& node) {
@@ -130,5 +131,5 @@ TEST_F(PendantWeldProgram, RunIsRefusedNamingThePointsNotTaughtYet)
     window->selectNode(programRoot()->getChildren().at(0));
     child<QAbstractButton>("pbn_new_weld_process")->click();
     EXPECT_EQ(ProgramRunner::undefinedNodes(session.host()),
-              (std::vector<std::string>{"SafePoint_0", "Approach_0", "Weldstart_0", "Exit_0"}));
+        (std::vector<std::string>{"SafePoint_0", "Approach_0", "Weldstart_0", "Exit_0"}));
 }

@@ -84,8 +84,9 @@ TEST_F(PendantWindowTest, InsertedNodeGoesAfterTheSelectionAndShowsItsScreen)
     const auto noScreen = window->selectedNode();
     window->selectNode(window->selectedNode()->getParent()->getChildren().front());
     ASSERT_TRUE(window->insertNode("FakeMove"));
-    EXPECT_TRUE(waitFor([&] { return tree() == QStringList({"Fake move 1", "Fake move 0", "Fake move 0"}); }))
-        << tree().join('|').toStdString();
+    EXPECT_TRUE(waitFor([&] {
+        return tree() == QStringList({"Fake move 1", "Fake move 0", "Fake move 0"});
+    })) << tree().join('|').toStdString();
     EXPECT_EQ(window->selectedNode()->getParent()->getChildren().at(1), window->selectedNode());
 
     auto* screen = child<QWidget>("fake_move_view");
@@ -107,9 +108,8 @@ TEST_F(PendantWindowTest, TreeChangesLeaveTheOpenScreenAlone)
     const auto shown = window->selectedNode();
     // As a screen would: the tree changes while the node's screen is open.
     auto& host = session.host();
-    host.undoStack()->recordChanges("add child", [&] {
-        shown->addChild(host.programModel()->getProgramNodeFactory()->createUserProgramNode("NoScreen"));
-    });
+    host.undoStack()->recordChanges("add child",
+        [&] { shown->addChild(host.programModel()->getProgramNodeFactory()->createUserProgramNode("NoScreen")); });
     EXPECT_EQ(tree(), (QStringList{"Fake move 0", "  Fake move 0"}));
     EXPECT_EQ(window->selectedNode(), shown);
     EXPECT_EQ(screen->property("opened").toInt(), 1) << "not closed and reopened";
@@ -183,7 +183,8 @@ TEST_F(PendantWindowTest, FilesThatCannotBeOpenedKeepWhatIsThere)
 {
     ASSERT_TRUE(window->insertNode("FakeMove"));
     QTemporaryDir folder;
-    struct Case {
+    struct Case
+    {
         const char* name;
         std::function<bool()> open;
         const char* message;
@@ -193,8 +194,8 @@ TEST_F(PendantWindowTest, FilesThatCannotBeOpenedKeepWhatIsThere)
         {"program", [&] { return window->openProgram(missing); }, "does not exist"},
         {"installation", [&] { return window->openInstallation(missing); }, "does not exist"},
         {"save into a missing folder",
-         [&] { return window->saveProgram(folder.filePath(QStringLiteral("no/such/folder/p.json"))); },
-         "cannot write"},
+            [&] { return window->saveProgram(folder.filePath(QStringLiteral("no/such/folder/p.json"))); },
+            "cannot write"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -211,8 +212,8 @@ TEST_F(PendantWindowTest, ScriptPageShowsTheRun)
     increment();
     auto* tabs = child<QTabWidget>("tab_screens");
     tabs->setCurrentWidget(child<QWidget>("wd_script_tab"));
-    EXPECT_EQ(child<QPlainTextEdit>("txe_script")->toPlainText(),
-              QStringLiteral("fake_installation(new)\nfake_move(1)\n"));
+    EXPECT_EQ(
+        child<QPlainTextEdit>("txe_script")->toPlainText(), QStringLiteral("fake_installation(new)\nfake_move(1)\n"));
 }
 
 TEST_F(PendantWindowTest, InstallationScreenRefillsEachTimeItIsOpened)
@@ -256,7 +257,8 @@ TEST_F(PendantWindowTest, TouchingARegisteredFieldOpensTheKeypad)
         return !keypad.isNull();
     })) << "no keypad opened";
 
-    struct Case {
+    struct Case
+    {
         const char* entry;
         bool taken;
         const char* fieldText;

@@ -72,7 +72,8 @@ TEST(RunPanel, ShowsTheToolPathWithTheArcStretchesAndTheTimeline)
 
     EXPECT_EQ(panel.chart().arcStretches(), 1);
     EXPECT_EQ(panel.chart().travelStretches(), 2);
-    EXPECT_TRUE(panel.stateText().startsWith(QStringLiteral("the program finished after"))) << panel.stateText().toStdString();
+    EXPECT_TRUE(panel.stateText().startsWith(QStringLiteral("the program finished after")))
+        << panel.stateText().toStdString();
     EXPECT_TRUE(panel.timelineText().contains(QStringLiteral("output: arc on (digital output 0 on)")))
         << panel.timelineText().toStdString();
 
@@ -104,7 +105,7 @@ TEST(RunPanel, TheWindowRunsTheProgramOnTheControllerAndShowsTheError)
         QTest::qWait(50);
     // The fake plug-in's lines name nothing the controller knows.
     EXPECT_EQ(window.runPanel().stateText(),
-              QStringLiteral("the program ended: error: undeclared name 'fake_installation' (line 1) after 0.000 s"));
+        QStringLiteral("the program ended: error: undeclared name 'fake_installation' (line 1) after 0.000 s"));
     sim.stop();
 }
 

@@ -1,5 +1,4 @@
-#ifndef PENDANT_TESTS_WINDOW_TEST_SUPPORT_H
-#define PENDANT_TESTS_WINDOW_TEST_SUPPORT_H
+#pragma once
 
 #include "support/wait_support.h"
 
@@ -13,8 +12,8 @@
 // Lets the event loop run until `done` holds, at most `timeoutMs`.
 inline bool waitFor(const std::function<bool()>& done, int timeoutMs = 5000)
 {
-    return test_support::waitUntil(done, std::chrono::milliseconds(timeoutMs),
-                                   [] { QApplication::processEvents(QEventLoop::AllEvents, 20); });
+    return test_support::waitUntil(
+        done, std::chrono::milliseconds(timeoutMs), [] { QApplication::processEvents(QEventLoop::AllEvents, 20); });
 }
 
 // The tree's texts depth first, each indented by two blanks per level.
@@ -30,5 +29,3 @@ inline QStringList treeTexts(const QTreeWidget* tree)
         walk(tree->topLevelItem(i), 0);
     return texts;
 }
-
-#endif

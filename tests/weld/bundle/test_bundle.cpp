@@ -39,9 +39,9 @@
 using cppmicroservices::any_cast;
 using tesk::velk_scope::InstallationNodeService;
 using tesk::velk_scope::ProgramNodeService;
+using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::Not;
-using ::testing::Contains;
 
 namespace {
 
@@ -58,14 +58,15 @@ std::string weldLibrary()
 }
 
 // The program-node services in the order the host must see them.
-const std::vector<std::string> kProgramNodeNames{
-    "22WeldProgramNodeService",      "30WeldPatternsProgramNodeService",  "26ApproachProgramNodeService",
-    "22ExitProgramNodeService",      "32WeldParametersProgramNodeService", "27WeldStartProgramNodeService",
-    "24LinearProgramNodeService",    "26CircularProgramNodeService",      "22BindProgramNodeService",
-    "25InitialProgramNodeService",   "22SpotProgramNodeService",          "28TransitionProgramNodeService",
-    "33SpotWeldProjectProgramNodeService", "27MultiWeldProgramNodeService", "34IntersectionLineProgramNodeService"};
+const std::vector<std::string> kProgramNodeNames{"22WeldProgramNodeService", "30WeldPatternsProgramNodeService",
+    "26ApproachProgramNodeService", "22ExitProgramNodeService", "32WeldParametersProgramNodeService",
+    "27WeldStartProgramNodeService", "24LinearProgramNodeService", "26CircularProgramNodeService",
+    "22BindProgramNodeService", "25InitialProgramNodeService", "22SpotProgramNodeService",
+    "28TransitionProgramNodeService", "33SpotWeldProjectProgramNodeService", "27MultiWeldProgramNodeService",
+    "34IntersectionLineProgramNodeService"};
 
-template <typename Entry> Entry entryPoint(const char* name)
+template <typename Entry>
+Entry entryPoint(const char* name)
 {
     void* library = dlopen(weldLibrary().c_str(), RTLD_NOW | RTLD_NOLOAD);
     void* address = library ? dlsym(library, name) : nullptr;
@@ -76,7 +77,8 @@ template <typename Entry> Entry entryPoint(const char* name)
 
 } // namespace
 
-class WeldBundle : public ::testing::Test {
+class WeldBundle : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -161,28 +163,36 @@ TEST_F(WeldBundle, EachNameIsTheRunTimeTypeNameOfItsService)
 
 TEST_F(WeldBundle, ProgramNodeTypesIdentifyThemselvesAndTheirInsertRules)
 {
-    const struct {
+    const struct
+    {
         std::string name, id, title, icon;
         bool userInsertable;
         bool childrenAllowed;
         std::size_t children; // 0: no list of allowed children
         std::string firstChild, lastChild;
     } cases[] = {
-        {"22WeldProgramNodeService", "WeldNode", "weld", ":/icons/weld_normal_icon.png", true, true, 20, "WeldParamNode", "ScriptNode"},
-        {"30WeldPatternsProgramNodeService", "WeldPatternsNode", "WeldPattern", "img:node-comment.png", false, true, 22, "WaypointNode", "ScriptNode"},
+        {"22WeldProgramNodeService", "WeldNode", "weld", ":/icons/weld_normal_icon.png", true, true, 20,
+            "WeldParamNode", "ScriptNode"},
+        {"30WeldPatternsProgramNodeService", "WeldPatternsNode", "WeldPattern", "img:node-comment.png", false, true, 22,
+            "WaypointNode", "ScriptNode"},
         {"27MultiWeldProgramNodeService", "MultiWeld", "MultiWeld", "img:node-comment.png", false, false, 0, "", ""},
-        {"27WeldStartProgramNodeService", "WeldStartNode", "WeldStart", "img:node-comment.png", false, true, 21, "WeldParamNode", "SpotPoint"},
-        {"32WeldParametersProgramNodeService", "WeldParamNode", "WeldParam", ":/icons/parameter_normal_icon.png", false, false, 0, "", ""},
+        {"27WeldStartProgramNodeService", "WeldStartNode", "WeldStart", "img:node-comment.png", false, true, 21,
+            "WeldParamNode", "SpotPoint"},
+        {"32WeldParametersProgramNodeService", "WeldParamNode", "WeldParam", ":/icons/parameter_normal_icon.png", false,
+            false, 0, "", ""},
         {"24LinearProgramNodeService", "LinearNode", "Linear", "img:node-comment.png", false, false, 0, "", ""},
         {"26CircularProgramNodeService", "CircularNode", "Circular", "img:node-comment.png", false, false, 0, "", ""},
         {"22BindProgramNodeService", "BindNode", "Bind", "img:node-comment.png", false, false, 0, "", ""},
-        {"34IntersectionLineProgramNodeService", "IntersectionLine", "IntersectionLine", "img:node-comment.png", false, false, 0, "", ""},
-        {"26ApproachProgramNodeService", "ApproachNode", "Approach", "img:node-comment.png", false, true, 23, "WaypointNode", "SpotPoint"},
+        {"34IntersectionLineProgramNodeService", "IntersectionLine", "IntersectionLine", "img:node-comment.png", false,
+            false, 0, "", ""},
+        {"26ApproachProgramNodeService", "ApproachNode", "Approach", "img:node-comment.png", false, true, 23,
+            "WaypointNode", "SpotPoint"},
         {"22ExitProgramNodeService", "ExitNode", "Exit", "img:node-comment.png", false, false, 0, "", ""},
         {"25InitialProgramNodeService", "InitialNode", "Initial", "img:node-comment.png", false, false, 0, "", ""},
         {"28TransitionProgramNodeService", "Transition", "Transition", "img:node-comment.png", false, false, 0, "", ""},
         {"22SpotProgramNodeService", "SpotPoint", "Spot", "img:node-comment.png", false, false, 0, "", ""},
-        {"33SpotWeldProjectProgramNodeService", "SpotWeldProject", "SpotWeldProject", "img:node-comment.png", false, true, 19, "SetNode", "ScriptNode"},
+        {"33SpotWeldProjectProgramNodeService", "SpotWeldProject", "SpotWeldProject", "img:node-comment.png", false,
+            true, 19, "SetNode", "ScriptNode"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -202,7 +212,8 @@ TEST_F(WeldBundle, ProgramNodeTypesIdentifyThemselvesAndTheirInsertRules)
         if (c.children > 0) {
             EXPECT_EQ(children.front(), c.firstChild);
             EXPECT_EQ(children.back(), c.lastChild);
-            EXPECT_THAT(children, Not(Contains("Transition"))) << "transitions come only through the nodes' own commands";
+            EXPECT_THAT(children, Not(Contains("Transition")))
+                << "transitions come only through the nodes' own commands";
         }
     }
 }
@@ -212,17 +223,16 @@ TEST_F(WeldBundle, InsertListsNameTheHostsNodeTypesInOrder)
     auto configuration = std::make_shared<tesk::velk_scope::ProgramContributionConfiguration>();
     programNodeService("33SpotWeldProjectProgramNodeService")->configureContribution(configuration);
     EXPECT_THAT(configuration->getChildrenAllowedOnly(),
-                ElementsAre("SetNode", "SetPayloadNode", "PopupNode", "WaitNode", "TimerNode", "FolderNode",
-                            "ProgramHomeNode", "HaltNode", "AssignmentNode", "CommentNode", "ThreadNode",
-                            "SubProgNode", "CallNode", "LoopNode", "IfNode", "ElseIfNode", "ElseNode", "SwitchNode",
-                            "ScriptNode"));
+        ElementsAre("SetNode", "SetPayloadNode", "PopupNode", "WaitNode", "TimerNode", "FolderNode", "ProgramHomeNode",
+            "HaltNode", "AssignmentNode", "CommentNode", "ThreadNode", "SubProgNode", "CallNode", "LoopNode", "IfNode",
+            "ElseIfNode", "ElseNode", "SwitchNode", "ScriptNode"));
 
     auto approach = std::make_shared<tesk::velk_scope::ProgramContributionConfiguration>();
     programNodeService("26ApproachProgramNodeService")->configureContribution(approach);
     const auto& ids = approach->getChildrenAllowedOnly();
     ASSERT_EQ(ids.size(), 23u);
     EXPECT_EQ(std::vector<std::string>(ids.begin(), ids.begin() + 3),
-              (std::vector<std::string>{"WaypointNode", "WeldParamNode", "MoveNode"}));
+        (std::vector<std::string>{"WaypointNode", "WeldParamNode", "MoveNode"}));
     EXPECT_EQ(std::vector<std::string>(ids.begin() + 3, ids.end() - 1), configuration->getChildrenAllowedOnly());
 }
 
@@ -252,7 +262,8 @@ TEST(WeldBundleEntry, DestroyingANullActivatorDoesNothing)
 
 TEST(WeldIcons, LoadWithTheirSizes)
 {
-    const struct {
+    const struct
+    {
         const char* path;
         int width, height;
     } cases[] = {

@@ -58,8 +58,9 @@ TEST_F(AttributeTest, ShortIsStoredAsIntAndReadBackAsItsLow16Bits)
     EXPECT_EQ(model->get("nodeGussNumberName", 99), -3) << "stored as an int";
     EXPECT_EQ(static_cast<short>(number), -3);
 
-    const std::vector<std::pair<int, short>> truncation = {
-        {65541, static_cast<short>(5)}, {70000, static_cast<short>(4464)}, {32768, static_cast<short>(-32768)}, {65535, static_cast<short>(-1)}, {-65536, 0}};
+    const std::vector<std::pair<int, short>> truncation
+        = {{65541, static_cast<short>(5)}, {70000, static_cast<short>(4464)}, {32768, static_cast<short>(-32768)},
+            {65535, static_cast<short>(-1)}, {-65536, 0}};
     for (const auto& [stored, expected] : truncation) {
         SCOPED_TRACE(stored);
         model->set("nodeGussNumberName", stored);

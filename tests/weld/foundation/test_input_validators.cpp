@@ -41,7 +41,7 @@ TEST(IntegerRangeValidatorTest, ValueLengthAndBounds)
     const std::vector<Case> cases = {
         {"100", true}, {"101", false}, {"-0", true}, {"0", true}, {"-1", false},
         {"00000000001", false}, // eleven characters, although its value is 1
-        {"0000000001", true},   {"42abc", true},   {"abc", true}, // reads as 0
+        {"0000000001", true}, {"42abc", true}, {"abc", true}, // reads as 0
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -83,7 +83,7 @@ TEST(DoubleRangeValidatorTest, ValueAndBounds)
         bool valid;
     };
     const std::vector<Case> cases = {{"0.5", true}, {"1000", true}, {"0.49", false}, {"1000.01", false},
-                                     {"  7.5", true}, {"inf", false}, {"1e3", true}};
+        {"  7.5", true}, {"inf", false}, {"1e3", true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(validator.isValid(c.text), c.valid);

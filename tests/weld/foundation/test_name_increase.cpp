@@ -14,12 +14,14 @@ using namespace tesk::velk_scope;
 class TitledContribution : public ProgramNodeContribution
 {
 public:
-    explicit TitledContribution(std::string title) : m_title(std::move(title)) {}
-    void openView() override {}
-    void closeView() override {}
+    explicit TitledContribution(std::string title)
+        : m_title(std::move(title))
+    { }
+    void openView() override { }
+    void closeView() override { }
     std::string getTitle() override { return m_title; }
     bool isDefined() override { return true; }
-    void generateScript(std::shared_ptr<ScriptWriter>) override {}
+    void generateScript(std::shared_ptr<ScriptWriter>) override { }
 
 private:
     std::string m_title;
@@ -28,7 +30,9 @@ private:
 class TitledNode : public ProgramNode
 {
 public:
-    explicit TitledNode(std::shared_ptr<ProgramNodeContribution> contribution) : m_contribution(std::move(contribution)) {}
+    explicit TitledNode(std::shared_ptr<ProgramNodeContribution> contribution)
+        : m_contribution(std::move(contribution))
+    { }
     std::shared_ptr<ProgramNodeContribution> getProgramNodeContribution() const override { return m_contribution; }
     std::string getTypeName() const override { return "10TitledNode"; }
 
@@ -44,8 +48,14 @@ std::shared_ptr<ProgramNode> nodeTitled(const std::string& title)
 TEST(NameIncreaseTest, NumberIsReadAfterTheLastUnderscore)
 {
     const std::vector<std::pair<std::string, int>> cases = {
-        {"Approach_3", 3}, {"Weld_pattern_2", 2}, {"Linear_12", 12}, {"Linear_12b", 12}, {"Linear_-3", -3},
-        {"7", 7},          {"Linear_ 4", 4},      {"Linear_+5", 5},
+        {"Approach_3", 3},
+        {"Weld_pattern_2", 2},
+        {"Linear_12", 12},
+        {"Linear_12b", 12},
+        {"Linear_-3", -3},
+        {"7", 7},
+        {"Linear_ 4", 4},
+        {"Linear_+5", 5},
     };
     for (const auto& [title, number] : cases) {
         SCOPED_TRACE(title);
@@ -55,7 +65,8 @@ TEST(NameIncreaseTest, NumberIsReadAfterTheLastUnderscore)
 
 TEST(NameIncreaseTest, TitleWithoutNumberAnswersMinusOneInsteadOfThrowing)
 {
-    for (const std::string title : {"Linear", "Linear_", "Linear_x1", "", "My weld", "Linear_99999999999", "Linear_-"}) {
+    for (const std::string title :
+        {"Linear", "Linear_", "Linear_x1", "", "My weld", "Linear_99999999999", "Linear_-"}) {
         SCOPED_TRACE(title);
         EXPECT_EQ(NameIncrease::getNodeNumberName(nodeTitled(title)), -1);
     }
@@ -68,8 +79,17 @@ TEST(NameIncreaseTest, TitleWithoutNumberAnswersMinusOneInsteadOfThrowing)
 TEST(NameIncreaseTest, NewNumberFollowsTheLargestOrRestartsAtZero)
 {
     const std::vector<std::pair<QList<short>, short>> cases = {
-        {{}, 0},     {{0}, 1},    {{0, 1, 2}, 3}, {{1, 2}, 0}, {{2, 1}, 0}, {{0, 2}, 3},
-        {{1, 3}, 4}, {{2, 2}, 3}, {{5}, 6},       {{1, 1}, 2}, {{-1, 4}, 5},
+        {{}, 0},
+        {{0}, 1},
+        {{0, 1, 2}, 3},
+        {{1, 2}, 0},
+        {{2, 1}, 0},
+        {{0, 2}, 3},
+        {{1, 3}, 4},
+        {{2, 2}, 3},
+        {{5}, 6},
+        {{1, 1}, 2},
+        {{-1, 4}, 5},
     };
     for (const auto& [inUse, expected] : cases) {
         SCOPED_TRACE(::testing::PrintToString(std::vector<short>(inUse.begin(), inUse.end())));
@@ -80,8 +100,8 @@ TEST(NameIncreaseTest, NewNumberFollowsTheLargestOrRestartsAtZero)
 
 TEST(NameIncreaseTest, LowestGapCountsFromOne)
 {
-    const std::vector<std::pair<QList<short>, short>> cases = {
-        {{}, 0}, {{3, 1, 2}, 0}, {{1, 2, 4}, 3}, {{2, 3}, 1}, {{0, 1}, 1}};
+    const std::vector<std::pair<QList<short>, short>> cases
+        = {{{}, 0}, {{3, 1, 2}, 0}, {{1, 2, 4}, 3}, {{2, 3}, 1}, {{0, 1}, 1}};
     for (const auto& [inUse, expected] : cases)
         EXPECT_EQ(NameIncrease::getLostMinNumber(inUse), expected);
 }
@@ -132,11 +152,7 @@ TEST(NameIncreaseTest, ChineseAndKoreanBecomeHexCodesExactly)
 TEST(NameIncreaseTest, NoNameCanCarryScriptTextIntoTheScript)
 {
     const std::vector<QString> hostile = {
-        "a = 1\nabort()",
-        "x) moveLine({0,0,0,0,0,0}",
-        "P--comment",
-        "Safe Point",
-        QString::fromUtf8("caf\u00e9"),
+        "a = 1\nabort()", "x) moveLine({0,0,0,0,0,0}", "P--comment", "Safe Point", QString::fromUtf8("caf\u00e9"),
         QString(QChar(0xD7B0)) + QChar(0x9FA6),
         QString::fromUtf8("\xf0\x9f\x94\xa5"), // outside the BMP: a surrogate pair
     };
@@ -155,7 +171,7 @@ TEST(CommonFunctionTest, PoseIsABraceListWithFifteenSignificantDigits)
 {
     EXPECT_EQ(CommonFunction::waypointPoseToQString({0.1, -0.2, 0.3, 0, 1.5, 2.25}), "{0.1,-0.2,0.3,0,1.5,2.25}");
     EXPECT_EQ(CommonFunction::waypointPoseToQString({0.000001, 0, 0, 0, 0, 3.14159265358979323}),
-              "{1e-06,0,0,0,0,3.14159265358979}");
+        "{1e-06,0,0,0,0,3.14159265358979}");
     EXPECT_EQ(CommonFunction::waypointPoseToQString({1, 2, 3, 4, 5}), "this is not a waypoint!");
     EXPECT_EQ(CommonFunction::waypointPoseToQString({}), "this is not a waypoint!");
 }

@@ -30,14 +30,16 @@ void countFactoryMessages(QtMsgType, const QMessageLogContext&, const QString& m
         ++g_factoryDestructions;
 }
 
-struct IdentityCase {
+struct IdentityCase
+{
     WeldNodeType type;
     const char* displayName;
     const char* typeId;
     const char* basicName;
 };
 
-class NodeIdentity : public ::testing::TestWithParam<IdentityCase> {};
+class NodeIdentity : public ::testing::TestWithParam<IdentityCase>
+{ };
 
 TEST_P(NodeIdentity, FillsTheRecordOfItsKindUntranslated)
 {
@@ -51,21 +53,20 @@ TEST_P(NodeIdentity, FillsTheRecordOfItsKindUntranslated)
     EXPECT_EQ(record->reserved, "");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    AllKinds, NodeIdentity,
+INSTANTIATE_TEST_SUITE_P(AllKinds, NodeIdentity,
     ::testing::Values(IdentityCase{WELD_NODE, "Weld", "WeldNode", "weld"},
-                      IdentityCase{WELD_PATTERNS_NODE, "Weld_pattern", "WeldPatternsNode", "WeldPatterns"},
-                      IdentityCase{WELD_START_NODE, "Weldstart", "WeldStartNode", "WeldStart"},
-                      IdentityCase{WELD_PARAM_NODE, "WeldParams", "WeldParamNode", "WeldParam"},
-                      IdentityCase{LINEAR_NODE, "Linear", "LinearNode", "Linear"},
-                      IdentityCase{CIRCULAR_NODE, "Circular", "CircularNode", "Circular"},
-                      IdentityCase{BIND_NODE, "BindPoint", "BindNode", "Bind"},
-                      IdentityCase{INITIAL_NODE, "SafePoint", "InitialNode", "Initial"},
-                      IdentityCase{APPROACH_NODE, "Approach", "ApproachNode", "Approach"},
-                      IdentityCase{EXIT_NODE, "Exit", "ExitNode", "Exit"},
-                      // These two records carry ids of their own, not their services' ids.
-                      IdentityCase{TRANSITION_NODE, "Transition", "TransitionNode", "Transition"},
-                      IdentityCase{SPOT_NODE, "SpotPoint", "SpotNode", "Spot"}));
+        IdentityCase{WELD_PATTERNS_NODE, "Weld_pattern", "WeldPatternsNode", "WeldPatterns"},
+        IdentityCase{WELD_START_NODE, "Weldstart", "WeldStartNode", "WeldStart"},
+        IdentityCase{WELD_PARAM_NODE, "WeldParams", "WeldParamNode", "WeldParam"},
+        IdentityCase{LINEAR_NODE, "Linear", "LinearNode", "Linear"},
+        IdentityCase{CIRCULAR_NODE, "Circular", "CircularNode", "Circular"},
+        IdentityCase{BIND_NODE, "BindPoint", "BindNode", "Bind"},
+        IdentityCase{INITIAL_NODE, "SafePoint", "InitialNode", "Initial"},
+        IdentityCase{APPROACH_NODE, "Approach", "ApproachNode", "Approach"},
+        IdentityCase{EXIT_NODE, "Exit", "ExitNode", "Exit"},
+        // These two records carry ids of their own, not their services' ids.
+        IdentityCase{TRANSITION_NODE, "Transition", "TransitionNode", "Transition"},
+        IdentityCase{SPOT_NODE, "SpotPoint", "SpotNode", "Spot"}));
 
 // Answers every source text of the context "QObject" with a marked copy, so
 // the test sees exactly which texts go through translation.
@@ -140,8 +141,7 @@ TEST(WeldManagementFactory, HandsOutANewWeaveFactoryEachTime)
     const auto second = factory->getWeldMathFactory();
     ASSERT_TRUE(first && second);
     EXPECT_NE(first.get(), second.get());
-    EXPECT_EQ(first->createCrescentWeavePtr()->getWeaveType(),
-              weld_common_datatype::welder_move::CRESCENT_WEAVE);
+    EXPECT_EQ(first->createCrescentWeavePtr()->getWeaveType(), weld_common_datatype::welder_move::CRESCENT_WEAVE);
 }
 
 TEST(WeldManagementFactory, ConcurrentFirstCallsMakeOneInstance)

@@ -15,7 +15,8 @@ namespace {
 
 enum class Quantity { Current, Voltage };
 
-struct ConversionCase {
+struct ConversionCase
+{
     std::string name;
     std::function<std::unique_ptr<WelderClass>()> make;
     Quantity quantity;
@@ -23,11 +24,21 @@ struct ConversionCase {
     double expected;
 };
 
-std::unique_ptr<WelderClass> artsen() { return std::make_unique<Artsen350>(); }
-std::unique_ptr<WelderClass> cpve() { return std::make_unique<Cpve500>(); }
-std::unique_ptr<WelderClass> otc() { return std::make_unique<Otcmd350>(); }
+std::unique_ptr<WelderClass> artsen()
+{
+    return std::make_unique<Artsen350>();
+}
+std::unique_ptr<WelderClass> cpve()
+{
+    return std::make_unique<Cpve500>();
+}
+std::unique_ptr<WelderClass> otc()
+{
+    return std::make_unique<Otcmd350>();
+}
 
-class WelderConversion : public ::testing::TestWithParam<ConversionCase> {};
+class WelderConversion : public ::testing::TestWithParam<ConversionCase>
+{ };
 
 // Each model is used through the WelderClass interface, as the installation
 // node converts through the model of the selected machine type.
@@ -35,15 +46,13 @@ TEST_P(WelderConversion, GivesTheAnalogCommandValue)
 {
     const ConversionCase& c = GetParam();
     const auto model = c.make();
-    const double value = c.quantity == Quantity::Current ? model->currentConversion(c.input)
-                                                         : model->voltageConversion(c.input);
+    const double value
+        = c.quantity == Quantity::Current ? model->currentConversion(c.input) : model->voltageConversion(c.input);
     EXPECT_NEAR(value, c.expected, 1e-9);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Models, WelderConversion,
-    ::testing::Values(
-        ConversionCase{"Artsen_550A_FullScale", artsen, Quantity::Current, 550.0, 10.0},
+INSTANTIATE_TEST_SUITE_P(Models, WelderConversion,
+    ::testing::Values(ConversionCase{"Artsen_550A_FullScale", artsen, Quantity::Current, 550.0, 10.0},
         ConversionCase{"Artsen_0A", artsen, Quantity::Current, 0.0, 0.0},
         ConversionCase{"Artsen_25V_HalfScale", artsen, Quantity::Voltage, 25.0, 5.0},
         ConversionCase{"Artsen_0V", artsen, Quantity::Voltage, 0.0, 0.0},

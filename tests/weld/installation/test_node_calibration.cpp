@@ -22,28 +22,26 @@ std::string threePointCurrentSegments()
 TEST(CalibrationRecords, TableRecordsListEveryPoint)
 {
     EXPECT_EQ(CalibrationCurves::tableRecord("MIG", Quantity::Voltage, {0, 10}, {12.5, 40}),
-              "Welding_machine_name:MIG/simulated_voltage:0/true_voltage:12.5/"
-              "simulated_voltage:10/true_voltage:40/");
+        "Welding_machine_name:MIG/simulated_voltage:0/true_voltage:12.5/"
+        "simulated_voltage:10/true_voltage:40/");
     EXPECT_EQ(CalibrationCurves::tableRecord("MIG", Quantity::Current, {0, 2.5}, {20, 1000}),
-              "Welding_machine_name:MIG/simulated_current:0/real_current:20/"
-              "simulated_current:2.5/real_current:1000/");
+        "Welding_machine_name:MIG/simulated_current:0/real_current:20/"
+        "simulated_current:2.5/real_current:1000/");
 }
 
 TEST(CalibrationRecords, SegmentsAreIndexedByTheRealValue)
 {
     EXPECT_EQ(threePointCurrentSegments(),
-              "Welding_machine_name:MIG/maximum_welding_current:300/"
-              "min:20/max:120/k:20/b:20/min:120.01/max:300/k:36/b:-60/");
-    const std::string twoPoints =
-        CalibrationCurves::segmentRecord("V", Quantity::Voltage, {0, 10}, {10, 50});
+        "Welding_machine_name:MIG/maximum_welding_current:300/"
+        "min:20/max:120/k:20/b:20/min:120.01/max:300/k:36/b:-60/");
+    const std::string twoPoints = CalibrationCurves::segmentRecord("V", Quantity::Voltage, {0, 10}, {10, 50});
     EXPECT_EQ(twoPoints, "Welding_machine_name:V/maximum_welding_voltage:50/min:10/max:50/k:4/b:10/");
 }
 
 TEST(CalibrationRecords, NumbersKeepSixSignificantDigits)
 {
     // Slope 36.4287913 is stored and used as 36.4288.
-    const std::string record = CalibrationCurves::segmentRecord("M", Quantity::Current, {0, 1},
-                                                                {0, 36.4287913});
+    const std::string record = CalibrationCurves::segmentRecord("M", Quantity::Current, {0, 1}, {0, 36.4287913});
     EXPECT_NE(record.find("k:36.4288/"), std::string::npos) << record;
 }
 
@@ -66,18 +64,15 @@ TEST(CalibrationLookup, ThreePointCurrentCurve)
 {
     const auto segments = CalibrationCurves::parsedRecordOf({threePointCurrentSegments()}, "MIG");
     ASSERT_EQ(segments.size(), 10u);
-    const struct {
+    const struct
+    {
         double wanted;
         double analog;
     } cases[] = {
-        {70, 2.5},
-        {20, 0},       // the first point itself
-        {120, 5},
-        {120.005, 0},  // in the gap between the segments
-        {210, 7.5},
-        {300, 10},
-        {330, 10},     // the extended last line gives 10.83, capped
-        {10, 0},       // below the first point
+        {70, 2.5}, {20, 0}, // the first point itself
+        {120, 5}, {120.005, 0}, // in the gap between the segments
+        {210, 7.5}, {300, 10}, {330, 10}, // the extended last line gives 10.83, capped
+        {10, 0}, // below the first point
     };
     for (const auto& c : cases) {
         EXPECT_NEAR(CalibrationCurves::analogFor(segments, c.wanted), c.analog, 1e-9) << c.wanted;
@@ -87,16 +82,15 @@ TEST(CalibrationLookup, ThreePointCurrentCurve)
 TEST(CalibrationLookup, RecordsWithoutSegmentsGiveZero)
 {
     EXPECT_EQ(CalibrationCurves::analogFor({}, 50), 0.0);
-    EXPECT_EQ(CalibrationCurves::analogFor({{"Welding_machine_name", "M"},
-                                            {"maximum_welding_current", "300"},
-                                            {"min", "0"}},
-                                           50),
-              0.0);
+    EXPECT_EQ(CalibrationCurves::analogFor(
+                  {{"Welding_machine_name", "M"}, {"maximum_welding_current", "300"}, {"min", "0"}}, 50),
+        0.0);
 }
 
 TEST(CalibrationCheck, RefusesPointsThatCannotMakeACurve)
 {
-    const struct {
+    const struct
+    {
         const char* what;
         std::vector<double> simulated;
         std::vector<double> real;
@@ -112,7 +106,6 @@ TEST(CalibrationCheck, RefusesPointsThatCannotMakeACurve)
         {"infinite real", {0, 1}, {1, std::numeric_limits<double>::infinity()}, false},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(CalibrationCurves::problemWith(c.simulated, c.real).isEmpty(), c.accepted)
-            << c.what;
+        EXPECT_EQ(CalibrationCurves::problemWith(c.simulated, c.real).isEmpty(), c.accepted) << c.what;
     }
 }

@@ -52,9 +52,10 @@ using Limits = std::map<std::string, int>;
 TEST_F(WeldingConfigurationFileTest, FirstStartCreatesTheDefaultFile)
 {
     EXPECT_EQ(WeldingConfigurationFile::read(kPath),
-              (Limits{{"maximum_welding_current", 350}, {"maximum_welding_voltage", 50}}));
-    EXPECT_EQ(read(), "[[welding_configuration]]\nmaximum_welding_current=350\n"
-                      "maximum_welding_voltage=50\n");
+        (Limits{{"maximum_welding_current", 350}, {"maximum_welding_voltage", 50}}));
+    EXPECT_EQ(read(),
+        "[[welding_configuration]]\nmaximum_welding_current=350\n"
+        "maximum_welding_voltage=50\n");
 }
 
 TEST_F(WeldingConfigurationFileTest, WithoutItsFolderNothingIsCreatedAndNoLimitIsRead)
@@ -87,9 +88,10 @@ std::string dottedKey(int parts)
 TEST_F(WeldingConfigurationFileTest, ContentCases)
 {
     const std::string deepKey = "[[welding_configuration]]\nmaximum_welding_current=300\nmaximum_welding_voltage=50\n"
-                                + dottedKey(10000) + " = 1\n";
+        + dottedKey(10000) + " = 1\n";
     const std::string hugeKey = dottedKey(50000) + " = 1\n";
-    const struct {
+    const struct
+    {
         const char* what;
         std::string content;
         int current;
@@ -97,35 +99,40 @@ TEST_F(WeldingConfigurationFileTest, ContentCases)
         bool warns;
     } cases[] = {
         {"the last table counts",
-         "[[welding_configuration]]\nmaximum_welding_current=350\nmaximum_welding_voltage=50\n"
-         "[[welding_configuration]]\nmaximum_welding_current=300\nmaximum_welding_voltage=45\n",
-         300, 45, false},
-        {"whole floating-point number", "[[welding_configuration]]\nmaximum_welding_current=350\n"
-                                        "maximum_welding_voltage = 60.0\n",
-         350, 60, false},
+            "[[welding_configuration]]\nmaximum_welding_current=350\nmaximum_welding_voltage=50\n"
+            "[[welding_configuration]]\nmaximum_welding_current=300\nmaximum_welding_voltage=45\n",
+            300, 45, false},
+        {"whole floating-point number",
+            "[[welding_configuration]]\nmaximum_welding_current=350\n"
+            "maximum_welding_voltage = 60.0\n",
+            350, 60, false},
         // Every case below is logged; the limits that cannot be used read 0,
         // which the process table takes as its default limits.
-        {"a boolean is no limit", "[[welding_configuration]]\nmaximum_welding_current=true\n"
-                                  "maximum_welding_voltage=50\n",
-         0, 0, true},
+        {"a boolean is no limit",
+            "[[welding_configuration]]\nmaximum_welding_current=true\n"
+            "maximum_welding_voltage=50\n",
+            0, 0, true},
         {"zero", "[[welding_configuration]]\nmaximum_welding_current=0\nmaximum_welding_voltage=50\n", 0, 50, true},
         {"negative", "[[welding_configuration]]\nmaximum_welding_current=300\nmaximum_welding_voltage=-5\n", 300, 0,
-         true},
+            true},
         {"empty array", "welding_configuration = []\n", 0, 0, true},
         {"not an array", "welding_configuration = 5\n", 0, 0, true},
         {"not TOML at all", "this is [ not toml\n", 0, 0, true},
         {"array missing", "other = 1\n", 0, 0, true},
         {"element not a table", "welding_configuration = [1, 2]\n", 0, 0, true},
         {"key missing", "[[welding_configuration]]\nmaximum_welding_current=300\n", 0, 0, true},
-        {"beyond 32 bits", "[[welding_configuration]]\nmaximum_welding_current=5000000000\n"
-                           "maximum_welding_voltage=50\n",
-         0, 0, true},
-        {"fraction", "[[welding_configuration]]\nmaximum_welding_current=300.5\n"
-                     "maximum_welding_voltage=50\n",
-         0, 0, true},
-        {"text", "[[welding_configuration]]\nmaximum_welding_current=\"300\"\n"
-                 "maximum_welding_voltage=50\n",
-         0, 0, true},
+        {"beyond 32 bits",
+            "[[welding_configuration]]\nmaximum_welding_current=5000000000\n"
+            "maximum_welding_voltage=50\n",
+            0, 0, true},
+        {"fraction",
+            "[[welding_configuration]]\nmaximum_welding_current=300.5\n"
+            "maximum_welding_voltage=50\n",
+            0, 0, true},
+        {"text",
+            "[[welding_configuration]]\nmaximum_welding_current=\"300\"\n"
+            "maximum_welding_voltage=50\n",
+            0, 0, true},
         // Keys the parser would recurse on for every part.
         {"key of 10,000 parts", deepKey, 0, 0, true},
         {"larger than any such file (a key of 50,000 parts)", hugeKey, 0, 0, true},
@@ -141,8 +148,7 @@ TEST_F(WeldingConfigurationFileTest, ContentCases)
         g_warnings.clear();
         Limits limits;
         ASSERT_NO_THROW(limits = WeldingConfigurationFile::read(kPath)) << c.what;
-        EXPECT_EQ(limits, (Limits{{"maximum_welding_current", c.current},
-                                  {"maximum_welding_voltage", c.voltage}}))
+        EXPECT_EQ(limits, (Limits{{"maximum_welding_current", c.current}, {"maximum_welding_voltage", c.voltage}}))
             << c.what;
         EXPECT_EQ(!g_warnings.isEmpty(), c.warns) << c.what << ": " << g_warnings.join('\n').toStdString();
         for (const QString& warning : g_warnings)

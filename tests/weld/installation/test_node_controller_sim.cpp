@@ -137,7 +137,8 @@ TEST_F(NodeControllerTest, ManualTestsThroughTheControllersIo)
         int index;
         double value;
     };
-    const struct {
+    const struct
+    {
         const char* what;
         weld_common_datatype::welder::WelderType type;
         short code;
@@ -145,20 +146,18 @@ TEST_F(NodeControllerTest, ManualTestsThroughTheControllersIo)
         std::vector<Output> expected;
     } steps[] = {
         {"arc start pressed: commands, then arc", ARC_WELDING, 1, true,
-         {{false, 0, 10.0 / 550 * 10}, {false, 1, 1.4 / 50 * 10}, {true, 0, 1}}},
+            {{false, 0, 10.0 / 550 * 10}, {false, 1, 1.4 / 50 * 10}, {true, 0, 1}}},
         {"gas", ARC_WELDING, 2, true, {{true, 1, 1}}},
         {"wire", ARC_WELDING, 3, true, {{true, 2, 1}}},
         {"snag", ARC_WELDING, 5, true, {{true, 3, 1}}},
         {"arc start released: arc off, commands 0, others kept", ARC_WELDING, 4, false,
-         {{true, 0, 0}, {false, 0, 0}, {false, 1, 0}, {true, 1, 1}, {true, 2, 1}, {true, 3, 1}}},
+            {{true, 0, 0}, {false, 0, 0}, {false, 1, 0}, {true, 1, 1}, {true, 2, 1}, {true, 3, 1}}},
         {"code 0 writes nothing", ARC_WELDING, 0, false, {{true, 1, 1}}},
         {"code 6 writes nothing", ARC_WELDING, 6, false, {{true, 2, 1}}},
         {"gas released", ARC_WELDING, 2, false, {{true, 1, 0}}},
-        {"laser on: stored values unconverted", LASER_WELDING, 1, true,
-         {{true, 0, 1}, {false, 0, 5}, {false, 1, 3}}},
+        {"laser on: stored values unconverted", LASER_WELDING, 1, true, {{true, 0, 1}, {false, 0, 5}, {false, 1, 3}}},
         {"laser off", LASER_WELDING, 2, false, {{true, 0, 0}, {false, 0, 0}, {false, 1, 0}}},
-        {"other laser code: only the laser output", LASER_WELDING, 7, true,
-         {{true, 0, 1}, {false, 0, 0}}},
+        {"other laser code: only the laser output", LASER_WELDING, 7, true, {{true, 0, 1}, {false, 0, 0}}},
     };
     for (const auto& step : steps) {
         node().manualOperationWeld(step.type, step.code, step.on);
@@ -298,9 +297,7 @@ TEST(NodeControllerLogin, RefusedLoginLeavesTheNodeUnconnectedAndThePasswordUnlo
 // attempt.
 TEST_F(NodeControllerTest, FailedConnectionsAreLoggedWithTheirResult)
 {
-    const auto failures = [] {
-        return g_messages.filter(QStringLiteral("{weld} connect failed, ret:"));
-    };
+    const auto failures = [] { return g_messages.filter(QStringLiteral("{weld} connect failed, ret:")); };
     g_messages.clear();
     const QtMessageHandler previous = qInstallMessageHandler(collectMessage);
 
@@ -357,7 +354,8 @@ protected:
 
 TEST_F(NodeDeviceModeTest, ButtonsSwitchTheWelderSignals)
 {
-    const struct {
+    const struct
+    {
         short code;
         const char* signal;
     } cases[] = {

@@ -29,10 +29,7 @@ struct Request
     json params;
     qint64 atMilliseconds;
 
-    bool operator==(const Request& other) const
-    {
-        return method == other.method && params == other.params;
-    }
+    bool operator==(const Request& other) const { return method == other.method && params == other.params; }
 };
 
 std::ostream& operator<<(std::ostream& out, const Request& request)
@@ -70,8 +67,8 @@ public:
             } else if (method == "getVoltage") {
                 result = voltage;
             }
-            reply.set_content(json{{"jsonrpc", "2.0"}, {"id", request["id"]}, {"result", result}}.dump(),
-                              "application/json");
+            reply.set_content(
+                json{{"jsonrpc", "2.0"}, {"id", request["id"]}, {"result", result}}.dump(), "application/json");
         });
     }
 
@@ -116,10 +113,7 @@ private:
 class NodeDeviceCallsTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(service.start()) << "port 30303 is taken: another weld_agent runs";
-    }
+    void SetUp() override { ASSERT_TRUE(service.start()) << "port 30303 is taken: another weld_agent runs"; }
 
     RecordingDeviceService service;
     NodeHost host;
@@ -130,34 +124,47 @@ protected:
 TEST_F(NodeDeviceCallsTest, EachWrapperSendsItsMethodsInOrder)
 {
     WeldInstallationNode& node = *host.node;
-    const struct {
+    const struct
+    {
         const char* what;
         std::function<void()> call;
         std::vector<Request> expected;
     } cases[] = {
         {"fault reset", [&] { EXPECT_EQ(node.errClear(), 0); },
-         {{"resetAddrToZero", {2}, 0}, {"robotReady", {1}, 0}, {"errReset", {1}, 0}}},
+            {{"resetAddrToZero", {2}, 0}, {"robotReady", {1}, 0}, {"errReset", {1}, 0}}},
         {"arc on", [&] { node.modbusWeldingMachineCommunication(1, true); }, {{"setWeldingStatus", {1}, 0}}},
         {"arc off", [&] { node.modbusWeldingMachineCommunication(1, false); }, {{"setWeldingStatus", {2}, 0}}},
         {"gas off", [&] { node.modbusWeldingMachineCommunication(2, false); }, {{"setGasStatus", {2}, 0}}},
         {"inching on", [&] { node.modbusWeldingMachineCommunication(3, true); }, {{"setInchingWireFeed", {1}, 0}}},
         {"reverse feed off", [&] { node.modbusWeldingMachineCommunication(4, false); },
-         {{"setReverseWireFeed", {2}, 0}}},
+            {{"setReverseWireFeed", {2}, 0}}},
         {"code 5", [&] { node.modbusWeldingMachineCommunication(5, true); }, {}},
         {"code 0", [&] { node.modbusWeldingMachineCommunication(0, true); }, {}},
         {"current", [&] { node.setCurrentToModbus(12); }, {{"setCurrent", {12}, 0}}},
         {"voltage", [&] { node.setVoltageToModbus(25); }, {{"setVoltageSeparationModel", {25}, 0}}},
-        {"unified mode", [&] { node.workingModeIndex = 0; node.workingmode(); },
-         {{"setPowerWorkingModel", {0, 0}, 0}}},
-        {"separate mode", [&] { node.workingModeIndex = 1; node.workingmode(); },
-         {{"setPowerWorkingModel", {1, 4}, 0}}},
-        {"any non-zero mode is separate", [&] { node.workingModeIndex = 3; node.workingmode(); },
-         {{"setPowerWorkingModel", {1, 4}, 0}}},
+        {"unified mode",
+            [&] {
+                node.workingModeIndex = 0;
+                node.workingmode();
+            },
+            {{"setPowerWorkingModel", {0, 0}, 0}}},
+        {"separate mode",
+            [&] {
+                node.workingModeIndex = 1;
+                node.workingmode();
+            },
+            {{"setPowerWorkingModel", {1, 4}, 0}}},
+        {"any non-zero mode is separate",
+            [&] {
+                node.workingModeIndex = 3;
+                node.workingmode();
+            },
+            {{"setPowerWorkingModel", {1, 4}, 0}}},
         {"machine name", [&] { node.updateEquipmentName("Ehave2"); }, {{"setVendorName", {"Ehave2"}, 0}}},
         {"current read-back", [&] { EXPECT_DOUBLE_EQ(node.getCurrentInModbus(), RecordingDeviceService::current); },
-         {{"getCurrent", json::array(), 0}}},
+            {{"getCurrent", json::array(), 0}}},
         {"voltage read-back", [&] { EXPECT_DOUBLE_EQ(node.getVoltageInModbus(), RecordingDeviceService::voltage); },
-         {{"getVoltage", json::array(), 0}}},
+            {{"getVoltage", json::array(), 0}}},
     };
     for (const auto& c : cases) {
         service.clear();

@@ -35,14 +35,22 @@ class TestDigitalIo : public DigitalIo
 {
 public:
     TestDigitalIo(std::string name, int port, int interfaceType, bool input)
-        : m_name(std::move(name)), m_port(port), m_type(interfaceType), m_input(input) {}
+        : m_name(std::move(name))
+        , m_port(port)
+        , m_type(interfaceType)
+        , m_input(input)
+    { }
     std::string getDisplayName() const override { return m_name; }
     int getPortNumber() const override { return m_port; }
     int getInterfaceType() const override { return m_type; }
     bool isInput() const override { return m_input; }
     std::string getValueStr() const override { return m_value ? "1" : "0"; }
     bool getValue() const override { return m_value; }
-    bool setValue(bool value) override { m_value = value; return !m_input; }
+    bool setValue(bool value) override
+    {
+        m_value = value;
+        return !m_input;
+    }
 
 private:
     std::string m_name;
@@ -56,7 +64,11 @@ class TestAnalogIo : public AnalogIo
 {
 public:
     TestAnalogIo(int port, int interfaceType, bool input, std::string value)
-        : m_port(port), m_type(interfaceType), m_input(input), m_value(std::move(value)) {}
+        : m_port(port)
+        , m_type(interfaceType)
+        , m_input(input)
+        , m_value(std::move(value))
+    { }
     std::string getDisplayName() const override { return "analog[" + std::to_string(m_port) + "]"; }
     int getPortNumber() const override { return m_port; }
     int getInterfaceType() const override { return m_type; }
@@ -94,7 +106,10 @@ class TestPayload : public Payload
 {
 public:
     TestPayload(std::string name, double mass, std::vector<double> cog)
-        : m_name(std::move(name)), m_mass(mass), m_cog(std::move(cog)) {}
+        : m_name(std::move(name))
+        , m_mass(mass)
+        , m_cog(std::move(cog))
+    { }
     std::string getDisplayName() const override { return m_name; }
     double getMass() const override { return m_mass; }
     std::vector<double> getCenterOfGravity() const override { return m_cog; }
@@ -124,8 +139,8 @@ public:
     {
         return payloads.empty() ? nullptr : payloads.front();
     }
-    std::shared_ptr<Payload> addPayload(const std::string& idKey, const std::string& name, double mass,
-                                        const std::vector<double>& cog) override
+    std::shared_ptr<Payload> addPayload(
+        const std::string& idKey, const std::string& name, double mass, const std::vector<double>& cog) override
     {
         lastIdKey = idKey;
         payloads.push_back(std::make_shared<TestPayload>(name, mass, cog));
@@ -172,8 +187,7 @@ public:
 };
 
 // The standard analog inputs VI0 and VI1 with the given value texts.
-inline std::shared_ptr<TestIoModel> ioModelWithAnalogInputs(const std::string& first,
-                                                            const std::string& second)
+inline std::shared_ptr<TestIoModel> ioModelWithAnalogInputs(const std::string& first, const std::string& second)
 {
     auto model = std::make_shared<TestIoModel>();
     model->points.push_back(std::make_shared<TestAnalogIo>(0, 0, false, "0"));
@@ -215,13 +229,11 @@ struct NodeHost
         makeNode(bundleLocation);
     }
 
-    void makeNode(const std::string& bundleLocation,
-                  std::shared_ptr<WeldInstallationNodeView> view = nullptr)
+    void makeNode(const std::string& bundleLocation, std::shared_ptr<WeldInstallationNodeView> view = nullptr)
     {
         node.reset();
-        node = std::make_shared<WeldInstallationNode>(api, view, model,
-                                                      std::make_shared<TestCreationContext>(),
-                                                      bundleLocation);
+        node = std::make_shared<WeldInstallationNode>(
+            api, view, model, std::make_shared<TestCreationContext>(), bundleLocation);
     }
 
     std::shared_ptr<TestInstallationApi> api;

@@ -58,11 +58,13 @@ bool directDriverSelected()
 qint64 runningAgent(const WeldInstallationNode& node)
 {
     qint64 pid = 0;
-    waitFor([&] {
-        pid = node.deviceServiceProcessId();
-        const auto words = pid ? commandLineOf(pid) : std::vector<std::string>();
-        return !words.empty() && QFileInfo(QString::fromStdString(words.front())).fileName() == "weld_agent";
-    }, 10000);
+    waitFor(
+        [&] {
+            pid = node.deviceServiceProcessId();
+            const auto words = pid ? commandLineOf(pid) : std::vector<std::string>();
+            return !words.empty() && QFileInfo(QString::fromStdString(words.front())).fileName() == "weld_agent";
+        },
+        10000);
     return pid;
 }
 
@@ -97,9 +99,8 @@ TEST_F(NodeLifecycleTest, WeldAgentRunsBesideThePluginAndDiesWithTheNode)
     const qint64 pid = runningAgent(*host.node);
     ASSERT_NE(pid, 0);
     EXPECT_EQ(commandLineOf(pid),
-              (std::vector<std::string>{QDir::cleanPath(QString::fromStdString(binDir())).toStdString()
-                                            + "/weld_agent",
-                                        "30303"}));
+        (std::vector<std::string>{
+            QDir::cleanPath(QString::fromStdString(binDir())).toStdString() + "/weld_agent", "30303"}));
     ASSERT_TRUE(waitFor(agentAnswers, 10000)) << "weld_agent serves JSON-RPC on 30303";
 
     host.node.reset();
@@ -253,7 +254,7 @@ TEST_F(NodeLifecycleTest, WeldAgentIsAskedToEndBeforeItIsKilled)
         bool endsByItself;
     };
     for (const Case& c : {Case{"ends on SIGTERM", "touch \"$folder/terminated\"; exit 0", true},
-                          Case{"ignores SIGTERM", "touch \"$folder/terminated\"", false}}) {
+             Case{"ignores SIGTERM", "touch \"$folder/terminated\"", false}}) {
         QTemporaryDir folder;
         ASSERT_TRUE(folder.isValid());
         ASSERT_FALSE(writeStandIn(folder.path(), QString::fromLatin1(c.onTerm)).isEmpty());

@@ -56,16 +56,15 @@ TEST(ProcessRowText, LaserRowHasSevenPairsAndNegativesKeepTheirSign)
     row.craft_las_frequency = 1;
     row.craft_ramp_time = 300;
     EXPECT_EQ(ProcessParameterRows::formatLaser(row),
-              "ID:4.000000/plate_thickness:0.000000/craft_speed:0.000000/craft_power:2.500000/"
-              "craft_las_frequency:1.000000/craft_ramp_time:300.000000/"
-              "craft_slow_descent_time:0.000000/");
+        "ID:4.000000/plate_thickness:0.000000/craft_speed:0.000000/craft_power:2.500000/"
+        "craft_las_frequency:1.000000/craft_ramp_time:300.000000/"
+        "craft_slow_descent_time:0.000000/");
     EXPECT_EQ(ProcessParameterRows::format({-3.5}, {"x:"}), "x:-3.500000/");
 }
 
 TEST(ProcessRowParser, ArcRowRoundTripsThroughItsText)
 {
-    const auto rows = ProcessParameterRows::parse({arcRow(7)}, ProcessParameterRows::arcLabels(),
-                                                  Kind::Arc);
+    const auto rows = ProcessParameterRows::parse({arcRow(7)}, ProcessParameterRows::arcLabels(), Kind::Arc);
     ASSERT_EQ(rows.size(), 1u);
     const CraftParam& row = rows.at(7);
     EXPECT_EQ(row.plate_thickness, 6);
@@ -87,10 +86,10 @@ TEST(ProcessRowParser, ArcRowRoundTripsThroughItsText)
 
 TEST(ProcessRowParser, LaserRowFillsIdThicknessSpeedAndTheLastFourFields)
 {
-    const auto rows = ProcessParameterRows::parse(
-        {"ID:3/plate_thickness:2/craft_speed:40/craft_power:2.5/craft_las_frequency:1.5/"
-         "craft_ramp_time:120/craft_slow_descent_time:80/"},
-        ProcessParameterRows::laserLabels(), Kind::Laser);
+    const auto rows
+        = ProcessParameterRows::parse({"ID:3/plate_thickness:2/craft_speed:40/craft_power:2.5/craft_las_frequency:1.5/"
+                                       "craft_ramp_time:120/craft_slow_descent_time:80/"},
+            ProcessParameterRows::laserLabels(), Kind::Laser);
     ASSERT_EQ(rows.count(3), 1u);
     const CraftParam& row = rows.at(3);
     EXPECT_EQ(row.craft_speed, 40);
@@ -103,7 +102,8 @@ TEST(ProcessRowParser, LaserRowFillsIdThicknessSpeedAndTheLastFourFields)
 
 TEST(ProcessRowParser, StoredListsWithoutRows)
 {
-    const struct {
+    const struct
+    {
         const char* what;
         std::vector<std::string> rows;
     } cases[] = {
@@ -112,8 +112,7 @@ TEST(ProcessRowParser, StoredListsWithoutRows)
         {"first text empty", {"", arcRow(1)}},
     };
     for (const auto& c : cases) {
-        EXPECT_TRUE(ProcessParameterRows::parse(c.rows, ProcessParameterRows::arcLabels(), Kind::Arc)
-                        .empty())
+        EXPECT_TRUE(ProcessParameterRows::parse(c.rows, ProcessParameterRows::arcLabels(), Kind::Arc).empty())
             << c.what;
     }
 }
@@ -121,33 +120,32 @@ TEST(ProcessRowParser, StoredListsWithoutRows)
 TEST(ProcessRowParser, DuplicateIdKeepsTheFirstRow)
 {
     const auto rows = ProcessParameterRows::parse(
-        {"ID:2/plate_thickness:1/", "ID:2/plate_thickness:9/", "ID:5/"},
-        ProcessParameterRows::arcLabels(), Kind::Arc);
+        {"ID:2/plate_thickness:1/", "ID:2/plate_thickness:9/", "ID:5/"}, ProcessParameterRows::arcLabels(), Kind::Arc);
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows.at(2).plate_thickness, 1);
 }
 
 TEST(ProcessRowParser, MissingBrokenAndOversizedValues)
 {
-    const struct {
+    const struct
+    {
         const char* text;
         int plate;
         int speed;
         double current;
     } cases[] = {
-        {"ID:1/plate_thickness:4/craft_speed:12/", 4, 12, 0},     // only the first three pairs
-        {"ID:1/plate_thickness:abc/craft_speed:12/", 0, 12, 0},   // not a number
+        {"ID:1/plate_thickness:4/craft_speed:12/", 4, 12, 0}, // only the first three pairs
+        {"ID:1/plate_thickness:abc/craft_speed:12/", 0, 12, 0}, // not a number
         {"ID:1/plate_thickness:6.9/craft_speed:-1/", 6, 65535, 0}, // truncated, then cut to width
-        {"ID:1/plate_thickness:300/craft_speed:1/", 44, 1, 0},    // 300 in 8 bits
+        {"ID:1/plate_thickness:300/craft_speed:1/", 44, 1, 0}, // 300 in 8 bits
         {"ID:1/plate_thickness:1/craft_speed:1/craft_current:inf/", 1, 1, 0},
         {"ID:1/plate_thickness:1/craft_speed:1/craft_current:nan/", 1, 1, 0},
         {"ID:1/plate_thickness:1/craft_speed:1e30/craft_current:5/", 1, 0, 5},
-        {"ID:1/2/3/4/", 2, 3, 4},                                 // labels are not compared
-        {"ID:1/plate_thickness:2", 2, 0, 0},                      // no closing slash
+        {"ID:1/2/3/4/", 2, 3, 4}, // labels are not compared
+        {"ID:1/plate_thickness:2", 2, 0, 0}, // no closing slash
     };
     for (const auto& c : cases) {
-        const auto rows = ProcessParameterRows::parse({c.text}, ProcessParameterRows::arcLabels(),
-                                                      Kind::Arc);
+        const auto rows = ProcessParameterRows::parse({c.text}, ProcessParameterRows::arcLabels(), Kind::Arc);
         ASSERT_EQ(rows.count(1), 1u) << c.text;
         EXPECT_EQ(rows.at(1).plate_thickness, c.plate) << c.text;
         EXPECT_EQ(rows.at(1).craft_speed, c.speed) << c.text;
@@ -158,7 +156,8 @@ TEST(ProcessRowParser, MissingBrokenAndOversizedValues)
 TEST(LabelValueSplitter, Cases)
 {
     using Pairs = ProcessParameterRows::LabelledValues;
-    const struct {
+    const struct
+    {
         const char* text;
         Pairs pairs;
     } cases[] = {

@@ -65,7 +65,8 @@ TEST(LaserPreamble, DeclaresTheThreeLaserPorts)
 
 TEST(WeaveLine, NumbersAndTheirFormat)
 {
-    const struct {
+    const struct
+    {
         const char* what;
         int speed;
         double frequency;
@@ -78,13 +79,13 @@ TEST(WeaveLine, NumbersAndTheirFormat)
         const char* line;
     } cases[] = {
         {"speed 10, frequency 1, amplitude 10", 10, 1, 10, 0, 0, 0, 0, "SINE",
-         R"(local weave_SINE_param = "{\"type\":\"SINE\",\"step\":0.00833333,\"amplitude\":[0.01,0.01],\"hold_distance\":[0,0],\"hold_time\":[0,0],\"angle\":0,\"direction\":0}")"},
+            R"(local weave_SINE_param = "{\"type\":\"SINE\",\"step\":0.00833333,\"amplitude\":[0.01,0.01],\"hold_distance\":[0,0],\"hold_time\":[0,0],\"angle\":0,\"direction\":0}")"},
         {"hold distance and standing time unscaled", 10, 1, 10, 5, 200, 15.5, 1, "SPIRAL",
-         R"(local weave_SPIRAL_param = "{\"type\":\"SPIRAL\",\"step\":0.00833333,\"amplitude\":[0.01,0.01],\"hold_distance\":[5,5],\"hold_time\":[200,200],\"angle\":15.5,\"direction\":1}")"},
+            R"(local weave_SPIRAL_param = "{\"type\":\"SPIRAL\",\"step\":0.00833333,\"amplitude\":[0.01,0.01],\"hold_distance\":[5,5],\"hold_time\":[200,200],\"angle\":15.5,\"direction\":1}")"},
         {"speed 0", 0, 2, 0, 0, 0, 0, 0, "SINE",
-         R"(local weave_SINE_param = "{\"type\":\"SINE\",\"step\":0,\"amplitude\":[0,0],\"hold_distance\":[0,0],\"hold_time\":[0,0],\"angle\":0,\"direction\":0}")"},
+            R"(local weave_SINE_param = "{\"type\":\"SINE\",\"step\":0,\"amplitude\":[0,0],\"hold_distance\":[0,0],\"hold_time\":[0,0],\"angle\":0,\"direction\":0}")"},
         {"small step in exponent form", 1, 10, 255, 100, 2000, 0, 0, "SINE",
-         R"(local weave_SINE_param = "{\"type\":\"SINE\",\"step\":8.33333e-05,\"amplitude\":[0.255,0.255],\"hold_distance\":[100,100],\"hold_time\":[2000,2000],\"angle\":0,\"direction\":0}")"},
+            R"(local weave_SINE_param = "{\"type\":\"SINE\",\"step\":8.33333e-05,\"amplitude\":[0.255,0.255],\"hold_distance\":[100,100],\"hold_time\":[2000,2000],\"angle\":0,\"direction\":0}")"},
     };
     for (const auto& c : cases) {
         CraftParam row;
@@ -95,9 +96,7 @@ TEST(WeaveLine, NumbersAndTheirFormat)
         row.craft_standing_time = c.standing;
         row.craft_angle = c.angle;
         row.craft_direction = c.direction;
-        EXPECT_EQ(InstallationScript::weaveLine(InstallationScript::weaveTemplate(), row, c.kind),
-                  c.line)
-            << c.what;
+        EXPECT_EQ(InstallationScript::weaveLine(InstallationScript::weaveTemplate(), row, c.kind), c.line) << c.what;
     }
 }
 
@@ -105,7 +104,8 @@ TEST(WeaveLine, RefusesRowsThatWouldPutInfOrNanIntoTheScript)
 {
     const double inf = std::numeric_limits<double>::infinity();
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    const struct {
+    const struct
+    {
         const char* what;
         int speed;
         double frequency;
@@ -125,9 +125,7 @@ TEST(WeaveLine, RefusesRowsThatWouldPutInfOrNanIntoTheScript)
         row.craft_frequency = c.frequency;
         row.craft_angle = c.angle;
         QString problem;
-        EXPECT_EQ(InstallationScript::weaveLine(InstallationScript::weaveTemplate(), row, "SINE",
-                                                &problem),
-                  "")
+        EXPECT_EQ(InstallationScript::weaveLine(InstallationScript::weaveTemplate(), row, "SINE", &problem), "")
             << c.what;
         EXPECT_FALSE(problem.isEmpty()) << c.what;
     }

@@ -74,9 +74,8 @@ TEST_F(NodeSettingsTest, StoredValuesOutsideTheirKeysRangeAreRefusedNotWrapped)
         bool accepted;
     };
     for (const Case& c : {Case{"repeatTimesParam", 70000, false}, Case{"repeatTimesParam", 32767, true},
-                          Case{"communicationTypeIndex", -32769, false}, Case{"arcDisplay", -32768, true},
-                          Case{"weldTypeIndex", 5, false}, Case{"weldTypeIndex", -1, false},
-                          Case{"weldTypeIndex", 1, true}}) {
+             Case{"communicationTypeIndex", -32769, false}, Case{"arcDisplay", -32768, true},
+             Case{"weldTypeIndex", 5, false}, Case{"weldTypeIndex", -1, false}, Case{"weldTypeIndex", 1, true}}) {
         SCOPED_TRACE(std::string(c.key) + " = " + std::to_string(c.value));
         host.node.reset();
         host.model = std::make_shared<MemoryDataModel>();
@@ -99,8 +98,7 @@ TEST_F(NodeSettingsTest, StoredValuesOutsideTheirKeysRangeAreRefusedNotWrapped)
 TEST_F(NodeSettingsTest, RenameReplacesEveryEqualEntryInACopy)
 {
     const std::vector<std::string> names = {"AOTAI", "Bwt 1000", "AOTAI"};
-    EXPECT_EQ(node().rename("AOTAI", "Ehave2", names),
-              (std::vector<std::string>{"Ehave2", "Bwt 1000", "Ehave2"}));
+    EXPECT_EQ(node().rename("AOTAI", "Ehave2", names), (std::vector<std::string>{"Ehave2", "Bwt 1000", "Ehave2"}));
     EXPECT_EQ(node().rename("MIG", "TIG", names), names);
     EXPECT_EQ(node().rename("", "x", {"", "a"}), (std::vector<std::string>{"x", "a"}));
 }
@@ -148,8 +146,9 @@ TEST_F(NodeSettingsTest, PreambleFollowsTheSettings)
 
     node().communicationTypeIndex = short(2);
     lines = script();
-    EXPECT_EQ(lines, (std::vector<std::string>{"--起弧参数初始值 ：", "local on_arc_repeat_times=5",
-                                               "local on_arc_prepare_time=1"}));
+    EXPECT_EQ(lines,
+        (std::vector<std::string>{
+            "--起弧参数初始值 ：", "local on_arc_repeat_times=5", "local on_arc_prepare_time=1"}));
 
     node().weldTypeIndex = 1;
     node().scanningFrequencyIoPort = 0;
@@ -177,34 +176,36 @@ TEST_F(NodeSettingsTest, EveryPortLineCarriesItsOwnKey)
     node().addArcIoPort = 20;
     node().detectionInputIoPort = 21;
     node().repeatTimesParam = short(22);
-    EXPECT_EQ(script(), (std::vector<std::string>{
-                            "--接线端口显示",
-                            "local arc_port = 11",
-                            "local given_current_port = 12",
-                            "local given_voltage_port = 13",
-                            "local gas_port = 14",
-                            "local wire_port = 15",
-                            "local snag_port = 16",
-                            "local feed_current_port = 17",
-                            "local feed_voltage_port = 18",
-                            "local add_line = 19",
-                            "local add_arc = 20",
-                            "local arc_detection_port = 21",
-                            "--起弧参数初始值 ：",
-                            "local on_arc_repeat_times=22",
-                            "local on_arc_prepare_time=1",
-                        }));
+    EXPECT_EQ(script(),
+        (std::vector<std::string>{
+            "--接线端口显示",
+            "local arc_port = 11",
+            "local given_current_port = 12",
+            "local given_voltage_port = 13",
+            "local gas_port = 14",
+            "local wire_port = 15",
+            "local snag_port = 16",
+            "local feed_current_port = 17",
+            "local feed_voltage_port = 18",
+            "local add_line = 19",
+            "local add_arc = 20",
+            "local arc_detection_port = 21",
+            "--起弧参数初始值 ：",
+            "local on_arc_repeat_times=22",
+            "local on_arc_prepare_time=1",
+        }));
 
     node().weldTypeIndex = 1;
     node().laserArcStartOutputIoPort = 31;
     node().peakPowerIoPort = 32;
     node().scanningFrequencyIoPort = 33;
-    EXPECT_EQ(script(), (std::vector<std::string>{
-                            "--接线端口显示",
-                            "local laser_arc_start_output_io = 31",
-                            "local peak_power_io = 32",
-                            "local scanning_frequency_io = 33",
-                        }));
+    EXPECT_EQ(script(),
+        (std::vector<std::string>{
+            "--接线端口显示",
+            "local laser_arc_start_output_io = 31",
+            "local peak_power_io = 32",
+            "local scanning_frequency_io = 33",
+        }));
 }
 
 TEST_F(NodeSettingsTest, WeaveLineOfARowThatCannotWeaveIsEmpty)
@@ -219,10 +220,11 @@ TEST_F(NodeSettingsTest, WeaveLineOfARowThatCannotWeaveIsEmpty)
 
 TEST_F(NodeSettingsTest, ConversionsByMachineType)
 {
-    ASSERT_TRUE(node().saveVoltageAndCurrentConversionFormula("MIG", kSimulated, kTrueVoltage,
-                                                              kSimulated, kRealCurrent));
+    ASSERT_TRUE(
+        node().saveVoltageAndCurrentConversionFormula("MIG", kSimulated, kTrueVoltage, kSimulated, kRealCurrent));
     node().allWeldingMachineNames = std::vector<std::string>{"MIG"};
-    const struct {
+    const struct
+    {
         short type;
         const char* selected;
         double amperes;
@@ -230,23 +232,18 @@ TEST_F(NodeSettingsTest, ConversionsByMachineType)
         double volts;
         double voltage;
     } cases[] = {
-        {0, "Atsen 350", 10, 10.0 / 550 * 10, 1.4, 1.4 / 50 * 10},
-        {1, "OTC CPVE 500", 0, 0, 20, 2.11},
-        {2, "OTC DM 350", 67, 1.0, 13, 1.0},
-        {2, "OTC DM 350", 30, 0, 12, 0},
-        {3, "AOTAI", 70, 0, 15, 0},     // no user machine of that name
-        {4, "Ehave2", 70, 0, 15, 0},
-        {5, "MIG", 70, 2.5, 15, 2.5},   // the stored curves
-        {5, "MIG", 330, 10, 5, 0},      // capped, and below the first point
+        {0, "Atsen 350", 10, 10.0 / 550 * 10, 1.4, 1.4 / 50 * 10}, {1, "OTC CPVE 500", 0, 0, 20, 2.11},
+        {2, "OTC DM 350", 67, 1.0, 13, 1.0}, {2, "OTC DM 350", 30, 0, 12, 0},
+        {3, "AOTAI", 70, 0, 15, 0}, // no user machine of that name
+        {4, "Ehave2", 70, 0, 15, 0}, {5, "MIG", 70, 2.5, 15, 2.5}, // the stored curves
+        {5, "MIG", 330, 10, 5, 0}, // capped, and below the first point
         {-1, "MIG", 210, 7.5, 30, 7.5}, // any other type uses the curves too
     };
     for (const auto& c : cases) {
         node().weldingMachineType = c.type;
         node().selectWeldingMachineName = std::string(c.selected);
-        EXPECT_NEAR(node().getActualCurrentToAnalogCurrent(c.amperes), c.current, 1e-9)
-            << c.type << " " << c.selected;
-        EXPECT_NEAR(node().getActualVoltageToAnalogVoltage(c.volts), c.voltage, 1e-9)
-            << c.type << " " << c.selected;
+        EXPECT_NEAR(node().getActualCurrentToAnalogCurrent(c.amperes), c.current, 1e-9) << c.type << " " << c.selected;
+        EXPECT_NEAR(node().getActualVoltageToAnalogVoltage(c.volts), c.voltage, 1e-9) << c.type << " " << c.selected;
     }
 }
 
@@ -265,14 +262,14 @@ TEST_F(NodeSettingsTest, SwitchingTheSelectedMachineConvertsWithItsCurveAtOnce)
 
 TEST_F(NodeSettingsTest, SavingAMachineAppendsItsFourRecords)
 {
-    ASSERT_TRUE(node().saveVoltageAndCurrentConversionFormula("MIG", kSimulated, kTrueVoltage,
-                                                              kSimulated, kRealCurrent));
-    ASSERT_TRUE(node().saveVoltageAndCurrentConversionFormula("TIG", {0, 10}, {0, 50}, {0, 10},
-                                                              {0, 100}));
+    ASSERT_TRUE(
+        node().saveVoltageAndCurrentConversionFormula("MIG", kSimulated, kTrueVoltage, kSimulated, kRealCurrent));
+    ASSERT_TRUE(node().saveVoltageAndCurrentConversionFormula("TIG", {0, 10}, {0, 50}, {0, 10}, {0, 100}));
     const std::vector<std::string> currentSegments = node().weldingMachineCurrentMatching;
     ASSERT_EQ(currentSegments.size(), 2u) << "the default empty entry is dropped first";
-    EXPECT_EQ(currentSegments[0], "Welding_machine_name:MIG/maximum_welding_current:300/"
-                                  "min:20/max:120/k:20/b:20/min:120.01/max:300/k:36/b:-60/");
+    EXPECT_EQ(currentSegments[0],
+        "Welding_machine_name:MIG/maximum_welding_current:300/"
+        "min:20/max:120/k:20/b:20/min:120.01/max:300/k:36/b:-60/");
     EXPECT_EQ(std::vector<std::string>(node().voltageTableData).size(), 2u);
     EXPECT_EQ(std::vector<std::string>(node().currentTableData).size(), 2u);
     EXPECT_EQ(std::vector<std::string>(node().weldingMachineVoltageMatching).size(), 2u);
@@ -283,13 +280,13 @@ TEST_F(NodeSettingsTest, SavingAMachineAppendsItsFourRecords)
     ASSERT_EQ(table.size(), 7u);
     EXPECT_EQ(table[5], (std::pair<std::string, std::string>{"simulated_current", "10"}));
     EXPECT_EQ(table[6], (std::pair<std::string, std::string>{"real_current", "300"}));
-    EXPECT_EQ(node().obtainVoltageTableInformation("none"),
-              (WeldInstallationNode::LabelledValues{{"", ""}}));
+    EXPECT_EQ(node().obtainVoltageTableInformation("none"), (WeldInstallationNode::LabelledValues{{"", ""}}));
 }
 
 TEST_F(NodeSettingsTest, CalibrationsThatMakeNoCurveAreRefusedAndStoreNothing)
 {
-    const struct {
+    const struct
+    {
         const char* what;
         QString name;
         std::vector<double> simulatedVoltage;
@@ -303,8 +300,8 @@ TEST_F(NodeSettingsTest, CalibrationsThatMakeNoCurveAreRefusedAndStoreNothing)
         {"name with a colon", "M:2", {0, 5, 10}, {0, 5, 10}, {20, 120, 300}},
     };
     for (const auto& c : cases) {
-        EXPECT_FALSE(WeldInstallationNode::calibrationProblem(c.name, c.simulatedVoltage, kTrueVoltage,
-                                                              c.simulatedCurrent, c.realCurrent)
+        EXPECT_FALSE(WeldInstallationNode::calibrationProblem(
+            c.name, c.simulatedVoltage, kTrueVoltage, c.simulatedCurrent, c.realCurrent)
                          .isEmpty())
             << c.what;
         EXPECT_FALSE(node().saveVoltageAndCurrentConversionFormula(
@@ -318,8 +315,7 @@ TEST_F(NodeSettingsTest, CalibrationsThatMakeNoCurveAreRefusedAndStoreNothing)
 TEST_F(NodeSettingsTest, DeletingMachines)
 {
     for (const char* name : {"A", "B"}) {
-        ASSERT_TRUE(node().saveVoltageAndCurrentConversionFormula(name, {0, 10}, {0, 50}, {0, 10},
-                                                                  {0, 100}));
+        ASSERT_TRUE(node().saveVoltageAndCurrentConversionFormula(name, {0, 10}, {0, 50}, {0, 10}, {0, 100}));
     }
     node().allWeldingMachineNames = std::vector<std::string>{"A", "B"};
 
@@ -329,9 +325,9 @@ TEST_F(NodeSettingsTest, DeletingMachines)
     node().deleteWeldingMachine("A");
     EXPECT_EQ(std::vector<std::string>(node().allWeldingMachineNames), std::vector<std::string>{"B"});
     for (const std::vector<std::string>& records :
-         {std::vector<std::string>(node().voltageTableData), std::vector<std::string>(node().currentTableData),
-          std::vector<std::string>(node().weldingMachineVoltageMatching),
-          std::vector<std::string>(node().weldingMachineCurrentMatching)}) {
+        {std::vector<std::string>(node().voltageTableData), std::vector<std::string>(node().currentTableData),
+            std::vector<std::string>(node().weldingMachineVoltageMatching),
+            std::vector<std::string>(node().weldingMachineCurrentMatching)}) {
         ASSERT_EQ(records.size(), 1u);
         EXPECT_EQ(records.front().rfind("Welding_machine_name:B/", 0), 0u);
     }
@@ -343,16 +339,14 @@ TEST_F(NodeSettingsTest, DeletingMachines)
     node().deleteWeldingMachine("B");
     EXPECT_DOUBLE_EQ(node().getActualCurrentToAnalogCurrent(50), 0);
     for (const char* key : {"allWeldingMachineNames", "voltageTableData", "currentTableData",
-                            "weldingMachineVoltageMatching", "weldingMachineCurrentMatching"}) {
-        EXPECT_EQ(host.model->get(key, std::vector<std::string>{"unset"}), std::vector<std::string>{""})
-            << key;
+             "weldingMachineVoltageMatching", "weldingMachineCurrentMatching"}) {
+        EXPECT_EQ(host.model->get(key, std::vector<std::string>{"unset"}), std::vector<std::string>{""}) << key;
     }
 }
 
 TEST_F(NodeSettingsTest, RenamingAMachineKeepsItsCalibration)
 {
-    ASSERT_TRUE(node().saveVoltageAndCurrentConversionFormula("Type_1", {0, 10}, {0, 50}, {0, 10},
-                                                              {0, 100}));
+    ASSERT_TRUE(node().saveVoltageAndCurrentConversionFormula("Type_1", {0, 10}, {0, 50}, {0, 10}, {0, 100}));
     node().allWeldingMachineNames = std::vector<std::string>{"Type_1"};
     node().weldingMachineType = short(5);
     node().selectWeldingMachineName = std::string("Type_1");
@@ -374,14 +368,14 @@ TEST_F(NodeSettingsTest, RenamingAMachineKeepsItsCalibration)
 TEST_F(NodeSettingsTest, AnalogFeedback)
 {
     EXPECT_EQ(node().getFeedCurrent(), 0.0) << "no I/O model";
-    const struct {
+    const struct
+    {
         const char* first;
         const char* second;
         double current;
         double voltage;
     } cases[] = {
-        {"0", "0", 28.86, 9.30},
-        {"10", "10", 583.76, 56.97},
+        {"0", "0", 28.86, 9.30}, {"10", "10", 583.76, 56.97},
         {"abc", "0", 28.86, 9.30}, // a value that is no number reads 0
     };
     for (const auto& c : cases) {
@@ -474,8 +468,7 @@ TEST(InstallationNodeService, HandsOutTheNodeAndAViewItDoesNotOwn)
     ASSERT_NE(widget, nullptr);
     QPointer<QWidget> alive(widget);
     auto node = service.createInstallationNode(std::make_shared<TestInstallationApi>(), view,
-                                               std::make_shared<MemoryDataModel>(),
-                                               std::make_shared<TestCreationContext>());
+        std::make_shared<MemoryDataModel>(), std::make_shared<TestCreationContext>());
     EXPECT_NE(std::dynamic_pointer_cast<WeldInstallationNode>(node), nullptr);
     node.reset();
     view.reset();

@@ -38,16 +38,17 @@ class TestUserInteraction : public tesk::velk_scope::UserInteraction
 {
 public:
     explicit TestUserInteraction(std::shared_ptr<tesk::velk_scope::KeyboardManager> keyboards)
-        : m_keyboards(std::move(keyboards)) {}
+        : m_keyboards(std::move(keyboards))
+    { }
 
     std::shared_ptr<tesk::velk_scope::KeyboardManager> getKeyboardManager() override { return m_keyboards; }
-    void getUserDefinedRobotPosition(PositionCallback) override {}
+    void getUserDefinedRobotPosition(PositionCallback) override { }
     void requestUserToMoveJoint(const std::vector<double>& joints, MoveCallback callback) override
     {
         requestedJoints.push_back(joints);
         pendingMove = std::move(callback);
     }
-    void requestUserToMoveLine(const std::vector<double>&, MoveCallback) override {}
+    void requestUserToMoveLine(const std::vector<double>&, MoveCallback) override { }
     QPixmap* getRobotThumb(const std::vector<double>&, const std::vector<double>&) override { return nullptr; }
 
     // Answers the last move request once.
@@ -72,7 +73,8 @@ public:
     // `bundleLocation` names the plug-in file whose folder weld_agent starts
     // from; the default keeps weld_agent from starting.
     explicit ViewHost(std::shared_ptr<TestIoModel> io = ioModelWithAnalogInputs("0", "0"))
-        : api(std::make_shared<TestInstallationApi>()), model(std::make_shared<tesk::velk_scope::MemoryDataModel>())
+        : api(std::make_shared<TestInstallationApi>())
+        , model(std::make_shared<tesk::velk_scope::MemoryDataModel>())
     {
         api->ioModel = std::move(io);
         keyboards = std::make_shared<tesk::velk_scope::TouchKeyboardManager>();
@@ -89,8 +91,8 @@ public:
     {
         view = new WeldInstallationNodeView(viewApi, nullptr);
         std::shared_ptr<WeldInstallationNodeView> handle(view, [](WeldInstallationNodeView*) {});
-        node = std::make_shared<WeldInstallationNode>(api, handle, model, std::make_shared<TestCreationContext>(),
-                                                      bundleLocation);
+        node = std::make_shared<WeldInstallationNode>(
+            api, handle, model, std::make_shared<TestCreationContext>(), bundleLocation);
         view->buildUi(reinterpret_cast<long>(&container), node);
         node->openView();
     }
@@ -149,8 +151,8 @@ inline std::shared_ptr<TestIoModel> ioModelWithToolInputs()
 {
     auto model = ioModelWithAnalogInputs("0", "0");
     for (int port = 0; port < 4; ++port) {
-        model->points.push_back(std::make_shared<TestDigitalIo>("TOOL_IO[" + std::to_string(port) + "]", port, 1,
-                                                                true));
+        model->points.push_back(
+            std::make_shared<TestDigitalIo>("TOOL_IO[" + std::to_string(port) + "]", port, 1, true));
     }
     return model;
 }

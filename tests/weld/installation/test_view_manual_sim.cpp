@@ -73,7 +73,11 @@ TEST_F(ManualSimTest, ArcStartInControllerIoModeWritesCommandsThenArc)
 // release: the function it holds must be switched off all the same.
 TEST_F(ManualSimTest, HeldTestsAreSwitchedOffWhenTheScreenIsHidden)
 {
-    struct Case { const char* button; int output; };
+    struct Case
+    {
+        const char* button;
+        int output;
+    };
     for (const Case& c : {Case{"pbn_arc_start", 0}, Case{"pbn_gas", 1}, Case{"pbn_wire", 2}, Case{"pbn_snag", 3}}) {
         host.container.show();
         QTest::mousePress(host.button(c.button), Qt::LeftButton);
@@ -105,8 +109,8 @@ TEST_F(ManualSimTest, HeldTestsAreSwitchedOffWhenTheScreenOrTheNodeGoes)
     EXPECT_FALSE(digitalOutput(1)) << "gas";
 
     // A node without a screen that a program switched the wire feed on with.
-    auto node = std::make_shared<WeldInstallationNode>(host.api, nullptr, host.model,
-                                                       std::make_shared<TestCreationContext>(), "/nonexistent/weld.so");
+    auto node = std::make_shared<WeldInstallationNode>(
+        host.api, nullptr, host.model, std::make_shared<TestCreationContext>(), "/nonexistent/weld.so");
     node->manualOperationWeld(weld_common_datatype::welder::ARC_WELDING, 3, true);
     ASSERT_TRUE(digitalOutput(2));
     node.reset();
@@ -190,13 +194,17 @@ TEST_F(ManualSimTest, DeviceModeGoesThroughWeldAgent)
     EXPECT_FALSE(digitalOutput(1)) << "device mode leaves the controller's gas output alone";
 
     // Each button drives its own welder signal while held; "Snag" is the reverse wire feed.
-    const auto signalValue = [&](const char* name) {
-        return sim.admin().modbus()["signals"][name]["value"].get<int>();
+    const auto signalValue
+        = [&](const char* name) { return sim.admin().modbus()["signals"][name]["value"].get<int>(); };
+    struct Case
+    {
+        const char* button;
+        const char* signal;
+        int controllerOutput;
     };
-    struct Case { const char* button; const char* signal; int controllerOutput; };
     const std::vector<const char*> all{"STARTWELDING", "INCHINGWIREFEEDING", "REVERSEDRAWINGANDWIREFEEDING"};
     for (const Case& c : {Case{"pbn_arc_start", "STARTWELDING", 0}, Case{"pbn_wire", "INCHINGWIREFEEDING", 2},
-                          Case{"pbn_snag", "REVERSEDRAWINGANDWIREFEEDING", 3}}) {
+             Case{"pbn_snag", "REVERSEDRAWINGANDWIREFEEDING", 3}}) {
         QTest::mousePress(host.button(c.button), Qt::LeftButton);
         EXPECT_TRUE(waitFor([&] { return signalValue(c.signal) == 1; }, 3000)) << c.button;
         for (const char* other : all) {
@@ -275,8 +283,7 @@ TEST_F(ManualSimTest, ForceSensorCalibrationFromThreeTaughtPoints)
     EXPECT_NEAR(host.model->get("forceCalibResultCx", 0.0), 0.01, 1e-4);
     EXPECT_NEAR(host.model->get("forceCalibResultCy", 0.0), -0.002, 1e-4);
     EXPECT_NEAR(host.model->get("forceCalibResultCz", 0.0), 0.05, 1e-4);
-    EXPECT_EQ(host.edit("le_force_calib_mess_result")->text().toDouble(),
-              host.model->get("forceCalibResultMass", 0.0));
+    EXPECT_EQ(host.edit("le_force_calib_mess_result")->text().toDouble(), host.model->get("forceCalibResultMass", 0.0));
     EXPECT_NEAR(sim.admin().state()["robot"]["payload"]["mass"].get<double>(), 1.25, 1e-3)
         << "the result is applied to the controller";
 }

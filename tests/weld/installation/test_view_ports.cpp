@@ -56,7 +56,7 @@ TEST_F(PortTest, ClashesAreMarkedPerGroupAndStoredAnyway)
         {"current and voltage on VO1", {{"cmb_current", 1}}, {"cmb_current", "cmb_voltage"}},
         {"feedback inputs on VI0", {{"cmb_feed_voltage", 0}}, {"cmb_feed_current", "cmb_feed_voltage"}},
         {"other group's check keeps the marks", {{"cmb_gas", 0}, {"cmb_current", 1}, {"cmb_current", 0}},
-         {"cmb_arc", "cmb_gas"}},
+            {"cmb_arc", "cmb_gas"}},
         {"detection never clashes", {{"cmb_detection", 1}}, {}},
     };
     for (const Case& c : cases) {
@@ -116,12 +116,11 @@ TEST(TorchButtons, FreshInstallationShowsRegularIo)
 {
     ViewHost host(ioModelWithToolInputs());
     host.open();
-    const std::vector<std::pair<const char*, const char*>> shown{
-        {"cmb_arc_start_command", "DI_00"}, {"cmb_arc_command", "DI_02"}, {"cmb_new_welding_process", "DI_04"},
-        {"cmb_one_click_clear", "DI_05"}, {"cmb_arc_control", "DI_07"}, {"cmb_arc_extinguishing", "DI_01"},
-        {"cmb_line_command", "DI_03"}, {"cmb_added_successfully", "DO_05"}, {"cmb_run", "DI_06"},
-        {"cmb_arc_display", "DO_06"}, {"cmb_tool_voltage_output", "0V"}, {"cmb_tool_add_line", "TOOL_IO[0]"},
-        {"cmb_tool_add_arc", "TOOL_IO[1]"}};
+    const std::vector<std::pair<const char*, const char*>> shown{{"cmb_arc_start_command", "DI_00"},
+        {"cmb_arc_command", "DI_02"}, {"cmb_new_welding_process", "DI_04"}, {"cmb_one_click_clear", "DI_05"},
+        {"cmb_arc_control", "DI_07"}, {"cmb_arc_extinguishing", "DI_01"}, {"cmb_line_command", "DI_03"},
+        {"cmb_added_successfully", "DO_05"}, {"cmb_run", "DI_06"}, {"cmb_arc_display", "DO_06"},
+        {"cmb_tool_voltage_output", "0V"}, {"cmb_tool_add_line", "TOOL_IO[0]"}, {"cmb_tool_add_arc", "TOOL_IO[1]"}};
     for (const auto& [name, text] : shown)
         EXPECT_EQ(host.combo(name)->currentText(), text) << name;
     EXPECT_TRUE(host.button("rdo_enable_regular_io")->isChecked());
@@ -201,10 +200,16 @@ TEST_F(OptionPageTest, TorchButtonModeBlocksOtherPeripherals)
 
 TEST_F(OptionPageTest, ConfigurationButtonsAndBreak)
 {
-    struct Case { int row; const char* page; int peripheral; const char* back; };
-    for (const Case& c : {Case{0, "wd_force_config", 2, "pbn_force_break"},
-                          Case{1, "wd_button_selection", 3, "pbn_io_button_break"},
-                          Case{2, "wd_weld_curve_adaptation", 4, "pbn_curve_adaptation"}}) {
+    struct Case
+    {
+        int row;
+        const char* page;
+        int peripheral;
+        const char* back;
+    };
+    for (const Case& c :
+        {Case{0, "wd_force_config", 2, "pbn_force_break"}, Case{1, "wd_button_selection", 3, "pbn_io_button_break"},
+            Case{2, "wd_weld_curve_adaptation", 4, "pbn_curve_adaptation"}}) {
         configure(c.row)->click();
         EXPECT_EQ(host.currentPage("stk_config_type"), "wd_option");
         EXPECT_EQ(host.currentPage("stk_peripheral"), c.page);

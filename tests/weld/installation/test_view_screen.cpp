@@ -45,11 +45,14 @@ TEST_F(ScreenTest, OpeningShowsStoredSettingsAndStoresNothing)
     host.node->openView(); // a second opening changes nothing either
 
     EXPECT_EQ(host.stored(), before);
-    struct Shown { const char* field; const char* text; };
+    struct Shown
+    {
+        const char* field;
+        const char* text;
+    };
     for (const Shown& c : {Shown{"le_prepare_time_para", "2.5"}, Shown{"le_repea_times_para", "4"},
-                           Shown{"le_manual_give_current", "12.5"}, Shown{"le_manual_give_voltage", "1.4"},
-                           Shown{"le_voltage_para", "21"}, Shown{"le_current_para", "180"},
-                           Shown{"le_burn_back_time_para", "0.5"}}) {
+             Shown{"le_manual_give_current", "12.5"}, Shown{"le_manual_give_voltage", "1.4"},
+             Shown{"le_voltage_para", "21"}, Shown{"le_current_para", "180"}, Shown{"le_burn_back_time_para", "0.5"}}) {
         EXPECT_EQ(host.edit(c.field)->text(), QString::fromLatin1(c.text)) << c.field;
     }
     EXPECT_EQ(host.combo("cmb_gas")->currentText(), "DO_11");
@@ -95,10 +98,11 @@ TEST_F(ScreenTest, EveryNamedSlotFindsItsWidget)
 {
     static QStringList unmatched;
     unmatched.clear();
-    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) {
-        if (m.contains("No matching signal"))
-            unmatched << m;
-    });
+    const QtMessageHandler previous
+        = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) {
+              if (m.contains("No matching signal"))
+                  unmatched << m;
+          });
     host.open();
     qInstallMessageHandler(previous);
     EXPECT_TRUE(unmatched.isEmpty()) << unmatched.join('\n').toStdString();
@@ -119,12 +123,17 @@ TEST_F(ScreenTest, SwitchingToLaserStoresAndShowsTheLaserPages)
 
 TEST_F(ScreenTest, CommunicationTypeSelectsPageAndDeviceControls)
 {
-    struct Case { int machine; int communication; const char* page; bool faultReset; bool workingMode; };
-    for (const Case& c : {Case{0, 0, "wd_artsen350plus_com_io", false, false},
-                          Case{0, 1, "page_2", true, false},
-                          Case{4, 1, "page_2", true, true},
-                          Case{2, 1, "page_2", false, false},
-                          Case{4, 0, "wd_artsen350plus_com_io", false, false}}) {
+    struct Case
+    {
+        int machine;
+        int communication;
+        const char* page;
+        bool faultReset;
+        bool workingMode;
+    };
+    for (const Case& c : {Case{0, 0, "wd_artsen350plus_com_io", false, false}, Case{0, 1, "page_2", true, false},
+             Case{4, 1, "page_2", true, true}, Case{2, 1, "page_2", false, false},
+             Case{4, 0, "wd_artsen350plus_com_io", false, false}}) {
         ViewHost h;
         h.model->set("weldingMachineType", c.machine);
         h.open();
@@ -139,13 +148,20 @@ TEST_F(ScreenTest, CommunicationTypeSelectsPageAndDeviceControls)
 
 TEST_F(ScreenTest, ReopeningRestoresTheConfigurationPage)
 {
-    struct Case { int page; int peripheral; const char* shown; const char* subPage; const char* checked; };
+    struct Case
+    {
+        int page;
+        int peripheral;
+        const char* shown;
+        const char* subPage;
+        const char* checked;
+    };
     for (const Case& c : {Case{3, 2, "wd_option", "wd_force_config", "pbn_force_config"},
-                          Case{3, 0, "wd_option", "wd_option_config", "pbn_force_config"},
-                          Case{3, 4, "wd_option", "wd_weld_curve_adaptation", "pbn_force_config"},
-                          Case{3, 3, "wd_option", "wd_button_selection", "pbn_force_config"},
-                          Case{1, 2, "wd_process_config", "wd_weld_curve_adaptation", "pbn_process_config"},
-                          Case{0, 0, "wd_communication_config", "wd_weld_curve_adaptation", "pbn_communication_config"}}) {
+             Case{3, 0, "wd_option", "wd_option_config", "pbn_force_config"},
+             Case{3, 4, "wd_option", "wd_weld_curve_adaptation", "pbn_force_config"},
+             Case{3, 3, "wd_option", "wd_button_selection", "pbn_force_config"},
+             Case{1, 2, "wd_process_config", "wd_weld_curve_adaptation", "pbn_process_config"},
+             Case{0, 0, "wd_communication_config", "wd_weld_curve_adaptation", "pbn_communication_config"}}) {
         ViewHost h;
         h.model->set("buttonIoTypeIndex", c.page);
         h.model->set("peripheralType", c.peripheral);
@@ -170,19 +186,26 @@ TEST_F(ScreenTest, ConfigurationButtonsSwitchAndRememberThePage)
 TEST_F(ScreenTest, KeyboardsCheckRangesAndStoreAcceptedEntries)
 {
     host.open();
-    struct Entry { const char* field; const char* text; bool accepted; std::function<bool(ViewHost&)> stored; };
+    struct Entry
+    {
+        const char* field;
+        const char* text;
+        bool accepted;
+        std::function<bool(ViewHost&)> stored;
+    };
     const std::vector<Entry> entries{
         {"le_repea_times_para", "7", true, [](ViewHost& h) { return h.model->get("repeatTimesParam", 0) == 7; }},
         {"le_prepare_time_para", "11", false, [](ViewHost& h) { return !h.model->isSet("prepareTimeParam"); }},
         {"le_lag_gas_supply_time_para", "2.25", true,
-         [](ViewHost& h) { return h.model->get("lagGasSupplyTimeParam", 0.0) == 2.25; }},
+            [](ViewHost& h) { return h.model->get("lagGasSupplyTimeParam", 0.0) == 2.25; }},
         {"le_current_para", "351", false, [](ViewHost& h) { return !h.model->isSet("giveCurrentParam"); }},
         {"le_off_voltage", "50", true, [](ViewHost& h) { return h.model->get("offVoltageParam", 0.0) == 50.0; }},
         {"le_manual_give_voltage", "-3", true, [](ViewHost& h) { return h.model->get("manualVoltage", 0.0) == -3.0; }},
-        {"le_manual_give_voltage", "2.5", false, [](ViewHost& h) { return h.model->get("manualVoltage", 0.0) == -3.0; }},
+        {"le_manual_give_voltage", "2.5", false,
+            [](ViewHost& h) { return h.model->get("manualVoltage", 0.0) == -3.0; }},
         {"le_manual_give_current", "551", false, [](ViewHost& h) { return !h.model->isSet("manualCurrent"); }},
         {"le_frequency", "5", true,
-         [](ViewHost& h) { return h.model->get("scanningFrequencyNumberParam", 0.0) == 5.0; }},
+            [](ViewHost& h) { return h.model->get("scanningFrequencyNumberParam", 0.0) == 5.0; }},
     };
     for (const Entry& e : entries) {
         QLineEdit* field = host.edit(e.field);
@@ -254,7 +277,7 @@ TEST(ReadBack, WorkerAsksTheDeviceOnlyInDeviceModeAndOnItsOwnThread)
     std::vector<std::pair<double, double>> shown;
     QObject guiSide; // results arrive on the GUI thread, as the screen gets them
     QObject::connect(&worker, &InstallationReadBackWorker::valuesRead, &guiSide,
-                     [&](double c, double v) { shown.emplace_back(c, v); });
+        [&](double c, double v) { shown.emplace_back(c, v); });
 
     worker.setSnapshot({false, 28.86, 9.3});
     QMetaObject::invokeMethod(&worker, "onTimeout", Qt::QueuedConnection);
@@ -333,7 +356,10 @@ TEST(Screenshots, EveryPage)
     // The host's own style sheet draws the selectors' borders, whose colour
     // the clash marks change; without one the marks would not show.
     qApp->setStyleSheet(QStringLiteral("QComboBox{border: 1px solid #999999;}"));
-    struct RestoreStyle { ~RestoreStyle() { qApp->setStyleSheet(QString()); } } restoreStyle;
+    struct RestoreStyle
+    {
+        ~RestoreStyle() { qApp->setStyleSheet(QString()); }
+    } restoreStyle;
     ViewHost host;
     host.model->set("weldingMachineType", 4);
     host.open();
@@ -350,9 +376,13 @@ TEST(Screenshots, EveryPage)
     host.button("pb_add")->click();
     expectPicture(host.screenshot("process_table"), pageSize, "process_table");
     host.button("pbn_force_config")->click();
-    struct Sub { int page; const char* name; };
+    struct Sub
+    {
+        int page;
+        const char* name;
+    };
     for (const Sub& s : {Sub{0, "option_peripherals"}, Sub{1, "option_force_sensor"}, Sub{2, "option_torch_buttons"},
-                         Sub{3, "option_machine_curves"}}) {
+             Sub{3, "option_machine_curves"}}) {
         host.w<QStackedWidget>("stk_peripheral")->setCurrentIndex(s.page);
         expectPicture(host.screenshot(s.name), pageSize, s.name);
     }

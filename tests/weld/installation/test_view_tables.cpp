@@ -24,7 +24,9 @@ namespace {
 class BoxAnswerer
 {
 public:
-    BoxAnswerer(QWidget* screen, QString answer) : m_screen(screen), m_answer(std::move(answer))
+    BoxAnswerer(QWidget* screen, QString answer)
+        : m_screen(screen)
+        , m_answer(std::move(answer))
     {
         QObject::connect(&m_timer, &QTimer::timeout, [this]() { answerOpenBoxes(); });
         m_timer.start(10);
@@ -66,10 +68,7 @@ class ProcessTableTest : public ::testing::Test
 protected:
     QTableWidget* table() const { return host.w<QTableWidget>("tbw_craft_param"); }
     QLineEdit* cell(int row, int column) const { return table()->cellWidget(row, column)->findChild<QLineEdit*>(); }
-    QAbstractButton* defaultBox(int row) const
-    {
-        return table()->cellWidget(row, 0)->findChild<QAbstractButton*>();
-    }
+    QAbstractButton* defaultBox(int row) const { return table()->cellWidget(row, 0)->findChild<QAbstractButton*>(); }
     std::vector<int> ids() const { return host.model->get("processParameterId", std::vector<int>{}); }
     void addRows(int count)
     {
@@ -90,7 +89,11 @@ TEST_F(ProcessTableTest, DefaultStorageShowsNoRow)
 
 TEST_F(ProcessTableTest, AddTakesTheSmallestFreeIdentifier)
 {
-    struct Case { std::vector<int> stored; int expected; };
+    struct Case
+    {
+        std::vector<int> stored;
+        int expected;
+    };
     for (const Case& c : {Case{{}, 1}, Case{{1, 2, 3}, 4}, Case{{2, 3}, 1}, Case{{1, 3}, 2}}) {
         ViewHost h;
         h.model->set("processParameterId", c.stored);
@@ -110,8 +113,8 @@ TEST_F(ProcessTableTest, AddedRowIsStoredInTheRowTextForm)
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].rfind("ID:1.000000/plate_thickness:6.000000/craft_speed:10.000000/craft_current:180.000000/"
                             "craft_voltage:30.000000/craft_weave:0.000000/craft_frequency:1.000000/",
-                            0),
-              0u)
+                  0),
+        0u)
         << rows[0];
     EXPECT_EQ(rows[0].substr(rows[0].size() - 38), "craft_arc_extinguishing_time:0.000000/");
 }
@@ -139,11 +142,15 @@ TEST_F(ProcessTableTest, CellKeyboardsCheckTheirRanges)
 {
     host.open();
     addRows(1);
-    struct Entry { int column; const char* text; bool accepted; };
-    for (const Entry& e : {Entry{1, "0", false}, Entry{1, "100", true}, Entry{4, "551", false},
-                           Entry{5, "-55", true}, Entry{7, "0", true}, Entry{7, "101", false},
-                           Entry{13, "50", true}, Entry{13, "51", false}, Entry{14, "351", false},
-                           Entry{15, "2000", true}}) {
+    struct Entry
+    {
+        int column;
+        const char* text;
+        bool accepted;
+    };
+    for (const Entry& e : {Entry{1, "0", false}, Entry{1, "100", true}, Entry{4, "551", false}, Entry{5, "-55", true},
+             Entry{7, "0", true}, Entry{7, "101", false}, Entry{13, "50", true}, Entry{13, "51", false},
+             Entry{14, "351", false}, Entry{15, "2000", true}}) {
         EXPECT_EQ(host.enter(cell(0, e.column), e.text), e.accepted) << e.column << " " << e.text;
     }
 }
@@ -433,8 +440,8 @@ TEST_F(CalibrationPageTest, ScreenClosedWhileTheDeleteBoxIsOpen)
     host.button("pbn_curve_adaptation_delete")->click();
     // Back from the waiting slot of a destroyed screen: nothing may be touched or deleted.
     EXPECT_EQ(host.view, nullptr);
-    EXPECT_EQ(host.model->get("allWeldingMachineNames", std::vector<std::string>{}),
-              std::vector<std::string>{"Type_1"});
+    EXPECT_EQ(
+        host.model->get("allWeldingMachineNames", std::vector<std::string>{}), std::vector<std::string>{"Type_1"});
 }
 
 TEST_F(CalibrationPageTest, ReviseAndSaveMovesTheMachineToTheEnd)

@@ -59,7 +59,7 @@ struct PositioningHost
     void addInstallation()
     {
         host.setInstallationNodeService(serviceTypeName<WeldInstallationNodeService>(),
-                                        std::make_shared<WeldInstallationNodeService>("/nonexistent/weld.so"));
+            std::make_shared<WeldInstallationNodeService>("/nonexistent/weld.so"));
         host.createInstallation();
     }
 
@@ -69,7 +69,10 @@ struct PositioningHost
         host.registerProgramNodeService(serviceTypeName<Service>(), std::make_shared<Service>());
     }
 
-    std::shared_ptr<UndoRedoManager> undo() const { return host.programApiProvider()->getProgramApi()->getUndoRedoManager(); }
+    std::shared_ptr<UndoRedoManager> undo() const
+    {
+        return host.programApiProvider()->getProgramApi()->getUndoRedoManager();
+    }
     std::shared_ptr<TreeNode> programRoot() const { return host.programModel()->getRootTreeNode(); }
 
     template <typename Service>

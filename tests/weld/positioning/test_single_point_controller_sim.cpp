@@ -73,8 +73,9 @@ TEST_F(SinglePointOnController, PointTaughtUnderAUserFeatureIsWrittenRelativeToI
 
     const auto lines = PositioningHost::scriptOf(pattern->getChildren().at(0));
     ASSERT_EQ(lines.size(), 4u);
-    EXPECT_EQ(lines[3], "moveJoint(inverseKinematics(Approach_0_q,poseTrans(Plane_1,poseTrans({"
-                            + approach->inverseText() + "},Approach_0_p))), 1.39626, 1.0472, 0, 0)");
+    EXPECT_EQ(lines[3],
+        "moveJoint(inverseKinematics(Approach_0_q,poseTrans(Plane_1,poseTrans({" + approach->inverseText()
+            + "},Approach_0_p))), 1.39626, 1.0472, 0, 0)");
     // Through the feature and back: the point the robot was taught at.
     expectNear(approach->getRunningPose(), kPose, 1e-9);
 }
@@ -108,15 +109,16 @@ TEST_F(SinglePointOnController, LinesDoNotDependOnTheWelderForm)
 {
     const auto install = std::dynamic_pointer_cast<WeldInstallationNode>(fixture.host.installationNode());
     ASSERT_TRUE(install);
-    const std::vector<std::shared_ptr<TreeNode>> points{fixture.rootTree->getChildren().at(0), pattern->getChildren().at(0),
-                                                        pattern->getChildren().back()};
+    const std::vector<std::shared_ptr<TreeNode>> points{
+        fixture.rootTree->getChildren().at(0), pattern->getChildren().at(0), pattern->getChildren().back()};
     std::vector<std::vector<std::string>> reference;
     for (const auto& point : points) {
-        PositioningHost::contributionAt<SinglePointMoveContribution>(point)->setPose(kPose, std::vector<double>(6, 0.1),
-                                                                                     std::vector<double>(6, 0.0));
+        PositioningHost::contributionAt<SinglePointMoveContribution>(point)->setPose(
+            kPose, std::vector<double>(6, 0.1), std::vector<double>(6, 0.0));
         reference.push_back(PositioningHost::scriptOf(point));
     }
-    struct Form {
+    struct Form
+    {
         const char* name;
         int weldType;
         short communication;

@@ -29,9 +29,11 @@ using tesk::velk_scope::MoveNode;
 class TitledNode : public ProgramNodeContribution
 {
 public:
-    explicit TitledNode(std::shared_ptr<DataModel> model) : m_model(std::move(model)) {}
-    void openView() override {}
-    void closeView() override {}
+    explicit TitledNode(std::shared_ptr<DataModel> model)
+        : m_model(std::move(model))
+    { }
+    void openView() override { }
+    void closeView() override { }
     std::string getTitle() override { return m_model->get("title", std::string("SpotPoint_0")); }
     bool isDefined() override { return true; }
     void generateScript(std::shared_ptr<ScriptWriter> writer) override { writer->writeChildren(); }
@@ -44,11 +46,11 @@ public:
     std::string getId() override { return "SpotPoint"; }
     std::string getTitle() override { return "Spot"; }
     std::string getIcon() override { return std::string(); }
-    void configureContribution(std::shared_ptr<ProgramContributionConfiguration>) override {}
+    void configureContribution(std::shared_ptr<ProgramContributionConfiguration>) override { }
     std::shared_ptr<ProgramNodeView> createView(std::shared_ptr<ViewApiProvider>) override { return nullptr; }
-    std::shared_ptr<ProgramNodeContribution> createNode(std::shared_ptr<ProgramApiProvider>, std::shared_ptr<ProgramNodeView>,
-                                                        std::shared_ptr<DataModel> model,
-                                                        std::shared_ptr<ProgramCreationContext>) override
+    std::shared_ptr<ProgramNodeContribution> createNode(std::shared_ptr<ProgramApiProvider>,
+        std::shared_ptr<ProgramNodeView>, std::shared_ptr<DataModel> model,
+        std::shared_ptr<ProgramCreationContext>) override
     {
         return std::make_shared<TitledNode>(std::move(model));
     }
@@ -115,43 +117,48 @@ TEST_F(SinglePointNodes, NewWeldProgramHoldsUntaughtPointsWithTheirDefaults)
 // it restores what was stored before.
 TEST_F(SinglePointNodes, EachSetterIsOneUndoStepWithItsActionName)
 {
-    struct Case {
+    struct Case
+    {
         const char* node;
         std::function<void(SinglePointMoveContribution&)> edit;
         const char* action;
-        std::vector<std::pair<std::string, bool>> flags;     // bool keys after the edit
+        std::vector<std::pair<std::string, bool>> flags; // bool keys after the edit
         std::vector<std::pair<std::string, double>> numbers; // double keys after the edit
     };
     const std::vector<Case> cases{
         {"approach", [](auto& n) { n.setAcc(MoveNode::MOVE_L, 2.0); }, "set_acc", {}, {{"approachMovelAcc", 2.0}}},
         {"approach", [](auto& n) { n.setSpeed(MoveNode::MOVE_J, 0.5); }, "set_acc", {}, {{"approachMovejSpeed", 0.5}}},
         {"approach", [](auto& n) { n.setPbnMoveType(MoveNode::MOVE_J, false); }, "pbn_move_type_select",
-         {{"pbnMovejSelect", false}, {"pbnMovelSelect", true}}, {}},
+            {{"pbnMovejSelect", false}, {"pbnMovelSelect", true}}, {}},
         {"approach", [](auto& n) { n.setRdoSpeedSelect(MoveNode::MOVE_L, true); }, "rdo_speed_clicked",
-         {{"rdoMovelSpeedIsClicked", true}, {"rdoMovelTimeIsClicked", false}}, {}},
+            {{"rdoMovelSpeedIsClicked", true}, {"rdoMovelTimeIsClicked", false}}, {}},
         {"approach", [](auto& n) { n.setShowName("Entry"); }, "approach_show_name_update", {}, {}},
         {"exit", [](auto& n) { n.setBlend(MoveNode::MOVE_L, 0.005); }, "set_acc", {}, {{"exitMovelBlend", 0.005}}},
         {"exit", [](auto& n) { n.setSpeed(MoveNode::MOVE_L, 0.1); }, "set_acc", {}, {{"exitMovelSpeed", 0.1}}},
         {"exit", [](auto& n) { n.setPbnMoveType(MoveNode::MOVE_L, true); }, "pbnMove_type_select",
-         {{"pbnMovelSelect", true}, {"pbnMovejSelect", false}}, {}},
+            {{"pbnMovelSelect", true}, {"pbnMovejSelect", false}}, {}},
         {"exit", [](auto& n) { n.setRdoBlend(MoveNode::MOVE_J, true); }, "set_rdo_blend",
-         {{"rdoMovejBlendIsClicked", true}, {"rdoMovejStopIsClicked", false}}, {}},
+            {{"rdoMovejBlendIsClicked", true}, {"rdoMovejStopIsClicked", false}}, {}},
         {"exit", [](auto& n) { n.setRdoStop(MoveNode::MOVE_L, false); }, "set_rdo_stop",
-         {{"rdoMovelStopIsClicked", false}, {"rdoMovelBlendIsClicked", true}}, {}},
+            {{"rdoMovelStopIsClicked", false}, {"rdoMovelBlendIsClicked", true}}, {}},
         {"exit", [](auto& n) { n.setShowName("Leave"); }, "exit_show_name_update", {}, {}},
         {"safe", [](auto& n) { n.setAcc(MoveNode::MOVE_J, 1.0); }, "set_acc", {}, {{"initialMovejAcc", 1.0}}},
         {"safe", [](auto& n) { n.setSpeed(MoveNode::MOVE_L, 0.3); }, "set_speed", {}, {{"initialMovelSpeed", 0.3}}},
         {"safe", [](auto& n) { n.setPbnMoveType(MoveNode::MOVE_L, true); }, "set_pbn_move_type",
-         {{"pbnMovelSelect", true}, {"pbnMovejSelect", false}}, {}},
+            {{"pbnMovelSelect", true}, {"pbnMovejSelect", false}}, {}},
         {"safe", [](auto& n) { n.setShowName("Home"); }, "set_initial_point_showname", {}, {}},
-        {"safe", [](auto& n) { n.setPose({1, 2, 3, 0, 0, 0}, {0, 0, 0, 0, 0, 1}, {0, 0, 0.1, 0, 0, 0}); }, "set_pose",
-         {{"initialPointIsDefine", true}, {"pbnMovejToPointEnable", true}, {"pbnMovelToPointEnable", true}}, {}},
+        {"safe",
+            [](auto& n) {
+                n.setPose({1, 2, 3, 0, 0, 0}, {0, 0, 0, 0, 0, 1}, {0, 0, 0.1, 0, 0, 0});
+            },
+            "set_pose",
+            {{"initialPointIsDefine", true}, {"pbnMovejToPointEnable", true}, {"pbnMovelToPointEnable", true}}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.node) + " " + c.action);
         const auto tree = std::string(c.node) == "approach" ? approachTree()
-            : std::string(c.node) == "exit"                  ? exitTree()
-                                                             : safeTree();
+            : std::string(c.node) == "exit"                 ? exitTree()
+                                                            : safeTree();
         const auto point = PositioningHost::contributionAt<SinglePointMoveContribution>(tree);
         const auto model = dataOf(tree);
         const auto before = model->toJson();
@@ -223,7 +230,7 @@ TEST_F(SinglePointNodes, AddedApproachPointsAreNumberedAfterTheLargestAndPlacedN
     EXPECT_EQ(fixture.undo()->undoActionName(), "add_new_approach");
     approach()->addNewApproachNode();
     EXPECT_EQ(PositioningHost::childTitles(pattern),
-              (std::vector<std::string>{"Approach_0", "Approach_2", "Approach_1", "Weldstart_0", "Exit_0"}));
+        (std::vector<std::string>{"Approach_0", "Approach_2", "Approach_1", "Weldstart_0", "Exit_0"}));
     // A gap is not reused: 0, 1, 2 in use with 1 renamed away -> 0 and 2 -> 3.
     PositioningHost::contributionAt<SinglePointMoveContribution>(pattern->getChildren().at(2))->setShowName("Corner");
     approach()->addNewApproachNode();
@@ -241,14 +248,15 @@ TEST_F(SinglePointNodes, AddedExitPointsGoToTheEndOfThePatternInOrder)
     EXPECT_EQ(fixture.undo()->undoActionName(), "add_new_exit");
     first->addNewExitNode();
     EXPECT_EQ(PositioningHost::childTitles(pattern),
-              (std::vector<std::string>{"Approach_0", "Weldstart_0", "Exit_0", "Exit_1", "Exit_2"}));
+        (std::vector<std::string>{"Approach_0", "Weldstart_0", "Exit_0", "Exit_1", "Exit_2"}));
     EXPECT_EQ(static_cast<const void*>(first->getWeldPattern().get()),
-              static_cast<const void*>(pattern->getProgramNode()->getProgramNodeContribution().get()));
+        static_cast<const void*>(pattern->getProgramNode()->getProgramNodeContribution().get()));
 }
 
 TEST_F(SinglePointNodes, AddedSafePointsAreNumberedFromTheRootsSafePoints)
 {
-    struct Case {
+    struct Case
+    {
         std::vector<std::string> renameTo; // titles given to the existing safe points
         std::string added;
     };
@@ -259,14 +267,15 @@ TEST_F(SinglePointNodes, AddedSafePointsAreNumberedFromTheRootsSafePoints)
         {{"SafePoint_0", "SafePoint_2"}, "SafePoint_3"},
         {{"SafePoint_0", "SafePoint_1"}, "SafePoint_2"},
         {{"SafePoint_a", "SafePoint_1"}, "SafePoint_0"}, // exactly 1..n in use: 0 is free
-        {{"Home", "Park"}, "SafePoint_0"},               // none recognisable
+        {{"Home", "Park"}, "SafePoint_0"}, // none recognisable
         {{"SafePoint_x"}, "SafePoint_0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.added);
         PositioningHost fresh;
         fresh.insertRoot();
-        auto first = PositioningHost::contributionAt<InitialProgramNodeContribution>(fresh.rootTree->getChildren().at(0));
+        auto first
+            = PositioningHost::contributionAt<InitialProgramNodeContribution>(fresh.rootTree->getChildren().at(0));
         for (std::size_t i = 1; i < c.renameTo.size(); ++i)
             first->addInitialPoint();
         const auto children = fresh.rootTree->getChildren();
@@ -309,8 +318,8 @@ TEST_F(SinglePointNodes, ApproachChildrenAreTabledByKindAndNumber)
     fixture.host.registerProgramNodeService("22SpotProgramNodeService", std::make_shared<TitledNodeService>());
     const auto own = approachTree();
     for (const char* title : {"SpotPoint_0", "SpotPoint_3", "SpotPoint_3", "SpotPoint_a", "Corner_2", "Transition_1"}) {
-        const auto child = own->addChild(fixture.host.programModel()->getProgramNodeFactory()->createUserProgramNode(
-            "22SpotProgramNodeService"));
+        const auto child = own->addChild(
+            fixture.host.programModel()->getProgramNodeFactory()->createUserProgramNode("22SpotProgramNodeService"));
         dataOf(child)->set("title", std::string(title));
     }
     auto sorted = [](QList<short> numbers) {
@@ -321,7 +330,6 @@ TEST_F(SinglePointNodes, ApproachChildrenAreTabledByKindAndNumber)
     EXPECT_EQ(approach()->getCurrentAllNumberNameByBasicName("Transition"), QList<short>{1});
     EXPECT_TRUE(approach()->getCurrentAllNumberNameByBasicName("Corner").isEmpty());
     EXPECT_EQ(approach()->getCurrentApproachChildrenNameInformation().size(), 4);
-
 }
 
 TEST_F(SinglePointNodes, SpotPointsAddedBelowAnApproachPointAreNumbered)
@@ -362,10 +370,10 @@ TEST_F(SinglePointNodes, SavedProgramLoadsWithEveryKeyAndTheUsersNames)
     const auto root = fixture.host.programModel()->getRootTreeNode()->getChildren().at(0);
     const auto loadedPattern = root->getChildren().back();
     EXPECT_EQ(PositioningHost::childTitles(loadedPattern),
-              (std::vector<std::string>{"Entry", "Approach_0", "Weldstart_0", "Exit_0"}));
+        (std::vector<std::string>{"Entry", "Approach_0", "Weldstart_0", "Exit_0"}));
     std::vector<nlohmann::json> after;
     for (const auto& tree : {root->getChildren().at(0), loadedPattern->getChildren().at(0),
-                             loadedPattern->getChildren().at(1), loadedPattern->getChildren().back()})
+             loadedPattern->getChildren().at(1), loadedPattern->getChildren().back()})
         after.push_back(dataOf(tree)->toJson());
     EXPECT_EQ(after, before);
     EXPECT_EQ(fixture.host.generateScript(), script);

@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-
 namespace positioning_test {
 namespace {
 
@@ -29,7 +28,8 @@ protected:
         pattern = fixture.addPattern();
     }
 
-    struct Taught {
+    struct Taught
+    {
         std::vector<double> pose;
         std::vector<double> joints;
     };
@@ -75,10 +75,12 @@ TEST_F(SinglePointRun, RobotPassesTheTaughtPointsAndEndsAtTheExit)
     // The weld start has its own run tests; here the pattern moves through
     // its approach and exit points only.
     for (const auto& child : pattern->getChildren()) {
-        if (!std::dynamic_pointer_cast<SinglePointMoveContribution>(child->getProgramNode()->getProgramNodeContribution()))
+        if (!std::dynamic_pointer_cast<SinglePointMoveContribution>(
+                child->getProgramNode()->getProgramNodeContribution()))
             pattern->removeChild(child);
     }
-    const auto safe = PositioningHost::contributionAt<SinglePointMoveContribution>(fixture.rootTree->getChildren().at(0));
+    const auto safe
+        = PositioningHost::contributionAt<SinglePointMoveContribution>(fixture.rootTree->getChildren().at(0));
     const auto approach = PositioningHost::contributionAt<SinglePointMoveContribution>(pattern->getChildren().at(0));
     const auto exitPoint = PositioningHost::contributionAt<SinglePointMoveContribution>(pattern->getChildren().at(1));
 
@@ -117,21 +119,23 @@ TEST_F(SinglePointRun, RobotPassesTheTaughtPointsAndEndsAtTheExit)
 // program runs, and points follow the feature when it has moved since.
 TEST_F(SinglePointRun, PointsTaughtUnderAUserFeatureFollowItsCurrentPose)
 {
-    struct Case {
+    struct Case
+    {
         const char* feature;
         double shiftX; // the feature moved along base x after teaching
     };
     const std::vector<Case> cases = {
-        {"Plane_1", 0.0},
-        {"Plane_1", 0.05},
+        {"Plane_1", 0.0}, {"Plane_1", 0.05},
         {"\xe7\x84\x8a\xe6\x8e\xa5\xe5\x8f\xb0", 0.0}, // a Chinese name: u710au63a5u53f0
     };
     for (const auto& child : pattern->getChildren()) {
-        if (!std::dynamic_pointer_cast<SinglePointMoveContribution>(child->getProgramNode()->getProgramNodeContribution()))
+        if (!std::dynamic_pointer_cast<SinglePointMoveContribution>(
+                child->getProgramNode()->getProgramNodeContribution()))
             pattern->removeChild(child);
     }
     pattern->removeChild(pattern->getChildren().at(1)); // the exit point: safe point and approach are enough
-    const auto safe = PositioningHost::contributionAt<SinglePointMoveContribution>(fixture.rootTree->getChildren().at(0));
+    const auto safe
+        = PositioningHost::contributionAt<SinglePointMoveContribution>(fixture.rootTree->getChildren().at(0));
     const auto approach = PositioningHost::contributionAt<SinglePointMoveContribution>(pattern->getChildren().at(0));
     const Taught home = reachable({0, -0.3, 1.2, 0.1, 1.5, 0});
     const Taught near = reachable({0.3, -0.5, 1.4, 0.2, 1.4, 0.1});

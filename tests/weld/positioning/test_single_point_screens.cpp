@@ -118,8 +118,7 @@ bool hasContent(const QImage& image)
 }
 
 class SinglePointScreens : public ::testing::Test, public ScreenHost
-{
-};
+{ };
 
 TEST_F(SinglePointScreens, NewApproachPointShowsJointMoveInDegreesAndNoMoveTo)
 {
@@ -168,7 +167,8 @@ TEST_F(SinglePointScreens, MoveTypeButtonsSwitchValuesAndUnits)
 // What a keyboard entry stores, and what it refuses, in the unit shown.
 TEST_F(SinglePointScreens, KeyboardEntriesAreCheckedAgainstTheRobotLimitsAndStoredInSI)
 {
-    struct Case {
+    struct Case
+    {
         SystemApi::UnitType unit;
         bool linear;
         const char* field;
@@ -271,7 +271,7 @@ TEST_F(SinglePointScreens, AddApproachButtonInsertsTheNextApproachPoint)
     open<ApproachProgramNodeView>(approachTree());
     w<QPushButton>("pbn_add_approach")->click();
     EXPECT_EQ(PositioningHost::childTitles(pattern),
-              (std::vector<std::string>{"Approach_0", "Approach_1", "Weldstart_0", "Exit_0"}));
+        (std::vector<std::string>{"Approach_0", "Approach_1", "Weldstart_0", "Exit_0"}));
 }
 
 TEST_F(SinglePointScreens, ExitScreenOffersStopOrBlendWithItsRadius)
@@ -330,13 +330,15 @@ TEST_F(SinglePointScreens, SafePointScreenAddsTheNextSafePointAfterIt)
 
 TEST_F(SinglePointScreens, EachScreenRendersAtItsSize)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         std::function<QWidget*(ScreenHost&)> open;
     };
     const std::vector<Case> cases{
         {"safe_point_screen", [](ScreenHost& s) -> QWidget* { return s.open<InitialProgramNodeView>(s.safeTree()); }},
-        {"approach_screen", [](ScreenHost& s) -> QWidget* { return s.open<ApproachProgramNodeView>(s.approachTree()); }},
+        {"approach_screen",
+            [](ScreenHost& s) -> QWidget* { return s.open<ApproachProgramNodeView>(s.approachTree()); }},
         {"exit_screen", [](ScreenHost& s) -> QWidget* { return s.open<ExitProgramNodeView>(s.exitTree()); }},
     };
     for (const Case& c : cases) {

@@ -7,7 +7,6 @@
 
 #include <velk_scope/host_program_node.h>
 
-
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -17,7 +16,8 @@ namespace {
 
 // One kind of single-point node: where it stands in a new weld program and
 // its key and variable names.
-struct PointKind {
+struct PointKind
+{
     const char* name;
     const char* variable; // script variable base of a new node
     const char* keyPrefix; // "approach", "exit", "initial"
@@ -32,11 +32,11 @@ std::shared_ptr<TreeNode> childOf(const std::shared_ptr<TreeNode>& parent, int p
 
 const PointKind kKinds[] = {
     {"approach", "Approach_0", "approach", "approachPoint",
-     [](PositioningHost&, const std::shared_ptr<TreeNode>& pattern) { return childOf(pattern, 0); }},
+        [](PositioningHost&, const std::shared_ptr<TreeNode>& pattern) { return childOf(pattern, 0); }},
     {"exit", "Exit_0", "exit", "exitPoint",
-     [](PositioningHost&, const std::shared_ptr<TreeNode>& pattern) { return childOf(pattern, 2); }},
+        [](PositioningHost&, const std::shared_ptr<TreeNode>& pattern) { return childOf(pattern, 2); }},
     {"safe", "SafePoint_0", "initial", "initialPoint",
-     [](PositioningHost& fixture, const std::shared_ptr<TreeNode>&) { return childOf(fixture.rootTree, 0); }},
+        [](PositioningHost& fixture, const std::shared_ptr<TreeNode>&) { return childOf(fixture.rootTree, 0); }},
 };
 
 class SinglePointScript : public ::testing::TestWithParam<PointKind>
@@ -74,12 +74,13 @@ TEST_P(SinglePointScript, TaughtPointInTheBaseFrameWritesOffsetPoseJointsAndMove
     point->setPose(kPose, kJoints, {0, 0, 0.1, 0, 0, 0});
 
     const std::string p = var("_p"), q = var("_q");
-    EXPECT_EQ(script(), (std::vector<std::string>{
-                            "setTcpOffset({0,0,0,0,0,0})",
-                            p + " = {0.5,-0.12,0.3,3.14,0,1.57}",
-                            q + " = {0,-0.12,1.57,0.3,1.57,0}",
-                            "moveJoint(inverseKinematics(" + q + "," + p + "), 1.39626, 1.0472, 0, 0)",
-                        }));
+    EXPECT_EQ(script(),
+        (std::vector<std::string>{
+            "setTcpOffset({0,0,0,0,0,0})",
+            p + " = {0.5,-0.12,0.3,3.14,0,1.57}",
+            q + " = {0,-0.12,1.57,0.3,1.57,0}",
+            "moveJoint(inverseKinematics(" + q + "," + p + "), 1.39626, 1.0472, 0, 0)",
+        }));
 }
 
 // The move line by the stored values; the other lines stay as above.
@@ -87,48 +88,55 @@ TEST_P(SinglePointScript, MoveLineFollowsTypeTimeFlagAndBlend)
 {
     point->setPose(kPose, kJoints, std::vector<double>(6, 0.0));
     const std::string p = var("_p"), q = var("_q");
-    struct Case {
+    struct Case
+    {
         const char* what;
         std::function<void(MemoryDataModel&)> store;
         std::string line;
     };
     const std::vector<Case> cases{
         {"MoveL defaults", [&](MemoryDataModel& m) { m.set("pbnMovejSelect", false); },
-         "moveLine(" + p + ",1.2, 0.25, 0, 0)"},
-        {"MoveL whatever pbnMovelSelect holds", [&](MemoryDataModel& m) {
-             m.set("pbnMovejSelect", false);
-             m.set("pbnMovelSelect", false);
-         },
-         "moveLine(" + p + ",1.2, 0.25, 0, 0)"},
-        {"MoveL time without its flag", [&](MemoryDataModel& m) {
-             m.set("pbnMovejSelect", false);
-             m.set(key("MovelTime"), 2.5);
-         },
-         "moveLine(" + p + ",1.2, 0.25, 0, 0)"},
-        {"MoveL time with its flag", [&](MemoryDataModel& m) {
-             m.set("pbnMovejSelect", false);
-             m.set(key("MovelTime"), 2.5);
-             m.set("rdoMovelTimeIsClicked", true);
-         },
-         "moveLine(" + p + ",1.2, 0.25, 0, 2.5)"},
+            "moveLine(" + p + ",1.2, 0.25, 0, 0)"},
+        {"MoveL whatever pbnMovelSelect holds",
+            [&](MemoryDataModel& m) {
+                m.set("pbnMovejSelect", false);
+                m.set("pbnMovelSelect", false);
+            },
+            "moveLine(" + p + ",1.2, 0.25, 0, 0)"},
+        {"MoveL time without its flag",
+            [&](MemoryDataModel& m) {
+                m.set("pbnMovejSelect", false);
+                m.set(key("MovelTime"), 2.5);
+            },
+            "moveLine(" + p + ",1.2, 0.25, 0, 0)"},
+        {"MoveL time with its flag",
+            [&](MemoryDataModel& m) {
+                m.set("pbnMovejSelect", false);
+                m.set(key("MovelTime"), 2.5);
+                m.set("rdoMovelTimeIsClicked", true);
+            },
+            "moveLine(" + p + ",1.2, 0.25, 0, 2.5)"},
         {"MoveJ time without its flag", [&](MemoryDataModel& m) { m.set(key("MovejTime"), 2.5); },
-         "moveJoint(inverseKinematics(" + q + "," + p + "), 1.39626, 1.0472, 0, 0)"},
-        {"MoveJ blend is written as stored", [&](MemoryDataModel& m) {
-             m.set(key("MovejBlend"), 0.01);
-             m.set("rdoMovejStopIsClicked", true);
-         },
-         "moveJoint(inverseKinematics(" + q + "," + p + "), 1.39626, 1.0472, 0.01, 0)"},
-        {"MoveL blend is written even when stopping", [&](MemoryDataModel& m) {
-             m.set("pbnMovejSelect", false);
-             m.set(key("MovelBlend"), 0.005);
-             m.set("rdoMovelStopIsClicked", true);
-         },
-         "moveLine(" + p + ",1.2, 0.25, 0.005, 0)"},
-        {"MoveJ speed and acceleration, six digits", [&](MemoryDataModel& m) {
-             m.set(key("MovejSpeed"), 0.123456789);
-             m.set(key("MovejAcc"), 12.3456789);
-         },
-         "moveJoint(inverseKinematics(" + q + "," + p + "), 12.3457, 0.123457, 0, 0)"},
+            "moveJoint(inverseKinematics(" + q + "," + p + "), 1.39626, 1.0472, 0, 0)"},
+        {"MoveJ blend is written as stored",
+            [&](MemoryDataModel& m) {
+                m.set(key("MovejBlend"), 0.01);
+                m.set("rdoMovejStopIsClicked", true);
+            },
+            "moveJoint(inverseKinematics(" + q + "," + p + "), 1.39626, 1.0472, 0.01, 0)"},
+        {"MoveL blend is written even when stopping",
+            [&](MemoryDataModel& m) {
+                m.set("pbnMovejSelect", false);
+                m.set(key("MovelBlend"), 0.005);
+                m.set("rdoMovelStopIsClicked", true);
+            },
+            "moveLine(" + p + ",1.2, 0.25, 0.005, 0)"},
+        {"MoveJ speed and acceleration, six digits",
+            [&](MemoryDataModel& m) {
+                m.set(key("MovejSpeed"), 0.123456789);
+                m.set(key("MovejAcc"), 12.3456789);
+            },
+            "moveJoint(inverseKinematics(" + q + "," + p + "), 12.3457, 0.123457, 0, 0)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -145,7 +153,8 @@ TEST_P(SinglePointScript, PoseIsExpressedInTheRootsFeature)
 {
     fixture.addFeature("Plane_1", {0.1, 0.2, 0.3, 0, 0, 0});
     const std::string p = var("_p");
-    struct Case {
+    struct Case
+    {
         const char* feature;
         const char* storedInverse;
         std::string pose;
@@ -216,8 +225,9 @@ TEST_P(SinglePointScript, ListOfAnotherLengthIsWrittenAsNotAWaypoint)
 // no tool offset or frame to write, so the point writes no move, only its children.
 TEST_P(SinglePointScript, PointOutsideAWeldProgramWritesNoMove)
 {
-    const auto outside = fixture.programRoot()->addChild(
-        fixture.host.programModel()->getProgramNodeFactory()->createUserProgramNode(tree->getProgramNode()->getTypeName()));
+    const auto outside
+        = fixture.programRoot()->addChild(fixture.host.programModel()->getProgramNodeFactory()->createUserProgramNode(
+            tree->getProgramNode()->getTypeName()));
     const auto moved = PositioningHost::contributionAt<SinglePointMoveContribution>(outside);
     ASSERT_TRUE(moved);
     EXPECT_TRUE(PositioningHost::scriptOf(outside).empty());
@@ -228,7 +238,7 @@ TEST_P(SinglePointScript, PointOutsideAWeldProgramWritesNoMove)
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, SinglePointScript, ::testing::ValuesIn(kKinds),
-                         [](const ::testing::TestParamInfo<PointKind>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<PointKind>& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace positioning_test

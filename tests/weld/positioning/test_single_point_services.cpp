@@ -18,7 +18,8 @@
 namespace positioning_test {
 namespace {
 
-struct ServiceCase {
+struct ServiceCase
+{
     const char* typeName;
     std::function<std::shared_ptr<ProgramNodeService>()> make;
     const char* id;
@@ -28,10 +29,10 @@ struct ServiceCase {
 
 const ServiceCase kServices[] = {
     {"26ApproachProgramNodeService", [] { return std::make_shared<ApproachProgramNodeService>(); }, "ApproachNode",
-     "Approach", true},
+        "Approach", true},
     {"22ExitProgramNodeService", [] { return std::make_shared<ExitProgramNodeService>(); }, "ExitNode", "Exit", false},
-    {"25InitialProgramNodeService", [] { return std::make_shared<InitialProgramNodeService>(); }, "InitialNode", "Initial",
-     false},
+    {"25InitialProgramNodeService", [] { return std::make_shared<InitialProgramNodeService>(); }, "InitialNode",
+        "Initial", false},
 };
 
 TEST(SinglePointServices, DescribeTheirNodeTypes)
@@ -85,9 +86,9 @@ TEST(SinglePointServices, NodeWithoutItsScreenStillWorks)
     PositioningHost fixture;
     for (const ServiceCase& c : kServices) {
         SCOPED_TRACE(c.typeName);
-        const auto node = c.make()->createNode(fixture.host.programApiProvider(), nullptr,
-                                               std::make_shared<MemoryDataModel>(),
-                                               std::make_shared<FixedProgramCreationContext>(ProgramCreationContext::NEW));
+        const auto node
+            = c.make()->createNode(fixture.host.programApiProvider(), nullptr, std::make_shared<MemoryDataModel>(),
+                std::make_shared<FixedProgramCreationContext>(ProgramCreationContext::NEW));
         ASSERT_TRUE(node);
         node->openView();
         EXPECT_FALSE(node->isDefined());

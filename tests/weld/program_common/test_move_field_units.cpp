@@ -9,7 +9,8 @@ namespace {
 
 using Quantity = MoveFieldUnits::Quantity;
 
-struct UnitCase {
+struct UnitCase
+{
     int unitType;
     Quantity quantity;
     double stored;
@@ -18,8 +19,7 @@ struct UnitCase {
 };
 
 class MoveFieldUnitsTest : public ::testing::TestWithParam<UnitCase>
-{
-};
+{ };
 
 TEST_P(MoveFieldUnitsTest, ShowsAndStoresBothWays)
 {
@@ -30,16 +30,14 @@ TEST_P(MoveFieldUnitsTest, ShowsAndStoresBothWays)
     EXPECT_EQ(units.unitLabel(c.quantity).toStdString(), c.label);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Quantities, MoveFieldUnitsTest,
+INSTANTIATE_TEST_SUITE_P(Quantities, MoveFieldUnitsTest,
     ::testing::Values(UnitCase{0, Quantity::ToolSpeed, 0.25, 250, "mm/s"},
-                      UnitCase{1, Quantity::ToolSpeed, 0.254, 10, "in/s"},
-                      UnitCase{0, Quantity::ToolAcceleration, 1.2, 1200, "mm/s²"},
-                      UnitCase{1, Quantity::ToolAcceleration, 0.254, 10, "in/s²"},
-                      UnitCase{0, Quantity::JointSpeed, 1.0471975511965976, 60, "°/s"},
-                      UnitCase{1, Quantity::JointAcceleration, 1.3962634015954636, 80, "°/s²"},
-                      UnitCase{0, Quantity::Length, 0.005, 5, "mm"},
-                      UnitCase{1, Quantity::Length, 0.0254, 1, "in"}));
+        UnitCase{1, Quantity::ToolSpeed, 0.254, 10, "in/s"},
+        UnitCase{0, Quantity::ToolAcceleration, 1.2, 1200, "mm/s²"},
+        UnitCase{1, Quantity::ToolAcceleration, 0.254, 10, "in/s²"},
+        UnitCase{0, Quantity::JointSpeed, 1.0471975511965976, 60, "°/s"},
+        UnitCase{1, Quantity::JointAcceleration, 1.3962634015954636, 80, "°/s²"},
+        UnitCase{0, Quantity::Length, 0.005, 5, "mm"}, UnitCase{1, Quantity::Length, 0.0254, 1, "in"}));
 
 // A unit the screens do not know shows millimetres but never stores a
 // guessed length; joint values do not depend on it.

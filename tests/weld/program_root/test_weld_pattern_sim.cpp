@@ -78,14 +78,19 @@ TEST_F(Pattern, ChildNumbersByKind)
 
 TEST(PatternNumbers, ContiguousRunsAndTheFirstGap)
 {
-    struct Case {
+    struct Case
+    {
         QList<short> numbers;
         bool contiguous;
         short firstGap;
     };
     const std::vector<Case> cases{
-        {{}, true, 1},        {{1, 2, 3}, true, 4}, {{3, 1, 2}, true, 4}, {{0}, false, 1},
-        {{1, 3}, false, 2},   {{2, 2}, false, 1},
+        {{}, true, 1},
+        {{1, 2, 3}, true, 4},
+        {{3, 1, 2}, true, 4},
+        {{0}, false, 1},
+        {{1, 3}, false, 2},
+        {{2, 2}, false, 1},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(WeldPatternsProgramNodeContribution::isContiguousArray(c.numbers), c.contiguous);
@@ -106,20 +111,21 @@ TEST_F(Pattern, WritesOnlyItsChildrenAndIsDefined)
 
 TEST_F(Pattern, EachEditIsOneUndoStep)
 {
-    struct Edit {
+    struct Edit
+    {
         std::function<void()> apply;
         const char* action;
         std::function<bool()> applied;
     };
     const std::vector<Edit> edits{
         {[&] { pattern->setStackedWidgetPatternsConfigIndex(1); }, "set_stack_widget_patterns_config_index",
-         [&] { return int(pattern->stackedWidgetPatternsConfigIndex) == 1; }},
+            [&] { return int(pattern->stackedWidgetPatternsConfigIndex) == 1; }},
         {[&] { pattern->setRemoveInitialRunLimit(true); }, "set_remove_initial_run_limit",
-         [&] { return bool(pattern->removeInitialRunLimit); }},
+            [&] { return bool(pattern->removeInitialRunLimit); }},
         {[&] { pattern->setMultiWeldTransitionSpeed(0.5); }, "set_multiweled_transition_speed",
-         [&] { return double(pattern->multiWeldTransitionSpeed) == 0.5; }},
+            [&] { return double(pattern->multiWeldTransitionSpeed) == 0.5; }},
         {[&] { pattern->setMultiWeldMotionMethod(1); }, "set_multiWeldMethod",
-         [&] { return short(pattern->multiWeldMotionMethod) == 1; }},
+            [&] { return short(pattern->multiWeldMotionMethod) == 1; }},
     };
     for (const auto& edit : edits) {
         edit.apply();
@@ -149,8 +155,8 @@ TEST_F(Pattern, NameSurvivesReloadAndAGivenNameIsKept)
     EXPECT_EQ(double(loaded->multiWeldTransitionSpeed), 0.125);
     EXPECT_EQ(int(loaded->stackedWidgetPatternsConfigIndex), 1);
     // A loaded pattern gets no further children.
-    EXPECT_EQ(WeldRootHost::childTitles(loadedRoot->getChildren().at(1)),
-              (Titles{"Approach_0", "Weldstart_0", "Exit_0"}));
+    EXPECT_EQ(
+        WeldRootHost::childTitles(loadedRoot->getChildren().at(1)), (Titles{"Approach_0", "Weldstart_0", "Exit_0"}));
 }
 
 TEST_F(Pattern, LoadedPatternTitleFollowsItsStoredNumber)
@@ -171,7 +177,7 @@ TEST_F(Pattern, MultiLayerPassesStandBeforeTheExitNumberedWithoutRefill)
     EXPECT_EQ(fixture.undo()->undoActionName(), "add_multiweld");
     pattern->addMultiWelProgramNode();
     EXPECT_EQ(WeldRootHost::childTitles(patternTree),
-              (Titles{"Approach_0", "Weldstart_0", "MultiWeld_0", "MultiWeld_1", "Exit_0"}));
+        (Titles{"Approach_0", "Weldstart_0", "MultiWeld_0", "MultiWeld_1", "Exit_0"}));
     auto first = WeldRootHost::contributionAt<MultiWeldProgramNodeContribution>(patternTree->getChildren().at(2));
     auto second = WeldRootHost::contributionAt<MultiWeldProgramNodeContribution>(patternTree->getChildren().at(3));
     EXPECT_EQ(short(first->numberOfLayers), 2);
@@ -189,7 +195,7 @@ TEST_F(Pattern, MultiLayerPassesStandBeforeTheExitNumberedWithoutRefill)
     pattern->addMultiWelProgramNode();
     pattern->addMultiWelProgramNode();
     EXPECT_EQ(WeldRootHost::childTitles(patternTree),
-              (Titles{"Approach_0", "Weldstart_0", "MultiWeld_0", "MultiWeld_1", "MultiWeld_2", "Exit_0"}));
+        (Titles{"Approach_0", "Weldstart_0", "MultiWeld_0", "MultiWeld_1", "MultiWeld_2", "Exit_0"}));
     fixture.undo()->undo();
     EXPECT_EQ(patternTree->getChildren().size(), 5u);
 }
@@ -238,7 +244,7 @@ TEST_F(Pattern, MovedOutOfTheRootItFindsNoRoot)
     auto moved = fixture.programRoot()->addChild(patternTree->getProgramNode());
     const auto parent = pattern->getWeldTreeNode();
     ASSERT_TRUE(parent);
-    EXPECT_FALSE(std::dynamic_pointer_cast<WeldProgramNodeContribution>(
-        parent->getProgramNode()->getProgramNodeContribution()));
+    EXPECT_FALSE(
+        std::dynamic_pointer_cast<WeldProgramNodeContribution>(parent->getProgramNode()->getProgramNodeContribution()));
     (void)moved;
 }

@@ -56,11 +56,11 @@ protected:
         options.binDir = ChildProcess::binDir();
         return options;
     }
-    bool output(int index) { return sim.admin().state()["robot"]["io"]["standard_digital_outputs"].at(index).get<bool>(); }
-    void setInput(int index, bool pressed)
+    bool output(int index)
     {
-        fixture->host.ioModel()->digital(0, true, index)->simulateValue(pressed);
+        return sim.admin().state()["robot"]["io"]["standard_digital_outputs"].at(index).get<bool>();
     }
+    void setInput(int index, bool pressed) { fixture->host.ioModel()->digital(0, true, index)->simulateValue(pressed); }
 
     const std::vector<double> kJoints{0.1, -0.5, 1.2, -0.4, 1.57, 0.2};
     ControllerSimProcess sim{simOptions()};

@@ -32,15 +32,15 @@ protected:
     std::shared_ptr<WeldProgramNodeContribution> root;
 };
 
-struct RunningPoseCase {
+struct RunningPoseCase
+{
     const char* feature;
     const char* inverse;
     const char* expected;
 };
 
 class RunningPoseText : public PoseHelpers, public ::testing::WithParamInterface<RunningPoseCase>
-{
-};
+{ };
 
 } // namespace
 
@@ -51,10 +51,8 @@ TEST_P(RunningPoseText, ExpressionOfATaughtPoint)
     EXPECT_EQ(root->getRunningPose(QString::fromUtf8(c.inverse), "Initial_0_p").toStdString(), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Features, RunningPoseText,
-    ::testing::Values(
-        RunningPoseCase{"Base", "", "Initial_0_p"}, RunningPoseCase{"Tool", "", "Initial_0_p"},
+INSTANTIATE_TEST_SUITE_P(Features, RunningPoseText,
+    ::testing::Values(RunningPoseCase{"Base", "", "Initial_0_p"}, RunningPoseCase{"Tool", "", "Initial_0_p"},
         RunningPoseCase{"Base", "1,2,3,0,0,0", "poseTrans({1,2,3,0,0,0},Initial_0_p)"},
         RunningPoseCase{"Plane", "", "poseTrans(Plane,Initial_0_p)"},
         RunningPoseCase{"Plane", "0.5,0,0,0,0,-1.5", "poseTrans(Plane,poseTrans({0.5,0,0,0,0,-1.5},Initial_0_p))"},
@@ -134,8 +132,7 @@ TEST_F(PoseHelpers, ToolOffsetFollowsTheTcpChoice)
     fixture.host.tcpModel()->addTcp(std::make_shared<StoredTcp>("Laser", std::vector<double>{0, 0.1, 0.2, 0, 0, 0}));
     fixture.host.tcpModel()->setDefaultTcp("Laser");
 
-    EXPECT_EQ(root->getTcpNames(),
-              (QStringList{"Use Active TCP", "Ignore Active TCP", "TCP", "Torch", "Laser"}));
+    EXPECT_EQ(root->getTcpNames(), (QStringList{"Use Active TCP", "Ignore Active TCP", "TCP", "Torch", "Laser"}));
     EXPECT_EQ(root->getTcpSelectionType(), 0);
     EXPECT_EQ(root->getRealTcpOffset(), (std::vector<double>{0, 0.1, 0.2, 0, 0, 0}));
 

@@ -118,8 +118,8 @@ TEST_F(RootRun, StopHookSwitchesArcAndGasOff)
 {
     std::vector<std::string> lines = fixture->runScript();
     // After the program, the arc and the gas on and a long wait to stop in.
-    lines.insert(lines.end(), {"setStandardDigitalOutput(arc_port, true)", "setStandardDigitalOutput(gas_port, true)",
-                               "sleep(100)"});
+    lines.insert(lines.end(),
+        {"setStandardDigitalOutput(arc_port, true)", "setStandardDigitalOutput(gas_port, true)", "sleep(100)"});
     std::ostringstream script;
     for (const auto& line : lines)
         script << line << "\n";

@@ -22,24 +22,24 @@ namespace {
 
 using Titles = std::vector<std::string>;
 
-struct RootScreen : ::testing::Test {
+struct RootScreen : ::testing::Test
+{
     RootScreen()
         : root(fixture.insertRoot())
         , screen(fixture, serviceTypeName<WeldProgramNodeService>(), root)
-    {
-    }
+    { }
     WeldRootHost fixture;
     std::shared_ptr<WeldProgramNodeContribution> root;
     ScreenOf<WeldProgramNodeView> screen;
 };
 
-struct PatternScreen : ::testing::Test {
+struct PatternScreen : ::testing::Test
+{
     PatternScreen()
         : root(fixture.insertRoot())
         , pattern(makePattern())
         , screen(fixture, serviceTypeName<WeldPatternsProgramNodeService>(), pattern)
-    {
-    }
+    { }
     std::shared_ptr<WeldPatternsProgramNodeContribution> makePattern()
     {
         root->buildWeldProcess();
@@ -109,8 +109,8 @@ TEST_F(RootScreen, EveryEditIsOneUndoStep)
 
     screen.w<QAbstractButton>("pbn_new_weld_process")->click();
     screen.w<QAbstractButton>("pbn_new_spot_process")->click();
-    EXPECT_EQ(WeldRootHost::childTitles(fixture.rootTree),
-              (Titles{"SafePoint_0", "Weld_pattern_0", "SpotWeldProject_0"}));
+    EXPECT_EQ(
+        WeldRootHost::childTitles(fixture.rootTree), (Titles{"SafePoint_0", "Weld_pattern_0", "SpotWeldProject_0"}));
 
     // Reopening shows what is stored.
     root->openView();
@@ -157,7 +157,8 @@ TEST_F(PatternScreen, FunctionButtonsSwitchPageAndStoreTheChoice)
 
 TEST_F(PatternScreen, TransitionSpeedInTheHostsUnitThroughTheKeyboard)
 {
-    struct Case {
+    struct Case
+    {
         int unit;
         const char* shown;
         const char* label;

@@ -20,8 +20,9 @@ std::vector<std::string> hooks(const std::vector<std::string>& offLines)
     std::vector<std::string> lines{"function app:call_after_stop(name)", "  if name == \"rob1\" then"};
     for (const auto& line : offLines)
         lines.push_back("    " + line);
-    lines.insert(lines.end(), {"    if isSpeedFractionCritical then", "      speedFractionCritical(false)", "    end",
-                               "  end", "end", "function app:call_after_pause(name)", "  if name == \"rob1\" then"});
+    lines.insert(lines.end(),
+        {"    if isSpeedFractionCritical then", "      speedFractionCritical(false)", "    end", "  end", "end",
+            "function app:call_after_pause(name)", "  if name == \"rob1\" then"});
     for (const auto& line : offLines)
         lines.push_back("    " + line);
     lines.insert(lines.end(), {"  end", "end"});
@@ -30,10 +31,10 @@ std::vector<std::string> hooks(const std::vector<std::string>& offLines)
 
 const std::vector<std::string> kProxy{"local weld_rpc_service = sched.jsonrpc.proxy('http://127.0.0.1:30303/jsonrpc')"};
 const std::vector<std::string> kStartUp{"weld_rpc_service.addAllModbusSignal()", "sleep(2)",
-                                        "weld_rpc_service.resetAddrToZero(2)", "weld_rpc_service.robotReady(1)",
-                                        "weld_rpc_service.errReset(1)", "sleep(2)"};
-const std::vector<std::string> kIoOff{"setStandardDigitalOutput(arc_port, false)",
-                                      "setStandardDigitalOutput(gas_port,false)"};
+    "weld_rpc_service.resetAddrToZero(2)", "weld_rpc_service.robotReady(1)", "weld_rpc_service.errReset(1)",
+    "sleep(2)"};
+const std::vector<std::string> kIoOff{
+    "setStandardDigitalOutput(arc_port, false)", "setStandardDigitalOutput(gas_port,false)"};
 const std::vector<std::string> kDeviceOff{"weld_rpc_service.setWeldingStatus(2)", "weld_rpc_service.setGasStatus(2)"};
 const std::string kLaserOff = "setStandardDigitalOutput(laser_arc_start_output_io, false)";
 
@@ -45,7 +46,8 @@ std::vector<std::string> joined(std::initializer_list<std::vector<std::string>> 
     return lines;
 }
 
-struct ScriptCase {
+struct ScriptCase
+{
     const char* name;
     int weldType;
     short communication;
@@ -54,8 +56,7 @@ struct ScriptCase {
 };
 
 class RootScript : public ::testing::TestWithParam<ScriptCase>
-{
-};
+{ };
 
 } // namespace
 
@@ -78,10 +79,8 @@ TEST_P(RootScript, PreambleAndHooksThenChildren)
     EXPECT_EQ(writer->lines(), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    WelderForms, RootScript,
-    ::testing::Values(
-        ScriptCase{"io", 0, 0, "", hooks(kIoOff)},
+INSTANTIATE_TEST_SUITE_P(WelderForms, RootScript,
+    ::testing::Values(ScriptCase{"io", 0, 0, "", hooks(kIoOff)},
         ScriptCase{"io_machine_name_ignored", 0, 0, "AOTAI", hooks(kIoOff)},
         ScriptCase{"device_empty_machine", 0, 1, "", joined({kProxy, kStartUp, hooks(kDeviceOff)})},
         ScriptCase{"device_other_value_other_machine", 0, 2, "Artsen", joined({kProxy, kStartUp, hooks(kDeviceOff)})},
@@ -96,8 +95,8 @@ TEST(RootScriptRun, InstallationLinesComeFirstAndDeclareWhatTheHooksName)
     WeldRootHost fixture;
     fixture.insertRoot();
     const auto lines = fixture.runScript();
-    const auto gasDeclared = std::find_if(lines.begin(), lines.end(),
-                                          [](const std::string& l) { return l.rfind("local gas_port = ", 0) == 0; });
+    const auto gasDeclared = std::find_if(
+        lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("local gas_port = ", 0) == 0; });
     const auto hook = std::find(lines.begin(), lines.end(), "function app:call_after_stop(name)");
     ASSERT_NE(hook, lines.end());
     ASSERT_NE(gasDeclared, lines.end());
@@ -181,7 +180,7 @@ TEST(RootLifecycle, NewRootWritesItsDefaultsAndLoadedRootWritesNothing)
     EXPECT_EQ(loadedFeature->getDisplayName(), "Tool");
     EXPECT_EQ(WeldRootHost::childTitles(loadedTree), (std::vector<std::string>{"SafePoint_0", "Weld_pattern_0"}));
     EXPECT_EQ(WeldRootHost::childTitles(loadedTree->getChildren().at(1)),
-              (std::vector<std::string>{"Approach_0", "Weldstart_0", "Exit_0"}));
+        (std::vector<std::string>{"Approach_0", "Weldstart_0", "Exit_0"}));
     EXPECT_EQ(loaded->currentWeldIndex(), 0);
     QFile::remove(file);
 }

@@ -23,7 +23,8 @@ enum Input { ArcStart = 0, ArcEnd = 1, ArcPoint = 2, Line = 3, NewProcess = 4, C
 class TeachIn : public ::testing::Test
 {
 protected:
-    TeachIn() : fixture(false)
+    TeachIn()
+        : fixture(false)
     {
         fixture.real<InitialProgramNodeService>();
         fixture.real<ApproachProgramNodeService>();

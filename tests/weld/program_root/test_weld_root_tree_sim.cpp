@@ -139,7 +139,7 @@ TEST_F(RootTree, NewSpotProcessTakesTheLowestFreeNumber)
     root->buildSpotWeldProject();
     EXPECT_EQ(titles(), (Titles{"SafePoint_0", "SpotWeldProject_0", "SpotWeldProject_2", "SpotWeldProject_1"}));
     EXPECT_EQ(root->getExistAllSpotWeldProjectNames(),
-              (QStringList{"SpotWeldProject_0", "SpotWeldProject_2", "SpotWeldProject_1"}));
+        (QStringList{"SpotWeldProject_0", "SpotWeldProject_2", "SpotWeldProject_1"}));
     fixture.undo()->undo();
     EXPECT_EQ(titles().size(), 3u);
 }
@@ -187,7 +187,8 @@ TEST_F(RootTree, WeldStartOfTheCurrentPatternIsFoundByTitle)
     EXPECT_EQ(root->obtainArcStartingPointSubscript(), -1) << "index 0 is the safe point, which has no children";
     root->addWeldProcess();
     auto pattern = fixture.rootChild(1);
-    std::dynamic_pointer_cast<StandInPoint>(pattern->getChildren().at(1)->getProgramNode()->getProgramNodeContribution())
+    std::dynamic_pointer_cast<StandInPoint>(
+        pattern->getChildren().at(1)->getProgramNode()->getProgramNodeContribution())
         ->setTitle("Seam");
     EXPECT_EQ(root->obtainArcStartingPointSubscript(), -1);
 }

@@ -51,13 +51,14 @@ using namespace tesk::velk_scope;
 class StandInPoint : public ProgramNodeContribution
 {
 public:
-    StandInPoint(std::shared_ptr<DataModel> model, std::string title) : m_model(std::move(model))
+    StandInPoint(std::shared_ptr<DataModel> model, std::string title)
+        : m_model(std::move(model))
     {
         if (!m_model->isSet("title"))
             m_model->set("title", title);
     }
-    void openView() override {}
-    void closeView() override {}
+    void openView() override { }
+    void closeView() override { }
     std::string getTitle() override { return m_model->get("title", std::string()); }
     bool isDefined() override { return m_model->get("defined", false); }
     void generateScript(std::shared_ptr<ScriptWriter> writer) override
@@ -75,16 +76,17 @@ private:
 class StandInPointService : public ProgramNodeService
 {
 public:
-    explicit StandInPointService(std::string title) : m_title(std::move(title)) {}
+    explicit StandInPointService(std::string title)
+        : m_title(std::move(title))
+    { }
     std::string getId() override { return m_title + "Node"; }
     std::string getTitle() override { return m_title; }
     std::string getIcon() override { return std::string(); }
-    void configureContribution(std::shared_ptr<ProgramContributionConfiguration>) override {}
+    void configureContribution(std::shared_ptr<ProgramContributionConfiguration>) override { }
     std::shared_ptr<ProgramNodeView> createView(std::shared_ptr<ViewApiProvider>) override { return nullptr; }
     std::shared_ptr<ProgramNodeContribution> createNode(std::shared_ptr<ProgramApiProvider>,
-                                                        std::shared_ptr<ProgramNodeView>,
-                                                        std::shared_ptr<DataModel> model,
-                                                        std::shared_ptr<ProgramCreationContext>) override
+        std::shared_ptr<ProgramNodeView>, std::shared_ptr<DataModel> model,
+        std::shared_ptr<ProgramCreationContext>) override
     {
         return std::make_shared<StandInPoint>(std::move(model), m_title);
     }
@@ -103,12 +105,12 @@ struct WeldRootHost
     explicit WeldRootHost(bool childTypes = true)
     {
         host.setInstallationNodeService(serviceTypeName<WeldInstallationNodeService>(),
-                                        std::make_shared<WeldInstallationNodeService>("/nonexistent/weld.so"));
+            std::make_shared<WeldInstallationNodeService>("/nonexistent/weld.so"));
         host.createInstallation();
-        host.registerProgramNodeService(serviceTypeName<WeldProgramNodeService>(),
-                                        std::make_shared<WeldProgramNodeService>());
-        host.registerProgramNodeService(serviceTypeName<WeldPatternsProgramNodeService>(),
-                                        std::make_shared<WeldPatternsProgramNodeService>());
+        host.registerProgramNodeService(
+            serviceTypeName<WeldProgramNodeService>(), std::make_shared<WeldProgramNodeService>());
+        host.registerProgramNodeService(
+            serviceTypeName<WeldPatternsProgramNodeService>(), std::make_shared<WeldPatternsProgramNodeService>());
         if (childTypes) {
             standIn<InitialProgramNodeService>("SafePoint_0");
             standIn<ApproachProgramNodeService>("Approach_0");
@@ -200,8 +202,7 @@ struct WeldRootHost
 template <typename View>
 struct ScreenOf
 {
-    ScreenOf(WeldRootHost& fixture, const std::string& typeName,
-             std::shared_ptr<ProgramNodeContribution> shown)
+    ScreenOf(WeldRootHost& fixture, const std::string& typeName, std::shared_ptr<ProgramNodeContribution> shown)
     {
         container.resize(900, 700);
         new QVBoxLayout(&container);

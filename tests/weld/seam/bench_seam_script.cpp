@@ -21,7 +21,7 @@ constexpr int kSeams = 1000;
 double writeSeconds(SeamHost& fixture, int weave, std::size_t* lineCount)
 {
     CraftParam row = plainRow();
-    row.craft_speed = 12;     // 12 mm/s at 10 Hz: a crescent step of 12 / 10 / 1.2 = 1 mm
+    row.craft_speed = 12; // 12 mm/s at 10 Hz: a crescent step of 12 / 10 / 1.2 = 1 mm
     row.craft_frequency = 10;
     row.craft_amplitude = 2;
     row.craft_weave = static_cast<uint8_t>(weave);

@@ -31,13 +31,14 @@ using Lines = std::vector<std::string>;
 
 // Welding settings of a test: the installation's welder form, the root's
 // dry run and arc detection, the weld start's process row.
-struct Welding {
-    int weldType = 0;          // 0 arc, 1 laser
-    short communication = 0;   // 0 I/O, else the device service
+struct Welding
+{
+    int weldType = 0; // 0 arc, 1 laser
+    short communication = 0; // 0 I/O, else the device service
     bool dryRun = false;
     bool arcDetection = true;
-    bool strikeArc = true;     // the weld start's arc switch
-    int parameterId = 1;       // -1: no row chosen
+    bool strikeArc = true; // the weld start's arc switch
+    int parameterId = 1; // -1: no row chosen
 };
 
 inline CraftParam plainRow(int id = 1)
@@ -55,7 +56,8 @@ inline CraftParam plainRow(int id = 1)
 
 struct SeamHost : WeldRootHost
 {
-    SeamHost() : WeldRootHost(false)
+    SeamHost()
+        : WeldRootHost(false)
     {
         standIn<InitialProgramNodeService>("SafePoint_0");
         standIn<ApproachProgramNodeService>("Approach_0");
@@ -172,32 +174,28 @@ inline Lines joined(std::initializer_list<Lines> parts)
 inline Lines ioArcEnd(bool kill)
 {
     Lines lines{"setStandardAnalogOutput(given_current_port,off_arc_current)",
-                "setStandardAnalogOutput(given_voltage_port,off_arc_voltage)", "sleep(off_arc_burn_back_time)",
-                "setStandardDigitalOutput(arc_port,false)"};
+        "setStandardAnalogOutput(given_voltage_port,off_arc_voltage)", "sleep(off_arc_burn_back_time)",
+        "setStandardDigitalOutput(arc_port,false)"};
     if (kill)
         lines.push_back("kill(detection_arcing_thread)");
-    lines.insert(lines.end(), {"setStandardAnalogOutput(given_current_port,0)",
-                               "setStandardAnalogOutput(given_voltage_port,0)", "setStandardDigitalOutput(gas_port,true)",
-                               "sleep(off_arc_lag_gas_supply_time)", "setStandardDigitalOutput(gas_port,false)"});
+    lines.insert(lines.end(),
+        {"setStandardAnalogOutput(given_current_port,0)", "setStandardAnalogOutput(given_voltage_port,0)",
+            "setStandardDigitalOutput(gas_port,true)", "sleep(off_arc_lag_gas_supply_time)",
+            "setStandardDigitalOutput(gas_port,false)"});
     return lines;
 }
 
 inline const Lines& laserFall()
 {
-    static const Lines lines{"if slow_fall_number == 0 then",
-                             "  setStandardAnalogOutput(peak_power_io,0.0)",
-                             "  setStandardAnalogOutput(scanning_frequency_io,0.0)",
-                             "else",
-                             "  local number_of_fall_cycles = math.ceil(slow_fall_number / 0.1 - 1e-9)",
-                             "  for i=1,number_of_fall_cycles do",
-                             "    setStandardAnalogOutput(peak_power_io,peak_power_number * (number_of_fall_cycles - "
-                             "i)/number_of_fall_cycles)",
-                             "    setStandardAnalogOutput(scanning_frequency_io,scanning_frequency_number * "
-                             "(number_of_fall_cycles - i)/number_of_fall_cycles)",
-                             "    sleep(0.1)",
-                             "  end",
-                             "end",
-                             "setStandardDigitalOutput(laser_arc_start_output_io,false)"};
+    static const Lines lines{"if slow_fall_number == 0 then", "  setStandardAnalogOutput(peak_power_io,0.0)",
+        "  setStandardAnalogOutput(scanning_frequency_io,0.0)", "else",
+        "  local number_of_fall_cycles = math.ceil(slow_fall_number / 0.1 - 1e-9)",
+        "  for i=1,number_of_fall_cycles do",
+        "    setStandardAnalogOutput(peak_power_io,peak_power_number * (number_of_fall_cycles - "
+        "i)/number_of_fall_cycles)",
+        "    setStandardAnalogOutput(scanning_frequency_io,scanning_frequency_number * "
+        "(number_of_fall_cycles - i)/number_of_fall_cycles)",
+        "    sleep(0.1)", "  end", "end", "setStandardDigitalOutput(laser_arc_start_output_io,false)"};
     return lines;
 }
 

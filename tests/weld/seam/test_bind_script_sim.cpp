@@ -63,14 +63,16 @@ TEST(BindScript, FirstEndsMiddleMovesLastStrikesAgain)
     points[2]->bindMovelTime = 4; // time mode is off: written as 0
 
     const Lines first = SeamHost::scriptOf(*points[0]);
-    EXPECT_EQ(first, joined({{"speedFractionCritical(false)", "setTcpOffset({0,0,0,0,0,0})",
-                              "BindPoint_0_p = {0,0,0,0,0,0}", "BindPoint_0_q = {0,0,0,0,0,0}",
-                              "moveJoint(inverseKinematics(BindPoint_0_q,BindPoint_0_p), 1.39626, 1.0472, 0, 0)"},
-                             ioArcEnd(true)}));
+    EXPECT_EQ(first,
+        joined({{"speedFractionCritical(false)", "setTcpOffset({0,0,0,0,0,0})", "BindPoint_0_p = {0,0,0,0,0,0}",
+                    "BindPoint_0_q = {0,0,0,0,0,0}",
+                    "moveJoint(inverseKinematics(BindPoint_0_q,BindPoint_0_p), 1.39626, 1.0472, 0, 0)"},
+            ioArcEnd(true)}));
     EXPECT_EQ(SeamHost::scriptOf(*points[1]).size(), 4u);
     const Lines last = SeamHost::scriptOf(*points[2]);
     EXPECT_EQ(last[3], "moveLine(BindPoint_2_p,1.2, 0.25, 0, 0)");
-    EXPECT_EQ(Lines(last.begin() + 4, last.end()), joined({{"speedFractionCritical(true)"}, weldStartArcStart(fixture)}));
+    EXPECT_EQ(
+        Lines(last.begin() + 4, last.end()), joined({{"speedFractionCritical(true)"}, weldStartArcStart(fixture)}));
 }
 
 TEST(BindScript, TheDeviceFormStopsAndRestartsTheDetectionThreadToo)
@@ -85,14 +87,14 @@ TEST(BindScript, TheDeviceFormStopsAndRestartsTheDetectionThreadToo)
     EXPECT_TRUE(contains(restart, "weld_rpc_service.setWeldingStatus(1)"));
 }
 
-struct DryRunCase {
+struct DryRunCase
+{
     const char* name;
     int weldType;
 };
 
 class BindDryRun : public ::testing::TestWithParam<DryRunCase>
-{
-};
+{ };
 
 TEST_P(BindDryRun, NothingWeldsAndNothingIsEnded)
 {
@@ -109,7 +111,7 @@ TEST_P(BindDryRun, NothingWeldsAndNothingIsEnded)
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, BindDryRun, ::testing::Values(DryRunCase{"Arc", 0}, DryRunCase{"Laser", 1}),
-                         [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BindScript, LoneSuppressedAndUnknownWelding)
 {

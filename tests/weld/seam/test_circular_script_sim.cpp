@@ -53,15 +53,15 @@ TEST(CircularNode, SettersAreUndoableSteps)
     EXPECT_FALSE(circular->endPositionAccess);
 }
 
-struct CircleCase {
+struct CircleCase
+{
     const char* name;
     std::function<void(CircularProgramNodeContribution&)> set;
     Lines expected;
 };
 
 class CircularMoves : public ::testing::TestWithParam<CircleCase>
-{
-};
+{ };
 
 TEST_P(CircularMoves, WriteOffsetModePointsAndMoves)
 {
@@ -72,37 +72,35 @@ TEST_P(CircularMoves, WriteOffsetModePointsAndMoves)
     EXPECT_EQ(SeamHost::scriptOf(*circular), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Shapes, CircularMoves,
-    ::testing::Values(
-        CircleCase{"NewNodeArc", [](CircularProgramNodeContribution&) {},
-                   {kOffset, "setCirclePathMode(0)", kVia, kEnd,
-                    "moveCircle(Circular_0_via_p, Circular_0_end_p, 1.2, 0.008, 0, 0);"}},
+INSTANTIATE_TEST_SUITE_P(Shapes, CircularMoves,
+    ::testing::Values(CircleCase{"NewNodeArc", [](CircularProgramNodeContribution&) {},
+                          {kOffset, "setCirclePathMode(0)", kVia, kEnd,
+                              "moveCircle(Circular_0_via_p, Circular_0_end_p, 1.2, 0.008, 0, 0);"}},
         CircleCase{"FixedWinsAndBlendOnlyForOne",
-                   [](CircularProgramNodeContribution& c) {
-                       c.fixCircleType = true;
-                       c.circleBlendType = 1;
-                   },
-                   {kOffset, "setCirclePathMode(1)", kVia, kEnd,
-                    "moveCircle(Circular_0_via_p, Circular_0_end_p, 1.2, 0.008, 0.02, 0);"}},
+            [](CircularProgramNodeContribution& c) {
+                c.fixCircleType = true;
+                c.circleBlendType = 1;
+            },
+            {kOffset, "setCirclePathMode(1)", kVia, kEnd,
+                "moveCircle(Circular_0_via_p, Circular_0_end_p, 1.2, 0.008, 0.02, 0);"}},
         CircleCase{"NoPathModeAndBlendTwoIsNone",
-                   [](CircularProgramNodeContribution& c) {
-                       c.unconstrainedCircleType = false;
-                       c.circleBlendType = 2;
-                   },
-                   {kOffset, kVia, kEnd, "moveCircle(Circular_0_via_p, Circular_0_end_p, 1.2, 0.008, 0, 0);"}},
+            [](CircularProgramNodeContribution& c) {
+                c.unconstrainedCircleType = false;
+                c.circleBlendType = 2;
+            },
+            {kOffset, kVia, kEnd, "moveCircle(Circular_0_via_p, Circular_0_end_p, 1.2, 0.008, 0, 0);"}},
         CircleCase{"FullCircleTimedFirstMoveOnly",
-                   [](CircularProgramNodeContribution& c) {
-                       c.fullCircleType = true;
-                       c.motionType = 2;
-                       c.motionTime = 3;
-                   },
-                   {kOffset, "setCirclePathMode(0)", kVia, kEnd, "do", "  local Circular_0_first_node_p = getTargetTcpPose()",
-                    "  local Circular_0_fourth_node_p = {}",
-                    "  Circular_0_fourth_node_p = calculateCircleFourthPoint(Circular_0_first_node_p,Circular_0_via_p,"
-                    "Circular_0_end_p,1)",
-                    "  moveCircle(Circular_0_via_p, Circular_0_end_p, 1.2, 0.008, 0, 3);",
-                    "  moveCircle(Circular_0_fourth_node_p,Circular_0_first_node_p,1.2,0.008,0,0)", "end"}}),
+            [](CircularProgramNodeContribution& c) {
+                c.fullCircleType = true;
+                c.motionType = 2;
+                c.motionTime = 3;
+            },
+            {kOffset, "setCirclePathMode(0)", kVia, kEnd, "do", "  local Circular_0_first_node_p = getTargetTcpPose()",
+                "  local Circular_0_fourth_node_p = {}",
+                "  Circular_0_fourth_node_p = calculateCircleFourthPoint(Circular_0_first_node_p,Circular_0_via_p,"
+                "Circular_0_end_p,1)",
+                "  moveCircle(Circular_0_via_p, Circular_0_end_p, 1.2, 0.008, 0, 3);",
+                "  moveCircle(Circular_0_fourth_node_p,Circular_0_first_node_p,1.2,0.008,0,0)", "end"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CircularScript, WeavesAsTheRowSaysAndEndsTheWeldAsLastSegment)
@@ -118,8 +116,10 @@ TEST(CircularScript, WeavesAsTheRowSaysAndEndsTheWeldAsLastSegment)
     const Lines lines = SeamHost::scriptOf(*circular);
     ASSERT_GE(lines.size(), 11u);
     EXPECT_EQ(lines[0], "do");
-    EXPECT_EQ(lines[1], "  " + fixture.install()->getWeaveScript(
-                                   fixture.weldStart->obtainWeldingProcessParameterInformation(), "SPIRAL"));
+    EXPECT_EQ(lines[1],
+        "  "
+            + fixture.install()->getWeaveScript(
+                fixture.weldStart->obtainWeldingProcessParameterInformation(), "SPIRAL"));
     EXPECT_EQ(lines[2], "  weaveStart(weave_SPIRAL_param)");
     EXPECT_EQ(lines[8], "  weaveEnd()");
     EXPECT_EQ(lines[9], "end");

@@ -17,17 +17,13 @@ namespace {
 
 const Lines kEndPoint{"Linear_0_end_p = {0.1,0.2,0.3,0,3.14159,0}", "Linear_0_end_q = {0,0,0,0,0,0}"};
 const std::string kMove8 = "moveLine(Linear_0_end_p,1.2, 0.008, 0, 0)";
-const Lines kDeviceEnd{"weld_rpc_service.setCurrent(90)",
-                       "weld_rpc_service.setVoltageSeparationModel(18)",
-                       "sleep(0.5)",
-                       "weld_rpc_service.setWeldingStatus(2)",
-                       "weld_rpc_service.setCurrent(0)",
-                       "weld_rpc_service.setVoltageSeparationModel(0)",
-                       "weld_rpc_service.setGasStatus(1)",
-                       "sleep(0.5)",
-                       "weld_rpc_service.setGasStatus(2)"};
+const Lines kDeviceEnd{"weld_rpc_service.setCurrent(90)", "weld_rpc_service.setVoltageSeparationModel(18)",
+    "sleep(0.5)", "weld_rpc_service.setWeldingStatus(2)", "weld_rpc_service.setCurrent(0)",
+    "weld_rpc_service.setVoltageSeparationModel(0)", "weld_rpc_service.setGasStatus(1)", "sleep(0.5)",
+    "weld_rpc_service.setGasStatus(2)"};
 
-struct LastSegmentCase {
+struct LastSegmentCase
+{
     const char* name;
     Welding welding;
     Lines expectedAfterMove;
@@ -41,8 +37,7 @@ Welding welding(std::function<void(Welding&)> change)
 }
 
 class LinearLastSegment : public ::testing::TestWithParam<LastSegmentCase>
-{
-};
+{ };
 
 } // namespace
 
@@ -61,33 +56,31 @@ TEST_P(LinearLastSegment, EndsOnlyWhatTheWeldStartStarted)
     EXPECT_EQ(SeamHost::scriptOf(*linear), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Forms, LinearLastSegment,
+INSTANTIATE_TEST_SUITE_P(Forms, LinearLastSegment,
     ::testing::Values(
         LastSegmentCase{"IoWithDetection", Welding{}, joined({{"speedFractionCritical(false)"}, ioArcEnd(true)})},
         LastSegmentCase{"IoWithoutDetection", welding([](Welding& w) { w.arcDetection = false; }),
-                        joined({{"speedFractionCritical(false)"}, ioArcEnd(false)})},
+            joined({{"speedFractionCritical(false)"}, ioArcEnd(false)})},
         LastSegmentCase{"DeviceKillsFirst", welding([](Welding& w) { w.communication = 1; }),
-                        joined({{"speedFractionCritical(false)", "kill(detection_arcing_thread)", "sleep(0)"},
-                                kDeviceEnd})},
+            joined({{"speedFractionCritical(false)", "kill(detection_arcing_thread)", "sleep(0)"}, kDeviceEnd})},
         LastSegmentCase{"AnyNonZeroCommunicationIsTheDevice", welding([](Welding& w) {
                             w.communication = 7;
                             w.arcDetection = false;
                         }),
-                        joined({{"speedFractionCritical(false)", "sleep(0)"}, kDeviceEnd})},
-        LastSegmentCase{"DryRunWritesNoArcEnd", welding([](Welding& w) { w.dryRun = true; }),
-                        {"speedFractionCritical(false)"}},
+            joined({{"speedFractionCritical(false)", "sleep(0)"}, kDeviceEnd})},
+        LastSegmentCase{
+            "DryRunWritesNoArcEnd", welding([](Welding& w) { w.dryRun = true; }), {"speedFractionCritical(false)"}},
         LastSegmentCase{"ArcSwitchedOffAtTheWeldStart", welding([](Welding& w) { w.strikeArc = false; }),
-                        {"speedFractionCritical(false)"}},
+            {"speedFractionCritical(false)"}},
         LastSegmentCase{"LaserFalls", welding([](Welding& w) { w.weldType = 1; }),
-                        joined({{"speedFractionCritical(false)"}, laserFall()})},
+            joined({{"speedFractionCritical(false)"}, laserFall()})},
         LastSegmentCase{"LaserDryRunWritesNothing", welding([](Welding& w) {
                             w.weldType = 1;
                             w.dryRun = true;
                         }),
-                        {"speedFractionCritical(false)"}},
-        LastSegmentCase{"NoRowMovesAtTheWeldStartSpeedAndEndsNothing",
-                        welding([](Welding& w) { w.parameterId = -1; }), {}}),
+            {"speedFractionCritical(false)"}},
+        LastSegmentCase{
+            "NoRowMovesAtTheWeldStartSpeedAndEndsNothing", welding([](Welding& w) { w.parameterId = -1; }), {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LinearScript, DeviceFormWithOnlyZeroEndValuesSwitchesTheArcOffAlone)
@@ -171,8 +164,9 @@ TEST(LinearScript, SineWeaveBracketsTheMoveWithTheControllersWeaving)
     EXPECT_EQ(lines[2], "last_node_pose = {0,0,0,0,0,0}");
     EXPECT_EQ(lines[3], "current_node_pose = {0,0,0,0,0,0}");
     EXPECT_EQ(lines[4], "do");
-    EXPECT_EQ(lines[5], "  " + fixture.install()->getWeaveScript(
-                                   fixture.weldStart->obtainWeldingProcessParameterInformation(), "SINE"));
+    EXPECT_EQ(lines[5],
+        "  "
+            + fixture.install()->getWeaveScript(fixture.weldStart->obtainWeldingProcessParameterInformation(), "SINE"));
     EXPECT_EQ(lines[6], "  weaveStart(weave_SINE_param)");
     EXPECT_EQ(lines[7], "  Linear_0_end_p = {0,0,0,0,0,0}");
     EXPECT_EQ(lines[9], "  " + kMove8);
@@ -186,7 +180,8 @@ TEST(LinearScript, SineWeaveBracketsTheMoveWithTheControllersWeaving)
 namespace {
 
 // A 30 mm seam along x from the weld start's point, welded at 10 mm/s.
-struct WeaveCase : SeamHost {
+struct WeaveCase : SeamHost
+{
     explicit WeaveCase(int weave, int standingTime)
     {
         weldStart->weldstart_pose = std::vector<double>{0, 0, 0.1, 3.14159265358979, 0, 0};
@@ -220,7 +215,8 @@ struct WeaveCase : SeamHost {
 
     static std::string pose(const std::vector<double>& p)
     {
-        return tesk::velk_scope::CommonFunction::waypointPoseToQString(QVector<double>(p.begin(), p.end())).toStdString();
+        return tesk::velk_scope::CommonFunction::waypointPoseToQString(QVector<double>(p.begin(), p.end()))
+            .toStdString();
     }
 
     std::shared_ptr<LinearProgramNodeContribution> linear;
@@ -236,11 +232,11 @@ TEST(LinearWeave, CrescentWritesThePathAsArcsWithDwells)
     ASSERT_GE(path.size(), 3u);
     const Lines lines = SeamHost::scriptOf(*fixture.linear);
     Lines expected{"Linear_0_end_p = {0.03,0,0.1,3.14159,0,0}", "Linear_0_end_q = {0,0,0,0,0,0}",
-                   "last_node_pose = {0,0,0.1,3.14159,0,0}", "current_node_pose = {0.03,0,0.1,3.14159,0,0}",
-                   "moveLine(" + WeaveCase::pose(path[0]) + ",0.2,0.01,0,0)", "setCirclePathMode(0)"};
+        "last_node_pose = {0,0,0.1,3.14159,0,0}", "current_node_pose = {0.03,0,0.1,3.14159,0,0}",
+        "moveLine(" + WeaveCase::pose(path[0]) + ",0.2,0.01,0,0)", "setCirclePathMode(0)"};
     for (std::size_t j = 1; 2 * j <= path.size() - 1; ++j) {
-        expected.push_back("moveCircle(" + WeaveCase::pose(path[2 * j - 1]) + "," + WeaveCase::pose(path[2 * j])
-                           + ",0.2,0.01,0,0)");
+        expected.push_back(
+            "moveCircle(" + WeaveCase::pose(path[2 * j - 1]) + "," + WeaveCase::pose(path[2 * j]) + ",0.2,0.01,0,0)");
         expected.push_back("sleep(0)");
     }
     expected.push_back("moveLine(" + WeaveCase::pose({0.03, 0, 0.1, 3.14159265358979, 0, 0}) + ",0.2, 0.01, 0, 0)");
@@ -262,7 +258,7 @@ TEST(LinearWeave, TrapezoidDwellsOrBlendsByTheStandingTime)
         Lines expected;
         for (const auto& point : path) {
             expected.push_back("moveLine(" + WeaveCase::pose(point) + ",0.2,"
-                               + QString::number(weaveSpeed, 'g', 6).toStdString() + (standing ? ",0,0)" : ",0.001,0)"));
+                + QString::number(weaveSpeed, 'g', 6).toStdString() + (standing ? ",0,0)" : ",0.001,0)"));
             if (standing)
                 expected.push_back("sleep(0.2)");
         }

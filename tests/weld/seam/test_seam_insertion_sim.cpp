@@ -40,12 +40,12 @@ TEST(SeamInsertion, SegmentsGoRightAfterTheOwnNodeNumberedPerKind)
     auto circular = fixture.addCircular();
     first->addNewLinear();
     EXPECT_EQ(titlesUnder(fixture.weldStartTree),
-              (std::vector<std::string>{"Linear_0", "Linear_2", "Linear_1", "Circular_0"}));
+        (std::vector<std::string>{"Linear_0", "Linear_2", "Linear_1", "Circular_0"}));
     EXPECT_EQ(fixture.undo()->undoActionName(), "add_new_linear");
     circular->addNewCircular();
     first->addNewCircular();
     EXPECT_EQ(titlesUnder(fixture.weldStartTree),
-              (std::vector<std::string>{"Linear_0", "Circular_2", "Linear_2", "Linear_1", "Circular_0", "Circular_1"}));
+        (std::vector<std::string>{"Linear_0", "Circular_2", "Linear_2", "Linear_1", "Circular_0", "Circular_1"}));
     fixture.undo()->undo();
     fixture.undo()->undo();
     fixture.undo()->undo();
@@ -69,7 +69,7 @@ TEST(SeamInsertion, BindPairsAndFurtherBindPointsOneStepEach)
     auto last = fixture.addCircular();
     first->addNewBind();
     EXPECT_EQ(titlesUnder(fixture.weldStartTree),
-              (std::vector<std::string>{"Linear_0", "Bind[BindPoint_0;BindPoint_1;]", "Circular_0"}));
+        (std::vector<std::string>{"Linear_0", "Bind[BindPoint_0;BindPoint_1;]", "Circular_0"}));
     last->addNewBind();
     EXPECT_EQ(titlesUnder(fixture.weldStartTree).back(), "Bind[BindPoint_2;BindPoint_3;]");
 
@@ -81,7 +81,7 @@ TEST(SeamInsertion, BindPairsAndFurtherBindPointsOneStepEach)
     fixture.undo()->undo();
     fixture.undo()->undo();
     EXPECT_EQ(titlesUnder(fixture.weldStartTree),
-              (std::vector<std::string>{"Linear_0", "Bind[BindPoint_0;BindPoint_1;]", "Circular_0"}));
+        (std::vector<std::string>{"Linear_0", "Bind[BindPoint_0;BindPoint_1;]", "Circular_0"}));
 }
 
 TEST(SeamReload, NamesAndSettingsSurviveAndBindNumbersContinue)

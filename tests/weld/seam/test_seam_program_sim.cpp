@@ -30,7 +30,8 @@ std::vector<std::string> events(const std::string& script, const std::map<std::s
     return found;
 }
 
-struct ProgramCase {
+struct ProgramCase
+{
     const char* name;
     short communication;
     std::map<std::string, std::string> names;
@@ -38,8 +39,7 @@ struct ProgramCase {
 };
 
 class SeamProgram : public ::testing::TestWithParam<ProgramCase>
-{
-};
+{ };
 
 } // namespace
 
@@ -69,25 +69,18 @@ TEST_P(SeamProgram, OneArcPerSeamGroupAndTheThreadOnlyWhileItBurns)
     EXPECT_EQ(lines, GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Forms, SeamProgram,
-    ::testing::Values(ProgramCase{"Io",
-                                  0,
-                                  {{"setStandardDigitalOutput(arc_port,true)", "arc on"},
-                                   {"setStandardDigitalOutput(arc_port,false)", "arc off"},
-                                   {"run(detection_arcing_thread)", "thread run"},
-                                   {"kill(detection_arcing_thread)", "thread kill"}},
-                                  {"arc on", "thread run", "arc off", "thread kill", "arc on", "thread run", "arc off",
-                                   "thread kill"}},
-                      // The device form stops the thread before it ends the arc.
-                      ProgramCase{"Device",
-                                  1,
-                                  {{"weld_rpc_service.setWeldingStatus(1)", "arc on"},
-                                   {"weld_rpc_service.setWeldingStatus(2)", "arc off"},
-                                   {"run(detection_arcing_thread)", "thread run"},
-                                   {"kill(detection_arcing_thread)", "thread kill"}},
-                                  {"arc on", "thread run", "thread kill", "arc off", "arc on", "thread run", "thread kill",
-                                   "arc off"}}),
+INSTANTIATE_TEST_SUITE_P(Forms, SeamProgram,
+    ::testing::Values(
+        ProgramCase{"Io", 0,
+            {{"setStandardDigitalOutput(arc_port,true)", "arc on"},
+                {"setStandardDigitalOutput(arc_port,false)", "arc off"}, {"run(detection_arcing_thread)", "thread run"},
+                {"kill(detection_arcing_thread)", "thread kill"}},
+            {"arc on", "thread run", "arc off", "thread kill", "arc on", "thread run", "arc off", "thread kill"}},
+        // The device form stops the thread before it ends the arc.
+        ProgramCase{"Device", 1,
+            {{"weld_rpc_service.setWeldingStatus(1)", "arc on"}, {"weld_rpc_service.setWeldingStatus(2)", "arc off"},
+                {"run(detection_arcing_thread)", "thread run"}, {"kill(detection_arcing_thread)", "thread kill"}},
+            {"arc on", "thread run", "thread kill", "arc off", "arc on", "thread run", "thread kill", "arc off"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SeamProgram, DryRunWritesNoWelderCommandAtAll)
@@ -97,9 +90,8 @@ TEST(SeamProgram, DryRunWritesNoWelderCommandAtAll)
     auto first = fixture.addLinear();
     first->addNewBind();
     fixture.addCircular();
-    const auto lines = events(fixture.host.generateScript(), {{"Output(arc_port", "arc"},
-                                                             {"Output(gas_port", "gas"},
-                                                             {"detection_arcing_thread", "thread"},
-                                                             {"Output(given_current_port", "current"}});
+    const auto lines = events(fixture.host.generateScript(),
+        {{"Output(arc_port", "arc"}, {"Output(gas_port", "gas"}, {"detection_arcing_thread", "thread"},
+            {"Output(given_current_port", "current"}});
     EXPECT_TRUE(lines.empty()) << ::testing::PrintToString(lines);
 }

@@ -60,7 +60,8 @@ protected:
 
     void runSeamProgram(short communication, const std::vector<std::string>& expectedArcs);
 
-    struct Taught {
+    struct Taught
+    {
         std::vector<double> pose;
         std::vector<double> joints;
     };
@@ -174,8 +175,8 @@ void SeamRun::runSeamProgram(short communication, const std::vector<std::string>
 
 TEST_F(SeamRun, OneArcPerSeamGroupThroughTheControllersIo)
 {
-    runSeamProgram(0, {"started", "arc established", "arc gone", "killed", "started", "arc established", "arc gone",
-                       "killed"});
+    runSeamProgram(
+        0, {"started", "arc established", "arc gone", "killed", "started", "arc established", "arc gone", "killed"});
 }
 
 TEST_F(SeamRun, OneArcPerSeamGroupThroughWeldAgent)

@@ -208,7 +208,8 @@ TEST(IntersectionLineScreen, StoresOnlyAcceptedValuesAndTeachesWithoutTheOffset)
     SeamHost fixture;
     auto node = fixture.append<IntersectionLineProgramNodeService, IntersectionLineProgramNodeContribution>(
         fixture.weldStartTree);
-    ScreenOf<IntersectionLineProgramNodeView> screen(fixture, serviceTypeName<IntersectionLineProgramNodeService>(), node);
+    ScreenOf<IntersectionLineProgramNodeView> screen(
+        fixture, serviceTypeName<IntersectionLineProgramNodeService>(), node);
     node->openView();
     EXPECT_EQ(screen.w<QLineEdit>("le_acc")->text(), "0.08");
     EXPECT_EQ(screen.w<QLineEdit>("le_zhouxian_angle")->text(), "0.79");
@@ -240,9 +241,9 @@ TEST(IntersectionLineScript, OneLineOfSixValuesPerPointWhateverIsStored)
     EXPECT_EQ(node->getTitle(), "IntersectionLine");
     EXPECT_TRUE(node->isDefined());
     EXPECT_EQ(SeamHost::scriptOf(*node),
-              Lines{"moveIntersection({{0,0,0,0,0,0},{0,0,0,0,0,0},{0,0,0,0,0,0}},0.08,0.1,0.05,0.03,0.01,0.79)"});
+        Lines{"moveIntersection({{0,0,0,0,0,0},{0,0,0,0,0,0},{0,0,0,0,0,0}},0.08,0.1,0.05,0.03,0.01,0.79)"});
     node->waypoint1Pose = std::vector<double>{1, 2};
     node->speed = 0.123456789;
     EXPECT_EQ(SeamHost::scriptOf(*node),
-              Lines{"moveIntersection({{1,2,0,0,0,0},{0,0,0,0,0,0},{0,0,0,0,0,0}},0.08,0.123457,0.05,0.03,0.01,0.79)"});
+        Lines{"moveIntersection({{1,2,0,0,0,0},{0,0,0,0,0,0},{0,0,0,0,0,0}},0.08,0.123457,0.05,0.03,0.01,0.79)"});
 }

@@ -15,7 +15,8 @@ using namespace seam_test;
 
 namespace {
 
-struct ServiceCase {
+struct ServiceCase
+{
     const char* name;
     std::shared_ptr<ProgramNodeService> service;
     std::string id;
@@ -23,8 +24,7 @@ struct ServiceCase {
 };
 
 class SeamServices : public ::testing::TestWithParam<ServiceCase>
-{
-};
+{ };
 
 } // namespace
 
@@ -43,13 +43,12 @@ TEST_P(SeamServices, IdentityInsertRulesAndANodeWithoutAView)
     EXPECT_FALSE(node->getTitle().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Types, SeamServices,
+INSTANTIATE_TEST_SUITE_P(Types, SeamServices,
     ::testing::Values(ServiceCase{"Linear", std::make_shared<LinearProgramNodeService>(), "LinearNode", "Linear"},
-                      ServiceCase{"Circular", std::make_shared<CircularProgramNodeService>(), "CircularNode", "Circular"},
-                      ServiceCase{"Bind", std::make_shared<BindProgramNodeService>(), "BindNode", "Bind"},
-                      ServiceCase{"IntersectionLine", std::make_shared<IntersectionLineProgramNodeService>(),
-                                  "IntersectionLine", "IntersectionLine"}),
+        ServiceCase{"Circular", std::make_shared<CircularProgramNodeService>(), "CircularNode", "Circular"},
+        ServiceCase{"Bind", std::make_shared<BindProgramNodeService>(), "BindNode", "Bind"},
+        ServiceCase{"IntersectionLine", std::make_shared<IntersectionLineProgramNodeService>(), "IntersectionLine",
+            "IntersectionLine"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SeamOutsideAWeldStart, WritesOnlyWhatItCanComputeAndNeverCrashes)

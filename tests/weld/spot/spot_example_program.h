@@ -24,12 +24,13 @@ inline void buildSpotExample(SpotHost& host)
     first->setNodePose({0.45, -0.2, 0.2, 3.14159, 0, 0}, {0.1, -1.0, 1.5, -2.1, -1.57, 0}, std::vector<double>(6, 0.0));
     first->addSpotProgramNode();
     auto second = SpotHost::of<SpotProgramNodeContribution>(project->getChildren().at(1));
-    second->setNodePose({0.5, -0.2, 0.2, 3.14159, 0, 0}, {0.15, -1.0, 1.5, -2.1, -1.57, 0}, std::vector<double>(6, 0.0));
+    second->setNodePose(
+        {0.5, -0.2, 0.2, 3.14159, 0, 0}, {0.15, -1.0, 1.5, -2.1, -1.57, 0}, std::vector<double>(6, 0.0));
     // Over the clamp between the second and the third spot.
     second->addTransitionProgramNode();
     auto transition = SpotHost::of<TransitionProgramNodeContribution>(project->getChildren().at(2));
-    transition->setNodePose({0.55, -0.2, 0.3, 3.14159, 0, 0}, {0.2, -1.1, 1.4, -1.9, -1.57, 0},
-                            std::vector<double>(6, 0.0));
+    transition->setNodePose(
+        {0.55, -0.2, 0.3, 3.14159, 0, 0}, {0.2, -1.1, 1.4, -1.9, -1.57, 0}, std::vector<double>(6, 0.0));
     transition->setRadioButtonBlendType(tesk::velk_scope::WaypointNode::WAYPOINT_BLEND);
     transition->addSpotNode();
     auto third = SpotHost::of<SpotProgramNodeContribution>(project->getChildren().at(3));

@@ -72,7 +72,10 @@ public:
         return found;
     }
 
-    bool enter(const char* field, const QString& text) { return host.keyboardManager()->enterText(w<QWidget>(field), text); }
+    bool enter(const char* field, const QString& text)
+    {
+        return host.keyboardManager()->enterText(w<QWidget>(field), text);
+    }
     QString refusal() const { return host.keyboardManager()->lastMessage(); }
 
     // A picture of the container for a person to look at; the test checks

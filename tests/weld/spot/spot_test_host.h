@@ -68,7 +68,7 @@ public:
         if (withInstallation) {
             // A folder without weld_agent: the node starts none.
             host.setInstallationNodeService(serviceTypeName<WeldInstallationNodeService>(),
-                                            std::make_shared<WeldInstallationNodeService>("/nonexistent/weld.so"));
+                std::make_shared<WeldInstallationNodeService>("/nonexistent/weld.so"));
             host.createInstallation();
         }
         host.newProgram();
@@ -140,8 +140,8 @@ public:
         row.craft_off_current = offCurrent;
         row.craft_off_voltage = offVoltage;
         row.craft_arc_extinguishing_time = extinguishingTime;
-        host.installationDataModel()->set("processParameters",
-                                          std::vector<std::string>{ProcessParameterRows::formatArc(row)});
+        host.installationDataModel()->set(
+            "processParameters", std::vector<std::string>{ProcessParameterRows::formatArc(row)});
         host.installationDataModel()->set("defaultId", id);
     }
 

@@ -27,7 +27,8 @@ QString examplePath()
     QString source = QStringLiteral(__FILE__);
     if (QFileInfo(source).isRelative())
         source = QCoreApplication::applicationDirPath() + QStringLiteral("/../") + source;
-    return QDir::cleanPath(QFileInfo(source).dir().filePath(QStringLiteral("../../../examples/spot_welding_program.json")));
+    return QDir::cleanPath(
+        QFileInfo(source).dir().filePath(QStringLiteral("../../../examples/spot_welding_program.json")));
 }
 
 std::size_t count(const std::string& script, const std::string& part)
@@ -58,7 +59,7 @@ TEST(SpotExampleProgram, LoadsAndWritesThreeSpotsOfTheProgramBuiltByTheNodes)
     EXPECT_EQ(count(script, "moveLine(SpotPoint_"), 3u);
     // Each spot is fired where the robot stopped: the move into it does not blend.
     for (const char* spot : {"moveLine(SpotPoint_0_p,1.2, 0.25, 0, 0)", "moveLine(SpotPoint_1_p,1.2, 0.25, 0, 0)",
-                             "moveLine(SpotPoint_2_p,1.2, 0.25, 0, 0)"})
+             "moveLine(SpotPoint_2_p,1.2, 0.25, 0, 0)"})
         EXPECT_EQ(count(script, spot), 1u) << spot;
     // Nothing of the arc is left on after the last spot.
     const auto lastOn = script.rfind("setStandardDigitalOutput(arc_port,true)");

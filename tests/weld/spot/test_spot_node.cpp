@@ -61,7 +61,8 @@ TEST_F(SpotNodeTest, NewNodeReadsItsDefaults)
 
 TEST_F(SpotNodeTest, EachEditIsOneNamedUndoStep)
 {
-    struct Case {
+    struct Case
+    {
         std::string action;
         std::function<void(Spot&)> edit;
         std::function<double(Spot&)> read;
@@ -70,20 +71,32 @@ TEST_F(SpotNodeTest, EachEditIsOneNamedUndoStep)
     };
     const std::vector<Case> cases{
         {"set_speed", [](Spot& s) { s.setSpeed(0.1); }, [](Spot& s) { return double(s.cartesianSpeed); }, 0.25, 0.1},
-        {"set_acceleration", [](Spot& s) { s.setAcceleration(2); }, [](Spot& s) { return double(s.cartesianAcceleration); }, 1.2, 2},
-        {"set_blend_radius", [](Spot& s) { s.setBlendRadius(0.004); }, [](Spot& s) { return double(s.blendRadius); }, 0.02, 0.004},
-        {"set_spot_time", [](Spot& s) { s.setSpotTime(ARC_WELDING, 2); }, [](Spot& s) { return double(s.spotTime); }, 1, 2},
-        {"set_spot_time", [](Spot& s) { s.setSpotTime(LASER_WELDING, 3); }, [](Spot& s) { return double(s.laserSpotTime); }, 1, 3},
+        {"set_acceleration", [](Spot& s) { s.setAcceleration(2); },
+            [](Spot& s) { return double(s.cartesianAcceleration); }, 1.2, 2},
+        {"set_blend_radius", [](Spot& s) { s.setBlendRadius(0.004); }, [](Spot& s) { return double(s.blendRadius); },
+            0.02, 0.004},
+        {"set_spot_time", [](Spot& s) { s.setSpotTime(ARC_WELDING, 2); }, [](Spot& s) { return double(s.spotTime); }, 1,
+            2},
+        {"set_spot_time", [](Spot& s) { s.setSpotTime(LASER_WELDING, 3); },
+            [](Spot& s) { return double(s.laserSpotTime); }, 1, 3},
         // The laser's time leaves the arc's alone.
-        {"set_spot_time", [](Spot& s) { s.setSpotTime(LASER_WELDING, 3); }, [](Spot& s) { return double(s.spotTime); }, 1, 1},
-        {"set_spot_voltage", [](Spot& s) { s.setSpotVoltage(ARC_WELDING, 20); }, [](Spot& s) { return double(s.spotVoltage); }, 1.4, 20},
+        {"set_spot_time", [](Spot& s) { s.setSpotTime(LASER_WELDING, 3); }, [](Spot& s) { return double(s.spotTime); },
+            1, 1},
+        {"set_spot_voltage", [](Spot& s) { s.setSpotVoltage(ARC_WELDING, 20); },
+            [](Spot& s) { return double(s.spotVoltage); }, 1.4, 20},
         // A value of the other welding type records its step and writes nothing.
-        {"set_spot_voltage", [](Spot& s) { s.setSpotVoltage(LASER_WELDING, 20); }, [](Spot& s) { return double(s.spotVoltage); }, 1.4, 1.4},
-        {"set_spot_current", [](Spot& s) { s.setSpotCurrent(ARC_WELDING, 150); }, [](Spot& s) { return double(s.spotCurrent); }, 10, 150},
-        {"set_spot_peak_power", [](Spot& s) { s.setSpotPeakPower(LASER_WELDING, 8); }, [](Spot& s) { return double(s.spotPeakPower); }, 5, 8},
-        {"set_spot_peak_power", [](Spot& s) { s.setSpotPeakPower(ARC_WELDING, 8); }, [](Spot& s) { return double(s.spotPeakPower); }, 5, 5},
-        {"set_spot_scanning_frequence", [](Spot& s) { s.setSpotScanningFrequency(LASER_WELDING, 2); }, [](Spot& s) { return double(s.spotScanningFrequency); }, 5, 2},
-        {"set_stackec_widgth", [](Spot& s) { s.setPushButtonStackedWidgetSelect(1); }, [](Spot& s) { return double(int(s.stackedWidgetSelect)); }, 0, 1},
+        {"set_spot_voltage", [](Spot& s) { s.setSpotVoltage(LASER_WELDING, 20); },
+            [](Spot& s) { return double(s.spotVoltage); }, 1.4, 1.4},
+        {"set_spot_current", [](Spot& s) { s.setSpotCurrent(ARC_WELDING, 150); },
+            [](Spot& s) { return double(s.spotCurrent); }, 10, 150},
+        {"set_spot_peak_power", [](Spot& s) { s.setSpotPeakPower(LASER_WELDING, 8); },
+            [](Spot& s) { return double(s.spotPeakPower); }, 5, 8},
+        {"set_spot_peak_power", [](Spot& s) { s.setSpotPeakPower(ARC_WELDING, 8); },
+            [](Spot& s) { return double(s.spotPeakPower); }, 5, 5},
+        {"set_spot_scanning_frequence", [](Spot& s) { s.setSpotScanningFrequency(LASER_WELDING, 2); },
+            [](Spot& s) { return double(s.spotScanningFrequency); }, 5, 2},
+        {"set_stackec_widgth", [](Spot& s) { s.setPushButtonStackedWidgetSelect(1); },
+            [](Spot& s) { return double(int(s.stackedWidgetSelect)); }, 0, 1},
     };
     auto undo = host.host.undoStack();
     for (std::size_t i = 0; i < cases.size(); ++i) {
@@ -134,7 +147,8 @@ TEST_F(SpotNodeTest, TeachingStoresAnyLengthAndUndoesTogether)
 
 TEST(SpotZeroTest, BelowOneBillionthIsZero)
 {
-    const std::vector<std::pair<double, bool>> cases{{5e-10, true}, {-5e-10, true}, {1e-9, false}, {-1e-9, false}, {0, true}};
+    const std::vector<std::pair<double, bool>> cases{
+        {5e-10, true}, {-5e-10, true}, {1e-9, false}, {-1e-9, false}, {0, true}};
     for (const auto& [value, zero] : cases)
         EXPECT_EQ(Spot::isZero(value), zero) << value;
 }
@@ -167,7 +181,8 @@ TEST_F(SpotNodeTest, SiblingSpotNamesLeaveOtherNodesOut)
 TEST_F(SpotNodeTest, MoveIntoTheSpotStopsThereUnlessTheUserBlends)
 {
     node->nodePose = std::vector<double>{0.5, -0.12, 0.3, 3.14, 0, 1.57};
-    struct Case {
+    struct Case
+    {
         std::string blendType;
         std::string moveLine;
     };

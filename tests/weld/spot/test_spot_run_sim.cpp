@@ -36,7 +36,8 @@ bool mentions(const nlohmann::json& event, const char* text)
 }
 
 // What the welder saw of one run.
-struct Spots {
+struct Spots
+{
     int fired = 0;
     int struck = 0;
     bool movedWithArc = false;
@@ -148,8 +149,8 @@ TEST_F(SpotRun, ThroughWeldAgent)
     const auto run = runToEnd(script);
     ASSERT_EQ(run["state"], "finished") << run.dump() << "\n" << script;
 
-    const Spots spots =
-        readTimeline(sim.admin().call("getTimeline", {0}), "setWeldingStatus(1)", "setWeldingStatus(2)");
+    const Spots spots
+        = readTimeline(sim.admin().call("getTimeline", {0}), "setWeldingStatus(1)", "setWeldingStatus(2)");
     EXPECT_EQ(spots.fired, 3) << spots.timeline;
     EXPECT_EQ(spots.struck, 3) << spots.timeline;
     EXPECT_FALSE(spots.movedWithArc) << spots.timeline;

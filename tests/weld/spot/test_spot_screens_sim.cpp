@@ -91,7 +91,8 @@ TEST(TransitionScreen, ButtonsStoreTheirChoice)
 
 TEST(TransitionScreen, KeyboardsTakeValuesInTheUsersUnitsAndRefuseTheRest)
 {
-    struct Case {
+    struct Case
+    {
         SystemApi::UnitType unit;
         const char* field;
         QString text;
@@ -123,7 +124,8 @@ TEST(TransitionScreen, KeyboardsTakeValuesInTheUsersUnitsAndRefuseTheRest)
         // The host's keypad cannot type letters at all; numbers out of
         // range get the validator's message.
         if (!c.accepted && c.text != "abc") {
-            EXPECT_TRUE(s.refusal().startsWith("Error: The value is between")) << "case " << i << s.refusal().toStdString();
+            EXPECT_TRUE(s.refusal().startsWith("Error: The value is between"))
+                << "case " << i << s.refusal().toStdString();
         }
     }
     SpotScreens inch(SystemApi::INCH);
@@ -193,7 +195,7 @@ TEST(TransitionScreen, AddButtonsPutTheNewPointAfterThisOne)
     s.w<QAbstractButton>("pbn_add_new_node")->click();
     s.w<QAbstractButton>("pbn_add_spot")->click();
     EXPECT_EQ(SpotHost::titles(s.project),
-              (std::vector<std::string>{"SpotPoint_0", "Transition_0", "SpotPoint_1", "Transition_1"}));
+        (std::vector<std::string>{"SpotPoint_0", "Transition_0", "SpotPoint_1", "Transition_1"}));
 }
 
 // The host may make a node before it builds the node's screen.
@@ -319,21 +321,22 @@ TEST(SpotWeldProjectScreen, ShowsAndTakesTheStandardValues)
 
 TEST(SpotScreens, EachScreenRendersAtItsSize)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         std::function<QWidget*(SpotScreens&)> open;
     };
     const std::vector<Case> cases{
         {"transition_screen",
-         [](SpotScreens& s) -> QWidget* { return s.open<TransitionProgramNodeView>(s.transitionTree); }},
+            [](SpotScreens& s) -> QWidget* { return s.open<TransitionProgramNodeView>(s.transitionTree); }},
         {"spot_screen_point", [](SpotScreens& s) -> QWidget* { return s.open<SpotProgramNodeView>(s.spotTree); }},
         {"spot_screen_parameters",
-         [](SpotScreens& s) -> QWidget* {
-             s.spot()->stackedWidgetSelect = 1;
-             return s.open<SpotProgramNodeView>(s.spotTree);
-         }},
+            [](SpotScreens& s) -> QWidget* {
+                s.spot()->stackedWidgetSelect = 1;
+                return s.open<SpotProgramNodeView>(s.spotTree);
+            }},
         {"spot_weld_project_screen",
-         [](SpotScreens& s) -> QWidget* { return s.open<SpotWeldProjectProgramNodeView>(s.project); }},
+            [](SpotScreens& s) -> QWidget* { return s.open<SpotWeldProjectProgramNodeView>(s.project); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -12,7 +12,7 @@ using Project = SpotWeldProjectProgramNodeContribution;
 namespace {
 
 const std::string kMove[] = {"setTcpOffset({0,0,0,0,0,0})", "SpotPoint_0_p = {0,0,0,0,0,0}",
-                             "SpotPoint_0_q = {0,0,0,0,0,0}", "moveLine(SpotPoint_0_p,1.2, 0.25, 0, 0)"};
+    "SpotPoint_0_q = {0,0,0,0,0,0}", "moveLine(SpotPoint_0_p,1.2, 0.25, 0, 0)"};
 
 // The lines after the move of a spot point without children.
 Lines spotLines(const std::shared_ptr<TreeNode>& tree)
@@ -35,8 +35,7 @@ protected:
         , root(host.addRoot())
         , projectTree(host.addProject(root))
         , project(SpotHost::of<Project>(projectTree))
-    {
-    }
+    { }
 
     std::shared_ptr<TreeNode> firstSpot() const { return projectTree->getChildren().at(0); }
     std::shared_ptr<Spot> spot() const { return SpotHost::of<Spot>(firstSpot()); }
@@ -60,7 +59,8 @@ TEST_F(SpotScriptTest, NewProjectTakesTheInstallationValuesAndOneSpot)
 
 TEST_F(SpotScriptTest, SpotLinesOfEachForm)
 {
-    struct Case {
+    struct Case
+    {
         std::string name;
         int weldType;
         int communication;
@@ -73,28 +73,30 @@ TEST_F(SpotScriptTest, SpotLinesOfEachForm)
         {"dry run, device", 0, 1, true, true, {"sleep(1)"}},
         {"dry run, laser", 1, 0, true, true, {"sleep(1)"}},
         {"arc through I/O", 0, 0, false, true,
-         {"setStandardAnalogOutput(given_current_port,0.181818)", "setStandardAnalogOutput(given_voltage_port,0.28)",
-          "setStandardDigitalOutput(arc_port,true)", "sleep(1)", "setStandardDigitalOutput(arc_port,false)",
-          "setStandardAnalogOutput(given_current_port,0)", "setStandardAnalogOutput(given_voltage_port,0)"}},
+            {"setStandardAnalogOutput(given_current_port,0.181818)", "setStandardAnalogOutput(given_voltage_port,0.28)",
+                "setStandardDigitalOutput(arc_port,true)", "sleep(1)", "setStandardDigitalOutput(arc_port,false)",
+                "setStandardAnalogOutput(given_current_port,0)", "setStandardAnalogOutput(given_voltage_port,0)"}},
         // No process row has the default id (-1): the arc simply goes off.
         {"arc through the device service", 0, 1, false, true,
-         {"weld_rpc_service.setCurrent(10)", "weld_rpc_service.setVoltageSeparationModel(1.4)",
-          "weld_rpc_service.setGasStatus(1)", "sleep(0.5)", "weld_rpc_service.setGasStatus(2)",
-          "weld_rpc_service.setWeldingStatus(1)", "sleep(1)", "sleep(0)", "weld_rpc_service.setWeldingStatus(2)"}},
+            {"weld_rpc_service.setCurrent(10)", "weld_rpc_service.setVoltageSeparationModel(1.4)",
+                "weld_rpc_service.setGasStatus(1)", "sleep(0.5)", "weld_rpc_service.setGasStatus(2)",
+                "weld_rpc_service.setWeldingStatus(1)", "sleep(1)", "sleep(0)",
+                "weld_rpc_service.setWeldingStatus(2)"}},
         {"laser, own values", 1, 1, false, true,
-         {"setStandardDigitalOutput(laser_arc_start_output_io,true)", "setStandardAnalogOutput(peak_power_io,5)",
-          "setStandardAnalogOutput(scanning_frequency_io,5)", "sleep(1)",
-          "setStandardDigitalOutput(laser_arc_start_output_io,false)", "setStandardAnalogOutput(peak_power_io,0.0)",
-          "setStandardAnalogOutput(scanning_frequency_io,0.0)"}},
+            {"setStandardDigitalOutput(laser_arc_start_output_io,true)", "setStandardAnalogOutput(peak_power_io,5)",
+                "setStandardAnalogOutput(scanning_frequency_io,5)", "sleep(1)",
+                "setStandardDigitalOutput(laser_arc_start_output_io,false)",
+                "setStandardAnalogOutput(peak_power_io,0.0)", "setStandardAnalogOutput(scanning_frequency_io,0.0)"}},
         {"laser, project values", 1, 0, false, false,
-         {"setStandardDigitalOutput(laser_arc_start_output_io,true)", "setStandardAnalogOutput(peak_power_io,5)",
-          "setStandardAnalogOutput(scanning_frequency_io,3)", "sleep(1)",
-          "setStandardDigitalOutput(laser_arc_start_output_io,false)", "setStandardAnalogOutput(peak_power_io,0.0)",
-          "setStandardAnalogOutput(scanning_frequency_io,0.0)"}},
+            {"setStandardDigitalOutput(laser_arc_start_output_io,true)", "setStandardAnalogOutput(peak_power_io,5)",
+                "setStandardAnalogOutput(scanning_frequency_io,3)", "sleep(1)",
+                "setStandardDigitalOutput(laser_arc_start_output_io,false)",
+                "setStandardAnalogOutput(peak_power_io,0.0)", "setStandardAnalogOutput(scanning_frequency_io,0.0)"}},
         {"arc, project values through the device service", 0, 1, false, false,
-         {"weld_rpc_service.setCurrent(180)", "weld_rpc_service.setVoltageSeparationModel(22)",
-          "weld_rpc_service.setGasStatus(1)", "sleep(0.5)", "weld_rpc_service.setGasStatus(2)",
-          "weld_rpc_service.setWeldingStatus(1)", "sleep(1)", "sleep(0)", "weld_rpc_service.setWeldingStatus(2)"}},
+            {"weld_rpc_service.setCurrent(180)", "weld_rpc_service.setVoltageSeparationModel(22)",
+                "weld_rpc_service.setGasStatus(1)", "sleep(0.5)", "weld_rpc_service.setGasStatus(2)",
+                "weld_rpc_service.setWeldingStatus(1)", "sleep(1)", "sleep(0)",
+                "weld_rpc_service.setWeldingStatus(2)"}},
         // A welding type the plug-in does not know: the move only.
         {"unknown welding type", 7, 0, false, true, {}},
     };
@@ -112,26 +114,26 @@ TEST_F(SpotScriptTest, DeviceFormEndsWithTheDefaultRowsEndValues)
     host.setInstallation("communicationTypeIndex", 1);
     SpotHost::of<WeldProgramNodeContribution>(root)->weldImitateRun = false;
     spot()->chkSpotStandardParamClicked = false;
-    struct Case {
+    struct Case
+    {
         double offCurrent;
         double offVoltage;
         double extinguishing;
         Lines end;
     };
-    const Lines fullEnd20{"weld_rpc_service.setCurrent(20)",         "weld_rpc_service.setVoltageSeparationModel(0)",
-                          "sleep(0)",                                "weld_rpc_service.setWeldingStatus(2)",
-                          "weld_rpc_service.setCurrent(0)",          "weld_rpc_service.setVoltageSeparationModel(0)",
-                          "weld_rpc_service.setGasStatus(1)",        "sleep(0)",
-                          "weld_rpc_service.setGasStatus(2)"};
+    const Lines fullEnd20{"weld_rpc_service.setCurrent(20)", "weld_rpc_service.setVoltageSeparationModel(0)",
+        "sleep(0)", "weld_rpc_service.setWeldingStatus(2)", "weld_rpc_service.setCurrent(0)",
+        "weld_rpc_service.setVoltageSeparationModel(0)", "weld_rpc_service.setGasStatus(1)", "sleep(0)",
+        "weld_rpc_service.setGasStatus(2)"};
     const std::vector<Case> cases{
         {0, 0, 0, {"weld_rpc_service.setWeldingStatus(2)"}},
         {20, 0, 0, fullEnd20},
         // An extinguishing time alone also asks for the full end.
         {0, 0, 0.3,
-         {"weld_rpc_service.setCurrent(0)", "weld_rpc_service.setVoltageSeparationModel(0)", "sleep(0.3)",
-          "weld_rpc_service.setWeldingStatus(2)", "weld_rpc_service.setCurrent(0)",
-          "weld_rpc_service.setVoltageSeparationModel(0)", "weld_rpc_service.setGasStatus(1)", "sleep(0.3)",
-          "weld_rpc_service.setGasStatus(2)"}},
+            {"weld_rpc_service.setCurrent(0)", "weld_rpc_service.setVoltageSeparationModel(0)", "sleep(0.3)",
+                "weld_rpc_service.setWeldingStatus(2)", "weld_rpc_service.setCurrent(0)",
+                "weld_rpc_service.setVoltageSeparationModel(0)", "weld_rpc_service.setGasStatus(1)", "sleep(0.3)",
+                "weld_rpc_service.setGasStatus(2)"}},
     };
     for (std::size_t i = 0; i < cases.size(); ++i) {
         host.setDefaultArcRow(3, cases[i].offCurrent, cases[i].offVoltage, cases[i].extinguishing);

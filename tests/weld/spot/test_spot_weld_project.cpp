@@ -66,7 +66,8 @@ TEST_F(SpotWeldProjectTest, NewProjectWithoutInstallationKeepsItsDefaultsAndHasN
 
 TEST_F(SpotWeldProjectTest, ChildNumbersComeFromTheTitles)
 {
-    struct Case {
+    struct Case
+    {
         std::vector<std::string> titles;
         std::vector<short> spots;
         std::vector<short> transitions;
@@ -102,7 +103,8 @@ TEST_F(SpotWeldProjectTest, SpotInAFolderBelowTheProjectIsNotCounted)
 
 TEST_F(SpotWeldProjectTest, StandardValuesAreOneStepEachForTheirWeldingType)
 {
-    struct Case {
+    struct Case
+    {
         std::string action;
         std::function<void(Project&)> edit;
         std::vector<double> after; // time, voltage, current, laser time, peak power, scanning frequency
@@ -116,12 +118,12 @@ TEST_F(SpotWeldProjectTest, StandardValuesAreOneStepEachForTheirWeldingType)
         {"set_spot_peak_power", [](Project& p) { p.setSpotPeakPower(LASER_WELDING, 7); }, {1, 1.4, 10, 1, 7, 1}},
         {"set_spot_peak_power", [](Project& p) { p.setSpotPeakPower(ARC_WELDING, 7); }, {1, 1.4, 10, 1, 10, 1}},
         {"set_spot_scanning_frequence", [](Project& p) { p.setSpotScanningFrequency(LASER_WELDING, 4); },
-         {1, 1.4, 10, 1, 10, 4}},
+            {1, 1.4, 10, 1, 10, 4}},
     };
     const auto values = [this] {
-        return std::vector<double>{project->standardSpotTime,       project->standardSpotVoltage,
-                                   project->standardSpotCurrent,    project->standardLaserSpotTime,
-                                   project->standardLaserPeakPower, project->standardLaserScanningFrequency};
+        return std::vector<double>{project->standardSpotTime, project->standardSpotVoltage,
+            project->standardSpotCurrent, project->standardLaserSpotTime, project->standardLaserPeakPower,
+            project->standardLaserScanningFrequency};
     };
     const std::vector<double> defaults = values();
     auto undo = host.host.undoStack();

@@ -74,8 +74,8 @@ TEST_F(ArcGeometry, AngleAdjustCountsTheLongWayRound)
 
 TEST_F(ArcGeometry, CirclePointsRunFromStartToEndAngle)
 {
-    const auto frame = weave.transformationMatrix(onCircle(0.0), onCircle(1.0), onCircle(2.0),
-                                                  weave.CircleCenter2(onCircle(0.0), onCircle(1.0), onCircle(2.0)));
+    const auto frame = weave.transformationMatrix(
+        onCircle(0.0), onCircle(1.0), onCircle(2.0), weave.CircleCenter2(onCircle(0.0), onCircle(1.0), onCircle(2.0)));
     const auto points = weave.calculateCircleVecPoints(radius, 0.5, 1.0, 1.5, 4, frame);
     ASSERT_EQ(points.size(), 5u);
     EXPECT_NEAR(distanceOf(points.front(), onCircle(0.5)), 0.0, 1e-12);
@@ -127,7 +127,8 @@ TEST_F(ArcSawtooth, AlternatesSidesAndTurnsTheTorchFromStartToEnd)
 {
     const Pose start = poseAt(0.0, 0.0), via = poseAt(0.4, 0.2), end = poseAt(0.8, 0.4);
     // Step 0.01 m along a 0.05 m radius: angle step 0.2, sweep 0.8.
-    const Path path = weave.obtainArcSawtoothSwingWeldinamplitudgPoints(start, via, end, 0.01, 0.0, 0.002, 0.003, proxy);
+    const Path path
+        = weave.obtainArcSawtoothSwingWeldinamplitudgPoints(start, via, end, 0.01, 0.0, 0.002, 0.003, proxy);
     ASSERT_EQ(path.size(), 8u);
     for (std::size_t i = 0; i < path.size(); ++i) {
         const Point p = {path[i][0], path[i][1], path[i][2]};
@@ -143,14 +144,15 @@ TEST_F(ArcSawtooth, OneAmplitudeServesBothSides)
 {
     const Pose start = poseAt(0.0, 0.0), via = poseAt(0.4, 0.0), end = poseAt(0.8, 0.0);
     EXPECT_EQ(weave.obtainArcSawtoothSwingWeldingPoints(start, via, end, 0.01, 0.001, 0.002, proxy),
-              weave.obtainArcSawtoothSwingWeldinamplitudgPoints(start, via, end, 0.01, 0.001, 0.002, 0.002, proxy));
+        weave.obtainArcSawtoothSwingWeldinamplitudgPoints(start, via, end, 0.01, 0.001, 0.002, 0.002, proxy));
 }
 
 TEST_F(ArcSawtooth, NoCircleOrNoStepGivesNoPathWithoutAskingTheController)
 {
     const Pose start = poseAt(0.0, 0.0), via = poseAt(0.4, 0.0), end = poseAt(0.8, 0.0);
-    EXPECT_TRUE(weave.obtainArcSawtoothSwingWeldingPoints({0, 0, 0, 0, 0, 0}, {0.25, 0, 0, 0, 0, 0},
-                                                          {0.5, 0, 0, 0, 0, 0}, 0.01, 0.0, 0.002, nullptr)
+    EXPECT_TRUE(weave
+                    .obtainArcSawtoothSwingWeldingPoints(
+                        {0, 0, 0, 0, 0, 0}, {0.25, 0, 0, 0, 0, 0}, {0.5, 0, 0, 0, 0, 0}, 0.01, 0.0, 0.002, nullptr)
                     .empty());
     EXPECT_TRUE(weave.obtainArcSawtoothSwingWeldingPoints(start, start, end, 0.01, 0.0, 0.002, nullptr).empty());
     for (double step : {0.0, -0.01, std::numeric_limits<double>::infinity()})
@@ -163,7 +165,7 @@ TEST_F(ArcSawtooth, ProcessedPointsTurnWithTheAngleSwept)
     const Pose startPose = poseAt(0.0, 0.0), endPose = poseAt(4.0, 1.0);
     // An arc of 4 rad, longer than half a turn, through its start, middle and end.
     const auto poses = weave.processPoints({onCircle(0.0), onCircle(2.0), onCircle(4.0)}, onCircle(0.0), center,
-                                           onCircle(4.0), 4.0, startPose, endPose, proxy);
+        onCircle(4.0), 4.0, startPose, endPose, proxy);
     ASSERT_EQ(poses.size(), 3u);
     EXPECT_NEAR(poses[0][5], 0.0, 1e-9);
     EXPECT_NEAR(poses[1][5], 0.5, 1e-9);

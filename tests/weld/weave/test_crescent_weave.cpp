@@ -34,8 +34,8 @@ protected:
         return param;
     }
 
-    static CrescentWeaveParam flat(double step = 0.002, double amplitude = 0.001, double hold0 = 0.0005,
-                                   double hold1 = 0.0005)
+    static CrescentWeaveParam flat(
+        double step = 0.002, double amplitude = 0.001, double hold0 = 0.0005, double hold1 = 0.0005)
     {
         CrescentWeaveParam param;
         param.step = step;
@@ -58,22 +58,18 @@ protected:
 TEST_F(CrescentWeavePath, AlternatesSidePointsAndForwardBulges)
 {
     const Path result = path(kOrigin, {0.006, 0, 0, 0, 0, 0}, crescent());
-    expectPositions(result, {{0.001, 0.002, 0},
-                             {0.0021431084, 0.0000715542, 0},
-                             {0.003, -0.002, 0},
-                             {0.0041431084, -0.0000715542, 0}},
-                    1e-10);
+    expectPositions(result,
+        {{0.001, 0.002, 0}, {0.0021431084, 0.0000715542, 0}, {0.003, -0.002, 0}, {0.0041431084, -0.0000715542, 0}},
+        1e-10);
     expectOrientationOf(result, kOrigin);
 }
 
 TEST_F(CrescentWeavePath, DirectionFalseMirrorsTheSides)
 {
     const Path result = path(kOrigin, {0.006, 0, 0, 0, 0, 0}, crescent(0.001, 0.002, false));
-    expectPositions(result, {{0.001, -0.002, 0},
-                             {0.0021431084, -0.0000715542, 0},
-                             {0.003, 0.002, 0},
-                             {0.0041431084, 0.0000715542, 0}},
-                    1e-10);
+    expectPositions(result,
+        {{0.001, -0.002, 0}, {0.0021431084, -0.0000715542, 0}, {0.003, 0.002, 0}, {0.0041431084, 0.0000715542, 0}},
+        1e-10);
 }
 
 TEST_F(CrescentWeavePath, LongerSeamGivesTwoPosesPerPairOfSteps)
@@ -96,13 +92,9 @@ TEST_F(CrescentWeavePath, TooShortASeamGivesNoPath)
 TEST_F(CrescentWeavePath, FlatLayoutDwellsInPairsOnAlternatingSides)
 {
     const Path result = path(kOrigin, {0.002, 0, 0, 0, 0, 0}, flat());
-    expectPositions(result, {{0.00025, 0.001, 0},
-                             {0.00075, 0.001, 0},
-                             {0.00125, -0.001, 0},
-                             {0.00175, -0.001, 0},
-                             {0.00225, 0.001, 0},
-                             {0.00275, 0.001, 0},
-                             {0.00325, -0.001, 0}});
+    expectPositions(result,
+        {{0.00025, 0.001, 0}, {0.00075, 0.001, 0}, {0.00125, -0.001, 0}, {0.00175, -0.001, 0}, {0.00225, 0.001, 0},
+            {0.00275, 0.001, 0}, {0.00325, -0.001, 0}});
     expectOrientationOf(result, kOrigin);
 }
 
@@ -151,11 +143,10 @@ TEST_F(CrescentWeavePath, PointsAreLaidOutInTheWeldingPlane)
     // x axis is base y and its y axis (torch z x seam) is base x.
     const Pose start = {0.5, 0.1, 0.2, kPi, 0, 0};
     const Path result = path(start, {0.5, 0.1065, 0.2, kPi, 0, 0}, crescent());
-    expectPositions(result, {{0.502, 0.101, 0.2},
-                             {0.5000715542, 0.1021431084, 0.2},
-                             {0.498, 0.103, 0.2},
-                             {0.4999284458, 0.1041431084, 0.2}},
-                    1e-8);
+    expectPositions(result,
+        {{0.502, 0.101, 0.2}, {0.5000715542, 0.1021431084, 0.2}, {0.498, 0.103, 0.2},
+            {0.4999284458, 0.1041431084, 0.2}},
+        1e-8);
     expectOrientationOf(result, start);
 }
 
@@ -169,7 +160,8 @@ TEST_F(CrescentWeavePath, SwingSpeedFollowsTheZigzag)
 
 // Inputs for which no weave path exists. The proxy passed is empty: an
 // empty path must come before any request to the controller.
-struct NoPathCase {
+struct NoPathCase
+{
     const char* name;
     Pose end;
     CrescentWeaveParam param;
@@ -183,7 +175,8 @@ CrescentWeaveParam with(CrescentWeaveParam param, double step, double amplitude,
     return param;
 }
 
-class CrescentWeaveNoPath : public ::testing::TestWithParam<NoPathCase> {};
+class CrescentWeaveNoPath : public ::testing::TestWithParam<NoPathCase>
+{ };
 
 TEST_P(CrescentWeaveNoPath, GivesAnEmptyPathWithoutAskingTheController)
 {
@@ -204,10 +197,8 @@ CrescentWeaveParam flatWithHold(double hold)
     return param;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Faults, CrescentWeaveNoPath,
-    ::testing::Values(
-        NoPathCase{"StartEqualsEnd", {0, 0, 0, 1, 2, 3}, kCrescent},
+INSTANTIATE_TEST_SUITE_P(Faults, CrescentWeaveNoPath,
+    ::testing::Values(NoPathCase{"StartEqualsEnd", {0, 0, 0, 1, 2, 3}, kCrescent},
         NoPathCase{"SeamAlongTheTorch", {0, 0, 0.006, 0, 0, 0}, kCrescent},
         NoPathCase{"ZeroStepCrescent", kSeamEnd, with(kCrescent, 0.0, 0.002, 0.2)},
         NoPathCase{"ZeroStepFlat", kSeamEnd, with(kFlat, 0.0, 0.002, 0.0)},

@@ -21,8 +21,8 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 const Pose kOrigin = {0, 0, 0, 0, 0, 0};
 const Pose kEnd = {0.01, 0, 0, 0, 0, 0};
 
-TrapezoidWeaveParam param(double a = 0.001, double amplitude = 0.002, double t1 = 0.5, double t2 = 0.5,
-                          bool direction = true)
+TrapezoidWeaveParam param(
+    double a = 0.001, double amplitude = 0.002, double t1 = 0.5, double t2 = 0.5, bool direction = true)
 {
     TrapezoidWeaveParam p;
     p.a = a;
@@ -51,12 +51,9 @@ TEST_F(TrapezoidWeavePath, RisesDwellsAndCrossesOncePerPeriod)
     // T = (0.5 + 0.5) * 0.004 + 4 * 0.001 = 0.008, n = int(0.01 / 0.008 + 1) = 2.
     EXPECT_EQ(weave.numberOfPeriods(kOrigin, kEnd, param(), 0.004), 2);
     const Path result = path(kOrigin, kEnd, param());
-    expectPositions(result, {{0.001, 0.002, 0},
-                             {0.003, 0.002, 0},
-                             {0.005, -0.002, 0},
-                             {0.009, 0.002, 0},
-                             {0.011, 0.002, 0},
-                             {0.013, -0.002, 0}});
+    expectPositions(result,
+        {{0.001, 0.002, 0}, {0.003, 0.002, 0}, {0.005, -0.002, 0}, {0.009, 0.002, 0}, {0.011, 0.002, 0},
+            {0.013, -0.002, 0}});
     expectOrientationOf(result, kOrigin);
 }
 
@@ -64,12 +61,9 @@ TEST_F(TrapezoidWeavePath, DirectionFalseStartsOnMinusYWithTheSecondDwell)
 {
     // First dwell t2 * speed = 0.004; T = (0.25 + 1.0) * 0.004 + 0.004 = 0.009.
     const Path result = path(kOrigin, kEnd, param(0.001, 0.002, 0.25, 1.0, false));
-    expectPositions(result, {{0.001, -0.002, 0},
-                             {0.005, -0.002, 0},
-                             {0.007, 0.002, 0},
-                             {0.010, -0.002, 0},
-                             {0.014, -0.002, 0},
-                             {0.016, 0.002, 0}});
+    expectPositions(result,
+        {{0.001, -0.002, 0}, {0.005, -0.002, 0}, {0.007, 0.002, 0}, {0.010, -0.002, 0}, {0.014, -0.002, 0},
+            {0.016, 0.002, 0}});
 }
 
 TEST_F(TrapezoidWeavePath, KeepsTheStartOrientationInARotatedPlane)
@@ -91,14 +85,16 @@ TEST(TrapezoidWeave, FlankAngle)
 
 // The client passed is empty: an empty path must come before any request
 // to the controller.
-struct NoPathCase {
+struct NoPathCase
+{
     const char* name;
     Pose end;
     TrapezoidWeaveParam param;
     double speed;
 };
 
-class TrapezoidWeaveNoPath : public ::testing::TestWithParam<NoPathCase> {};
+class TrapezoidWeaveNoPath : public ::testing::TestWithParam<NoPathCase>
+{ };
 
 TEST_P(TrapezoidWeaveNoPath, GivesAnEmptyPathWithoutAskingTheController)
 {
@@ -107,17 +103,14 @@ TEST_P(TrapezoidWeaveNoPath, GivesAnEmptyPathWithoutAskingTheController)
     EXPECT_TRUE(weave.getWeavePathPointPose(kOrigin, c.end, c.param, nullptr, c.speed).empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Faults, TrapezoidWeaveNoPath,
+INSTANTIATE_TEST_SUITE_P(Faults, TrapezoidWeaveNoPath,
     ::testing::Values(NoPathCase{"StartEqualsEnd", {0, 0, 0, 0, 0, 1}, param(), 0.004},
-                      NoPathCase{"ZeroPeriod", kEnd, param(0.0, 0.002, 0.0, 0.0), 0.004},
-                      NoPathCase{"NegativePeriod", kEnd, param(-0.001), 0.0},
-                      NoPathCase{"NaNSpeed", kEnd, param(), kNaN},
-                      NoPathCase{"InfiniteSpeed", kEnd, param(), kInf},
-                      NoPathCase{"NaNFlank", kEnd, param(kNaN), 0.004},
-                      NoPathCase{"CountBeyondInt", kEnd, param(1e-300, 0.002, 0.0, 0.0), 0.004},
-                      NoPathCase{"ZeroAmplitude", kEnd, param(0.001, 0.0), 0.004},
-                      NoPathCase{"NaNAmplitude", kEnd, param(0.001, kNaN), 0.004}),
+        NoPathCase{"ZeroPeriod", kEnd, param(0.0, 0.002, 0.0, 0.0), 0.004},
+        NoPathCase{"NegativePeriod", kEnd, param(-0.001), 0.0}, NoPathCase{"NaNSpeed", kEnd, param(), kNaN},
+        NoPathCase{"InfiniteSpeed", kEnd, param(), kInf}, NoPathCase{"NaNFlank", kEnd, param(kNaN), 0.004},
+        NoPathCase{"CountBeyondInt", kEnd, param(1e-300, 0.002, 0.0, 0.0), 0.004},
+        NoPathCase{"ZeroAmplitude", kEnd, param(0.001, 0.0), 0.004},
+        NoPathCase{"NaNAmplitude", kEnd, param(0.001, kNaN), 0.004}),
     [](const ::testing::TestParamInfo<NoPathCase>& info) { return info.param.name; });
 
 } // namespace

@@ -14,7 +14,8 @@ using weld_common_datatype::welder_move::WeaveType;
 
 namespace {
 
-struct CalculatorCase {
+struct CalculatorCase
+{
     const char* kind;
     std::function<std::shared_ptr<WeldMath>(WeldMathFactory&)> create;
     const char* name;
@@ -22,7 +23,8 @@ struct CalculatorCase {
     std::function<bool(WeldMath*)> isExpectedClass;
 };
 
-class WeaveFactory : public ::testing::TestWithParam<CalculatorCase> {};
+class WeaveFactory : public ::testing::TestWithParam<CalculatorCase>
+{ };
 
 // The seam nodes reach the calculators only through the abstract factory and
 // cast the result to the class they need.
@@ -40,21 +42,19 @@ TEST_P(WeaveFactory, MakesANewCalculatorOfTheKindAsked)
     EXPECT_EQ(first->getWeaveType(), c.type);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    AllKinds, WeaveFactory,
-    ::testing::Values(
-        CalculatorCase{"Sine", [](WeldMathFactory& f) { return f.createSineWeavePtr(); }, "SineWeaveMath",
-                       weld_common_datatype::welder_move::SINE_WEAVE,
-                       [](WeldMath* m) { return dynamic_cast<SineWeave*>(m) != nullptr; }},
+INSTANTIATE_TEST_SUITE_P(AllKinds, WeaveFactory,
+    ::testing::Values(CalculatorCase{"Sine", [](WeldMathFactory& f) { return f.createSineWeavePtr(); }, "SineWeaveMath",
+                          weld_common_datatype::welder_move::SINE_WEAVE,
+                          [](WeldMath* m) { return dynamic_cast<SineWeave*>(m) != nullptr; }},
         CalculatorCase{"Circle", [](WeldMathFactory& f) { return f.createCircleWeavePtr(); }, "CircleWeaveMath",
-                       weld_common_datatype::welder_move::CIRCLE_WEAVE,
-                       [](WeldMath* m) { return dynamic_cast<CircleWeave*>(m) != nullptr; }},
-        CalculatorCase{"Crescent", [](WeldMathFactory& f) { return f.createCrescentWeavePtr(); },
-                       "CrescentWeaveMath", weld_common_datatype::welder_move::CRESCENT_WEAVE,
-                       [](WeldMath* m) { return dynamic_cast<CrescentWeave*>(m) != nullptr; }},
+            weld_common_datatype::welder_move::CIRCLE_WEAVE,
+            [](WeldMath* m) { return dynamic_cast<CircleWeave*>(m) != nullptr; }},
+        CalculatorCase{"Crescent", [](WeldMathFactory& f) { return f.createCrescentWeavePtr(); }, "CrescentWeaveMath",
+            weld_common_datatype::welder_move::CRESCENT_WEAVE,
+            [](WeldMath* m) { return dynamic_cast<CrescentWeave*>(m) != nullptr; }},
         CalculatorCase{"Trapezoid", [](WeldMathFactory& f) { return f.createTrapezoidWeavePtr(); },
-                       "TrapezoidWeaveMath", weld_common_datatype::welder_move::TRAPEZOID_WEAVE,
-                       [](WeldMath* m) { return dynamic_cast<TrapezoidWeave*>(m) != nullptr; }}),
+            "TrapezoidWeaveMath", weld_common_datatype::welder_move::TRAPEZOID_WEAVE,
+            [](WeldMath* m) { return dynamic_cast<TrapezoidWeave*>(m) != nullptr; }}),
     [](const ::testing::TestParamInfo<CalculatorCase>& info) { return std::string(info.param.kind); });
 
 TEST(WeaveSpeedRange, IsAlwaysZero)

@@ -67,14 +67,16 @@ TEST_F(WeldingPlane, ToolZAxisIsTheThirdColumn)
     EXPECT_NEAR(z[2], -1.0, 1e-12);
 }
 
-struct PlaneCase {
+struct PlaneCase
+{
     const char* name;
     Pose start;
     Pose end;
     Pose expected;
 };
 
-class WeldingPlaneLayout : public WeldingPlane, public ::testing::WithParamInterface<PlaneCase> {};
+class WeldingPlaneLayout : public WeldingPlane, public ::testing::WithParamInterface<PlaneCase>
+{ };
 
 TEST_P(WeldingPlaneLayout, PutsXAlongTheSeamAndYSquareToTheTorch)
 {
@@ -91,14 +93,13 @@ TEST_P(WeldingPlaneLayout, PutsXAlongTheSeamAndYSquareToTheTorch)
             EXPECT_NEAR(m[i][j], r[i][j], kAngleTolerance) << i << "," << j;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Seams, WeldingPlaneLayout,
+INSTANTIATE_TEST_SUITE_P(Seams, WeldingPlaneLayout,
     ::testing::Values(
         PlaneCase{"AlongBaseX", {0.1, 0.2, 0.3, 0, 0, 0}, {0.2, 0.2, 0.3, 0, 0, 0}, {0.1, 0.2, 0.3, 0, 0, 0}},
         PlaneCase{"AlongBaseY", {0.1, 0.2, 0.3, 0, 0, 0}, {0.1, 0.3, 0.3, 0, 0, 0}, {0.1, 0.2, 0.3, 0, 0, kPi / 2}},
         // Torch pointing down: y = tool z x seam = -base y, z = -base z.
-        PlaneCase{"TorchDownAlongBaseX", {0.1, 0.2, 0.3, kPi, 0, 0}, {0.4, 0.2, 0.3, kPi, 0, 0},
-                  {0.1, 0.2, 0.3, kPi, 0, 0}},
+        PlaneCase{
+            "TorchDownAlongBaseX", {0.1, 0.2, 0.3, kPi, 0, 0}, {0.4, 0.2, 0.3, kPi, 0, 0}, {0.1, 0.2, 0.3, kPi, 0, 0}},
         // Only the start's orientation counts, never the end's.
         PlaneCase{"EndOrientationIgnored", {0, 0, 0, 0, 0, 0}, {0.1, 0, 0, 0.7, -0.4, 2.0}, {0, 0, 0, 0, 0, 0}}),
     [](const ::testing::TestParamInfo<PlaneCase>& info) { return info.param.name; });
@@ -120,8 +121,8 @@ TEST_F(WeldingPlane, AngleTurnsThePlaneAboutTheSeam)
 TEST_F(WeldingPlane, MatrixToPoseAtPitchNinetyDegreesGivesYawZero)
 {
     // Rz(0.4) * Ry(pi/2): R00 = R10 = 0.
-    const std::vector<std::vector<double>> m = {
-        {0, -std::sin(0.4), std::cos(0.4), 1}, {0, std::cos(0.4), std::sin(0.4), 2}, {-1, 0, 0, 3}, {0, 0, 0, 1}};
+    const std::vector<std::vector<double>> m
+        = {{0, -std::sin(0.4), std::cos(0.4), 1}, {0, std::cos(0.4), std::sin(0.4), 2}, {-1, 0, 0, 3}, {0, 0, 0, 1}};
     const auto pose = math.matrixToPose(m);
     EXPECT_EQ(pose[0], 1.0);
     EXPECT_EQ(pose[1], 2.0);
@@ -148,8 +149,8 @@ TEST_F(WeldingPlane, WeaveDirectionSpeed)
 
 TEST_F(WeldingPlane, ReArcPointStopsShortOfTheProjection)
 {
-    const auto point = math.weldingReArcPoint({0.05, 0.03, 0, 9, 9, 9}, {0, 0, 0, 0.1, 0.2, 0.3},
-                                              {0.1, 0, 0, 0, 0, 0}, 0.01);
+    const auto point
+        = math.weldingReArcPoint({0.05, 0.03, 0, 9, 9, 9}, {0, 0, 0, 0.1, 0.2, 0.3}, {0.1, 0, 0, 0, 0, 0}, 0.01);
     ASSERT_EQ(point.size(), 6u);
     EXPECT_NEAR(point[0], 0.04, 1e-12);
     EXPECT_NEAR(point[1], 0.0, 1e-12);

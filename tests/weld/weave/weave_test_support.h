@@ -10,8 +10,8 @@ using Pose = std::vector<double>;
 using Path = std::vector<std::vector<double>>;
 
 // Compares the positions of a path with expected (x, y, z) points.
-inline void expectPositions(const Path& path, const std::vector<std::array<double, 3>>& expected,
-                            double tolerance = 1e-9)
+inline void expectPositions(
+    const Path& path, const std::vector<std::array<double, 3>>& expected, double tolerance = 1e-9)
 {
     ASSERT_EQ(path.size(), expected.size());
     for (std::size_t i = 0; i < path.size(); ++i) {

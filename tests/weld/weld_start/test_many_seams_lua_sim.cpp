@@ -97,8 +97,8 @@ TEST(ManySeams, ProgramOfThreeHundredSeamsCompiles)
         }
         ASSERT_EQ(weldStarts, 300);
         const std::string script = f.runScript();
-        const char* arcOn = communication == 0 ? "setStandardDigitalOutput(arc_port,true)"
-                                               : "weld_rpc_service.setWeldingStatus(1)";
+        const char* arcOn
+            = communication == 0 ? "setStandardDigitalOutput(arc_port,true)" : "weld_rpc_service.setWeldingStatus(1)";
         ASSERT_NE(script.find(arcOn), std::string::npos);
         EXPECT_EQ(lua.compile(script), "") << (communication == 0 ? "I/O form" : "device form");
     }

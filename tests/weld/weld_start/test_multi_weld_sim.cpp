@@ -49,8 +49,8 @@ struct Fixture : WeldStartHost
         std::vector<std::string> shown;
         for (std::size_t i = 0; i < lines.size(); ++i) {
             if (lines[i] == "detection_arcing_thread=thread(function()") {
-                const auto run = std::find(lines.begin() + static_cast<long>(i), lines.end(),
-                                           "run(detection_arcing_thread)");
+                const auto run
+                    = std::find(lines.begin() + static_cast<long>(i), lines.end(), "run(detection_arcing_thread)");
                 EXPECT_NE(run, lines.end());
                 i = static_cast<std::size_t>(run - lines.begin()) + 4; // sync point, wait loop of three lines
                 shown.push_back("<detection thread>");
@@ -66,13 +66,11 @@ struct Fixture : WeldStartHost
     std::shared_ptr<TreeNode> passTree;
 };
 
-const std::vector<std::string> kIoArcStart{
-    "setStandardAnalogOutput(given_current_port,on_arc_current)",
+const std::vector<std::string> kIoArcStart{"setStandardAnalogOutput(given_current_port,on_arc_current)",
     "setStandardAnalogOutput(given_voltage_port,on_arc_voltage)", "setStandardDigitalOutput(gas_port,true)",
     "sleep(on_arc_front_gas_supply_time)", "setStandardDigitalOutput(gas_port,false)",
     "setStandardDigitalOutput(arc_port,true)", "<detection thread>"};
-const std::vector<std::string> kIoArcEnd{
-    "setStandardAnalogOutput(given_current_port,off_arc_current)",
+const std::vector<std::string> kIoArcEnd{"setStandardAnalogOutput(given_current_port,off_arc_current)",
     "setStandardAnalogOutput(given_voltage_port,off_arc_voltage)", "sleep(off_arc_burn_back_time)",
     "setStandardDigitalOutput(arc_port,false)", "setStandardAnalogOutput(given_current_port,0)",
     "setStandardAnalogOutput(given_voltage_port,0)", "setStandardDigitalOutput(gas_port,true)",
@@ -181,11 +179,15 @@ TEST(MultiWeldScript, TwoBeadsThroughTheIo)
     f.pattern->removeInitialRunLimit = false;
     const auto lines = f.script();
     const std::vector<std::string> expected = joined({
-        {"moveLine({0.5,0.005,0.205,3.14,0,0},1.2,0.25,0,0)"}, kIoArcStart,
-        {"moveLine({0.6,0.005,0.205,3.14,0,0},1.2,0.01,0,0)"}, kIoArcEnd,
+        {"moveLine({0.5,0.005,0.205,3.14,0,0},1.2,0.25,0,0)"},
+        kIoArcStart,
+        {"moveLine({0.6,0.005,0.205,3.14,0,0},1.2,0.01,0,0)"},
+        kIoArcEnd,
         {"moveLine({0.6,0.005,0.215,3.14,0,0},1.2,0.25,0,0)"},
-        {"moveLine({0.5,0.01,0.21,3.14,0,0},1.2,0.25,0,0)"}, kIoArcStart,
-        {"moveLine({0.6,0.01,0.21,3.14,0,0},1.2,0.01,0,0)"}, kIoArcEnd,
+        {"moveLine({0.5,0.01,0.21,3.14,0,0},1.2,0.25,0,0)"},
+        kIoArcStart,
+        {"moveLine({0.6,0.01,0.21,3.14,0,0},1.2,0.01,0,0)"},
+        kIoArcEnd,
         {"moveLine({0.6,0.01,0.22,3.14,0,0},1.2,0.25,0,0)"},
     });
     EXPECT_EQ(lines, expected);
@@ -198,8 +200,7 @@ TEST(MultiWeldScript, ArcLeftOnBySuppressedSegmentsIsEndedFirst)
     f.root->weldArcDetetion = true;
     f.linear->isSuppress = true;
     const auto lines = f.script();
-    const std::vector<std::string> guard{
-        "setStandardAnalogOutput(given_current_port,off_arc_current)",
+    const std::vector<std::string> guard{"setStandardAnalogOutput(given_current_port,off_arc_current)",
         "setStandardAnalogOutput(given_voltage_port,off_arc_voltage)", "sleep(off_arc_burn_back_time)",
         "setStandardDigitalOutput(arc_port,false)", "kill(detection_arcing_thread)",
         "setStandardAnalogOutput(given_current_port,0)", "setStandardAnalogOutput(given_voltage_port,0)",
@@ -214,8 +215,7 @@ TEST(MultiWeldScript, ArcLeftOnBySuppressedSegmentsIsEndedFirst)
     EXPECT_EQ(count("<detection thread>") + 1, count("kill(detection_arcing_thread)"));
 
     f.linear->isSuppress = false;
-    EXPECT_EQ(f.script().front(), "moveLine({0.5,0.005,0.205,3.14,0,0},1.2,0.25,0,0)")
-        << "the seam ends its own arc";
+    EXPECT_EQ(f.script().front(), "moveLine({0.5,0.005,0.205,3.14,0,0},1.2,0.25,0,0)") << "the seam ends its own arc";
 }
 
 TEST(MultiWeldScript, DeviceFormNamesNoPortVariable)

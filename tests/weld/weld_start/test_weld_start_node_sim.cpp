@@ -98,7 +98,8 @@ TEST(WeldStartNode, NameFollowsBasicNameAndNumber)
     EXPECT_EQ(f.weldStart->getTitle(), "Weldstart_0");
 }
 
-struct SetterCase {
+struct SetterCase
+{
     const char* action;
     std::function<void(WeldStartProgramNodeContribution&)> edit;
     std::vector<std::pair<std::string, std::string>> changed; // key, value as JSON text
@@ -109,13 +110,14 @@ TEST(WeldStartNode, EachSetterIsOneUndoStepOnItsKeys)
     const ConfigType L = tesk::velk_scope::MoveNode::MOVE_L;
     const ConfigType J = tesk::velk_scope::MoveNode::MOVE_J;
     const SetterCase cases[] = {
-        {"set_chk_whethere_to_arc_clicked", [](auto& n) { n.setWhethereToArc(false); }, {{"chk_whethere_to_arc", "false"}}},
+        {"set_chk_whethere_to_arc_clicked", [](auto& n) { n.setWhethereToArc(false); },
+            {{"chk_whethere_to_arc", "false"}}},
         {"set_cmb_weld_track", [](auto& n) { n.setCmbWeldTrackSelect(1); }, {{"cmb_weld_track", "1"}}},
         {"set_parameterID", [](auto& n) { n.setParameterID(5); }, {{"parameterID", "5"}}},
         {"set_pbn_weld_track_clicked", [](auto& n) { n.setPbnWeldTrackClicked(true); },
-         {{"pbn_weld_track_select", "true"}, {"pbn_movel_select", "false"}}},
+            {{"pbn_weld_track_select", "true"}, {"pbn_movel_select", "false"}}},
         {"set_pbn_move_type", [L](auto& n) { n.setPbnMoveType(L, false); },
-         {{"pbn_movel_select", "false"}, {"pbn_weld_track_select", "true"}}},
+            {{"pbn_movel_select", "false"}, {"pbn_weld_track_select", "true"}}},
         {"set_pbn_move_type", [J](auto& n) { n.setPbnMoveType(J, true); }, {}},
         {"set_acc", [](auto& n) { n.setAcc(static_cast<ConfigType>(2), 0.5); }, {{"weldstart_movel_acc", "0.5"}}},
         {"set_acc", [J](auto& n) { n.setAcc(J, 2.0); }, {{"weldstart_movej_acc", "2.0"}}},
@@ -125,13 +127,13 @@ TEST(WeldStartNode, EachSetterIsOneUndoStepOnItsKeys)
         {"set_blend", [J](auto& n) { n.setBlend(J, 0.01); }, {{"weldstart_movej_blend", "0.01"}}},
         {"set_blend", [L](auto& n) { n.setMovetoEnable(L, true); }, {{"pbn_movel_to_point_enable", "true"}}},
         {"set_rdo_speed_select", [J](auto& n) { n.setRdoSpeedSelect(J, false); },
-         {{"rdo_movej_speed_is_clicked", "false"}, {"rdo_movej_time_is_clicked", "true"}}},
+            {{"rdo_movej_speed_is_clicked", "false"}, {"rdo_movej_time_is_clicked", "true"}}},
         {"set_rdo_time_select", [L](auto& n) { n.setRdoTimeSelect(L, true); },
-         {{"rdo_movel_speed_is_clicked", "false"}, {"rdo_movel_time_is_clicked", "true"}}},
+            {{"rdo_movel_speed_is_clicked", "false"}, {"rdo_movel_time_is_clicked", "true"}}},
         {"set_rdo_stop_select", [L](auto& n) { n.setRdoStopSelect(L, false); },
-         {{"rdo_movel_stop_is_clicked", "false"}, {"rdo_movel_blend_is_clicked", "true"}}},
+            {{"rdo_movel_stop_is_clicked", "false"}, {"rdo_movel_blend_is_clicked", "true"}}},
         {"set_rdo_blend_select", [J](auto& n) { n.setRdoBlendSelect(J, true); },
-         {{"rdo_movej_stop_is_clicked", "false"}, {"rdo_movej_blend_is_clicked", "true"}}},
+            {{"rdo_movej_stop_is_clicked", "false"}, {"rdo_movej_blend_is_clicked", "true"}}},
     };
     for (const auto& c : cases) {
         Fixture f;
@@ -227,12 +229,13 @@ TEST(WeldStartChildren, BindPointsCountOnlyInRegisteredFolders)
     f.add(registeredTree, serviceTypeName<LinearProgramNodeService>());
     Fixture::retitle(f.add(unregisteredTree, serviceTypeName<BindProgramNodeService>()), "BindPoint_7");
 
-    EXPECT_TRUE(f.weldStart->getCurrentExistAllNameOfBindNode().empty()) << "no folder registered yet (as after a load)";
+    EXPECT_TRUE(f.weldStart->getCurrentExistAllNameOfBindNode().empty())
+        << "no folder registered yet (as after a load)";
     f.weldStart->insertFolderChildren(registered);
     EXPECT_TRUE(f.weldStart->determineFolderContribution(registered));
     EXPECT_FALSE(f.weldStart->determineFolderContribution(unregistered));
     EXPECT_EQ(f.weldStart->getCurrentExistAllNameOfBindNode(),
-              (std::vector<std::string>{"BindPoint_0", "BindPoint_3", "BindPoint_x"}));
+        (std::vector<std::string>{"BindPoint_0", "BindPoint_3", "BindPoint_x"}));
     EXPECT_EQ(f.weldStart->getAllBindGuessName(), (QList<short>{0, 3})) << "a renamed bind point has no number";
 }
 
@@ -243,10 +246,12 @@ TEST(WeldStartChildren, AddingWithoutASegmentKindChangesNothing)
     class NoNodeService : public StandInService
     {
     public:
-        NoNodeService() : StandInService("Linear_0") {}
+        NoNodeService()
+            : StandInService("Linear_0")
+        { }
         std::shared_ptr<ProgramNodeContribution> createNode(std::shared_ptr<ProgramApiProvider>,
-                                                            std::shared_ptr<ProgramNodeView>, std::shared_ptr<DataModel>,
-                                                            std::shared_ptr<ProgramCreationContext>) override
+            std::shared_ptr<ProgramNodeView>, std::shared_ptr<DataModel>,
+            std::shared_ptr<ProgramCreationContext>) override
         {
             return nullptr;
         }
@@ -272,7 +277,7 @@ TEST(WeldStartTaughtPoint, SetPoseStoresThePointAndEnablesTheMoves)
     EXPECT_EQ(std::vector<double>(f.weldStart->weldstart_joints), joints);
     EXPECT_EQ(std::vector<double>(f.weldStart->weldstart_tcp_offset), tcp);
     EXPECT_EQ(std::string(f.weldStart->inverseSolutionOfCoordinateSystem),
-              f.root->obtainTheInverseCoordinateSystem().toStdString());
+        f.root->obtainTheInverseCoordinateSystem().toStdString());
     f.undo()->undo();
     EXPECT_FALSE(f.weldStart->isDefined());
 }
@@ -303,8 +308,8 @@ TEST(WeldStartChildren, NewSegmentsAreNumberedPerKind)
     // Numbers 1 and 2 left after removing 0: the next one is 0 again.
     f.weldStartTree->removeChild(f.weldStartTree->getChildren().at(0));
     f.weldStart->addLinear();
-    EXPECT_EQ(f.weldStartTree->getChildren().back()->getProgramNode()->getProgramNodeContribution()->getTitle(),
-              "Linear_0");
+    EXPECT_EQ(
+        f.weldStartTree->getChildren().back()->getProgramNode()->getProgramNodeContribution()->getTitle(), "Linear_0");
 }
 
 TEST(WeldStartChildren, LinearAtTheRobotsPoseIsTaught)

@@ -91,8 +91,8 @@ bool deviceServiceReady(std::chrono::seconds timeout)
     httplib::Client client("127.0.0.1", 30303);
     client.set_connection_timeout(1);
     while (std::chrono::steady_clock::now() < until) {
-        const auto response = client.Post("/jsonrpc", R"({"jsonrpc":"2.0","id":1,"method":"isHostAccesible","params":[]})",
-                                          "application/json");
+        const auto response = client.Post(
+            "/jsonrpc", R"({"jsonrpc":"2.0","id":1,"method":"isHostAccesible","params":[]})", "application/json");
         if (response && response->status == 200) {
             const auto answer = nlohmann::json::parse(response->body, nullptr, false);
             if (answer.is_object() && answer.value("result", nlohmann::json()) == true)
@@ -248,8 +248,8 @@ TEST_F(WeldStartRun, ProgramOfTwoHundredFiftySeamsRunsToItsEnd)
 // thread would abort the program when a bead's arc goes off.
 TEST_F(WeldStartRun, MultiLayerPassAfterSuppressedSegmentsRunsToItsEnd)
 {
-    auto linear = WeldStartHost::contributionOf<LinearProgramNodeContribution>(
-        fixture->weldStartTree->getChildren().back());
+    auto linear
+        = WeldStartHost::contributionOf<LinearProgramNodeContribution>(fixture->weldStartTree->getChildren().back());
     linear->isSuppress = true;
     fixture->pattern->addMultiWelProgramNode();
     std::shared_ptr<MultiWeldProgramNodeContribution> pass;

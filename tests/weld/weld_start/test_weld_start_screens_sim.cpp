@@ -181,7 +181,7 @@ TEST(MultiWeldScreen, BeadsTeachSpeedAndRow)
     ASSERT_EQ(beads->count(), 2);
     EXPECT_EQ(beads->itemText(1), "Set the 2 Weld beads start point");
     EXPECT_EQ(screen.w<QLabel>("lbl_description")->text(),
-              "Multi-level multi-channel 2 requires 2 starting points to be set");
+        "Multi-level multi-channel 2 requires 2 starting points to be set");
     EXPECT_EQ(screen.w<QLineEdit>("le_speed")->text(), "250");
     EXPECT_FALSE(screen.w<QWidget>("pbn_moveL_to_point")->isEnabled());
 

@@ -11,24 +11,20 @@ using namespace weldstart_test;
 
 namespace {
 
-const std::vector<std::string> kMoveL{
-    "setTcpOffset({0,0,0,0,0,0})", "Weldstart_0_p = {0.5,0,0.2,3.14,0,0}", "Weldstart_0_q = {0,-1,1.5,0,1.57,0}",
-    "moveLine(Weldstart_0_p,1.2, 0.25, 0, 0)", "speedFractionCritical(true)"};
+const std::vector<std::string> kMoveL{"setTcpOffset({0,0,0,0,0,0})", "Weldstart_0_p = {0.5,0,0.2,3.14,0,0}",
+    "Weldstart_0_q = {0,-1,1.5,0,1.57,0}", "moveLine(Weldstart_0_p,1.2, 0.25, 0, 0)", "speedFractionCritical(true)"};
 
-const std::vector<std::string> kIoArcStart{
-    // 180 A and 22 V through the first built-in machine's conversions.
-    "on_arc_current=3.27273", "on_arc_voltage=4.4", "on_arc_front_gas_supply_time=0.5",
-    "off_arc_current=1.81818", "off_arc_voltage=3.6", "off_arc_burn_back_time=0.3",
-    "off_arc_lag_gas_supply_time=0.3",
+const std::vector<std::string> kIoArcStart{// 180 A and 22 V through the first built-in machine's conversions.
+    "on_arc_current=3.27273", "on_arc_voltage=4.4", "on_arc_front_gas_supply_time=0.5", "off_arc_current=1.81818",
+    "off_arc_voltage=3.6", "off_arc_burn_back_time=0.3", "off_arc_lag_gas_supply_time=0.3",
     "setStandardAnalogOutput(given_current_port,on_arc_current)",
     "setStandardAnalogOutput(given_voltage_port,on_arc_voltage)", "setStandardDigitalOutput(gas_port,true)",
     "sleep(on_arc_front_gas_supply_time)", "setStandardDigitalOutput(gas_port,false)",
     "setStandardDigitalOutput(arc_port,true)"};
 
-const std::vector<std::string> kDeviceArcStart{
-    "weld_rpc_service.setCurrent(180)", "weld_rpc_service.setVoltageSeparationModel(22)",
-    "weld_rpc_service.setGasStatus(1)", "sleep(0.5)", "weld_rpc_service.setGasStatus(2)",
-    "weld_rpc_service.setWeldingStatus(1)"};
+const std::vector<std::string> kDeviceArcStart{"weld_rpc_service.setCurrent(180)",
+    "weld_rpc_service.setVoltageSeparationModel(22)", "weld_rpc_service.setGasStatus(1)", "sleep(0.5)",
+    "weld_rpc_service.setGasStatus(2)", "weld_rpc_service.setWeldingStatus(1)"};
 
 std::vector<std::string> joined(std::initializer_list<std::vector<std::string>> parts)
 {
@@ -66,7 +62,8 @@ bool hasThread(const std::vector<std::string>& lines)
 
 } // namespace
 
-struct ArcCase {
+struct ArcCase
+{
     const char* name;
     short communication;
     short machine;
@@ -76,8 +73,7 @@ struct ArcCase {
 };
 
 class WeldStartArcScript : public ::testing::TestWithParam<ArcCase>
-{
-};
+{ };
 
 TEST_P(WeldStartArcScript, MoveThenArcStartInTheWelderForm)
 {
@@ -92,20 +88,19 @@ TEST_P(WeldStartArcScript, MoveThenArcStartInTheWelderForm)
     EXPECT_EQ(hasThread(lines), c.thread);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Forms, WeldStartArcScript,
+INSTANTIATE_TEST_SUITE_P(Forms, WeldStartArcScript,
     ::testing::Values(ArcCase{"io", 0, 0, false, joined({kMoveL, kIoArcStart}), false},
-                      ArcCase{"io_detection", 0, 0, true, joined({kMoveL, kIoArcStart}), true},
-                      ArcCase{"device", 1, 0, false, joined({kMoveL, kDeviceArcStart}), false},
-                      ArcCase{"device_detection", 1, 0, true, joined({kMoveL, kDeviceArcStart}), true},
-                      ArcCase{"device_direct_driver", 1, 4, true, joined({kMoveL, kDeviceArcStart}), true},
-                      ArcCase{"device_without_success_signal", 1, 2, true, joined({kMoveL, kDeviceArcStart}),
-                              false}),
+        ArcCase{"io_detection", 0, 0, true, joined({kMoveL, kIoArcStart}), true},
+        ArcCase{"device", 1, 0, false, joined({kMoveL, kDeviceArcStart}), false},
+        ArcCase{"device_detection", 1, 0, true, joined({kMoveL, kDeviceArcStart}), true},
+        ArcCase{"device_direct_driver", 1, 4, true, joined({kMoveL, kDeviceArcStart}), true},
+        ArcCase{"device_without_success_signal", 1, 2, true, joined({kMoveL, kDeviceArcStart}), false}),
     [](const ::testing::TestParamInfo<ArcCase>& info) { return std::string(info.param.name); });
 
 TEST(WeldStartScript, NoArcLinesWithoutARowDryRunOrArcChoice)
 {
-    const struct {
+    const struct
+    {
         const char* what;
         std::function<void(Fixture&)> set;
     } cases[] = {
@@ -142,8 +137,8 @@ TEST(WeldStartScript, JointMoveReachesTheSeamStartBeforeTheArc)
     f.weldStart->movej_is_select = true;
     const auto lines = f.script();
     const std::vector<std::string> move{"setTcpOffset({0,0,0,0,0,0})", "Weldstart_0_p = {0.5,0,0.2,3.14,0,0}",
-                                        "Weldstart_0_q = {0,-1,1.5,0,1.57,0}",
-                                        "moveJoint(inverseKinematics(Weldstart_0_q,Weldstart_0_p), 1.39626, 1.0472, 0, 0)"};
+        "Weldstart_0_q = {0,-1,1.5,0,1.57,0}",
+        "moveJoint(inverseKinematics(Weldstart_0_q,Weldstart_0_p), 1.39626, 1.0472, 0, 0)"};
     EXPECT_EQ(beforeThread(lines), joined({move, kIoArcStart}));
 }
 
@@ -159,7 +154,8 @@ TEST(WeldStartScript, ScriptSafeNamesOfTheNodeVariables)
 
 TEST(WeldStartScript, LaserStartRisesToThePeakPower)
 {
-    const struct {
+    const struct
+    {
         int rampMs;
         const char* riseValue;
     } cases[] = {{0, "slow_rise_number=0"}, {500, "slow_rise_number=0.5"}, {250, "slow_rise_number=0.25"}};
@@ -168,17 +164,18 @@ TEST(WeldStartScript, LaserStartRisesToThePeakPower)
         f.install()->weldTypeIndex = 1;
         f.setLaserRows({laserRow(3, 4, 2, c.rampMs, 300)});
         const auto lines = f.script();
-        const std::vector<std::string> expected = joined(
-            {kMoveL,
-             {"peak_power_number=4", "scanning_frequency_number=2", c.riseValue, "slow_fall_number=0.3",
-              "setStandardDigitalOutput(laser_arc_start_output_io,true)",
-              "setStandardAnalogOutput(peak_power_io,peak_power_number)",
-              "setStandardAnalogOutput(scanning_frequency_io,scanning_frequency_number)",
-              "if slow_rise_number == 0 then", "  setStandardAnalogOutput(peak_power_io,peak_power_number)", "else",
-              "  local number_of_rise_cycles = math.ceil(slow_rise_number / 0.1 - 1e-9)",
-              "  for i=1,number_of_rise_cycles do",
-              "    setStandardAnalogOutput(peak_power_io,math.min(peak_power_number,peak_power_number/number_of_rise_cycles*i))",
-              "    sleep(0.1)", "  end", "  setStandardAnalogOutput(peak_power_io,peak_power_number)", "end"}});
+        const std::vector<std::string> expected = joined({kMoveL,
+            {"peak_power_number=4", "scanning_frequency_number=2", c.riseValue, "slow_fall_number=0.3",
+                "setStandardDigitalOutput(laser_arc_start_output_io,true)",
+                "setStandardAnalogOutput(peak_power_io,peak_power_number)",
+                "setStandardAnalogOutput(scanning_frequency_io,scanning_frequency_number)",
+                "if slow_rise_number == 0 then", "  setStandardAnalogOutput(peak_power_io,peak_power_number)", "else",
+                "  local number_of_rise_cycles = math.ceil(slow_rise_number / 0.1 - 1e-9)",
+                "  for i=1,number_of_rise_cycles do",
+                "    "
+                "setStandardAnalogOutput(peak_power_io,math.min(peak_power_number,peak_power_number/"
+                "number_of_rise_cycles*i))",
+                "    sleep(0.1)", "  end", "  setStandardAnalogOutput(peak_power_io,peak_power_number)", "end"}});
         EXPECT_EQ(lines, expected) << c.rampMs;
         EXPECT_FALSE(hasThread(lines)) << "the laser start has no detection thread";
     }
@@ -195,61 +192,31 @@ TEST(WeldStartScript, DetectionThreadInBothForms)
         ASSERT_NE(first, lines.end());
         const std::vector<std::string> thread(first, lines.end());
         const bool io = communication == 0;
-        const std::string off = io ? "setStandardDigitalOutput(arc_port,false)" : "weld_rpc_service.setWeldingStatus(2)";
+        const std::string off
+            = io ? "setStandardDigitalOutput(arc_port,false)" : "weld_rpc_service.setWeldingStatus(2)";
         const std::string on = io ? "setStandardDigitalOutput(arc_port,true)" : "weld_rpc_service.setWeldingStatus(1)";
-        const std::vector<std::string> expected{
-            "detection_arcing_thread=thread(function()",
-            "local arcing_successful_0 = false",
-            "initial_time = 0",
-            "  while true do",
+        const std::vector<std::string> expected{"detection_arcing_thread=thread(function()",
+            "local arcing_successful_0 = false", "initial_time = 0", "  while true do",
             "    sched.sync_program_point()",
             io ? "    if  not getStandardDigitalInput(arc_detection_port) then"
                : "    if weld_rpc_service.getArcSuccessful() == 0 then",
-            "      local count = 0",
-            "      while count < on_arc_repeat_times do",
-            "        count = count + 1",
-            "        if arcing_successful_0 == false then",
-            "          " + off,
-            "          sleep(0.2)",
-            "          " + on,
-            "          initial_time = 0",
-            "          while initial_time < on_arc_prepare_time do",
+            "      local count = 0", "      while count < on_arc_repeat_times do", "        count = count + 1",
+            "        if arcing_successful_0 == false then", "          " + off, "          sleep(0.2)",
+            "          " + on, "          initial_time = 0", "          while initial_time < on_arc_prepare_time do",
             io ? "            if getStandardDigitalInput(arc_detection_port) then"
                : "            if weld_rpc_service.getArcSuccessful() == 1 then",
-            "              arcing_successful_0 = true",
-            "              break",
-            "            else",
-            "              initial_time = initial_time + sched.sync_time ",
-            "              sync()",
-            "            end",
-            "          end",
-            "          if arcing_successful_0 == true then",
-            "            break",
-            "          end",
-            "          " + off,
-            "        end",
-            "      end",
-            "      if arcing_successful_0 == false then",
-            "        " + off,
-            "        sleep(0.2)",
-            "        abort()",
-            "      end",
-            "    end",
+            "              arcing_successful_0 = true", "              break", "            else",
+            "              initial_time = initial_time + sched.sync_time ", "              sync()", "            end",
+            "          end", "          if arcing_successful_0 == true then", "            break", "          end",
+            "          " + off, "        end", "      end", "      if arcing_successful_0 == false then",
+            "        " + off, "        sleep(0.2)", "        abort()", "      end", "    end",
             io ? "    while not getStandardDigitalInput(arc_detection_port) do"
                : "    while weld_rpc_service.getArcSuccessful() == 0 do",
-            "      sleep(0.2)",
-            "      " + off,
-            "      sleep(0.2)",
-            "      abort()",
-            "    end",
-            "  end",
-            "end,\"Thread_0\")",
-            "run(detection_arcing_thread)",
-            "sched.sync_program_point()",
+            "      sleep(0.2)", "      " + off, "      sleep(0.2)", "      abort()", "    end", "  end",
+            "end,\"Thread_0\")", "run(detection_arcing_thread)", "sched.sync_program_point()",
             io ? "while getStandardDigitalInput(arc_detection_port) == false do"
                : "while weld_rpc_service.getArcSuccessful() == 0 do",
-            "  sync()",
-            "end"};
+            "  sync()", "end"};
         EXPECT_EQ(thread, expected) << (io ? "io" : "device");
         if (!io) {
             for (const auto& line : thread)

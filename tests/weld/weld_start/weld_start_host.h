@@ -61,13 +61,14 @@ using CraftParam = weld_common_datatype::weld_node_management::CraftParam;
 class StandInNode : public ProgramNodeContribution
 {
 public:
-    StandInNode(std::shared_ptr<DataModel> model, const std::string& title) : m_model(std::move(model))
+    StandInNode(std::shared_ptr<DataModel> model, const std::string& title)
+        : m_model(std::move(model))
     {
         if (!m_model->isSet("title"))
             m_model->set("title", title);
     }
-    void openView() override {}
-    void closeView() override {}
+    void openView() override { }
+    void closeView() override { }
     std::string getTitle() override { return m_model->get("title", std::string()); }
     bool isDefined() override { return true; }
     void generateScript(std::shared_ptr<ScriptWriter> writer) override
@@ -84,16 +85,17 @@ private:
 class StandInService : public ProgramNodeService
 {
 public:
-    explicit StandInService(std::string title) : m_title(std::move(title)) {}
+    explicit StandInService(std::string title)
+        : m_title(std::move(title))
+    { }
     std::string getId() override { return m_title; }
     std::string getTitle() override { return m_title; }
     std::string getIcon() override { return std::string(); }
-    void configureContribution(std::shared_ptr<ProgramContributionConfiguration>) override {}
+    void configureContribution(std::shared_ptr<ProgramContributionConfiguration>) override { }
     std::shared_ptr<ProgramNodeView> createView(std::shared_ptr<ViewApiProvider>) override { return nullptr; }
     std::shared_ptr<ProgramNodeContribution> createNode(std::shared_ptr<ProgramApiProvider>,
-                                                        std::shared_ptr<ProgramNodeView>,
-                                                        std::shared_ptr<DataModel> model,
-                                                        std::shared_ptr<ProgramCreationContext>) override
+        std::shared_ptr<ProgramNodeView>, std::shared_ptr<DataModel> model,
+        std::shared_ptr<ProgramCreationContext>) override
     {
         return std::make_shared<StandInNode>(std::move(model), m_title);
     }
@@ -131,7 +133,7 @@ struct WeldStartHost
     WeldStartHost()
     {
         host.setInstallationNodeService(serviceTypeName<WeldInstallationNodeService>(),
-                                        std::make_shared<WeldInstallationNodeService>("/nonexistent/weld.so"));
+            std::make_shared<WeldInstallationNodeService>("/nonexistent/weld.so"));
         host.createInstallation();
         real<WeldProgramNodeService>();
         real<WeldPatternsProgramNodeService>();
@@ -206,7 +208,8 @@ struct WeldStartHost
         root->weldImitateRun = false;
         auto patternNode = factory()->createUserProgramNode(serviceTypeName<WeldPatternsProgramNodeService>());
         patternTree = rootTree->addChild(patternNode);
-        pattern = std::dynamic_pointer_cast<WeldPatternsProgramNodeContribution>(patternNode->getProgramNodeContribution());
+        pattern
+            = std::dynamic_pointer_cast<WeldPatternsProgramNodeContribution>(patternNode->getProgramNodeContribution());
         for (const auto& child : patternTree->getChildren()) {
             if (auto start = contributionOf<WeldStartProgramNodeContribution>(child)) {
                 weldStart = start;
@@ -220,8 +223,8 @@ struct WeldStartHost
     {
         return parent->addChild(factory()->createUserProgramNode(typeName));
     }
-    std::shared_ptr<TreeNode> addBefore(const std::shared_ptr<TreeNode>& parent, const std::shared_ptr<TreeNode>& sibling,
-                                        const std::string& typeName)
+    std::shared_ptr<TreeNode> addBefore(
+        const std::shared_ptr<TreeNode>& parent, const std::shared_ptr<TreeNode>& sibling, const std::string& typeName)
     {
         return parent->insertChildBefore(sibling, factory()->createUserProgramNode(typeName));
     }

@@ -11,7 +11,8 @@
 
 namespace {
 
-struct StyleSheetScope {
+struct StyleSheetScope
+{
     explicit StyleSheetScope(const QString& sheet) { qApp->setStyleSheet(sheet); }
     ~StyleSheetScope() { qApp->setStyleSheet(QString()); }
 };
@@ -23,7 +24,8 @@ QString titleOf(const QWidget* frame)
 
 TEST(FramelessWidgetEmbed, FrameTakesTheParentAndIsNamedAfterTheWidget)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         QString widgetName;
         QString title;
@@ -32,7 +34,7 @@ TEST(FramelessWidgetEmbed, FrameTakesTheParentAndIsNamedAfterTheWidget)
     };
     const Case cases[] = {
         {"named", QStringLiteral("WeldAbout"), QStringLiteral("About"), QStringLiteral("frmless_WeldAbout"),
-         QStringLiteral("About")},
+            QStringLiteral("About")},
         {"unnamed, no title", QString(), QString(), QStringLiteral("frmless_"), QStringLiteral("title")},
     };
     for (const Case& c : cases) {
@@ -40,8 +42,8 @@ TEST(FramelessWidgetEmbed, FrameTakesTheParentAndIsNamedAfterTheWidget)
         QWidget screen;
         auto* widget = new QWidget(&screen);
         widget->setObjectName(c.widgetName);
-        FramelessWidget* frame = c.title.isNull() ? FramelessWidget::embed(widget)
-                                                  : FramelessWidget::embed(widget, c.title);
+        FramelessWidget* frame
+            = c.title.isNull() ? FramelessWidget::embed(widget) : FramelessWidget::embed(widget, c.title);
         EXPECT_EQ(frame->parentWidget(), &screen);
         EXPECT_TRUE(frame->isWindow());
         EXPECT_TRUE(frame->isAncestorOf(widget));
@@ -106,7 +108,8 @@ TEST(FramelessWidgetEmbed, SettingTheSameWidgetAgainKeepsIt)
 
 TEST(FramelessWidgetLook, ShadowOnlyWithAnApplicationStyleSheet)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         QString sheet;
         bool shadow;
@@ -138,13 +141,14 @@ TEST(FramelessWidgetLook, ShadowOnlyWithAnApplicationStyleSheet)
 
 TEST(FramelessWidgetLook, OnlyTheLeftButtonDrags)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         Qt::MouseButton button;
         QPoint moved;
     };
     for (const Case& c : {Case{"left", Qt::LeftButton, {-12, 30}}, Case{"right", Qt::RightButton, {0, 0}},
-                          Case{"middle", Qt::MiddleButton, {0, 0}}}) {
+             Case{"middle", Qt::MiddleButton, {0, 0}}}) {
         SCOPED_TRACE(c.name);
         FramelessWidget frame;
         frame.move(200, 200);
@@ -162,7 +166,8 @@ TEST(FramelessWidgetLook, OnlyTheLeftButtonDrags)
     }
 }
 
-struct AboutFixture : ::testing::Test {
+struct AboutFixture : ::testing::Test
+{
     AboutFixture()
         : about(new WeldAbout(&screen))
     {
@@ -170,10 +175,7 @@ struct AboutFixture : ::testing::Test {
     }
 
     FramelessWidget* frame() const { return screen.findChild<FramelessWidget*>(); }
-    QString version() const
-    {
-        return about->findChild<QLabel*>(QStringLiteral("lbl_version_information"))->text();
-    }
+    QString version() const { return about->findChild<QLabel*>(QStringLiteral("lbl_version_information"))->text(); }
 
     QWidget screen;
     WeldAbout* about;
@@ -208,7 +210,8 @@ TEST_F(AboutFixture, CloseButtonHidesTheWholeWindow)
 
 TEST_F(AboutFixture, UpdateDataShowsUtf8TextUpToTheFirstZeroByte)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         std::string text;
         QString shown;

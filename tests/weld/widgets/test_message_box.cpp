@@ -36,7 +36,8 @@ public:
     bool isEmpty() const override { return false; }
 };
 
-struct StyleSheetScope {
+struct StyleSheetScope
+{
     explicit StyleSheetScope(const QString& sheet) { qApp->setStyleSheet(sheet); }
     ~StyleSheetScope() { qApp->setStyleSheet(QString()); }
 };
@@ -70,17 +71,29 @@ QDialogButtonBox* buttonBoxOf(MessageBox& box)
 
 TEST(MessageBoxButtons, StandardButtonsGetTheBoxsOwnTranslatedTexts)
 {
-    struct Case {
+    struct Case
+    {
         QMessageBox::StandardButton button;
         const char* text;
     };
     const Case cases[] = {
-        {QMessageBox::Ok, "Ok"},         {QMessageBox::Save, "Save"},         {QMessageBox::SaveAll, "SaveAll"},
-        {QMessageBox::Open, "Open"},     {QMessageBox::Yes, "Yes"},           {QMessageBox::YesToAll, "YesToAll"},
-        {QMessageBox::No, "No"},         {QMessageBox::NoToAll, "NoToAll"},   {QMessageBox::Abort, "Abort"},
-        {QMessageBox::Retry, "Retry"},   {QMessageBox::Ignore, "Ignore"},     {QMessageBox::Close, "Close"},
-        {QMessageBox::Cancel, "Cancel"}, {QMessageBox::Discard, "Discard"},   {QMessageBox::Help, "Help"},
-        {QMessageBox::Apply, "Apply"},   {QMessageBox::Reset, "Reset"},
+        {QMessageBox::Ok, "Ok"},
+        {QMessageBox::Save, "Save"},
+        {QMessageBox::SaveAll, "SaveAll"},
+        {QMessageBox::Open, "Open"},
+        {QMessageBox::Yes, "Yes"},
+        {QMessageBox::YesToAll, "YesToAll"},
+        {QMessageBox::No, "No"},
+        {QMessageBox::NoToAll, "NoToAll"},
+        {QMessageBox::Abort, "Abort"},
+        {QMessageBox::Retry, "Retry"},
+        {QMessageBox::Ignore, "Ignore"},
+        {QMessageBox::Close, "Close"},
+        {QMessageBox::Cancel, "Cancel"},
+        {QMessageBox::Discard, "Discard"},
+        {QMessageBox::Help, "Help"},
+        {QMessageBox::Apply, "Apply"},
+        {QMessageBox::Reset, "Reset"},
         {QMessageBox::RestoreDefaults, "RestoreDefaults"},
     };
     QMessageBox::StandardButtons all;
@@ -159,7 +172,8 @@ TEST(MessageBoxButtons, BoxWithoutButtonsGetsAnOkButtonWhenShown)
 
 TEST(MessageBoxEnding, ClickedButtonEndsTheBoxWithItsValue)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         bool standard;
         int result;
@@ -212,7 +226,8 @@ TEST(MessageBoxEnding, OpenConnectsTheReceiverToFinished)
     receiver.stop();
 }
 
-struct LogCapture {
+struct LogCapture
+{
     LogCapture()
     {
         messages().clear();
@@ -230,10 +245,11 @@ struct LogCapture {
     QtMessageHandler previous;
 };
 
-using Helper = QMessageBox::StandardButton (*)(QWidget*, const QString&, const QString&,
-                                                 QMessageBox::StandardButtons, QMessageBox::StandardButton);
+using Helper = QMessageBox::StandardButton (*)(
+    QWidget*, const QString&, const QString&, QMessageBox::StandardButtons, QMessageBox::StandardButton);
 
-struct HelperCase {
+struct HelperCase
+{
     const char* name;
     Helper helper;
     int iconHeight;
@@ -269,7 +285,7 @@ TEST(MessageBoxHelpers, StandardButtonAnswerTitleTextIconAndLogLine)
         });
         LogCapture log;
         const auto answer = c.helper(nullptr, QStringLiteral("Title"), QStringLiteral("Body text"),
-                                     QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
         EXPECT_EQ(answer, QMessageBox::No);
         EXPECT_EQ(seenTitle, QStringLiteral("Title"));
         EXPECT_EQ(seenText, QStringLiteral("Body text"));
@@ -290,10 +306,11 @@ TEST(MessageBoxHelpers, OwnButtonAnswer)
 {
     for (const HelperCase& c : kHelpers) {
         SCOPED_TRACE(c.name);
-        whenBoxShows([](MessageBox* box) { box->addButton(QStringLiteral("Later"), QMessageBox::ActionRole)->click(); });
+        whenBoxShows(
+            [](MessageBox* box) { box->addButton(QStringLiteral("Later"), QMessageBox::ActionRole)->click(); });
         LogCapture quiet;
         EXPECT_EQ(int(c.helper(nullptr, QStringLiteral("t"), QStringLiteral("x"), QMessageBox::Ok, QMessageBox::Ok)),
-                  c.ownButtonAnswer);
+            c.ownButtonAnswer);
     }
 }
 
@@ -302,22 +319,25 @@ TEST(MessageBoxHelpers, ParentDestroyedWhileWaitingEndsTheWait)
     auto* parent = new QWidget;
     whenBoxShows([parent](MessageBox*) { delete parent; });
     LogCapture quiet;
-    EXPECT_EQ(MessageBox::question(parent, QStringLiteral("t"), QStringLiteral("x"), QMessageBox::Ok,
-                                   QMessageBox::Ok),
-              QMessageBox::NoButton);
+    EXPECT_EQ(MessageBox::question(parent, QStringLiteral("t"), QStringLiteral("x"), QMessageBox::Ok, QMessageBox::Ok),
+        QMessageBox::NoButton);
 }
 
 TEST(MessageBoxLook, IconAreaSizeByIcon)
 {
-    struct Case {
+    struct Case
+    {
         int icon;
         bool shown;
         QSize size;
     };
     const Case cases[] = {
-        {MessageBox::NoIcon, false, {}},          {MessageBox::Information, true, {22, 22}},
-        {MessageBox::Warning, true, {22, 22}},    {MessageBox::Critical, true, {22, 22}},
-        {MessageBox::Question, true, {22, 22}},   {MessageBox::Shutdown, true, {22, 26}},
+        {MessageBox::NoIcon, false, {}},
+        {MessageBox::Information, true, {22, 22}},
+        {MessageBox::Warning, true, {22, 22}},
+        {MessageBox::Critical, true, {22, 22}},
+        {MessageBox::Question, true, {22, 22}},
+        {MessageBox::Shutdown, true, {22, 26}},
         {7, false, {}},
     };
     for (const Case& c : cases) {
@@ -333,7 +353,8 @@ TEST(MessageBoxLook, IconAreaSizeByIcon)
     }
 }
 
-struct SizingCase {
+struct SizingCase
+{
     const char* name;
     QString text;
     bool wraps;
@@ -351,7 +372,7 @@ TEST(MessageBoxLook, TextAreaFitsItsTextWithinTheLimits)
     const SizingCase cases[] = {
         {"short", QStringLiteral("Saved."), false, false},
         {"long single line", QString(300, QLatin1Char('w')).replace(QLatin1String("ww"), QLatin1String("w ")), true,
-         false},
+            false},
         {"many lines", manyLines.join(QLatin1Char('\n')), false, true},
     };
     for (const SizingCase& c : cases) {
@@ -365,8 +386,7 @@ TEST(MessageBoxLook, TextAreaFitsItsTextWithinTheLimits)
         EXPECT_GE(text->height(), 35);
         EXPECT_LE(text->height(), maxHeight);
         EXPECT_EQ(text->lineWrapMode() == QTextEdit::WidgetWidth, c.wraps);
-        EXPECT_EQ(text->verticalScrollBarPolicy(),
-                  c.scrolls ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+        EXPECT_EQ(text->verticalScrollBarPolicy(), c.scrolls ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
         if (c.wraps) {
             EXPECT_EQ(text->width(), maxWidth);
             QTextDocument reference;
@@ -387,7 +407,8 @@ TEST(MessageBoxLook, TextAreaFitsItsTextWithinTheLimits)
 
 TEST(MessageBoxLook, BorderAndTranslucencyOnlyWithAnApplicationStyleSheet)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         QString sheet;
         bool decorated;
@@ -417,7 +438,8 @@ TEST(MessageBoxLook, BorderAndTranslucencyOnlyWithAnApplicationStyleSheet)
 
 TEST(MessageBoxLook, DraggingWithTheLeftButtonMovesTheBox)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         Qt::MouseButton button;
         QPoint moved;

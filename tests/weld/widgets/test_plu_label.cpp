@@ -15,7 +15,8 @@ const QColor kLeftLine(255, 129, 0);
 const QColor kBand(255, 234, 210);
 const QColor kDot(255, 129, 0);
 
-struct LabelFixture : ::testing::Test {
+struct LabelFixture : ::testing::Test
+{
     LabelFixture()
     {
         QFont font = label.font();
@@ -78,7 +79,8 @@ TEST_F(LabelFixture, DefaultShapePaintsOnlyTextFiveFromTheLeft)
     EXPECT_LE(firstInkColumn(image), 7);
 }
 
-struct MarkerCase {
+struct MarkerCase
+{
     const char* name;
     PluLabel::PluLabelShape shape;
     std::function<int(int fh)> textOffset;
@@ -90,14 +92,14 @@ struct MarkerCase {
 TEST_F(LabelFixture, EachMarkerPaintsItsShapeAndMovesTheTextRightOfIt)
 {
     const MarkerCase cases[] = {
-        {"corner triangle", PluLabel::PluLabelShape_Triangle_Left_Top,
-         [](int fh) { return int(fh * 0.42) + 5; }, [](int, QSize) { return QPoint(1, 1); }, kTriangle},
+        {"corner triangle", PluLabel::PluLabelShape_Triangle_Left_Top, [](int fh) { return int(fh * 0.42) + 5; },
+            [](int, QSize) { return QPoint(1, 1); }, kTriangle},
         {"bar", PluLabel::PluLabelShape_Left_Line_Right_Triangle, [](int fh) { return int(fh * 0.23) + 5; },
-         [](int fh, QSize s) { return QPoint(int(fh * 0.23) - 1, s.height() - 2); }, kLeftLine},
+            [](int fh, QSize s) { return QPoint(int(fh * 0.23) - 1, s.height() - 2); }, kLeftLine},
         {"arrow band", PluLabel::PluLabelShape_Left_Line_Right_Triangle, [](int fh) { return int(fh * 0.23) + 5; },
-         [](int fh, QSize s) { return QPoint(s.width() - int(fh * 0.42) - 3, 2); }, kBand},
+            [](int fh, QSize s) { return QPoint(s.width() - int(fh * 0.42) - 3, 2); }, kBand},
         {"dot", PluLabel::PluLabelShape_Left_Point, [](int) { return 15; },
-         [](int, QSize s) { return QPoint(7, s.height() / 2); }, kDot},
+            [](int, QSize s) { return QPoint(7, s.height() / 2); }, kDot},
     };
     const int glyphBearing = bearing();
     for (const MarkerCase& c : cases) {
@@ -159,7 +161,8 @@ TEST_F(LabelFixture, ColourPropertiesRepaintTheirMarker)
 
 TEST_F(LabelFixture, EveryWriterEmitsItsOwnSignal)
 {
-    struct Case {
+    struct Case
+    {
         const char* property;
         QVariant value;
         const char* signal;

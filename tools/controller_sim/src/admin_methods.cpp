@@ -61,14 +61,15 @@ json robotState(const SimulatedRobot& r, bool listed)
         {"sensor_bias", r.sensorBias()},
         {"freedrive", r.freedrive()},
         {"io",
-         {{"standard_digital_inputs", digitalList(r, Bank::StandardDigitalInput, SimulatedRobot::kStandardDigital)},
-          {"standard_digital_outputs", digitalList(r, Bank::StandardDigitalOutput, SimulatedRobot::kStandardDigital)},
-          {"standard_analog_inputs", analogList(r, AnalogBank::StandardInput, SimulatedRobot::kStandardAnalog)},
-          {"standard_analog_outputs", analogList(r, AnalogBank::StandardOutput, SimulatedRobot::kStandardAnalog)},
-          {"tool_digital_inputs", digitalList(r, Bank::ToolDigitalInput, SimulatedRobot::kToolDigital)},
-          {"tool_digital_outputs", digitalList(r, Bank::ToolDigitalOutput, SimulatedRobot::kToolDigital)},
-          {"tool_analog_inputs", analogList(r, AnalogBank::ToolInput, SimulatedRobot::kToolAnalog)},
-          {"tool_voltage", r.toolVoltage()}}},
+            {{"standard_digital_inputs", digitalList(r, Bank::StandardDigitalInput, SimulatedRobot::kStandardDigital)},
+                {"standard_digital_outputs",
+                    digitalList(r, Bank::StandardDigitalOutput, SimulatedRobot::kStandardDigital)},
+                {"standard_analog_inputs", analogList(r, AnalogBank::StandardInput, SimulatedRobot::kStandardAnalog)},
+                {"standard_analog_outputs", analogList(r, AnalogBank::StandardOutput, SimulatedRobot::kStandardAnalog)},
+                {"tool_digital_inputs", digitalList(r, Bank::ToolDigitalInput, SimulatedRobot::kToolDigital)},
+                {"tool_digital_outputs", digitalList(r, Bank::ToolDigitalOutput, SimulatedRobot::kToolDigital)},
+                {"tool_analog_inputs", analogList(r, AnalogBank::ToolInput, SimulatedRobot::kToolAnalog)},
+                {"tool_voltage", r.toolVoltage()}}},
     };
 }
 
@@ -82,112 +83,108 @@ std::string isoTime(std::chrono::system_clock::time_point at)
     return text;
 }
 
-}  // namespace
+} // namespace
 
 void AdminMethods::registerAll(jsonrpccxx::JsonRpc2Server& s, SimulatedController& c)
 {
     SimulatedRobot& r = c.robot();
 
     s.Add("getState", methodHandle([&c, &r]() {
-              SessionTable& sessions = c.sessions();
-              return json{{"runtime_status", c.runtimeStatus()},
-                          {"server_version", c.serverVersion()},
-                          {"response_delay_ms", c.responseDelayMs()},
-                          {"robot", robotState(r, c.robotListed())},
-                          {"sessions",
-                           {{"active", sessions.sessions()},
-                            {"accepted_logins", sessions.acceptedLogins()},
-                            {"refused_logins", sessions.refusedLogins()}}},
-                          {"text_port_connections", c.textPort().connections()}};
-          }));
+        SessionTable& sessions = c.sessions();
+        return json{{"runtime_status", c.runtimeStatus()}, {"server_version", c.serverVersion()},
+            {"response_delay_ms", c.responseDelayMs()}, {"robot", robotState(r, c.robotListed())},
+            {"sessions",
+                {{"active", sessions.sessions()}, {"accepted_logins", sessions.acceptedLogins()},
+                    {"refused_logins", sessions.refusedLogins()}}},
+            {"text_port_connections", c.textPort().connections()}};
+    }));
 
     s.Add("setRuntimeStatus", methodHandle([&c](int status) {
-              c.setRuntimeStatus(status);
-              return static_cast<int>(Success);
-          }));
+        c.setRuntimeStatus(status);
+        return static_cast<int>(Success);
+    }));
     s.Add("setRobotListed", methodHandle([&c](bool listed) {
-              c.setRobotListed(listed);
-              return static_cast<int>(Success);
-          }));
+        c.setRobotListed(listed);
+        return static_cast<int>(Success);
+    }));
     s.Add("setServerVersion", methodHandle([&c](std::string version) {
-              c.setServerVersion(version);
-              return static_cast<int>(Success);
-          }));
+        c.setServerVersion(version);
+        return static_cast<int>(Success);
+    }));
     s.Add("setResponseDelay", methodHandle([&c](int ms) {
-              if (ms < 0 || ms > kMaxResponseDelayMs)
-                  return static_cast<int>(InvalidParameter);
-              c.setResponseDelayMs(ms);
-              return static_cast<int>(Success);
-          }));
+        if (ms < 0 || ms > kMaxResponseDelayMs)
+            return static_cast<int>(InvalidParameter);
+        c.setResponseDelayMs(ms);
+        return static_cast<int>(Success);
+    }));
 
     // Inputs come from the outside world, so only the admin port sets them.
     s.Add("setStandardDigitalInput", methodHandle([&r](int index, bool value) {
-              return codeOf(r.setDigital(Bank::StandardDigitalInput, index, value));
-          }));
+        return codeOf(r.setDigital(Bank::StandardDigitalInput, index, value));
+    }));
     s.Add("setToolDigitalInput", methodHandle([&r](int index, bool value) {
-              return codeOf(r.setDigital(Bank::ToolDigitalInput, index, value));
-          }));
+        return codeOf(r.setDigital(Bank::ToolDigitalInput, index, value));
+    }));
     s.Add("setStandardAnalogInput", methodHandle([&r](int index, double value) {
-              return codeOf(r.setAnalog(AnalogBank::StandardInput, index, value));
-          }));
+        return codeOf(r.setAnalog(AnalogBank::StandardInput, index, value));
+    }));
     s.Add("setToolAnalogInput", methodHandle([&r](int index, double value) {
-              return codeOf(r.setAnalog(AnalogBank::ToolInput, index, value));
-          }));
+        return codeOf(r.setAnalog(AnalogBank::ToolInput, index, value));
+    }));
 
     s.Add("moveJoints", methodHandle([&r](Values joints, double speed) {
-              std::string why;
-              if (!r.moveJoints(joints, speed, why))
-                  fail(InvalidParameter, why);
-              return static_cast<int>(Success);
-          }));
+        std::string why;
+        if (!r.moveJoints(joints, speed, why))
+            fail(InvalidParameter, why);
+        return static_cast<int>(Success);
+    }));
     s.Add("moveToPose", methodHandle([&r](Values pose, double speed) {
-              std::string why;
-              if (!r.moveToPose(pose, speed, why))
-                  fail(InvalidParameter, why);
-              return static_cast<int>(Success);
-          }));
+        std::string why;
+        if (!r.moveToPose(pose, speed, why))
+            fail(InvalidParameter, why);
+        return static_cast<int>(Success);
+    }));
     s.Add("setJointPositions", methodHandle([&r](Values joints) {
-              std::string why;
-              if (!r.setJoints(joints, why))
-                  fail(InvalidParameter, why);
-              return static_cast<int>(Success);
-          }));
+        std::string why;
+        if (!r.setJoints(joints, why))
+            fail(InvalidParameter, why);
+        return static_cast<int>(Success);
+    }));
     s.Add("stopMotion", methodHandle([&r]() {
-              r.stop();
-              return static_cast<int>(Success);
-          }));
+        r.stop();
+        return static_cast<int>(Success);
+    }));
 
     s.Add("setToolLoad", methodHandle([&r](double mass, Values com) {
-              if (!std::isfinite(mass) || mass < 0.0 || com.size() != 3)
-                  return static_cast<int>(InvalidParameter);
-              r.setToolLoad({mass, {com[0], com[1], com[2]}});
-              return static_cast<int>(Success);
-          }));
+        if (!std::isfinite(mass) || mass < 0.0 || com.size() != 3)
+            return static_cast<int>(InvalidParameter);
+        r.setToolLoad({mass, {com[0], com[1], com[2]}});
+        return static_cast<int>(Success);
+    }));
     s.Add("setSensorBias", methodHandle([&r](Values bias) { return codeOf(r.setSensorBias(bias)); }));
 
     s.Add("getTextCommands", methodHandle([&c]() {
-              json words = json::array();
-              for (const auto& w : c.textPort().words())
-                  words.push_back({{"word", w.word}, {"time", isoTime(w.at)}});
-              return words;
-          }));
+        json words = json::array();
+        for (const auto& w : c.textPort().words())
+            words.push_back({{"word", w.word}, {"time", isoTime(w.at)}});
+        return words;
+    }));
     s.Add("clearTextCommands", methodHandle([&c]() {
-              c.textPort().clear();
-              return static_cast<int>(Success);
-          }));
+        c.textPort().clear();
+        return static_cast<int>(Success);
+    }));
 
     s.Add("getModbus", methodHandle([&c]() { return c.modbus().describe(); }));
-    s.Add("setWelder", methodHandle([&c](std::string device, json settings) {
-              return c.modbus().setWelder(device, settings);
-          }));
+    s.Add("setWelder",
+        methodHandle([&c](std::string device, json settings) { return c.modbus().setWelder(device, settings); }));
     s.Add("clearModbusCommands", methodHandle([&c]() {
-              c.modbus().clearCommandLog();
-              return static_cast<int>(Success);
-          }));
+        c.modbus().clearCommandLog();
+        return static_cast<int>(Success);
+    }));
     s.Add("clearModbus", methodHandle([&c]() {
-              c.modbus().clear();
-              return static_cast<int>(Success);
-          }));
+        c.modbus().clear();
+        return static_cast<int>(Success);
+    }));
 }
 
-}  // namespace controller_sim
+} // namespace controller_sim

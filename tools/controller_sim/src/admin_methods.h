@@ -17,4 +17,4 @@ public:
     static void registerAll(jsonrpccxx::JsonRpc2Server& server, SimulatedController& controller);
 };
 
-}  // namespace controller_sim
+} // namespace controller_sim

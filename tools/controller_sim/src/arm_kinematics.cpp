@@ -15,7 +15,7 @@ constexpr std::array<double, 6> kA = {0.0, -0.425, -0.3922, 0.0, 0.0, 0.0};
 constexpr std::array<double, 6> kD = {0.1625, 0.0, 0.0, 0.1333, 0.0997, 0.0996};
 constexpr std::array<double, 6> kAlpha = {kPi / 2, 0.0, 0.0, kPi / 2, -kPi / 2, 0.0};
 
-using Matrix4 = std::array<double, 16>;  // row by row
+using Matrix4 = std::array<double, 16>; // row by row
 
 Matrix4 identity()
 {
@@ -44,10 +44,8 @@ Matrix4 matrixOf(const std::vector<double>& pose)
     const double cx = std::cos(pose[3]), sx = std::sin(pose[3]);
     const double cy = std::cos(pose[4]), sy = std::sin(pose[4]);
     const double cz = std::cos(pose[5]), sz = std::sin(pose[5]);
-    return {cz * cy, cz * sy * sx - sz * cx, cz * sy * cx + sz * sx, pose[0],
-            sz * cy, sz * sy * sx + cz * cx, sz * sy * cx - cz * sx, pose[1],
-            -sy,     cy * sx,                cy * cx,                pose[2],
-            0,       0,                      0,                      1};
+    return {cz * cy, cz * sy * sx - sz * cx, cz * sy * cx + sz * sx, pose[0], sz * cy, sz * sy * sx + cz * cx,
+        sz * sy * cx - cz * sx, pose[1], -sy, cy * sx, cy * cx, pose[2], 0, 0, 0, 1};
 }
 
 std::vector<double> poseOf(const Matrix4& m)
@@ -76,8 +74,7 @@ std::array<double, 3> rotationVector(const Matrix4& m)
     if (kPi - angle < 1e-6) {
         // Half a turn: the axis comes from the symmetric part.
         std::array<double, 3> axis = {std::sqrt(std::max(0.0, (m[0] + 1) / 2)),
-                                      std::sqrt(std::max(0.0, (m[5] + 1) / 2)),
-                                      std::sqrt(std::max(0.0, (m[10] + 1) / 2))};
+            std::sqrt(std::max(0.0, (m[5] + 1) / 2)), std::sqrt(std::max(0.0, (m[10] + 1) / 2))};
         if (axis[0] > 1e-6) {
             axis[1] = std::copysign(axis[1], m[1] + m[4]);
             axis[2] = std::copysign(axis[2], m[2] + m[8]);
@@ -92,7 +89,7 @@ std::array<double, 3> rotationVector(const Matrix4& m)
 
 struct Chain
 {
-    std::array<Matrix4, 7> frames;  // base, after joint 1 ... after joint 6
+    std::array<Matrix4, 7> frames; // base, after joint 1 ... after joint 6
     Matrix4 tcp;
 };
 
@@ -111,7 +108,7 @@ double wrapNear(double angle, double reference)
     return reference + std::remainder(angle - reference, 2 * kPi);
 }
 
-}  // namespace
+} // namespace
 
 ArmKinematics::Pose ArmKinematics::forward(const Joints& joints, const Pose& tcpOffset) const
 {
@@ -124,8 +121,8 @@ std::array<double, 9> ArmKinematics::flangeRotation(const Joints& joints) const
     return {m[0], m[1], m[2], m[4], m[5], m[6], m[8], m[9], m[10]};
 }
 
-std::optional<ArmKinematics::Joints> ArmKinematics::inverse(const Joints& reference, const Pose& pose,
-                                                           const Pose& tcpOffset) const
+std::optional<ArmKinematics::Joints> ArmKinematics::inverse(
+    const Joints& reference, const Pose& pose, const Pose& tcpOffset) const
 {
     const Matrix4 target = matrixOf(pose);
     const Matrix4 offset = matrixOf(tcpOffset);
@@ -134,8 +131,8 @@ std::optional<ArmKinematics::Joints> ArmKinematics::inverse(const Joints& refere
     std::vector<Joints> seeds = {reference};
     for (double shoulder : {-1.0, 1.0})
         for (double elbow : {-1.5, 1.5})
-            seeds.push_back({reference[0], reference[1] + shoulder * 0.5, elbow, reference[3], kPi / 2 * shoulder,
-                             reference[5]});
+            seeds.push_back(
+                {reference[0], reference[1] + shoulder * 0.5, elbow, reference[3], kPi / 2 * shoulder, reference[5]});
     for (Joints q : seeds) {
         for (int iteration = 0; iteration < 300; ++iteration) {
             const Chain c = chainOf(q, offset);
@@ -196,4 +193,4 @@ std::optional<ArmKinematics::Joints> ArmKinematics::inverse(const Joints& refere
     return std::nullopt;
 }
 
-}  // namespace controller_sim
+} // namespace controller_sim

@@ -28,4 +28,4 @@ public:
     std::array<double, 9> flangeRotation(const Joints& joints) const;
 };
 
-}  // namespace controller_sim
+} // namespace controller_sim

@@ -21,13 +21,16 @@ json toJson(lua_State* L, int index, int depth = 0)
 {
     index = lua_absindex(L, index);
     switch (lua_type(L, index)) {
-    case LUA_TBOOLEAN: return lua_toboolean(L, index) != 0;
+    case LUA_TBOOLEAN:
+        return lua_toboolean(L, index) != 0;
     case LUA_TNUMBER:
         if (lua_isinteger(L, index))
             return lua_tointeger(L, index);
         return lua_tonumber(L, index);
-    case LUA_TSTRING: return lua_tostring(L, index);
-    case LUA_TNIL: return nullptr;
+    case LUA_TSTRING:
+        return lua_tostring(L, index);
+    case LUA_TNIL:
+        return nullptr;
     case LUA_TTABLE: {
         if (depth > 16)
             LuaArgs::fail("device call: the argument nests too deep");
@@ -40,7 +43,8 @@ json toJson(lua_State* L, int index, int depth = 0)
         }
         return list;
     }
-    default: LuaArgs::fail("device call: a %s cannot be sent", luaL_typename(L, index));
+    default:
+        LuaArgs::fail("device call: a %s cannot be sent", luaL_typename(L, index));
     }
 }
 
@@ -102,7 +106,8 @@ int callMethod(lua_State* L)
     try {
         result = proxy.call(method, params);
     } catch (const JsonRpcProxy::Failure& failure) {
-        run.record(L, "device", call + " failed: " + failure.what(), {{"method", method}, {"params", params}, {"failed", true}});
+        run.record(L, "device", call + " failed: " + failure.what(),
+            {{"method", method}, {"params", params}, {"failed", true}});
         LuaArgs::fail("%s: %s", method.c_str(), failure.what());
     }
     const bool query = method.rfind("get", 0) == 0;
@@ -110,7 +115,7 @@ int callMethod(lua_State* L)
         run.setArcOn(params[0].get<int>() == 1);
     if (!query) {
         run.record(L, "device", call + meaning(method, params) + " -> " + result.dump(),
-                   {{"method", method}, {"params", params}, {"result", result}});
+            {{"method", method}, {"params", params}, {"result", result}});
         run.welder().deviceCalled(run.now());
     }
     push(L, result);
@@ -146,7 +151,7 @@ int makeProxy(lua_State* L)
     return 1;
 }
 
-}  // namespace
+} // namespace
 
 void DeviceProxyBuiltins::install(lua_State* L)
 {
@@ -163,4 +168,4 @@ void DeviceProxyBuiltins::install(lua_State* L)
     lua_pop(L, 1);
 }
 
-}  // namespace controller_sim
+} // namespace controller_sim

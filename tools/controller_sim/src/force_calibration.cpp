@@ -13,9 +13,8 @@ std::array<double, 9> rotationOf(const std::vector<double>& pose)
     const double cx = std::cos(pose[3]), sx = std::sin(pose[3]);
     const double cy = std::cos(pose[4]), sy = std::sin(pose[4]);
     const double cz = std::cos(pose[5]), sz = std::sin(pose[5]);
-    return {cz * cy, cz * sy * sx - sz * cx, cz * sy * cx + sz * sx,
-            sz * cy, sz * sy * sx + cz * cx, sz * sy * cx - cz * sx,
-            -sy,     cy * sx,                cy * cx};
+    return {cz * cy, cz * sy * sx - sz * cx, cz * sy * cx + sz * sx, sz * cy, sz * sy * sx + cz * cx,
+        sz * sy * cx - cz * sx, -sy, cy * sx, cy * cx};
 }
 
 // Gravity of one kilogram in the sensor frame: R^T (0, 0, -g).
@@ -25,24 +24,23 @@ std::array<double, 3> unitGravityInSensor(const std::array<double, 9>& r)
     return {-g * r[6], -g * r[7], -g * r[8]};
 }
 
-}  // namespace
+} // namespace
 
-std::vector<double> ForceCalibration::reading(const Load& load, const std::array<double, 9>& rotation,
-                                              const std::vector<double>& bias)
+std::vector<double> ForceCalibration::reading(
+    const Load& load, const std::array<double, 9>& rotation, const std::vector<double>& bias)
 {
     const std::array<double, 3> g = unitGravityInSensor(rotation);
     const double f[3] = {load.mass * g[0], load.mass * g[1], load.mass * g[2]};
     const auto& c = load.com;
-    std::vector<double> out = {f[0], f[1], f[2], c[1] * f[2] - c[2] * f[1], c[2] * f[0] - c[0] * f[2],
-                               c[0] * f[1] - c[1] * f[0]};
+    std::vector<double> out
+        = {f[0], f[1], f[2], c[1] * f[2] - c[2] * f[1], c[2] * f[0] - c[0] * f[2], c[0] * f[1] - c[1] * f[0]};
     for (size_t i = 0; i < 6 && i < bias.size(); ++i)
         out[i] += bias[i];
     return out;
 }
 
 std::optional<ForceCalibration::Result> ForceCalibration::calibrate(
-    const std::vector<std::vector<double>>& readings, const std::vector<std::vector<double>>& poses,
-    std::string& why)
+    const std::vector<std::vector<double>>& readings, const std::vector<std::vector<double>>& poses, std::string& why)
 {
     if (readings.size() < 3 || readings.size() != poses.size()) {
         why = "three readings and three poses are needed";
@@ -104,4 +102,4 @@ std::optional<ForceCalibration::Result> ForceCalibration::calibrate(
     return result;
 }
 
-}  // namespace controller_sim
+} // namespace controller_sim

@@ -34,9 +34,9 @@ int setStandardDigitalOutput(lua_State* L)
     if (role == "arc" || role == "laser")
         run.setArcOn(on);
     run.record(L, "output",
-               (role.empty() ? std::string() : role + (on ? " on" : " off") + " (") + "digital output " + std::to_string(p)
-                   + (on ? " on" : " off") + (role.empty() ? "" : ")"),
-               {{"port", p}, {"value", on}, {"role", role}});
+        (role.empty() ? std::string() : role + (on ? " on" : " off") + " (") + "digital output " + std::to_string(p)
+            + (on ? " on" : " off") + (role.empty() ? "" : ")"),
+        {{"port", p}, {"value", on}, {"role", role}});
     run.welder().outputSwitched(p, on, run.now());
     return 0;
 }
@@ -53,9 +53,9 @@ int setStandardAnalogOutput(lua_State* L)
         return 0;
     const std::string role = run.welder().wiring().analogRole(p);
     run.record(L, "output",
-               (role.empty() ? std::string() : role + " ") + "analog output " + std::to_string(p) + " = "
-                   + LuaArgs::format(value),
-               {{"analog_port", p}, {"value", value}, {"role", role}});
+        (role.empty() ? std::string() : role + " ") + "analog output " + std::to_string(p) + " = "
+            + LuaArgs::format(value),
+        {{"analog_port", p}, {"value", value}, {"role", role}});
     return 0;
 }
 
@@ -91,20 +91,19 @@ int getStandardAnalogOutput(lua_State* L)
     return 1;
 }
 
-}  // namespace
+} // namespace
 
 void IoBuiltins::install(lua_State* L)
 {
     const luaL_Reg functions[] = {{"setStandardDigitalOutput", LuaGuard::wrap<setStandardDigitalOutput>},
-                                  {"setStandardAnalogOutput", LuaGuard::wrap<setStandardAnalogOutput>},
-                                  {"getStandardDigitalInput", LuaGuard::wrap<getStandardDigitalInput>},
-                                  {"getStandardDigitalOutput", LuaGuard::wrap<getStandardDigitalOutput>},
-                                  {"getStandardAnalogInput", LuaGuard::wrap<getStandardAnalogInput>},
-                                  {"getStandardAnalogOutput", LuaGuard::wrap<getStandardAnalogOutput>},
-                                  {nullptr, nullptr}};
+        {"setStandardAnalogOutput", LuaGuard::wrap<setStandardAnalogOutput>},
+        {"getStandardDigitalInput", LuaGuard::wrap<getStandardDigitalInput>},
+        {"getStandardDigitalOutput", LuaGuard::wrap<getStandardDigitalOutput>},
+        {"getStandardAnalogInput", LuaGuard::wrap<getStandardAnalogInput>},
+        {"getStandardAnalogOutput", LuaGuard::wrap<getStandardAnalogOutput>}, {nullptr, nullptr}};
     lua_pushglobaltable(L);
     luaL_setfuncs(L, functions, 0);
     lua_pop(L, 1);
 }
 
-}  // namespace controller_sim
+} // namespace controller_sim

@@ -14,4 +14,4 @@ public:
     static void install(lua_State* L);
 };
 
-}  // namespace controller_sim
+} // namespace controller_sim

@@ -40,4 +40,4 @@ private:
     int nextId_ = 1;
 };
 
-}  // namespace controller_sim
+} // namespace controller_sim

@@ -45,8 +45,8 @@ std::optional<std::vector<double>> solveLinear(std::vector<double> a, std::vecto
     return x;
 }
 
-std::optional<std::vector<double>> solveLeastSquares(const std::vector<double>& a, const std::vector<double>& b,
-                                                     int columns)
+std::optional<std::vector<double>> solveLeastSquares(
+    const std::vector<double>& a, const std::vector<double>& b, int columns)
 {
     const size_t n = static_cast<size_t>(columns);
     const size_t m = b.size();
@@ -63,4 +63,4 @@ std::optional<std::vector<double>> solveLeastSquares(const std::vector<double>& 
     return solveLinear(std::move(ata), std::move(atb));
 }
 
-}  // namespace controller_sim
+} // namespace controller_sim

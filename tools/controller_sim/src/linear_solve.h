@@ -11,7 +11,7 @@ std::optional<std::vector<double>> solveLinear(std::vector<double> a, std::vecto
 
 // Least-squares solution of the m x n system a x = b (m >= n) through the
 // normal equations; nothing when the columns of a are dependent.
-std::optional<std::vector<double>> solveLeastSquares(const std::vector<double>& a, const std::vector<double>& b,
-                                                     int columns);
+std::optional<std::vector<double>> solveLeastSquares(
+    const std::vector<double>& a, const std::vector<double>& b, int columns);
 
-}  // namespace controller_sim
+} // namespace controller_sim

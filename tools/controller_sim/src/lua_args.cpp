@@ -122,4 +122,4 @@ void LuaArgs::pushList(lua_State* L, const std::vector<double>& values)
     }
 }
 
-}  // namespace controller_sim
+} // namespace controller_sim

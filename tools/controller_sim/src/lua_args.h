@@ -21,8 +21,8 @@ public:
 
     static double number(lua_State* L, int index, const char* builtin, const char* what);
     // A number that is at least `minimum` (`strictly` above it when asked).
-    static double atLeast(lua_State* L, int index, const char* builtin, const char* what, double minimum,
-                          bool strictly = false);
+    static double atLeast(
+        lua_State* L, int index, const char* builtin, const char* what, double minimum, bool strictly = false);
     static long long integer(lua_State* L, int index, const char* builtin, const char* what);
     static bool flag(lua_State* L, int index, const char* builtin, const char* what);
     static std::string text(lua_State* L, int index, const char* builtin, const char* what);
@@ -36,4 +36,4 @@ public:
     static void pushList(lua_State* L, const std::vector<double>& values);
 };
 
-}  // namespace controller_sim
+} // namespace controller_sim

@@ -15,8 +15,7 @@ struct ScriptError : std::runtime_error
 
 // abort() called by the script.
 struct ScriptAbort
-{
-};
+{ };
 
 // The built-ins are C++: Lua's errors and yields unwind with longjmp, which
 // would skip the destructors of a C++ frame. So a built-in throws
@@ -62,4 +61,4 @@ private:
     static int raiseAbort(lua_State* L);
 };
 
-}  // namespace controller_sim
+} // namespace controller_sim

@@ -20,4 +20,4 @@ jsonrpccxx::MethodHandle methodHandle(F f)
     throw jsonrpccxx::JsonRpcException(code, message);
 }
 
-}  // namespace controller_sim
+} // namespace controller_sim

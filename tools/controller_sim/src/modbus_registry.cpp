@@ -1,6 +1,5 @@
 #include "modbus_registry.h"
 
-
 #include "velk_sdk/velk_exception.h"
 
 namespace controller_sim {
@@ -41,18 +40,18 @@ bool validDeviceKey(const std::string& device)
     return true;
 }
 
-}  // namespace
+} // namespace
 
 SimulatedWelder& ModbusRegistry::welder(const std::string& device)
 {
     return welders_[device];
 }
 
-int ModbusRegistry::addSignal(const std::string& device, int slave, int address, int type, const std::string& name,
-                              bool flag)
+int ModbusRegistry::addSignal(
+    const std::string& device, int slave, int address, int type, const std::string& name, bool flag)
 {
-    if (!validDeviceKey(device) || slave < 0 || slave > 247 || address < 0 || address > 65535 || type < 0
-        || type > 3 || name.empty() || flag)
+    if (!validDeviceKey(device) || slave < 0 || slave > 247 || address < 0 || address > 65535 || type < 0 || type > 3
+        || name.empty() || flag)
         return InvalidParameter;
     std::lock_guard<std::mutex> lock(mutex_);
     if (signals_.count(name))
@@ -113,7 +112,7 @@ int ModbusRegistry::setOutputSignal(const std::string& name, int value)
         welder(s.device).setHoldingRegister(s.address, static_cast<uint16_t>(value & 0xFFFF));
         return Success;
     }
-    return InvalidParameter;  // inputs are read only
+    return InvalidParameter; // inputs are read only
 }
 
 int ModbusRegistry::setUpdateFrequency(const std::string& name, int frequency)
@@ -147,23 +146,27 @@ int ModbusRegistry::valueOf(const Signal& s) const
     const SimulatedWelder none;
     const SimulatedWelder& w = device == welders_.end() ? none : device->second;
     switch (s.type) {
-    case 0: return w.discreteInput(s.address) ? 1 : 0;
-    case 1: return w.coil(s.address) ? 1 : 0;
-    case 2: return static_cast<int16_t>(w.inputRegister(s.address));
-    default: return static_cast<int16_t>(w.holdingRegister(s.address));
+    case 0:
+        return w.discreteInput(s.address) ? 1 : 0;
+    case 1:
+        return w.coil(s.address) ? 1 : 0;
+    case 2:
+        return static_cast<int16_t>(w.inputRegister(s.address));
+    default:
+        return static_cast<int16_t>(w.holdingRegister(s.address));
     }
 }
 
-int ModbusRegistry::sendCustomCommand(const std::string& device, int slave, int function,
-                                      const std::vector<uint8_t>& data)
+int ModbusRegistry::sendCustomCommand(
+    const std::string& device, int slave, int function, const std::vector<uint8_t>& data)
 {
     int result = Success;
     std::lock_guard<std::mutex> lock(mutex_);
     if (!validDeviceKey(device) || slave < 0 || slave > 247) {
         result = InvalidParameter;
-    } else if (function == 6 && data.size() == 4) {  // write single register
+    } else if (function == 6 && data.size() == 4) { // write single register
         welder(device).setHoldingRegister((data[0] << 8) | data[1], static_cast<uint16_t>((data[2] << 8) | data[3]));
-    } else if (function == 5 && data.size() == 4) {  // write single coil: FF 00 on, 00 00 off
+    } else if (function == 5 && data.size() == 4) { // write single coil: FF 00 on, 00 00 off
         welder(device).setCoil((data[0] << 8) | data[1], data[2] == 0xFF);
     } else {
         result = InvalidParameter;
@@ -178,9 +181,8 @@ json ModbusRegistry::describe() const
     std::lock_guard<std::mutex> lock(mutex_);
     json signals = json::object();
     for (const auto& [name, s] : signals_) {
-        signals[name] = {{"device", s.device}, {"slave", s.slave},       {"address", s.address},
-                         {"type", s.type},     {"runstate", s.runstate}, {"frequency", s.frequency},
-                         {"value", valueOf(s)}};
+        signals[name] = {{"device", s.device}, {"slave", s.slave}, {"address", s.address}, {"type", s.type},
+            {"runstate", s.runstate}, {"frequency", s.frequency}, {"value", valueOf(s)}};
     }
     json devices = json::object();
     for (const auto& [key, w] : welders_) {
@@ -189,18 +191,16 @@ json ModbusRegistry::describe() const
             coils[std::to_string(address)] = on;
         for (const auto& [address, v] : w.holdingRegisters())
             holding[std::to_string(address)] = v;
-        devices[key] = {{"coils", coils},
-                        {"holding_registers", holding},
-                        {"arc_established", w.discreteInput(SimulatedWelder::kArcEstablishedInput)},
-                        {"communication_ready", w.communicationReady()},
-                        {"arc_fails", w.arcFails()},
-                        {"measured_current_register", w.inputRegister(SimulatedWelder::kMeasuredCurrent)},
-                        {"measured_voltage_register", w.inputRegister(SimulatedWelder::kMeasuredVoltage)}};
+        devices[key] = {{"coils", coils}, {"holding_registers", holding},
+            {"arc_established", w.discreteInput(SimulatedWelder::kArcEstablishedInput)},
+            {"communication_ready", w.communicationReady()}, {"arc_fails", w.arcFails()},
+            {"measured_current_register", w.inputRegister(SimulatedWelder::kMeasuredCurrent)},
+            {"measured_voltage_register", w.inputRegister(SimulatedWelder::kMeasuredVoltage)}};
     }
     json commands = json::array();
     for (const CustomCommand& c : commands_)
-        commands.push_back({{"device", c.device}, {"slave", c.slave}, {"function", c.function},
-                            {"data", c.data}, {"result", c.result}});
+        commands.push_back({{"device", c.device}, {"slave", c.slave}, {"function", c.function}, {"data", c.data},
+            {"result", c.result}});
     return {{"signals", signals}, {"devices", devices}, {"custom_commands", commands}};
 }
 
@@ -213,7 +213,8 @@ int ModbusRegistry::setWelder(const std::string& device, const json& settings)
         const bool reg = key == "current_register" || key == "voltage_register";
         if (flag && !value.is_boolean())
             return InvalidParameter;
-        if (reg && !value.is_null() && !(value.is_number_integer() && value.get<long long>() >= 0 && value.get<long long>() <= 65535))
+        if (reg && !value.is_null()
+            && !(value.is_number_integer() && value.get<long long>() >= 0 && value.get<long long>() <= 65535))
             return InvalidParameter;
         if (!flag && !reg)
             return InvalidParameter;
@@ -248,4 +249,4 @@ void ModbusRegistry::clear()
     commands_.clear();
 }
 
-}  // namespace controller_sim
+} // namespace controller_sim

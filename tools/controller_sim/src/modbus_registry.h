@@ -24,7 +24,7 @@ public:
         std::string device;
         int slave = 1;
         int address = 0;
-        int type = 0;       // 0 input, 1 output, 2 input register, 3 holding register
+        int type = 0; // 0 input, 1 output, 2 input register, 3 holding register
         int runstate = 0;
         int frequency = 10; // refreshes per second
     };
@@ -70,4 +70,4 @@ private:
     std::vector<CustomCommand> commands_;
 };
 
-}  // namespace controller_sim
+} // namespace controller_sim

@@ -66,7 +66,7 @@ double sampleStep(const ScriptRun::Motion& m)
 
 // Records the move, moves the robot and suspends the script for its time.
 int perform(lua_State* L, const char* type, const Pose& target, const Pose& joints, std::vector<Point> path,
-            double duration, json extra = json::object())
+    double duration, json extra = json::object())
 {
     ScriptRun& run = ScriptRun::of(L);
     ScriptRun::Motion& m = run.motion();
@@ -85,8 +85,9 @@ int perform(lua_State* L, const char* type, const Pose& target, const Pose& join
     extra["path"] = std::move(points);
     extra["arc"] = run.arcOn();
     extra["weave"] = m.weaving;
-    run.record(L, "move", std::string(type) + " to " + LuaArgs::format(target) + " in " + LuaArgs::format(duration) + " s",
-               std::move(extra));
+    run.record(L, "move",
+        std::string(type) + " to " + LuaArgs::format(target) + " in " + LuaArgs::format(duration) + " s",
+        std::move(extra));
 
     SimulatedRobot& robot = run.robot();
     std::string why;
@@ -107,7 +108,8 @@ double lineTime(const ScriptRun::Motion& m, const Pose& target, const MoveArgs& 
 {
     if (args.time > 0.0)
         return args.time;
-    const double length = MotionGeometry::distance(MotionGeometry::position(m.target), MotionGeometry::position(target));
+    const double length
+        = MotionGeometry::distance(MotionGeometry::position(m.target), MotionGeometry::position(target));
     const double turn = MotionGeometry::rotationAngle(m.target, target);
     return std::max(MotionGeometry::travelTime(length, args.speed, args.acceleration), turn / kTurnSpeed);
 }
@@ -119,8 +121,8 @@ int moveLine(lua_State* L)
     const MoveArgs args = moveArgs(L, 2, "moveLine");
     const Pose joints = reach(L, target, "moveLine");
     const ScriptRun::Motion& m = ScriptRun::of(L).motion();
-    const auto path = MotionGeometry::sampleLine(MotionGeometry::position(m.target), MotionGeometry::position(target),
-                                                 sampleStep(m));
+    const auto path = MotionGeometry::sampleLine(
+        MotionGeometry::position(m.target), MotionGeometry::position(target), sampleStep(m));
     return perform(L, "moveLine", target, joints, path, lineTime(m, target, args));
 }
 
@@ -134,7 +136,8 @@ int moveJoint(lua_State* L)
     double longest = 0.0;
     for (size_t i = 0; i < 6; ++i)
         longest = std::max(longest, std::abs(joints[i] - m.joints[i]));
-    const double duration = args.time > 0.0 ? args.time : MotionGeometry::travelTime(longest, args.speed, args.acceleration);
+    const double duration
+        = args.time > 0.0 ? args.time : MotionGeometry::travelTime(longest, args.speed, args.acceleration);
     const int samples = std::clamp(static_cast<int>(std::ceil(longest / 0.02)) + 1, 2, 400);
     std::vector<Point> path;
     for (int i = 0; i < samples; ++i) {
@@ -154,15 +157,16 @@ int moveCircle(lua_State* L)
     const Pose target = LuaArgs::six(L, 2, "moveCircle", "target pose");
     const MoveArgs args = moveArgs(L, 3, "moveCircle");
     const ScriptRun::Motion& m = ScriptRun::of(L).motion();
-    const auto circle = MotionGeometry::circleThrough(MotionGeometry::position(m.target), MotionGeometry::position(via),
-                                                      MotionGeometry::position(target));
+    const auto circle = MotionGeometry::circleThrough(
+        MotionGeometry::position(m.target), MotionGeometry::position(via), MotionGeometry::position(target));
     if (!circle)
         return LuaArgs::fail("moveCircle: the start, via and target points lie on one line or coincide");
     const Pose joints = reach(L, target, "moveCircle");
     const double length = circle->radius * circle->endAngle;
-    const double duration = args.time > 0.0 ? args.time : MotionGeometry::travelTime(length, args.speed, args.acceleration);
+    const double duration
+        = args.time > 0.0 ? args.time : MotionGeometry::travelTime(length, args.speed, args.acceleration);
     return perform(L, "moveCircle", target, joints, MotionGeometry::sampleArc(*circle, circle->endAngle, sampleStep(m)),
-                   duration, {{"via", via}, {"path_mode", m.circlePathMode}});
+        duration, {{"via", via}, {"path_mode", m.circlePathMode}});
 }
 
 int moveIntersection(lua_State* L)
@@ -184,33 +188,31 @@ int moveIntersection(lua_State* L)
     const double axisAngle = LuaArgs::number(L, 7, "moveIntersection", "angle between the pipe axes");
     if (branchRadius > mainRadius)
         return LuaArgs::fail("moveIntersection: the branch pipe (radius %g) is wider than the main pipe (radius %g)",
-                          branchRadius, mainRadius);
+            branchRadius, mainRadius);
     for (const Pose& p : poses)
         reach(L, p, "moveIntersection");
     const ScriptRun::Motion& m = ScriptRun::of(L).motion();
     // The seam through the three waypoints; the way to the first is straight.
-    std::vector<Point> path = MotionGeometry::sampleLine(MotionGeometry::position(m.target),
-                                                         MotionGeometry::position(poses[0]), sampleStep(m));
-    const auto circle = MotionGeometry::circleThrough(MotionGeometry::position(poses[0]),
-                                                      MotionGeometry::position(poses[1]), MotionGeometry::position(poses[2]));
+    std::vector<Point> path = MotionGeometry::sampleLine(
+        MotionGeometry::position(m.target), MotionGeometry::position(poses[0]), sampleStep(m));
+    const auto circle = MotionGeometry::circleThrough(
+        MotionGeometry::position(poses[0]), MotionGeometry::position(poses[1]), MotionGeometry::position(poses[2]));
     std::vector<Point> seam;
     if (circle) {
         seam = MotionGeometry::sampleArc(*circle, circle->endAngle, sampleStep(m));
     } else {
-        seam = MotionGeometry::sampleLine(MotionGeometry::position(poses[0]), MotionGeometry::position(poses[1]), sampleStep(m));
-        const auto rest = MotionGeometry::sampleLine(MotionGeometry::position(poses[1]), MotionGeometry::position(poses[2]),
-                                                     sampleStep(m));
+        seam = MotionGeometry::sampleLine(
+            MotionGeometry::position(poses[0]), MotionGeometry::position(poses[1]), sampleStep(m));
+        const auto rest = MotionGeometry::sampleLine(
+            MotionGeometry::position(poses[1]), MotionGeometry::position(poses[2]), sampleStep(m));
         seam.insert(seam.end(), rest.begin() + 1, rest.end());
     }
     path.insert(path.end(), seam.begin() + 1, seam.end());
     const double duration = MotionGeometry::travelTime(pathLength(path), speed, acceleration);
     const Pose joints = reach(L, poses[2], "moveIntersection");
     return perform(L, "moveIntersection", poses[2], joints, path, duration,
-                   {{"waypoints", poses},
-                    {"main_radius", mainRadius},
-                    {"branch_radius", branchRadius},
-                    {"axis_distance", axisDistance},
-                    {"axis_angle", axisAngle}});
+        {{"waypoints", poses}, {"main_radius", mainRadius}, {"branch_radius", branchRadius},
+            {"axis_distance", axisDistance}, {"axis_angle", axisAngle}});
 }
 
 int setCirclePathMode(lua_State* L)
@@ -237,8 +239,8 @@ int calculateCircleFourthPoint(lua_State* L)
     const Pose via = LuaArgs::six(L, 2, "calculateCircleFourthPoint", "via pose");
     const Pose end = LuaArgs::six(L, 3, "calculateCircleFourthPoint", "end pose");
     LuaArgs::integer(L, 4, "calculateCircleFourthPoint", "mode");
-    const auto circle = MotionGeometry::circleThrough(MotionGeometry::position(first), MotionGeometry::position(via),
-                                                      MotionGeometry::position(end));
+    const auto circle = MotionGeometry::circleThrough(
+        MotionGeometry::position(first), MotionGeometry::position(via), MotionGeometry::position(end));
     if (!circle)
         return LuaArgs::fail("calculateCircleFourthPoint: the three points lie on one line or coincide");
     // Halfway along the part of the circle from the end back to the first point.
@@ -268,7 +270,8 @@ int speedFractionCritical(lua_State* L)
     const bool critical = LuaArgs::flag(L, 1, "speedFractionCritical", "flag");
     ScriptRun& run = ScriptRun::of(L);
     if (run.motion().speedFractionCritical != critical)
-        run.record(L, "tool", std::string("speed fraction critical ") + (critical ? "on" : "off"), {{"critical", critical}});
+        run.record(
+            L, "tool", std::string("speed fraction critical ") + (critical ? "on" : "off"), {{"critical", critical}});
     run.motion().speedFractionCritical = critical;
     return 0;
 }
@@ -342,34 +345,30 @@ int weaveEnd(lua_State* L)
 {
     LuaArgs::expectCount(L, "weaveEnd", 0);
     ScriptRun& run = ScriptRun::of(L);
-    run.record(L, "weave", run.motion().weaving ? "weave " + run.motion().weaveType + " off" : "weaveEnd without a weave");
+    run.record(
+        L, "weave", run.motion().weaving ? "weave " + run.motion().weaveType + " off" : "weaveEnd without a weave");
     run.motion().weaving = false;
     return 0;
 }
 
-}  // namespace
+} // namespace
 
 void MotionBuiltins::install(lua_State* L)
 {
-    const luaL_Reg functions[] = {{"moveLine", LuaGuard::wrap<moveLine>},
-                                  {"moveJoint", LuaGuard::wrap<moveJoint>},
-                                  {"moveCircle", LuaGuard::wrap<moveCircle>},
-                                  {"moveIntersection", LuaGuard::wrap<moveIntersection>},
-                                  {"setCirclePathMode", LuaGuard::wrap<setCirclePathMode>},
-                                  {"getTargetTcpPose", LuaGuard::wrap<getTargetTcpPose>},
-                                  {"calculateCircleFourthPoint", LuaGuard::wrap<calculateCircleFourthPoint>},
-                                  {"setTcpOffset", LuaGuard::wrap<setTcpOffset>},
-                                  {"speedFractionCritical", LuaGuard::wrap<speedFractionCritical>},
-                                  {"isSpeedFractionCritical", LuaGuard::wrap<isSpeedFractionCritical>},
-                                  {"inverseKinematics", LuaGuard::wrap<inverseKinematics>},
-                                  {"poseTrans", LuaGuard::wrap<poseTrans>},
-                                  {"poseInverse", LuaGuard::wrap<poseInverse>},
-                                  {"weaveStart", LuaGuard::wrap<weaveStart>},
-                                  {"weaveEnd", LuaGuard::wrap<weaveEnd>},
-                                  {nullptr, nullptr}};
+    const luaL_Reg functions[] = {{"moveLine", LuaGuard::wrap<moveLine>}, {"moveJoint", LuaGuard::wrap<moveJoint>},
+        {"moveCircle", LuaGuard::wrap<moveCircle>}, {"moveIntersection", LuaGuard::wrap<moveIntersection>},
+        {"setCirclePathMode", LuaGuard::wrap<setCirclePathMode>},
+        {"getTargetTcpPose", LuaGuard::wrap<getTargetTcpPose>},
+        {"calculateCircleFourthPoint", LuaGuard::wrap<calculateCircleFourthPoint>},
+        {"setTcpOffset", LuaGuard::wrap<setTcpOffset>},
+        {"speedFractionCritical", LuaGuard::wrap<speedFractionCritical>},
+        {"isSpeedFractionCritical", LuaGuard::wrap<isSpeedFractionCritical>},
+        {"inverseKinematics", LuaGuard::wrap<inverseKinematics>}, {"poseTrans", LuaGuard::wrap<poseTrans>},
+        {"poseInverse", LuaGuard::wrap<poseInverse>}, {"weaveStart", LuaGuard::wrap<weaveStart>},
+        {"weaveEnd", LuaGuard::wrap<weaveEnd>}, {nullptr, nullptr}};
     lua_pushglobaltable(L);
     luaL_setfuncs(L, functions, 0);
     lua_pop(L, 1);
 }
 
-}  // namespace controller_sim
+} // namespace controller_sim

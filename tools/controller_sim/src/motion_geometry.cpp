@@ -47,7 +47,7 @@ double angleOf(const MotionGeometry::Circle& c, const Point& p)
     return angle;
 }
 
-}  // namespace
+} // namespace
 
 double MotionGeometry::travelTime(double length, double speed, double acceleration)
 {
@@ -61,8 +61,8 @@ double MotionGeometry::travelTime(double length, double speed, double accelerati
     return 2.0 * std::sqrt(length / acceleration);
 }
 
-std::optional<MotionGeometry::Circle> MotionGeometry::circleThrough(const Point& start, const Point& via,
-                                                                    const Point& end)
+std::optional<MotionGeometry::Circle> MotionGeometry::circleThrough(
+    const Point& start, const Point& via, const Point& end)
 {
     const Point a = minus(via, start);
     const Point b = minus(end, start);
@@ -91,11 +91,11 @@ MotionGeometry::Point MotionGeometry::pointOnCircle(const Circle& c, double angl
     const Point v = cross(c.normal, c.u);
     const double cs = std::cos(angle) * c.radius, sn = std::sin(angle) * c.radius;
     return {c.centre[0] + c.u[0] * cs + v[0] * sn, c.centre[1] + c.u[1] * cs + v[1] * sn,
-            c.centre[2] + c.u[2] * cs + v[2] * sn};
+        c.centre[2] + c.u[2] * cs + v[2] * sn};
 }
 
-std::vector<MotionGeometry::Point> MotionGeometry::sampleLine(const Point& from, const Point& to, double step,
-                                                              int minimum)
+std::vector<MotionGeometry::Point> MotionGeometry::sampleLine(
+    const Point& from, const Point& to, double step, int minimum)
 {
     const double length = distance(from, to);
     const int count = std::clamp(static_cast<int>(std::ceil(length / step)) + 1, minimum, 2000);
@@ -103,7 +103,8 @@ std::vector<MotionGeometry::Point> MotionGeometry::sampleLine(const Point& from,
     points.reserve(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
         const double f = count == 1 ? 1.0 : static_cast<double>(i) / (count - 1);
-        points.push_back({from[0] + (to[0] - from[0]) * f, from[1] + (to[1] - from[1]) * f, from[2] + (to[2] - from[2]) * f});
+        points.push_back(
+            {from[0] + (to[0] - from[0]) * f, from[1] + (to[1] - from[1]) * f, from[2] + (to[2] - from[2]) * f});
     }
     return points;
 }
@@ -119,8 +120,8 @@ std::vector<MotionGeometry::Point> MotionGeometry::sampleArc(const Circle& c, do
     return points;
 }
 
-std::vector<MotionGeometry::Point> MotionGeometry::weave(const std::vector<Point>& path, double amplitude,
-                                                         double wavelength, double startDistance)
+std::vector<MotionGeometry::Point> MotionGeometry::weave(
+    const std::vector<Point>& path, double amplitude, double wavelength, double startDistance)
 {
     if (path.size() < 2 || !(wavelength > 0.0) || amplitude == 0.0)
         return path;
@@ -162,4 +163,4 @@ double MotionGeometry::rotationAngle(const Pose& a, const Pose& b)
     return std::acos(std::clamp((trace - 1.0) / 2.0, -1.0, 1.0));
 }
 
-}  // namespace controller_sim
+} // namespace controller_sim

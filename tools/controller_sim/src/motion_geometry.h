@@ -28,7 +28,7 @@ public:
         Point centre{};
         double radius = 0.0;
         Point normal{};
-        Point u{};  // unit vector from the centre to the start
+        Point u{}; // unit vector from the centre to the start
         double viaAngle = 0.0;
         double endAngle = 0.0;
     };
@@ -44,8 +44,8 @@ public:
     // A sine weave laid over a sampled path: the points are pushed sideways
     // (horizontally, across the direction of travel) by
     // amplitude * sin(2 pi s / wavelength), s being the distance travelled.
-    static std::vector<Point> weave(const std::vector<Point>& path, double amplitude, double wavelength,
-                                    double startDistance);
+    static std::vector<Point> weave(
+        const std::vector<Point>& path, double amplitude, double wavelength, double startDistance);
 
     static Point position(const Pose& pose) { return {pose[0], pose[1], pose[2]}; }
     static double distance(const Point& a, const Point& b);
@@ -53,4 +53,4 @@ public:
     static double rotationAngle(const Pose& a, const Pose& b);
 };
 
-}  // namespace controller_sim
+} // namespace controller_sim

@@ -1,6 +1,5 @@
 #include "script_builtins.h"
 
-
 #include "device_proxy_builtins.h"
 #include "io_builtins.h"
 #include "lua_args.h"
@@ -94,7 +93,7 @@ int textMessage(lua_State* L)
     return 0;
 }
 
-}  // namespace
+} // namespace
 
 void ScriptBuiltins::install(lua_State* L)
 {
@@ -106,14 +105,10 @@ void ScriptBuiltins::install(lua_State* L)
 
 void ScriptBuiltins::installScheduling(lua_State* L)
 {
-    const luaL_Reg functions[] = {{"sleep", LuaGuard::wrap<sleepFor>},
-                                  {"sync", LuaGuard::wrap<syncCycle>},
-                                  {"abort", LuaGuard::wrap<abortProgram>},
-                                  {"thread", LuaGuard::wrap<makeThread>},
-                                  {"run", LuaGuard::wrap<runThread>},
-                                  {"kill", LuaGuard::wrap<killThread>},
-                                  {"textmsg", LuaGuard::wrap<textMessage>},
-                                  {nullptr, nullptr}};
+    const luaL_Reg functions[] = {{"sleep", LuaGuard::wrap<sleepFor>}, {"sync", LuaGuard::wrap<syncCycle>},
+        {"abort", LuaGuard::wrap<abortProgram>}, {"thread", LuaGuard::wrap<makeThread>},
+        {"run", LuaGuard::wrap<runThread>}, {"kill", LuaGuard::wrap<killThread>},
+        {"textmsg", LuaGuard::wrap<textMessage>}, {nullptr, nullptr}};
     lua_pushglobaltable(L);
     luaL_setfuncs(L, functions, 0);
     lua_pop(L, 1);
@@ -137,4 +132,4 @@ void ScriptBuiltins::installScheduling(lua_State* L)
     lua_setglobal(L, "app");
 }
 
-}  // namespace controller_sim
+} // namespace controller_sim

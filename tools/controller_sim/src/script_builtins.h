@@ -16,4 +16,4 @@ private:
     static void installScheduling(lua_State* L);
 };
 
-}  // namespace controller_sim
+} // namespace controller_sim

@@ -22,7 +22,7 @@ namespace {
 char kAbortTag;
 char kStopTag;
 
-constexpr int kHookEvery = 1000;  // instructions between two looks of the count hook
+constexpr int kHookEvery = 1000; // instructions between two looks of the count hook
 
 int strictIndex(lua_State* L)
 {
@@ -49,7 +49,7 @@ std::string withoutPosition(const std::string& message)
     return std::regex_replace(message, position, "", std::regex_constants::format_first_only);
 }
 
-}  // namespace
+} // namespace
 
 nlohmann::json ScriptRun::Options::toJson() const
 {
@@ -80,15 +80,14 @@ bool ScriptRun::Options::update(const nlohmann::json& settings, std::string& why
 }
 
 ScriptRun::ScriptRun(SimulatedRobot& robot, ModbusRegistry& modbus, ScriptTimeline& timeline, RunControl& control,
-                     Options options, ScriptWelder::Faults faults)
-    : robot_(robot),
-      modbus_(modbus),
-      timeline_(timeline),
-      control_(control),
-      options_(options),
-      faults_(faults)
-{
-}
+    Options options, ScriptWelder::Faults faults)
+    : robot_(robot)
+    , modbus_(modbus)
+    , timeline_(timeline)
+    , control_(control)
+    , options_(options)
+    , faults_(faults)
+{ }
 
 ScriptRun::~ScriptRun()
 {
@@ -139,11 +138,8 @@ void ScriptRun::installEnvironment()
     *static_cast<ScriptRun**>(lua_getextraspace(L_)) = this;
     // The language and its pure libraries; no files, no processes, no
     // loading of other code.
-    const luaL_Reg libraries[] = {{LUA_GNAME, luaopen_base},
-                                  {LUA_TABLIBNAME, luaopen_table},
-                                  {LUA_STRLIBNAME, luaopen_string},
-                                  {LUA_MATHLIBNAME, luaopen_math},
-                                  {LUA_UTF8LIBNAME, luaopen_utf8}};
+    const luaL_Reg libraries[] = {{LUA_GNAME, luaopen_base}, {LUA_TABLIBNAME, luaopen_table},
+        {LUA_STRLIBNAME, luaopen_string}, {LUA_MATHLIBNAME, luaopen_math}, {LUA_UTF8LIBNAME, luaopen_utf8}};
     for (const auto& library : libraries) {
         luaL_requiref(L_, library.name, library.func, 1);
         lua_pop(L_, 1);
@@ -175,7 +171,7 @@ void ScriptRun::countHook(lua_State* L, lua_Debug* ar)
     if (run.instructions_ > run.options_.cycleBudget) {
         lua_getinfo(L, "Sl", ar);
         lua_pushfstring(L, "script:%d: runaway loop: more than %d instructions without sync(), sleep() or a move",
-                        ar->currentline, static_cast<int>(run.options_.cycleBudget));
+            ar->currentline, static_cast<int>(run.options_.cycleBudget));
         lua_error(L);
     }
     if (!run.inHook_ && run.interruptRequested()) {
@@ -269,7 +265,7 @@ ScriptRun::Step ScriptRun::resume(Task& task, Outcome& outcome)
         outcome.line = lineOf(message);
         outcome.error = withoutPosition(message);
         timeline_.record(now_, "error", outcome.line, outcome.error,
-                         {{"thread", it != tasks_.end() ? it->second.name : std::string("?")}});
+            {{"thread", it != tasks_.end() ? it->second.name : std::string("?")}});
     }
     dropTask(id);
     return Step::Failed;
@@ -360,8 +356,9 @@ JsonRpcProxy& ScriptRun::proxy(int index)
 
 bool ScriptRun::waitUntil(double simTime)
 {
-    const auto target = wallStart_ + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                         std::chrono::duration<double>(simTime - simStart_));
+    const auto target = wallStart_
+        + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+            std::chrono::duration<double>(simTime - simStart_));
     std::unique_lock<std::mutex> lock(control_.mutex);
     return !control_.changed.wait_until(lock, target, [this] { return control_.stop || control_.pause; });
 }
@@ -371,7 +368,7 @@ bool ScriptRun::handleRequests(const std::function<void(bool)>& paused, Outcome&
     std::unique_lock<std::mutex> lock(control_.mutex);
     if (control_.stop) {
         lock.unlock();
-        robot_.stop();  // the arm halts where it is
+        robot_.stop(); // the arm halts where it is
         timeline_.record(now_, "run", 0, "stop");
         runHook("call_after_stop");
         outcome = {"stopped", "stopped", 0, now_};
@@ -439,9 +436,9 @@ void ScriptRun::runHook(const char* hook)
     // Stack: globals, app, hook function.
     lua_State* co = lua_newthread(L_);
     const int ref = luaL_ref(L_, LUA_REGISTRYINDEX);
-    lua_pushvalue(L_, -2);  // app
+    lua_pushvalue(L_, -2); // app
     lua_pushstring(L_, robot_.name().c_str());
-    lua_xmove(L_, co, 3);  // function, app, robot name
+    lua_xmove(L_, co, 3); // function, app, robot name
     lua_settop(L_, 0);
     Task& task = addTask(co, ref, hook, -1);
     task.pendingArgs = 2;
@@ -475,21 +472,24 @@ void ScriptRun::switchWelderOff()
     for (const auto& [port, role] : outputs) {
         if (robot_.digital(SimulatedRobot::Bank::StandardDigitalOutput, port).value_or(false)) {
             robot_.setDigital(SimulatedRobot::Bank::StandardDigitalOutput, port, false);
-            timeline_.record(now_, "output", 0, "end of run: " + role + " off (digital output " + std::to_string(port) + ")",
-                             {{"port", port}, {"value", false}, {"role", role}});
+            timeline_.record(now_, "output", 0,
+                "end of run: " + role + " off (digital output " + std::to_string(port) + ")",
+                {{"port", port}, {"value", false}, {"role", role}});
             welder_->outputSwitched(port, false, now_);
         }
     }
     for (const auto& proxy : proxies_) {
-        for (const auto& [method, what] : {std::pair<const char*, const char*>{"setWeldingStatus", "arc off"},
-                                           {"setGasStatus", "gas off"}}) {
+        for (const auto& [method, what] :
+            {std::pair<const char*, const char*>{"setWeldingStatus", "arc off"}, {"setGasStatus", "gas off"}}) {
             try {
                 const nlohmann::json result = proxy->call(method, {2});
-                timeline_.record(now_, "device", 0, std::string("end of run: ") + method + "(2) " + what + " -> " + result.dump(),
-                                 {{"method", method}, {"params", {2}}, {"result", result}});
+                timeline_.record(now_, "device", 0,
+                    std::string("end of run: ") + method + "(2) " + what + " -> " + result.dump(),
+                    {{"method", method}, {"params", {2}}, {"result", result}});
             } catch (const JsonRpcProxy::Failure& failure) {
-                timeline_.record(now_, "device", 0, std::string("end of run: ") + method + "(2) failed: " + failure.what(),
-                                 {{"method", method}, {"params", {2}}, {"failed", true}});
+                timeline_.record(now_, "device", 0,
+                    std::string("end of run: ") + method + "(2) failed: " + failure.what(),
+                    {{"method", method}, {"params", {2}}, {"failed", true}});
             }
         }
         welder_->deviceCalled(now_);
@@ -555,4 +555,4 @@ ScriptRun::Outcome ScriptRun::execute(const std::string& script, const std::func
     return outcome;
 }
 
-}  // namespace controller_sim
+} // namespace controller_sim

@@ -47,10 +47,10 @@ class ScriptRun
 public:
     struct Options
     {
-        bool realTime = false;        // keep pace with the wall clock
-        double syncTime = 0.004;      // one scheduler cycle, in seconds
-        long long cycleBudget = 20'000'000;  // Lua instructions without sync, sleep or a move
-        double hookTimeLimit = 60.0;  // simulated seconds a stop or pause hook may take
+        bool realTime = false; // keep pace with the wall clock
+        double syncTime = 0.004; // one scheduler cycle, in seconds
+        long long cycleBudget = 20'000'000; // Lua instructions without sync, sleep or a move
+        double hookTimeLimit = 60.0; // simulated seconds a stop or pause hook may take
 
         nlohmann::json toJson() const;
         bool update(const nlohmann::json& settings, std::string& why);
@@ -58,7 +58,7 @@ public:
 
     struct Outcome
     {
-        std::string state;  // "finished", "error", "aborted", "stopped"
+        std::string state; // "finished", "error", "aborted", "stopped"
         std::string error;
         int line = 0;
         double time = 0.0;
@@ -81,7 +81,7 @@ public:
     };
 
     ScriptRun(SimulatedRobot& robot, ModbusRegistry& modbus, ScriptTimeline& timeline, RunControl& control,
-              Options options, ScriptWelder::Faults faults);
+        Options options, ScriptWelder::Faults faults);
     ~ScriptRun();
     ScriptRun(const ScriptRun&) = delete;
     ScriptRun& operator=(const ScriptRun&) = delete;
@@ -105,7 +105,7 @@ public:
     // The script line of the Lua code that called the running built-in.
     static int callerLine(lua_State* L);
     void record(lua_State* L, const std::string& kind, const std::string& text,
-                nlohmann::json details = nlohmann::json::object());
+        nlohmann::json details = nlohmann::json::object());
     // Suspends the calling coroutine for `seconds` of simulated time; the
     // built-in returns what this returns (LuaGuard::kYield).
     int wait(double seconds);
@@ -132,7 +132,7 @@ private:
     {
         int id = 0;
         lua_State* co = nullptr;
-        int ref = 0;  // keeps the coroutine alive
+        int ref = 0; // keeps the coroutine alive
         std::string name;
         double wake = 0.0;
         unsigned long long order = 0;
@@ -190,4 +190,4 @@ private:
     double simStart_ = 0.0;
 };
 
-}  // namespace controller_sim
+} // namespace controller_sim

@@ -3,10 +3,9 @@
 namespace controller_sim {
 
 ScriptRuntime::ScriptRuntime(SimulatedRobot& robot, ModbusRegistry& modbus)
-    : robot_(robot),
-      modbus_(modbus)
-{
-}
+    : robot_(robot)
+    , modbus_(modbus)
+{ }
 
 ScriptRuntime::~ScriptRuntime()
 {
@@ -120,8 +119,8 @@ nlohmann::json ScriptRuntime::status() const
         state = outcome_.state;
     else if (loaded_)
         state = "loaded";
-    nlohmann::json status{{"state", state}, {"events", timeline_.size()}, {"options", options_.toJson()},
-                          {"welder", faults_.toJson()}};
+    nlohmann::json status{
+        {"state", state}, {"events", timeline_.size()}, {"options", options_.toJson()}, {"welder", faults_.toJson()}};
     if (!running_ && !outcome_.state.empty()) {
         status["time"] = outcome_.time;
         if (!outcome_.error.empty()) {
@@ -162,4 +161,4 @@ bool ScriptRuntime::setWelderFaults(const nlohmann::json& settings, std::string&
     return faults_.update(settings, why);
 }
 
-}  // namespace controller_sim
+} // namespace controller_sim

@@ -64,7 +64,7 @@ private:
     ScriptTimeline timeline_;
     RunControl control_;
 
-    std::mutex playMutex_;  // one play at a time (text port and admin port)
+    std::mutex playMutex_; // one play at a time (text port and admin port)
     mutable std::mutex mutex_;
     mutable std::condition_variable ended_;
     std::string script_;
@@ -77,4 +77,4 @@ private:
     std::thread thread_;
 };
 
-}  // namespace controller_sim
+} // namespace controller_sim

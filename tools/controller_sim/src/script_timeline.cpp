@@ -7,10 +7,10 @@ namespace {
 // A runaway script cannot fill the memory through its timeline.
 constexpr size_t kMaxEvents = 200000;
 
-}  // namespace
+} // namespace
 
-void ScriptTimeline::record(double time, const std::string& kind, int line, const std::string& text,
-                            nlohmann::json details)
+void ScriptTimeline::record(
+    double time, const std::string& kind, int line, const std::string& text, nlohmann::json details)
 {
     nlohmann::json event = details.is_object() ? std::move(details) : nlohmann::json::object();
     event["t"] = time;
@@ -21,7 +21,8 @@ void ScriptTimeline::record(double time, const std::string& kind, int line, cons
     if (events_.size() < kMaxEvents)
         events_.push_back(std::move(event));
     else if (events_.size() == kMaxEvents)
-        events_.push_back({{"t", time}, {"kind", "message"}, {"line", 0}, {"text", "timeline full: later events dropped"}});
+        events_.push_back(
+            {{"t", time}, {"kind", "message"}, {"line", 0}, {"text", "timeline full: later events dropped"}});
 }
 
 nlohmann::json ScriptTimeline::events(size_t from) const
@@ -45,4 +46,4 @@ void ScriptTimeline::clear()
     events_.clear();
 }
 
-}  // namespace controller_sim
+} // namespace controller_sim

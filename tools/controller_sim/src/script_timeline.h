@@ -19,7 +19,7 @@ public:
     // "sleep", "weave", "tool", "message", "run", "error"; `line` 0 when
     // no script line caused the event. `details` is merged into the event.
     void record(double time, const std::string& kind, int line, const std::string& text,
-                nlohmann::json details = nlohmann::json::object());
+        nlohmann::json details = nlohmann::json::object());
 
     // Events from index `from` on, oldest first.
     nlohmann::json events(size_t from = 0) const;
@@ -31,4 +31,4 @@ private:
     std::vector<nlohmann::json> events_;
 };
 
-}  // namespace controller_sim
+} // namespace controller_sim

@@ -19,13 +19,20 @@ constexpr int kWireRetractCoil = 10;
 std::string coilName(int address)
 {
     switch (address) {
-    case SimulatedWelder::kArcCoil: return "arc";
-    case 1: return "robot ready";
-    case kGasCoil: return "gas";
-    case kWireInchingCoil: return "wire inching";
-    case kWireRetractCoil: return "wire retract";
-    case 11: return "fault reset";
-    default: return "coil " + std::to_string(address);
+    case SimulatedWelder::kArcCoil:
+        return "arc";
+    case 1:
+        return "robot ready";
+    case kGasCoil:
+        return "gas";
+    case kWireInchingCoil:
+        return "wire inching";
+    case kWireRetractCoil:
+        return "wire retract";
+    case 11:
+        return "fault reset";
+    default:
+        return "coil " + std::to_string(address);
     }
 }
 
@@ -38,13 +45,12 @@ std::string registerName(const std::string& address)
     return "holding register " + address;
 }
 
-}  // namespace
+} // namespace
 
 nlohmann::json ScriptWelder::Faults::toJson() const
 {
-    return {{"strike_delay", strikeDelay},
-            {"arc_fails", arcFails},
-            {"arc_lost_after", arcLostAfter ? nlohmann::json(*arcLostAfter) : nlohmann::json()}};
+    return {{"strike_delay", strikeDelay}, {"arc_fails", arcFails},
+        {"arc_lost_after", arcLostAfter ? nlohmann::json(*arcLostAfter) : nlohmann::json()}};
 }
 
 bool ScriptWelder::Faults::update(const nlohmann::json& settings, std::string& why)
@@ -133,15 +139,14 @@ std::string ScriptWelder::Wiring::analogRole(int port) const
     return "";
 }
 
-ScriptWelder::ScriptWelder(SimulatedRobot& robot, ModbusRegistry& modbus, ScriptTimeline& timeline, Faults faults,
-                           Wiring wiring)
-    : robot_(robot),
-      modbus_(modbus),
-      timeline_(timeline),
-      faults_(faults),
-      wiring_(wiring)
-{
-}
+ScriptWelder::ScriptWelder(
+    SimulatedRobot& robot, ModbusRegistry& modbus, ScriptTimeline& timeline, Faults faults, Wiring wiring)
+    : robot_(robot)
+    , modbus_(modbus)
+    , timeline_(timeline)
+    , faults_(faults)
+    , wiring_(wiring)
+{ }
 
 bool ScriptWelder::ioArcPresent(double now) const
 {
@@ -161,8 +166,11 @@ void ScriptWelder::advance(double now)
             ioArcPresent_ = present;
             robot_.setDigital(SimulatedRobot::Bank::StandardDigitalInput, wiring_.detectionInput, present);
             const bool lost = !present && ioArcSince_.has_value();
-            timeline_.record(now, "welder", 0, present ? "arc established" : lost ? "arc lost" : "arc gone",
-                             {{"arc", present}});
+            timeline_.record(now, "welder", 0,
+                present    ? "arc established"
+                    : lost ? "arc lost"
+                           : "arc gone",
+                {{"arc", present}});
         }
     }
     for (auto& [device, arc] : devices_) {
@@ -207,7 +215,7 @@ void ScriptWelder::deviceCalled(double now)
                 continue;
             const int a = std::stoi(address);
             timeline_.record(now, "welder", 0, coilName(a) + (value.get<bool>() ? " on" : " off") + " (" + device + ")",
-                             {{"device", device}, {"coil", a}, {"value", value}});
+                {{"device", device}, {"coil", a}, {"value", value}});
         }
         const nlohmann::json registers = state.value("holding_registers", nlohmann::json::object());
         const nlohmann::json oldRegisters = before.value("holding_registers", nlohmann::json::object());
@@ -215,15 +223,15 @@ void ScriptWelder::deviceCalled(double now)
             if (oldRegisters.contains(address) && oldRegisters[address] == value)
                 continue;
             timeline_.record(now, "welder", 0,
-                             registerName(address) + " " + std::to_string(value.get<int>()) + " (" + device + ")",
-                             {{"device", device}, {"register", std::stoi(address)}, {"value", value}});
+                registerName(address) + " " + std::to_string(value.get<int>()) + " (" + device + ")",
+                {{"device", device}, {"register", std::stoi(address)}, {"value", value}});
         }
         DeviceArc& arc = devices_[device];
         const bool coil = coils.value(std::to_string(SimulatedWelder::kArcCoil), false);
         if (coil && !arc.coil) {
             arc.since = now;
             arc.lost = false;
-            holdDevice(device, arc, true);  // until the arc strikes
+            holdDevice(device, arc, true); // until the arc strikes
             if (faults_.arcFails)
                 timeline_.record(now, "welder", 0, "arc does not strike (injected fault)", {{"arc", false}});
         } else if (!coil && arc.coil) {
@@ -254,4 +262,4 @@ void ScriptWelder::release()
     }
 }
 
-}  // namespace controller_sim
+} // namespace controller_sim

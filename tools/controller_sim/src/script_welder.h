@@ -45,7 +45,7 @@ public:
         std::optional<int> laserOutput;
         std::optional<int> currentOutput{0};
         std::optional<int> voltageOutput{1};
-        bool declared = false;  // the script declares the I/O ports itself
+        bool declared = false; // the script declares the I/O ports itself
 
         static Wiring of(const std::string& script);
         // What an output port means to the welder ("arc", "gas", "wire",
@@ -54,8 +54,7 @@ public:
         std::string analogRole(int port) const;
     };
 
-    ScriptWelder(SimulatedRobot& robot, ModbusRegistry& modbus, ScriptTimeline& timeline, Faults faults,
-                 Wiring wiring);
+    ScriptWelder(SimulatedRobot& robot, ModbusRegistry& modbus, ScriptTimeline& timeline, Faults faults, Wiring wiring);
 
     const Wiring& wiring() const { return wiring_; }
 
@@ -73,7 +72,7 @@ private:
     {
         bool coil = false;
         std::optional<double> since;
-        bool held = false;  // arc_fails set by us
+        bool held = false; // arc_fails set by us
         bool lost = false;
     };
 
@@ -94,4 +93,4 @@ private:
     nlohmann::json lastDevices_ = nlohmann::json::object();
 };
 
-}  // namespace controller_sim
+} // namespace controller_sim

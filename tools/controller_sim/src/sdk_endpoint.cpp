@@ -28,10 +28,12 @@ json resultReply(const json& id, const json& result)
     return {{"jsonrpc", "2.0"}, {"id", id}, {"result", result}};
 }
 
-}  // namespace
+} // namespace
 
 SdkEndpoint::SdkEndpoint(jsonrpccxx::JsonRpc2Server& methods, SimulatedController& controller)
-    : methods_(methods), controller_(controller), http_(std::make_unique<httplib::Server>())
+    : methods_(methods)
+    , controller_(controller)
+    , http_(std::make_unique<httplib::Server>())
 {
     // Address reuse only: the library's default adds SO_REUSEPORT, which
     // would let a second simulator bind the same port and take half the
@@ -95,7 +97,7 @@ std::string SdkEndpoint::handle(const std::string& body, const std::string& toke
         // exhaust the stack before anyone has logged in.
         request = jsonrpccxx::ParseRequestBody(body);
     } catch (const jsonrpccxx::JsonRpcException&) {
-        return methods_.HandleRequest(body);  // answers the same error
+        return methods_.HandleRequest(body); // answers the same error
     }
     if (request.is_array() && !request.empty()) {
         json replies = json::array();
@@ -126,8 +128,8 @@ json SdkEndpoint::handleCall(const json& call, const std::string& token)
     } else if (method == "login") {
         if (!params.is_array() || params.size() != 2 || !params[0].is_string() || !params[1].is_string()) {
             reply = errorReply(id, -32602, "invalid parameter: login takes a user name and a password");
-        } else if (auto session = controller_.sessions().login(params[0].get<std::string>(),
-                                                               params[1].get<std::string>())) {
+        } else if (auto session
+            = controller_.sessions().login(params[0].get<std::string>(), params[1].get<std::string>())) {
             reply = resultReply(id, {{"session", *session}});
         } else {
             reply = errorReply(id, LoginFailed, "login refused: wrong user name or password");
@@ -146,4 +148,4 @@ json SdkEndpoint::handleCall(const json& call, const std::string& token)
     return notification ? json() : reply;
 }
 
-}  // namespace controller_sim
+} // namespace controller_sim

@@ -47,4 +47,4 @@ private:
     std::thread listener_;
 };
 
-}  // namespace controller_sim
+} // namespace controller_sim

@@ -51,37 +51,38 @@ void registerIo(jsonrpccxx::JsonRpc2Server& s, SimulatedController& c)
         const char* set;
         Bank bank;
     };
-    for (const DigitalMethods& m : {DigitalMethods{"getStandardDigitalOutput", "setStandardDigitalOutput", Bank::StandardDigitalOutput},
-                                    DigitalMethods{"getStandardDigitalInput", nullptr, Bank::StandardDigitalInput},
-                                    DigitalMethods{"getToolDigitalOutput", "setToolDigitalOutput", Bank::ToolDigitalOutput},
-                                    DigitalMethods{"getToolDigitalInput", nullptr, Bank::ToolDigitalInput}}) {
+    for (const DigitalMethods& m :
+        {DigitalMethods{"getStandardDigitalOutput", "setStandardDigitalOutput", Bank::StandardDigitalOutput},
+            DigitalMethods{"getStandardDigitalInput", nullptr, Bank::StandardDigitalInput},
+            DigitalMethods{"getToolDigitalOutput", "setToolDigitalOutput", Bank::ToolDigitalOutput},
+            DigitalMethods{"getToolDigitalInput", nullptr, Bank::ToolDigitalInput}}) {
         const Bank bank = m.bank;
         s.Add(m.get, methodHandle([&c, bank](std::string robot, int index) {
-                  return valueOr(robotNamed(c, robot).digital(bank, index));
-              }));
+            return valueOr(robotNamed(c, robot).digital(bank, index));
+        }));
         if (m.set) {
             s.Add(m.set, methodHandle([&c, bank](std::string robot, int index, bool value) {
-                      return codeOf(robotNamed(c, robot).setDigital(bank, index, value));
-                  }));
+                return codeOf(robotNamed(c, robot).setDigital(bank, index, value));
+            }));
         }
     }
     s.Add("getStandardAnalogOutput", methodHandle([&c](std::string robot, int index) {
-              return valueOr(robotNamed(c, robot).analog(AnalogBank::StandardOutput, index));
-          }));
+        return valueOr(robotNamed(c, robot).analog(AnalogBank::StandardOutput, index));
+    }));
     s.Add("setStandardAnalogOutput", methodHandle([&c](std::string robot, int index, double value) {
-              return codeOf(robotNamed(c, robot).setAnalog(AnalogBank::StandardOutput, index, value));
-          }));
+        return codeOf(robotNamed(c, robot).setAnalog(AnalogBank::StandardOutput, index, value));
+    }));
     s.Add("getStandardAnalogInput", methodHandle([&c](std::string robot, int index) {
-              return valueOr(robotNamed(c, robot).analog(AnalogBank::StandardInput, index));
-          }));
+        return valueOr(robotNamed(c, robot).analog(AnalogBank::StandardInput, index));
+    }));
     s.Add("getToolAnalogInput", methodHandle([&c](std::string robot, int index) {
-              return valueOr(robotNamed(c, robot).analog(AnalogBank::ToolInput, index));
-          }));
+        return valueOr(robotNamed(c, robot).analog(AnalogBank::ToolInput, index));
+    }));
     s.Add("setToolVoltageOutputDomain", methodHandle([&c](std::string robot, int volts) {
-              return codeOf(robotNamed(c, robot).setToolVoltage(volts));
-          }));
+        return codeOf(robotNamed(c, robot).setToolVoltage(volts));
+    }));
     s.Add("getToolVoltageOutputDomain",
-          methodHandle([&c](std::string robot) { return robotNamed(c, robot).toolVoltage(); }));
+        methodHandle([&c](std::string robot) { return robotNamed(c, robot).toolVoltage(); }));
 }
 
 void registerStateAndConfig(jsonrpccxx::JsonRpc2Server& s, SimulatedController& c)
@@ -89,49 +90,47 @@ void registerStateAndConfig(jsonrpccxx::JsonRpc2Server& s, SimulatedController& 
     s.Add("getTcpPose", methodHandle([&c](std::string robot) { return robotNamed(c, robot).tcpPose(); }));
     s.Add("getJointPositions", methodHandle([&c](std::string robot) { return robotNamed(c, robot).joints(); }));
     s.Add("isSteady", methodHandle([&c](std::string robot) { return robotNamed(c, robot).isSteady(); }));
-    s.Add("getTcpForceSensors",
-          methodHandle([&c](std::string robot) { return robotNamed(c, robot).forceReading(); }));
+    s.Add("getTcpForceSensors", methodHandle([&c](std::string robot) { return robotNamed(c, robot).forceReading(); }));
 
     s.Add("getTcpOffset", methodHandle([&c](std::string robot) { return robotNamed(c, robot).tcpOffset(); }));
     s.Add("setTcpOffset", methodHandle([&c](std::string robot, Values offset) {
-              return codeOf(robotNamed(c, robot).setTcpOffset(offset));
-          }));
+        return codeOf(robotNamed(c, robot).setTcpOffset(offset));
+    }));
     s.Add("setPayload", methodHandle([&c](std::string robot, double mass, Values cog, Values aom, Values inertia) {
-              return codeOf(robotNamed(c, robot).setPayload({mass, cog, aom, inertia}));
-          }));
+        return codeOf(robotNamed(c, robot).setPayload({mass, cog, aom, inertia}));
+    }));
     s.Add("selectTcpForceSensor", methodHandle([&c](std::string robot, std::string name) {
-              return robotNamed(c, robot).selectForceSensor(name) ? static_cast<int>(Success)
-                                                                 : static_cast<int>(UnknownName);
-          }));
+        return robotNamed(c, robot).selectForceSensor(name) ? static_cast<int>(Success) : static_cast<int>(UnknownName);
+    }));
     s.Add("getTcpForceSensorPose",
-          methodHandle([&c](std::string robot) { return robotNamed(c, robot).forceSensorPose(); }));
+        methodHandle([&c](std::string robot) { return robotNamed(c, robot).forceSensorPose(); }));
     s.Add("setTcpForceSensorPose", methodHandle([&c](std::string robot, Values pose) {
-              return codeOf(robotNamed(c, robot).setForceSensorPose(pose));
-          }));
+        return codeOf(robotNamed(c, robot).setForceSensorPose(pose));
+    }));
     s.Add("getTcpForceOffset", methodHandle([&c](std::string robot) { return robotNamed(c, robot).forceOffset(); }));
     s.Add("setTcpForceOffset", methodHandle([&c](std::string robot, Values offset) {
-              return codeOf(robotNamed(c, robot).setForceOffset(offset));
-          }));
+        return codeOf(robotNamed(c, robot).setForceOffset(offset));
+    }));
 
     s.Add("moveJoint", methodHandle([&c](std::string robot, Values joints, double speed, double acceleration) {
-              std::string why;
-              return codeOf(std::isfinite(acceleration) && acceleration >= 0.0
-                            && robotNamed(c, robot).moveJoints(joints, speed, why));
-          }));
+        std::string why;
+        return codeOf(
+            std::isfinite(acceleration) && acceleration >= 0.0 && robotNamed(c, robot).moveJoints(joints, speed, why));
+    }));
     s.Add("moveLine", methodHandle([&c](std::string robot, Values pose, double speed, double acceleration) {
-              std::string why;
-              return codeOf(std::isfinite(acceleration) && acceleration >= 0.0
-                            && robotNamed(c, robot).moveToPose(pose, speed, why));
-          }));
+        std::string why;
+        return codeOf(
+            std::isfinite(acceleration) && acceleration >= 0.0 && robotNamed(c, robot).moveToPose(pose, speed, why));
+    }));
     s.Add("stopMove", methodHandle([&c](std::string robot) {
-              robotNamed(c, robot).stop();
-              return static_cast<int>(Success);
-          }));
+        robotNamed(c, robot).stop();
+        return static_cast<int>(Success);
+    }));
 
     s.Add("freedrive", methodHandle([&c](std::string robot, bool enable) {
-              robotNamed(c, robot).setFreedrive(enable);
-              return static_cast<int>(Success);
-          }));
+        robotNamed(c, robot).setFreedrive(enable);
+        return static_cast<int>(Success);
+    }));
     s.Add("isFreedriveEnabled", methodHandle([&c](std::string robot) { return robotNamed(c, robot).freedrive(); }));
 }
 
@@ -141,69 +140,66 @@ void registerAlgorithms(jsonrpccxx::JsonRpc2Server& s, SimulatedController& c)
         return v.size() == 6 && std::all_of(v.begin(), v.end(), [](double x) { return std::isfinite(x); });
     };
     s.Add("forwardKinematics", methodHandle([&c, sixFinite](std::string robot, Values joints) {
-              SimulatedRobot& r = robotNamed(c, robot);
-              if (!sixFinite(joints))
-                  return kinematicsResult({}, InvalidParameter);
-              return kinematicsResult(r.kinematics().forward(joints, r.tcpOffset()), Success);
-          }));
+        SimulatedRobot& r = robotNamed(c, robot);
+        if (!sixFinite(joints))
+            return kinematicsResult({}, InvalidParameter);
+        return kinematicsResult(r.kinematics().forward(joints, r.tcpOffset()), Success);
+    }));
     s.Add("inverseKinematics", methodHandle([&c, sixFinite](std::string robot, Values reference, Values pose) {
-              SimulatedRobot& r = robotNamed(c, robot);
-              if (!sixFinite(reference) || !sixFinite(pose))
-                  return kinematicsResult({}, InvalidParameter);
-              const auto joints = r.kinematics().inverse(reference, pose, r.tcpOffset());
-              return joints ? kinematicsResult(*joints, Success) : kinematicsResult({}, InvalidParameter);
-          }));
+        SimulatedRobot& r = robotNamed(c, robot);
+        if (!sixFinite(reference) || !sixFinite(pose))
+            return kinematicsResult({}, InvalidParameter);
+        const auto joints = r.kinematics().inverse(reference, pose, r.tcpOffset());
+        return joints ? kinematicsResult(*joints, Success) : kinematicsResult({}, InvalidParameter);
+    }));
     s.Add("calibrateTcpForceSensor2",
-          methodHandle([&c](std::string robot, std::vector<Values> forces, std::vector<Values> poses) {
-              robotNamed(c, robot);
-              std::string why;
-              const auto result = ForceCalibration::calibrate(forces, poses, why);
-              if (!result)
-                  fail(InvalidParameter, "force-sensor calibration: " + why);
-              return json{{"mass", result->mass},
-                          {"com", result->com},
-                          {"tcp_force_offset", result->offset},
-                          {"gravity_direction", result->gravityDirection},
-                          {"error", result->error}};
-          }));
+        methodHandle([&c](std::string robot, std::vector<Values> forces, std::vector<Values> poses) {
+            robotNamed(c, robot);
+            std::string why;
+            const auto result = ForceCalibration::calibrate(forces, poses, why);
+            if (!result)
+                fail(InvalidParameter, "force-sensor calibration: " + why);
+            return json{{"mass", result->mass}, {"com", result->com}, {"tcp_force_offset", result->offset},
+                {"gravity_direction", result->gravityDirection}, {"error", result->error}};
+        }));
 }
 
 void registerModbus(jsonrpccxx::JsonRpc2Server& s, SimulatedController& c)
 {
     ModbusRegistry& m = c.modbus();
     s.Add("modbusAddSignal",
-          methodHandle([&m](std::string device, int slave, int address, int type, std::string name, bool flag) {
-              return m.addSignal(device, slave, address, type, name, flag);
-          }));
+        methodHandle([&m](std::string device, int slave, int address, int type, std::string name, bool flag) {
+            return m.addSignal(device, slave, address, type, name, flag);
+        }));
     s.Add("modbusDeleteSignal", methodHandle([&m](std::string name) { return m.deleteSignal(name); }));
     s.Add("modbusGetSignalNames", methodHandle([&m]() { return m.signalNames(); }));
     s.Add("modbusSetOutputRunstate", methodHandle([&c, &m](std::string robot, std::string name, int runstate) {
-              robotNamed(c, robot);
-              return m.setOutputRunstate(name, runstate);
-          }));
+        robotNamed(c, robot);
+        return m.setOutputRunstate(name, runstate);
+    }));
     s.Add("modbusSetOutputSignal",
-          methodHandle([&m](std::string name, int value) { return m.setOutputSignal(name, value); }));
+        methodHandle([&m](std::string name, int value) { return m.setOutputSignal(name, value); }));
     s.Add("modbusSetSignalUpdateFrequency",
-          methodHandle([&m](std::string name, int frequency) { return m.setUpdateFrequency(name, frequency); }));
+        methodHandle([&m](std::string name, int frequency) { return m.setUpdateFrequency(name, frequency); }));
     s.Add("modbusGetSignalStatus", methodHandle([&m](std::string name) {
-              int value = 0, code = 0;
-              if (!m.signalStatus(name, value, code))
-                  fail(code, "no Modbus signal named \"" + name + "\"");
-              return value;
-          }));
+        int value = 0, code = 0;
+        if (!m.signalStatus(name, value, code))
+            fail(code, "no Modbus signal named \"" + name + "\"");
+        return value;
+    }));
     s.Add("modbusSendCustomCommand",
-          methodHandle([&m](std::string device, int slave, int function, std::vector<int> data) {
-              std::vector<uint8_t> bytes;
-              for (int b : data) {
-                  if (b < 0 || b > 255)
-                      return static_cast<int>(InvalidParameter);
-                  bytes.push_back(static_cast<uint8_t>(b));
-              }
-              return m.sendCustomCommand(device, slave, function, bytes);
-          }));
+        methodHandle([&m](std::string device, int slave, int function, std::vector<int> data) {
+            std::vector<uint8_t> bytes;
+            for (int b : data) {
+                if (b < 0 || b > 255)
+                    return static_cast<int>(InvalidParameter);
+                bytes.push_back(static_cast<uint8_t>(b));
+            }
+            return m.sendCustomCommand(device, slave, function, bytes);
+        }));
 }
 
-}  // namespace
+} // namespace
 
 void SdkMethods::registerAll(jsonrpccxx::JsonRpc2Server& s, SimulatedController& c)
 {
@@ -215,4 +211,4 @@ void SdkMethods::registerAll(jsonrpccxx::JsonRpc2Server& s, SimulatedController&
     registerModbus(s, c);
 }
 
-}  // namespace controller_sim
+} // namespace controller_sim

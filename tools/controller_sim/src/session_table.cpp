@@ -29,12 +29,12 @@ std::string newToken()
     return token;
 }
 
-}  // namespace
+} // namespace
 
 SessionTable::SessionTable(std::string user, std::string password)
-    : user_(std::move(user)), password_(std::move(password))
-{
-}
+    : user_(std::move(user))
+    , password_(std::move(password))
+{ }
 
 std::optional<std::string> SessionTable::login(const std::string& user, const std::string& password)
 {
@@ -81,4 +81,4 @@ int SessionTable::acceptedLogins() const
     return accepted_;
 }
 
-}  // namespace controller_sim
+} // namespace controller_sim

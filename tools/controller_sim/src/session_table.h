@@ -33,4 +33,4 @@ private:
     int accepted_ = 0;
 };
 
-}  // namespace controller_sim
+} // namespace controller_sim

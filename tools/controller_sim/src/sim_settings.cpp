@@ -76,7 +76,7 @@ bool portOption(const char* text, int& port)
     return true;
 }
 
-}  // namespace
+} // namespace
 
 const char* SimSettings::usage()
 {
@@ -140,4 +140,4 @@ std::optional<SimSettings> SimSettings::load(int argc, char** argv, std::string&
     return s;
 }
 
-}  // namespace controller_sim
+} // namespace controller_sim

@@ -28,4 +28,4 @@ struct SimSettings
     static const char* usage();
 };
 
-}  // namespace controller_sim
+} // namespace controller_sim

@@ -10,13 +10,13 @@
 namespace controller_sim {
 
 SimulatedController::SimulatedController(SimSettings settings)
-    : settings_(std::move(settings)),
-      robot_(settings_.robotName),
-      runtime_(std::make_unique<ScriptRuntime>(robot_, modbus_)),
-      sessions_(settings_.user, settings_.password),
-      runtimeStatus_(settings_.runtimeStatus),
-      sdkServer_(std::make_unique<jsonrpccxx::JsonRpc2Server>()),
-      adminServer_(std::make_unique<jsonrpccxx::JsonRpc2Server>())
+    : settings_(std::move(settings))
+    , robot_(settings_.robotName)
+    , runtime_(std::make_unique<ScriptRuntime>(robot_, modbus_))
+    , sessions_(settings_.user, settings_.password)
+    , runtimeStatus_(settings_.runtimeStatus)
+    , sdkServer_(std::make_unique<jsonrpccxx::JsonRpc2Server>())
+    , adminServer_(std::make_unique<jsonrpccxx::JsonRpc2Server>())
 {
     SdkMethods::registerAll(*sdkServer_, *this);
     AdminMethods::registerAll(*adminServer_, *this);
@@ -89,4 +89,4 @@ void SimulatedController::setServerVersion(const std::string& version)
     serverVersion_ = version;
 }
 
-}  // namespace controller_sim
+} // namespace controller_sim

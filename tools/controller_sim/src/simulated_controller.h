@@ -16,7 +16,7 @@
 namespace jsonrpccxx {
 class JsonRpc2Server;
 class CppHttpLibServerConnector;
-}  // namespace jsonrpccxx
+} // namespace jsonrpccxx
 
 namespace controller_sim {
 
@@ -84,4 +84,4 @@ private:
     std::unique_ptr<jsonrpccxx::CppHttpLibServerConnector> adminEndpoint_;
 };
 
-}  // namespace controller_sim
+} // namespace controller_sim

@@ -11,17 +11,19 @@ constexpr double kPi = 3.141592653589793;
 
 bool finiteValues(const std::vector<double>& values, size_t count)
 {
-    return values.size() == count && std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
+    return values.size() == count
+        && std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
 }
 
-}  // namespace
+} // namespace
 
 SimulatedRobot::SimulatedRobot(std::string name)
-    : name_(std::move(name)),
-      // Upright with the tool pointing down, in front of the base.
-      from_{0.0, -kPi / 2, kPi / 2, -kPi / 2, -kPi / 2, 0.0},
-      to_(from_),
-      moveStart_(Clock::now())
+    : name_(std::move(name))
+    ,
+    // Upright with the tool pointing down, in front of the base.
+    from_{0.0, -kPi / 2, kPi / 2, -kPi / 2, -kPi / 2, 0.0}
+    , to_(from_)
+    , moveStart_(Clock::now())
 {
     // A welding torch of 1.2 kg hanging 6 cm below the flange, and a sensor
     // with a small bias of its own.
@@ -35,7 +37,8 @@ SimulatedRobot::Joints SimulatedRobot::jointsLocked(Clock::time_point now) const
     const auto elapsed = now - moveStart_;
     if (elapsed >= moveDuration_)
         return to_;
-    const double f = std::chrono::duration<double>(elapsed).count() / std::chrono::duration<double>(moveDuration_).count();
+    const double f
+        = std::chrono::duration<double>(elapsed).count() / std::chrono::duration<double>(moveDuration_).count();
     Joints q(6);
     for (size_t i = 0; i < 6; ++i)
         q[i] = from_[i] + (to_[i] - from_[i]) * f;
@@ -97,8 +100,8 @@ bool SimulatedRobot::moveToPose(const Pose& pose, double speed, std::string& why
         return false;
     }
     const Pose from = kinematics_.forward(now, tcpOffset_);
-    const double distance = std::sqrt((pose[0] - from[0]) * (pose[0] - from[0]) + (pose[1] - from[1]) * (pose[1] - from[1])
-                                      + (pose[2] - from[2]) * (pose[2] - from[2]));
+    const double distance = std::sqrt((pose[0] - from[0]) * (pose[0] - from[0])
+        + (pose[1] - from[1]) * (pose[1] - from[1]) + (pose[2] - from[2]) * (pose[2] - from[2]));
     // A turn on the spot still takes time: at most one radian a second on
     // the joint that turns furthest.
     double longest = 0.0;
@@ -145,10 +148,14 @@ std::optional<bool> SimulatedRobot::digital(Bank bank, int index) const
     if (index < 0 || index >= (standard ? kStandardDigital : kToolDigital))
         return std::nullopt;
     switch (bank) {
-    case Bank::StandardDigitalInput: return standardIn_[static_cast<size_t>(index)];
-    case Bank::StandardDigitalOutput: return standardOut_[static_cast<size_t>(index)];
-    case Bank::ToolDigitalInput: return toolIn_[static_cast<size_t>(index)];
-    case Bank::ToolDigitalOutput: return toolOut_[static_cast<size_t>(index)];
+    case Bank::StandardDigitalInput:
+        return standardIn_[static_cast<size_t>(index)];
+    case Bank::StandardDigitalOutput:
+        return standardOut_[static_cast<size_t>(index)];
+    case Bank::ToolDigitalInput:
+        return toolIn_[static_cast<size_t>(index)];
+    case Bank::ToolDigitalOutput:
+        return toolOut_[static_cast<size_t>(index)];
     }
     return std::nullopt;
 }
@@ -161,10 +168,18 @@ bool SimulatedRobot::setDigital(Bank bank, int index, bool value)
         return false;
     const size_t i = static_cast<size_t>(index);
     switch (bank) {
-    case Bank::StandardDigitalInput: standardIn_[i] = value; break;
-    case Bank::StandardDigitalOutput: standardOut_[i] = value; break;
-    case Bank::ToolDigitalInput: toolIn_[i] = value; break;
-    case Bank::ToolDigitalOutput: toolOut_[i] = value; break;
+    case Bank::StandardDigitalInput:
+        standardIn_[i] = value;
+        break;
+    case Bank::StandardDigitalOutput:
+        standardOut_[i] = value;
+        break;
+    case Bank::ToolDigitalInput:
+        toolIn_[i] = value;
+        break;
+    case Bank::ToolDigitalOutput:
+        toolOut_[i] = value;
+        break;
     }
     return true;
 }
@@ -177,9 +192,12 @@ std::optional<double> SimulatedRobot::analog(AnalogBank bank, int index) const
         return std::nullopt;
     const size_t i = static_cast<size_t>(index);
     switch (bank) {
-    case AnalogBank::StandardInput: return analogIn_[i];
-    case AnalogBank::StandardOutput: return analogOut_[i];
-    case AnalogBank::ToolInput: return toolAnalogIn_[i];
+    case AnalogBank::StandardInput:
+        return analogIn_[i];
+    case AnalogBank::StandardOutput:
+        return analogOut_[i];
+    case AnalogBank::ToolInput:
+        return toolAnalogIn_[i];
     }
     return std::nullopt;
 }
@@ -192,9 +210,15 @@ bool SimulatedRobot::setAnalog(AnalogBank bank, int index, double value)
         return false;
     const size_t i = static_cast<size_t>(index);
     switch (bank) {
-    case AnalogBank::StandardInput: analogIn_[i] = value; break;
-    case AnalogBank::StandardOutput: analogOut_[i] = value; break;
-    case AnalogBank::ToolInput: toolAnalogIn_[i] = value; break;
+    case AnalogBank::StandardInput:
+        analogIn_[i] = value;
+        break;
+    case AnalogBank::StandardOutput:
+        analogOut_[i] = value;
+        break;
+    case AnalogBank::ToolInput:
+        toolAnalogIn_[i] = value;
+        break;
     }
     return true;
 }
@@ -339,4 +363,4 @@ std::vector<double> SimulatedRobot::forceReading() const
     return ForceCalibration::reading(toolLoad_, kinematics_.flangeRotation(jointsLocked(Clock::now())), sensorBias_);
 }
 
-}  // namespace controller_sim
+} // namespace controller_sim

@@ -51,7 +51,7 @@ public:
     // The TCP to `pose` at `speed` m/s (a joint move to the inverse
     // kinematics' solution nearest to where the robot is).
     bool moveToPose(const Pose& pose, double speed, std::string& why);
-    bool setJoints(const Joints& joints, std::string& why);  // at once, ends a move
+    bool setJoints(const Joints& joints, std::string& why); // at once, ends a move
     void stop();
 
     // I/O; an index out of range answers nothing (or false).
@@ -118,4 +118,4 @@ private:
     std::vector<double> sensorBias_;
 };
 
-}  // namespace controller_sim
+} // namespace controller_sim

@@ -29,10 +29,14 @@ void SimulatedWelder::setHoldingRegister(int address, uint16_t value)
 bool SimulatedWelder::discreteInput(int address) const
 {
     switch (address) {
-    case kArcEstablishedInput: return coil(kArcCoil) && !arcFails_;
-    case kWeldingInput: return coil(kArcCoil);
-    case kCommunicationReadyInput: return communicationReady_;
-    default: return false;
+    case kArcEstablishedInput:
+        return coil(kArcCoil) && !arcFails_;
+    case kWeldingInput:
+        return coil(kArcCoil);
+    case kCommunicationReadyInput:
+        return communicationReady_;
+    default:
+        return false;
     }
 }
 
@@ -50,8 +54,9 @@ uint16_t SimulatedWelder::inputRegister(int address) const
         if (forcedVoltage_)
             return *forcedVoltage_;
         return static_cast<uint16_t>(std::lround(holdingRegister(kVoltageSetPoint) * 0.5));
-    default: return 0;
+    default:
+        return 0;
     }
 }
 
-}  // namespace controller_sim
+} // namespace controller_sim

@@ -57,4 +57,4 @@ private:
     std::optional<uint16_t> forcedVoltage_;
 };
 
-}  // namespace controller_sim
+} // namespace controller_sim

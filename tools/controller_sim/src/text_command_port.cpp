@@ -18,7 +18,7 @@ namespace {
 constexpr const char* kWords[] = {"play", "stop", "pause"};
 constexpr size_t kWordCount = 1000;
 
-}  // namespace
+} // namespace
 
 TextCommandPort::~TextCommandPort()
 {
@@ -38,8 +38,8 @@ bool TextCommandPort::start(int port, std::string& why)
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<uint16_t>(port));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::bind(listenFd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
-        || ::listen(listenFd_, 8) != 0 || ::pipe2(wakeFds_, O_CLOEXEC) != 0) {
+    if (::bind(listenFd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(listenFd_, 8) != 0
+        || ::pipe2(wakeFds_, O_CLOEXEC) != 0) {
         why = "port " + std::to_string(port) + ": " + std::strerror(errno);
         ::close(listenFd_);
         listenFd_ = -1;
@@ -68,7 +68,7 @@ void TextCommandPort::stop()
 
 void TextCommandPort::serve()
 {
-    std::map<int, std::string> clients;  // socket -> bytes that may still become a word
+    std::map<int, std::string> clients; // socket -> bytes that may still become a word
     for (;;) {
         std::vector<pollfd> fds = {{wakeFds_[0], POLLIN, 0}, {listenFd_, POLLIN, 0}};
         for (const auto& client : clients)
@@ -129,7 +129,7 @@ void TextCommandPort::take(std::string& pending, const char* data, size_t size)
             break;
         }
         if (partial)
-            break;  // wait for the rest of the word
+            break; // wait for the rest of the word
         if (!matched)
             ++pos;
     }
@@ -154,4 +154,4 @@ void TextCommandPort::clear()
     words_.clear();
 }
 
-}  // namespace controller_sim
+} // namespace controller_sim

@@ -55,4 +55,4 @@ private:
     std::atomic<int> connections_{0};
 };
 
-}  // namespace controller_sim
+} // namespace controller_sim

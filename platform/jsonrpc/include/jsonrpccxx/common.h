@@ -11,12 +11,12 @@ using json = nlohmann::json;
 
 // Error codes of JSON-RPC 2.0, plus the transport code the HTTP client uses.
 enum ErrorCode : int {
-  parse_error = -32700,
-  invalid_request = -32600,
-  method_not_found = -32601,
-  invalid_params = -32602,
-  internal_error = -32603,
-  client_connector_error = -32003,
+    parse_error = -32700,
+    invalid_request = -32600,
+    method_not_found = -32601,
+    invalid_params = -32602,
+    internal_error = -32603,
+    client_connector_error = -32003,
 };
 
 // Names of the parameters of a method that may be called with a JSON object;

@@ -15,22 +15,23 @@ namespace jsonrpccxx {
 
 // Posts each request to "/jsonrpc" on one HTTP server. Requests from several
 // threads are sent one at a time.
-class CppHttpLibClientConnector : public IClientConnector {
+class CppHttpLibClientConnector : public IClientConnector
+{
 public:
-  CppHttpLibClientConnector(const std::string &host, int port);
-  ~CppHttpLibClientConnector() override;
+    CppHttpLibClientConnector(const std::string& host, int port);
+    ~CppHttpLibClientConnector() override;
 
-  // Throws JsonRpcException -32003 when no reply arrives or its status is
-  // not 200.
-  std::string Send(const std::string &request) override;
+    // Throws JsonRpcException -32003 when no reply arrives or its status is
+    // not 200.
+    std::string Send(const std::string& request) override;
 
-  // Connection, read and write time-outs at once; the HTTP library's own
-  // defaults hold until this is called.
-  void SetTimeout(std::chrono::milliseconds timeout);
+    // Connection, read and write time-outs at once; the HTTP library's own
+    // defaults hold until this is called.
+    void SetTimeout(std::chrono::milliseconds timeout);
 
 private:
-  std::mutex mutex_;
-  std::unique_ptr<httplib::Client> client_;
+    std::mutex mutex_;
+    std::unique_ptr<httplib::Client> client_;
 };
 
 } // namespace jsonrpccxx

@@ -11,36 +11,37 @@ namespace jsonrpccxx {
 // JSON-RPC 2.0 dispatch: methods and notifications are registered before the
 // server is used and only read afterwards, so HandleRequest may run on many
 // threads at once.
-class JsonRpc2Server {
+class JsonRpc2Server
+{
 public:
-  JsonRpc2Server() = default;
-  JsonRpc2Server(const JsonRpc2Server &) = delete;
-  JsonRpc2Server &operator=(const JsonRpc2Server &) = delete;
-  virtual ~JsonRpc2Server() = default;
+    JsonRpc2Server() = default;
+    JsonRpc2Server(const JsonRpc2Server&) = delete;
+    JsonRpc2Server& operator=(const JsonRpc2Server&) = delete;
+    virtual ~JsonRpc2Server() = default;
 
-  // Registers a method; false when the name is taken or reserved ("rpc.").
-  // With names given, the method also accepts a JSON object of parameters.
-  bool Add(const std::string &name, MethodHandle handle, const NamedParamMapping &names = {});
-  bool AddNotification(const std::string &name, NotificationHandle handle,
-                       const NamedParamMapping &names = {});
-  bool Contains(const std::string &name) const;
+    // Registers a method; false when the name is taken or reserved ("rpc.").
+    // With names given, the method also accepts a JSON object of parameters.
+    bool Add(const std::string& name, MethodHandle handle, const NamedParamMapping& names = {});
+    bool AddNotification(const std::string& name, NotificationHandle handle, const NamedParamMapping& names = {});
+    bool Contains(const std::string& name) const;
 
-  // Answers a request, a batch or garbage with the reply text; empty when
-  // nothing is to be answered (notifications only). Never throws.
-  virtual std::string HandleRequest(const std::string &request);
+    // Answers a request, a batch or garbage with the reply text; empty when
+    // nothing is to be answered (notifications only). Never throws.
+    virtual std::string HandleRequest(const std::string& request);
 
 private:
-  struct Procedure {
-    NamedParamMapping names;
-    MethodHandle method;
-    NotificationHandle notification;
-  };
+    struct Procedure
+    {
+        NamedParamMapping names;
+        MethodHandle method;
+        NotificationHandle notification;
+    };
 
-  std::optional<json> HandleSingle(const json &request) const;
-  json Invoke(const Procedure &procedure, const json &params) const;
+    std::optional<json> HandleSingle(const json& request) const;
+    json Invoke(const Procedure& procedure, const json& params) const;
 
-  std::unordered_map<std::string, Procedure> methods_;
-  std::unordered_map<std::string, Procedure> notifications_;
+    std::unordered_map<std::string, Procedure> methods_;
+    std::unordered_map<std::string, Procedure> notifications_;
 };
 
 } // namespace jsonrpccxx

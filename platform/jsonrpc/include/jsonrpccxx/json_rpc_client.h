@@ -20,41 +20,46 @@ using named_parameter = std::map<std::string, json>;
 // may call it when its connector allows that. Every failure (transport,
 // unreadable reply, error reply, result of the wrong type) is thrown as a
 // JsonRpcException.
-class JsonRpcClient {
+class JsonRpcClient
+{
 public:
-  explicit JsonRpcClient(IClientConnector &connector, version v = version::v2);
+    explicit JsonRpcClient(IClientConnector& connector, version v = version::v2);
 
-  template <typename T>
-  T CallMethod(const id_type &id, const std::string &name, const positional_parameter &params = {}) {
-    return Convert<T>(Call(id, name, json(params)));
-  }
-  template <typename T>
-  T CallMethodNamed(const id_type &id, const std::string &name, const named_parameter &params = {}) {
-    return Convert<T>(Call(id, name, json(params)));
-  }
-  void CallNotification(const std::string &name, const positional_parameter &params = {});
-  void CallNotificationNamed(const std::string &name, const named_parameter &params = {});
+    template <typename T>
+    T CallMethod(const id_type& id, const std::string& name, const positional_parameter& params = {})
+    {
+        return Convert<T>(Call(id, name, json(params)));
+    }
+    template <typename T>
+    T CallMethodNamed(const id_type& id, const std::string& name, const named_parameter& params = {})
+    {
+        return Convert<T>(Call(id, name, json(params)));
+    }
+    void CallNotification(const std::string& name, const positional_parameter& params = {});
+    void CallNotificationNamed(const std::string& name, const named_parameter& params = {});
 
-  // The raw "result" of a call with positional (array) or named (object)
-  // parameters.
-  json Call(const id_type &id, const std::string &name, const json &params);
+    // The raw "result" of a call with positional (array) or named (object)
+    // parameters.
+    json Call(const id_type& id, const std::string& name, const json& params);
 
 private:
-  template <typename T> static T Convert(const json &result) {
-    if constexpr (std::is_same_v<T, json>) {
-      return result;
-    } else {
-      try {
-        return result.get<T>();
-      } catch (const json::exception &e) {
-        throw JsonRpcException(internal_error, std::string("invalid server response: ") + e.what());
-      }
+    template <typename T>
+    static T Convert(const json& result)
+    {
+        if constexpr (std::is_same_v<T, json>) {
+            return result;
+        } else {
+            try {
+                return result.get<T>();
+            } catch (const json::exception& e) {
+                throw JsonRpcException(internal_error, std::string("invalid server response: ") + e.what());
+            }
+        }
     }
-  }
 
-  json Request(const std::string &name, const json &params) const;
+    json Request(const std::string& name, const json& params) const;
 
-  IClientConnector &connector_;
+    IClientConnector& connector_;
 };
 
 } // namespace jsonrpccxx

@@ -19,11 +19,11 @@ constexpr std::size_t kMaxEchoLength = 200;
 // JsonRpcException(invalid_request); text that is not JSON, or holds a
 // number that does not fit a double, throws JsonRpcException(parse_error).
 // Nothing else is thrown.
-json ParseRequestBody(const std::string &body);
+json ParseRequestBody(const std::string& body);
 
 // A short, printable prefix of text a client sent, for an error message:
 // control characters are escaped and anything past the echo limit is cut
 // (marked by "...").
-std::string ShortEcho(const std::string &text);
+std::string ShortEcho(const std::string& text);
 
 } // namespace jsonrpccxx

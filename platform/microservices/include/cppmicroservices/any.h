@@ -12,7 +12,8 @@
 namespace cppmicroservices {
 
 /// Thrown by any_cast when the held value is not of the requested type.
-class BadAnyCastException : public std::bad_cast {
+class BadAnyCastException : public std::bad_cast
+{
 public:
     BadAnyCastException(std::string held, std::string requested);
     const char* what() const noexcept override;
@@ -24,18 +25,29 @@ private:
 /// A value of any copyable type. Property values live in it, so it keeps the
 /// exact type: an int stays an int and never turns into its text, and a text
 /// given as a string literal is kept as std::string.
-class Any {
+class Any
+{
 public:
     Any() = default;
-    Any(const char* text) : Any(std::string(text)) {}
+    Any(const char* text)
+        : Any(std::string(text))
+    { }
     template <typename T, typename D = std::decay_t<T>,
-              typename = std::enable_if_t<!std::is_same_v<D, Any> && !std::is_same_v<D, const char*>
-                                          && !std::is_same_v<D, char*>>>
-    Any(T&& value) : holder_(std::make_unique<Holder<std::decay_t<T>>>(std::forward<T>(value))) {}
+        typename
+        = std::enable_if_t<!std::is_same_v<D, Any> && !std::is_same_v<D, const char*> && !std::is_same_v<D, char*>>>
+    Any(T&& value)
+        : holder_(std::make_unique<Holder<std::decay_t<T>>>(std::forward<T>(value)))
+    { }
 
-    Any(const Any& other) : holder_(other.holder_ ? other.holder_->clone() : nullptr) {}
+    Any(const Any& other)
+        : holder_(other.holder_ ? other.holder_->clone() : nullptr)
+    { }
     Any(Any&&) noexcept = default;
-    Any& operator=(Any other) noexcept { holder_.swap(other.holder_); return *this; }
+    Any& operator=(Any other) noexcept
+    {
+        holder_.swap(other.holder_);
+        return *this;
+    }
     ~Any() = default;
 
     bool Empty() const { return !holder_; }
@@ -44,18 +56,25 @@ public:
     /// Readable form for listings: texts as they are, numbers and flags in decimal.
     std::string ToString() const { return holder_ ? holder_->toString() : std::string(); }
 
-    template <typename T> friend const T* any_cast(const Any* any) noexcept;
+    template <typename T>
+    friend const T* any_cast(const Any* any) noexcept;
 
 private:
-    struct Placeholder {
+    struct Placeholder
+    {
         virtual ~Placeholder() = default;
         virtual const std::type_info& type() const = 0;
         virtual std::unique_ptr<Placeholder> clone() const = 0;
         virtual std::string toString() const = 0;
     };
 
-    template <typename T> struct Holder final : Placeholder {
-        template <typename U> explicit Holder(U&& v) : value(std::forward<U>(v)) {}
+    template <typename T>
+    struct Holder final : Placeholder
+    {
+        template <typename U>
+        explicit Holder(U&& v)
+            : value(std::forward<U>(v))
+        { }
         const std::type_info& type() const override { return typeid(T); }
         std::unique_ptr<Placeholder> clone() const override { return std::make_unique<Holder>(value); }
         std::string toString() const override
@@ -76,7 +95,8 @@ private:
 };
 
 /// The held value, or null when the Any is empty or holds another type.
-template <typename T> const T* any_cast(const Any* any) noexcept
+template <typename T>
+const T* any_cast(const Any* any) noexcept
 {
     if (!any || !any->holder_ || any->holder_->type() != typeid(T))
         return nullptr;
@@ -84,7 +104,8 @@ template <typename T> const T* any_cast(const Any* any) noexcept
 }
 
 /// The held value; throws BadAnyCastException when it is of another type.
-template <typename T> T any_cast(const Any& any)
+template <typename T>
+T any_cast(const Any& any)
 {
     if (const T* value = any_cast<T>(&any))
         return *value;

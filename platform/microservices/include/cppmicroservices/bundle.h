@@ -9,7 +9,8 @@ class BundleContext;
 class BundlePrivate;
 
 /// Handle on an installed bundle. Copies refer to the same bundle.
-class Bundle {
+class Bundle
+{
 public:
     enum class State { Installed, Starting, Active, Stopping };
 

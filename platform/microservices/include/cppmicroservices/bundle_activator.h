@@ -8,7 +8,8 @@ class BundleContext;
 /// framework creates it through the bundle's exported create entry point,
 /// calls Start, later Stop, and hands it back to the bundle's destroy entry
 /// point, so that it is freed by the code that allocated it.
-class BundleActivator {
+class BundleActivator
+{
 public:
     virtual ~BundleActivator() = default;
     virtual void Start(BundleContext context) = 0;

@@ -18,7 +18,8 @@ class BundleContextPrivate;
 /// installing bundles. The context of a bundle is valid from the start of its
 /// activator's Start until its Stop has returned; using it later throws
 /// BundleError.
-class BundleContext {
+class BundleContext
+{
 public:
     BundleContext() = default;
     explicit BundleContext(std::shared_ptr<BundleContextPrivate> d);
@@ -35,18 +36,20 @@ public:
 
     /// Registers service under interface I with the given properties.
     template <typename I, typename Impl>
-    ServiceRegistration<I> RegisterService(const std::shared_ptr<Impl>& service,
-                                           const ServiceProperties& properties = {})
+    ServiceRegistration<I> RegisterService(
+        const std::shared_ptr<Impl>& service, const ServiceProperties& properties = {})
     {
         std::shared_ptr<I> typed = service;
-        return ServiceRegistration<I>(RegisterService(InterfaceId<I>(), std::static_pointer_cast<void>(typed), properties));
+        return ServiceRegistration<I>(
+            RegisterService(InterfaceId<I>(), std::static_pointer_cast<void>(typed), properties));
     }
 
     /// References to the services registered under interfaceId (all services
     /// when it is empty), in registration order.
     std::vector<ServiceReferenceBase> GetServiceReferences(const std::string& interfaceId) const;
 
-    template <typename I> std::vector<ServiceReference<I>> GetServiceReferences() const
+    template <typename I>
+    std::vector<ServiceReference<I>> GetServiceReferences() const
     {
         std::vector<ServiceReference<I>> typed;
         for (const auto& reference : GetServiceReferences(InterfaceId<I>()))
@@ -55,7 +58,8 @@ public:
     }
 
     /// The first service registered under I, or an empty reference.
-    template <typename I> ServiceReference<I> GetServiceReference() const
+    template <typename I>
+    ServiceReference<I> GetServiceReference() const
     {
         const auto references = GetServiceReferences(InterfaceId<I>());
         return references.empty() ? ServiceReference<I>() : ServiceReference<I>(references.front());
@@ -63,7 +67,8 @@ public:
 
     /// The service object, or null when the reference is empty or the service
     /// has been withdrawn.
-    template <typename I> std::shared_ptr<I> GetService(const ServiceReference<I>& reference) const
+    template <typename I>
+    std::shared_ptr<I> GetService(const ServiceReference<I>& reference) const
     {
         return std::static_pointer_cast<I>(GetService(static_cast<const ServiceReferenceBase&>(reference)));
     }
@@ -71,8 +76,8 @@ public:
     std::shared_ptr<void> GetService(const ServiceReferenceBase& reference) const;
 
 private:
-    ServiceReferenceBase RegisterService(const std::string& interfaceId, std::shared_ptr<void> service,
-                                         const ServiceProperties& properties);
+    ServiceReferenceBase RegisterService(
+        const std::string& interfaceId, std::shared_ptr<void> service, const ServiceProperties& properties);
 
     std::shared_ptr<BundleContextPrivate> d_;
 };

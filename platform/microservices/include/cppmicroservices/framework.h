@@ -18,7 +18,8 @@ class FrameworkPrivate;
 /// Destroying the framework stops every bundle. Loaded libraries stay loaded
 /// until the process ends: objects that bundle code made (services, widgets)
 /// may be held by the host longer than the framework lives.
-class Framework {
+class Framework
+{
 public:
     Framework();
     ~Framework();

@@ -9,7 +9,8 @@ std::string DemangledTypeName(const std::type_info& type);
 
 /// The identifier under which services of interface I are filed: the
 /// interface's fully qualified name, such as "tesk::velk_scope::ProgramNodeService".
-template <typename I> std::string InterfaceId()
+template <typename I>
+std::string InterfaceId()
 {
     return DemangledTypeName(typeid(I));
 }

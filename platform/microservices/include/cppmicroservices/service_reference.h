@@ -14,7 +14,8 @@ class ServiceRecord;
 /// Refers to one registered service: its interface, its properties and the
 /// bundle that registered it. A reference stays readable after the service is
 /// withdrawn; only getting the service object then gives nothing.
-class ServiceReferenceBase {
+class ServiceReferenceBase
+{
 public:
     ServiceReferenceBase() = default;
     explicit ServiceReferenceBase(std::shared_ptr<ServiceRecord> record);
@@ -41,10 +42,14 @@ private:
 };
 
 /// A reference to a service registered under interface I.
-template <typename I> class ServiceReference : public ServiceReferenceBase {
+template <typename I>
+class ServiceReference : public ServiceReferenceBase
+{
 public:
     ServiceReference() = default;
-    explicit ServiceReference(const ServiceReferenceBase& base) : ServiceReferenceBase(base) {}
+    explicit ServiceReference(const ServiceReferenceBase& base)
+        : ServiceReferenceBase(base)
+    { }
 };
 
 } // namespace cppmicroservices

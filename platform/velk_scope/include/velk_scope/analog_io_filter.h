@@ -11,7 +11,10 @@ namespace tesk::velk_scope {
 class AnalogIoFilter
 {
 public:
-    AnalogIoFilter(std::int32_t interfaceType, bool input) : m_interfaceType(interfaceType), m_input(input) {}
+    AnalogIoFilter(std::int32_t interfaceType, bool input)
+        : m_interfaceType(interfaceType)
+        , m_input(input)
+    { }
 
     bool operator()(const std::shared_ptr<Io>& io) const
     {

@@ -27,7 +27,9 @@ template <class Api>
 class ApplicationApiOver : public Api
 {
 public:
-    explicit ApplicationApiOver(std::shared_ptr<const ApplicationModels> models) : m_models(std::move(models)) {}
+    explicit ApplicationApiOver(std::shared_ptr<const ApplicationModels> models)
+        : m_models(std::move(models))
+    { }
 
     std::shared_ptr<InstallationNodeContribution> getInstallationNode(const std::string& serviceTypeName) override
     {

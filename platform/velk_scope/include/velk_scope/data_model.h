@@ -24,11 +24,16 @@ public:
     virtual std::vector<double> get(const std::string& key, const std::vector<double>& defaultValue) const = 0;
     virtual std::vector<bool> get(const std::string& key, const std::vector<bool>& defaultValue) const = 0;
     virtual std::vector<int> get(const std::string& key, const std::vector<int>& defaultValue) const = 0;
-    virtual std::vector<std::string> get(const std::string& key, const std::vector<std::string>& defaultValue) const = 0;
+    virtual std::vector<std::string> get(
+        const std::string& key, const std::vector<std::string>& defaultValue) const = 0;
     virtual std::shared_ptr<TCP> get(const std::string& key, const std::shared_ptr<TCP>& defaultValue) const = 0;
-    virtual std::shared_ptr<Feature> get(const std::string& key, const std::shared_ptr<Feature>& defaultValue) const = 0;
+    virtual std::shared_ptr<Feature> get(
+        const std::string& key, const std::shared_ptr<Feature>& defaultValue) const = 0;
     // A literal default reads text, not bool.
-    std::string get(const std::string& key, const char* defaultValue) const { return get(key, std::string(defaultValue)); }
+    std::string get(const std::string& key, const char* defaultValue) const
+    {
+        return get(key, std::string(defaultValue));
+    }
 
     virtual void set(const std::string& key, bool value) = 0;
     virtual void set(const std::string& key, int value) = 0;

@@ -9,7 +9,9 @@ namespace tesk::velk_scope {
 class Expression
 {
 public:
-    explicit Expression(std::string text) : m_text(std::move(text)) {}
+    explicit Expression(std::string text)
+        : m_text(std::move(text))
+    { }
 
     const std::string& toString() const { return m_text; }
 

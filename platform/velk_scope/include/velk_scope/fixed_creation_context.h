@@ -9,7 +9,9 @@ namespace tesk::velk_scope {
 class FixedProgramCreationContext : public ProgramCreationContext
 {
 public:
-    explicit FixedProgramCreationContext(NodeCreationType type) : m_type(type) {}
+    explicit FixedProgramCreationContext(NodeCreationType type)
+        : m_type(type)
+    { }
     NodeCreationType getNodeCreationType() const override { return m_type; }
 
 private:
@@ -20,7 +22,9 @@ private:
 class FixedInstallationCreationContext : public InstallationCreationContext
 {
 public:
-    explicit FixedInstallationCreationContext(NodeCreationType type) : m_type(type) {}
+    explicit FixedInstallationCreationContext(NodeCreationType type)
+        : m_type(type)
+    { }
     NodeCreationType getNodeCreationType() const override { return m_type; }
 
 private:

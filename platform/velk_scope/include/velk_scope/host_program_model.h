@@ -40,7 +40,8 @@ public:
         MemoryDataModel::HandleResolvers resolvers;
     };
 
-    HostProgramModel(Services services, std::shared_ptr<EditRecorder> recorder, const std::string& programName = "Program");
+    HostProgramModel(
+        Services services, std::shared_ptr<EditRecorder> recorder, const std::string& programName = "Program");
     ~HostProgramModel() override;
 
     // ProgramModel
@@ -67,8 +68,8 @@ public:
     std::uint64_t revision() const { return m_changed->revision; }
 
 private:
-    std::shared_ptr<HostProgramNode> makeNode(const std::string& typeName, ProgramCreationContext::NodeCreationType type,
-                                              std::shared_ptr<MemoryDataModel> dataModel);
+    std::shared_ptr<HostProgramNode> makeNode(const std::string& typeName,
+        ProgramCreationContext::NodeCreationType type, std::shared_ptr<MemoryDataModel> dataModel);
     std::shared_ptr<HostTreeNode> adopt(const std::shared_ptr<ProgramNode>& node);
     void loadChildren(const std::shared_ptr<HostTreeNode>& parent, const nlohmann::json& children);
     nlohmann::json nodeToJson(const HostTreeNode& tree) const;

@@ -21,7 +21,7 @@ public:
 
 private:
     UnitType m_unit = MILLIMETER;
-    double m_tcpMaxVelocity = 2.0;     // m/s
+    double m_tcpMaxVelocity = 2.0; // m/s
     double m_tcpMaxAcceleration = 5.0; // m/s²
     // 180 °/s on every joint; wrist joints accelerate faster than the base.
     std::vector<double> m_jointMaxVelocity = std::vector<double>(6, 3.14159265358979);

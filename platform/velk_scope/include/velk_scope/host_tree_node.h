@@ -33,7 +33,7 @@ class HostTreeNode : public TreeNode, public std::enable_shared_from_this<HostTr
 public:
     // `owner` identifies the program the node belongs to; nodes of two programs never mix.
     HostTreeNode(const void* owner, std::shared_ptr<ProgramNode> node, std::shared_ptr<EditRecorder> recorder,
-                 bool isRoot = false, std::shared_ptr<TreeChangeSignal> changed = nullptr);
+        bool isRoot = false, std::shared_ptr<TreeChangeSignal> changed = nullptr);
 
     std::shared_ptr<ProgramNode> getProgramNode() const override;
     std::shared_ptr<TreeNode> getParent() const override;
@@ -41,8 +41,10 @@ public:
     std::vector<std::shared_ptr<TreeNode>> getChildrenNotSuppressed() const override;
 
     std::shared_ptr<TreeNode> addChild(std::shared_ptr<ProgramNode> node) override;
-    std::shared_ptr<TreeNode> insertChildAfter(std::shared_ptr<TreeNode> sibling, std::shared_ptr<ProgramNode> node) override;
-    std::shared_ptr<TreeNode> insertChildBefore(std::shared_ptr<TreeNode> sibling, std::shared_ptr<ProgramNode> node) override;
+    std::shared_ptr<TreeNode> insertChildAfter(
+        std::shared_ptr<TreeNode> sibling, std::shared_ptr<ProgramNode> node) override;
+    std::shared_ptr<TreeNode> insertChildBefore(
+        std::shared_ptr<TreeNode> sibling, std::shared_ptr<ProgramNode> node) override;
     bool removeChild(std::shared_ptr<TreeNode> child) override;
 
     bool isSuppressed() const override;

@@ -7,7 +7,7 @@ class InstallationCreationContext
 {
 public:
     enum NodeCreationType : int {
-        NEW = 0,    // a new installation
+        NEW = 0, // a new installation
         LOADED = 1, // restored from a saved installation
     };
 

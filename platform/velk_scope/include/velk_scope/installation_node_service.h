@@ -26,7 +26,8 @@ public:
     virtual std::shared_ptr<InstallationNodeView> createView(std::shared_ptr<ViewApiProvider> api) = 0;
     virtual std::shared_ptr<InstallationNodeContribution> createInstallationNode(
         std::shared_ptr<InstallationApiProvider> api, std::shared_ptr<InstallationNodeView> view,
-        std::shared_ptr<DataModel> model, std::shared_ptr<InstallationCreationContext> context) = 0;
+        std::shared_ptr<DataModel> model, std::shared_ptr<InstallationCreationContext> context)
+        = 0;
 };
 
 } // namespace tesk::velk_scope

@@ -25,17 +25,21 @@ public:
     virtual ~KeyboardManager() = default;
 
     // Real numbers without a sign.
-    virtual void registerPositiveDoubleKeyboard(QWidget* widget, TextGetter getter, std::shared_ptr<InputValidator> validator,
-                                                TextSetter setter) = 0;
+    virtual void registerPositiveDoubleKeyboard(
+        QWidget* widget, TextGetter getter, std::shared_ptr<InputValidator> validator, TextSetter setter)
+        = 0;
     // Real numbers.
-    virtual void registerDoubleKeyboard(QWidget* widget, TextGetter getter, std::shared_ptr<InputValidator> validator,
-                                        TextSetter setter) = 0;
+    virtual void registerDoubleKeyboard(
+        QWidget* widget, TextGetter getter, std::shared_ptr<InputValidator> validator, TextSetter setter)
+        = 0;
     // Whole numbers.
-    virtual void registerIntegerKeyboard(QWidget* widget, TextGetter getter, std::shared_ptr<InputValidator> validator,
-                                         TextSetter setter) = 0;
+    virtual void registerIntegerKeyboard(
+        QWidget* widget, TextGetter getter, std::shared_ptr<InputValidator> validator, TextSetter setter)
+        = 0;
     // Free text.
-    virtual void registerStringKeyboard(QWidget* widget, TextGetter getter, std::shared_ptr<InputValidator> validator,
-                                        TextSetter setter) = 0;
+    virtual void registerStringKeyboard(
+        QWidget* widget, TextGetter getter, std::shared_ptr<InputValidator> validator, TextSetter setter)
+        = 0;
 };
 
 } // namespace tesk::velk_scope

@@ -23,7 +23,7 @@ class MemoryDataModel : public DataModel, public std::enable_shared_from_this<Me
 {
 public:
     using Value = std::variant<bool, int, double, std::string, std::vector<double>, std::vector<bool>, std::vector<int>,
-                               std::vector<std::string>, std::shared_ptr<TCP>, std::shared_ptr<Feature>>;
+        std::vector<std::string>, std::shared_ptr<TCP>, std::shared_ptr<Feature>>;
     // Find a TCP or feature by display name when a saved model is loaded.
     struct HandleResolvers
     {

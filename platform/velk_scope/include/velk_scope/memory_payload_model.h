@@ -23,7 +23,7 @@ public:
 
     // A taken name gets "_1", "_2", ... appended.
     std::shared_ptr<Payload> addPayload(const std::string& idKey, const std::string& suggestedName, double mass,
-                                        const std::vector<double>& centerOfGravity) override;
+        const std::vector<double>& centerOfGravity) override;
     // The host's "Default" payload cannot be removed.
     bool removePayload(const std::string& name) override;
 

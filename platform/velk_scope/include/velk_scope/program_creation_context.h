@@ -7,7 +7,7 @@ class ProgramCreationContext
 {
 public:
     enum NodeCreationType : int {
-        NEW = 0,    // inserted by the user or created by another node
+        NEW = 0, // inserted by the user or created by another node
         LOADED = 1, // restored from a saved program
         COPIED = 2, // pasted or duplicated
     };

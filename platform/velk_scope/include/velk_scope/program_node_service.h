@@ -29,9 +29,9 @@ public:
     virtual std::shared_ptr<ProgramNodeView> createView(std::shared_ptr<ViewApiProvider> api) = 0;
     // A contribution bound to the view that createView() made.
     virtual std::shared_ptr<ProgramNodeContribution> createNode(std::shared_ptr<ProgramApiProvider> api,
-                                                                std::shared_ptr<ProgramNodeView> view,
-                                                                std::shared_ptr<DataModel> model,
-                                                                std::shared_ptr<ProgramCreationContext> context) = 0;
+        std::shared_ptr<ProgramNodeView> view, std::shared_ptr<DataModel> model,
+        std::shared_ptr<ProgramCreationContext> context)
+        = 0;
 };
 
 } // namespace tesk::velk_scope

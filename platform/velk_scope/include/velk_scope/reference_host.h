@@ -111,7 +111,8 @@ public:
     // The view of a node type (made once, with a QApplication only) and the
     // provider through which it sees the shown node; null when there is none.
     std::shared_ptr<ProgramNodeView> programNodeView(const std::string& typeName);
-    std::shared_ptr<CurrentContributionProvider<ProgramNodeContribution>> contributionProvider(const std::string& typeName);
+    std::shared_ptr<CurrentContributionProvider<ProgramNodeContribution>> contributionProvider(
+        const std::string& typeName);
 
     // --- run ----------------------------------------------------------------
     // The script of a run: the installation node's lines, then the tree from its root.
@@ -119,8 +120,8 @@ public:
 
 private:
     std::shared_ptr<HostProgramModel> makeProgram(const std::string& name);
-    void replaceInstallation(std::shared_ptr<MemoryDataModel> data,
-                             InstallationCreationContext::NodeCreationType creationType);
+    void replaceInstallation(
+        std::shared_ptr<MemoryDataModel> data, InstallationCreationContext::NodeCreationType creationType);
     void keepView(QWidget* view);
     MemoryDataModel::HandleResolvers resolvers() const;
 

@@ -14,11 +14,11 @@ class ReferenceInstallationApi : public ApplicationApiOver<InstallationApi>,
                                  public std::enable_shared_from_this<ReferenceInstallationApi>
 {
 public:
-    ReferenceInstallationApi(std::shared_ptr<const ApplicationModels> models,
-                             std::shared_ptr<PayloadContributionModel> payloadContributions)
-        : ApplicationApiOver<InstallationApi>(std::move(models)), m_payloadContributions(std::move(payloadContributions))
-    {
-    }
+    ReferenceInstallationApi(
+        std::shared_ptr<const ApplicationModels> models, std::shared_ptr<PayloadContributionModel> payloadContributions)
+        : ApplicationApiOver<InstallationApi>(std::move(models))
+        , m_payloadContributions(std::move(payloadContributions))
+    { }
 
     std::shared_ptr<InstallationApi> getInstallationApi() override { return shared_from_this(); }
     std::shared_ptr<PayloadContributionModel> getPayloadContributionModel() override { return m_payloadContributions; }

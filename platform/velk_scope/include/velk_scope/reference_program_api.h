@@ -16,12 +16,14 @@ class ReferenceProgramApi : public ApplicationApiOver<ProgramApi>,
                             public std::enable_shared_from_this<ReferenceProgramApi>
 {
 public:
-    ReferenceProgramApi(std::shared_ptr<const ApplicationModels> models, std::function<std::shared_ptr<ProgramModel>()> program,
-                        std::shared_ptr<UndoRedoManager> undo, std::shared_ptr<WaypointModel> waypoints)
-        : ApplicationApiOver<ProgramApi>(std::move(models)), m_program(std::move(program)), m_undo(std::move(undo)),
-          m_waypoints(std::move(waypoints))
-    {
-    }
+    ReferenceProgramApi(std::shared_ptr<const ApplicationModels> models,
+        std::function<std::shared_ptr<ProgramModel>()> program, std::shared_ptr<UndoRedoManager> undo,
+        std::shared_ptr<WaypointModel> waypoints)
+        : ApplicationApiOver<ProgramApi>(std::move(models))
+        , m_program(std::move(program))
+        , m_undo(std::move(undo))
+        , m_waypoints(std::move(waypoints))
+    { }
 
     std::shared_ptr<ProgramApi> getProgramApi() override { return shared_from_this(); }
     std::shared_ptr<ProgramModel> getProgramModel() override { return m_program ? m_program() : nullptr; }

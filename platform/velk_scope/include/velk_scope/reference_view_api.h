@@ -16,9 +16,9 @@ class ReferenceViewApi : public ViewApiProvider,
 {
 public:
     ReferenceViewApi(std::shared_ptr<SystemApi> system, std::shared_ptr<UserInteraction> interaction)
-        : m_system(std::move(system)), m_interaction(std::move(interaction))
-    {
-    }
+        : m_system(std::move(system))
+        , m_interaction(std::move(interaction))
+    { }
 
     std::shared_ptr<SystemApi> getSystemApi() override { return m_system; }
     std::shared_ptr<UserInterfaceApi> getUserInterfaceApi() override { return shared_from_this(); }

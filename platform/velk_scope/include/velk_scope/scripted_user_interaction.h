@@ -12,7 +12,9 @@ namespace tesk::velk_scope {
 class ScriptedUserInteraction : public UserInteraction
 {
 public:
-    explicit ScriptedUserInteraction(std::shared_ptr<KeyboardManager> keyboards) : m_keyboards(std::move(keyboards)) {}
+    explicit ScriptedUserInteraction(std::shared_ptr<KeyboardManager> keyboards)
+        : m_keyboards(std::move(keyboards))
+    { }
 
     std::shared_ptr<KeyboardManager> getKeyboardManager() override { return m_keyboards; }
     void getUserDefinedRobotPosition(PositionCallback callback) override { m_position = std::move(callback); }
@@ -35,8 +37,8 @@ public:
 
     // Answers the pending teach request; false when there is none.
     bool answerPosition(bool accepted, std::vector<double> pose = std::vector<double>(6, 0.0),
-                        std::vector<double> joints = std::vector<double>(6, 0.0),
-                        std::vector<double> tcpOffset = std::vector<double>(6, 0.0))
+        std::vector<double> joints = std::vector<double>(6, 0.0),
+        std::vector<double> tcpOffset = std::vector<double>(6, 0.0))
     {
         auto callback = std::move(m_position);
         m_position = nullptr;

@@ -12,9 +12,11 @@ class StoredFeature : public Feature
 {
 public:
     StoredFeature(std::string name, std::vector<double> pose, bool joggable = true, bool defined = true)
-        : m_name(std::move(name)), m_pose(std::move(pose)), m_joggable(joggable), m_defined(defined)
-    {
-    }
+        : m_name(std::move(name))
+        , m_pose(std::move(pose))
+        , m_joggable(joggable)
+        , m_defined(defined)
+    { }
 
     std::string getDisplayName() const override { return m_name; }
     std::vector<double> getPose() const override { return m_pose; }

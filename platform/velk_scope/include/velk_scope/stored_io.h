@@ -18,10 +18,12 @@ class StoredIo : public Interface
 {
 public:
     StoredIo(std::string defaultName, std::string displayName, int port, int interfaceType, bool input)
-        : m_defaultName(std::move(defaultName)), m_displayName(std::move(displayName)), m_port(port),
-          m_interfaceType(interfaceType), m_input(input)
-    {
-    }
+        : m_defaultName(std::move(defaultName))
+        , m_displayName(std::move(displayName))
+        , m_port(port)
+        , m_interfaceType(interfaceType)
+        , m_input(input)
+    { }
 
     std::string getDisplayName() const override { return m_displayName; }
     std::string getDefaultName() const override { return m_defaultName; }

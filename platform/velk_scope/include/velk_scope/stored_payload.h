@@ -12,10 +12,12 @@ class StoredPayload : public Payload
 {
 public:
     StoredPayload(std::string name, double mass, std::vector<double> centerOfGravity,
-                  std::vector<double> inertiaMatrix = std::vector<double>(6, 0.0))
-        : m_name(std::move(name)), m_mass(mass), m_cog(std::move(centerOfGravity)), m_inertia(std::move(inertiaMatrix))
-    {
-    }
+        std::vector<double> inertiaMatrix = std::vector<double>(6, 0.0))
+        : m_name(std::move(name))
+        , m_mass(mass)
+        , m_cog(std::move(centerOfGravity))
+        , m_inertia(std::move(inertiaMatrix))
+    { }
 
     std::string getDisplayName() const override { return m_name; }
     double getMass() const override { return m_mass; }

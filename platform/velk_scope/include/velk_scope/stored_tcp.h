@@ -11,7 +11,10 @@ namespace tesk::velk_scope {
 class StoredTcp : public TCP
 {
 public:
-    StoredTcp(std::string name, std::vector<double> offset) : m_name(std::move(name)), m_offset(std::move(offset)) {}
+    StoredTcp(std::string name, std::vector<double> offset)
+        : m_name(std::move(name))
+        , m_offset(std::move(offset))
+    { }
 
     std::string getDisplayName() const override { return m_name; }
     std::vector<double> getOffset() const override { return m_offset; }

@@ -10,7 +10,10 @@ namespace tesk::velk_scope {
 class StoredVariable : public Variable
 {
 public:
-    StoredVariable(std::string name, Type type) : m_name(std::move(name)), m_type(type) {}
+    StoredVariable(std::string name, Type type)
+        : m_name(std::move(name))
+        , m_type(type)
+    { }
 
     std::string getDisplayName() const override { return m_name; }
     Type getType() const override { return m_type; }

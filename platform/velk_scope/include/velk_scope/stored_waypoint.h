@@ -12,9 +12,10 @@ class StoredWaypoint : public Waypoint
 {
 public:
     StoredWaypoint(std::string name, std::vector<double> pose, std::vector<double> jointPositions)
-        : m_name(std::move(name)), m_pose(std::move(pose)), m_joints(std::move(jointPositions))
-    {
-    }
+        : m_name(std::move(name))
+        , m_pose(std::move(pose))
+        , m_joints(std::move(jointPositions))
+    { }
 
     std::string getDisplayName() const override { return m_name; }
     std::vector<double> getPose() const override { return m_pose; }

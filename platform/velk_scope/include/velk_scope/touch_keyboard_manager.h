@@ -29,14 +29,14 @@ public:
     explicit TouchKeyboardManager(QObject* parent = nullptr);
     ~TouchKeyboardManager() override;
 
-    void registerPositiveDoubleKeyboard(QWidget* widget, TextGetter getter, std::shared_ptr<InputValidator> validator,
-                                        TextSetter setter) override;
-    void registerDoubleKeyboard(QWidget* widget, TextGetter getter, std::shared_ptr<InputValidator> validator,
-                                TextSetter setter) override;
-    void registerIntegerKeyboard(QWidget* widget, TextGetter getter, std::shared_ptr<InputValidator> validator,
-                                 TextSetter setter) override;
-    void registerStringKeyboard(QWidget* widget, TextGetter getter, std::shared_ptr<InputValidator> validator,
-                                TextSetter setter) override;
+    void registerPositiveDoubleKeyboard(
+        QWidget* widget, TextGetter getter, std::shared_ptr<InputValidator> validator, TextSetter setter) override;
+    void registerDoubleKeyboard(
+        QWidget* widget, TextGetter getter, std::shared_ptr<InputValidator> validator, TextSetter setter) override;
+    void registerIntegerKeyboard(
+        QWidget* widget, TextGetter getter, std::shared_ptr<InputValidator> validator, TextSetter setter) override;
+    void registerStringKeyboard(
+        QWidget* widget, TextGetter getter, std::shared_ptr<InputValidator> validator, TextSetter setter) override;
 
     // Enters `text` into `field` as if typed on its keyboard and confirmed.
     // True when it was accepted; otherwise lastMessage() says why.

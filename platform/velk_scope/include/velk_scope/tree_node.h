@@ -32,8 +32,12 @@ public:
     // Inserts `node` right after / before the child `sibling` and answers its
     // tree node. Throws std::invalid_argument as addChild() does, and when
     // `sibling` is not a child of this node.
-    virtual std::shared_ptr<TreeNode> insertChildAfter(std::shared_ptr<TreeNode> sibling, std::shared_ptr<ProgramNode> node) = 0;
-    virtual std::shared_ptr<TreeNode> insertChildBefore(std::shared_ptr<TreeNode> sibling, std::shared_ptr<ProgramNode> node) = 0;
+    virtual std::shared_ptr<TreeNode> insertChildAfter(
+        std::shared_ptr<TreeNode> sibling, std::shared_ptr<ProgramNode> node)
+        = 0;
+    virtual std::shared_ptr<TreeNode> insertChildBefore(
+        std::shared_ptr<TreeNode> sibling, std::shared_ptr<ProgramNode> node)
+        = 0;
     // Detaches the child with its subtree; false when it is not a child of this node.
     virtual bool removeChild(std::shared_ptr<TreeNode> child) = 0;
 

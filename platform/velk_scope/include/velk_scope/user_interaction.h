@@ -17,8 +17,8 @@ class UserInteraction
 public:
     // accepted false when the user cancelled; pose and TCP offset as
     // x, y, z (m), rx, ry, rz (rad); joint angles in radians.
-    using PositionCallback = std::function<void(bool accepted, std::vector<double> pose, std::vector<double> jointPositions,
-                                                std::vector<double> tcpOffset)>;
+    using PositionCallback = std::function<void(
+        bool accepted, std::vector<double> pose, std::vector<double> jointPositions, std::vector<double> tcpOffset)>;
     // reached true when the robot got to the target; the code is the host's.
     using MoveCallback = std::function<void(bool reached, int code)>;
 

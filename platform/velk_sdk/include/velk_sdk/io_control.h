@@ -42,5 +42,5 @@ private:
 
 using IoControlPtr = std::shared_ptr<IoControl>;
 
-}  // namespace common_interface
-}  // namespace tesk
+} // namespace common_interface
+} // namespace tesk

@@ -33,5 +33,5 @@ private:
 
 using MotionControlPtr = std::shared_ptr<MotionControl>;
 
-}  // namespace common_interface
-}  // namespace tesk
+} // namespace common_interface
+} // namespace tesk

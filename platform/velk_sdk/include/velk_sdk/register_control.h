@@ -12,17 +12,17 @@ class RpcChannel;
 
 // Kinds of Modbus signals the controller can poll for a device.
 enum ModbusSignalType : int {
-    ModbusInput = 0,          // discrete input (read)
-    ModbusOutput = 1,         // coil (written by the controller)
-    ModbusInputRegister = 2,  // input register (read)
+    ModbusInput = 0, // discrete input (read)
+    ModbusOutput = 1, // coil (written by the controller)
+    ModbusInputRegister = 2, // input register (read)
     ModbusHoldingRegister = 3,
 };
 
 // What the controller does with an output when a program starts or stops.
 enum class StandardOutputRunState : int {
-    None = 0,       // leave it as it is
-    StopLow = 1,    // switch it off when the program stops
-    StopHigh = 2,   // switch it on when the program stops
+    None = 0, // leave it as it is
+    StopLow = 1, // switch it off when the program stops
+    StopHigh = 2, // switch it on when the program stops
     RunningHigh = 3 // on while a program runs, off otherwise
 };
 
@@ -38,13 +38,12 @@ public:
 
     // `flag` is reserved for 32-bit signals spread over two registers; only
     // false is supported.
-    int modbusAddSignal(const std::string& device, int slave, int address, int type,
-                        const std::string& name, bool flag);
+    int modbusAddSignal(
+        const std::string& device, int slave, int address, int type, const std::string& name, bool flag);
     int modbusDeleteSignal(const std::string& name);
     std::vector<std::string> modbusGetSignalNames();
 
-    int modbusSetOutputRunstate(const std::string& robot, const std::string& name,
-                                StandardOutputRunState runstate);
+    int modbusSetOutputRunstate(const std::string& robot, const std::string& name, StandardOutputRunState runstate);
     int modbusSetOutputSignal(const std::string& name, int value);
 
     // How many times a second the controller refreshes the signal.
@@ -57,8 +56,7 @@ public:
 
     // Sends one raw Modbus request (function code and its data bytes) to
     // the device.
-    int modbusSendCustomCommand(const std::string& device, int slave, int function,
-                                const std::vector<uint8_t>& data);
+    int modbusSendCustomCommand(const std::string& device, int slave, int function, const std::vector<uint8_t>& data);
 
 private:
     std::shared_ptr<RpcChannel> channel_;
@@ -66,5 +64,5 @@ private:
 
 using RegisterControlPtr = std::shared_ptr<RegisterControl>;
 
-}  // namespace common_interface
-}  // namespace tesk
+} // namespace common_interface
+} // namespace tesk

@@ -22,8 +22,8 @@ public:
 
     // Payload mass (kg), centre of gravity (m, flange frame), the rotation
     // of its inertia frame and its inertia (kg m^2).
-    int setPayload(double mass, const std::vector<double>& cog,
-                   const std::vector<double>& aom, const std::vector<double>& inertia);
+    int setPayload(double mass, const std::vector<double>& cog, const std::vector<double>& aom,
+        const std::vector<double>& inertia);
 
     // Chooses the force sensor that the TCP readings come from;
     // "embedded" is the arm's built-in sensor.
@@ -40,5 +40,5 @@ private:
 
 using RobotConfigPtr = std::shared_ptr<RobotConfig>;
 
-}  // namespace common_interface
-}  // namespace tesk
+} // namespace common_interface
+} // namespace tesk

@@ -42,5 +42,5 @@ private:
 
 using RobotInterfacePtr = std::shared_ptr<RobotInterface>;
 
-}  // namespace common_interface
-}  // namespace tesk
+} // namespace common_interface
+} // namespace tesk

@@ -26,5 +26,5 @@ private:
 
 using RobotManagePtr = std::shared_ptr<RobotManage>;
 
-}  // namespace common_interface
-}  // namespace tesk
+} // namespace common_interface
+} // namespace tesk

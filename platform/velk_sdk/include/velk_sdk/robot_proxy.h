@@ -55,5 +55,5 @@ private:
 
 using RobotProxyPtr = std::shared_ptr<RobotProxy>;
 
-}  // namespace velk_sdk
-}  // namespace tesk
+} // namespace velk_sdk
+} // namespace tesk

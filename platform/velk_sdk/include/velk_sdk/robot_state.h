@@ -31,5 +31,5 @@ private:
 
 using RobotStatePtr = std::shared_ptr<RobotState>;
 
-}  // namespace common_interface
-}  // namespace tesk
+} // namespace common_interface
+} // namespace tesk

@@ -59,5 +59,5 @@ private:
 
 using RpcClientPtr = std::shared_ptr<RpcClient>;
 
-}  // namespace velk_sdk
-}  // namespace tesk
+} // namespace velk_sdk
+} // namespace tesk

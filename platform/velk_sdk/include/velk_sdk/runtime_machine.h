@@ -35,5 +35,5 @@ private:
 
 using RuntimeMachinePtr = std::shared_ptr<RuntimeMachine>;
 
-}  // namespace common_interface
-}  // namespace tesk
+} // namespace common_interface
+} // namespace tesk

@@ -30,5 +30,5 @@ public:
     virtual RegisterControlPtr getRegisterControl() = 0;
 };
 
-}  // namespace common_interface
-}  // namespace tesk
+} // namespace common_interface
+} // namespace tesk

@@ -11,15 +11,15 @@ namespace common_interface {
 // VelkException.
 enum ErrorCode : int {
     Success = 0,
-    NotConnected = -1,          // no connection made, or it was lost
-    InvalidParameter = -2,      // argument refused by the controller
-    RequestTimeout = -3,        // no answer within the request time-out
-    LoginFailed = -4,           // user name or password refused
-    NotLoggedIn = -5,           // call refused before login
-    UnknownName = -6,           // no robot, signal or sensor of that name
-    ProtocolError = -7,         // the answer could not be understood
-    ConnectionDenied = -8,      // the controller could not be reached
-    VersionMismatch = -15,      // client and controller speak different versions
+    NotConnected = -1, // no connection made, or it was lost
+    InvalidParameter = -2, // argument refused by the controller
+    RequestTimeout = -3, // no answer within the request time-out
+    LoginFailed = -4, // user name or password refused
+    NotLoggedIn = -5, // call refused before login
+    UnknownName = -6, // no robot, signal or sensor of that name
+    ProtocolError = -7, // the answer could not be understood
+    ConnectionDenied = -8, // the controller could not be reached
+    VersionMismatch = -15, // client and controller speak different versions
 };
 
 // The one exception type of the SDK: every failed request that does not
@@ -35,5 +35,5 @@ private:
     int code_;
 };
 
-}  // namespace common_interface
-}  // namespace tesk
+} // namespace common_interface
+} // namespace tesk

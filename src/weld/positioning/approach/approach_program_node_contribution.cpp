@@ -55,11 +55,11 @@ SinglePointMoveContribution::ActionNames approachActions()
 
 ApproachProgramNodeContribution::ApproachProgramNodeContribution(
     std::shared_ptr<tesk::velk_scope::ProgramApiProvider> api, std::shared_ptr<ApproachProgramNodeView> view,
-    std::shared_ptr<tesk::velk_scope::DataModel> model, std::shared_ptr<tesk::velk_scope::ProgramCreationContext> context)
+    std::shared_ptr<tesk::velk_scope::DataModel> model,
+    std::shared_ptr<tesk::velk_scope::ProgramCreationContext> context)
     : SinglePointMoveContribution(std::move(api), std::move(view), std::move(model), std::move(context), approachKeys(),
-                                  approachActions(), weld_common_datatype::weld_node_management::APPROACH_NODE)
-{
-}
+        approachActions(), weld_common_datatype::weld_node_management::APPROACH_NODE)
+{ }
 
 void ApproachProgramNodeContribution::updateCurrentApproachChildren()
 {
@@ -117,7 +117,8 @@ std::shared_ptr<tesk::velk_scope::ProgramNode> ApproachProgramNodeContribution::
     const auto own = getTreeNode();
     const auto parent = own ? own->getParent() : nullptr;
     if (!parent) {
-        qWarning().noquote() << "{weld}" << QString::fromStdString(getTitle()) << "is not in a program: no approach point added";
+        qWarning().noquote() << "{weld}" << QString::fromStdString(getTitle())
+                             << "is not in a program: no approach point added";
         return nullptr;
     }
     const auto node = createNode(serviceTypeName<ApproachProgramNodeService>());
@@ -148,15 +149,16 @@ void ApproachProgramNodeContribution::addNewApproachNode()
     });
 }
 
-void ApproachProgramNodeContribution::addProximityPoints(std::vector<double> pose, std::vector<double> joints,
-                                                         std::vector<double> tcpOffset)
+void ApproachProgramNodeContribution::addProximityPoints(
+    std::vector<double> pose, std::vector<double> joints, std::vector<double> tcpOffset)
 {
     auto* self = this;
     record("add_new_approach", [self, pose, joints, tcpOffset]() {
         const auto node = self->insertNumberedApproach();
         if (!node)
             return;
-        if (const auto added = std::dynamic_pointer_cast<SinglePointMoveContribution>(node->getProgramNodeContribution()))
+        if (const auto added
+            = std::dynamic_pointer_cast<SinglePointMoveContribution>(node->getProgramNodeContribution()))
             added->setPose(pose, joints, tcpOffset);
         self->refreshPatternTable();
     });

@@ -19,9 +19,8 @@ class ApproachProgramNodeContribution : public SinglePointMoveContribution
 {
 public:
     ApproachProgramNodeContribution(std::shared_ptr<tesk::velk_scope::ProgramApiProvider> api,
-                                    std::shared_ptr<ApproachProgramNodeView> view,
-                                    std::shared_ptr<tesk::velk_scope::DataModel> model,
-                                    std::shared_ptr<tesk::velk_scope::ProgramCreationContext> context);
+        std::shared_ptr<ApproachProgramNodeView> view, std::shared_ptr<tesk::velk_scope::DataModel> model,
+        std::shared_ptr<tesk::velk_scope::ProgramCreationContext> context);
 
     // Its children's numbers by the display name of their kind (safe point,
     // transition, spot point), rebuilt from the tree.

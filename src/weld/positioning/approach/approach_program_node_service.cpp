@@ -19,17 +19,20 @@ std::string ApproachProgramNodeService::getIcon()
     return "img:node-comment.png";
 }
 
-void ApproachProgramNodeService::configureContribution(std::shared_ptr<tesk::velk_scope::ProgramContributionConfiguration> configuration)
+void ApproachProgramNodeService::configureContribution(
+    std::shared_ptr<tesk::velk_scope::ProgramContributionConfiguration> configuration)
 {
     // Transition points come below an approach only through the plug-in's own
     // commands, so the list does not name them.
     configuration->setUserInsertable(false);
-    configuration->setChildrenAllowedOnly(withIds({{"WaypointNode", "WeldParamNode", "MoveNode"}, hostGeneralNodeIds(), {"SpotPoint"}}));
+    configuration->setChildrenAllowedOnly(
+        withIds({{"WaypointNode", "WeldParamNode", "MoveNode"}, hostGeneralNodeIds(), {"SpotPoint"}}));
 }
 
 // The host's widget tree owns the screen once buildUi() has placed it, so
 // the pointer handed out never deletes it.
-std::shared_ptr<tesk::velk_scope::ProgramNodeView> ApproachProgramNodeService::createView(std::shared_ptr<tesk::velk_scope::ViewApiProvider> api)
+std::shared_ptr<tesk::velk_scope::ProgramNodeView> ApproachProgramNodeService::createView(
+    std::shared_ptr<tesk::velk_scope::ViewApiProvider> api)
 {
     auto* view = new ApproachProgramNodeView(std::move(api), nullptr);
     return std::shared_ptr<tesk::velk_scope::ProgramNodeView>(view, [](tesk::velk_scope::ProgramNodeView*) {});
@@ -39,8 +42,9 @@ std::shared_ptr<tesk::velk_scope::ProgramNodeView> ApproachProgramNodeService::c
 // still works, only its screen calls are skipped.
 std::shared_ptr<tesk::velk_scope::ProgramNodeContribution> ApproachProgramNodeService::createNode(
     std::shared_ptr<tesk::velk_scope::ProgramApiProvider> api, std::shared_ptr<tesk::velk_scope::ProgramNodeView> view,
-    std::shared_ptr<tesk::velk_scope::DataModel> model, std::shared_ptr<tesk::velk_scope::ProgramCreationContext> context)
+    std::shared_ptr<tesk::velk_scope::DataModel> model,
+    std::shared_ptr<tesk::velk_scope::ProgramCreationContext> context)
 {
-    return std::make_shared<ApproachProgramNodeContribution>(std::move(api), std::dynamic_pointer_cast<ApproachProgramNodeView>(view),
-                                                   std::move(model), std::move(context));
+    return std::make_shared<ApproachProgramNodeContribution>(
+        std::move(api), std::dynamic_pointer_cast<ApproachProgramNodeView>(view), std::move(model), std::move(context));
 }

@@ -6,11 +6,11 @@
 
 namespace styles = single_point_move_styles;
 
-ApproachProgramNodeView::ApproachProgramNodeView(std::shared_ptr<tesk::velk_scope::ViewApiProvider> api, QWidget* parent)
+ApproachProgramNodeView::ApproachProgramNodeView(
+    std::shared_ptr<tesk::velk_scope::ViewApiProvider> api, QWidget* parent)
     : SinglePointMoveView(std::move(api), parent)
     , ui(new Ui::ApproachProgramNodeView)
-{
-}
+{ }
 
 ApproachProgramNodeView::~ApproachProgramNodeView()
 {

@@ -51,13 +51,12 @@ SinglePointMoveContribution::ActionNames exitActions()
 
 } // namespace
 
-ExitProgramNodeContribution::ExitProgramNodeContribution(
-    std::shared_ptr<tesk::velk_scope::ProgramApiProvider> api, std::shared_ptr<ExitProgramNodeView> view,
-    std::shared_ptr<tesk::velk_scope::DataModel> model, std::shared_ptr<tesk::velk_scope::ProgramCreationContext> context)
+ExitProgramNodeContribution::ExitProgramNodeContribution(std::shared_ptr<tesk::velk_scope::ProgramApiProvider> api,
+    std::shared_ptr<ExitProgramNodeView> view, std::shared_ptr<tesk::velk_scope::DataModel> model,
+    std::shared_ptr<tesk::velk_scope::ProgramCreationContext> context)
     : SinglePointMoveContribution(std::move(api), std::move(view), std::move(model), std::move(context), exitKeys(),
-                                  exitActions(), weld_common_datatype::weld_node_management::EXIT_NODE)
-{
-}
+        exitActions(), weld_common_datatype::weld_node_management::EXIT_NODE)
+{ }
 
 std::shared_ptr<WeldPatternsProgramNodeContribution> ExitProgramNodeContribution::getWeldPattern()
 {
@@ -74,7 +73,8 @@ std::shared_ptr<tesk::velk_scope::ProgramNode> ExitProgramNodeContribution::appe
 {
     const auto parent = getParentTreeNode();
     if (!parent) {
-        qWarning().noquote() << "{weld}" << QString::fromStdString(getTitle()) << "is not in a program: no exit point added";
+        qWarning().noquote() << "{weld}" << QString::fromStdString(getTitle())
+                             << "is not in a program: no exit point added";
         return nullptr;
     }
     const auto node = createNode(serviceTypeName<ExitProgramNodeService>());
@@ -91,14 +91,15 @@ void ExitProgramNodeContribution::addNewExitNode()
     record("add_new_exit", [self]() { self->appendNumberedExit(); });
 }
 
-void ExitProgramNodeContribution::buttonAddExitPoint(std::vector<double> pose, std::vector<double> joints,
-                                                     std::vector<double> tcpOffset)
+void ExitProgramNodeContribution::buttonAddExitPoint(
+    std::vector<double> pose, std::vector<double> joints, std::vector<double> tcpOffset)
 {
     auto* self = this;
     record("button_add_new_exit", [self, pose, joints, tcpOffset]() {
         const auto node = self->appendNumberedExit();
-        const auto added = node ? std::dynamic_pointer_cast<SinglePointMoveContribution>(node->getProgramNodeContribution())
-                                : nullptr;
+        const auto added = node
+            ? std::dynamic_pointer_cast<SinglePointMoveContribution>(node->getProgramNodeContribution())
+            : nullptr;
         if (added)
             added->setPose(pose, joints, tcpOffset);
     });

@@ -15,9 +15,8 @@ class ExitProgramNodeContribution : public SinglePointMoveContribution
 {
 public:
     ExitProgramNodeContribution(std::shared_ptr<tesk::velk_scope::ProgramApiProvider> api,
-                                std::shared_ptr<ExitProgramNodeView> view,
-                                std::shared_ptr<tesk::velk_scope::DataModel> model,
-                                std::shared_ptr<tesk::velk_scope::ProgramCreationContext> context);
+        std::shared_ptr<ExitProgramNodeView> view, std::shared_ptr<tesk::velk_scope::DataModel> model,
+        std::shared_ptr<tesk::velk_scope::ProgramCreationContext> context);
 
     // The weld pattern holding this point; null when its parent is another node.
     std::shared_ptr<WeldPatternsProgramNodeContribution> getWeldPattern();

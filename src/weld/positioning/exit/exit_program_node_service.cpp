@@ -18,14 +18,16 @@ std::string ExitProgramNodeService::getIcon()
     return "img:node-comment.png";
 }
 
-void ExitProgramNodeService::configureContribution(std::shared_ptr<tesk::velk_scope::ProgramContributionConfiguration> configuration)
+void ExitProgramNodeService::configureContribution(
+    std::shared_ptr<tesk::velk_scope::ProgramContributionConfiguration> configuration)
 {
     configuration->setUserInsertable(false);
 }
 
 // The host's widget tree owns the screen once buildUi() has placed it, so
 // the pointer handed out never deletes it.
-std::shared_ptr<tesk::velk_scope::ProgramNodeView> ExitProgramNodeService::createView(std::shared_ptr<tesk::velk_scope::ViewApiProvider> api)
+std::shared_ptr<tesk::velk_scope::ProgramNodeView> ExitProgramNodeService::createView(
+    std::shared_ptr<tesk::velk_scope::ViewApiProvider> api)
 {
     auto* view = new ExitProgramNodeView(std::move(api), nullptr);
     return std::shared_ptr<tesk::velk_scope::ProgramNodeView>(view, [](tesk::velk_scope::ProgramNodeView*) {});
@@ -35,8 +37,9 @@ std::shared_ptr<tesk::velk_scope::ProgramNodeView> ExitProgramNodeService::creat
 // still works, only its screen calls are skipped.
 std::shared_ptr<tesk::velk_scope::ProgramNodeContribution> ExitProgramNodeService::createNode(
     std::shared_ptr<tesk::velk_scope::ProgramApiProvider> api, std::shared_ptr<tesk::velk_scope::ProgramNodeView> view,
-    std::shared_ptr<tesk::velk_scope::DataModel> model, std::shared_ptr<tesk::velk_scope::ProgramCreationContext> context)
+    std::shared_ptr<tesk::velk_scope::DataModel> model,
+    std::shared_ptr<tesk::velk_scope::ProgramCreationContext> context)
 {
-    return std::make_shared<ExitProgramNodeContribution>(std::move(api), std::dynamic_pointer_cast<ExitProgramNodeView>(view),
-                                                   std::move(model), std::move(context));
+    return std::make_shared<ExitProgramNodeContribution>(
+        std::move(api), std::dynamic_pointer_cast<ExitProgramNodeView>(view), std::move(model), std::move(context));
 }

@@ -11,8 +11,7 @@ namespace styles = single_point_move_styles;
 ExitProgramNodeView::ExitProgramNodeView(std::shared_ptr<tesk::velk_scope::ViewApiProvider> api, QWidget* parent)
     : SinglePointMoveView(std::move(api), parent)
     , ui(new Ui::ExitProgramNodeView)
-{
-}
+{ }
 
 ExitProgramNodeView::~ExitProgramNodeView()
 {

@@ -43,11 +43,11 @@ SinglePointMoveContribution::ActionNames initialActions()
 
 InitialProgramNodeContribution::InitialProgramNodeContribution(
     std::shared_ptr<tesk::velk_scope::ProgramApiProvider> api, std::shared_ptr<InitialProgramNodeView> view,
-    std::shared_ptr<tesk::velk_scope::DataModel> model, std::shared_ptr<tesk::velk_scope::ProgramCreationContext> context)
+    std::shared_ptr<tesk::velk_scope::DataModel> model,
+    std::shared_ptr<tesk::velk_scope::ProgramCreationContext> context)
     : SinglePointMoveContribution(std::move(api), std::move(view), std::move(model), std::move(context), initialKeys(),
-                                  initialActions(), weld_common_datatype::weld_node_management::INITIAL_NODE)
-{
-}
+        initialActions(), weld_common_datatype::weld_node_management::INITIAL_NODE)
+{ }
 
 void InitialProgramNodeContribution::addInitialPoint()
 {

@@ -13,9 +13,8 @@ class InitialProgramNodeContribution : public SinglePointMoveContribution
 {
 public:
     InitialProgramNodeContribution(std::shared_ptr<tesk::velk_scope::ProgramApiProvider> api,
-                                   std::shared_ptr<InitialProgramNodeView> view,
-                                   std::shared_ptr<tesk::velk_scope::DataModel> model,
-                                   std::shared_ptr<tesk::velk_scope::ProgramCreationContext> context);
+        std::shared_ptr<InitialProgramNodeView> view, std::shared_ptr<tesk::velk_scope::DataModel> model,
+        std::shared_ptr<tesk::velk_scope::ProgramCreationContext> context);
 
     // The weld program root's tree node (this node's parent).
     std::shared_ptr<tesk::velk_scope::TreeNode> getWeldTreeNode() { return getParentTreeNode(); }

@@ -11,8 +11,7 @@ namespace styles = single_point_move_styles;
 InitialProgramNodeView::InitialProgramNodeView(std::shared_ptr<tesk::velk_scope::ViewApiProvider> api, QWidget* parent)
     : SinglePointMoveView(std::move(api), parent)
     , ui(new Ui::InitialProgramNodeView)
-{
-}
+{ }
 
 InitialProgramNodeView::~InitialProgramNodeView()
 {
@@ -73,8 +72,8 @@ void InitialProgramNodeView::styleForm()
     ui->pbn_icon->setStyleSheet(styles::kLinkButton);
     ui->pbn_moveJ_to_point->setStyleSheet(styles::kOutlinedButton);
     ui->pbn_moveL_to_point->setStyleSheet(styles::kOutlinedButton);
-    const char* fieldFrame =
-        "QFrame{background-color:#FFFFFF;padding: 3 5;border-radius:15px;border:1px solid;border-color:#B8B9BB;}";
+    const char* fieldFrame
+        = "QFrame{background-color:#FFFFFF;padding: 3 5;border-radius:15px;border:1px solid;border-color:#B8B9BB;}";
     ui->frm_speed->setStyleSheet(fieldFrame);
     ui->frm_joint_acceleration->setStyleSheet(fieldFrame);
     ui->le_speed->setStyleSheet(styles::kRoundFieldEdit);

@@ -23,15 +23,15 @@ namespace {
 const std::vector<double> kSixZeros(6, 0.0);
 constexpr double kDefaultLinearAcc = 1.2;
 constexpr double kDefaultLinearSpeed = 0.25;
-constexpr double kDefaultJointAcc = 1.3962634015954636;   // 80 °/s²
+constexpr double kDefaultJointAcc = 1.3962634015954636; // 80 °/s²
 constexpr double kDefaultJointSpeed = 1.0471975511965976; // 60 °/s
 
 } // namespace
 
-SinglePointMoveContribution::SinglePointMoveContribution(
-    std::shared_ptr<tesk::velk_scope::ProgramApiProvider> api, std::shared_ptr<SinglePointMoveView> view,
-    std::shared_ptr<tesk::velk_scope::DataModel> model, std::shared_ptr<tesk::velk_scope::ProgramCreationContext> context,
-    const Keys& keys, ActionNames actions, weld_common_datatype::weld_node_management::WeldNodeType kind)
+SinglePointMoveContribution::SinglePointMoveContribution(std::shared_ptr<tesk::velk_scope::ProgramApiProvider> api,
+    std::shared_ptr<SinglePointMoveView> view, std::shared_ptr<tesk::velk_scope::DataModel> model,
+    std::shared_ptr<tesk::velk_scope::ProgramCreationContext> context, const Keys& keys, ActionNames actions,
+    weld_common_datatype::weld_node_management::WeldNodeType kind)
     : m_api(std::move(api))
     , m_view(std::move(view))
     , m_model(model)
@@ -86,8 +86,8 @@ void SinglePointMoveContribution::generateScript(std::shared_ptr<tesk::velk_scop
     writer->writeChildren();
 }
 
-void SinglePointMoveContribution::moveNormalScript(std::shared_ptr<tesk::velk_scope::ScriptWriter> writer,
-                                                   ConfigType type)
+void SinglePointMoveContribution::moveNormalScript(
+    std::shared_ptr<tesk::velk_scope::ScriptWriter> writer, ConfigType type)
 {
     const auto root = getWeldProgramRoot();
     if (!root) {
@@ -109,7 +109,7 @@ void SinglePointMoveContribution::moveNormalScript(std::shared_ptr<tesk::velk_sc
         motion.time = m_rdoMovejTime ? static_cast<double>(m_movejTime) : 0.0;
     }
     PointMoveScript::writePoint(*writer, *root, m_identity.scriptVariableBase(), m_pose, m_joints,
-                                QString::fromStdString(m_inverse), motion, getTitle());
+        QString::fromStdString(m_inverse), motion, getTitle());
 }
 
 // --- recorded setters --------------------------------------------------------
@@ -233,8 +233,8 @@ void SinglePointMoveContribution::setShowName(std::string name)
     record(m_actions.showName, [self, name]() { self->m_identity.rename(name); });
 }
 
-void SinglePointMoveContribution::setPose(const std::vector<double>& pose, const std::vector<double>& joints,
-                                          const std::vector<double>& tcpOffset)
+void SinglePointMoveContribution::setPose(
+    const std::vector<double>& pose, const std::vector<double>& joints, const std::vector<double>& tcpOffset)
 {
     auto* self = this;
     record(m_actions.pose, [self, pose, joints, tcpOffset]() {
@@ -281,7 +281,8 @@ std::vector<double> SinglePointMoveContribution::getRunningPose()
     try {
         return root->getRunningPose(QString::fromStdString(m_inverse), static_cast<std::vector<double>>(m_pose));
     } catch (const std::exception& error) {
-        qWarning().noquote() << "{weld} running pose of" << QString::fromStdString(getTitle()) << "failed:" << error.what();
+        qWarning().noquote() << "{weld} running pose of" << QString::fromStdString(getTitle())
+                             << "failed:" << error.what();
         return {};
     }
 }
@@ -369,7 +370,8 @@ bool SinglePointMoveContribution::blendSelected(ConfigType type) const
 
 // --- helpers of the add operations ----------------------------------------------
 
-std::shared_ptr<tesk::velk_scope::ProgramNode> SinglePointMoveContribution::createNode(const std::string& serviceTypeName)
+std::shared_ptr<tesk::velk_scope::ProgramNode> SinglePointMoveContribution::createNode(
+    const std::string& serviceTypeName)
 {
     const auto programApi = m_api ? m_api->getProgramApi() : nullptr;
     const auto programModel = programApi ? programApi->getProgramModel() : nullptr;
@@ -379,7 +381,8 @@ std::shared_ptr<tesk::velk_scope::ProgramNode> SinglePointMoveContribution::crea
     try {
         return factory->createUserProgramNode(serviceTypeName);
     } catch (const std::exception& error) {
-        qWarning().noquote() << "{weld} the host made no" << QString::fromStdString(serviceTypeName) << "node:" << error.what();
+        qWarning().noquote() << "{weld} the host made no" << QString::fromStdString(serviceTypeName)
+                             << "node:" << error.what();
         return nullptr;
     }
 }
@@ -391,10 +394,11 @@ short SinglePointMoveContribution::nextNumberAmong(const std::shared_ptr<tesk::v
     return NodeNumbering::nextNumber(NodeNumbering::numbersOf(parent->getChildren(), displayName()));
 }
 
-void SinglePointMoveContribution::numberNewNode(const std::shared_ptr<tesk::velk_scope::ProgramNode>& node, short number)
+void SinglePointMoveContribution::numberNewNode(
+    const std::shared_ptr<tesk::velk_scope::ProgramNode>& node, short number)
 {
-    const auto contribution = node ? std::dynamic_pointer_cast<SinglePointMoveContribution>(node->getProgramNodeContribution())
-                                   : nullptr;
+    const auto contribution
+        = node ? std::dynamic_pointer_cast<SinglePointMoveContribution>(node->getProgramNodeContribution()) : nullptr;
     if (contribution)
         contribution->identity().setNumber(number);
 }

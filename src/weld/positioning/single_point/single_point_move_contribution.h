@@ -32,7 +32,8 @@ public:
 
     // The node type's key names. Keys left empty are not part of the type
     // (the stop/blend choice, for one).
-    struct Keys {
+    struct Keys
+    {
         NodeIdentity::Keys identity;
         std::string isDefined, pose, joints, tcpOffset;
         std::string movelAcc, movelSpeed, movelBlend, movelTime;
@@ -41,7 +42,8 @@ public:
     };
 
     // The undo action names of the node type's setters.
-    struct ActionNames {
+    struct ActionNames
+    {
         std::string acc, speed, blend, moveType, speedSelect, stopSelect, blendSelect, showName, pose;
     };
 
@@ -49,7 +51,7 @@ public:
 
     // --- host slots --------------------------------------------------------
     void openView() override;
-    void closeView() override {}
+    void closeView() override { }
     std::string getTitle() override { return m_identity.title(); }
     // False until a position was taught: the host refuses to run a program
     // holding the node, so the robot never heads for an untaught zero pose.
@@ -66,7 +68,8 @@ public:
     void setRdoStop(ConfigType type, bool flag);
     void setRdoBlend(ConfigType type, bool flag);
     void setShowName(std::string name);
-    void setPose(const std::vector<double>& pose, const std::vector<double>& joints, const std::vector<double>& tcpOffset);
+    void setPose(
+        const std::vector<double>& pose, const std::vector<double>& joints, const std::vector<double>& tcpOffset);
 
     // --- queries ---------------------------------------------------------------
     // The taught pose / joints as the running program reaches them; empty
@@ -112,10 +115,9 @@ public:
 
 protected:
     SinglePointMoveContribution(std::shared_ptr<tesk::velk_scope::ProgramApiProvider> api,
-                                std::shared_ptr<SinglePointMoveView> view,
-                                std::shared_ptr<tesk::velk_scope::DataModel> model,
-                                std::shared_ptr<tesk::velk_scope::ProgramCreationContext> context, const Keys& keys,
-                                ActionNames actions, weld_common_datatype::weld_node_management::WeldNodeType kind);
+        std::shared_ptr<SinglePointMoveView> view, std::shared_ptr<tesk::velk_scope::DataModel> model,
+        std::shared_ptr<tesk::velk_scope::ProgramCreationContext> context, const Keys& keys, ActionNames actions,
+        weld_common_datatype::weld_node_management::WeldNodeType kind);
 
     // One undo step; a host without an undo manager applies the change at once.
     void record(const std::string& action, std::function<void()> change);

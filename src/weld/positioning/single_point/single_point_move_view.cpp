@@ -35,7 +35,8 @@ QString trObject(const char* text)
     return QCoreApplication::translate("QObject", text);
 }
 
-std::shared_ptr<tesk::velk_scope::UserInteraction> interactionOf(const std::shared_ptr<tesk::velk_scope::ViewApiProvider>& api)
+std::shared_ptr<tesk::velk_scope::UserInteraction> interactionOf(
+    const std::shared_ptr<tesk::velk_scope::ViewApiProvider>& api)
 {
     const auto ui = api ? api->getUserInterfaceApi() : nullptr;
     return ui ? ui->getUserInteraction() : nullptr;
@@ -46,13 +47,12 @@ std::shared_ptr<tesk::velk_scope::UserInteraction> interactionOf(const std::shar
 SinglePointMoveView::SinglePointMoveView(std::shared_ptr<tesk::velk_scope::ViewApiProvider> api, QWidget* parent)
     : QWidget(parent)
     , m_api(std::move(api))
-{
-}
+{ }
 
 SinglePointMoveView::~SinglePointMoveView() = default;
 
-void SinglePointMoveView::buildUi(
-    long parent, std::shared_ptr<tesk::velk_scope::ContributionProvider<tesk::velk_scope::ProgramNodeContribution>> provider)
+void SinglePointMoveView::buildUi(long parent,
+    std::shared_ptr<tesk::velk_scope::ContributionProvider<tesk::velk_scope::ProgramNodeContribution>> provider)
 {
     m_provider = std::move(provider);
     auto* host = reinterpret_cast<QWidget*>(parent);
@@ -283,8 +283,8 @@ void SinglePointMoveView::updatePixmap(QPixmap* picture)
     if (!m_built)
         return;
     const bool missing = !picture || picture->isNull();
-    m_widgets.renderThumbnail->setStyleSheet(missing ? QStringLiteral("QWidget{border: 0px;}")
-                                                     : QStringLiteral("QWidget{border: 1px solid gray;}"));
+    m_widgets.renderThumbnail->setStyleSheet(
+        missing ? QStringLiteral("QWidget{border: 0px;}") : QStringLiteral("QWidget{border: 1px solid gray;}"));
     m_shownPicture = missing ? QPixmap(QStringLiteral(":/icons/robot_missing.png")) : *picture;
     showScaledPicture();
 }
@@ -386,7 +386,8 @@ void SinglePointMoveView::blendRadiusEdited(const QString& text)
     auto* node = contribution();
     if (!node)
         return;
-    node->setBlend(node->isMoveJ() ? MoveNode::MOVE_J : MoveNode::MOVE_L, units().toStored(Quantity::Length, text.toDouble()));
+    node->setBlend(
+        node->isMoveJ() ? MoveNode::MOVE_J : MoveNode::MOVE_L, units().toStored(Quantity::Length, text.toDouble()));
 }
 
 void SinglePointMoveView::on_pbn_edit_point_clicked()
@@ -396,19 +397,19 @@ void SinglePointMoveView::on_pbn_edit_point_clicked()
         return;
     QPointer<SinglePointMoveView> self(this);
     const std::weak_ptr<tesk::velk_scope::UserInteraction> weakInteraction = interaction;
-    interaction->getUserDefinedRobotPosition(
-        [self, weakInteraction](bool ok, std::vector<double> pose, std::vector<double> joints, std::vector<double> tcpOffset) {
-            if (!ok || !self)
-                return;
-            auto* node = self->contribution();
-            if (!node)
-                return;
-            self->m_widgets.moveLToPoint->setEnabled(true);
-            self->m_widgets.moveJToPoint->setEnabled(true);
-            node->setPose(pose, joints, tcpOffset);
-            const auto interaction = weakInteraction.lock();
-            self->updatePixmap(interaction ? interaction->getRobotThumb(joints, pose) : nullptr);
-        });
+    interaction->getUserDefinedRobotPosition([self, weakInteraction](bool ok, std::vector<double> pose,
+                                                 std::vector<double> joints, std::vector<double> tcpOffset) {
+        if (!ok || !self)
+            return;
+        auto* node = self->contribution();
+        if (!node)
+            return;
+        self->m_widgets.moveLToPoint->setEnabled(true);
+        self->m_widgets.moveJToPoint->setEnabled(true);
+        node->setPose(pose, joints, tcpOffset);
+        const auto interaction = weakInteraction.lock();
+        self->updatePixmap(interaction ? interaction->getRobotThumb(joints, pose) : nullptr);
+    });
 }
 
 void SinglePointMoveView::on_pbn_moveJ_to_point_clicked()

@@ -37,7 +37,7 @@ public:
     ~SinglePointMoveView() override;
 
     void buildUi(long parent,
-                 std::shared_ptr<tesk::velk_scope::ContributionProvider<tesk::velk_scope::ProgramNodeContribution>> provider)
+        std::shared_ptr<tesk::velk_scope::ContributionProvider<tesk::velk_scope::ProgramNodeContribution>> provider)
         override;
 
     // Refreshes every widget from the shown node; records nothing.
@@ -66,7 +66,8 @@ public:
 protected:
     // The widgets every single-point screen has; the last group only where
     // the node type offers stop/blend.
-    struct Widgets {
+    struct Widgets
+    {
         QPushButton* moveJ = nullptr;
         QPushButton* moveL = nullptr;
         QPushButton* moveJToPoint = nullptr;

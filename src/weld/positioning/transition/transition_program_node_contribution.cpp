@@ -17,13 +17,14 @@ using weld_common_datatype::weld_node_management::WeldNodeType;
 
 namespace {
 const std::vector<double> kSixZeros(6, 0.0);
-constexpr double kDefaultJointSpeed = 1.0471975511965976;        // 60 °/s
+constexpr double kDefaultJointSpeed = 1.0471975511965976; // 60 °/s
 constexpr double kDefaultJointAcceleration = 1.3962634015954636; // 80 °/s²
 } // namespace
 
 TransitionProgramNodeContribution::TransitionProgramNodeContribution(
     std::shared_ptr<tesk::velk_scope::ProgramApiProvider> api, std::shared_ptr<TransitionProgramNodeView> view,
-    std::shared_ptr<tesk::velk_scope::DataModel> model, std::shared_ptr<tesk::velk_scope::ProgramCreationContext> context)
+    std::shared_ptr<tesk::velk_scope::DataModel> model,
+    std::shared_ptr<tesk::velk_scope::ProgramCreationContext> context)
     : m_api(api)
     , m_view(std::move(view))
     , m_model(model)
@@ -59,8 +60,7 @@ void TransitionProgramNodeContribution::openView()
 }
 
 void TransitionProgramNodeContribution::closeView()
-{
-}
+{ }
 
 std::string TransitionProgramNodeContribution::getTitle()
 {
@@ -79,8 +79,8 @@ void TransitionProgramNodeContribution::generateScript(std::shared_ptr<tesk::vel
     writer->writeChildren();
 }
 
-void TransitionProgramNodeContribution::moveNormalScript(std::shared_ptr<tesk::velk_scope::ScriptWriter> writer,
-                                                         ConfigType kind)
+void TransitionProgramNodeContribution::moveNormalScript(
+    std::shared_ptr<tesk::velk_scope::ScriptWriter> writer, ConfigType kind)
 {
     const auto root = m_links.weldRoot();
     if (!root) {
@@ -100,8 +100,8 @@ void TransitionProgramNodeContribution::moveNormalScript(std::shared_ptr<tesk::v
     const QString variableBase = m_identity.scriptVariableBase();
     const QString runningPose = root->getRunningPose(
         QString::fromStdString(inverseSolutionOfCoordinateSystem), variableBase + QStringLiteral("_p"));
-    const QStringList lines = PointMoveScript::pointLines(variableBase, root->getRealTcpOffset(), nodePose,
-                                                          nodeJoints, runningPose, motion);
+    const QStringList lines = PointMoveScript::pointLines(
+        variableBase, root->getRealTcpOffset(), nodePose, nodeJoints, runningPose, motion);
     for (const QString& line : lines)
         writer->appendLine(line.toStdString());
 }
@@ -123,8 +123,8 @@ std::vector<double> TransitionProgramNodeContribution::getRunningJointAngle()
         qWarning() << "{weld} no weld program root above the transition point: no target to move to";
         return {};
     }
-    return root->getRunningJointPositions(QString::fromStdString(inverseSolutionOfCoordinateSystem), nodePose,
-                                          nodeJoints);
+    return root->getRunningJointPositions(
+        QString::fromStdString(inverseSolutionOfCoordinateSystem), nodePose, nodeJoints);
 }
 
 void TransitionProgramNodeContribution::setSpeed(ConfigType method, const double& value)
@@ -175,8 +175,8 @@ void TransitionProgramNodeContribution::setNodeName(const std::string& name)
     m_links.record("set_node_name", [this, name] { m_identity.rename(name); });
 }
 
-void TransitionProgramNodeContribution::setNodePose(const std::vector<double>& pose, const std::vector<double>& joints,
-                                                    const std::vector<double>& tcpOffset)
+void TransitionProgramNodeContribution::setNodePose(
+    const std::vector<double>& pose, const std::vector<double>& joints, const std::vector<double>& tcpOffset)
 {
     m_links.record("set_node_pose", [this, pose, joints, tcpOffset] {
         nodePose = pose;
@@ -197,11 +197,11 @@ void TransitionProgramNodeContribution::addCurrentNode()
 {
     m_links.record("add_transition", [this] {
         NeighbourNodeAdder::addAfter(m_links, serviceTypeName<TransitionProgramNodeService>(),
-                                     NeighbourNodeAdder::transitionName(), false,
-                                     [](tesk::velk_scope::ProgramNodeContribution& added, short number) {
-                                         if (auto* transition = dynamic_cast<TransitionProgramNodeContribution*>(&added))
-                                             transition->setNumber(number);
-                                     });
+            NeighbourNodeAdder::transitionName(), false,
+            [](tesk::velk_scope::ProgramNodeContribution& added, short number) {
+                if (auto* transition = dynamic_cast<TransitionProgramNodeContribution*>(&added))
+                    transition->setNumber(number);
+            });
     });
 }
 
@@ -209,10 +209,10 @@ void TransitionProgramNodeContribution::addSpotNode()
 {
     m_links.record("add_spot_point", [this] {
         NeighbourNodeAdder::addAfter(m_links, serviceTypeName<SpotProgramNodeService>(), NeighbourNodeAdder::spotName(),
-                                     true, [](tesk::velk_scope::ProgramNodeContribution& added, short number) {
-                                         if (auto* spot = dynamic_cast<SpotProgramNodeContribution*>(&added))
-                                             spot->setNumber(number);
-                                     });
+            true, [](tesk::velk_scope::ProgramNodeContribution& added, short number) {
+                if (auto* spot = dynamic_cast<SpotProgramNodeContribution*>(&added))
+                    spot->setNumber(number);
+            });
     });
 }
 

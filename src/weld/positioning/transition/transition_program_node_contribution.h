@@ -33,9 +33,8 @@ public:
     using ConfigType = tesk::velk_scope::MoveNode::ConfigType;
 
     TransitionProgramNodeContribution(std::shared_ptr<tesk::velk_scope::ProgramApiProvider> api,
-                                      std::shared_ptr<TransitionProgramNodeView> view,
-                                      std::shared_ptr<tesk::velk_scope::DataModel> model,
-                                      std::shared_ptr<tesk::velk_scope::ProgramCreationContext> context);
+        std::shared_ptr<TransitionProgramNodeView> view, std::shared_ptr<tesk::velk_scope::DataModel> model,
+        std::shared_ptr<tesk::velk_scope::ProgramCreationContext> context);
     ~TransitionProgramNodeContribution() override;
 
     void openView() override;
@@ -53,8 +52,8 @@ public:
     void setRadioButtonBlendType(tesk::velk_scope::WaypointNode::BlendType type);
     void setRadioButtonMotionType(tesk::velk_scope::WaypointNode::MotionType type);
     void setNodeName(const std::string& name);
-    void setNodePose(const std::vector<double>& pose, const std::vector<double>& joints,
-                     const std::vector<double>& tcpOffset);
+    void setNodePose(
+        const std::vector<double>& pose, const std::vector<double>& joints, const std::vector<double>& tcpOffset);
     void addCurrentNode();
     void addSpotNode();
 

@@ -33,18 +33,16 @@ bool isLinear(const std::string& method)
 
 } // namespace
 
-TransitionProgramNodeView::TransitionProgramNodeView(std::shared_ptr<tesk::velk_scope::ViewApiProvider> api,
-                                                     QWidget* parent)
+TransitionProgramNodeView::TransitionProgramNodeView(
+    std::shared_ptr<tesk::velk_scope::ViewApiProvider> api, QWidget* parent)
     : QWidget(parent)
     , m_ui(std::make_unique<Ui::TransitionProgramNodeView>())
     , m_api(std::move(api))
-{
-}
+{ }
 
 TransitionProgramNodeView::~TransitionProgramNodeView() = default;
 
-void TransitionProgramNodeView::buildUi(
-    long parentWidget,
+void TransitionProgramNodeView::buildUi(long parentWidget,
     std::shared_ptr<tesk::velk_scope::ContributionProvider<tesk::velk_scope::ProgramNodeContribution>> provider)
 {
     m_provider = std::move(provider);
@@ -90,7 +88,7 @@ void TransitionProgramNodeView::styleHandle()
     for (QWidget* edit : {m_ui->le_speed, m_ui->le_acceleration, m_ui->le_blend_radius})
         edit->setStyleSheet(kFieldEdit);
     for (QWidget* label :
-         {m_ui->lbl_speed_unit, m_ui->lbl_blend_radius, m_ui->lbl_acceleration, m_ui->lbl_acceleration_unit})
+        {m_ui->lbl_speed_unit, m_ui->lbl_blend_radius, m_ui->lbl_acceleration, m_ui->lbl_acceleration_unit})
         label->setStyleSheet(kFieldLabel);
     m_ui->lbl_warning->hide();
     m_ui->cmb_waypoints->setView(new QListView(m_ui->cmb_waypoints));
@@ -109,9 +107,10 @@ void TransitionProgramNodeView::keyboardHandle()
         const auto* node = contribution();
         return node && isLinear(node->motionMethod);
     };
-    m_keyboards->registerPositiveDoubleKeyboard(m_ui->le_speed, {}, StrictEntryValidator::speed(system, unit, linear), {});
-    m_keyboards->registerPositiveDoubleKeyboard(m_ui->le_acceleration, {},
-                                                StrictEntryValidator::acceleration(system, unit, linear), {});
+    m_keyboards->registerPositiveDoubleKeyboard(
+        m_ui->le_speed, {}, StrictEntryValidator::speed(system, unit, linear), {});
+    m_keyboards->registerPositiveDoubleKeyboard(
+        m_ui->le_acceleration, {}, StrictEntryValidator::acceleration(system, unit, linear), {});
     m_keyboards->registerPositiveDoubleKeyboard(m_ui->le_blend_radius, {}, StrictEntryValidator::blendRadius(unit), {});
     keyboards.registerName(
         m_ui->pbn_rename, [this] { return m_ui->cmb_waypoints->currentText().toStdString(); },
@@ -135,12 +134,9 @@ void TransitionProgramNodeView::exclusiveComponentsHandle()
     m_blendTypeGroup = new QButtonGroup(this);
     m_blendTypeGroup->addButton(m_ui->rdo_stop, 0);
     m_blendTypeGroup->addButton(m_ui->rdo_blend, 2);
-    connect(m_motionMethodGroup, &QButtonGroup::idClicked, this,
-            [this](int id) { slotUpdateMotionMethod(id); });
-    connect(m_motionTypeGroup, &QButtonGroup::idClicked, this,
-            [this](int id) { slotUpdateMotionType(id); });
-    connect(m_blendTypeGroup, &QButtonGroup::idClicked, this,
-            [this](int id) { slotUpdateBlendType(id); });
+    connect(m_motionMethodGroup, &QButtonGroup::idClicked, this, [this](int id) { slotUpdateMotionMethod(id); });
+    connect(m_motionTypeGroup, &QButtonGroup::idClicked, this, [this](int id) { slotUpdateMotionType(id); });
+    connect(m_blendTypeGroup, &QButtonGroup::idClicked, this, [this](int id) { slotUpdateBlendType(id); });
 }
 
 void TransitionProgramNodeView::openView()
@@ -297,8 +293,8 @@ void TransitionProgramNodeView::slotUpdateMotionType(const int&)
     auto* node = contribution();
     if (!node)
         return;
-    node->setRadioButtonMotionType(isLinear(node->motionMethod) ? WaypointNode::TOOL_MOTION
-                                                                : WaypointNode::JOINT_MOTION);
+    node->setRadioButtonMotionType(
+        isLinear(node->motionMethod) ? WaypointNode::TOOL_MOTION : WaypointNode::JOINT_MOTION);
     m_ui->frm_speed->setEnabled(true);
     m_ui->frm_joint_acceleration->setEnabled(true);
 }
@@ -328,8 +324,7 @@ void TransitionProgramNodeView::on_le_acceleration_textChanged(const QString& te
     if (!node)
         return;
     const bool linear = isLinear(node->motionMethod);
-    const double stored =
-        MoveFieldUnits(unitType()).toStored(MoveFieldUnits::accelerationOf(linear), text.toDouble());
+    const double stored = MoveFieldUnits(unitType()).toStored(MoveFieldUnits::accelerationOf(linear), text.toDouble());
     node->setAcceleration(linear ? MoveNode::MOVE_L : MoveNode::MOVE_J, stored);
 }
 
@@ -349,17 +344,17 @@ void TransitionProgramNodeView::on_pbn_edit_point_clicked()
         return;
     // The host keeps the callback: it holds no owning handle back to the host.
     auto* host = interaction.get();
-    interaction->getUserDefinedRobotPosition([this, host](bool ok, const std::vector<double>& pose,
-                                                          const std::vector<double>& joints,
-                                                          const std::vector<double>& tcpOffset) {
-        auto* node = contribution();
-        if (!ok || !node)
-            return;
-        m_ui->pbn_moveL_to_point->setEnabled(true);
-        m_ui->pbn_moveJ_to_point->setEnabled(true);
-        node->setNodePose(pose, joints, tcpOffset);
-        updatePixmap(host->getRobotThumb(joints, pose));
-    });
+    interaction->getUserDefinedRobotPosition(
+        [this, host](bool ok, const std::vector<double>& pose, const std::vector<double>& joints,
+            const std::vector<double>& tcpOffset) {
+            auto* node = contribution();
+            if (!ok || !node)
+                return;
+            m_ui->pbn_moveL_to_point->setEnabled(true);
+            m_ui->pbn_moveJ_to_point->setEnabled(true);
+            node->setNodePose(pose, joints, tcpOffset);
+            updatePixmap(host->getRobotThumb(joints, pose));
+        });
 }
 
 void TransitionProgramNodeView::on_pbn_moveJ_to_point_clicked()

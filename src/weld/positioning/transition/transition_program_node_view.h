@@ -33,8 +33,8 @@ public:
     ~TransitionProgramNodeView() override;
 
     void buildUi(long parentWidget,
-                 std::shared_ptr<tesk::velk_scope::ContributionProvider<tesk::velk_scope::ProgramNodeContribution>>
-                     provider) override;
+        std::shared_ptr<tesk::velk_scope::ContributionProvider<tesk::velk_scope::ProgramNodeContribution>> provider)
+        override;
 
     // Refreshes every widget from the shown node and rewrites its title.
     // Before buildUi, and without a shown node, nothing happens.

@@ -24,9 +24,8 @@ const std::vector<double> kSixZeros(6, 0.0);
 } // namespace
 
 MultiWeldProgramNodeContribution::MultiWeldProgramNodeContribution(std::shared_ptr<ProgramApiProvider> api,
-                                                                   std::shared_ptr<MultiWeldProgramNodeView> view,
-                                                                   std::shared_ptr<DataModel> model,
-                                                                   std::shared_ptr<ProgramCreationContext> context)
+    std::shared_ptr<MultiWeldProgramNodeView> view, std::shared_ptr<DataModel> model,
+    std::shared_ptr<ProgramCreationContext> context)
     : m_api(std::move(api))
     , m_view(std::move(view))
     , m_context(std::move(context))
@@ -58,7 +57,8 @@ void MultiWeldProgramNodeContribution::openView()
         m_view->openView();
 }
 
-void MultiWeldProgramNodeContribution::closeView() {}
+void MultiWeldProgramNodeContribution::closeView()
+{ }
 
 std::string MultiWeldProgramNodeContribution::getTitle()
 {
@@ -119,8 +119,8 @@ std::shared_ptr<TreeNode> MultiWeldProgramNodeContribution::getWeldStartTreeNode
 
 // --- bead start points ------------------------------------------------------------
 
-std::vector<std::vector<double>> MultiWeldProgramNodeContribution::unflatten(const std::vector<double>& values,
-                                                                             std::size_t count)
+std::vector<std::vector<double>> MultiWeldProgramNodeContribution::unflatten(
+    const std::vector<double>& values, std::size_t count)
 {
     // Sized to the beads: a bead never taught (or a program stored before
     // its points were kept) starts at six zeros.
@@ -163,8 +163,8 @@ void MultiWeldProgramNodeContribution::setMultiWeldStartingJoints(const std::vec
     multiWeldStartingJointAngles = flatten(joints);
 }
 
-void MultiWeldProgramNodeContribution::setNodePose(const short& index, const std::vector<double>& pose,
-                                                   const std::vector<double>& joints, const std::vector<double>&)
+void MultiWeldProgramNodeContribution::setNodePose(
+    const short& index, const std::vector<double>& pose, const std::vector<double>& joints, const std::vector<double>&)
 {
     const short bead = index;
     const std::vector<double> poseCopy = pose;
@@ -195,7 +195,7 @@ void MultiWeldProgramNodeContribution::recordCurrentWeldTrajectory()
     m_weldTrajectory.clear();
     auto startTree = getWeldStartTreeNode();
     auto start = startTree ? std::dynamic_pointer_cast<WeldStartProgramNodeContribution>(
-                                 startTree->getProgramNode()->getProgramNodeContribution())
+                     startTree->getProgramNode()->getProgramNodeContribution())
                            : nullptr;
     if (!start)
         return;
@@ -220,15 +220,15 @@ MultiWeldProgramNodeContribution::Path MultiWeldProgramNodeContribution::getWeld
     return m_weldTrajectory;
 }
 
-void MultiWeldProgramNodeContribution::calculateMultiWeldTrajectory(const std::vector<std::vector<double>>& starts,
-                                                                    const short& layers, const Path& base)
+void MultiWeldProgramNodeContribution::calculateMultiWeldTrajectory(
+    const std::vector<std::vector<double>>& starts, const short& layers, const Path& base)
 {
     if (static_cast<short>(starts.size()) != layers)
         return;
     const std::size_t n = getWeldTrajectory().size();
     const short storedLayers = numberOfLayers;
-    m_multiWeldTrajectory.assign(storedLayers > 0 ? static_cast<std::size_t>(storedLayers) : 0,
-                                 Path(n, NamedPose("INIT", kSixZeros)));
+    m_multiWeldTrajectory.assign(
+        storedLayers > 0 ? static_cast<std::size_t>(storedLayers) : 0, Path(n, NamedPose("INIT", kSixZeros)));
     std::vector<double> baseStart = kSixZeros;
     for (const auto& entry : base) {
         if (entry.first == "WeldStart" && entry.second.size() == 6)

@@ -38,9 +38,8 @@ public:
     using Writer = std::shared_ptr<tesk::velk_scope::ScriptWriter>;
 
     MultiWeldProgramNodeContribution(std::shared_ptr<tesk::velk_scope::ProgramApiProvider> api,
-                                     std::shared_ptr<MultiWeldProgramNodeView> view,
-                                     std::shared_ptr<tesk::velk_scope::DataModel> model,
-                                     std::shared_ptr<tesk::velk_scope::ProgramCreationContext> context);
+        std::shared_ptr<MultiWeldProgramNodeView> view, std::shared_ptr<tesk::velk_scope::DataModel> model,
+        std::shared_ptr<tesk::velk_scope::ProgramCreationContext> context);
     ~MultiWeldProgramNodeContribution() override;
 
     void openView() override;
@@ -62,12 +61,12 @@ public:
     void setMultiWeldStartingJoints(const std::vector<std::vector<double>>& joints);
     // A start-point edit; an index outside the beads changes nothing.
     void setNodePose(const short& index, const std::vector<double>& pose, const std::vector<double>& joints,
-                     const std::vector<double>& tcpOffset);
+        const std::vector<double>& tcpOffset);
 
     void recordCurrentWeldTrajectory();
     Path getWeldTrajectory();
-    void calculateMultiWeldTrajectory(const std::vector<std::vector<double>>& starts, const short& layers,
-                                      const Path& base);
+    void calculateMultiWeldTrajectory(
+        const std::vector<std::vector<double>>& starts, const short& layers, const Path& base);
     std::vector<Path> getMultiWeldTrajectory();
 
     void setStartPositionIndex(const short& index);

@@ -31,12 +31,12 @@ QString number(double value)
 // A move to a bead pose, relative to the feature the weld program root
 // selects: the root writes the frame the way the script runtime knows it (a
 // user feature by name; the base and tool frames need none).
-std::string moveLine(WeldProgramNodeContribution& root, std::vector<double> pose, double acc, double speed,
-                     const QString& blend)
+std::string moveLine(
+    WeldProgramNodeContribution& root, std::vector<double> pose, double acc, double speed, const QString& blend)
 {
     pose.resize(6, 0.0);
-    const QString target =
-        root.getRunningPose(QString(), CommonFunction::waypointPoseToQString(QVector<double>(pose.begin(), pose.end())));
+    const QString target = root.getRunningPose(
+        QString(), CommonFunction::waypointPoseToQString(QVector<double>(pose.begin(), pose.end())));
     return QString("moveLine(%1,%2,%3,%4,%5)")
         .arg(target, number(acc), number(speed), blend, QStringLiteral("0"))
         .toStdString();
@@ -62,7 +62,7 @@ bool MultiWeldProgramNodeContribution::findContext(Context& context)
 {
     auto startTree = getWeldStartTreeNode();
     context.start = startTree ? std::dynamic_pointer_cast<WeldStartProgramNodeContribution>(
-                                    startTree->getProgramNode()->getProgramNodeContribution())
+                        startTree->getProgramNode()->getProgramNodeContribution())
                               : nullptr;
     context.pattern = context.start ? context.start->getWeldPattern() : nullptr;
     context.root = context.start ? context.start->getWeldProgramRoot() : nullptr;
@@ -95,8 +95,8 @@ void MultiWeldProgramNodeContribution::endWeldStartArc(Writer writer, Context& c
     if (form == Form::Device) {
         const auto row = context.start->obtainWeldingProcessParameterInformation();
         values = {number(row.craft_off_current).toStdString(), number(row.craft_off_voltage).toStdString(),
-                  number(row.craft_arc_extinguishing_time).toStdString(),
-                  number(row.craft_arc_extinguishing_time).toStdString()};
+            number(row.craft_arc_extinguishing_time).toStdString(),
+            number(row.craft_arc_extinguishing_time).toStdString()};
     }
     appendAll(writer, WelderFormScript::arcEndLines(form, values));
     if (context.start->startsDetectionThread())
@@ -178,9 +178,9 @@ void MultiWeldProgramNodeContribution::artsen350ArcOnScript(Writer writer, bool 
         if (form == Form::Io && ownRow) {
             Artsen350 model;
             values.current = number(model.actualCurrentToAnalogCurrent(chosen->second.craft_current)).toStdString();
-            values.voltage =
-                number(model.voltageConversion(context.install->getActualVoltageToAnalogVoltage(chosen->second.craft_voltage)))
-                    .toStdString();
+            values.voltage = number(
+                model.voltageConversion(context.install->getActualVoltageToAnalogVoltage(chosen->second.craft_voltage)))
+                                 .toStdString();
         } else if (form == Form::Device) {
             const auto& row = ownRow ? chosen->second : startRow;
             values.current = number(row.craft_current).toStdString();
@@ -195,8 +195,8 @@ void MultiWeldProgramNodeContribution::artsen350ArcOnScript(Writer writer, bool 
     WelderFormScript::ArcEndValues values = WelderFormScript::ArcEndValues::fromVariables();
     if (form == Form::Device) {
         values = {number(startRow.craft_off_current).toStdString(), number(startRow.craft_off_voltage).toStdString(),
-                  number(startRow.craft_arc_extinguishing_time).toStdString(),
-                  number(startRow.craft_arc_extinguishing_time).toStdString()};
+            number(startRow.craft_arc_extinguishing_time).toStdString(),
+            number(startRow.craft_arc_extinguishing_time).toStdString()};
     }
     appendAll(writer, WelderFormScript::arcEndLines(form, values));
     appendAll(writer, WelderFormScript::arcEndResetLines(form, values));
@@ -204,4 +204,5 @@ void MultiWeldProgramNodeContribution::artsen350ArcOnScript(Writer writer, bool 
     context.start->killThreadDetectionArcing(writer, kDetectionThread);
 }
 
-void MultiWeldProgramNodeContribution::laserWeldArcOffScript(Writer, bool) {}
+void MultiWeldProgramNodeContribution::laserWeldArcOffScript(Writer, bool)
+{ }

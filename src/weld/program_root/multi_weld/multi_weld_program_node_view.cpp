@@ -26,14 +26,15 @@ QString qobjectText(const char* source)
 } // namespace
 
 MultiWeldProgramNodeView::MultiWeldProgramNodeView(std::shared_ptr<ViewApiProvider> api, QWidget* parent)
-    : QWidget(parent), ui(std::make_unique<Ui_MultiWeldProgramNodeView>()), m_api(std::move(api))
-{
-}
+    : QWidget(parent)
+    , ui(std::make_unique<Ui_MultiWeldProgramNodeView>())
+    , m_api(std::move(api))
+{ }
 
 MultiWeldProgramNodeView::~MultiWeldProgramNodeView() = default;
 
-void MultiWeldProgramNodeView::buildUi(long parent,
-                                       std::shared_ptr<ContributionProvider<ProgramNodeContribution>> provider)
+void MultiWeldProgramNodeView::buildUi(
+    long parent, std::shared_ptr<ContributionProvider<ProgramNodeContribution>> provider)
 {
     m_provider = std::move(provider);
     if (auto* host = reinterpret_cast<QWidget*>(parent); host && host->layout())
@@ -88,7 +89,8 @@ void MultiWeldProgramNodeView::updateCmbCurrentLayersWeldbead(const short& index
 void MultiWeldProgramNodeView::updateAllStartPositionStatus(const std::vector<bool>& status, const int& index)
 {
     // An index outside the list counts as not taught.
-    const bool taught = index >= 0 && static_cast<std::size_t>(index) < status.size() && status[static_cast<std::size_t>(index)];
+    const bool taught
+        = index >= 0 && static_cast<std::size_t>(index) < status.size() && status[static_cast<std::size_t>(index)];
     ui->pbn_moveL_to_point->setEnabled(taught);
     ui->pbn_moveJ_to_point->setEnabled(taught);
 }
@@ -136,8 +138,8 @@ bool MultiWeldProgramNodeView::taughtBead(std::vector<double>* pose, std::vector
     const std::vector<bool> taught = node->allStartPositionEditStatus;
     const auto poses = node->getMultiWeldStartingPose();
     const auto jointLists = node->getMultiWeldStartingJoints();
-    if (index < 0 || static_cast<std::size_t>(index) >= taught.size() || !taught[static_cast<std::size_t>(index)] ||
-        static_cast<std::size_t>(index) >= poses.size())
+    if (index < 0 || static_cast<std::size_t>(index) >= taught.size() || !taught[static_cast<std::size_t>(index)]
+        || static_cast<std::size_t>(index) >= poses.size())
         return false;
     if (pose)
         *pose = poses[static_cast<std::size_t>(index)];
@@ -154,8 +156,8 @@ void MultiWeldProgramNodeView::on_pbn_edit_waypoint_clicked()
     if (!interaction)
         return;
     interaction->getUserDefinedRobotPosition([this](bool confirmed, const std::vector<double>& pose,
-                                                    const std::vector<double>& joints,
-                                                    const std::vector<double>& tcpOffset) {
+                                                 const std::vector<double>& joints,
+                                                 const std::vector<double>& tcpOffset) {
         auto* node = contribution();
         if (!confirmed || !node)
             return;
@@ -168,7 +170,8 @@ void MultiWeldProgramNodeView::on_pbn_edit_waypoint_clicked()
 void MultiWeldProgramNodeView::on_pbn_moveL_to_point_clicked()
 {
     std::vector<double> pose;
-    auto interaction = m_api && m_api->getUserInterfaceApi() ? m_api->getUserInterfaceApi()->getUserInteraction() : nullptr;
+    auto interaction
+        = m_api && m_api->getUserInterfaceApi() ? m_api->getUserInterfaceApi()->getUserInteraction() : nullptr;
     if (!interaction || !taughtBead(&pose, nullptr))
         return;
     interaction->requestUserToMoveLine(pose, [](bool, int) {});
@@ -177,7 +180,8 @@ void MultiWeldProgramNodeView::on_pbn_moveL_to_point_clicked()
 void MultiWeldProgramNodeView::on_pbn_moveJ_to_point_clicked()
 {
     std::vector<double> joints;
-    auto interaction = m_api && m_api->getUserInterfaceApi() ? m_api->getUserInterfaceApi()->getUserInteraction() : nullptr;
+    auto interaction
+        = m_api && m_api->getUserInterfaceApi() ? m_api->getUserInterfaceApi()->getUserInteraction() : nullptr;
     if (!interaction || !taughtBead(nullptr, &joints))
         return;
     interaction->requestUserToMoveJoint(joints, [](bool, int) {});
@@ -246,14 +250,18 @@ void MultiWeldProgramNodeView::styleHandle()
     ui->lbl_node_title->setStyleSheet("QLabel{font-weight: bold; font-size: 17px; color: #333333;}");
     ui->pbn_edit_waypoint->setStyleSheet(
         "QPushButton{background-color: #FF7400; border: none; border-radius: 15px; color: white; font-size: 12px;"
-        " font-weight: 600; line-height: 19px;" + font + "}"
-        "QPushButton:hover, QPushButton:pressed{background-color: #FF963E;}"
-        "QPushButton:disabled{background-color: rgba(255,116,0, 102);}");
-    const QString outlined =
-        "QPushButton{background-color: white; border: 1px solid #FF7400; border-radius: 15px; color: #FF7400;"
-        " font-size: 12px; font-weight: 500; line-height: 17px;" + font + "}"
-        "QPushButton:hover, QPushButton:pressed{background-color: rgba(255,116,0,202); border: none; color: white;}"
-        "QPushButton:disabled{border: 1px solid rgba(255,116,0,102); color: rgba(255,116,0,102);}";
+        " font-weight: 600; line-height: 19px;"
+        + font
+        + "}"
+          "QPushButton:hover, QPushButton:pressed{background-color: #FF963E;}"
+          "QPushButton:disabled{background-color: rgba(255,116,0, 102);}");
+    const QString outlined
+        = "QPushButton{background-color: white; border: 1px solid #FF7400; border-radius: 15px; color: #FF7400;"
+          " font-size: 12px; font-weight: 500; line-height: 17px;"
+        + font
+        + "}"
+          "QPushButton:hover, QPushButton:pressed{background-color: rgba(255,116,0,202); border: none; color: white;}"
+          "QPushButton:disabled{border: 1px solid rgba(255,116,0,102); color: rgba(255,116,0,102);}";
     ui->pbn_moveL_to_point->setStyleSheet(outlined);
     ui->pbn_moveJ_to_point->setStyleSheet(outlined);
     ui->frm_multiweld_transition_speed->setStyleSheet("QFrame#frm_multiweld_transition_speed{background-color: #F4F4F4;"

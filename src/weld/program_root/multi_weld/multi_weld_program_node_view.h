@@ -27,8 +27,8 @@ public:
     ~MultiWeldProgramNodeView() override;
 
     void buildUi(long parent,
-                 std::shared_ptr<tesk::velk_scope::ContributionProvider<tesk::velk_scope::ProgramNodeContribution>>
-                     provider) override;
+        std::shared_ptr<tesk::velk_scope::ContributionProvider<tesk::velk_scope::ProgramNodeContribution>> provider)
+        override;
     void openView();
     MultiWeldProgramNodeContribution* contribution() const;
 

@@ -22,9 +22,8 @@ QString translated(const char* source)
 
 } // namespace
 
-WeldProgramNodeContribution::WeldProgramNodeContribution(
-    std::shared_ptr<tesk::velk_scope::ProgramApiProvider> api, std::shared_ptr<WeldProgramNodeView> view,
-    std::shared_ptr<tesk::velk_scope::DataModel> model,
+WeldProgramNodeContribution::WeldProgramNodeContribution(std::shared_ptr<tesk::velk_scope::ProgramApiProvider> api,
+    std::shared_ptr<WeldProgramNodeView> view, std::shared_ptr<tesk::velk_scope::DataModel> model,
     std::shared_ptr<tesk::velk_scope::ProgramCreationContext> context)
     : m_api(std::move(api))
     , m_view(std::move(view))
@@ -115,8 +114,8 @@ void WeldProgramNodeContribution::generateScript(std::shared_ptr<tesk::velk_scop
     writer->writeChildren();
 }
 
-void WeldProgramNodeContribution::addArcBreakingScript(std::shared_ptr<tesk::velk_scope::ScriptWriter> writer,
-                                                       bool deviceMode)
+void WeldProgramNodeContribution::addArcBreakingScript(
+    std::shared_ptr<tesk::velk_scope::ScriptWriter> writer, bool deviceMode)
 {
     const auto install = getInstall();
     const char* proxy = WelderFormScript::deviceProxyName();
@@ -129,9 +128,8 @@ void WeldProgramNodeContribution::addArcBreakingScript(std::shared_ptr<tesk::vel
         // The direct driver of that machine keeps its own connection; the
         // Modbus start-up would only disturb it.
         if (machine != "AOTAI") {
-            const auto call = [&](const char* text) {
-                writer->appendLine(QString("%1.%2").arg(proxy, text).toStdString());
-            };
+            const auto call
+                = [&](const char* text) { writer->appendLine(QString("%1.%2").arg(proxy, text).toStdString()); };
             call("addAllModbusSignal()");
             writer->sleep(2.0);
             call("resetAddrToZero(2)");

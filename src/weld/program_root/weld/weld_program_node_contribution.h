@@ -54,9 +54,8 @@ public:
     using Point = std::vector<double>;
 
     WeldProgramNodeContribution(std::shared_ptr<tesk::velk_scope::ProgramApiProvider> api,
-                                std::shared_ptr<WeldProgramNodeView> view,
-                                std::shared_ptr<tesk::velk_scope::DataModel> model,
-                                std::shared_ptr<tesk::velk_scope::ProgramCreationContext> context);
+        std::shared_ptr<WeldProgramNodeView> view, std::shared_ptr<tesk::velk_scope::DataModel> model,
+        std::shared_ptr<tesk::velk_scope::ProgramCreationContext> context);
     ~WeldProgramNodeContribution() override;
     WeldProgramNodeContribution(const WeldProgramNodeContribution&) = delete;
     WeldProgramNodeContribution& operator=(const WeldProgramNodeContribution&) = delete;
@@ -104,8 +103,8 @@ public:
     std::vector<double> poseTrans(std::vector<double> a, std::vector<double> b);
     // Joint angles for the running pose of a point, seeded with
     // `referenceJoints`; empty when the controller cannot give them (logged).
-    std::vector<double> getRunningJointPositions(const QString& inverseText, const std::vector<double>& pose,
-                                                 const std::vector<double>& referenceJoints);
+    std::vector<double> getRunningJointPositions(
+        const QString& inverseText, const std::vector<double>& pose, const std::vector<double>& referenceJoints);
     // 0 the active TCP, 1 ignore the active TCP, 2 the named TCP.
     int getTcpSelectionType();
     std::vector<double> getRealTcpOffset();
@@ -169,8 +168,8 @@ private:
     enum class FeatureKind { Base, Tool, User };
     FeatureKind featureKind() const;
     std::shared_ptr<tesk::velk_scope::ProgramApi> programApi() const;
-    std::shared_ptr<tesk::velk_scope::TreeNode> childAt(const std::shared_ptr<tesk::velk_scope::TreeNode>& parent,
-                                                        int position) const;
+    std::shared_ptr<tesk::velk_scope::TreeNode> childAt(
+        const std::shared_ptr<tesk::velk_scope::TreeNode>& parent, int position) const;
     std::shared_ptr<tesk::velk_scope::TreeNode> currentWeldPattern() const;
     std::shared_ptr<tesk::velk_scope::TreeNode> weldStartOfCurrentPattern() const;
     std::shared_ptr<tesk::velk_scope::TreeNode> neighbourOfWeldStart(int offset) const;

@@ -16,25 +16,26 @@ namespace {
 
 const char* const kWeldPicture = ":/icons/weld_normal_tmp.png";
 
-const char* const kOrangeButtonStyle =
-    "QPushButton{border-radius: 14px; background-color: #FF7400; padding:2px 10px; font-size:13px; font-weight: bold; "
-    "color: #FFFFFF; line-height: 22px;}QPushButton::hover{background-color: #F29B5B; font-size:13px;font-weight: "
-    "bold;}QPushButton::disabled{background-color: #F29B5B; font-size:13px;font-weight: bold;}";
+const char* const kOrangeButtonStyle
+    = "QPushButton{border-radius: 14px; background-color: #FF7400; padding:2px 10px; font-size:13px; font-weight: "
+      "bold; "
+      "color: #FFFFFF; line-height: 22px;}QPushButton::hover{background-color: #F29B5B; font-size:13px;font-weight: "
+      "bold;}QPushButton::disabled{background-color: #F29B5B; font-size:13px;font-weight: bold;}";
 
 } // namespace
 
 WeldProgramNodeView::WeldProgramNodeView(std::shared_ptr<tesk::velk_scope::ViewApiProvider> api, QWidget* parent)
-    : QWidget(parent), m_ui(new Ui_WeldProgramNodeView), m_api(std::move(api))
-{
-}
+    : QWidget(parent)
+    , m_ui(new Ui_WeldProgramNodeView)
+    , m_api(std::move(api))
+{ }
 
 WeldProgramNodeView::~WeldProgramNodeView()
 {
     delete m_ui;
 }
 
-void WeldProgramNodeView::buildUi(
-    long parent,
+void WeldProgramNodeView::buildUi(long parent,
     std::shared_ptr<tesk::velk_scope::ContributionProvider<tesk::velk_scope::ProgramNodeContribution>> provider)
 {
     m_provider = std::move(provider);
@@ -143,8 +144,8 @@ void WeldProgramNodeView::updateCurrentTcpSelect()
     if (!root)
         return;
     const QSignalBlocker blocker(m_ui->cmb_tcp);
-    const int index = m_ui->cmb_tcp->findText(QString::fromStdString(root->cmbTcpShow),
-                                              Qt::MatchExactly | Qt::MatchCaseSensitive);
+    const int index
+        = m_ui->cmb_tcp->findText(QString::fromStdString(root->cmbTcpShow), Qt::MatchExactly | Qt::MatchCaseSensitive);
     qDebug() << "index:" << index;
     m_ui->cmb_tcp->setCurrentIndex(index < 0 ? 0 : index);
 }

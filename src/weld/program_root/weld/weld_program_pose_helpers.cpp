@@ -87,8 +87,8 @@ QString WeldProgramNodeContribution::getRunningPose(const QString& inverseText, 
     return QString("poseTrans(%1,poseTrans({%2},%3))").arg(featureName, inverseLiteral, poseExpression);
 }
 
-std::vector<double> WeldProgramNodeContribution::getRunningPose(const QString& inverseText,
-                                                                const std::vector<double>& pose)
+std::vector<double> WeldProgramNodeContribution::getRunningPose(
+    const QString& inverseText, const std::vector<double>& pose)
 {
     const auto inverse = usableInverse(inverseText);
     std::vector<double> result = pose;
@@ -169,9 +169,8 @@ std::vector<double> WeldProgramNodeContribution::poseTrans(std::vector<double> a
     return {};
 }
 
-std::vector<double> WeldProgramNodeContribution::getRunningJointPositions(const QString& inverseText,
-                                                                          const std::vector<double>& pose,
-                                                                          const std::vector<double>& referenceJoints)
+std::vector<double> WeldProgramNodeContribution::getRunningJointPositions(
+    const QString& inverseText, const std::vector<double>& pose, const std::vector<double>& referenceJoints)
 {
     const std::vector<double> runningPose = getRunningPose(inverseText, pose);
     if (runningPose.empty())

@@ -67,7 +67,8 @@ void WeldProgramNodeContribution::assignSafetypoints(Point pose, Point joints, P
 void WeldProgramNodeContribution::adjacentPointOfAssignment(Point pose, Point joints, Point tcpOffset)
 {
     record("approach_pointpoints", [&] {
-        if (const auto approach = as<ApproachProgramNodeContribution>(childAt(currentWeldPattern(), 0), "approach point"))
+        if (const auto approach
+            = as<ApproachProgramNodeContribution>(childAt(currentWeldPattern(), 0), "approach point"))
             approach->setPose(pose, joints, tcpOffset);
     });
 }

@@ -63,7 +63,8 @@ std::shared_ptr<tesk::velk_scope::TreeNode> WeldProgramNodeContribution::childAt
     return position < int(children.size()) ? children[std::size_t(position)] : nullptr;
 }
 
-std::shared_ptr<tesk::velk_scope::ProgramNode> WeldProgramNodeContribution::createNode(const std::string& typeName) const
+std::shared_ptr<tesk::velk_scope::ProgramNode> WeldProgramNodeContribution::createNode(
+    const std::string& typeName) const
 {
     if (!m_factory)
         return nullptr;
@@ -88,8 +89,8 @@ std::shared_ptr<tesk::velk_scope::ProgramNode> WeldProgramNodeContribution::appe
         const QString base = QString::fromStdString(displayName("Weld_pattern")) + "_";
         number = numberAfterLastUnderscore(tesk::velk_scope::NameIncrease::createName(titles, base));
     }
-    if (const auto pattern =
-            std::dynamic_pointer_cast<WeldPatternsProgramNodeContribution>(node->getProgramNodeContribution())) {
+    if (const auto pattern
+        = std::dynamic_pointer_cast<WeldPatternsProgramNodeContribution>(node->getProgramNodeContribution())) {
         pattern->identity().setNumber(number);
     }
     m_treeNode->addChild(node);
@@ -112,10 +113,11 @@ void WeldProgramNodeContribution::buildSpotWeldProject()
         const QString base = QString::fromStdString(displayName("SpotWeldProject")) + "_";
         const short number = numberAfterLastUnderscore(
             tesk::velk_scope::NameIncrease::createName(getExistAllSpotWeldProjectNames(), base));
-        if (const auto project =
-                std::dynamic_pointer_cast<SpotWeldProjectProgramNodeContribution>(node->getProgramNodeContribution())) {
+        if (const auto project
+            = std::dynamic_pointer_cast<SpotWeldProjectProgramNodeContribution>(node->getProgramNodeContribution())) {
             project->nodeGussNumberName = number;
-            project->nodeName = std::string(project->nodeBasicName) + "_" + std::to_string(short(project->nodeGussNumberName));
+            project->nodeName
+                = std::string(project->nodeBasicName) + "_" + std::to_string(short(project->nodeGussNumberName));
         }
         m_treeNode->addChild(node);
     });
@@ -131,8 +133,8 @@ void WeldProgramNodeContribution::buildInitTree()
             return;
         // The title follows the number, as it would anyway at the next load.
         const QList<short> numbers = getCurrentAllNumberNameByBasicName(displayName("SafePoint"));
-        const auto safePoint =
-            std::dynamic_pointer_cast<InitialProgramNodeContribution>(node->getProgramNodeContribution());
+        const auto safePoint
+            = std::dynamic_pointer_cast<InitialProgramNodeContribution>(node->getProgramNodeContribution());
         if (!numbers.isEmpty() && safePoint)
             safePoint->identity().setNumber(NodeNumbering::nextNumber(numbers));
         m_treeNode->addChild(node);
@@ -196,7 +198,7 @@ void WeldProgramNodeContribution::updateCurrentWeldChildren()
     // Checked in this order; a child whose title names several kinds is
     // counted under each of them.
     const std::vector<std::string> kinds{displayName("SpotWeldProject"), displayName("SafePoint"),
-                                         displayName("Weld_pattern"), displayName("SpotPoint")};
+        displayName("Weld_pattern"), displayName("SpotPoint")};
     const auto children = m_treeNode->getChildren();
     for (std::size_t position = 0; position < children.size(); ++position) {
         const auto& child = children[position];

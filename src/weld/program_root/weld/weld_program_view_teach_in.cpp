@@ -15,8 +15,8 @@ namespace {
 // The tool has at most four digital inputs.
 constexpr int kLastToolInput = 3;
 
-std::shared_ptr<tesk::velk_scope::Io> inputAt(const std::vector<std::shared_ptr<tesk::velk_scope::Io>>& inputs,
-                                              int index)
+std::shared_ptr<tesk::velk_scope::Io> inputAt(
+    const std::vector<std::shared_ptr<tesk::velk_scope::Io>>& inputs, int index)
 {
     if (index < 0 || index >= int(inputs.size()))
         return nullptr;

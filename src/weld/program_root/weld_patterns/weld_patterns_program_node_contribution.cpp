@@ -63,9 +63,9 @@ WeldPatternsProgramNodeContribution::WeldPatternsProgramNodeContribution(
     , multiWeldTransitionSpeed("multiWeldTransitionSpeed", 0.25, m_model)
     , multiWeldMotionMethod("multiWeldMotionMethod", short(0), m_model)
 {
-    m_identity = std::make_unique<NodeIdentity>(
-        m_model, NodeIdentity::Keys{"nodeName", "nodeGussNumberName", "nodeBasicName"},
-        weld_common_datatype::weld_node_management::WELD_PATTERNS_NODE);
+    m_identity
+        = std::make_unique<NodeIdentity>(m_model, NodeIdentity::Keys{"nodeName", "nodeGussNumberName", "nodeBasicName"},
+            weld_common_datatype::weld_node_management::WELD_PATTERNS_NODE);
 
     const auto programModel = getWeldPatternModel();
     m_treeNode = programModel ? programModel->getTreeNode(this) : nullptr;
@@ -80,9 +80,8 @@ WeldPatternsProgramNodeContribution::WeldPatternsProgramNodeContribution(
     const auto factory = getWeldPatternFactory();
     if (!factory)
         return;
-    for (const std::string& typeName :
-         {serviceTypeName<ApproachProgramNodeService>(), serviceTypeName<WeldStartProgramNodeService>(),
-          serviceTypeName<ExitProgramNodeService>()}) {
+    for (const std::string& typeName : {serviceTypeName<ApproachProgramNodeService>(),
+             serviceTypeName<WeldStartProgramNodeService>(), serviceTypeName<ExitProgramNodeService>()}) {
         try {
             m_treeNode->addChild(factory->createUserProgramNode(typeName));
         } catch (const std::exception& error) {
@@ -104,7 +103,8 @@ void WeldPatternsProgramNodeContribution::openView()
         m_view->openView();
 }
 
-void WeldPatternsProgramNodeContribution::closeView() {}
+void WeldPatternsProgramNodeContribution::closeView()
+{ }
 
 std::string WeldPatternsProgramNodeContribution::getTitle()
 {
@@ -219,8 +219,7 @@ void WeldPatternsProgramNodeContribution::updateCurrentPatternChildrenNmaeInform
     m_childrenNumbers.clear();
     if (!m_treeNode)
         return;
-    const std::vector<std::string> kinds{
-        displayNameOf(weld_common_datatype::weld_node_management::APPROACH_NODE),
+    const std::vector<std::string> kinds{displayNameOf(weld_common_datatype::weld_node_management::APPROACH_NODE),
         displayNameOf(weld_common_datatype::weld_node_management::EXIT_NODE), multiWeldDisplayName()};
     for (const auto& child : m_treeNode->getChildren()) {
         const std::string title = titleOf(child);
@@ -310,8 +309,8 @@ void WeldPatternsProgramNodeContribution::addMultiWelProgramNode()
             return;
         }
         const auto children = m_treeNode->getChildren();
-        if (const auto pass =
-                std::dynamic_pointer_cast<MultiWeldProgramNodeContribution>(node->getProgramNodeContribution())) {
+        if (const auto pass
+            = std::dynamic_pointer_cast<MultiWeldProgramNodeContribution>(node->getProgramNodeContribution())) {
             const QList<short> numbers = getCurrentAllNumberNameByBasicName(multiWeldDisplayName());
             if (!numbers.isEmpty()) {
                 const short number = NodeNumbering::nextNumber(numbers);
@@ -339,8 +338,8 @@ void WeldPatternsProgramNodeContribution::setCurrentChildrenIsSuppress(bool supp
     record("set_current_children_isSuppress", [this, suppress] {
         const auto weldStartTree = getWeldStartTreeNode();
         const auto node = weldStartTree ? weldStartTree->getProgramNode() : nullptr;
-        const auto weldStart =
-            std::dynamic_pointer_cast<WeldStartProgramNodeContribution>(node ? node->getProgramNodeContribution() : nullptr);
+        const auto weldStart = std::dynamic_pointer_cast<WeldStartProgramNodeContribution>(
+            node ? node->getProgramNodeContribution() : nullptr);
         if (!weldStart)
             return;
         // Only the seam segments carry the flag; bind folders, weld

@@ -35,9 +35,8 @@ public:
     using Attribute = tesk::velk_scope::Attribute<T>;
 
     WeldPatternsProgramNodeContribution(std::shared_ptr<tesk::velk_scope::ProgramApiProvider> api,
-                                        std::shared_ptr<WeldPatternsProgramNodeView> view,
-                                        std::shared_ptr<tesk::velk_scope::DataModel> model,
-                                        std::shared_ptr<tesk::velk_scope::ProgramCreationContext> context);
+        std::shared_ptr<WeldPatternsProgramNodeView> view, std::shared_ptr<tesk::velk_scope::DataModel> model,
+        std::shared_ptr<tesk::velk_scope::ProgramCreationContext> context);
     ~WeldPatternsProgramNodeContribution() override;
     WeldPatternsProgramNodeContribution(const WeldPatternsProgramNodeContribution&) = delete;
     WeldPatternsProgramNodeContribution& operator=(const WeldPatternsProgramNodeContribution&) = delete;

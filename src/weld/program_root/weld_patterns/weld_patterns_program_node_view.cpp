@@ -16,26 +16,26 @@
 
 namespace {
 
-const char* const kFunctionButtonStyle =
-    "QPushButton{ margin: 1px;border-radius: 13px;min-width: 88px;border: none;background-color: #FFFFFF;color: "
-    "black;font-size: 12px;font-family: PingFang SC Medium, PingFang SC;font-weight: 500;line-height: "
-    "17px;}QPushButton::checked{background-color: #54575C;color: #FFFFFF;}";
+const char* const kFunctionButtonStyle
+    = "QPushButton{ margin: 1px;border-radius: 13px;min-width: 88px;border: none;background-color: #FFFFFF;color: "
+      "black;font-size: 12px;font-family: PingFang SC Medium, PingFang SC;font-weight: 500;line-height: "
+      "17px;}QPushButton::checked{background-color: #54575C;color: #FFFFFF;}";
 
 } // namespace
 
-WeldPatternsProgramNodeView::WeldPatternsProgramNodeView(std::shared_ptr<tesk::velk_scope::ViewApiProvider> api,
-                                                         QWidget* parent)
-    : QWidget(parent), m_ui(new Ui_WeldPatternsProgramNodeView), m_api(std::move(api))
-{
-}
+WeldPatternsProgramNodeView::WeldPatternsProgramNodeView(
+    std::shared_ptr<tesk::velk_scope::ViewApiProvider> api, QWidget* parent)
+    : QWidget(parent)
+    , m_ui(new Ui_WeldPatternsProgramNodeView)
+    , m_api(std::move(api))
+{ }
 
 WeldPatternsProgramNodeView::~WeldPatternsProgramNodeView()
 {
     delete m_ui;
 }
 
-void WeldPatternsProgramNodeView::buildUi(
-    long parent,
+void WeldPatternsProgramNodeView::buildUi(long parent,
     std::shared_ptr<tesk::velk_scope::ContributionProvider<tesk::velk_scope::ProgramNodeContribution>> provider)
 {
     m_provider = std::move(provider);
@@ -93,8 +93,8 @@ void WeldPatternsProgramNodeView::keyboardHandle()
     });
     // An accepted speed is stored, so what the field shows is what the
     // passes get; otherwise the entry would be lost at the next refresh.
-    m_keyboards->registerPositiveDoubleKeyboard(m_ui->le_speed, {}, validator,
-                                                [this](std::string text) { storeTransitionSpeed(text); });
+    m_keyboards->registerPositiveDoubleKeyboard(
+        m_ui->le_speed, {}, validator, [this](std::string text) { storeTransitionSpeed(text); });
 }
 
 void WeldPatternsProgramNodeView::storeTransitionSpeed(const std::string& text)
@@ -119,14 +119,13 @@ void WeldPatternsProgramNodeView::exclusiveComponentsHandle()
     m_functionButtons->addButton(m_ui->pbn_params_select, 2);
     m_functionButtons->setExclusive(true);
     connect(m_functionButtons, &QButtonGroup::idClicked, this,
-            &WeldPatternsProgramNodeView::slotUpdateCurrentNodeConfigWidgetIndex);
+        &WeldPatternsProgramNodeView::slotUpdateCurrentNodeConfigWidgetIndex);
 
     m_orderButtons = new QButtonGroup(this);
     m_orderButtons->addButton(m_ui->rdo_multiweld_fixorder, 0);
     m_orderButtons->addButton(m_ui->rdo_multiweld_alternatelyorder, 1);
     m_orderButtons->setExclusive(true);
-    connect(m_orderButtons, &QButtonGroup::idClicked, this,
-            &WeldPatternsProgramNodeView::slotUpdateMultiWeldMethod);
+    connect(m_orderButtons, &QButtonGroup::idClicked, this, &WeldPatternsProgramNodeView::slotUpdateMultiWeldMethod);
 }
 
 void WeldPatternsProgramNodeView::styleHandle()
@@ -134,7 +133,7 @@ void WeldPatternsProgramNodeView::styleHandle()
     m_ui->frm_function_type->setStyleSheet(
         "QFrame{ border-radius: 15px;border: 1px solid rgba(84,87,92,0.4);background-color: #FFFFFF;}");
     for (QWidget* button : {static_cast<QWidget*>(m_ui->pbn_introduce), static_cast<QWidget*>(m_ui->pbn_params_select),
-                            static_cast<QWidget*>(m_ui->pbn_multi_welding)})
+             static_cast<QWidget*>(m_ui->pbn_multi_welding)})
         button->setStyleSheet(kFunctionButtonStyle);
     m_ui->pbn_add_multi_weld->setStyleSheet(
         "QPushButton{background: #FF7400;border: none;border-radius: 15px;font-size: 12px;font-family: "

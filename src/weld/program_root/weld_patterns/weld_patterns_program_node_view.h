@@ -22,13 +22,13 @@ class WeldPatternsProgramNodeView : public QWidget, public tesk::velk_scope::Pro
 {
     Q_OBJECT
 public:
-    explicit WeldPatternsProgramNodeView(std::shared_ptr<tesk::velk_scope::ViewApiProvider> api,
-                                         QWidget* parent = nullptr);
+    explicit WeldPatternsProgramNodeView(
+        std::shared_ptr<tesk::velk_scope::ViewApiProvider> api, QWidget* parent = nullptr);
     ~WeldPatternsProgramNodeView() override;
 
     void buildUi(long parent,
-                 std::shared_ptr<tesk::velk_scope::ContributionProvider<tesk::velk_scope::ProgramNodeContribution>>
-                     provider) override;
+        std::shared_ptr<tesk::velk_scope::ContributionProvider<tesk::velk_scope::ProgramNodeContribution>> provider)
+        override;
 
     WeldPatternsProgramNodeContribution* contribution() const;
     void openView();

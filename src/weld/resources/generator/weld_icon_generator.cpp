@@ -27,7 +27,8 @@ const QColor kDark(40, 40, 40);
 
 using Draw = std::function<void(QPainter&, double w, double h)>;
 
-struct Icon {
+struct Icon
+{
     QString name;
     int width;
     int height;
@@ -42,7 +43,7 @@ QPen pen(const QColor& color, double width, Qt::PenStyle style = Qt::SolidLine)
 }
 
 void text(QPainter& p, const QPointF& at, const QString& s, double size, const QColor& color = kDark,
-          Qt::Alignment align = Qt::AlignCenter)
+    Qt::Alignment align = Qt::AlignCenter)
 {
     QFont font("DejaVu Sans");
     font.setPixelSize(qMax(6, int(size)));
@@ -145,9 +146,9 @@ void weave(QPainter& p, double w, double h, bool crescent, int periods, bool lab
         p.setPen(pen(kGrey, unit * 0.4));
         p.drawRect(box);
         arrow(p, QPointF(box.center().x(), box.center().y()), QPointF(box.right() - unit * 3, box.center().y()),
-              kOrange, unit * 0.6);
-        arrow(p, QPointF(box.center().x(), box.center().y()), QPointF(box.left() + unit * 3, box.center().y()),
-              kBlue, unit * 0.6);
+            kOrange, unit * 0.6);
+        arrow(p, QPointF(box.center().x(), box.center().y()), QPointF(box.left() + unit * 3, box.center().y()), kBlue,
+            unit * 0.6);
         text(p, QPointF(box.center().x(), box.top() + size * 1.3), "Right", size * 0.9, kOrange);
         text(p, QPointF(box.center().x(), box.bottom() - size * 1.3), "Left", size * 0.9, kBlue);
     }
@@ -210,8 +211,7 @@ QPainterPath arcThrough(QPointF a, QPointF via, QPointF b)
     return path;
 }
 
-void circularSeam(QPainter& p, double w, double h, const QColor& via, const QColor& end, bool withTorch,
-                  bool direction)
+void circularSeam(QPainter& p, double w, double h, const QColor& via, const QColor& end, bool withTorch, bool direction)
 {
     const double unit = qMin(w, h) / 100.0;
     plate(p, w, h);
@@ -494,12 +494,14 @@ std::vector<Icon> icons()
         {"link_normal.png", 36, 36, false, small(chain, normal)},
         {"link_press.png", 36, 36, false, small(chain, pressed)},
         {"multi_layer_picture.png", 270, 160, true,
-         [](QPainter& p, double w, double h) { beads(p, QRectF(w * 0.2, h * 0.05, w * 0.6, h * 0.9), {1, 2, 3, 4, 5, 6}, ""); }},
+            [](QPainter& p, double w, double h) {
+                beads(p, QRectF(w * 0.2, h * 0.05, w * 0.6, h * 0.9), {1, 2, 3, 4, 5, 6}, "");
+            }},
         {"multi_weld_normal.png", 578, 278, true,
-         [](QPainter& p, double w, double h) {
-             beads(p, QRectF(w * 0.04, h * 0.05, w * 0.42, h * 0.9), {1, 2, 3, 4, 5, 6}, "Fixed order");
-             beads(p, QRectF(w * 0.54, h * 0.05, w * 0.42, h * 0.9), {1, 3, 2, 4, 6, 5}, "Alternating order");
-         }},
+            [](QPainter& p, double w, double h) {
+                beads(p, QRectF(w * 0.04, h * 0.05, w * 0.42, h * 0.9), {1, 2, 3, 4, 5, 6}, "Fixed order");
+                beads(p, QRectF(w * 0.54, h * 0.05, w * 0.42, h * 0.9), {1, 3, 2, 4, 6, 5}, "Alternating order");
+            }},
         {"parameter-icon.png", 24, 24, false, small(sliders, normal)},
         {"parameter_normal_icon.png", 26, 26, false, small(sliders, kBlue)},
         {"rename.png", 36, 36, false, [](QPainter& p, double w, double h) { renameIcon(p, w, h); }},
@@ -512,12 +514,12 @@ std::vector<Icon> icons()
         {"weave_sine_jiachang.png", 1640, 680, true, sine(4, true, true)},
         {"weld_normal_icon.png", 26, 26, false, [](QPainter& p, double w, double h) { torchIcon(p, w, h); }},
         {"weld_normal_tmp.png", 816, 419, true,
-         [](QPainter& p, double w, double h) {
-             plate(p, w, h);
-             robot(p, QPointF(w * 0.3, h * 0.95), h * 0.8, kBlue);
-         }},
+            [](QPainter& p, double w, double h) {
+                plate(p, w, h);
+                robot(p, QPointF(w * 0.3, h * 0.95), h * 0.8, kBlue);
+            }},
         {"weld_robot.png", 235, 355, true,
-         [](QPainter& p, double w, double h) { robot(p, QPointF(w * 0.22, h * 0.95), w * 0.75, kBlue); }},
+            [](QPainter& p, double w, double h) { robot(p, QPointF(w * 0.22, h * 0.95), w * 0.75, kBlue); }},
         {"weld_state_break.png", 30, 30, false, small(lamp, kRed)},
         {"weld_state_normal.png", 35, 35, false, small(lamp, kGrey)},
         {"weld_state_normal_1.png", 30, 30, false, small(lamp, kLight)},

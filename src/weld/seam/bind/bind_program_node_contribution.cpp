@@ -15,9 +15,9 @@ namespace {
 const std::vector<double> kSixZeros(6, 0.0);
 } // namespace
 
-BindProgramNodeContribution::BindProgramNodeContribution(
-    std::shared_ptr<tesk::velk_scope::ProgramApiProvider> api, std::shared_ptr<BindProgramNodeView> view,
-    std::shared_ptr<tesk::velk_scope::DataModel> model, std::shared_ptr<tesk::velk_scope::ProgramCreationContext> context)
+BindProgramNodeContribution::BindProgramNodeContribution(std::shared_ptr<tesk::velk_scope::ProgramApiProvider> api,
+    std::shared_ptr<BindProgramNodeView> view, std::shared_ptr<tesk::velk_scope::DataModel> model,
+    std::shared_ptr<tesk::velk_scope::ProgramCreationContext> context)
     : m_model(std::move(model))
     , m_view(std::move(view))
     , m_context(std::move(context))
@@ -64,7 +64,8 @@ void BindProgramNodeContribution::openView()
         m_view->openView();
 }
 
-void BindProgramNodeContribution::closeView() {}
+void BindProgramNodeContribution::closeView()
+{ }
 
 std::string BindProgramNodeContribution::getTitle()
 {
@@ -139,7 +140,8 @@ void BindProgramNodeContribution::setRdoTimeSelect(ConfigType type, bool value)
 
 void BindProgramNodeContribution::setMovetoEnable(ConfigType type, bool value)
 {
-    record("set_blend", [this, type, value] { (isLinear(type) ? pbnMovelToPointEnable : pbnMovejToPointEnable) = value; });
+    record(
+        "set_blend", [this, type, value] { (isLinear(type) ? pbnMovelToPointEnable : pbnMovejToPointEnable) = value; });
 }
 
 void BindProgramNodeContribution::setShowName(std::string name)
@@ -202,6 +204,6 @@ BindProgramNodeContribution::Pose BindProgramNodeContribution::getRunningJointAn
     const auto root = m_tree.weldRoot();
     if (!root)
         return {};
-    return root->getRunningJointPositions(QString::fromStdString(inverseSolutionOfCoordinateSystem),
-                                          Pose(bindPointPose), Pose(bindPointJoints));
+    return root->getRunningJointPositions(
+        QString::fromStdString(inverseSolutionOfCoordinateSystem), Pose(bindPointPose), Pose(bindPointJoints));
 }

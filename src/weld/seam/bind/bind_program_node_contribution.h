@@ -34,9 +34,8 @@ public:
     using Pose = std::vector<double>;
 
     BindProgramNodeContribution(std::shared_ptr<tesk::velk_scope::ProgramApiProvider> api,
-                                std::shared_ptr<BindProgramNodeView> view,
-                                std::shared_ptr<tesk::velk_scope::DataModel> model,
-                                std::shared_ptr<tesk::velk_scope::ProgramCreationContext> context);
+        std::shared_ptr<BindProgramNodeView> view, std::shared_ptr<tesk::velk_scope::DataModel> model,
+        std::shared_ptr<tesk::velk_scope::ProgramCreationContext> context);
     ~BindProgramNodeContribution() override;
     BindProgramNodeContribution(const BindProgramNodeContribution&) = delete;
     BindProgramNodeContribution& operator=(const BindProgramNodeContribution&) = delete;

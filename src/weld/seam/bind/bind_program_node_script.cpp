@@ -25,7 +25,7 @@ void BindProgramNodeContribution::generateScript(Writer writer)
     const bool last = !points.empty() && SeamNodeTree::sameNode(points.back(), own);
     const int weldType = install ? int(install->weldTypeIndex) : -1;
     const bool knownType = weldType == weld_common_datatype::welder::ARC_WELDING
-                           || weldType == weld_common_datatype::welder::LASER_WELDING;
+        || weldType == weld_common_datatype::welder::LASER_WELDING;
 
     if (first)
         writer->appendLine("speedFractionCritical(false)");
@@ -61,7 +61,7 @@ void BindProgramNodeContribution::moveNormalScript(Writer writer, ConfigType typ
         motion.time = rdoMovejTimeIsClicked ? double(bindMovejTime) : 0.0;
     }
     PointMoveScript::writePoint(*writer, *root, m_identity.scriptVariableBase(), bindPointPose, bindPointJoints,
-                                QString::fromStdString(inverseSolutionOfCoordinateSystem), motion, getTitle());
+        QString::fromStdString(inverseSolutionOfCoordinateSystem), motion, getTitle());
 }
 
 void BindProgramNodeContribution::weldEndScript(Writer writer, WelderType type)

@@ -22,17 +22,18 @@ using Quantity = MoveFieldUnits::Quantity;
 using tesk::velk_scope::MoveNode;
 
 BindProgramNodeView::BindProgramNodeView(std::shared_ptr<tesk::velk_scope::ViewApiProvider> api, QWidget* parent)
-    : QWidget(parent), m_ui(new Ui::BindProgramNodeView), m_api(std::move(api))
-{
-}
+    : QWidget(parent)
+    , m_ui(new Ui::BindProgramNodeView)
+    , m_api(std::move(api))
+{ }
 
 BindProgramNodeView::~BindProgramNodeView()
 {
     delete m_ui;
 }
 
-void BindProgramNodeView::buildUi(
-    long parent, std::shared_ptr<tesk::velk_scope::ContributionProvider<tesk::velk_scope::ProgramNodeContribution>> provider)
+void BindProgramNodeView::buildUi(long parent,
+    std::shared_ptr<tesk::velk_scope::ContributionProvider<tesk::velk_scope::ProgramNodeContribution>> provider)
 {
     m_provider = std::move(provider);
     auto* container = reinterpret_cast<QWidget*>(parent);
@@ -114,7 +115,8 @@ void BindProgramNodeView::styleHandle()
         styles::setFrameOnly(frame, styles::kFieldFrame);
     for (auto* field : {m_ui->le_speed, m_ui->le_acceleration, m_ui->le_blend_radius})
         field->setStyleSheet(styles::kField);
-    for (auto* label : {m_ui->lbl_speed_unit, m_ui->lbl_acceleration, m_ui->lbl_blend_radius, m_ui->lbl_acceleration_unit})
+    for (auto* label :
+        {m_ui->lbl_speed_unit, m_ui->lbl_acceleration, m_ui->lbl_blend_radius, m_ui->lbl_acceleration_unit})
         label->setStyleSheet("QLabel{border:none;border-radius:15px;color: #333333}");
     m_ui->cmb_waypoints->setView(new QListView(m_ui->cmb_waypoints));
     m_ui->lbl_render_thumbnail->setPixmap(QPixmap(":/robot_missing.png"));
@@ -145,8 +147,8 @@ void BindProgramNodeView::updatePixmap()
     const auto ui = m_api ? m_api->getUserInterfaceApi() : nullptr;
     const auto interaction = ui ? ui->getUserInteraction() : nullptr;
     QPixmap* picture = node->bindPointIsDefine && interaction
-                           ? interaction->getRobotThumb(node->bindPointJoints, node->bindPointPose)
-                           : nullptr;
+        ? interaction->getRobotThumb(node->bindPointJoints, node->bindPointPose)
+        : nullptr;
     updatePixmap(picture);
 }
 
@@ -306,7 +308,7 @@ void BindProgramNodeView::on_le_speed_textChanged(const QString& text)
         return;
     const bool linear = isLinear();
     node->setSpeed(linear ? MoveNode::MOVE_L : MoveNode::MOVE_J,
-                   units().toStored(MoveFieldUnits::speedOf(linear), text.toDouble()));
+        units().toStored(MoveFieldUnits::speedOf(linear), text.toDouble()));
 }
 
 void BindProgramNodeView::on_le_acceleration_textChanged(const QString& text)
@@ -316,7 +318,7 @@ void BindProgramNodeView::on_le_acceleration_textChanged(const QString& text)
         return;
     const bool linear = isLinear();
     node->setAcc(linear ? MoveNode::MOVE_L : MoveNode::MOVE_J,
-                 units().toStored(MoveFieldUnits::accelerationOf(linear), text.toDouble()));
+        units().toStored(MoveFieldUnits::accelerationOf(linear), text.toDouble()));
 }
 
 void BindProgramNodeView::on_le_blend_radius_textChanged(const QString& text)
@@ -324,7 +326,8 @@ void BindProgramNodeView::on_le_blend_radius_textChanged(const QString& text)
     auto* node = contribution();
     if (!node || !(node->pbnMovelSelect || node->pbnMovejSelect))
         return;
-    node->setBlend(isLinear() ? MoveNode::MOVE_L : MoveNode::MOVE_J, units().toStored(Quantity::Length, text.toDouble()));
+    node->setBlend(
+        isLinear() ? MoveNode::MOVE_L : MoveNode::MOVE_J, units().toStored(Quantity::Length, text.toDouble()));
 }
 
 void BindProgramNodeView::on_pbn_edit_point_clicked()
@@ -335,7 +338,7 @@ void BindProgramNodeView::on_pbn_edit_point_clicked()
         return;
     QPointer<BindProgramNodeView> self(this);
     interaction->getUserDefinedRobotPosition([self, interaction](bool accepted, std::vector<double> pose,
-                                                                 std::vector<double> joints, std::vector<double> tcpOffset) {
+                                                 std::vector<double> joints, std::vector<double> tcpOffset) {
         auto* node = self ? self->contribution() : nullptr;
         if (!accepted || !node)
             return;

@@ -32,7 +32,7 @@ public:
     ~BindProgramNodeView() override;
 
     void buildUi(long parent,
-                 std::shared_ptr<tesk::velk_scope::ContributionProvider<tesk::velk_scope::ProgramNodeContribution>> provider)
+        std::shared_ptr<tesk::velk_scope::ContributionProvider<tesk::velk_scope::ProgramNodeContribution>> provider)
         override;
     void openView();
     BindProgramNodeContribution* contribution() const;

@@ -18,7 +18,8 @@ const std::vector<double> kSixZeros(6, 0.0);
 
 CircularProgramNodeContribution::CircularProgramNodeContribution(
     std::shared_ptr<tesk::velk_scope::ProgramApiProvider> api, std::shared_ptr<CircularProgramNodeView> view,
-    std::shared_ptr<tesk::velk_scope::DataModel> model, std::shared_ptr<tesk::velk_scope::ProgramCreationContext> context)
+    std::shared_ptr<tesk::velk_scope::DataModel> model,
+    std::shared_ptr<tesk::velk_scope::ProgramCreationContext> context)
     : m_model(std::move(model))
     , m_view(std::move(view))
     , m_context(std::move(context))
@@ -66,7 +67,8 @@ void CircularProgramNodeContribution::openView()
         m_view->openView();
 }
 
-void CircularProgramNodeContribution::closeView() {}
+void CircularProgramNodeContribution::closeView()
+{ }
 
 std::string CircularProgramNodeContribution::getTitle()
 {
@@ -177,8 +179,8 @@ void CircularProgramNodeContribution::setMoveToPointEnabled(WeldCircularPoint po
         viaPositionAccess = true;
 }
 
-void CircularProgramNodeContribution::setPose(WeldCircularPoint point, const Pose& pose, const Pose& joints,
-                                              const Pose& tcpOffset)
+void CircularProgramNodeContribution::setPose(
+    WeldCircularPoint point, const Pose& pose, const Pose& joints, const Pose& tcpOffset)
 {
     const auto root = m_tree.weldRoot();
     const std::string inverse = root ? root->obtainTheInverseCoordinateSystem().toStdString() : std::string("0");

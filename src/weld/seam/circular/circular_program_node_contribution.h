@@ -38,9 +38,8 @@ public:
     using WeldCircularPoint = weld_common_datatype::welder_move::WeldCircularPoint;
 
     CircularProgramNodeContribution(std::shared_ptr<tesk::velk_scope::ProgramApiProvider> api,
-                                    std::shared_ptr<CircularProgramNodeView> view,
-                                    std::shared_ptr<tesk::velk_scope::DataModel> model,
-                                    std::shared_ptr<tesk::velk_scope::ProgramCreationContext> context);
+        std::shared_ptr<CircularProgramNodeView> view, std::shared_ptr<tesk::velk_scope::DataModel> model,
+        std::shared_ptr<tesk::velk_scope::ProgramCreationContext> context);
     ~CircularProgramNodeContribution() override;
     CircularProgramNodeContribution(const CircularProgramNodeContribution&) = delete;
     CircularProgramNodeContribution& operator=(const CircularProgramNodeContribution&) = delete;
@@ -90,7 +89,7 @@ public:
     // Script pieces.
     void normalMoveScript(weld_common_datatype::welder_move::WeldCircularType type, Writer writer);
     void moveWeaveScript(Writer writer, weld_common_datatype::welder_move::WeaveType weaveType,
-                         weld_common_datatype::weld_node_management::CraftParam row);
+        weld_common_datatype::weld_node_management::CraftParam row);
     void weldEndScript(Writer writer);
     double getBlendRadius(const short& blendType);
     double getMotionTime(const short& motionType);

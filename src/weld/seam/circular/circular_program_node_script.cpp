@@ -111,7 +111,8 @@ void CircularProgramNodeContribution::normalMoveScript(WeldCircularType type, Wr
         writer->increaseIndent();
         writer->appendLine(QString("local %1 = getTargetTcpPose()").arg(first).toStdString());
         writer->appendLine(QString("local %1 = {}").arg(fourth).toStdString());
-        writer->appendLine(QString("%1 = calculateCircleFourthPoint(%2,%3,%4,1)").arg(fourth, first, P1, P2).toStdString());
+        writer->appendLine(
+            QString("%1 = calculateCircleFourthPoint(%2,%3,%4,1)").arg(fourth, first, P1, P2).toStdString());
         writer->appendLine(circle.toStdString());
         writer->appendLine(QString("moveCircle(%1,%2,%3,%4,%5,%6)")
                                .arg(fourth, first, number(1.2), number(speed), number(blend), number(0))
@@ -156,9 +157,9 @@ void CircularProgramNodeContribution::weldEndScript(Writer writer)
     if (!install)
         return;
     SeamArcEndScript::write(writer, m_tree,
-                            int(install->weldTypeIndex) == weld_common_datatype::welder::LASER_WELDING
-                                ? weld_common_datatype::welder::LASER_WELDING
-                                : weld_common_datatype::welder::ARC_WELDING);
+        int(install->weldTypeIndex) == weld_common_datatype::welder::LASER_WELDING
+            ? weld_common_datatype::welder::LASER_WELDING
+            : weld_common_datatype::welder::ARC_WELDING);
 }
 
 double CircularProgramNodeContribution::getBlendRadius(const short& type)

@@ -18,14 +18,16 @@ std::string CircularProgramNodeService::getIcon()
     return "img:node-comment.png";
 }
 
-void CircularProgramNodeService::configureContribution(std::shared_ptr<tesk::velk_scope::ProgramContributionConfiguration> configuration)
+void CircularProgramNodeService::configureContribution(
+    std::shared_ptr<tesk::velk_scope::ProgramContributionConfiguration> configuration)
 {
     configuration->setUserInsertable(false);
 }
 
 // The view belongs to the Qt widget it is placed in (buildUi): the pointer
 // handed to the host never deletes it.
-std::shared_ptr<tesk::velk_scope::ProgramNodeView> CircularProgramNodeService::createView(std::shared_ptr<tesk::velk_scope::ViewApiProvider> api)
+std::shared_ptr<tesk::velk_scope::ProgramNodeView> CircularProgramNodeService::createView(
+    std::shared_ptr<tesk::velk_scope::ViewApiProvider> api)
 {
     auto* view = new CircularProgramNodeView(std::move(api), nullptr);
     return std::shared_ptr<tesk::velk_scope::ProgramNodeView>(view, [](tesk::velk_scope::ProgramNodeView*) {});
@@ -33,8 +35,9 @@ std::shared_ptr<tesk::velk_scope::ProgramNodeView> CircularProgramNodeService::c
 
 std::shared_ptr<tesk::velk_scope::ProgramNodeContribution> CircularProgramNodeService::createNode(
     std::shared_ptr<tesk::velk_scope::ProgramApiProvider> api, std::shared_ptr<tesk::velk_scope::ProgramNodeView> view,
-    std::shared_ptr<tesk::velk_scope::DataModel> model, std::shared_ptr<tesk::velk_scope::ProgramCreationContext> context)
+    std::shared_ptr<tesk::velk_scope::DataModel> model,
+    std::shared_ptr<tesk::velk_scope::ProgramCreationContext> context)
 {
-    return std::make_shared<CircularProgramNodeContribution>(std::move(api), std::dynamic_pointer_cast<CircularProgramNodeView>(view),
-                                                          std::move(model), std::move(context));
+    return std::make_shared<CircularProgramNodeContribution>(
+        std::move(api), std::dynamic_pointer_cast<CircularProgramNodeView>(view), std::move(model), std::move(context));
 }

@@ -22,18 +22,20 @@ using Quantity = MoveFieldUnits::Quantity;
 using weld_common_datatype::welder_move::END_POINT;
 using weld_common_datatype::welder_move::VIA_POINT;
 
-CircularProgramNodeView::CircularProgramNodeView(std::shared_ptr<tesk::velk_scope::ViewApiProvider> api, QWidget* parent)
-    : QWidget(parent), m_ui(new Ui::CircularProgramNodeView), m_api(std::move(api))
-{
-}
+CircularProgramNodeView::CircularProgramNodeView(
+    std::shared_ptr<tesk::velk_scope::ViewApiProvider> api, QWidget* parent)
+    : QWidget(parent)
+    , m_ui(new Ui::CircularProgramNodeView)
+    , m_api(std::move(api))
+{ }
 
 CircularProgramNodeView::~CircularProgramNodeView()
 {
     delete m_ui;
 }
 
-void CircularProgramNodeView::buildUi(
-    long parent, std::shared_ptr<tesk::velk_scope::ContributionProvider<tesk::velk_scope::ProgramNodeContribution>> provider)
+void CircularProgramNodeView::buildUi(long parent,
+    std::shared_ptr<tesk::velk_scope::ContributionProvider<tesk::velk_scope::ProgramNodeContribution>> provider)
 {
     m_provider = std::move(provider);
     auto* container = reinterpret_cast<QWidget*>(parent);
@@ -250,8 +252,8 @@ void CircularProgramNodeView::updatePixmapHandle()
         updatePixmap(picture);
         return;
     }
-    m_thumbnail->showImage(QString(":/icons/circle_normal_via_%1_end_%2.png")
-                               .arg(via ? "green" : "red", end ? "green" : "red"));
+    m_thumbnail->showImage(
+        QString(":/icons/circle_normal_via_%1_end_%2.png").arg(via ? "green" : "red", end ? "green" : "red"));
 }
 
 void CircularProgramNodeView::updatePixmap(const QPixmap* picture)
@@ -311,23 +313,24 @@ void CircularProgramNodeView::on_pbn_edit_point_clicked()
     if (!contribution() || !interaction)
         return;
     QPointer<CircularProgramNodeView> self(this);
-    interaction->getUserDefinedRobotPosition([self](bool accepted, std::vector<double> pose, std::vector<double> joints,
-                                                    std::vector<double> tcpOffset) {
-        auto* node = self ? self->contribution() : nullptr;
-        if (!accepted || !node)
-            return;
-        const short index = node->currentPositionIndex;
-        // Teaching is one undo step, like every other edit on the screen.
-        if (index == 0 || index == 1) {
-            const auto point = index == 0 ? VIA_POINT : END_POINT;
-            auto undo = node->getUnRedoManagerPtr();
-            const auto change = [node, point, pose, joints, tcpOffset] { node->setPose(point, pose, joints, tcpOffset); };
-            if (undo)
-                undo->recordChanges("set_pose", change);
-            else
-                change();
-        }
-    });
+    interaction->getUserDefinedRobotPosition(
+        [self](bool accepted, std::vector<double> pose, std::vector<double> joints, std::vector<double> tcpOffset) {
+            auto* node = self ? self->contribution() : nullptr;
+            if (!accepted || !node)
+                return;
+            const short index = node->currentPositionIndex;
+            // Teaching is one undo step, like every other edit on the screen.
+            if (index == 0 || index == 1) {
+                const auto point = index == 0 ? VIA_POINT : END_POINT;
+                auto undo = node->getUnRedoManagerPtr();
+                const auto change
+                    = [node, point, pose, joints, tcpOffset] { node->setPose(point, pose, joints, tcpOffset); };
+                if (undo)
+                    undo->recordChanges("set_pose", change);
+                else
+                    change();
+            }
+        });
 }
 
 void CircularProgramNodeView::on_pbn_movel_to_point_clicked()

@@ -28,7 +28,8 @@ QString poseValues(const std::vector<double>& pose)
 
 IntersectionLineProgramNodeContribution::IntersectionLineProgramNodeContribution(
     std::shared_ptr<tesk::velk_scope::ProgramApiProvider> api, std::shared_ptr<IntersectionLineProgramNodeView> view,
-    std::shared_ptr<tesk::velk_scope::DataModel> model, std::shared_ptr<tesk::velk_scope::ProgramCreationContext> context)
+    std::shared_ptr<tesk::velk_scope::DataModel> model,
+    std::shared_ptr<tesk::velk_scope::ProgramCreationContext> context)
     : m_api(std::move(api))
     , m_view(std::move(view))
     , m_model(std::move(model))
@@ -48,8 +49,7 @@ IntersectionLineProgramNodeContribution::IntersectionLineProgramNodeContribution
     , subPipeRadius("subPipeRadius", 0.03, m_model)
     , normalDistance("normalDistance", 0.01, m_model)
     , nnormalAlpha("nnormalAlpha", 0.79, m_model)
-{
-}
+{ }
 
 IntersectionLineProgramNodeContribution::~IntersectionLineProgramNodeContribution() = default;
 
@@ -59,7 +59,8 @@ void IntersectionLineProgramNodeContribution::openView()
         m_view->openView();
 }
 
-void IntersectionLineProgramNodeContribution::closeView() {}
+void IntersectionLineProgramNodeContribution::closeView()
+{ }
 
 std::string IntersectionLineProgramNodeContribution::getTitle()
 {
@@ -75,8 +76,8 @@ void IntersectionLineProgramNodeContribution::generateScript(std::shared_ptr<tes
 {
     const QString line = QString("moveIntersection({{%1},{%2},{%3}},%4,%5,%6,%7,%8,%9)")
                              .arg(poseValues(waypoint1Pose), poseValues(waypoint2Pose), poseValues(waypoint3Pose),
-                                  number(acceleration), number(speed), number(mainPipeRadius), number(subPipeRadius),
-                                  number(normalDistance))
+                                 number(acceleration), number(speed), number(mainPipeRadius), number(subPipeRadius),
+                                 number(normalDistance))
                              .arg(number(nnormalAlpha));
     writer->appendLine(line.toStdString());
     writer->writeChildren();

@@ -25,9 +25,8 @@ public:
     using Pose = std::vector<double>;
 
     IntersectionLineProgramNodeContribution(std::shared_ptr<tesk::velk_scope::ProgramApiProvider> api,
-                                            std::shared_ptr<IntersectionLineProgramNodeView> view,
-                                            std::shared_ptr<tesk::velk_scope::DataModel> model,
-                                            std::shared_ptr<tesk::velk_scope::ProgramCreationContext> context);
+        std::shared_ptr<IntersectionLineProgramNodeView> view, std::shared_ptr<tesk::velk_scope::DataModel> model,
+        std::shared_ptr<tesk::velk_scope::ProgramCreationContext> context);
     ~IntersectionLineProgramNodeContribution() override;
 
     void openView() override;

@@ -19,24 +19,25 @@ using tesk::velk_scope::DoubleRangeValidator;
 
 namespace {
 
-const char* const kKeys[] = {"acceleration", "speed", "mainPipeRadius", "subPipeRadius", "normalDistance",
-                             "nnormalAlpha"};
+const char* const kKeys[]
+    = {"acceleration", "speed", "mainPipeRadius", "subPipeRadius", "normalDistance", "nnormalAlpha"};
 
 } // namespace
 
-IntersectionLineProgramNodeView::IntersectionLineProgramNodeView(std::shared_ptr<tesk::velk_scope::ViewApiProvider> api,
-                                                                 QWidget* parent)
-    : QWidget(parent), m_ui(new Ui::IntersectionLineProgramNodeView), m_api(std::move(api))
-{
-}
+IntersectionLineProgramNodeView::IntersectionLineProgramNodeView(
+    std::shared_ptr<tesk::velk_scope::ViewApiProvider> api, QWidget* parent)
+    : QWidget(parent)
+    , m_ui(new Ui::IntersectionLineProgramNodeView)
+    , m_api(std::move(api))
+{ }
 
 IntersectionLineProgramNodeView::~IntersectionLineProgramNodeView()
 {
     delete m_ui;
 }
 
-void IntersectionLineProgramNodeView::buildUi(
-    long parent, std::shared_ptr<tesk::velk_scope::ContributionProvider<tesk::velk_scope::ProgramNodeContribution>> provider)
+void IntersectionLineProgramNodeView::buildUi(long parent,
+    std::shared_ptr<tesk::velk_scope::ContributionProvider<tesk::velk_scope::ProgramNodeContribution>> provider)
 {
     m_provider = std::move(provider);
     auto* container = reinterpret_cast<QWidget*>(parent);
@@ -84,13 +85,20 @@ IntersectionLineProgramNodeContribution* IntersectionLineProgramNodeView::contri
 QLineEdit* IntersectionLineProgramNodeView::edit(Field field) const
 {
     switch (field) {
-    case Acceleration: return m_ui->le_acc;
-    case Speed: return m_ui->le_speed;
-    case MainRadius: return m_ui->le_big_radius;
-    case SubRadius: return m_ui->le_small_radius;
-    case Distance: return m_ui->le_zhouxian_distance;
-    case Angle: return m_ui->le_zhouxian_angle;
-    case FieldCount: break;
+    case Acceleration:
+        return m_ui->le_acc;
+    case Speed:
+        return m_ui->le_speed;
+    case MainRadius:
+        return m_ui->le_big_radius;
+    case SubRadius:
+        return m_ui->le_small_radius;
+    case Distance:
+        return m_ui->le_zhouxian_distance;
+    case Angle:
+        return m_ui->le_zhouxian_angle;
+    case FieldCount:
+        break;
     }
     return nullptr;
 }
@@ -100,8 +108,8 @@ void IntersectionLineProgramNodeView::openView()
     auto* node = contribution();
     if (!node)
         return;
-    const double values[FieldCount] = {node->acceleration,   node->speed,          node->mainPipeRadius,
-                                       node->subPipeRadius, node->normalDistance, node->nnormalAlpha};
+    const double values[FieldCount] = {node->acceleration, node->speed, node->mainPipeRadius, node->subPipeRadius,
+        node->normalDistance, node->nnormalAlpha};
     for (int field = 0; field < FieldCount; ++field) {
         QLineEdit* line = edit(static_cast<Field>(field));
         const QSignalBlocker blocker(line);
@@ -120,8 +128,8 @@ void IntersectionLineProgramNodeView::store(Field field, const QString& text)
     const double value = text.trimmed().toDouble(&number);
     const auto& validator = m_validators[field];
     if (!number || !std::isfinite(value) || (validator && !validator->isValid(entry))) {
-        const QString message = !number ? QObject::tr("Error: not a number.")
-                                        : QString::fromStdString(validator->getMessage(entry));
+        const QString message
+            = !number ? QObject::tr("Error: not a number.") : QString::fromStdString(validator->getMessage(entry));
         m_ui->lbl_input_problem->setText(message);
         m_ui->lbl_input_problem->show();
         return;
@@ -130,12 +138,30 @@ void IntersectionLineProgramNodeView::store(Field field, const QString& text)
     node->dataModel()->set(kKeys[field], value);
 }
 
-void IntersectionLineProgramNodeView::on_le_acc_textChanged(const QString& text) { store(Acceleration, text); }
-void IntersectionLineProgramNodeView::on_le_speed_textChanged(const QString& text) { store(Speed, text); }
-void IntersectionLineProgramNodeView::on_le_big_radius_textChanged(const QString& text) { store(MainRadius, text); }
-void IntersectionLineProgramNodeView::on_le_small_radius_textChanged(const QString& text) { store(SubRadius, text); }
-void IntersectionLineProgramNodeView::on_le_zhouxian_distance_textChanged(const QString& text) { store(Distance, text); }
-void IntersectionLineProgramNodeView::on_le_zhouxian_angle_textChanged(const QString& text) { store(Angle, text); }
+void IntersectionLineProgramNodeView::on_le_acc_textChanged(const QString& text)
+{
+    store(Acceleration, text);
+}
+void IntersectionLineProgramNodeView::on_le_speed_textChanged(const QString& text)
+{
+    store(Speed, text);
+}
+void IntersectionLineProgramNodeView::on_le_big_radius_textChanged(const QString& text)
+{
+    store(MainRadius, text);
+}
+void IntersectionLineProgramNodeView::on_le_small_radius_textChanged(const QString& text)
+{
+    store(SubRadius, text);
+}
+void IntersectionLineProgramNodeView::on_le_zhouxian_distance_textChanged(const QString& text)
+{
+    store(Distance, text);
+}
+void IntersectionLineProgramNodeView::on_le_zhouxian_angle_textChanged(const QString& text)
+{
+    store(Angle, text);
+}
 
 void IntersectionLineProgramNodeView::teach(int waypoint)
 {
@@ -162,14 +188,33 @@ void IntersectionLineProgramNodeView::moveTo(int waypoint)
     const auto interaction = ui ? ui->getUserInteraction() : nullptr;
     if (!node || !interaction)
         return;
-    const std::vector<double> pose = waypoint == 1 ? node->waypoint1Pose : waypoint == 2 ? node->waypoint2Pose
-                                                                                         : node->waypoint3Pose;
+    const std::vector<double> pose = waypoint == 1 ? node->waypoint1Pose
+        : waypoint == 2                            ? node->waypoint2Pose
+                                                   : node->waypoint3Pose;
     interaction->requestUserToMoveLine(pose, [](bool, int) {});
 }
 
-void IntersectionLineProgramNodeView::on_pbn_waypoint_1_clicked() { teach(1); }
-void IntersectionLineProgramNodeView::on_pbn_waypoint_2_clicked() { teach(2); }
-void IntersectionLineProgramNodeView::on_pbn_waypoint_3_clicked() { teach(3); }
-void IntersectionLineProgramNodeView::on_pbn_move1_clicked() { moveTo(1); }
-void IntersectionLineProgramNodeView::on_pbn_move2_clicked() { moveTo(2); }
-void IntersectionLineProgramNodeView::on_pbn_move3_clicked() { moveTo(3); }
+void IntersectionLineProgramNodeView::on_pbn_waypoint_1_clicked()
+{
+    teach(1);
+}
+void IntersectionLineProgramNodeView::on_pbn_waypoint_2_clicked()
+{
+    teach(2);
+}
+void IntersectionLineProgramNodeView::on_pbn_waypoint_3_clicked()
+{
+    teach(3);
+}
+void IntersectionLineProgramNodeView::on_pbn_move1_clicked()
+{
+    moveTo(1);
+}
+void IntersectionLineProgramNodeView::on_pbn_move2_clicked()
+{
+    moveTo(2);
+}
+void IntersectionLineProgramNodeView::on_pbn_move3_clicked()
+{
+    moveTo(3);
+}

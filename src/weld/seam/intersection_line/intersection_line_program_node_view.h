@@ -31,7 +31,7 @@ public:
     ~IntersectionLineProgramNodeView() override;
 
     void buildUi(long parent,
-                 std::shared_ptr<tesk::velk_scope::ContributionProvider<tesk::velk_scope::ProgramNodeContribution>> provider)
+        std::shared_ptr<tesk::velk_scope::ContributionProvider<tesk::velk_scope::ProgramNodeContribution>> provider)
         override;
     void openView();
     IntersectionLineProgramNodeContribution* contribution() const;

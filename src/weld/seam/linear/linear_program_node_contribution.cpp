@@ -16,9 +16,9 @@ namespace {
 const std::vector<double> kSixZeros(6, 0.0);
 } // namespace
 
-LinearProgramNodeContribution::LinearProgramNodeContribution(
-    std::shared_ptr<tesk::velk_scope::ProgramApiProvider> api, std::shared_ptr<LinearProgramNodeView> view,
-    std::shared_ptr<tesk::velk_scope::DataModel> model, std::shared_ptr<tesk::velk_scope::ProgramCreationContext> context)
+LinearProgramNodeContribution::LinearProgramNodeContribution(std::shared_ptr<tesk::velk_scope::ProgramApiProvider> api,
+    std::shared_ptr<LinearProgramNodeView> view, std::shared_ptr<tesk::velk_scope::DataModel> model,
+    std::shared_ptr<tesk::velk_scope::ProgramCreationContext> context)
     : m_model(std::move(model))
     , m_view(std::move(view))
     , m_context(std::move(context))
@@ -60,7 +60,8 @@ void LinearProgramNodeContribution::openView()
         m_view->openView();
 }
 
-void LinearProgramNodeContribution::closeView() {}
+void LinearProgramNodeContribution::closeView()
+{ }
 
 std::string LinearProgramNodeContribution::getTitle()
 {

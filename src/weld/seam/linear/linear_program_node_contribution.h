@@ -41,9 +41,8 @@ public:
     using Pose = std::vector<double>;
 
     LinearProgramNodeContribution(std::shared_ptr<tesk::velk_scope::ProgramApiProvider> api,
-                                  std::shared_ptr<LinearProgramNodeView> view,
-                                  std::shared_ptr<tesk::velk_scope::DataModel> model,
-                                  std::shared_ptr<tesk::velk_scope::ProgramCreationContext> context);
+        std::shared_ptr<LinearProgramNodeView> view, std::shared_ptr<tesk::velk_scope::DataModel> model,
+        std::shared_ptr<tesk::velk_scope::ProgramCreationContext> context);
     ~LinearProgramNodeContribution() override;
     LinearProgramNodeContribution(const LinearProgramNodeContribution&) = delete;
     LinearProgramNodeContribution& operator=(const LinearProgramNodeContribution&) = delete;
@@ -112,8 +111,8 @@ private:
     void endPointLines(const Writer& writer) const;
     // The weave path between the running start and end poses; empty with
     // `problem` set when there is none.
-    std::vector<Pose> computedWeavePath(weld_common_datatype::welder_move::WeaveType weaveType, const Pose& start,
-                                        const Pose& end, QString* problem);
+    std::vector<Pose> computedWeavePath(
+        weld_common_datatype::welder_move::WeaveType weaveType, const Pose& start, const Pose& end, QString* problem);
 
     std::shared_ptr<tesk::velk_scope::DataModel> m_model;
     std::shared_ptr<LinearProgramNodeView> m_view;

@@ -156,8 +156,8 @@ void LinearProgramNodeContribution::moveNormalScript(Writer writer, MoveNode::Co
                    << "writes no move: no weld program root above its weld pattern";
         return;
     }
-    const QString target = root->getRunningPose(QString::fromStdString(inverseSolutionOfCoordinateSystem),
-                                                variableBase() + "_end_p");
+    const QString target
+        = root->getRunningPose(QString::fromStdString(inverseSolutionOfCoordinateSystem), variableBase() + "_end_p");
     writer->appendLine(QString("moveLine(%1,%2, %3, %4, %5)")
                            .arg(target, number(1.2), number(speed / 1000.0), number(blend), number(0))
                            .toStdString());
@@ -168,12 +168,12 @@ std::pair<LinearProgramNodeContribution::Pose, std::string> LinearProgramNodeCon
     const auto start = m_tree.weldStart();
     if (!start)
         return {Pose(6, 0.0), "0"};
-    const std::pair<Pose, std::string> weldStartPoint{start->weldstart_pose,
-                                                      std::string(start->inverseSolutionOfCoordinateSystem)};
+    const std::pair<Pose, std::string> weldStartPoint{
+        start->weldstart_pose, std::string(start->inverseSolutionOfCoordinateSystem)};
     const auto own = m_tree.ownTreeNode();
     const auto children = m_tree.weldStartTree()->getChildren();
-    auto it = std::find_if(children.begin(), children.end(),
-                           [&](const auto& child) { return SeamNodeTree::sameNode(child, own); });
+    auto it = std::find_if(
+        children.begin(), children.end(), [&](const auto& child) { return SeamNodeTree::sameNode(child, own); });
     // Walk back by identity: the nearest segment (or bind folder) that moves
     // the torch before this one. Other kinds (weld parameters, spot and
     // transition points, host nodes) leave the seam where it was.
@@ -294,24 +294,26 @@ bool LinearProgramNodeContribution::moveWeaveScript(Writer writer, WeaveType wea
         for (std::size_t j = 1; 2 * j <= n - 1; ++j) {
             writer->appendLine(QString("moveCircle(%1,%2,%3,%4,%5,%6)")
                                    .arg(poseText(path[2 * j - 1]), poseText(path[2 * j]), number(0.2), number(speed),
-                                        number(0), number(0))
+                                       number(0), number(0))
                                    .toStdString());
-            writer->appendLine(("sleep(" + number(j % 2 == 1 ? param.hold_time[1] : param.hold_time[0]) + ")").toStdString());
+            writer->appendLine(
+                ("sleep(" + number(j % 2 == 1 ? param.hold_time[1] : param.hold_time[0]) + ")").toStdString());
         }
     } else {
         CrescentWeave speeds;
-        const double weaveSpeed = speeds.weldingSpeedToSwingWeldingSpeed(row.craft_speed, row.craft_frequency,
-                                                                         row.craft_amplitude);
-        qDebug() << "工艺参数:" << "  step:" << param.step << "  left time:" << param.hold_time[0]
+        const double weaveSpeed
+            = speeds.weldingSpeedToSwingWeldingSpeed(row.craft_speed, row.craft_frequency, row.craft_amplitude);
+        qDebug() << "工艺参数:"
+                 << "  step:" << param.step << "  left time:" << param.hold_time[0]
                  << "   left distance:" << param.hold_distance[0] << "  path speed: " << row.craft_speed
                  << "  weave speed: " << weaveSpeed;
         for (std::size_t k = 0; k < n; ++k) {
             const double hold = k % 2 == 0 ? param.hold_time[0] : param.hold_time[1];
             const double blend = hold < 1e-05 ? 0.001 : 0.0;
-            writer->appendLine(QString("moveLine(%1,%2,%3,%4,%5)")
-                                   .arg(poseText(path[k]), number(0.2), number(weaveSpeed / 1000.0), number(blend),
-                                        number(0))
-                                   .toStdString());
+            writer->appendLine(
+                QString("moveLine(%1,%2,%3,%4,%5)")
+                    .arg(poseText(path[k]), number(0.2), number(weaveSpeed / 1000.0), number(blend), number(0))
+                    .toStdString());
             if (hold > 1e-05)
                 writer->appendLine(("sleep(" + number(hold) + ")").toStdString());
         }

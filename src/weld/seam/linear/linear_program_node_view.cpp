@@ -20,17 +20,18 @@ namespace styles = seam_screen_styles;
 using Quantity = MoveFieldUnits::Quantity;
 
 LinearProgramNodeView::LinearProgramNodeView(std::shared_ptr<tesk::velk_scope::ViewApiProvider> api, QWidget* parent)
-    : QWidget(parent), m_ui(new Ui::LinearProgramNodeView), m_api(std::move(api))
-{
-}
+    : QWidget(parent)
+    , m_ui(new Ui::LinearProgramNodeView)
+    , m_api(std::move(api))
+{ }
 
 LinearProgramNodeView::~LinearProgramNodeView()
 {
     delete m_ui;
 }
 
-void LinearProgramNodeView::buildUi(
-    long parent, std::shared_ptr<tesk::velk_scope::ContributionProvider<tesk::velk_scope::ProgramNodeContribution>> provider)
+void LinearProgramNodeView::buildUi(long parent,
+    std::shared_ptr<tesk::velk_scope::ContributionProvider<tesk::velk_scope::ProgramNodeContribution>> provider)
 {
     m_provider = std::move(provider);
     auto* container = reinterpret_cast<QWidget*>(parent);
@@ -217,7 +218,8 @@ void LinearProgramNodeView::updatePixmapHandle()
     } else if (index == 1) {
         const auto ui = m_api ? m_api->getUserInterfaceApi() : nullptr;
         const auto interaction = ui ? ui->getUserInteraction() : nullptr;
-        QPixmap* picture = reachable && interaction ? interaction->getRobotThumb(node->endJoints, node->endPose) : nullptr;
+        QPixmap* picture
+            = reachable && interaction ? interaction->getRobotThumb(node->endJoints, node->endPose) : nullptr;
         updatePixmap(picture);
     }
 }
@@ -278,18 +280,17 @@ void LinearProgramNodeView::on_pbn_edit_point_clicked()
     if (!contribution() || !interaction)
         return;
     QPointer<LinearProgramNodeView> self(this);
-    interaction->getUserDefinedRobotPosition(
-        [self, interaction](bool accepted, std::vector<double> pose, std::vector<double> joints,
-                            std::vector<double> tcpOffset) {
-            // The node shown may have changed while the user taught.
-            auto* node = self ? self->contribution() : nullptr;
-            if (!accepted || !node)
-                return;
-            self->m_ui->pbn_movel_to_point->setEnabled(true);
-            node->setPose(pose, joints, tcpOffset);
-            self->updatePixmap(interaction->getRobotThumb(joints, pose));
-            self->updateWeaveProblem();
-        });
+    interaction->getUserDefinedRobotPosition([self, interaction](bool accepted, std::vector<double> pose,
+                                                 std::vector<double> joints, std::vector<double> tcpOffset) {
+        // The node shown may have changed while the user taught.
+        auto* node = self ? self->contribution() : nullptr;
+        if (!accepted || !node)
+            return;
+        self->m_ui->pbn_movel_to_point->setEnabled(true);
+        node->setPose(pose, joints, tcpOffset);
+        self->updatePixmap(interaction->getRobotThumb(joints, pose));
+        self->updateWeaveProblem();
+    });
 }
 
 void LinearProgramNodeView::on_pbn_movel_to_point_clicked()

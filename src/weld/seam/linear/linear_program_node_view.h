@@ -35,7 +35,7 @@ public:
     ~LinearProgramNodeView() override;
 
     void buildUi(long parent,
-                 std::shared_ptr<tesk::velk_scope::ContributionProvider<tesk::velk_scope::ProgramNodeContribution>> provider)
+        std::shared_ptr<tesk::velk_scope::ContributionProvider<tesk::velk_scope::ProgramNodeContribution>> provider)
         override;
     void openView();
 

@@ -56,8 +56,8 @@ std::string NeighbourNodeAdder::spotWeldProjectName()
     return QObject::tr("SpotWeldProject").toStdString();
 }
 
-QList<short> NeighbourNodeAdder::numbersInUse(const std::shared_ptr<tesk::velk_scope::TreeNode>& parent,
-                                              const std::string& displayName, bool askWeldStart)
+QList<short> NeighbourNodeAdder::numbersInUse(
+    const std::shared_ptr<tesk::velk_scope::TreeNode>& parent, const std::string& displayName, bool askWeldStart)
 {
     QList<short> numbers;
     if (!parent)
@@ -82,7 +82,7 @@ QList<short> NeighbourNodeAdder::numbersInUse(const std::shared_ptr<tesk::velk_s
 }
 
 bool NeighbourNodeAdder::addAfter(const ProgramTreeLinks& links, const std::string& typeName,
-                                  const std::string& displayName, bool askWeldStart, const Numbering& number)
+    const std::string& displayName, bool askWeldStart, const Numbering& number)
 {
     const auto own = links.ownTreeNode();
     const auto parent = own ? own->getParent() : nullptr;

@@ -27,15 +27,15 @@ public:
 
     // The numbers in use by the nodes titled with `displayName` below
     // `parent`. `askWeldStart`: a weld start parent counts (spot points only).
-    static QList<short> numbersInUse(const std::shared_ptr<tesk::velk_scope::TreeNode>& parent,
-                                     const std::string& displayName, bool askWeldStart);
+    static QList<short> numbersInUse(
+        const std::shared_ptr<tesk::velk_scope::TreeNode>& parent, const std::string& displayName, bool askWeldStart);
 
     // Creates a node of the service type `typeName`, numbers it when the
     // parent gives numbers and inserts it after the caller's own tree node.
     // Callers run it inside their own undo step. False, logged, when the
     // caller has no place in the tree.
     static bool addAfter(const ProgramTreeLinks& links, const std::string& typeName, const std::string& displayName,
-                         bool askWeldStart, const Numbering& number);
+        bool askWeldStart, const Numbering& number);
 
     // The translated display names the titles carry.
     static std::string approachName();

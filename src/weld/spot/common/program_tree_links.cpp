@@ -11,12 +11,11 @@
 #include "program_common/weld_root_lookup.h"
 #include "program_root/weld/weld_program_node_contribution.h"
 
-ProgramTreeLinks::ProgramTreeLinks(std::shared_ptr<tesk::velk_scope::ProgramApiProvider> api,
-                                   tesk::velk_scope::ProgramNodeContribution* self)
+ProgramTreeLinks::ProgramTreeLinks(
+    std::shared_ptr<tesk::velk_scope::ProgramApiProvider> api, tesk::velk_scope::ProgramNodeContribution* self)
     : m_api(std::move(api))
     , m_self(self)
-{
-}
+{ }
 
 std::shared_ptr<tesk::velk_scope::ProgramApi> ProgramTreeLinks::programApi() const
 {

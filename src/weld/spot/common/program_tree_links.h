@@ -23,8 +23,8 @@ class WeldProgramNodeContribution;
 class ProgramTreeLinks
 {
 public:
-    ProgramTreeLinks(std::shared_ptr<tesk::velk_scope::ProgramApiProvider> api,
-                     tesk::velk_scope::ProgramNodeContribution* self);
+    ProgramTreeLinks(
+        std::shared_ptr<tesk::velk_scope::ProgramApiProvider> api, tesk::velk_scope::ProgramNodeContribution* self);
 
     std::shared_ptr<tesk::velk_scope::ProgramApi> programApi() const;
     std::shared_ptr<tesk::velk_scope::UndoRedoManager> undoManager() const;

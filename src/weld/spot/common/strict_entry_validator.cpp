@@ -18,8 +18,8 @@ double limit(const std::shared_ptr<tesk::velk_scope::SystemApi>& system, int uni
         return 0;
     if (linear) {
         const Quantity quantity = speed ? Quantity::ToolSpeed : Quantity::ToolAcceleration;
-        return MoveFieldUnits(unitType).toShown(quantity, speed ? system->getTcpMaxVelocity()
-                                                                : system->getTcpMaxAcceleration());
+        return MoveFieldUnits(unitType).toShown(
+            quantity, speed ? system->getTcpMaxVelocity() : system->getTcpMaxAcceleration());
     }
     const std::vector<double> joints = speed ? system->getJointMaxVelocity() : system->getJointMaxAcceleration();
     // Without joint limits nothing is taken: a joint move must never be
@@ -32,11 +32,13 @@ double limit(const std::shared_ptr<tesk::velk_scope::SystemApi>& system, int uni
 
 } // namespace
 
-std::shared_ptr<StrictEntryValidator> StrictEntryValidator::speed(std::shared_ptr<tesk::velk_scope::SystemApi> system,
-                                                                  int unitType, std::function<bool()> isLinear)
+std::shared_ptr<StrictEntryValidator> StrictEntryValidator::speed(
+    std::shared_ptr<tesk::velk_scope::SystemApi> system, int unitType, std::function<bool()> isLinear)
 {
     return std::make_shared<StrictEntryValidator>(
-        [system, unitType, isLinear] { return Bounds{0.0, limit(system, unitType, isLinear && isLinear(), true)}; },
+        [system, unitType, isLinear] {
+            return Bounds{0.0, limit(system, unitType, isLinear && isLinear(), true)};
+        },
         true);
 }
 
@@ -44,7 +46,9 @@ std::shared_ptr<StrictEntryValidator> StrictEntryValidator::acceleration(
     std::shared_ptr<tesk::velk_scope::SystemApi> system, int unitType, std::function<bool()> isLinear)
 {
     return std::make_shared<StrictEntryValidator>(
-        [system, unitType, isLinear] { return Bounds{0.0, limit(system, unitType, isLinear && isLinear(), false)}; },
+        [system, unitType, isLinear] {
+            return Bounds{0.0, limit(system, unitType, isLinear && isLinear(), false)};
+        },
         true);
 }
 
@@ -65,8 +69,7 @@ std::shared_ptr<StrictEntryValidator> StrictEntryValidator::range(double minimum
 StrictEntryValidator::StrictEntryValidator(std::function<Bounds()> bounds, bool refuseZero)
     : m_bounds(std::move(bounds))
     , m_refuseZero(refuseZero)
-{
-}
+{ }
 
 bool StrictEntryValidator::isValid(std::string text)
 {

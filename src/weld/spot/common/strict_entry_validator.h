@@ -24,10 +24,10 @@ public:
     // Speed and acceleration of a move in the unit the field shows: 0 (not
     // taken) up to the robot's tool limit while isLinear() answers true, else
     // up to the largest joint limit in °/s or °/s².
-    static std::shared_ptr<StrictEntryValidator> speed(std::shared_ptr<tesk::velk_scope::SystemApi> system,
-                                                       int unitType, std::function<bool()> isLinear);
-    static std::shared_ptr<StrictEntryValidator> acceleration(std::shared_ptr<tesk::velk_scope::SystemApi> system,
-                                                              int unitType, std::function<bool()> isLinear);
+    static std::shared_ptr<StrictEntryValidator> speed(
+        std::shared_ptr<tesk::velk_scope::SystemApi> system, int unitType, std::function<bool()> isLinear);
+    static std::shared_ptr<StrictEntryValidator> acceleration(
+        std::shared_ptr<tesk::velk_scope::SystemApi> system, int unitType, std::function<bool()> isLinear);
     // A blend radius: 0.5 to 1000 mm, or 0.01968503937007874 to 39 in.
     static std::shared_ptr<StrictEntryValidator> blendRadius(int unitType);
     // Fixed bounds, 0 included.

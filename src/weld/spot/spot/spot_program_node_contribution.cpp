@@ -24,9 +24,8 @@ const std::vector<double> kSixZeros(6, 0.0);
 } // namespace
 
 SpotProgramNodeContribution::SpotProgramNodeContribution(std::shared_ptr<tesk::velk_scope::ProgramApiProvider> api,
-                                                         std::shared_ptr<SpotProgramNodeView> view,
-                                                         std::shared_ptr<tesk::velk_scope::DataModel> model,
-                                                         std::shared_ptr<tesk::velk_scope::ProgramCreationContext> context)
+    std::shared_ptr<SpotProgramNodeView> view, std::shared_ptr<tesk::velk_scope::DataModel> model,
+    std::shared_ptr<tesk::velk_scope::ProgramCreationContext> context)
     : m_model(model)
     , m_view(std::move(view))
     , m_context(std::move(context))
@@ -68,8 +67,7 @@ void SpotProgramNodeContribution::openView()
 }
 
 void SpotProgramNodeContribution::closeView()
-{
-}
+{ }
 
 std::string SpotProgramNodeContribution::getTitle()
 {
@@ -158,8 +156,8 @@ void SpotProgramNodeContribution::setNodeName(const std::string& name)
     m_links.record("set_node_name", [this, name] { m_identity.rename(name); });
 }
 
-void SpotProgramNodeContribution::setNodePose(const std::vector<double>& pose, const std::vector<double>& joints,
-                                              const std::vector<double>& tcpOffset)
+void SpotProgramNodeContribution::setNodePose(
+    const std::vector<double>& pose, const std::vector<double>& joints, const std::vector<double>& tcpOffset)
 {
     m_links.record("set_node_pose", [this, pose, joints, tcpOffset] {
         nodePose = pose;
@@ -180,10 +178,10 @@ void SpotProgramNodeContribution::addSpotProgramNode()
 {
     m_links.record("add_spot_point", [this] {
         NeighbourNodeAdder::addAfter(m_links, serviceTypeName<SpotProgramNodeService>(), NeighbourNodeAdder::spotName(),
-                                     true, [](tesk::velk_scope::ProgramNodeContribution& added, short number) {
-                                         if (auto* spot = dynamic_cast<SpotProgramNodeContribution*>(&added))
-                                             spot->setNumber(number);
-                                     });
+            true, [](tesk::velk_scope::ProgramNodeContribution& added, short number) {
+                if (auto* spot = dynamic_cast<SpotProgramNodeContribution*>(&added))
+                    spot->setNumber(number);
+            });
     });
 }
 
@@ -191,11 +189,11 @@ void SpotProgramNodeContribution::addTransitionProgramNode()
 {
     m_links.record("add_transition", [this] {
         NeighbourNodeAdder::addAfter(m_links, serviceTypeName<TransitionProgramNodeService>(),
-                                     NeighbourNodeAdder::transitionName(), false,
-                                     [](tesk::velk_scope::ProgramNodeContribution& added, short number) {
-                                         if (auto* transition = dynamic_cast<TransitionProgramNodeContribution*>(&added))
-                                             transition->setNumber(number);
-                                     });
+            NeighbourNodeAdder::transitionName(), false,
+            [](tesk::velk_scope::ProgramNodeContribution& added, short number) {
+                if (auto* transition = dynamic_cast<TransitionProgramNodeContribution*>(&added))
+                    transition->setNumber(number);
+            });
     });
 }
 
@@ -216,8 +214,8 @@ std::vector<double> SpotProgramNodeContribution::getRunningJointAngle()
         qWarning() << "{weld} no weld program root above the spot point: no target to move to";
         return {};
     }
-    return root->getRunningJointPositions(QString::fromStdString(inverseSolutionOfCoordinateSystem), nodePose,
-                                          nodeJoints);
+    return root->getRunningJointPositions(
+        QString::fromStdString(inverseSolutionOfCoordinateSystem), nodePose, nodeJoints);
 }
 
 QList<QString> SpotProgramNodeContribution::getExistSpotName()

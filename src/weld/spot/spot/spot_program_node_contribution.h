@@ -39,9 +39,8 @@ public:
     using WelderType = weld_common_datatype::welder::WelderType;
 
     SpotProgramNodeContribution(std::shared_ptr<tesk::velk_scope::ProgramApiProvider> api,
-                                std::shared_ptr<SpotProgramNodeView> view,
-                                std::shared_ptr<tesk::velk_scope::DataModel> model,
-                                std::shared_ptr<tesk::velk_scope::ProgramCreationContext> context);
+        std::shared_ptr<SpotProgramNodeView> view, std::shared_ptr<tesk::velk_scope::DataModel> model,
+        std::shared_ptr<tesk::velk_scope::ProgramCreationContext> context);
     ~SpotProgramNodeContribution() override;
 
     void openView() override;
@@ -64,14 +63,14 @@ public:
     void setRadioButtonBlendType(tesk::velk_scope::WaypointNode::BlendType type);
     void setRadioButtonMotionType(tesk::velk_scope::WaypointNode::MotionType type);
     void setNodeName(const std::string& name);
-    void setNodePose(const std::vector<double>& pose, const std::vector<double>& joints,
-                     const std::vector<double>& tcpOffset);
+    void setNodePose(
+        const std::vector<double>& pose, const std::vector<double>& joints, const std::vector<double>& tcpOffset);
     void addSpotProgramNode();
     void addTransitionProgramNode();
 
     // Script parts: the linear move to the point, and the spot of a welding type.
-    void moveNormalScript(std::shared_ptr<tesk::velk_scope::ScriptWriter> writer,
-                          tesk::velk_scope::MoveNode::ConfigType kind);
+    void moveNormalScript(
+        std::shared_ptr<tesk::velk_scope::ScriptWriter> writer, tesk::velk_scope::MoveNode::ConfigType kind);
     void spotScript(std::shared_ptr<tesk::velk_scope::ScriptWriter> writer, WelderType type);
 
     // The blend of the move into the point: 0 while the user chose to stop
@@ -100,7 +99,8 @@ public:
     // The three spot values of a welding type, own or the project's standard
     // values: time, current, voltage (arc) or time, peak power, scanning
     // frequency (laser).
-    struct SpotValues {
+    struct SpotValues
+    {
         double time = 0;
         double first = 0;
         double second = 0;

@@ -36,8 +36,8 @@ void SpotProgramNodeContribution::generateScript(std::shared_ptr<tesk::velk_scop
     writer->writeChildren();
 }
 
-void SpotProgramNodeContribution::moveNormalScript(std::shared_ptr<tesk::velk_scope::ScriptWriter> writer,
-                                                   tesk::velk_scope::MoveNode::ConfigType kind)
+void SpotProgramNodeContribution::moveNormalScript(
+    std::shared_ptr<tesk::velk_scope::ScriptWriter> writer, tesk::velk_scope::MoveNode::ConfigType kind)
 {
     const auto root = m_links.weldRoot();
     if (!root) {
@@ -54,8 +54,8 @@ void SpotProgramNodeContribution::moveNormalScript(std::shared_ptr<tesk::velk_sc
     const QString variableBase = m_identity.scriptVariableBase();
     const QString runningPose = root->getRunningPose(
         QString::fromStdString(inverseSolutionOfCoordinateSystem), variableBase + QStringLiteral("_p"));
-    const QStringList lines = PointMoveScript::pointLines(variableBase, root->getRealTcpOffset(), nodePose,
-                                                          nodeJoints, runningPose, motion);
+    const QStringList lines = PointMoveScript::pointLines(
+        variableBase, root->getRealTcpOffset(), nodePose, nodeJoints, runningPose, motion);
     for (const QString& line : lines)
         writer->appendLine(line.toStdString());
 }
@@ -71,7 +71,7 @@ SpotProgramNodeContribution::SpotValues SpotProgramNodeContribution::spotValues(
     if (type == LASER_WELDING) {
         if (project)
             return {project->standardLaserSpotTime, project->standardLaserPeakPower,
-                    project->standardLaserScanningFrequency};
+                project->standardLaserScanningFrequency};
         return {laserSpotTime, spotPeakPower, spotScanningFrequency};
     }
     if (project)

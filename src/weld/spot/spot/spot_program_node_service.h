@@ -14,10 +14,12 @@ public:
     std::string getId() override;
     std::string getTitle() override;
     std::string getIcon() override;
-    void configureContribution(std::shared_ptr<tesk::velk_scope::ProgramContributionConfiguration> configuration) override;
-    std::shared_ptr<tesk::velk_scope::ProgramNodeView> createView(std::shared_ptr<tesk::velk_scope::ViewApiProvider> api) override;
+    void configureContribution(
+        std::shared_ptr<tesk::velk_scope::ProgramContributionConfiguration> configuration) override;
+    std::shared_ptr<tesk::velk_scope::ProgramNodeView> createView(
+        std::shared_ptr<tesk::velk_scope::ViewApiProvider> api) override;
     std::shared_ptr<tesk::velk_scope::ProgramNodeContribution> createNode(
-        std::shared_ptr<tesk::velk_scope::ProgramApiProvider> api, std::shared_ptr<tesk::velk_scope::ProgramNodeView> view,
-        std::shared_ptr<tesk::velk_scope::DataModel> model,
+        std::shared_ptr<tesk::velk_scope::ProgramApiProvider> api,
+        std::shared_ptr<tesk::velk_scope::ProgramNodeView> view, std::shared_ptr<tesk::velk_scope::DataModel> model,
         std::shared_ptr<tesk::velk_scope::ProgramCreationContext> context) override;
 };

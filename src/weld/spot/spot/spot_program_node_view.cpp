@@ -28,8 +28,8 @@ using namespace point_screen_styles;
 
 namespace {
 
-const char* const kSpotParameterEdit =
-    "QLineEdit{border-radius: 15px;border: 1px solid rgba(84,87,92,0.4);background-color: #FFFFFF;}";
+const char* const kSpotParameterEdit
+    = "QLineEdit{border-radius: 15px;border: 1px solid rgba(84,87,92,0.4);background-color: #FFFFFF;}";
 
 void showNumber(QLineEdit* edit, double value)
 {
@@ -43,13 +43,11 @@ SpotProgramNodeView::SpotProgramNodeView(std::shared_ptr<tesk::velk_scope::ViewA
     : QWidget(parent)
     , m_ui(std::make_unique<Ui::SpotProgramNodeView>())
     , m_api(std::move(api))
-{
-}
+{ }
 
 SpotProgramNodeView::~SpotProgramNodeView() = default;
 
-void SpotProgramNodeView::buildUi(
-    long parentWidget,
+void SpotProgramNodeView::buildUi(long parentWidget,
     std::shared_ptr<tesk::velk_scope::ContributionProvider<tesk::velk_scope::ProgramNodeContribution>> provider)
 {
     m_provider = std::move(provider);
@@ -120,19 +118,16 @@ void SpotProgramNodeView::exclusiveComponentsHandle()
     m_blendGroup = new QButtonGroup(this);
     m_blendGroup->addButton(m_ui->rdo_stop, 0);
     m_blendGroup->addButton(m_ui->rdo_blend, 2);
-    connect(m_functionGroup, &QButtonGroup::idClicked, this,
-            [this](int id) { slotUpdateStackedWidgetSelect(id); });
-    connect(m_motionGroup, &QButtonGroup::idClicked, this,
-            [this](int id) { slotUpdateMotionType(id); });
-    connect(m_blendGroup, &QButtonGroup::idClicked, this,
-            [this](int id) { slotUpdateBlendType(id); });
+    connect(m_functionGroup, &QButtonGroup::idClicked, this, [this](int id) { slotUpdateStackedWidgetSelect(id); });
+    connect(m_motionGroup, &QButtonGroup::idClicked, this, [this](int id) { slotUpdateMotionType(id); });
+    connect(m_blendGroup, &QButtonGroup::idClicked, this, [this](int id) { slotUpdateBlendType(id); });
 }
 
 void SpotProgramNodeView::styleHandle()
 {
     m_ui->frm_function_type->setStyleSheet(kTabFrame);
     for (QWidget* edit : {m_ui->le_artsen_spot_current, m_ui->le_artsen_spot_voltage, m_ui->le_artsen_spot_time,
-                          m_ui->le_laser_peak_power, m_ui->le_laser_scanning_frequency, m_ui->le_laser_spot_time})
+             m_ui->le_laser_peak_power, m_ui->le_laser_scanning_frequency, m_ui->le_laser_spot_time})
         edit->setStyleSheet(kSpotParameterEdit);
     m_ui->pbn_moveL->setStyleSheet(kTabButton);
     m_ui->pbn_params->setStyleSheet(kTabButton);
@@ -150,7 +145,7 @@ void SpotProgramNodeView::styleHandle()
     for (QWidget* edit : {m_ui->le_speed, m_ui->le_acceleration, m_ui->le_blend_radius})
         edit->setStyleSheet(kFieldEdit);
     for (QWidget* label :
-         {m_ui->lbl_speed_unit, m_ui->lbl_blend_radius, m_ui->lbl_acceleration, m_ui->lbl_acceleration_unit})
+        {m_ui->lbl_speed_unit, m_ui->lbl_blend_radius, m_ui->lbl_acceleration, m_ui->lbl_acceleration_unit})
         label->setStyleSheet(kFieldLabel);
 
     m_ui->wd_render_thumbnail->installEventFilter(this);
@@ -304,8 +299,8 @@ void SpotProgramNodeView::updateInterfaceParameters()
     if (type != ARC_WELDING && type != LASER_WELDING)
         return;
     // What the spot will use: the project's standard values or the node's own.
-    const SpotProgramNodeContribution::SpotValues values =
-        node->spotValues(static_cast<SpotProgramNodeContribution::WelderType>(type));
+    const SpotProgramNodeContribution::SpotValues values
+        = node->spotValues(static_cast<SpotProgramNodeContribution::WelderType>(type));
     if (type == ARC_WELDING) {
         showNumber(m_ui->le_artsen_spot_current, values.first);
         showNumber(m_ui->le_artsen_spot_voltage, values.second);
@@ -434,17 +429,17 @@ void SpotProgramNodeView::on_pbn_edit_point_clicked()
         return;
     // The host keeps the callback: it holds no owning handle back to the host.
     auto* host = interaction.get();
-    interaction->getUserDefinedRobotPosition([this, host](bool ok, const std::vector<double>& pose,
-                                                          const std::vector<double>& joints,
-                                                          const std::vector<double>& tcpOffset) {
-        auto* node = contribution();
-        if (!ok || !node)
-            return;
-        m_ui->pbn_moveL_to_point->setEnabled(true);
-        m_ui->pbn_moveJ_to_point->setEnabled(true);
-        node->setNodePose(pose, joints, tcpOffset);
-        updatePixmap(host->getRobotThumb(joints, pose));
-    });
+    interaction->getUserDefinedRobotPosition(
+        [this, host](bool ok, const std::vector<double>& pose, const std::vector<double>& joints,
+            const std::vector<double>& tcpOffset) {
+            auto* node = contribution();
+            if (!ok || !node)
+                return;
+            m_ui->pbn_moveL_to_point->setEnabled(true);
+            m_ui->pbn_moveJ_to_point->setEnabled(true);
+            node->setNodePose(pose, joints, tcpOffset);
+            updatePixmap(host->getRobotThumb(joints, pose));
+        });
 }
 
 void SpotProgramNodeView::on_pbn_moveJ_to_point_clicked()

@@ -37,8 +37,8 @@ public:
     ~SpotProgramNodeView() override;
 
     void buildUi(long parentWidget,
-                 std::shared_ptr<tesk::velk_scope::ContributionProvider<tesk::velk_scope::ProgramNodeContribution>>
-                     provider) override;
+        std::shared_ptr<tesk::velk_scope::ContributionProvider<tesk::velk_scope::ProgramNodeContribution>> provider)
+        override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     // Refreshes every widget from the shown node. Before buildUi, and

@@ -21,7 +21,8 @@ using weld_common_datatype::welder::LASER_WELDING;
 
 SpotWeldProjectProgramNodeContribution::SpotWeldProjectProgramNodeContribution(
     std::shared_ptr<tesk::velk_scope::ProgramApiProvider> api, std::shared_ptr<SpotWeldProjectProgramNodeView> view,
-    std::shared_ptr<tesk::velk_scope::DataModel> model, std::shared_ptr<tesk::velk_scope::ProgramCreationContext> context)
+    std::shared_ptr<tesk::velk_scope::DataModel> model,
+    std::shared_ptr<tesk::velk_scope::ProgramCreationContext> context)
     : m_model(model)
     , m_context(std::move(context))
     , m_api(api)
@@ -68,8 +69,7 @@ void SpotWeldProjectProgramNodeContribution::openView()
 }
 
 void SpotWeldProjectProgramNodeContribution::closeView()
-{
-}
+{ }
 
 std::string SpotWeldProjectProgramNodeContribution::getTitle()
 {

@@ -36,9 +36,8 @@ public:
     using WelderType = weld_common_datatype::welder::WelderType;
 
     SpotWeldProjectProgramNodeContribution(std::shared_ptr<tesk::velk_scope::ProgramApiProvider> api,
-                                           std::shared_ptr<SpotWeldProjectProgramNodeView> view,
-                                           std::shared_ptr<tesk::velk_scope::DataModel> model,
-                                           std::shared_ptr<tesk::velk_scope::ProgramCreationContext> context);
+        std::shared_ptr<SpotWeldProjectProgramNodeView> view, std::shared_ptr<tesk::velk_scope::DataModel> model,
+        std::shared_ptr<tesk::velk_scope::ProgramCreationContext> context);
     ~SpotWeldProjectProgramNodeContribution() override;
 
     void openView() override;

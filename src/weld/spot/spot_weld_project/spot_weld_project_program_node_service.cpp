@@ -20,7 +20,8 @@ std::string SpotWeldProjectProgramNodeService::getIcon()
     return "img:node-comment.png";
 }
 
-void SpotWeldProjectProgramNodeService::configureContribution(std::shared_ptr<tesk::velk_scope::ProgramContributionConfiguration> configuration)
+void SpotWeldProjectProgramNodeService::configureContribution(
+    std::shared_ptr<tesk::velk_scope::ProgramContributionConfiguration> configuration)
 {
     // Spot points and transitions are added by the project's own commands, so
     // the list holds the host's general node types only.
@@ -30,7 +31,8 @@ void SpotWeldProjectProgramNodeService::configureContribution(std::shared_ptr<te
 
 // The host owns the screen through its widget tree once buildUi has placed
 // it: the shared pointer handed out never deletes it.
-std::shared_ptr<tesk::velk_scope::ProgramNodeView> SpotWeldProjectProgramNodeService::createView(std::shared_ptr<tesk::velk_scope::ViewApiProvider> api)
+std::shared_ptr<tesk::velk_scope::ProgramNodeView> SpotWeldProjectProgramNodeService::createView(
+    std::shared_ptr<tesk::velk_scope::ViewApiProvider> api)
 {
     auto* view = new SpotWeldProjectProgramNodeView(std::move(api), nullptr);
     return std::shared_ptr<tesk::velk_scope::ProgramNodeView>(view, [](tesk::velk_scope::ProgramNodeView*) {});
@@ -39,8 +41,9 @@ std::shared_ptr<tesk::velk_scope::ProgramNodeView> SpotWeldProjectProgramNodeSer
 // A host without screens (a script run) passes no view; the node works without one.
 std::shared_ptr<tesk::velk_scope::ProgramNodeContribution> SpotWeldProjectProgramNodeService::createNode(
     std::shared_ptr<tesk::velk_scope::ProgramApiProvider> api, std::shared_ptr<tesk::velk_scope::ProgramNodeView> view,
-    std::shared_ptr<tesk::velk_scope::DataModel> model, std::shared_ptr<tesk::velk_scope::ProgramCreationContext> context)
+    std::shared_ptr<tesk::velk_scope::DataModel> model,
+    std::shared_ptr<tesk::velk_scope::ProgramCreationContext> context)
 {
-    return std::make_shared<SpotWeldProjectProgramNodeContribution>(std::move(api), std::dynamic_pointer_cast<SpotWeldProjectProgramNodeView>(view), std::move(model),
-                                       std::move(context));
+    return std::make_shared<SpotWeldProjectProgramNodeContribution>(std::move(api),
+        std::dynamic_pointer_cast<SpotWeldProjectProgramNodeView>(view), std::move(model), std::move(context));
 }

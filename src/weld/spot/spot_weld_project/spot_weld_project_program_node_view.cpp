@@ -23,18 +23,16 @@ void showNumber(QLineEdit* edit, double value)
 
 } // namespace
 
-SpotWeldProjectProgramNodeView::SpotWeldProjectProgramNodeView(std::shared_ptr<tesk::velk_scope::ViewApiProvider> api,
-                                                               QWidget* parent)
+SpotWeldProjectProgramNodeView::SpotWeldProjectProgramNodeView(
+    std::shared_ptr<tesk::velk_scope::ViewApiProvider> api, QWidget* parent)
     : QWidget(parent)
     , m_ui(std::make_unique<Ui::SpotWeldProjectProgramNodeView>())
     , m_api(std::move(api))
-{
-}
+{ }
 
 SpotWeldProjectProgramNodeView::~SpotWeldProjectProgramNodeView() = default;
 
-void SpotWeldProjectProgramNodeView::buildUi(
-    long parentWidget,
+void SpotWeldProjectProgramNodeView::buildUi(long parentWidget,
     std::shared_ptr<tesk::velk_scope::ContributionProvider<tesk::velk_scope::ProgramNodeContribution>> provider)
 {
     m_provider = std::move(provider);
@@ -55,17 +53,17 @@ SpotWeldProjectProgramNodeContribution* SpotWeldProjectProgramNodeView::contribu
 void SpotWeldProjectProgramNodeView::styleHandle()
 {
     for (QWidget* frame : {m_ui->frm_standard_spot_time, m_ui->frm_standard_spot_current,
-                           m_ui->frm_standard_spot_volytage, m_ui->frm_standard_laser_spot_time,
-                           m_ui->frm_standard_laser_spot_peak_power, m_ui->frm_standard_laser_spot_scan_frequence})
-        frame->setStyleSheet(
-            "QFrame{background-color:#FFFFFF;padding: 4 4px;border-radius:15px;border:1px solid;border-color:#B8B9BB;}");
+             m_ui->frm_standard_spot_volytage, m_ui->frm_standard_laser_spot_time,
+             m_ui->frm_standard_laser_spot_peak_power, m_ui->frm_standard_laser_spot_scan_frequence})
+        frame->setStyleSheet("QFrame{background-color:#FFFFFF;padding: 4 4px;border-radius:15px;border:1px "
+                             "solid;border-color:#B8B9BB;}");
     for (QWidget* edit : {m_ui->le_standard_spot_time, m_ui->le_standard_spot_current, m_ui->le_standard_spot_voltage,
-                          m_ui->le_standard_laser_spot_time, m_ui->le_standard_laser_spot_peak_power,
-                          m_ui->le_standard_laser_spot_scan_frequence})
+             m_ui->le_standard_laser_spot_time, m_ui->le_standard_laser_spot_peak_power,
+             m_ui->le_standard_laser_spot_scan_frequence})
         edit->setStyleSheet("QLineEdit{border:none;border-radius:13px;}");
     for (QWidget* label : {m_ui->lbl_standard_spot_time, m_ui->lbl_standard_spot_current,
-                           m_ui->lbl_standard_spot_voltage, m_ui->lbl_standard_laser_spot_time,
-                           m_ui->lbl_standard_laser_spot_peak_power, m_ui->lbl_standard_laser_spot_scan_frequence})
+             m_ui->lbl_standard_spot_voltage, m_ui->lbl_standard_laser_spot_time,
+             m_ui->lbl_standard_laser_spot_peak_power, m_ui->lbl_standard_laser_spot_scan_frequence})
         label->setStyleSheet("QLabel{border:none;border-radius:13px;}");
     m_ui->pbn_icon->setStyleSheet(
         "QPushButton{border: 0px;background-image: url(:/icons/edit_3_normal.png);}QPushButton::pressed{"
@@ -110,8 +108,8 @@ void SpotWeldProjectProgramNodeView::openView()
     }
     const int type = install ? int(install->weldTypeIndex) : int(ARC_WELDING);
     const auto welderType = static_cast<WelderType>(type);
-    updateSpotTime(welderType, type == LASER_WELDING ? double(project->standardLaserSpotTime)
-                                                     : double(project->standardSpotTime));
+    updateSpotTime(
+        welderType, type == LASER_WELDING ? double(project->standardLaserSpotTime) : double(project->standardSpotTime));
     updateSpotParamsWidget(welderType);
     updateSpotCurrent(project->standardSpotCurrent);
     updateSpotVoltage(project->standardSpotVoltage);

@@ -33,8 +33,8 @@ public:
     ~SpotWeldProjectProgramNodeView() override;
 
     void buildUi(long parentWidget,
-                 std::shared_ptr<tesk::velk_scope::ContributionProvider<tesk::velk_scope::ProgramNodeContribution>>
-                     provider) override;
+        std::shared_ptr<tesk::velk_scope::ContributionProvider<tesk::velk_scope::ProgramNodeContribution>> provider)
+        override;
 
     // Fills the screen from the shown project. Before buildUi, and without a
     // shown project, nothing happens.

@@ -29,9 +29,9 @@ std::string line(const char* templ, double value)
 
 } // namespace
 
-WeldParametersProgramNodeContribution::WeldParametersProgramNodeContribution(
-    std::shared_ptr<ProgramApiProvider> api, std::shared_ptr<WeldParametersProgramNodeView> view,
-    std::shared_ptr<DataModel> model, std::shared_ptr<ProgramCreationContext> context)
+WeldParametersProgramNodeContribution::WeldParametersProgramNodeContribution(std::shared_ptr<ProgramApiProvider> api,
+    std::shared_ptr<WeldParametersProgramNodeView> view, std::shared_ptr<DataModel> model,
+    std::shared_ptr<ProgramCreationContext> context)
     : m_model(model)
     , m_context(std::move(context))
     , m_api(std::move(api))
@@ -73,7 +73,8 @@ void WeldParametersProgramNodeContribution::openView()
         m_view->openView();
 }
 
-void WeldParametersProgramNodeContribution::closeView() {}
+void WeldParametersProgramNodeContribution::closeView()
+{ }
 
 std::string WeldParametersProgramNodeContribution::getTitle()
 {
@@ -108,17 +109,18 @@ void WeldParametersProgramNodeContribution::record(const std::string& actionName
         change();
 }
 
-#define WELD_PARAMS_SETTER(setter, type, key, action) \
-    void WeldParametersProgramNodeContribution::setter(type value) \
-    { \
-        record(action, [this, value] { key = value; }); \
+#define WELD_PARAMS_SETTER(setter, type, key, action)                                                                  \
+    void WeldParametersProgramNodeContribution::setter(type value)                                                     \
+    {                                                                                                                  \
+        record(action, [this, value] { key = value; });                                                                \
     }
 
 WELD_PARAMS_SETTER(setArcOnCurrent, double, onCurrentPara, "set_arc_on_current_param")
 WELD_PARAMS_SETTER(setArcOnVoltage, double, onVoltagePara, "set_arc_on_voltage_Param")
 WELD_PARAMS_SETTER(setArcOnRepeatTimes, short, onRepeatTimesPara, "set_arc_on_repeat_times_param")
 WELD_PARAMS_SETTER(setArcOnPrepareTime, double, onPrepareTimePara, "set_arc_on_prepare_time_param")
-WELD_PARAMS_SETTER(setArcOnFrontGasSupplyTime, double, onFrontGasSupplyTimePara, "set_arc_on_front_gas_supply_time_param")
+WELD_PARAMS_SETTER(
+    setArcOnFrontGasSupplyTime, double, onFrontGasSupplyTimePara, "set_arc_on_front_gas_supply_time_param")
 WELD_PARAMS_SETTER(setPeakPower, double, peakPowerNumber, "set_peak_power")
 WELD_PARAMS_SETTER(setScanningFrequency, double, scanningFrequencyNumber, "set_scanning_frequency")
 WELD_PARAMS_SETTER(setSlowRiseTime, double, slowRiseNumber, "set_slow_rise_time")
@@ -171,8 +173,8 @@ void WeldParametersProgramNodeContribution::generateArcWeldingScript(Writer writ
         for (const auto& setPoint : WelderFormScript::setPointLines(form, "on_arc_current", "on_arc_voltage"))
             writer->appendLine(setPoint);
     } else {
-        for (const auto& setPoint : WelderFormScript::setPointLines(form, number(onCurrentPara).toStdString(),
-                                                                    number(onVoltagePara).toStdString()))
+        for (const auto& setPoint : WelderFormScript::setPointLines(
+                 form, number(onCurrentPara).toStdString(), number(onVoltagePara).toStdString()))
             writer->appendLine(setPoint);
     }
 }

@@ -31,9 +31,8 @@ public:
     using Writer = std::shared_ptr<tesk::velk_scope::ScriptWriter>;
 
     WeldParametersProgramNodeContribution(std::shared_ptr<tesk::velk_scope::ProgramApiProvider> api,
-                                          std::shared_ptr<WeldParametersProgramNodeView> view,
-                                          std::shared_ptr<tesk::velk_scope::DataModel> model,
-                                          std::shared_ptr<tesk::velk_scope::ProgramCreationContext> context);
+        std::shared_ptr<WeldParametersProgramNodeView> view, std::shared_ptr<tesk::velk_scope::DataModel> model,
+        std::shared_ptr<tesk::velk_scope::ProgramCreationContext> context);
     ~WeldParametersProgramNodeContribution() override;
 
     void openView() override;

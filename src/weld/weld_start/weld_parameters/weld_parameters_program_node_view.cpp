@@ -38,14 +38,15 @@ void fill(QLineEdit* field, const QString& text, bool blockSignals)
 } // namespace
 
 WeldParametersProgramNodeView::WeldParametersProgramNodeView(std::shared_ptr<ViewApiProvider> api, QWidget* parent)
-    : QWidget(parent), ui(std::make_unique<Ui_WeldParametersProgramNodeView>()), m_api(std::move(api))
-{
-}
+    : QWidget(parent)
+    , ui(std::make_unique<Ui_WeldParametersProgramNodeView>())
+    , m_api(std::move(api))
+{ }
 
 WeldParametersProgramNodeView::~WeldParametersProgramNodeView() = default;
 
-void WeldParametersProgramNodeView::buildUi(long parent,
-                                            std::shared_ptr<ContributionProvider<ProgramNodeContribution>> provider)
+void WeldParametersProgramNodeView::buildUi(
+    long parent, std::shared_ptr<ContributionProvider<ProgramNodeContribution>> provider)
 {
     m_provider = std::move(provider);
     if (auto* host = reinterpret_cast<QWidget*>(parent); host && host->layout())
@@ -74,10 +75,9 @@ int WeldParametersProgramNodeView::weldType() const
 
 QList<QLineEdit*> WeldParametersProgramNodeView::arcFields() const
 {
-    return {ui->le_on_current_para,  ui->le_on_voltage_para,        ui->le_on_repea_times_para,
-            ui->le_on_prepare_time_para, ui->le_on_front_gas_supply_time_para, ui->le_off_current,
-            ui->le_off_voltage,      ui->le_off_wait_next_arc_time, ui->le_off_burn_back_time_para,
-            ui->le_off_lag_gas_supply_time_para};
+    return {ui->le_on_current_para, ui->le_on_voltage_para, ui->le_on_repea_times_para, ui->le_on_prepare_time_para,
+        ui->le_on_front_gas_supply_time_para, ui->le_off_current, ui->le_off_voltage, ui->le_off_wait_next_arc_time,
+        ui->le_off_burn_back_time_para, ui->le_off_lag_gas_supply_time_para};
 }
 
 void WeldParametersProgramNodeView::init()
@@ -106,11 +106,10 @@ void WeldParametersProgramNodeView::areaOfSetButtonGroup()
 
 void WeldParametersProgramNodeView::allLeManagerInit()
 {
-    m_fields = {ui->le_on_current_para, ui->le_on_voltage_para,  ui->le_on_repea_times_para,
-                ui->le_on_prepare_time_para, ui->le_on_front_gas_supply_time_para, ui->le_peak_power,
-                ui->le_scanning_frequency, ui->le_slow_rise_time, ui->le_off_current,
-                ui->le_off_voltage,      ui->le_off_wait_next_arc_time, ui->le_off_burn_back_time_para,
-                ui->le_off_lag_gas_supply_time_para, ui->le_slow_fall_time};
+    m_fields = {ui->le_on_current_para, ui->le_on_voltage_para, ui->le_on_repea_times_para, ui->le_on_prepare_time_para,
+        ui->le_on_front_gas_supply_time_para, ui->le_peak_power, ui->le_scanning_frequency, ui->le_slow_rise_time,
+        ui->le_off_current, ui->le_off_voltage, ui->le_off_wait_next_arc_time, ui->le_off_burn_back_time_para,
+        ui->le_off_lag_gas_supply_time_para, ui->le_slow_fall_time};
 }
 
 void WeldParametersProgramNodeView::lineEditKeyboardInit()
@@ -119,12 +118,18 @@ void WeldParametersProgramNodeView::lineEditKeyboardInit()
     auto interaction = ui_api ? ui_api->getUserInteraction() : nullptr;
     m_keyboards = interaction ? interaction->getKeyboardManager() : nullptr;
     m_doubleRanges = {
-        {ui->le_on_current_para, {0, 550}},      {ui->le_on_voltage_para, {0, 50}},
-        {ui->le_on_prepare_time_para, {0, 100}}, {ui->le_on_front_gas_supply_time_para, {0, 100}},
-        {ui->le_off_current, {0, 550}},          {ui->le_off_voltage, {0, 50}},
-        {ui->le_off_lag_gas_supply_time_para, {0, 100}}, {ui->le_off_burn_back_time_para, {0, 100}},
-        {ui->le_off_wait_next_arc_time, {0, 100}}, {ui->le_peak_power, {0, 10}},
-        {ui->le_scanning_frequency, {0, 5}},     {ui->le_slow_rise_time, {0, 100}},
+        {ui->le_on_current_para, {0, 550}},
+        {ui->le_on_voltage_para, {0, 50}},
+        {ui->le_on_prepare_time_para, {0, 100}},
+        {ui->le_on_front_gas_supply_time_para, {0, 100}},
+        {ui->le_off_current, {0, 550}},
+        {ui->le_off_voltage, {0, 50}},
+        {ui->le_off_lag_gas_supply_time_para, {0, 100}},
+        {ui->le_off_burn_back_time_para, {0, 100}},
+        {ui->le_off_wait_next_arc_time, {0, 100}},
+        {ui->le_peak_power, {0, 10}},
+        {ui->le_scanning_frequency, {0, 5}},
+        {ui->le_slow_rise_time, {0, 100}},
         {ui->le_slow_fall_time, {0, 100}},
     };
     m_intRanges = {{ui->le_on_repea_times_para, {1, 10}}};
@@ -164,11 +169,12 @@ void WeldParametersProgramNodeView::setIntLineEditKeyboard(QMap<QLineEdit*, std:
 
 void WeldParametersProgramNodeView::styleHandle()
 {
-    ui->frm_param_type->setStyleSheet("QFrame{border-radius: 17px;border: 2px solid #FFC785;background-color: #FFFFFF;}");
-    const QString button =
-        "QPushButton{padding: 0 20px;border-radius: 15px;min-width: 35px;border: none;background-color: #FFFFFF;"
-        "color: black;font-size: 12px;font-family: PingFang SC Medium, PingFang SC;font-weight: 500;font-weight: 500;"
-        "line-height: 17px;}QPushButton::checked{background-color: #FF8100;color: #FFFFFF;}";
+    ui->frm_param_type->setStyleSheet(
+        "QFrame{border-radius: 17px;border: 2px solid #FFC785;background-color: #FFFFFF;}");
+    const QString button
+        = "QPushButton{padding: 0 20px;border-radius: 15px;min-width: 35px;border: none;background-color: #FFFFFF;"
+          "color: black;font-size: 12px;font-family: PingFang SC Medium, PingFang SC;font-weight: 500;font-weight: 500;"
+          "line-height: 17px;}QPushButton::checked{background-color: #FF8100;color: #FFFFFF;}";
     ui->pbn_arc_on_param->setStyleSheet(button);
     ui->pbn_arc_off_param->setStyleSheet(button);
 }
@@ -200,24 +206,25 @@ void WeldParametersProgramNodeView::fillOnFields(bool standard, bool blockSignal
     const int type = install->weldTypeIndex;
     if (type == 0) {
         fill(ui->le_on_current_para, shown(standard ? double(install->giveCurrentParam) : double(node->onCurrentPara)),
-             blockSignals);
+            blockSignals);
         fill(ui->le_on_voltage_para, shown(standard ? double(install->giveVoltageParam) : double(node->onVoltagePara)),
-             blockSignals);
+            blockSignals);
         fill(ui->le_on_repea_times_para,
-             QString::number(standard ? short(install->repeatTimesParam) : short(node->onRepeatTimesPara)), blockSignals);
+            QString::number(standard ? short(install->repeatTimesParam) : short(node->onRepeatTimesPara)),
+            blockSignals);
         fill(ui->le_on_prepare_time_para,
-             shown(standard ? double(install->prepareTimeParam) : double(node->onPrepareTimePara)), blockSignals);
+            shown(standard ? double(install->prepareTimeParam) : double(node->onPrepareTimePara)), blockSignals);
         fill(ui->le_on_front_gas_supply_time_para,
-             shown(standard ? double(install->frontGasSupplyTimeParam) : double(node->onFrontGasSupplyTimePara)),
-             blockSignals);
+            shown(standard ? double(install->frontGasSupplyTimeParam) : double(node->onFrontGasSupplyTimePara)),
+            blockSignals);
     } else if (type == 1) {
         fill(ui->le_peak_power, shown(standard ? double(install->peakPowerNumberParam) : double(node->peakPowerNumber)),
-             blockSignals);
+            blockSignals);
         fill(ui->le_scanning_frequency,
-             shown(standard ? double(install->scanningFrequencyNumberParam) : double(node->scanningFrequencyNumber)),
-             blockSignals);
-        fill(ui->le_slow_rise_time, shown(standard ? double(install->slowRiseNumberParam) : double(node->slowRiseNumber)),
-             blockSignals);
+            shown(standard ? double(install->scanningFrequencyNumberParam) : double(node->scanningFrequencyNumber)),
+            blockSignals);
+        fill(ui->le_slow_rise_time,
+            shown(standard ? double(install->slowRiseNumberParam) : double(node->slowRiseNumber)), blockSignals);
     }
 }
 
@@ -228,7 +235,7 @@ void WeldParametersProgramNodeView::fillLaserFall(bool standard, bool blockSigna
     if (!install)
         return;
     fill(ui->le_slow_fall_time, shown(standard ? double(install->slowFallNumberParam) : double(node->slowFallNumber)),
-         blockSignals);
+        blockSignals);
 }
 
 void WeldParametersProgramNodeView::fillOffFields(bool standard, bool blockSignals)
@@ -240,17 +247,17 @@ void WeldParametersProgramNodeView::fillOffFields(bool standard, bool blockSigna
     const int type = install->weldTypeIndex;
     if (type == 0) {
         fill(ui->le_off_current, shown(standard ? double(install->offCurrentParam) : double(node->offCurrentPara)),
-             blockSignals);
+            blockSignals);
         fill(ui->le_off_voltage, shown(standard ? double(install->offVoltageParam) : double(node->offVoltagePara)),
-             blockSignals);
+            blockSignals);
         fill(ui->le_off_lag_gas_supply_time_para,
-             shown(standard ? double(install->lagGasSupplyTimeParam) : double(node->offLagGasSupplyTimePara)),
-             blockSignals);
+            shown(standard ? double(install->lagGasSupplyTimeParam) : double(node->offLagGasSupplyTimePara)),
+            blockSignals);
         fill(ui->le_off_burn_back_time_para,
-             shown(standard ? double(install->burnBackTimeParam) : double(node->offBurnBackTimePara)), blockSignals);
+            shown(standard ? double(install->burnBackTimeParam) : double(node->offBurnBackTimePara)), blockSignals);
         fill(ui->le_off_wait_next_arc_time,
-             shown(standard ? double(install->waitNextArcTimeParam) : double(node->offWaitNextArcTimePara)),
-             blockSignals);
+            shown(standard ? double(install->waitNextArcTimeParam) : double(node->offWaitNextArcTimePara)),
+            blockSignals);
     } else if (type == 1) {
         fillLaserFall(standard, blockSignals);
     }
@@ -346,11 +353,11 @@ void WeldParametersProgramNodeView::on_rdo_use_standard_param_toggled(bool check
         fillLaserFall(checked, false);
 }
 
-#define WELD_PARAMS_TEXT_SLOT(slot, setter) \
-    void WeldParametersProgramNodeView::slot(const QString& text) \
-    { \
-        if (auto* node = contribution()) \
-            node->setter(text.toDouble()); \
+#define WELD_PARAMS_TEXT_SLOT(slot, setter)                                                                            \
+    void WeldParametersProgramNodeView::slot(const QString& text)                                                      \
+    {                                                                                                                  \
+        if (auto* node = contribution())                                                                               \
+            node->setter(text.toDouble());                                                                             \
     }
 
 WELD_PARAMS_TEXT_SLOT(on_le_on_current_para_textChanged, setArcOnCurrent)

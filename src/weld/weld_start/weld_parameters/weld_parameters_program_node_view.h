@@ -32,8 +32,8 @@ public:
     ~WeldParametersProgramNodeView() override;
 
     void buildUi(long parent,
-                 std::shared_ptr<tesk::velk_scope::ContributionProvider<tesk::velk_scope::ProgramNodeContribution>>
-                     provider) override;
+        std::shared_ptr<tesk::velk_scope::ContributionProvider<tesk::velk_scope::ProgramNodeContribution>> provider)
+        override;
     void openView();
     WeldParametersProgramNodeContribution* contribution() const;
     QList<QLineEdit*> getAllLineEdit() const;

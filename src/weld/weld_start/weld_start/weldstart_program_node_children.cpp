@@ -73,7 +73,8 @@ void numberChild(const std::shared_ptr<ProgramNode>& node, short number)
 
 } // namespace
 
-WeldStartProgramNodeContribution::ProgramNodePtr WeldStartProgramNodeContribution::createNumberedChild(const ChildKind& kind)
+WeldStartProgramNodeContribution::ProgramNodePtr WeldStartProgramNodeContribution::createNumberedChild(
+    const ChildKind& kind)
 {
     auto programApi = m_api ? m_api->getProgramApi() : nullptr;
     auto programModel = programApi ? programApi->getProgramModel() : nullptr;
@@ -104,8 +105,8 @@ std::vector<double> WeldStartProgramNodeContribution::robotPose(bool joints)
     return joints ? install->getRobotCurrentJoints() : install->getRobotCurrentPose();
 }
 
-void WeldStartProgramNodeContribution::addChild(const ChildKind& kind, const std::string& actionName, Programmatic fill,
-                                                bool readPose)
+void WeldStartProgramNodeContribution::addChild(
+    const ChildKind& kind, const std::string& actionName, Programmatic fill, bool readPose)
 {
     record(actionName, [this, kind, fill, readPose] {
         std::vector<double> pose;
@@ -139,7 +140,7 @@ void WeldStartProgramNodeContribution::addChild(const ChildKind& kind, const std
 void WeldStartProgramNodeContribution::addLinear()
 {
     addChild({serviceTypeName<LinearProgramNodeService>(), linearKindName()}, "add_new_weld_start_no_param",
-             Programmatic::WITHOUT_POINT, false);
+        Programmatic::WITHOUT_POINT, false);
 }
 
 void WeldStartProgramNodeContribution::addLinear(Programmatic fill)
@@ -150,13 +151,13 @@ void WeldStartProgramNodeContribution::addLinear(Programmatic fill)
 void WeldStartProgramNodeContribution::addCircular()
 {
     addChild({serviceTypeName<CircularProgramNodeService>(), circularKindName()}, "add_new_circular_no_param",
-             Programmatic::WITHOUT_POINT, false);
+        Programmatic::WITHOUT_POINT, false);
 }
 
 void WeldStartProgramNodeContribution::addCircular(Programmatic fill)
 {
-    addChild({serviceTypeName<CircularProgramNodeService>(), circularKindName()}, "add_new_circular_have_param", fill,
-             true);
+    addChild(
+        {serviceTypeName<CircularProgramNodeService>(), circularKindName()}, "add_new_circular_have_param", fill, true);
 }
 
 WeldStartProgramNodeContribution::ProgramNodePtr WeldStartProgramNodeContribution::newCircular()
@@ -167,7 +168,7 @@ WeldStartProgramNodeContribution::ProgramNodePtr WeldStartProgramNodeContributio
 void WeldStartProgramNodeContribution::addSpotPoint()
 {
     addChild({serviceTypeName<SpotProgramNodeService>(), spotKindName()}, "add_spot_point", Programmatic::WITHOUT_POINT,
-             false);
+        false);
 }
 
 int WeldStartProgramNodeContribution::getNodeNumberNmae(ProgramNodePtr node)
@@ -215,8 +216,7 @@ QList<short> WeldStartProgramNodeContribution::getAllBindGuessName()
             const int value = std::stoi(tail, &used);
             if (used > 0 && value >= SHRT_MIN && value <= SHRT_MAX)
                 numbers.append(static_cast<short>(value));
-        } catch (const std::exception&) {
-        }
+        } catch (const std::exception&) { }
     }
     return numbers;
 }
@@ -228,16 +228,16 @@ void WeldStartProgramNodeContribution::updateCurrentWeldStartChildren()
     auto own = getCurrentRoot();
     if (!own)
         return;
-    const std::vector<std::string> kinds{linearKindName(), circularKindName(), weldParamsKindName(), spotKindName(),
-                                         transitionKindName()};
+    const std::vector<std::string> kinds{
+        linearKindName(), circularKindName(), weldParamsKindName(), spotKindName(), transitionKindName()};
     const auto children = own->getChildren();
     for (int position = 0; position < static_cast<int>(children.size()); ++position) {
         auto node = children[position]->getProgramNode();
         const std::string title = titleOf(node);
         if (title.empty())
             continue;
-        const auto kind = std::find_if(kinds.begin(), kinds.end(),
-                                       [&](const std::string& name) { return contains(title, name); });
+        const auto kind
+            = std::find_if(kinds.begin(), kinds.end(), [&](const std::string& name) { return contains(title, name); });
         if (kind == kinds.end())
             continue;
         m_childrenByPosition.insert(position, children[position]);
@@ -282,7 +282,8 @@ int WeldStartProgramNodeContribution::getNodeInWeldStartTreeId(std::string title
     return found;
 }
 
-std::vector<WeldStartProgramNodeContribution::TreeNodePtr> WeldStartProgramNodeContribution::getCurrentNodeAllWeldTrajectory()
+std::vector<WeldStartProgramNodeContribution::TreeNodePtr>
+WeldStartProgramNodeContribution::getCurrentNodeAllWeldTrajectory()
 {
     std::vector<TreeNodePtr> segments;
     auto own = getCurrentRoot();
@@ -295,7 +296,8 @@ std::vector<WeldStartProgramNodeContribution::TreeNodePtr> WeldStartProgramNodeC
     return segments;
 }
 
-std::pair<std::vector<double>, std::string> WeldStartProgramNodeContribution::getWeldUserNodeEndPose(ProgramNodePtr node)
+std::pair<std::vector<double>, std::string> WeldStartProgramNodeContribution::getWeldUserNodeEndPose(
+    ProgramNodePtr node)
 {
     // The title names the kind; a node whose class is another kind answers
     // with no pose, so a neighbour is never read as what it is not.
@@ -327,8 +329,8 @@ bool WeldStartProgramNodeContribution::seamEndsArc()
 
 // --- torch-taught points ------------------------------------------------------
 
-void WeldStartProgramNodeContribution::setPose(const std::vector<double>& pose, const std::vector<double>& joints,
-                                               const std::vector<double>& tcpOffset)
+void WeldStartProgramNodeContribution::setPose(
+    const std::vector<double>& pose, const std::vector<double>& joints, const std::vector<double>& tcpOffset)
 {
     const std::vector<double> poseCopy = pose;
     const std::vector<double> jointsCopy = joints;
@@ -345,8 +347,8 @@ void WeldStartProgramNodeContribution::setPose(const std::vector<double>& pose, 
     });
 }
 
-void WeldStartProgramNodeContribution::buttonAddArcMiddlePoint(std::vector<double> pose, std::vector<double> joints,
-                                                               std::vector<double> tcpOffset)
+void WeldStartProgramNodeContribution::buttonAddArcMiddlePoint(
+    std::vector<double> pose, std::vector<double> joints, std::vector<double> tcpOffset)
 {
     record("add_new_circular_middle_point", [this, pose, joints, tcpOffset] {
         auto child = createNumberedChild({serviceTypeName<CircularProgramNodeService>(), circularKindName()});
@@ -360,8 +362,8 @@ void WeldStartProgramNodeContribution::buttonAddArcMiddlePoint(std::vector<doubl
     });
 }
 
-void WeldStartProgramNodeContribution::buttonAddArcEndPoint(std::vector<double> pose, std::vector<double> joints,
-                                                            std::vector<double> tcpOffset)
+void WeldStartProgramNodeContribution::buttonAddArcEndPoint(
+    std::vector<double> pose, std::vector<double> joints, std::vector<double> tcpOffset)
 {
     record("add_new_circular_end_point", [this, pose, joints, tcpOffset] {
         auto circular = contributionAs<CircularProgramNodeContribution>(m_newCircularServiceCache);
@@ -370,9 +372,8 @@ void WeldStartProgramNodeContribution::buttonAddArcEndPoint(std::vector<double> 
         // A kept child removed from the seam since its middle point is left alone.
         auto own = getCurrentRoot();
         const auto children = own ? own->getChildren() : std::vector<TreeNodePtr>{};
-        const bool stillHere = std::any_of(children.begin(), children.end(), [this](const TreeNodePtr& child) {
-            return child->getProgramNode() == m_newCircularServiceCache;
-        });
+        const bool stillHere = std::any_of(children.begin(), children.end(),
+            [this](const TreeNodePtr& child) { return child->getProgramNode() == m_newCircularServiceCache; });
         if (stillHere)
             circular->setPose(weld_common_datatype::welder_move::END_POINT, pose, joints, tcpOffset);
     });

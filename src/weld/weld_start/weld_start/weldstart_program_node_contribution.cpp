@@ -32,9 +32,8 @@ bool isLinearMove(WeldStartProgramNodeContribution::ConfigType type)
 } // namespace
 
 WeldStartProgramNodeContribution::WeldStartProgramNodeContribution(std::shared_ptr<ProgramApiProvider> api,
-                                                                   std::shared_ptr<WeldStartProgramNodeView> view,
-                                                                   std::shared_ptr<DataModel> model,
-                                                                   std::shared_ptr<ProgramCreationContext> context)
+    std::shared_ptr<WeldStartProgramNodeView> view, std::shared_ptr<DataModel> model,
+    std::shared_ptr<ProgramCreationContext> context)
     : m_api(std::move(api))
     , m_view(std::move(view))
     , m_context(std::move(context))
@@ -75,16 +74,15 @@ WeldStartProgramNodeContribution::WeldStartProgramNodeContribution(std::shared_p
     , isSuppress("isSuppress", false, model)
     , parameterID("parameterID", -1, model)
 {
-    m_identity = std::make_unique<NodeIdentity>(
-        model, NodeIdentity::Keys{"weldstart_name", "weldstart_guss_number_name", "weldstart_basic_name"},
+    m_identity = std::make_unique<NodeIdentity>(model,
+        NodeIdentity::Keys{"weldstart_name", "weldstart_guss_number_name", "weldstart_basic_name"},
         WeldNodeType::WELD_START_NODE);
     m_identity->refreshNames();
 
     // The installation's default row goes only to a node created new: a
     // stored "No" (-1) is the user's choice and must survive a reload, or a
     // seam set to run without arc would be welded.
-    const bool createdNew =
-        !m_context || m_context->getNodeCreationType() == ProgramCreationContext::NEW;
+    const bool createdNew = !m_context || m_context->getNodeCreationType() == ProgramCreationContext::NEW;
     if (createdNew && parameterID < 0) {
         if (auto install = getInstall())
             parameterID = static_cast<int>(install->defaultId);
@@ -101,7 +99,8 @@ void WeldStartProgramNodeContribution::openView()
         m_view->openView();
 }
 
-void WeldStartProgramNodeContribution::closeView() {}
+void WeldStartProgramNodeContribution::closeView()
+{ }
 
 std::string WeldStartProgramNodeContribution::getTitle()
 {
@@ -190,11 +189,12 @@ std::vector<double> WeldStartProgramNodeContribution::getRunningJointAngle()
     auto root = getWeldProgramRoot();
     if (!root)
         return {};
-    return root->getRunningJointPositions(QString::fromStdString(inverseSolutionOfCoordinateSystem),
-                                          weldstart_pose, weldstart_joints);
+    return root->getRunningJointPositions(
+        QString::fromStdString(inverseSolutionOfCoordinateSystem), weldstart_pose, weldstart_joints);
 }
 
-WeldStartProgramNodeContribution::CraftParam WeldStartProgramNodeContribution::obtainWeldingProcessParameterInformation()
+WeldStartProgramNodeContribution::CraftParam
+WeldStartProgramNodeContribution::obtainWeldingProcessParameterInformation()
 {
     const auto rows = getinstallCraftParam();
     const auto it = rows.find(parameterID);

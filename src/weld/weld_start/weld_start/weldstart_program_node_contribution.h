@@ -48,9 +48,8 @@ public:
     using Writer = std::shared_ptr<tesk::velk_scope::ScriptWriter>;
 
     WeldStartProgramNodeContribution(std::shared_ptr<tesk::velk_scope::ProgramApiProvider> api,
-                                     std::shared_ptr<WeldStartProgramNodeView> view,
-                                     std::shared_ptr<tesk::velk_scope::DataModel> model,
-                                     std::shared_ptr<tesk::velk_scope::ProgramCreationContext> context);
+        std::shared_ptr<WeldStartProgramNodeView> view, std::shared_ptr<tesk::velk_scope::DataModel> model,
+        std::shared_ptr<tesk::velk_scope::ProgramCreationContext> context);
     ~WeldStartProgramNodeContribution() override;
 
     void openView() override;
@@ -137,12 +136,10 @@ public:
     bool seamEndsArc();
 
     // Torch-taught points.
-    void setPose(const std::vector<double>& pose, const std::vector<double>& joints,
-                 const std::vector<double>& tcpOffset);
-    void buttonAddArcMiddlePoint(std::vector<double> pose, std::vector<double> joints,
-                                 std::vector<double> tcpOffset);
-    void buttonAddArcEndPoint(std::vector<double> pose, std::vector<double> joints,
-                              std::vector<double> tcpOffset);
+    void setPose(
+        const std::vector<double>& pose, const std::vector<double>& joints, const std::vector<double>& tcpOffset);
+    void buttonAddArcMiddlePoint(std::vector<double> pose, std::vector<double> joints, std::vector<double> tcpOffset);
+    void buttonAddArcEndPoint(std::vector<double> pose, std::vector<double> joints, std::vector<double> tcpOffset);
     ProgramNodePtr getNewCircularServiceCache();
 
     // Kind names by which children are told apart in their titles.

@@ -37,8 +37,8 @@ void appendAll(const WeldStartProgramNodeContribution::Writer& writer, const std
 
 std::string WeldStartProgramNodeContribution::pointVariableStem()
 {
-    const QString stem = NameIncrease::chineseToUnicode(QString::fromStdString(std::string(weldstart_basic_name)))
-                         + "_" + QString::number(static_cast<short>(weldstart_guss_number_name));
+    const QString stem = NameIncrease::chineseToUnicode(QString::fromStdString(std::string(weldstart_basic_name))) + "_"
+        + QString::number(static_cast<short>(weldstart_guss_number_name));
     return stem.toStdString();
 }
 
@@ -79,8 +79,9 @@ void WeldStartProgramNodeContribution::generateScript(Writer writer)
         // A row that the installation no longer holds is never struck with
         // zeros: isDefined() reports the node and the host refuses the run.
         if (parameterID >= 0 && chk_whethere_to_arc && install && hasWeldingProcessRow()) {
-            weldStartScript(writer, int(install->weldTypeIndex) == 1 ? weld_common_datatype::welder::LASER_WELDING
-                                                                     : weld_common_datatype::welder::ARC_WELDING);
+            weldStartScript(writer,
+                int(install->weldTypeIndex) == 1 ? weld_common_datatype::welder::LASER_WELDING
+                                                 : weld_common_datatype::welder::ARC_WELDING);
         }
     }
     writer->writeChildren();
@@ -95,19 +96,19 @@ void WeldStartProgramNodeContribution::moveNormalScript(Writer writer, ConfigTyp
     writer->appendLine(QString("setTcpOffset(%1)").arg(poseText(root->getRealTcpOffset())).toStdString());
     writer->appendLine(QString("%1 = %2").arg(stem + "_p", poseText(weldstart_pose)).toStdString());
     writer->appendLine(QString("%1 = %2").arg(stem + "_q", poseText(weldstart_joints)).toStdString());
-    const QString target =
-        root->getRunningPose(QString::fromStdString(std::string(inverseSolutionOfCoordinateSystem)), stem + "_p");
+    const QString target
+        = root->getRunningPose(QString::fromStdString(std::string(inverseSolutionOfCoordinateSystem)), stem + "_p");
     if (type == MoveNode::MOVE_J) {
         // The joint move reaches the seam's start before any arc line runs.
         writer->appendLine(QString("moveJoint(inverseKinematics(%1,%2), %3, %4, %5, %6)")
                                .arg(stem + "_q", target, number(weldstart_movej_acc), number(weldstart_movej_speed),
-                                    number(weldstart_movej_blend), number(0))
+                                   number(weldstart_movej_blend), number(0))
                                .toStdString());
         return;
     }
     writer->appendLine(QString("moveLine(%1,%2, %3, %4, %5)")
                            .arg(target, number(weldstart_movel_acc), number(weldstart_movel_speed),
-                                number(weldstart_movel_blend), number(0))
+                               number(weldstart_movel_blend), number(0))
                            .toStdString());
     writer->appendLine("speedFractionCritical(true)");
 }

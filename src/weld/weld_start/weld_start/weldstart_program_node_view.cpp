@@ -42,14 +42,15 @@ ShownMove shownMove(WeldStartProgramNodeContribution* node)
 } // namespace
 
 WeldStartProgramNodeView::WeldStartProgramNodeView(std::shared_ptr<ViewApiProvider> api, QWidget* parent)
-    : QWidget(parent), ui(std::make_unique<Ui_WeldStartProgramNodeView>()), m_api(std::move(api))
-{
-}
+    : QWidget(parent)
+    , ui(std::make_unique<Ui_WeldStartProgramNodeView>())
+    , m_api(std::move(api))
+{ }
 
 WeldStartProgramNodeView::~WeldStartProgramNodeView() = default;
 
-void WeldStartProgramNodeView::buildUi(long parent,
-                                       std::shared_ptr<ContributionProvider<ProgramNodeContribution>> provider)
+void WeldStartProgramNodeView::buildUi(
+    long parent, std::shared_ptr<ContributionProvider<ProgramNodeContribution>> provider)
 {
     m_provider = std::move(provider);
     if (auto* host = reinterpret_cast<QWidget*>(parent); host && host->layout())
@@ -283,8 +284,8 @@ void WeldStartProgramNodeView::updatePixmap(QPixmap* pixmap)
     ui->wd_render_thumbnail->setStyleSheet(none ? "QWidget{border: 0px;}" : "QWidget{border: 1px solid gray;}");
     const QPixmap shown = none ? QPixmap(QStringLiteral(":/icons/robot_missing.png")) : *pixmap;
     const QSize room(qMax(1, ui->lbl_render_thumbnail->width() - 2), qMax(1, ui->lbl_render_thumbnail->height() - 2));
-    ui->lbl_render_thumbnail->setPixmap(shown.isNull() ? shown
-                                                       : shown.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    ui->lbl_render_thumbnail->setPixmap(
+        shown.isNull() ? shown : shown.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }
 
 unsigned int WeldStartProgramNodeView::getCraftSelectId() const
@@ -355,16 +356,16 @@ void WeldStartProgramNodeView::on_pbn_edit_point_clicked()
     auto interaction = m_api->getUserInterfaceApi()->getUserInteraction();
     if (!interaction)
         return;
-    interaction->getUserDefinedRobotPosition([this, interaction](bool confirmed, const std::vector<double>& pose,
-                                                                 const std::vector<double>& joints,
-                                                                 const std::vector<double>& tcpOffset) {
-        auto* node = contribution();
-        if (!confirmed || !node)
-            return;
-        ui->pbn_moveJ_to_point->setEnabled(true);
-        node->setPose(pose, joints, tcpOffset);
-        updatePixmap(interaction->getRobotThumb(joints, pose));
-    });
+    interaction->getUserDefinedRobotPosition(
+        [this, interaction](bool confirmed, const std::vector<double>& pose, const std::vector<double>& joints,
+            const std::vector<double>& tcpOffset) {
+            auto* node = contribution();
+            if (!confirmed || !node)
+                return;
+            ui->pbn_moveJ_to_point->setEnabled(true);
+            node->setPose(pose, joints, tcpOffset);
+            updatePixmap(interaction->getRobotThumb(joints, pose));
+        });
 }
 
 void WeldStartProgramNodeView::on_pbn_weld_track_clicked()
@@ -507,33 +508,40 @@ void WeldStartProgramNodeView::styleHandle()
     const QString font = QStringLiteral("font-family: \"PingFang SC\";");
     ui->frm_move_type_select->setStyleSheet("QFrame#frm_move_type_select{background-color: white;"
                                             " border: 1px solid rgba(84,87,92,0.4); border-radius: 15px;}");
-    const QString moveTypeButton =
-        "QPushButton{background-color: white; border: none; border-radius: 13px; min-width: 88px; color: black;"
-        " font-size: 12px; font-weight: 500;" + font + "}"
-        "QPushButton:checked{background-color: #54575C; color: white;}";
+    const QString moveTypeButton
+        = "QPushButton{background-color: white; border: none; border-radius: 13px; min-width: 88px; color: black;"
+          " font-size: 12px; font-weight: 500;"
+        + font
+        + "}"
+          "QPushButton:checked{background-color: #54575C; color: white;}";
     for (auto* button : {ui->pbn_moveJ, ui->pbn_moveL, ui->pbn_weld_track})
         button->setStyleSheet(moveTypeButton);
-    ui->lbl_node_title->setStyleSheet(ui->lbl_node_title->styleSheet() +
-                                      "\nfont-weight: bold; font-size: 17px; color: #333333;");
+    ui->lbl_node_title->setStyleSheet(
+        ui->lbl_node_title->styleSheet() + "\nfont-weight: bold; font-size: 17px; color: #333333;");
     ui->lbl_add_newnode_title->setStyleSheet(ui->lbl_add_newnode_title->styleSheet() + "\ncolor: #333333;");
     ui->pbn_icon->setStyleSheet("QPushButton{border: none; background: transparent; font-size: 13px; font-weight: 500;"
-                                " color: #FF7400;" + font + "}");
-    const QString filled =
-        "QPushButton{background-color: #FF7400; border: none; border-radius: 15px; color: white; font-size: 12px;"
-        " font-weight: 600;" + font + "}"
-        "QPushButton:hover, QPushButton:pressed{background-color: #FF963E;}"
-        "QPushButton:disabled{background-color: rgba(255,116,0,102);}";
+                                " color: #FF7400;"
+        + font + "}");
+    const QString filled
+        = "QPushButton{background-color: #FF7400; border: none; border-radius: 15px; color: white; font-size: 12px;"
+          " font-weight: 600;"
+        + font
+        + "}"
+          "QPushButton:hover, QPushButton:pressed{background-color: #FF963E;}"
+          "QPushButton:disabled{background-color: rgba(255,116,0,102);}";
     for (auto* button : {ui->pbn_add_track, ui->pbn_edit_point, ui->pbn_add_linear, ui->pbn_add_circular})
         button->setStyleSheet(filled);
     ui->pbn_moveJ_to_point->setStyleSheet(
         "QPushButton{background-color: white; border: 1px solid #FF7400; color: #FF7400; font-size: 12px;"
-        " font-weight: 500; border-radius: 15px;" + font + "}"
-        "QPushButton:hover, QPushButton:pressed{background-color: rgba(255,116,0,202); border: none; color: white;}"
-        "QPushButton:disabled{border: 1px solid rgba(255,116,0,102); color: rgba(255,116,0,102);}");
+        " font-weight: 500; border-radius: 15px;"
+        + font
+        + "}"
+          "QPushButton:hover, QPushButton:pressed{background-color: rgba(255,116,0,202); border: none; color: white;}"
+          "QPushButton:disabled{border: 1px solid rgba(255,116,0,102); color: rgba(255,116,0,102);}");
     // Selected by name: labels are frames too and must not take the panels' look.
     for (auto* frame : {ui->frm_set_speed, ui->frm_set_blend_radius})
-        frame->setStyleSheet(QStringLiteral("QFrame#%1{background-color: #F4F4F4; border-radius: 5px;}")
-                                 .arg(frame->objectName()));
+        frame->setStyleSheet(
+            QStringLiteral("QFrame#%1{background-color: #F4F4F4; border-radius: 5px;}").arg(frame->objectName()));
     for (auto* frame : {ui->frm_speed, ui->frm_joint_acceleration, ui->frm_blend_radius})
         frame->setStyleSheet(QStringLiteral("QFrame#%1{background-color: white; border: 1px solid #B8B9BB;"
                                             " border-radius: 15px; padding: 0px 4px;}")

@@ -30,8 +30,8 @@ public:
     ~WeldStartProgramNodeView() override;
 
     void buildUi(long parent,
-                 std::shared_ptr<tesk::velk_scope::ContributionProvider<tesk::velk_scope::ProgramNodeContribution>>
-                     provider) override;
+        std::shared_ptr<tesk::velk_scope::ContributionProvider<tesk::velk_scope::ProgramNodeContribution>> provider)
+        override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     WeldStartProgramNodeContribution* contribution() const;

@@ -21,16 +21,20 @@ using cppmicroservices::BundleContextPrivate;
 
 namespace {
 
-class WordGreeter : public demo::api::Greeter {
+class WordGreeter : public demo::api::Greeter
+{
 public:
-    explicit WordGreeter(std::string word) : word_(std::move(word)) {}
+    explicit WordGreeter(std::string word)
+        : word_(std::move(word))
+    { }
     std::string greet(const std::string& who) const override { return word_ + ", " + who; }
 
 private:
     std::string word_;
 };
 
-class DemoActivator : public BundleActivator {
+class DemoActivator : public BundleActivator
+{
 public:
     ~DemoActivator() override
     {
@@ -45,9 +49,8 @@ public:
         if (journal_)
             journal_->record("start " + context.GetBundle().GetSymbolicName());
 
-        cppmicroservices::ServiceProperties properties{{"Language", "en"},
-                                                       {"Priority", 10},
-                                                       {"Location", context.GetBundle().GetLocation()}};
+        cppmicroservices::ServiceProperties properties{
+            {"Language", "en"}, {"Priority", 10}, {"Location", context.GetBundle().GetLocation()}};
         context.RegisterService<demo::api::Greeter>(std::make_shared<WordGreeter>("Hello"), properties);
 #ifdef BUNDLE_FAILS_IN_START
         throw std::runtime_error("no greeting today");
@@ -60,8 +63,8 @@ public:
     void Stop(BundleContext context) override
     {
         if (journal_)
-            journal_->record("stop with " + std::to_string(context.GetServiceReferences<demo::api::Greeter>().size())
-                             + " greeters");
+            journal_->record(
+                "stop with " + std::to_string(context.GetServiceReferences<demo::api::Greeter>().size()) + " greeters");
     }
 
 private:

@@ -18,7 +18,8 @@ using Transition = TransitionProgramNodeContribution;
 
 TEST(MoveEnumerationTexts, KnownValuesAndTheFirstTextForOthers)
 {
-    struct Case {
+    struct Case
+    {
         std::string text;
         std::string expected;
     };
@@ -84,7 +85,8 @@ TEST_F(TransitionNodeTest, NewNodeReadsItsDefaults)
 
 TEST_F(TransitionNodeTest, EachEditIsOneNamedUndoStep)
 {
-    struct Case {
+    struct Case
+    {
         std::string action;
         std::function<void(Transition&)> edit;
         std::function<std::string(Transition&)> read;
@@ -94,33 +96,33 @@ TEST_F(TransitionNodeTest, EachEditIsOneNamedUndoStep)
     const auto number = [](double v) { return QString::number(v, 'g', 10).toStdString(); };
     const std::vector<Case> cases{
         {"set_speed", [](Transition& t) { t.setSpeed(MoveNode::MOVE_L, 0.3); },
-         [&](Transition& t) { return number(t.cartesianSpeed) + "/" + number(t.jointSpeed); }, "0.25/1.047197551",
-         "0.3/1.047197551"},
+            [&](Transition& t) { return number(t.cartesianSpeed) + "/" + number(t.jointSpeed); }, "0.25/1.047197551",
+            "0.3/1.047197551"},
         {"set_speed", [](Transition& t) { t.setSpeed(MoveNode::MOVE_J, 0.5); },
-         [&](Transition& t) { return number(t.cartesianSpeed) + "/" + number(t.jointSpeed); }, "0.25/1.047197551",
-         "0.25/0.5"},
+            [&](Transition& t) { return number(t.cartesianSpeed) + "/" + number(t.jointSpeed); }, "0.25/1.047197551",
+            "0.25/0.5"},
         {"set_acceleration", [](Transition& t) { t.setAcceleration(MoveNode::MOVE_L, 2.0); },
-         [&](Transition& t) { return number(t.cartesianAcceleration) + "/" + number(t.jointAcceleration); },
-         "1.2/1.396263402", "2/1.396263402"},
+            [&](Transition& t) { return number(t.cartesianAcceleration) + "/" + number(t.jointAcceleration); },
+            "1.2/1.396263402", "2/1.396263402"},
         {"set_acceleration", [](Transition& t) { t.setAcceleration(MoveNode::MOVE_J, 1.0); },
-         [&](Transition& t) { return number(t.cartesianAcceleration) + "/" + number(t.jointAcceleration); },
-         "1.2/1.396263402", "1.2/1"},
+            [&](Transition& t) { return number(t.cartesianAcceleration) + "/" + number(t.jointAcceleration); },
+            "1.2/1.396263402", "1.2/1"},
         // A move kind the host does not define records its step and writes nothing.
         {"set_speed", [](Transition& t) { t.setSpeed(MoveNode::ConfigType(5), 9.0); },
-         [&](Transition& t) { return number(t.cartesianSpeed) + "/" + number(t.jointSpeed); }, "0.25/1.047197551",
-         "0.25/1.047197551"},
+            [&](Transition& t) { return number(t.cartesianSpeed) + "/" + number(t.jointSpeed); }, "0.25/1.047197551",
+            "0.25/1.047197551"},
         {"set_blend_radius", [](Transition& t) { t.setBlendRadius(0.005); },
-         [&](Transition& t) { return number(t.blendRadius); }, "0.02", "0.005"},
+            [&](Transition& t) { return number(t.blendRadius); }, "0.02", "0.005"},
         {"set_node_motionMethod", [](Transition& t) { t.setPushButtonMotionMethod(MoveNode::MOVE_L); },
-         [](Transition& t) { return std::string(t.motionMethod); }, "MOVE_J", "MOVE_L"},
+            [](Transition& t) { return std::string(t.motionMethod); }, "MOVE_J", "MOVE_L"},
         {"set_node_motionMethod", [](Transition& t) { t.setPushButtonMotionMethod(MoveNode::ConfigType(4)); },
-         [](Transition& t) { return std::string(t.motionMethod); }, "MOVE_J", "MOVE_J"},
+            [](Transition& t) { return std::string(t.motionMethod); }, "MOVE_J", "MOVE_J"},
         {"set_blend_type", [](Transition& t) { t.setRadioButtonBlendType(WaypointNode::WAYPOINT_BLEND); },
-         [](Transition& t) { return std::string(t.blendType); }, "NO_BLEND", "WAYPOINT_BLEND"},
+            [](Transition& t) { return std::string(t.blendType); }, "NO_BLEND", "WAYPOINT_BLEND"},
         {"set_motion_type", [](Transition& t) { t.setRadioButtonMotionType(WaypointNode::TOOL_MOTION); },
-         [](Transition& t) { return std::string(t.motionType); }, "JOINT_MOTION", "TOOL_MOTION"},
-        {"set_node_name", [](Transition& t) { t.setNodeName("Entry"); },
-         [](Transition& t) { return t.getTitle(); }, "Transition_0", "Entry"},
+            [](Transition& t) { return std::string(t.motionType); }, "JOINT_MOTION", "TOOL_MOTION"},
+        {"set_node_name", [](Transition& t) { t.setNodeName("Entry"); }, [](Transition& t) { return t.getTitle(); },
+            "Transition_0", "Entry"},
     };
     auto undo = host.host.undoStack();
     for (std::size_t i = 0; i < cases.size(); ++i) {
@@ -166,7 +168,8 @@ TEST_F(TransitionNodeTest, TeachingIsOneStepThatUndoesTogether)
 
 TEST_F(TransitionNodeTest, ScriptMovesToThePointWithTheChosenKindAndBlend)
 {
-    struct Case {
+    struct Case
+    {
         std::string method;
         std::string blend;
         short number;
@@ -174,7 +177,8 @@ TEST_F(TransitionNodeTest, ScriptMovesToThePointWithTheChosenKindAndBlend)
         std::string moveLine;
     };
     const std::vector<Case> cases{
-        {"MOVE_J", "NO_BLEND", 2, "", "moveJoint(inverseKinematics(Transition_2_q,Transition_2_p), 1.39626, 1.0472, 0, 0)"},
+        {"MOVE_J", "NO_BLEND", 2, "",
+            "moveJoint(inverseKinematics(Transition_2_q,Transition_2_p), 1.39626, 1.0472, 0, 0)"},
         {"MOVE_L", "WAYPOINT_BLEND", 0, "", "moveLine(Transition_0_p,1.2, 0.25, 0.02, 0)"},
         {"MOVE_L", "SHARED_BLEND", 0, "", "moveLine(Transition_0_p,1.2, 0.25, 0.02, 0)"},
         // Stopping at the point ignores the stored radius.
@@ -183,7 +187,8 @@ TEST_F(TransitionNodeTest, ScriptMovesToThePointWithTheChosenKindAndBlend)
         {"move_j", "NO_BLEND", 0, "", "moveLine(Transition_0_p,1.2, 0.25, 0, 0)"},
         // A point taught in a user feature goes through the stored inverse.
         {"MOVE_J", "NO_BLEND", 0, "0.1,0,0,0,0,0",
-         "moveJoint(inverseKinematics(Transition_0_q,poseTrans({0.1,0,0,0,0,0},Transition_0_p)), 1.39626, 1.0472, 0, 0)"},
+            "moveJoint(inverseKinematics(Transition_0_q,poseTrans({0.1,0,0,0,0,0},Transition_0_p)), 1.39626, 1.0472, "
+            "0, 0)"},
     };
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];
@@ -195,7 +200,7 @@ TEST_F(TransitionNodeTest, ScriptMovesToThePointWithTheChosenKindAndBlend)
         node->nodeJoints = std::vector<double>{0, -0.12, 1.57, 0.3, 1.57, 0};
         const std::string base = "Transition_" + std::to_string(c.number);
         const Lines expected{"setTcpOffset({0,0,0,0,0,0})", base + "_p = {0.5,-0.12,0.3,3.14,0,1.57}",
-                             base + "_q = {0,-0.12,1.57,0.3,1.57,0}", c.moveLine};
+            base + "_q = {0,-0.12,1.57,0.3,1.57,0}", c.moveLine};
         EXPECT_EQ(SpotHost::scriptOf(tree), expected) << "case " << i;
     }
 }
@@ -203,8 +208,8 @@ TEST_F(TransitionNodeTest, ScriptMovesToThePointWithTheChosenKindAndBlend)
 TEST_F(TransitionNodeTest, NeverTaughtPointWritesZeros)
 {
     const Lines expected{"setTcpOffset({0,0,0,0,0,0})", "Transition_0_p = {0,0,0,0,0,0}",
-                         "Transition_0_q = {0,0,0,0,0,0}",
-                         "moveJoint(inverseKinematics(Transition_0_q,Transition_0_p), 1.39626, 1.0472, 0, 0)"};
+        "Transition_0_q = {0,0,0,0,0,0}",
+        "moveJoint(inverseKinematics(Transition_0_q,Transition_0_p), 1.39626, 1.0472, 0, 0)"};
     EXPECT_EQ(SpotHost::scriptOf(tree), expected);
 }
 
@@ -216,7 +221,7 @@ TEST_F(TransitionNodeTest, AddedTransitionTakesTheNextNumberRightAfterThisOne)
     node->addCurrentNode();
     EXPECT_EQ(host.host.undoStack()->undoActionName(), "add_transition");
     EXPECT_EQ(SpotHost::titles(project),
-              (std::vector<std::string>{"Transition_0", "Transition_4", "Transition_1", "Transition_3"}));
+        (std::vector<std::string>{"Transition_0", "Transition_4", "Transition_1", "Transition_3"}));
 
     ASSERT_TRUE(host.host.undoStack()->undo());
     EXPECT_EQ(SpotHost::titles(project), (std::vector<std::string>{"Transition_0", "Transition_1", "Transition_3"}));
@@ -229,7 +234,7 @@ TEST_F(TransitionNodeTest, AddedSpotIsNumberedAfterTheSpotsOfTheProject)
     node->addSpotNode();
     EXPECT_EQ(host.host.undoStack()->undoActionName(), "add_spot_point");
     EXPECT_EQ(SpotHost::titles(project),
-              (std::vector<std::string>{"Transition_0", "SpotPoint_3", "SpotPoint_0", "SpotPoint_2"}));
+        (std::vector<std::string>{"Transition_0", "SpotPoint_3", "SpotPoint_0", "SpotPoint_2"}));
 }
 
 TEST_F(TransitionNodeTest, ProjectRenamedByTheUserGivesNoNumbers)

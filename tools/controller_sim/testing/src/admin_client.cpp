@@ -10,8 +10,8 @@ namespace controller_sim_testing {
 using nlohmann::json;
 
 AdminClient::AdminClient(int port)
-    : connector_(std::make_unique<jsonrpccxx::CppHttpLibClientConnector>("127.0.0.1", port)),
-      client_(std::make_unique<jsonrpccxx::JsonRpcClient>(*connector_))
+    : connector_(std::make_unique<jsonrpccxx::CppHttpLibClientConnector>("127.0.0.1", port))
+    , client_(std::make_unique<jsonrpccxx::JsonRpcClient>(*connector_))
 {
     connector_->SetTimeout(std::chrono::seconds(5));
 }
@@ -92,4 +92,4 @@ void AdminClient::setResponseDelay(int milliseconds)
     expectSuccess("setResponseDelay", {milliseconds});
 }
 
-}  // namespace controller_sim_testing
+} // namespace controller_sim_testing

@@ -49,9 +49,10 @@ bool portAccepts(int port)
     return ok;
 }
 
-}  // namespace
+} // namespace
 
-ChildProcess::ChildProcess(Options options) : options_(std::move(options))
+ChildProcess::ChildProcess(Options options)
+    : options_(std::move(options))
 {
     if (options_.program.find('/') == std::string::npos)
         options_.program = binDir() + "/" + options_.program;
@@ -105,7 +106,8 @@ bool ChildProcess::start(std::string* why)
     envp.push_back(nullptr);
 
     const int out = ::open(options_.outputFile.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    struct stat before{};
+    struct stat before
+    { };
     const size_t offset = ::fstat(out, &before) == 0 ? static_cast<size_t>(before.st_size) : 0;
     if (out < 0) {
         if (why)
@@ -226,4 +228,4 @@ bool ChildProcess::waitForPortClosed(int port, std::chrono::milliseconds timeout
     return true;
 }
 
-}  // namespace controller_sim_testing
+} // namespace controller_sim_testing

@@ -22,16 +22,17 @@ ChildProcess::Options processOptions(const ControllerSimProcess::Options& o)
     return p;
 }
 
-}  // namespace
+} // namespace
 
-ControllerSimProcess::ControllerSimProcess() : ControllerSimProcess(Options()) {}
+ControllerSimProcess::ControllerSimProcess()
+    : ControllerSimProcess(Options())
+{ }
 
 ControllerSimProcess::ControllerSimProcess(Options options)
-    : options_(std::move(options)),
-      process_(processOptions(options_)),
-      admin_(std::make_unique<AdminClient>(options_.adminPort))
-{
-}
+    : options_(std::move(options))
+    , process_(processOptions(options_))
+    , admin_(std::make_unique<AdminClient>(options_.adminPort))
+{ }
 
 ControllerSimProcess::~ControllerSimProcess()
 {
@@ -51,9 +52,10 @@ bool ControllerSimProcess::start(std::string* why, std::chrono::milliseconds tim
         // could not bind one ends instead, and another process on the port
         // does not count.
         // Each attempt gets the time to bind or fail, even the last one.
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        const bool ready = process_.waitForOutput("admin port " + std::to_string(options_.adminPort),
-                                                  std::max(left, std::chrono::milliseconds(2000)));
+        const auto left
+            = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const bool ready = process_.waitForOutput(
+            "admin port " + std::to_string(options_.adminPort), std::max(left, std::chrono::milliseconds(2000)));
         if (ready && process_.running())
             break;
         const std::string output = process_.output();
@@ -96,4 +98,4 @@ bool ControllerSimProcess::running()
     return process_.running();
 }
 
-}  // namespace controller_sim_testing
+} // namespace controller_sim_testing

@@ -9,7 +9,7 @@
 namespace jsonrpccxx {
 class CppHttpLibClientConnector;
 class JsonRpcClient;
-}  // namespace jsonrpccxx
+} // namespace jsonrpccxx
 
 namespace controller_sim_testing {
 
@@ -25,9 +25,9 @@ public:
 
     nlohmann::json call(const std::string& method, const nlohmann::json& params = nlohmann::json::array());
 
-    nlohmann::json state();                 // getState
-    nlohmann::json modbus();                // getModbus
-    std::vector<std::string> textCommands();  // the words, oldest first
+    nlohmann::json state(); // getState
+    nlohmann::json modbus(); // getModbus
+    std::vector<std::string> textCommands(); // the words, oldest first
     void setRuntimeStatus(int status);
     void setStandardDigitalInput(int index, bool value);
     void setStandardAnalogInput(int index, double value);
@@ -45,4 +45,4 @@ private:
     int nextId_ = 1;
 };
 
-}  // namespace controller_sim_testing
+} // namespace controller_sim_testing

@@ -17,10 +17,10 @@ class ChildProcess
 public:
     struct Options
     {
-        std::string program;                        // path; a bare name is looked up in binDir()
+        std::string program; // path; a bare name is looked up in binDir()
         std::vector<std::string> args;
-        std::map<std::string, std::string> env;     // added to (or replacing) the test's environment
-        std::string outputFile;                     // empty: a fresh file under WELD_TEST_ARTIFACTS or /tmp
+        std::map<std::string, std::string> env; // added to (or replacing) the test's environment
+        std::string outputFile; // empty: a fresh file under WELD_TEST_ARTIFACTS or /tmp
     };
 
     explicit ChildProcess(Options options);
@@ -64,4 +64,4 @@ private:
     size_t outputOffset_ = 0;
 };
 
-}  // namespace controller_sim_testing
+} // namespace controller_sim_testing

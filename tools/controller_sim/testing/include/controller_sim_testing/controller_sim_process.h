@@ -29,7 +29,7 @@ public:
         int adminPort = 30100;
         // For example WELD_CONTROLLER_PASSWORD to change the accepted login.
         std::map<std::string, std::string> env;
-        std::string binDir;  // empty: $WELD_BIN_DIR
+        std::string binDir; // empty: $WELD_BIN_DIR
     };
 
     ControllerSimProcess();
@@ -58,4 +58,4 @@ private:
     std::unique_ptr<AdminClient> admin_;
 };
 
-}  // namespace controller_sim_testing
+} // namespace controller_sim_testing
