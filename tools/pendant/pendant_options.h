@@ -13,6 +13,8 @@ struct PendantOptions {
     QString bundlePath;
     QString installationFile;
     QString programFile;
+    // `run` only: where to save the picture of the run's tool path (PNG).
+    QString pathPictureFile;
     // Set when the command line cannot be understood.
     QString error;
 

@@ -2,6 +2,7 @@
 
 #include "controller_script_client.h"
 #include "pendant_session.h"
+#include "tool_path_chart.h"
 
 #include <velk_scope/program_node.h>
 #include <velk_scope/program_node_contribution.h>
@@ -120,7 +121,8 @@ std::string ProgramRunner::outcome(const nlohmann::json& run)
 }
 
 int ProgramRunner::runHeadless(const std::string& bundlePath, const std::string& installationFile,
-                               const std::string& programFile, std::ostream& out, std::ostream& err)
+                               const std::string& programFile, const QString& pathPicture, std::ostream& out,
+                               std::ostream& err)
 {
     try {
         PendantSession session;
@@ -140,9 +142,19 @@ int ProgramRunner::runHeadless(const std::string& bundlePath, const std::string&
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
             run = controller.run();
         } while (!ended(run));
-        for (const auto& event : controller.timeline())
+        const nlohmann::json timeline = controller.timeline();
+        for (const auto& event : timeline)
             out << describe(event) << "\n";
         out.flush();
+        if (!pathPicture.isEmpty()) {
+            ToolPathChart chart;
+            chart.showMoves(timeline);
+            if (!chart.savePicture(pathPicture)) {
+                err << "pendant: cannot save the tool-path picture " << pathPicture.toStdString() << "\n";
+                return 1;
+            }
+            out << "pendant: tool path saved in " << pathPicture.toStdString() << "\n";
+        }
         if (run.value("state", std::string()) == "finished") {
             out << "pendant: " << outcome(run) << "\n";
             return 0;

@@ -18,6 +18,9 @@ public:
     explicit ToolPathChart(QWidget* parent = nullptr);
 
     void showMoves(const nlohmann::json& events);
+    // The chart drawn at `size` without showing it, saved as an image file
+    // (its format from the file name); false when it cannot be written.
+    bool savePicture(const QString& file, const QSize& size = QSize(900, 720));
     // Number of stretches drawn with the arc on and off.
     int arcStretches() const { return m_arcStretches; }
     int travelStretches() const { return m_travelStretches; }
