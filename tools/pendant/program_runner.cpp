@@ -146,18 +146,20 @@ int ProgramRunner::runHeadless(const std::string& bundlePath, const std::string&
         for (const auto& event : timeline)
             out << describe(event) << "\n";
         out.flush();
+        // The run's end is told even when its picture cannot be saved.
+        bool pictureSaved = true;
         if (!pathPicture.isEmpty()) {
             ToolPathChart chart;
             chart.showMoves(timeline);
-            if (!chart.savePicture(pathPicture)) {
+            pictureSaved = chart.savePicture(pathPicture);
+            if (pictureSaved)
+                out << "pendant: tool path saved in " << pathPicture.toStdString() << "\n";
+            else
                 err << "pendant: cannot save the tool-path picture " << pathPicture.toStdString() << "\n";
-                return 1;
-            }
-            out << "pendant: tool path saved in " << pathPicture.toStdString() << "\n";
         }
         if (run.value("state", std::string()) == "finished") {
             out << "pendant: " << outcome(run) << "\n";
-            return 0;
+            return pictureSaved ? 0 : 1;
         }
         err << "pendant: " << outcome(run) << "\n";
         return 1;
