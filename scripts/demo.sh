@@ -7,7 +7,11 @@
 #      services, and the robot script of a new installation and an empty
 #      program (the installation's preamble comes first), and that script run
 #      on the simulated controller with the run's timeline; then the
-#      spot-welding example program in examples/, its script and its run.
+#      spot-welding example program in examples/, its script and its run;
+#   4. the seam-welding example in examples/ (installation and program) run
+#      through the real weld_agent, which the pendant's installation starts:
+#      the run's timeline, and its tool path saved as
+#      build/artifacts/seam_welding_tool_path.png.
 # With WELD_DEMO_WINDOW=1 (on a desktop, QT_QPA_PLATFORM unset) the pendant
 # window opens last, with the simulated controller running behind it.
 set -euo pipefail
@@ -47,6 +51,13 @@ QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} "$bin/pendant" script --program "$
 
 section "Pendant: the spot-welding example program run on the simulated controller"
 QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} "$bin/pendant" run --program "$root/examples/spot_welding_program.json"
+
+section "Pendant: the seam-welding example run through weld_agent on the simulated controller"
+mkdir -p "$build/artifacts"
+QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} "$bin/pendant" run \
+  --installation "$root/examples/seam_welding_installation.json" \
+  --program "$root/examples/seam_welding_program.json" \
+  --path-picture "$build/artifacts/seam_welding_tool_path.png"
 
 if [ "${WELD_DEMO_WINDOW:-0}" = 1 ]; then
   section "Pendant window"

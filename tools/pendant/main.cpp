@@ -85,7 +85,7 @@ int main(int argc, char** argv)
         return commands.printScript(bundle, options.installationFile, options.programFile);
     case PendantOptions::Command::Run:
         return ProgramRunner::runHeadless(bundle.toStdString(), options.installationFile.toStdString(),
-            options.programFile.toStdString(), std::cout, std::cerr);
+            options.programFile.toStdString(), options.pathPictureFile, std::cout, std::cerr);
     case PendantOptions::Command::Gui:
         return runWindow(bundle, options);
     case PendantOptions::Command::Help:

@@ -26,6 +26,8 @@ PendantOptions PendantOptions::parse(const QStringList& arguments)
             value(&options.installationFile);
         } else if (argument == QLatin1String("--program")) {
             value(&options.programFile);
+        } else if (argument == QLatin1String("--path-picture")) {
+            value(&options.pathPictureFile);
         } else if (argument.startsWith(QLatin1String("-"))) {
             options.error = QStringLiteral("unknown option %1").arg(argument);
         } else if (commandSeen) {
@@ -60,6 +62,8 @@ PendantOptions PendantOptions::parse(const QStringList& arguments)
             }
         }
     }
+    if (options.error.isEmpty() && !options.pathPictureFile.isEmpty() && options.command != Command::Run)
+        options.error = QStringLiteral("option --path-picture only goes with the command run");
     return options;
 }
 
@@ -77,5 +81,6 @@ QString PendantOptions::usage()
                           "Options:\n"
                           "  --bundle FILE         the plug-in (default: weld.so beside the pendant)\n"
                           "  --installation FILE   a saved installation (default: a new one)\n"
-                          "  --program FILE        a saved program (default: an empty one)\n");
+                          "  --program FILE        a saved program (default: an empty one)\n"
+                          "  --path-picture FILE   run: save the run's tool path seen from above (PNG)\n");
 }

@@ -1,4 +1,5 @@
-#pragma once
+#ifndef PENDANT_PENDANT_OPTIONS_H
+#define PENDANT_PENDANT_OPTIONS_H
 
 #include <QString>
 #include <QStringList>
@@ -13,6 +14,8 @@ struct PendantOptions
     QString bundlePath;
     QString installationFile;
     QString programFile;
+    // `run` only: where to save the picture of the run's tool path (PNG).
+    QString pathPictureFile;
     // Set when the command line cannot be understood.
     QString error;
 
@@ -20,3 +23,5 @@ struct PendantOptions
     static PendantOptions parse(const QStringList& arguments);
     static QString usage();
 };
+
+#endif

@@ -2,6 +2,7 @@
 
 #include "controller_script_client.h"
 #include "pendant_session.h"
+#include "tool_path_chart.h"
 
 #include <velk_scope/program_node.h>
 #include <velk_scope/program_node_contribution.h>
@@ -121,7 +122,7 @@ std::string ProgramRunner::outcome(const nlohmann::json& run)
 }
 
 int ProgramRunner::runHeadless(const std::string& bundlePath, const std::string& installationFile,
-    const std::string& programFile, std::ostream& out, std::ostream& err)
+    const std::string& programFile, const QString& pathPicture, std::ostream& out, std::ostream& err)
 {
     try {
         PendantSession session;
@@ -141,12 +142,24 @@ int ProgramRunner::runHeadless(const std::string& bundlePath, const std::string&
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
             run = controller.run();
         } while (!ended(run));
-        for (const auto& event : controller.timeline())
+        const nlohmann::json timeline = controller.timeline();
+        for (const auto& event : timeline)
             out << describe(event) << "\n";
         out.flush();
+        // The run's end is told even when its picture cannot be saved.
+        bool pictureSaved = true;
+        if (!pathPicture.isEmpty()) {
+            ToolPathChart chart;
+            chart.showMoves(timeline);
+            pictureSaved = chart.savePicture(pathPicture);
+            if (pictureSaved)
+                out << "pendant: tool path saved in " << pathPicture.toStdString() << "\n";
+            else
+                err << "pendant: cannot save the tool-path picture " << pathPicture.toStdString() << "\n";
+        }
         if (run.value("state", std::string()) == "finished") {
             out << "pendant: " << outcome(run) << "\n";
-            return 0;
+            return pictureSaved ? 0 : 1;
         }
         err << "pendant: " << outcome(run) << "\n";
         return 1;

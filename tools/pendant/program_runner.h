@@ -1,4 +1,7 @@
-#pragma once
+#ifndef PENDANT_PROGRAM_RUNNER_H
+#define PENDANT_PROGRAM_RUNNER_H
+
+#include <QString>
 
 #include <nlohmann/json.hpp>
 
@@ -37,7 +40,12 @@ public:
     // The end of a run for a person: "finished after 3.2 s" or the error with its line.
     static std::string outcome(const nlohmann::json& run);
 
-    // `pendant run`: 0 when the program ended normally, 1 otherwise.
+    // `pendant run`: 0 when the program ended normally, 1 otherwise (also
+    // when the tool-path picture asked for cannot be saved). With
+    // `pathPicture` set, the run's tool path as the Run tab draws it is
+    // saved there once the run has ended, whatever its end.
     static int runHeadless(const std::string& bundlePath, const std::string& installationFile,
-        const std::string& programFile, std::ostream& out, std::ostream& err);
+        const std::string& programFile, const QString& pathPicture, std::ostream& out, std::ostream& err);
 };
+
+#endif

@@ -74,3 +74,11 @@ void ToolPathChart::showMoves(const nlohmann::json& events)
         series->attachAxis(yAxis);
     }
 }
+
+bool ToolPathChart::savePicture(const QString& file, const QSize& size)
+{
+    resize(size);
+    // A widget that is never shown gets its resize only when it is drawn:
+    // grab() delivers it, so the chart is laid out for `size`.
+    return grab().save(file);
+}

@@ -1,4 +1,5 @@
-#pragma once
+#ifndef PENDANT_TOOL_PATH_CHART_H
+#define PENDANT_TOOL_PATH_CHART_H
 
 #include <QtCharts/QChartView>
 
@@ -17,6 +18,9 @@ public:
     explicit ToolPathChart(QWidget* parent = nullptr);
 
     void showMoves(const nlohmann::json& events);
+    // The chart drawn at `size` without showing it, saved as an image file
+    // (its format from the file name); false when it cannot be written.
+    bool savePicture(const QString& file, const QSize& size = QSize(900, 720));
     // Number of stretches drawn with the arc on and off.
     int arcStretches() const { return m_arcStretches; }
     int travelStretches() const { return m_travelStretches; }
@@ -25,3 +29,5 @@ private:
     int m_arcStretches = 0;
     int m_travelStretches = 0;
 };
+
+#endif

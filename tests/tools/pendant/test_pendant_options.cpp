@@ -50,11 +50,22 @@ TEST(PendantOptions, CommandLinesThatCannotBeUnderstood)
         {{"services", "script"}, "unexpected argument script"},
         {{"services", "--program", "p.json"}, "option --program does not go with the command services"},
         {{"--installation", "i.json", "services"}, "option --installation does not go with the command services"},
+        {{"script", "--path-picture", "t.png"}, "option --path-picture only goes with the command run"},
+        {{"run", "--path-picture"}, "option --path-picture needs a file name"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());
         EXPECT_EQ(PendantOptions::parse(c.arguments).error, QString::fromLatin1(c.error));
     }
+}
+
+TEST(PendantOptions, RunSavesItsToolPathPictureWhereAsked)
+{
+    const PendantOptions options
+        = PendantOptions::parse({"run", "--program", "p.json", "--path-picture", "out/path.png"});
+    EXPECT_TRUE(options.error.isEmpty()) << options.error.toStdString();
+    EXPECT_EQ(options.command, Command::Run);
+    EXPECT_EQ(options.pathPictureFile, QStringLiteral("out/path.png"));
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <controller_sim_testing/controller_sim_process.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -116,6 +117,36 @@ TEST_F(PendantRunOnController, AScriptErrorEndsWithItsLineAndExitCode1)
         << run.err.toStdString();
     EXPECT_TRUE(run.out.contains(QStringLiteral("error: undeclared name 'fake_installation'")))
         << run.out.toStdString();
+}
+
+// The picture of a run is saved whatever the run's end; one that cannot be
+// written makes even a finished run exit 1, its end still told.
+TEST_F(PendantRunOnController, ToolPathPictureIsSavedOrItsFailureReported)
+{
+    struct Case
+    {
+        const char* name;
+        QStringList bundle;
+        QString picture;
+        int exitCode;
+        bool saved;
+    };
+    const Case cases[] = {
+        {"finished run", {}, scratch.filePath(QStringLiteral("finished.png")), 0, true},
+        {"failed run", {QStringLiteral("--bundle"), QStringLiteral(FAKE_BUNDLE)},
+            scratch.filePath(QStringLiteral("failed.png")), 1, true},
+        {"unwritable picture", {}, scratch.filePath(QStringLiteral("no/such/folder/path.png")), 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PendantOutput run
+            = pendant(QStringList{QStringLiteral("run"), QStringLiteral("--path-picture"), c.picture} + c.bundle);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.err.toStdString();
+        EXPECT_EQ(QFileInfo(c.picture).size() > 0, c.saved);
+        EXPECT_EQ(run.err.contains(QStringLiteral("cannot save the tool-path picture")), !c.saved)
+            << run.err.toStdString();
+        EXPECT_TRUE((run.out + run.err).contains(QStringLiteral("the program "))) << "the run's end is not told";
+    }
 }
 
 TEST_F(PendantRunOnController, AProgramWithUndefinedNodesIsRefusedNamingThem)

@@ -8,7 +8,9 @@
 #include "window_test_support.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QTabWidget>
@@ -132,4 +134,29 @@ TEST_F(PendantWeldProgram, RunIsRefusedNamingThePointsNotTaughtYet)
     child<QAbstractButton>("pbn_new_weld_process")->click();
     EXPECT_EQ(ProgramRunner::undefinedNodes(session.host()),
         (std::vector<std::string>{"SafePoint_0", "Approach_0", "Weldstart_0", "Exit_0"}));
+}
+
+// The seam-welding example of the repository as a user opens it in the window.
+TEST_F(PendantWeldProgram, SeamExampleOpensReadyToRunWithEveryScreenShown)
+{
+    QString source = QStringLiteral(__FILE__);
+    if (QFileInfo(source).isRelative())
+        source = QCoreApplication::applicationDirPath() + QStringLiteral("/../") + source;
+    const QString folder = QDir::cleanPath(QFileInfo(source).dir().filePath(QStringLiteral("../../../examples")));
+    ASSERT_TRUE(window->openInstallation(folder + "/seam_welding_installation.json"))
+        << window->lastMessage().toStdString();
+    ASSERT_TRUE(window->openProgram(folder + "/seam_welding_program.json")) << window->lastMessage().toStdString();
+
+    EXPECT_EQ(tree(),
+        (QStringList{"weld", "  SafePoint_0", "  Weld_pattern_0", "    Approach_0", "    Weldstart_0", "      Linear_0",
+            "      Linear_1", "      Bind", "        BindPoint_0", "        BindPoint_1", "      Circular_0",
+            "    Exit_0"}));
+    EXPECT_TRUE(ProgramRunner::undefinedNodes(session.host()).empty());
+    forEachNode(programRoot(), [&](const std::shared_ptr<tesk::velk_scope::TreeNode>& node) {
+        // The bind folder is the host's own node, without a screen.
+        if (!node->getProgramNode()->getProgramNodeContribution())
+            return;
+        window->selectNode(node);
+        EXPECT_TRUE(nodeMessage().isEmpty()) << nodeMessage().toStdString();
+    });
 }

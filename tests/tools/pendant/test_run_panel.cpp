@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QImage>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -85,6 +86,34 @@ TEST(RunPanel, ShowsTheToolPathWithTheArcStretchesAndTheTimeline)
     const QString folder = QString::fromLocal8Bit(qgetenv("WELD_TEST_ARTIFACTS"));
     ASSERT_TRUE(QDir().mkpath(folder));
     EXPECT_TRUE(image.save(QDir(folder).filePath(QStringLiteral("pendant_run_tab.png")), "PNG"));
+}
+
+// `pendant run --path-picture`: the chart is never shown, yet the picture
+// has the size asked for and shows both kinds of stretch; a file that cannot
+// be written is reported, not passed over.
+TEST(RunPanel, ToolPathPictureSavedWithoutShowingTheChart)
+{
+    controller_sim::SimulatedController controller{controller_sim::SimSettings{}};
+    std::string why, compileError;
+    ASSERT_TRUE(controller.runtime().load(kSeam, why, compileError));
+    ASSERT_TRUE(controller.runtime().play(why));
+    ASSERT_TRUE(controller.runtime().waitUntilIdle(std::chrono::seconds(10)));
+
+    ToolPathChart chart;
+    chart.showMoves(controller.runtime().timeline().events());
+    const QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString file = folder.filePath(QStringLiteral("path.png"));
+    ASSERT_TRUE(chart.savePicture(file, QSize(800, 600)));
+    EXPECT_FALSE(chart.isVisible());
+
+    const QImage image(file);
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.size(), QSize(800, 600));
+    EXPECT_GT(pixelsNear(image, ToolPathChart::kArcColour), 200) << "no arc-on stretch drawn";
+    EXPECT_GT(pixelsNear(image, ToolPathChart::kTravelColour), 100) << "no travel drawn";
+
+    EXPECT_FALSE(chart.savePicture(folder.filePath(QStringLiteral("no/such/folder/path.png"))));
 }
 
 TEST(RunPanel, TheWindowRunsTheProgramOnTheControllerAndShowsTheError)
