@@ -136,6 +136,50 @@ TEST_F(WeldStartRun, SeamIsWeldedThroughTheDeviceService)
     agent.stop();
 }
 
+// A weld-parameters node ahead of the pattern re-assigns the arc values; the
+// program still runs to its end in both welder forms with the arc off.
+TEST_F(WeldStartRun, SeamAfterWeldParametersRunsInBothForms)
+{
+    fixture->addBefore(
+        fixture->patternTree, fixture->weldStartTree, serviceTypeName<WeldParametersProgramNodeService>());
+    // The node's own values give the arc 0.1 s to strike with one try: a
+    // welder that strikes quicker than that keeps the run going.
+    sim.admin().call("setScriptWelder", nlohmann::json::array({nlohmann::json{{"strike_delay", 0.02}}}));
+    const std::string ioScript = fixture->runScript();
+    ASSERT_NE(ioScript.find("off_arc_wait_next_arc_time"), std::string::npos) << ioScript;
+    auto state = run(ioScript);
+    EXPECT_EQ(state["state"], "finished") << state.dump() << "\n" << ioScript;
+    bool arcOn = false;
+    for (const auto& event : sim.admin().call("getTimeline", {0})) {
+        if (event.value("kind", std::string()) != "output")
+            continue;
+        if (mentions(event, "arc on"))
+            arcOn = true;
+        else if (mentions(event, "arc off"))
+            arcOn = false;
+    }
+    EXPECT_FALSE(arcOn) << "the arc is off at the end";
+
+    ASSERT_TRUE(ChildProcess::waitForPortClosed(30303, std::chrono::seconds(10)));
+    ChildProcess agent({"weld_agent", {"30303"}, {}, ""});
+    std::string why;
+    ASSERT_TRUE(agent.start(&why)) << why;
+    ASSERT_TRUE(deviceServiceReady(std::chrono::seconds(20))) << agent.output();
+    fixture->install()->communicationTypeIndex = 1;
+    const std::string deviceScript = fixture->runScript();
+    EXPECT_EQ(deviceScript.find("arc_port"), std::string::npos) << "no port variable in device mode\n" << deviceScript;
+    state = run(deviceScript);
+    EXPECT_EQ(state["state"], "finished") << state.dump() << "\n" << deviceScript;
+    std::string calls;
+    for (const auto& event : sim.admin().call("getTimeline", {0}))
+        if (event.value("kind", std::string()) == "device")
+            calls += event.value("text", std::string()) + "\n";
+    const auto lastOn = calls.rfind("setWeldingStatus(1)");
+    ASSERT_NE(lastOn, std::string::npos) << calls;
+    EXPECT_NE(calls.find("setWeldingStatus(2)", lastOn), std::string::npos) << "the arc is switched off\n" << calls;
+    agent.stop();
+}
+
 TEST_F(WeldStartRun, SeamIsWeldedThroughTheIo)
 {
     const std::string script = fixture->runScript();
