@@ -259,9 +259,17 @@ TEST_F(NodeLifecycleTest, WeldAgentIsAskedToEndBeforeItIsKilled)
         ASSERT_TRUE(folder.isValid());
         ASSERT_FALSE(writeStandIn(folder.path(), QString::fromLatin1(c.onTerm)).isEmpty());
         host.makeNode((folder.path() + "/weld.so").toStdString());
-        ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(folder.path() + "/running"); }, 10000)) << c.name;
-        const qint64 pid = host.node->deviceServiceProcessId();
-        ASSERT_NE(pid, 0) << c.name;
+        // The stand-in touches its file as soon as its trap is set, which can
+        // be before the node has handled the process's start-up notice: wait
+        // for both, the running process with its id and the trap in place.
+        qint64 pid = 0;
+        ASSERT_TRUE(waitFor(
+            [&] {
+                pid = host.node->deviceServiceProcessId();
+                return pid != 0 && QFileInfo::exists(folder.path() + "/running");
+            },
+            10000))
+            << c.name;
 
         QElapsedTimer stopping;
         stopping.start();
