@@ -209,6 +209,10 @@ TEST_F(ScriptDeviceMode, AnErrorAnswerEndsTheRunWithTheWelderOff)
     EXPECT_EQ(status["line"], 26);
     EXPECT_NE(status["error"].get<std::string>().find("setCurrent"), std::string::npos) << status.dump();
     EXPECT_NE(timelineText().find("end of run: setGasStatus(2) gas off"), std::string::npos);
+    int marked = 0;
+    for (const auto& e : sim.admin().call("getTimeline", {0}))
+        marked += e.value("end_of_run", false) && e["kind"] == "device";
+    EXPECT_EQ(marked, 2) << "setWeldingStatus(2) and setGasStatus(2) are the runtime's own";
     // The controller keeps serving: a good script runs next.
     EXPECT_EQ(runToEnd(withCurrent(150))["state"], "finished");
 }

@@ -132,6 +132,20 @@ TEST_F(ScriptRuntimeTest, ErrorsEndTheRunWithTheirLineAndTheWelderOff)
     }
 }
 
+// The runtime's own switch-off is marked, the program's arc-off is not: a
+// program that leaves the arc on can be told from one that switched it off.
+TEST_F(ScriptRuntimeTest, TheEndOfRunSwitchOffIsMarked)
+{
+    run(std::string(kIoPreamble)
+        + "setStandardDigitalOutput(arc_port, true)\nsleep(0.2)\nsetStandardDigitalOutput(arc_port, false)\n"
+          "setStandardDigitalOutput(arc_port, true)\n");
+    std::vector<bool> marks;
+    for (const auto& e : events("output"))
+        if (e["role"] == "arc" && e["value"] == false)
+            marks.push_back(e.value("end_of_run", false));
+    EXPECT_EQ(marks, (std::vector<bool>{false, true}));
+}
+
 TEST_F(ScriptRuntimeTest, AbortEndsTheRunAsAborted)
 {
     const json status = run("sleep(0.5)\nabort()\nsleep(1)\n");

@@ -465,6 +465,8 @@ void ScriptRun::runHook(const char* hook)
 
 void ScriptRun::switchWelderOff()
 {
+    // Every event of this safety switch-off carries "end_of_run", so that a
+    // program's own arc-off can be told apart from the runtime's.
     const ScriptWelder::Wiring& wiring = welder_->wiring();
     std::vector<std::pair<int, std::string>> outputs = {{wiring.arcOutput, "arc"}, {wiring.gasOutput, "gas"}};
     if (wiring.laserOutput)
@@ -474,7 +476,7 @@ void ScriptRun::switchWelderOff()
             robot_.setDigital(SimulatedRobot::Bank::StandardDigitalOutput, port, false);
             timeline_.record(now_, "output", 0,
                 "end of run: " + role + " off (digital output " + std::to_string(port) + ")",
-                {{"port", port}, {"value", false}, {"role", role}});
+                {{"port", port}, {"value", false}, {"role", role}, {"end_of_run", true}});
             welder_->outputSwitched(port, false, now_);
         }
     }
@@ -485,11 +487,11 @@ void ScriptRun::switchWelderOff()
                 const nlohmann::json result = proxy->call(method, {2});
                 timeline_.record(now_, "device", 0,
                     std::string("end of run: ") + method + "(2) " + what + " -> " + result.dump(),
-                    {{"method", method}, {"params", {2}}, {"result", result}});
+                    {{"method", method}, {"params", {2}}, {"result", result}, {"end_of_run", true}});
             } catch (const JsonRpcProxy::Failure& failure) {
                 timeline_.record(now_, "device", 0,
                     std::string("end of run: ") + method + "(2) failed: " + failure.what(),
-                    {{"method", method}, {"params", {2}}, {"failed", true}});
+                    {{"method", method}, {"params", {2}}, {"failed", true}, {"end_of_run", true}});
             }
         }
         welder_->deviceCalled(now_);
