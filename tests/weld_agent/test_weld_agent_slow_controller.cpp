@@ -81,7 +81,8 @@ TEST_F(SlowController, EveryCallIsAnsweredWithinTheRequestTimeOutAndTheLoopRecov
     EXPECT_TRUE(waitUntil([&] { return result("setCurrent", {180}) == 0; }, std::chrono::seconds(20)))
         << linesWith("failed");
     EXPECT_EQ(welder()["holding_registers"]["2"], 21447);
-    EXPECT_GT(result("getCurrent").get<double>(), 0.0);
+    // A reading, not the -1 of an unreachable controller: no arc, no current.
+    EXPECT_EQ(result("getCurrent"), 0.0);
 }
 
 // The robot script's arc off, while the loop keeps asking the slow

@@ -24,6 +24,17 @@ namespace {
 
 using Pose = std::vector<double>;
 
+// The commands go out on a 0-10 V analog output; a model's formula can ask
+// for more than the output gives, and the table says so.
+constexpr double kAnalogOutputMin = 0.0;
+constexpr double kAnalogOutputMax = 10.0;
+
+void printCommand(double volts)
+{
+    const bool outside = volts < kAnalogOutputMin || volts > kAnalogOutputMax;
+    std::printf("  %13.4f%c", volts, outside ? '*' : ' ');
+}
+
 void printConversions()
 {
     struct Model
@@ -42,7 +53,7 @@ void printConversions()
     for (double current : {0.0, 30.0, 67.0, 110.0, 180.0, 300.0, 550.0}) {
         std::printf("  %8.1f", current);
         for (auto& model : models)
-            std::printf("  %14.4f", model.welder->currentConversion(current));
+            printCommand(model.welder->currentConversion(current));
         std::printf("\n");
     }
 
@@ -54,9 +65,11 @@ void printConversions()
     for (double voltage : {0.0, 12.0, 12.3, 13.0, 20.0, 25.0, 50.0}) {
         std::printf("  %8.1f", voltage);
         for (auto& model : models)
-            std::printf("  %14.4f", model.welder->voltageConversion(voltage));
+            printCommand(model.welder->voltageConversion(voltage));
         std::printf("\n");
     }
+    std::printf("\n  * beyond the %.0f to %.0f V of the analog output: more than the output can command\n",
+        kAnalogOutputMin, kAnalogOutputMax);
 }
 
 void printIdentity()

@@ -199,6 +199,10 @@ TEST_F(SimWelderRegistry, MeasuredRegistersFollowTheSetPoints)
         int currentSetPoint, voltageSetPoint; // register values
         double amperes, volts; // what the readings scale to
     };
+    // No arc, no current: the set-point alone measures 0 A.
+    ASSERT_EQ(Success, writeRegister(2, 21447));
+    EXPECT_EQ(0, status("GETCURRENTADDR"));
+    ASSERT_EQ(Success, registry.setOutputSignal("STARTWELDING", 1));
     // 180 A is register 21447; 20 V in separate mode is 26214.
     for (const Case& c : {Case{21447, 26214, 180.0, 20.0}, Case{0, 0, 0.0, 0.0}, Case{65535, 65535, 550.0, 50.0}}) {
         ASSERT_EQ(Success, writeRegister(2, c.currentSetPoint));

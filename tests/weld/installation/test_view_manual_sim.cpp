@@ -230,7 +230,7 @@ TEST_F(ManualSimTest, DeviceModeGoesThroughWeldAgent)
     EXPECT_TRUE(separateMode());
 
     // The command current goes out as whole amperes, while the entry is stored as typed;
-    // the read-back then shows the welder's measured current.
+    // with the arc struck the read-back shows the welder's measured current.
     const auto currentSetPoint = [&] {
         const nlohmann::json state = sim.admin().modbus();
         for (const auto& device : state["devices"]) {
@@ -244,12 +244,14 @@ TEST_F(ManualSimTest, DeviceModeGoesThroughWeldAgent)
     EXPECT_EQ(currentSetPoint(), 12 * 65535 / 550);
     EXPECT_DOUBLE_EQ(analogOutput(0), 0.0) << "device mode writes no analog command";
     QLineEdit* actual = host.edit("le_actual_current");
+    EXPECT_TRUE(waitFor([&] { return actual->text().toDouble() == 0.0; }, 3000))
+        << "no arc, no current: " << actual->text().toStdString();
+    QTest::mousePress(host.button("pbn_arc_start"), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return signalValue("STARTWELDING") == 1; }, 3000));
     EXPECT_TRUE(waitFor([&] { return std::abs(actual->text().toDouble() - 12.0) < 0.05; }, 3000))
         << actual->text().toStdString();
 
     // A welding status held while the screen goes out of sight is switched off.
-    QTest::mousePress(host.button("pbn_arc_start"), Qt::LeftButton);
-    ASSERT_TRUE(waitFor([&] { return signalValue("STARTWELDING") == 1; }, 3000));
     host.container.hide();
     EXPECT_TRUE(waitFor([&] { return signalValue("STARTWELDING") == 0; }, 3000));
 }

@@ -49,6 +49,10 @@ uint16_t SimulatedWelder::inputRegister(int address) const
     case kMeasuredCurrent:
         if (forcedCurrent_)
             return *forcedCurrent_;
+        // Current flows only through a burning arc: the set-point alone
+        // measures nothing.
+        if (!discreteInput(kArcEstablishedInput))
+            return 0;
         return static_cast<uint16_t>(std::lround(holdingRegister(kCurrentSetPoint) * 0.55));
     case kMeasuredVoltage:
         if (forcedVoltage_)
