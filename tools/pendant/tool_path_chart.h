@@ -24,10 +24,22 @@ public:
     // Number of stretches drawn with the arc on and off.
     int arcStretches() const { return m_arcStretches; }
     int travelStretches() const { return m_travelStretches; }
+    // Millimetres one pixel of the plot area stands for, across and down:
+    // the same, so that a circle is drawn round.
+    double millimetresPerPixelAcross() const;
+    double millimetresPerPixelDown() const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void fitAxes();
+
     int m_arcStretches = 0;
     int m_travelStretches = 0;
+    // What the axes frame: the program's own path, in millimetres.
+    QRectF m_frame;
+    bool m_framed = false;
 };
 
 #endif

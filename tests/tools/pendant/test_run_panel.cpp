@@ -16,6 +16,9 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtCharts/QValueAxis>
+
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -139,3 +142,46 @@ TEST(RunPanel, TheWindowRunsTheProgramOnTheControllerAndShowsTheError)
 }
 
 } // namespace
+
+// The chart frames the program's own path at one scale on both axes, with
+// ticks at round numbers, whatever the shape of the room it has.
+TEST(RunPanel, ToolPathChartKeepsOneScaleAndFramesTheProgramsOwnPath)
+{
+    // The first move comes from 1.3 m away, where the robot stood before the
+    // program; then a circle of 20 mm radius with the arc on.
+    nlohmann::json circle = nlohmann::json::array();
+    for (int i = 0; i <= 72; ++i) {
+        const double angle = i * 2.0 * M_PI / 72.0;
+        circle.push_back({0.5 + 0.02 * std::cos(angle), 0.1 + 0.02 * std::sin(angle), 0.3});
+    }
+    const nlohmann::json events = nlohmann::json::array(
+        {{{"kind", "move"}, {"arc", false}, {"path", {{1.8, -0.6, 0.3}, {1.0, -0.2, 0.3}, {0.52, 0.1, 0.3}}}},
+            {{"kind", "move"}, {"arc", true}, {"path", circle}}});
+
+    for (const QSize size : {QSize(900, 500), QSize(500, 900), QSize(320, 240)}) {
+        ToolPathChart chart;
+        chart.resize(size);
+        chart.show();
+        chart.showMoves(events);
+        QTest::qWait(20);
+        const auto label = QStringLiteral("%1x%2").arg(size.width()).arg(size.height()).toStdString();
+        ASSERT_GT(chart.millimetresPerPixelAcross(), 0.0) << label;
+        EXPECT_NEAR(chart.millimetresPerPixelAcross() / chart.millimetresPerPixelDown(), 1.0, 0.01) << label;
+
+        const auto* x = static_cast<const QtCharts::QValueAxis*>(chart.chart()->axes(Qt::Horizontal).front());
+        const auto* y = static_cast<const QtCharts::QValueAxis*>(chart.chart()->axes(Qt::Vertical).front());
+        EXPECT_LT(x->max(), 1000.0) << label << ": framed the robot's place before the program";
+        EXPECT_LE(x->min(), 480.0) << label;
+        EXPECT_GE(x->max(), 520.0) << label;
+        EXPECT_LE(y->min(), 80.0) << label;
+        EXPECT_GE(y->max(), 120.0) << label;
+        for (const auto* axis : {x, y}) {
+            const double interval = axis->tickInterval();
+            const double mantissa = interval / std::pow(10.0, std::floor(std::log10(interval)));
+            EXPECT_TRUE(
+                std::abs(mantissa - 1.0) < 1e-9 || std::abs(mantissa - 2.0) < 1e-9 || std::abs(mantissa - 5.0) < 1e-9)
+                << label << ": tick interval " << interval;
+            EXPECT_EQ(axis->tickAnchor(), 0.0) << label;
+        }
+    }
+}
