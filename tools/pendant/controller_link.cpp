@@ -1,9 +1,12 @@
 #include "controller_link.h"
 
+#include <velk_sdk/math.h>
 #include <velk_sdk/motion_control.h>
+#include <velk_sdk/rpc_client.h>
 #include <velk_sdk/robot_proxy.h>
 #include <velk_sdk/velk_exception.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -11,6 +14,7 @@
 namespace {
 
 const char* const kCancelled = "the move was stopped: the pendant is closing";
+const char* const kStopped = "the move was stopped";
 
 std::string environment(const char* name, const std::string& fallback)
 {
@@ -106,16 +110,25 @@ void ControllerLink::cancel()
     m_cancelled = true;
 }
 
-ControllerLink::MoveResult ControllerLink::waitUntilSteady()
+const char* ControllerLink::stopReason(MotionTicket ticket) const
+{
+    if (m_cancelled)
+        return kCancelled;
+    if (m_stops != ticket)
+        return kStopped;
+    return nullptr;
+}
+
+ControllerLink::MoveResult ControllerLink::waitUntilSteady(MotionTicket ticket)
 {
     using clock = std::chrono::steady_clock;
     const auto deadline = clock::now() + std::chrono::milliseconds(m_settings.moveTimeoutMs);
     try {
         auto state = m_proxy->getRobotState();
         while (!state->isSteady()) {
-            if (m_cancelled) {
+            if (const char* reason = stopReason(ticket)) {
                 m_proxy->getMotionControl()->stopMove();
-                return {false, tesk::common_interface::NotConnected, kCancelled};
+                return {false, tesk::common_interface::NotConnected, reason, reason == kStopped};
             }
             if (clock::now() > deadline)
                 return {false, tesk::common_interface::RequestTimeout, "the robot did not come to rest in time"};
@@ -128,25 +141,66 @@ ControllerLink::MoveResult ControllerLink::waitUntilSteady()
     return {true, 0, std::string()};
 }
 
-ControllerLink::MoveResult ControllerLink::moveJoint(const std::vector<double>& jointPositions)
+ControllerLink::MoveResult ControllerLink::moveJoint(const std::vector<double>& jointPositions, MotionTicket ticket)
 {
-    return runMove([&](tesk::common_interface::MotionControl& motion) {
-        return motion.moveJoint(jointPositions, m_settings.jointSpeed, m_settings.jointAcceleration);
-    });
+    return runMove(
+        [&](tesk::common_interface::MotionControl& motion) {
+            return motion.moveJoint(jointPositions, m_settings.jointSpeed, m_settings.jointAcceleration);
+        },
+        ticket);
 }
 
-ControllerLink::MoveResult ControllerLink::moveLine(const std::vector<double>& pose)
+ControllerLink::MoveResult ControllerLink::moveLine(const std::vector<double>& pose, MotionTicket ticket)
 {
-    return runMove([&](tesk::common_interface::MotionControl& motion) {
-        return motion.moveLine(pose, m_settings.lineSpeed, m_settings.lineAcceleration);
-    });
+    return runMove(
+        [&](tesk::common_interface::MotionControl& motion) {
+            return motion.moveLine(pose, m_settings.lineSpeed, m_settings.lineAcceleration);
+        },
+        ticket);
+}
+
+ControllerLink::MoveResult ControllerLink::jogBase(int axis, double step, MotionTicket ticket)
+{
+    if (axis < 0 || axis > 5)
+        return {false, tesk::common_interface::InvalidParameter, "no such axis"};
+    const RobotSnapshot now = readSnapshot();
+    if (!now.isValid())
+        return {false, tesk::common_interface::NotConnected, now.error.toStdString()};
+    std::vector<double> target = now.pose;
+    if (axis < 3) {
+        target[size_t(axis)] += step;
+    } else {
+        // Turn the orientation about the base axis; the tool stays where it is.
+        std::vector<double> turn(6, 0.0);
+        turn[size_t(axis)] = step;
+        std::vector<double> orientation{0.0, 0.0, 0.0, now.pose[3], now.pose[4], now.pose[5]};
+        try {
+            const auto turned = m_proxy->getRpcClient()->getMath()->poseTrans(turn, orientation);
+            std::copy(turned.begin() + 3, turned.end(), target.begin() + 3);
+        } catch (const tesk::common_interface::VelkException& error) {
+            return {false, error.code(), describe(error.code())};
+        }
+    }
+    return moveLine(target, ticket);
+}
+
+ControllerLink::MoveResult ControllerLink::jogJoint(int joint, double step, MotionTicket ticket)
+{
+    const RobotSnapshot now = readSnapshot();
+    if (!now.isValid())
+        return {false, tesk::common_interface::NotConnected, now.error.toStdString()};
+    if (joint < 0 || size_t(joint) >= now.jointPositions.size())
+        return {false, tesk::common_interface::InvalidParameter, "no such joint"};
+    std::vector<double> target = now.jointPositions;
+    target[size_t(joint)] += step;
+    return moveJoint(target, ticket);
 }
 
 ControllerLink::MoveResult ControllerLink::runMove(
-    const std::function<int(tesk::common_interface::MotionControl&)>& command)
+    const std::function<int(tesk::common_interface::MotionControl&)>& command, MotionTicket ticket)
 {
-    if (m_cancelled)
-        return {false, tesk::common_interface::NotConnected, kCancelled};
+    if (const char* reason = stopReason(ticket))
+        return {false, tesk::common_interface::NotConnected, reason, reason == kStopped};
     const std::string problem = ensureSession();
     if (!problem.empty())
         return {false, tesk::common_interface::NotConnected, problem};
@@ -159,5 +213,5 @@ ControllerLink::MoveResult ControllerLink::runMove(
     }
     if (code != 0)
         return {false, code, describe(code)};
-    return waitUntilSteady();
+    return waitUntilSteady(ticket);
 }

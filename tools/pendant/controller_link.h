@@ -45,14 +45,31 @@ public:
         bool reached = false;
         int code = 0;
         std::string error;
+        // Stopped by the user (a released button, Stop), not failed.
+        bool stopped = false;
     };
+
+    // Which stop a move answers to: taken when the user asks for the move,
+    // so that a stop given before the move reaches the worker still holds.
+    using MotionTicket = unsigned long;
 
     explicit ControllerLink(Settings settings);
     ~ControllerLink();
 
     RobotSnapshot readSnapshot();
-    MoveResult moveJoint(const std::vector<double>& jointPositions);
-    MoveResult moveLine(const std::vector<double>& pose);
+    MoveResult moveJoint(const std::vector<double>& jointPositions, MotionTicket ticket);
+    MoveResult moveLine(const std::vector<double>& pose, MotionTicket ticket);
+    // One jog step from where the robot is now: along or about an axis of
+    // the base frame (0-2 x, y, z in metres; 3-5 about x, y, z in radians,
+    // keeping the tool's position), or of one joint (radians).
+    MoveResult jogBase(int axis, double step, MotionTicket ticket);
+    MoveResult jogJoint(int joint, double step, MotionTicket ticket);
+
+    // Safe from any thread. The ticket for the next move request.
+    MotionTicket motionTicket() const { return m_stops; }
+    // Safe from any thread. Stops the move in hand and every move asked for
+    // before now; moves asked for afterwards run.
+    void stopMotion() { ++m_stops; }
 
     // Safe from any thread. A move being waited for is stopped on the robot
     // and answered as not reached; later moves are refused. For shutting the
@@ -62,11 +79,14 @@ public:
 private:
     // Empty when the session is usable, else why not.
     std::string ensureSession();
-    MoveResult waitUntilSteady();
+    MoveResult waitUntilSteady(MotionTicket ticket);
     // Sends one motion command and waits until the robot stands still again.
-    MoveResult runMove(const std::function<int(tesk::common_interface::MotionControl&)>& command);
+    MoveResult runMove(const std::function<int(tesk::common_interface::MotionControl&)>& command, MotionTicket ticket);
+    // Empty when the move may go on, else why it stops.
+    const char* stopReason(MotionTicket ticket) const;
 
     Settings m_settings;
     std::unique_ptr<tesk::velk_sdk::RobotProxy> m_proxy;
     std::atomic<bool> m_cancelled{false};
+    std::atomic<MotionTicket> m_stops{0};
 };

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QObject;
 class QThread;
@@ -39,11 +40,19 @@ public:
     // The pendant has no robot pictures.
     QPixmap* getRobotThumb(const std::vector<double>& jointPositions, const std::vector<double>& pose) override;
 
+    // Stops any robot motion this pendant started, at once: the window's
+    // Stop and Escape.
+    void stopMotion();
+
 private:
     using Job = std::function<void(ControllerLink&)>;
     void runOnController(Job job);
     void deliver(std::function<void()> onGuiThread);
-    void requestMove(std::function<ControllerLink::MoveResult(ControllerLink&)> move, MoveCallback callback);
+    using Move = std::function<ControllerLink::MoveResult(ControllerLink&, ControllerLink::MotionTicket)>;
+    // Opens the hold-to-move dialog for `move`; `callback` is answered once.
+    void requestMove(const QString& target, Move move, MoveCallback callback);
+    // A jog step of the teach dialog: runs while nothing else moves.
+    void jog(Move step);
 
     std::shared_ptr<tesk::velk_scope::KeyboardManager> m_keyboards;
     std::shared_ptr<tesk::velk_scope::SystemApi> m_system;
@@ -54,4 +63,6 @@ private:
     // Lives on m_thread; owns the link there.
     QObject* m_worker = nullptr;
     std::shared_ptr<ControllerLink> m_link;
+    // Open move dialogs: they go with the pendant.
+    std::vector<QPointer<QWidget>> m_moveDialogs;
 };

@@ -33,6 +33,16 @@ QString nodeText(const std::shared_ptr<TreeNode>& tree)
     }
 }
 
+// An undo step's name as a person reads it: the plug-in names its steps
+// like identifiers ("set_arc_on_front_gas_supply_time_param").
+QString readableActionName(const std::string& name)
+{
+    QString text = QString::fromStdString(name).replace(QLatin1Char('_'), QLatin1Char(' ')).simplified();
+    if (!text.isEmpty())
+        text[0] = text[0].toUpper();
+    return text;
+}
+
 // Runs a host call; answers its failure's message, or an empty text.
 QString attempt(const std::function<void()>& call)
 {
@@ -74,12 +84,6 @@ PendantWindow::PendantWindow(PendantSession& session, QWidget* parent)
 
     m_runPanel = new RunPanel(&session, ui->tab_screens);
     ui->tab_screens->addTab(m_runPanel, tr("Run"));
-    ui->tlb_main->addSeparator();
-    ui->tlb_main->addAction(tr("Run"), this, [this] {
-        ui->tab_screens->setCurrentWidget(m_runPanel);
-        m_runPanel->runProgram();
-    });
-    ui->tlb_main->addAction(tr("Stop"), m_runPanel, &RunPanel::stopProgram);
 
     refreshInsertableTypes();
     refreshTree();
@@ -162,6 +166,7 @@ bool PendantWindow::saveInstallation(const QString& path)
 bool PendantWindow::newProgram()
 {
     m_screens->leave();
+    m_runPanel->clear();
     const QString problem = attempt([&] { m_session.host().newProgram(); });
     if (!problem.isEmpty())
         report(problem);
@@ -171,6 +176,7 @@ bool PendantWindow::newProgram()
 bool PendantWindow::openProgram(const QString& path)
 {
     m_screens->leave();
+    m_runPanel->clear();
     const QString problem = attempt([&] { m_session.host().loadProgram(path.toStdString()); });
     report(problem.isEmpty() ? tr("Program loaded from %1").arg(path) : problem);
     return problem.isEmpty();
@@ -189,8 +195,13 @@ bool PendantWindow::insertNode(const std::string& typeName)
     const auto program = host.programModel();
     const auto selected = selectedNode();
     std::shared_ptr<TreeNode> inserted;
+    // The undo step names the node as the user knows it.
+    QString title = QString::fromStdString(typeName);
+    const int typeIndex = ui->cmb_node_type->findData(title);
+    if (typeIndex >= 0)
+        title = ui->cmb_node_type->itemText(typeIndex);
     const QString problem = attempt([&] {
-        host.undoStack()->recordChanges("insert " + typeName, [&] {
+        host.undoStack()->recordChanges(tr("insert %1").arg(title).toStdString(), [&] {
             auto node = program->getProgramNodeFactory()->createUserProgramNode(typeName);
             if (selected && selected->getParent())
                 inserted = selected->getParent()->insertChildAfter(selected, node);
@@ -199,10 +210,8 @@ bool PendantWindow::insertNode(const std::string& typeName)
         });
     });
     if (!problem.isEmpty()) {
-        QString title = QString::fromStdString(typeName);
-        const int index = ui->cmb_node_type->findData(title);
-        if (index >= 0)
-            title = tr("%1 (%2)").arg(ui->cmb_node_type->itemText(index), title);
+        if (typeIndex >= 0)
+            title = tr("%1 (%2)").arg(title, QString::fromStdString(typeName));
         report(tr("Cannot insert %1: %2").arg(title, problem));
         return false;
     }
@@ -218,8 +227,8 @@ bool PendantWindow::removeSelectedNode()
         return false;
     m_screens->leave();
     const QString problem = attempt([&] {
-        m_session.host().undoStack()->recordChanges(
-            "remove node", [&] { selected->getParent()->removeChild(selected); });
+        m_session.host().undoStack()->recordChanges(tr("remove %1").arg(nodeText(selected)).toStdString(),
+            [&] { selected->getParent()->removeChild(selected); });
     });
     if (!problem.isEmpty())
         report(tr("Cannot remove the node: %1").arg(problem));
@@ -356,10 +365,12 @@ void PendantWindow::refreshUndoActions()
     const auto undo = m_session.host().undoStack();
     ui->act_undo->setEnabled(undo->canUndo());
     ui->act_redo->setEnabled(undo->canRedo());
-    ui->act_undo->setText(
-        undo->canUndo() ? tr("Undo %1").arg(QString::fromStdString(undo->undoActionName())) : tr("Undo"));
-    ui->act_redo->setText(
-        undo->canRedo() ? tr("Redo %1").arg(QString::fromStdString(undo->redoActionName())) : tr("Redo"));
+    // Short labels keep the tool bar from overflowing; the tooltip says what
+    // would be undone.
+    ui->act_undo->setToolTip(
+        undo->canUndo() ? tr("Undo: %1").arg(readableActionName(undo->undoActionName())) : tr("Nothing to undo"));
+    ui->act_redo->setToolTip(
+        undo->canRedo() ? tr("Redo: %1").arg(readableActionName(undo->redoActionName())) : tr("Nothing to redo"));
 }
 
 QString PendantWindow::scriptText()
@@ -378,7 +389,11 @@ void PendantWindow::on_trw_program_itemSelectionChanged()
 {
     if (m_refreshing)
         return;
+    // The screen of the newly selected node opens below: no refresh of the
+    // old one on the way.
+    m_selecting = true;
     ui->tab_screens->setCurrentWidget(ui->wd_node_tab);
+    m_selecting = false;
     m_screens->show(selectedNode());
     refreshInsertableTypes();
 }
@@ -440,6 +455,19 @@ void PendantWindow::on_act_redo_triggered()
     redo();
 }
 
+void PendantWindow::on_act_run_triggered()
+{
+    ui->tab_screens->setCurrentWidget(m_runPanel);
+    m_runPanel->runProgram();
+}
+
+void PendantWindow::on_act_stop_triggered()
+{
+    // Whatever moves the robot: a hand-held move or jog, and the program.
+    m_session.interaction().stopMotion();
+    m_runPanel->stopProgram();
+}
+
 void PendantWindow::on_act_inch_toggled(bool inch)
 {
     m_session.host().systemApi()->setUnitType(
@@ -461,6 +489,11 @@ void PendantWindow::on_tab_screens_currentChanged(int index)
             attempt([&] { node->closeView(); });
     }
     m_installationShown = page == ui->wd_installation_tab;
+    // Back on the node's screen after changing something elsewhere (a
+    // process row on the installation, say): it shows what holds now, as a
+    // host refreshes a screen when the user returns to the program.
+    if (page == ui->wd_node_tab && !m_selecting)
+        m_screens->reopen();
     if (page == ui->wd_script_tab)
         scriptText();
 }

@@ -60,6 +60,8 @@ private slots:
     void on_act_save_installation_triggered();
     void on_act_undo_triggered();
     void on_act_redo_triggered();
+    void on_act_run_triggered();
+    void on_act_stop_triggered();
     void on_act_inch_toggled(bool inch);
     void on_tab_screens_currentChanged(int index);
     void on_trw_program_itemSelectionChanged();
@@ -79,6 +81,7 @@ private:
     RunPanel* m_runPanel = nullptr;
     std::map<QTreeWidgetItem*, std::shared_ptr<tesk::velk_scope::TreeNode>> m_items;
     QString m_lastMessage;
+    bool m_selecting = false;
     bool m_refreshing = false;
     bool m_installationShown = true;
 };

@@ -6,6 +6,7 @@
 #include "tool_path_chart.h"
 #include "ui_run_panel.h"
 
+#include <QScrollBar>
 #include <QTimer>
 
 RunPanel::RunPanel(PendantSession* session, QWidget* parent)
@@ -71,18 +72,48 @@ void RunPanel::follow()
     }
 }
 
+void RunPanel::clear()
+{
+    if (m_follow->isActive())
+        return;
+    ui->lbl_run_state->setText(tr("Not run yet"));
+    ui->txe_timeline->clear();
+    m_chart->showMoves(nlohmann::json::array());
+}
+
 void RunPanel::showRun(const nlohmann::json& run, const nlohmann::json& events)
 {
     if (ProgramRunner::ended(run))
-        ui->lbl_run_state->setText(QString::fromStdString(ProgramRunner::outcome(run)));
+        ui->lbl_run_state->setText(outcomeSentence(run));
     else
         ui->lbl_run_state->setText(
-            tr("The program is %1").arg(QString::fromStdString(run.value("state", std::string("?")))));
+            tr("The program is %1.").arg(QString::fromStdString(run.value("state", std::string("?")))));
+    // Follow the newest line unless the user has scrolled back to read.
+    QScrollBar* scroll = ui->txe_timeline->verticalScrollBar();
+    const bool atEnd = scroll->value() >= scroll->maximum();
+    const int kept = scroll->value();
     QString text;
     for (const auto& event : events)
         text += QString::fromStdString(ProgramRunner::describe(event)) + QLatin1Char('\n');
     ui->txe_timeline->setPlainText(text);
+    scroll->setValue(atEnd ? scroll->maximum() : kept);
     m_chart->showMoves(events);
+}
+
+QString RunPanel::outcomeSentence(const nlohmann::json& run)
+{
+    // "The program finished after 31.7 s." for a person; the terminal's
+    // line keeps the milliseconds.
+    const QString time = QString::number(run.value("time", 0.0), 'f', 1);
+    const std::string state = run.value("state", std::string("?"));
+    if (state == "finished")
+        return tr("The program finished after %1 s.").arg(time);
+    QString text = tr("The program ended (%1)").arg(QString::fromStdString(state));
+    if (run.contains("error") && state != "stopped")
+        text += QStringLiteral(": ") + QString::fromStdString(run["error"].get<std::string>());
+    if (run.value("line", 0) > 0)
+        text += tr(" on line %1").arg(run["line"].get<int>());
+    return text + tr(" after %1 s.").arg(time);
 }
 
 QString RunPanel::stateText() const

@@ -25,8 +25,12 @@ public:
 
     // Shows a run: its state and its timeline events.
     void showRun(const nlohmann::json& run, const nlohmann::json& events);
+    // Forgets the last run: another program is loaded.
+    void clear();
     ToolPathChart& chart() { return *m_chart; }
     QString stateText() const;
+    // How a run ended, as a sentence.
+    static QString outcomeSentence(const nlohmann::json& run);
     QString timelineText() const;
 
 public slots:

@@ -23,8 +23,15 @@ public:
     // The position shown last; what Accept hands on.
     const RobotSnapshot& shownSnapshot() const { return m_shown; }
 
+signals:
+    // One jog step asked for: along or about base axis `axis` (0-5: x, y, z,
+    // rx, ry, rz) or of joint `axis` (0-5), `step` in metres or radians.
+    void jogRequested(bool joints, int axis, double step);
+
 private:
     void fillRow(int row, const std::vector<double>& values, bool lengthsFirst);
+    void fillJogControls();
+    void requestJog(int axis, int direction);
 
     std::unique_ptr<Ui_TeachPositionDialog> ui;
     RobotSnapshot m_shown;

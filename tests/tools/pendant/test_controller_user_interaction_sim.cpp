@@ -7,10 +7,12 @@
 #include <velk_scope/host_system_api.h>
 #include <velk_sdk/robot_proxy.h>
 
+#include <QComboBox>
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 #include <QThread>
 
 #include <cmath>
@@ -42,6 +44,23 @@ QDialog* teachDialog()
 QPushButton* button(QDialog* dialog, const char* name)
 {
     return dialog->findChild<QPushButton*>(QString::fromLatin1(name));
+}
+
+QDialog* moveDialog()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->inherits("MoveDialog") && widget->isVisible())
+            return qobject_cast<QDialog*>(widget);
+    return nullptr;
+}
+
+// The user's thumb on the move dialog's button.
+QPushButton* holdToMove()
+{
+    QDialog* dialog = nullptr;
+    if (!waitFor([&] { return (dialog = moveDialog()) != nullptr; }))
+        return nullptr;
+    return button(dialog, "pbn_hold_to_move");
 }
 
 struct Taught
@@ -245,7 +264,14 @@ TEST_F(UserInteractionSim, MoveRequestsDriveTheRobotAndAnswerOnTheGuiThread)
         Moved moved;
         c.request(recorder(moved));
         EXPECT_EQ(moved.calls, 0) << "the request does not block the GUI thread";
+        QPushButton* hold = holdToMove();
+        ASSERT_NE(hold, nullptr) << "no move dialog";
+        waitFor([] { return false; }, 200);
+        EXPECT_TRUE(sim.admin().state()["robot"]["steady"].get<bool>()) << "moved before the button was held";
+        QTest::mousePress(hold, Qt::LeftButton);
         ASSERT_TRUE(waitFor([&] { return moved.calls > 0; }, 20000));
+        if (moveDialog())
+            QTest::mouseRelease(hold, Qt::LeftButton);
         EXPECT_EQ(moved.calls, 1);
         EXPECT_TRUE(moved.onGuiThread);
         EXPECT_EQ(moved.reached, c.reached);
@@ -263,9 +289,13 @@ TEST_F(UserInteractionSim, ClosingThePendantStopsAMoveInHand)
     Moved moved;
     interaction->requestUserToMoveJoint(far, recorder(moved));
     auto base = [&] { return toVector(sim.admin().state()["robot"]["joints"]).at(0); };
+    QPushButton* hold = holdToMove();
+    ASSERT_NE(hold, nullptr);
+    QTest::mousePress(hold, Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return base() > 0.01; }, 10000)) << "the move did not start";
 
     interaction.reset();
+    EXPECT_EQ(moveDialog(), nullptr) << "the move dialog outlived the pendant";
     const double stoppedAt = base();
     EXPECT_LT(stoppedAt, 2.5) << "the destructor waited for the robot to arrive";
     waitFor([] { return false; }, 300);
@@ -280,10 +310,118 @@ TEST_F(UserInteractionSim, MoveWithoutControllerFailsOnTheGuiThread)
     sim.kill();
     Moved moved;
     interaction->requestUserToMoveJoint({0, 0, 0, 0, 0, 0}, recorder(moved));
+    QPushButton* hold = holdToMove();
+    ASSERT_NE(hold, nullptr);
+    QTest::mousePress(hold, Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return moved.calls > 0; }, 10000));
     EXPECT_TRUE(moved.onGuiThread);
     EXPECT_FALSE(moved.reached);
     EXPECT_NE(moved.code, 0);
+}
+
+// A pendant moves the robot only while the user holds the button: letting
+// go stops it where it is, holding again goes on, and Stop (the window's
+// Stop and Escape) or closing the dialog stops it at once.
+TEST_F(UserInteractionSim, TheRobotMovesOnlyWhileTheButtonIsHeld)
+{
+    const std::vector<double> start{0.0, -1.5708, 1.5708, -1.5708, -1.5708, 0.0};
+    const std::vector<double> far{3.0, -1.5708, 1.5708, -1.5708, -1.5708, 0.0};
+    auto base = [&] { return toVector(sim.admin().state()["robot"]["joints"]).at(0); };
+    auto standsStill = [&] {
+        const double at = base();
+        waitFor([] { return false; }, 300);
+        return std::abs(base() - at) < 1e-3 && sim.admin().state()["robot"]["steady"].get<bool>();
+    };
+
+    struct Case
+    {
+        const char* name;
+        std::function<void(QPushButton*)> stop;
+        bool dialogStays;
+    };
+    const Case cases[] = {
+        {"released", [](QPushButton* hold) { QTest::mouseRelease(hold, Qt::LeftButton); }, true},
+        {"Stop", [&](QPushButton*) { interaction->stopMotion(); }, true},
+        {"dialog closed", [](QPushButton*) { moveDialog()->reject(); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim.admin().setJointPositions(start);
+        Moved moved;
+        interaction->requestUserToMoveJoint(far, recorder(moved));
+        QPushButton* hold = holdToMove();
+        ASSERT_NE(hold, nullptr);
+        QTest::mousePress(hold, Qt::LeftButton);
+        ASSERT_TRUE(waitFor([&] { return base() > 0.01; }, 10000)) << "the move did not start";
+
+        c.stop(hold);
+        EXPECT_TRUE(waitFor([&] { return sim.admin().state()["robot"]["steady"].get<bool>(); }, 2000));
+        const double stoppedAt = base();
+        EXPECT_LT(stoppedAt, 2.5) << "the robot went on to the point";
+        EXPECT_TRUE(standsStill());
+
+        if (c.dialogStays) {
+            EXPECT_EQ(moved.calls, 0) << "a stop is no answer: the user may hold on again";
+            if (hold->isDown())
+                QTest::mouseRelease(hold, Qt::LeftButton);
+            QTest::mousePress(hold, Qt::LeftButton);
+            EXPECT_TRUE(waitFor([&] { return base() > stoppedAt + 0.01; }, 10000)) << "holding again goes on";
+            QTest::mouseRelease(hold, Qt::LeftButton);
+            EXPECT_TRUE(waitFor([&] { return sim.admin().state()["robot"]["steady"].get<bool>(); }, 2000));
+            EXPECT_TRUE(standsStill());
+            moveDialog()->reject();
+        }
+        ASSERT_TRUE(waitFor([&] { return moved.calls > 0; }));
+        EXPECT_EQ(moved.calls, 1);
+        EXPECT_FALSE(moved.reached);
+        EXPECT_EQ(moveDialog(), nullptr);
+    }
+}
+
+// The teach dialog jogs the robot a step at a time, along the base frame's
+// axes or joint by joint, so that a point can be taught without other tools.
+TEST_F(UserInteractionSim, TeachDialogJogsTheRobot)
+{
+    sim.admin().setJointPositions({0.0, -1.2, 1.4, -1.5, -1.5, 0.0});
+    Taught taught;
+    teach(taught);
+    QDialog* dialog = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (dialog = teachDialog()) != nullptr; }));
+    auto* frame = dialog->findChild<QComboBox*>(QStringLiteral("cmb_jog_frame"));
+    auto* step = dialog->findChild<QComboBox*>(QStringLiteral("cmb_jog_step"));
+    ASSERT_NE(frame, nullptr);
+    ASSERT_NE(step, nullptr);
+    step->setCurrentIndex(2); // 10 mm or 10 degrees
+
+    struct Case
+    {
+        const char* name;
+        int frame;
+        const char* button;
+        const char* value; // what the step changes
+        int index;
+        double change;
+    };
+    for (const Case& c : {Case{"X+ 10 mm", 0, "pbn_jog_plus_0", "tcp_pose", 0, 0.010},
+             Case{"Z- 10 mm", 0, "pbn_jog_minus_2", "tcp_pose", 2, -0.010},
+             Case{"J1+ 10 degrees", 1, "pbn_jog_plus_0", "joints", 0, 10.0 * M_PI / 180.0},
+             Case{"J6- 10 degrees", 1, "pbn_jog_minus_5", "joints", 5, -10.0 * M_PI / 180.0}}) {
+        SCOPED_TRACE(c.name);
+        frame->setCurrentIndex(c.frame);
+        step->setCurrentIndex(2);
+        const std::vector<double> before = toVector(sim.admin().state()["robot"][c.value]);
+        button(dialog, c.button)->click();
+        ASSERT_TRUE(waitFor(
+            [&] {
+                const auto robot = sim.admin().state()["robot"];
+                return robot["steady"].get<bool>()
+                    && std::abs(toVector(robot[c.value])[size_t(c.index)] - before[size_t(c.index)]) > 1e-4;
+            },
+            10000));
+        EXPECT_NEAR(
+            toVector(sim.admin().state()["robot"][c.value])[size_t(c.index)] - before[size_t(c.index)], c.change, 1e-4);
+    }
+    button(dialog, "pbn_cancel")->click();
 }
 
 TEST_F(UserInteractionSim, NoRobotPictures)

@@ -8,12 +8,14 @@
 #include "window_test_support.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QTabWidget>
+#include <QToolBar>
 #include <QTemporaryDir>
 
 #include <velk_scope/program_node_contribution.h>
@@ -62,6 +64,22 @@ protected:
         return label && label->isVisibleTo(window.get()) ? label->text() : QString();
     }
 
+    // A screen taller than the room scrolls; the window never grows past a
+    // 1280x800 screen, and Run and Stop stay on the tool bar, not in its
+    // overflow.
+    void expectTheWindowFitsTheScreen(const std::string& when)
+    {
+        QCoreApplication::processEvents();
+        EXPECT_LE(window->height(), 800) << when;
+        EXPECT_LE(window->width(), 1280) << when;
+        auto* toolBar = child<QToolBar>("tlb_main");
+        for (const char* name : {"act_run", "act_stop"}) {
+            QWidget* button = toolBar->widgetForAction(child<QAction>(name));
+            ASSERT_NE(button, nullptr) << when << ": " << name;
+            EXPECT_TRUE(button->isVisible()) << when << ": " << name;
+        }
+    }
+
     PendantSession session;
     std::unique_ptr<PendantWindow> window;
 };
@@ -88,9 +106,13 @@ TEST_F(PendantWeldProgram, InsertedWeldRootBuildsItsTreeAndEveryNodeShowsItsScre
         window->selectNode(node);
         const auto title = node->getProgramNode()->getProgramNodeContribution()->getTitle();
         EXPECT_TRUE(nodeMessage().isEmpty()) << title << ": " << nodeMessage().toStdString();
+        expectTheWindowFitsTheScreen(title);
         ++shown;
     });
     EXPECT_EQ(shown, 10);
+    window->selectNode(programRoot()->getChildren().at(0)->getChildren().at(1));
+    ASSERT_TRUE(window->removeSelectedNode());
+    expectTheWindowFitsTheScreen("after Remove");
 
     auto* tabs = child<QTabWidget>("tab_screens");
     window->selectNode(root);
@@ -158,5 +180,6 @@ TEST_F(PendantWeldProgram, SeamExampleOpensReadyToRunWithEveryScreenShown)
             return;
         window->selectNode(node);
         EXPECT_TRUE(nodeMessage().isEmpty()) << nodeMessage().toStdString();
+        expectTheWindowFitsTheScreen(node->getProgramNode()->getProgramNodeContribution()->getTitle());
     });
 }

@@ -133,8 +133,11 @@ TEST_F(PendantWindowTest, ScreenEditsInsertsAndRemovesUndoAndRedo)
     increment();
     EXPECT_EQ(count(), QStringLiteral("count 2"));
     auto* undo = window->findChild<QAction*>(QStringLiteral("act_undo"));
-    EXPECT_TRUE(waitFor([&] { return undo->text() == QStringLiteral("Undo increment"); }))
-        << undo->text().toStdString();
+    // The label stays short so that the tool bar never overflows; the tooltip
+    // says what would be undone, in words.
+    EXPECT_TRUE(waitFor([&] { return undo->toolTip() == QStringLiteral("Undo: Increment"); }))
+        << undo->toolTip().toStdString();
+    EXPECT_EQ(undo->text(), QStringLiteral("Undo"));
     EXPECT_TRUE(waitFor([&] { return tree() == QStringList{"Fake move 2"}; }));
 
     window->undo();
@@ -145,6 +148,8 @@ TEST_F(PendantWindowTest, ScreenEditsInsertsAndRemovesUndoAndRedo)
     ASSERT_TRUE(window->removeSelectedNode());
     EXPECT_EQ(tree(), QStringList());
     EXPECT_FALSE(nodeMessage().isEmpty());
+    EXPECT_TRUE(waitFor([&] { return undo->toolTip() == QStringLiteral("Undo: Remove Fake move 2"); }))
+        << undo->toolTip().toStdString();
     window->undo();
     EXPECT_EQ(tree(), QStringList{"Fake move 2"});
 

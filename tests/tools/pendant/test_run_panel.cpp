@@ -13,6 +13,8 @@
 
 #include <QDir>
 #include <QImage>
+#include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -76,10 +78,15 @@ TEST(RunPanel, ShowsTheToolPathWithTheArcStretchesAndTheTimeline)
 
     EXPECT_EQ(panel.chart().arcStretches(), 1);
     EXPECT_EQ(panel.chart().travelStretches(), 2);
-    EXPECT_TRUE(panel.stateText().startsWith(QStringLiteral("the program finished after")))
-        << panel.stateText().toStdString();
+    EXPECT_EQ(panel.stateText(),
+        QStringLiteral("The program finished after %1 s.").arg(run["time"].get<double>(), 0, 'f', 1));
     EXPECT_TRUE(panel.timelineText().contains(QStringLiteral("output: arc on (digital output 0 on)")))
         << panel.timelineText().toStdString();
+
+    auto* timeline = panel.findChild<QPlainTextEdit*>(QStringLiteral("txe_timeline"));
+    ASSERT_NE(timeline, nullptr);
+    EXPECT_EQ(timeline->verticalScrollBar()->value(), timeline->verticalScrollBar()->maximum())
+        << "the timeline follows its newest line";
 
     const QImage image = panel.grab().toImage();
     EXPECT_GE(image.width(), 900);
@@ -89,6 +96,12 @@ TEST(RunPanel, ShowsTheToolPathWithTheArcStretchesAndTheTimeline)
     const QString folder = QString::fromLocal8Bit(qgetenv("WELD_TEST_ARTIFACTS"));
     ASSERT_TRUE(QDir().mkpath(folder));
     EXPECT_TRUE(image.save(QDir(folder).filePath(QStringLiteral("pendant_run_tab.png")), "PNG"));
+
+    // Another program loaded: the last run's timeline and path go.
+    panel.clear();
+    EXPECT_EQ(panel.stateText(), QStringLiteral("Not run yet"));
+    EXPECT_TRUE(panel.timelineText().isEmpty());
+    EXPECT_EQ(panel.chart().arcStretches() + panel.chart().travelStretches(), 0);
 }
 
 // `pendant run --path-picture`: the chart is never shown, yet the picture
@@ -133,11 +146,11 @@ TEST(RunPanel, TheWindowRunsTheProgramOnTheControllerAndShowsTheError)
     EXPECT_EQ(tabs->tabText(tabs->indexOf(&window.runPanel())), QStringLiteral("Run"));
 
     window.runPanel().runProgram();
-    for (int i = 0; i < 100 && !window.runPanel().stateText().startsWith(QStringLiteral("the program ended")); ++i)
+    for (int i = 0; i < 100 && !window.runPanel().stateText().startsWith(QStringLiteral("The program ended")); ++i)
         QTest::qWait(50);
     // The fake plug-in's lines name nothing the controller knows.
     EXPECT_EQ(window.runPanel().stateText(),
-        QStringLiteral("the program ended: error: undeclared name 'fake_installation' (line 1) after 0.000 s"));
+        QStringLiteral("The program ended (error): undeclared name 'fake_installation' on line 1 after 0.0 s."));
     sim.stop();
 }
 
