@@ -113,6 +113,10 @@ public:
     static std::vector<std::string> arcStartLines(Form form, const ArcStartValues& values);
     // The current and voltage set-points alone.
     static std::vector<std::string> setPointLines(Form form, const std::string& current, const std::string& voltage);
+    // The script flag that gives a strike its time before the detection
+    // thread counts a missing arc: the thread sets it when it starts, the
+    // pause hook when it has switched a burning arc off.
+    static const char* strikePendingName();
     // The arc-success tests of the detection thread and of the wait after it.
     static std::string arcMissingFirstTest(Form form);
     static std::string arcPresentTest(Form form);

@@ -101,6 +101,11 @@ std::vector<std::string> WelderFormScript::arcStartLines(Form form, const ArcSta
     return lines;
 }
 
+const char* WelderFormScript::strikePendingName()
+{
+    return "arc_strike_pending";
+}
+
 std::string WelderFormScript::arcMissingFirstTest(Form form)
 {
     return form == Form::Io ? " not getStandardDigitalInput(arc_detection_port)"

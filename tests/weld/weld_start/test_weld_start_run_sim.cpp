@@ -213,6 +213,31 @@ TEST_F(WeldStartRun, SeamIsWeldedThroughTheIo)
     EXPECT_TRUE(weldedMove) << "the segment is welded with the arc on";
 }
 
+// The welder takes its strike delay before the arc shows; the detection
+// thread gives it that time: one strike per seam, and no abort when no
+// re-strike is allowed.
+TEST_F(WeldStartRun, ArcThatStrikesInItsTimeIsStruckOnce)
+{
+    for (short retries : {short(0), short(2)}) {
+        fixture->install()->repeatTimesParam = retries;
+        const std::string script = fixture->runScript();
+        const auto state = run(script);
+        EXPECT_EQ(state["state"], "finished") << retries << " re-strikes allowed\n" << state.dump();
+        int strikes = 0;
+        int arcOffs = 0;
+        for (const auto& event : sim.admin().call("getTimeline", {0})) {
+            if (event.value("kind", std::string()) != "output")
+                continue;
+            if (mentions(event, "arc on"))
+                ++strikes;
+            else if (mentions(event, "arc off"))
+                ++arcOffs;
+        }
+        EXPECT_EQ(strikes, 1) << retries;
+        EXPECT_EQ(arcOffs, 1) << "only the seam's own arc end\n" << retries;
+    }
+}
+
 TEST_F(WeldStartRun, ArcThatNeverStrikesIsRetriedThenTheProgramAborts)
 {
     sim.admin().call("setScriptWelder", {{{"arc_fails", true}}});

@@ -196,8 +196,12 @@ TEST(WeldStartScript, DetectionThreadInBothForms)
             = io ? "setStandardDigitalOutput(arc_port,false)" : "weld_rpc_service.setWeldingStatus(2)";
         const std::string on = io ? "setStandardDigitalOutput(arc_port,true)" : "weld_rpc_service.setWeldingStatus(1)";
         const std::vector<std::string> expected{"detection_arcing_thread=thread(function()",
-            "local arcing_successful_0 = false", "initial_time = 0", "  while true do",
-            "    sched.sync_program_point()",
+            "local arcing_successful_0 = false", "initial_time = 0", "arc_strike_pending = true", "  while true do",
+            "    sched.sync_program_point()", "    if arc_strike_pending then", "      arc_strike_pending = false",
+            "      initial_time = 0",
+            io ? "      while not getStandardDigitalInput(arc_detection_port) and initial_time < on_arc_prepare_time do"
+               : "      while weld_rpc_service.getArcSuccessful() == 0 and initial_time < on_arc_prepare_time do",
+            "        initial_time = initial_time + sched.sync_time ", "        sync()", "      end", "    end",
             io ? "    if  not getStandardDigitalInput(arc_detection_port) then"
                : "    if weld_rpc_service.getArcSuccessful() == 0 then",
             "      local count = 0", "      while count < on_arc_repeat_times do", "        count = count + 1",

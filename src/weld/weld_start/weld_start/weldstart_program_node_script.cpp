@@ -194,9 +194,22 @@ void WeldStartProgramNodeContribution::runThreadDetectionArcing(Writer writer, c
     writer->appendLine(QString("%1=thread(function()").arg(QString::fromStdString(name)).toStdString());
     writer->appendLine(QString("local arcing_successful_%1 = false").arg(n).toStdString());
     writer->appendLine("initial_time = 0");
+    writer->appendLine(std::string(WelderFormScript::strikePendingName()) + " = true");
     writer->increaseIndent();
     writer->whileTrue();
     writer->appendLine("sched.sync_program_point()");
+    // A welder needs its strike delay before the arc shows: a strike (this
+    // thread's start, or the strike again after a pause) has the preparation
+    // time before a missing arc counts, or every seam would be struck twice
+    // and, with no re-strike allowed, aborted.
+    writer->ifCondition(std::string(WelderFormScript::strikePendingName()));
+    writer->appendLine(std::string(WelderFormScript::strikePendingName()) + " = false");
+    writer->appendLine("initial_time = 0");
+    writer->whileCondition(WelderFormScript::arcMissingGuardTest(form) + " and initial_time < on_arc_prepare_time");
+    writer->appendLine("initial_time = initial_time + sched.sync_time ");
+    writer->sync();
+    writer->end();
+    writer->end();
     writer->ifCondition(WelderFormScript::arcMissingFirstTest(form));
     writer->appendLine("local count = 0");
     writer->whileCondition("count < on_arc_repeat_times");
