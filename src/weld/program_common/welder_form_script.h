@@ -1,5 +1,7 @@
 #pragma once
 
+#include "installation/craft_param.h"
+
 #include <string>
 #include <vector>
 
@@ -130,6 +132,8 @@ public:
         double scanningFrequency = 0;
         double slowRise = 0; // s
         double slowFall = 0; // s
+        // A laser row's values; its ramp times are stored in ms.
+        static LaserValues ofRow(const weld_common_datatype::weld_node_management::CraftParam& row);
     };
     static std::vector<std::string> laserValueLines(const LaserValues& values);
     // Laser on, then the power and frequency outputs.

@@ -128,6 +128,13 @@ std::string WelderFormScript::arcAwaitedTest(Form form)
                             : deviceCall("getArcSuccessful() == 0");
 }
 
+WelderFormScript::LaserValues WelderFormScript::LaserValues::ofRow(
+    const weld_common_datatype::weld_node_management::CraftParam& row)
+{
+    return {
+        row.craft_power, row.craft_las_frequency, row.craft_ramp_time / 1000.0, row.craft_slow_descent_time / 1000.0};
+}
+
 std::vector<std::string> WelderFormScript::laserValueLines(const LaserValues& values)
 {
     // Plain assignments: the installation declares no laser value.

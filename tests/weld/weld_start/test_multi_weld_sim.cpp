@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <functional>
 
 using namespace weldstart_test;
 
@@ -70,12 +71,14 @@ const std::vector<std::string> kIoArcStart{"setStandardAnalogOutput(given_curren
     "setStandardAnalogOutput(given_voltage_port,on_arc_voltage)", "setStandardDigitalOutput(gas_port,true)",
     "sleep(on_arc_front_gas_supply_time)", "setStandardDigitalOutput(gas_port,false)",
     "setStandardDigitalOutput(arc_port,true)", "<detection thread>"};
+// The thread is killed right after arc off, as the seams do: a thread still
+// running through the post-flow would abort the program.
 const std::vector<std::string> kIoArcEnd{"setStandardAnalogOutput(given_current_port,off_arc_current)",
     "setStandardAnalogOutput(given_voltage_port,off_arc_voltage)", "sleep(off_arc_burn_back_time)",
-    "setStandardDigitalOutput(arc_port,false)", "setStandardAnalogOutput(given_current_port,0)",
-    "setStandardAnalogOutput(given_voltage_port,0)", "setStandardDigitalOutput(gas_port,true)",
-    "sleep(off_arc_lag_gas_supply_time)", "setStandardDigitalOutput(gas_port,false)",
-    "sleep(off_arc_wait_next_arc_time)", "kill(detection_arcing_thread)"};
+    "setStandardDigitalOutput(arc_port,false)", "kill(detection_arcing_thread)",
+    "setStandardAnalogOutput(given_current_port,0)", "setStandardAnalogOutput(given_voltage_port,0)",
+    "setStandardDigitalOutput(gas_port,true)", "sleep(off_arc_lag_gas_supply_time)",
+    "setStandardDigitalOutput(gas_port,false)", "sleep(off_arc_wait_next_arc_time)"};
 
 std::vector<std::string> joined(std::initializer_list<std::vector<std::string>> parts)
 {
@@ -243,8 +246,8 @@ TEST(MultiWeldScript, OwnProcessRowAndDryRun)
 
     f.pass->setParameterID(9);
     EXPECT_FALSE(f.pass->isDefined()) << "its row is gone";
-    EXPECT_EQ(f.script().at(1), "setStandardAnalogOutput(given_current_port,on_arc_current)")
-        << "never a value of a row that does not exist";
+    for (const auto& line : f.script())
+        EXPECT_EQ(line.rfind("moveLine(", 0), 0u) << "never a value of a row that does not exist: " << line;
 
     f.root->weldImitateRun = true;
     for (const auto& line : f.script())
@@ -252,4 +255,47 @@ TEST(MultiWeldScript, OwnProcessRowAndDryRun)
 
     f.pass->isSuppress = true;
     EXPECT_TRUE(f.script().empty());
+}
+
+// A pass whose beads would weld with values nobody chose, or around the
+// frame's origin, is undefined (the host refuses to run it) and writes no
+// such line.
+TEST(MultiWeldNode, PassThatCannotWeldIsUndefined)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(Fixture&)> change;
+        bool defined;
+        bool moves;
+        bool strikes;
+    };
+    const std::vector<Case> cases{
+        {"taught", [](Fixture&) {}, true, true, true},
+        {"loaded without bead poses", [](Fixture& f) { f.pass->multiWeldStartingPoses = std::vector<double>{}; }, false,
+            false, false},
+        {"weld start's arc off", [](Fixture& f) { f.weldStart->chk_whethere_to_arc = false; }, false, true, false},
+        {"weld start's row No", [](Fixture& f) { f.weldStart->parameterID = -1; }, false, true, false},
+        {"weld start's arc off in a dry run",
+            [](Fixture& f) {
+                f.weldStart->chk_whethere_to_arc = false;
+                f.root->weldImitateRun = true;
+            },
+            true, true, false},
+    };
+    for (const Case& c : cases) {
+        Fixture f;
+        f.teachBeads();
+        f.pattern->removeInitialRunLimit = false;
+        c.change(f);
+        EXPECT_EQ(f.pass->isDefined(), c.defined) << c.what;
+        const auto lines = f.script();
+        const auto has = [&](const std::string& prefix) {
+            return std::any_of(
+                lines.begin(), lines.end(), [&](const std::string& line) { return line.rfind(prefix, 0) == 0; });
+        };
+        EXPECT_EQ(has("moveLine("), c.moves) << c.what;
+        EXPECT_EQ(has("setStandardDigitalOutput(arc_port,true)"), c.strikes) << c.what;
+        EXPECT_EQ(has("setStandardAnalogOutput(given_current_port,on_arc_current)"), c.strikes) << c.what;
+    }
 }

@@ -8,6 +8,8 @@
 
 #include "controller_sim_testing/controller_sim_process.h"
 
+#include <velk_scope/stored_feature.h>
+
 #include <gtest/gtest.h>
 
 #include <httplib.h>
@@ -78,6 +80,43 @@ protected:
             QThread::msleep(20);
         } while (std::chrono::steady_clock::now() < until);
         return state;
+    }
+
+    // A multi-layer pass of two beads taught beside the seam, 5 and 10 mm
+    // along base y.
+    std::shared_ptr<MultiWeldProgramNodeContribution> addPass()
+    {
+        fixture->pattern->addMultiWelProgramNode();
+        std::shared_ptr<MultiWeldProgramNodeContribution> pass;
+        for (const auto& child : fixture->patternTree->getChildren())
+            if (auto found = WeldStartHost::contributionOf<MultiWeldProgramNodeContribution>(child))
+                pass = found;
+        if (!pass)
+            return nullptr;
+        const auto install = fixture->install();
+        auto pose = install->getRobotCurrentPose();
+        const auto joints = install->getRobotCurrentJoints();
+        for (short bead = 0; bead < 2; ++bead) {
+            pose[1] += 0.005;
+            pass->setNodePose(bead, pose, joints, {});
+        }
+        return pass;
+    }
+
+    // Moves with their targets and whether the arc (or laser) burnt.
+    struct Move
+    {
+        std::vector<double> target;
+        bool arc = false;
+    };
+    std::vector<Move> moves()
+    {
+        std::vector<Move> found;
+        for (const auto& event : sim.admin().call("getTimeline", {0})) {
+            if (event.value("kind", std::string()) == "move" && event.contains("target"))
+                found.push_back({event["target"].get<std::vector<double>>(), event.value("arc", false)});
+        }
+        return found;
     }
 
     ControllerSimProcess sim{simOptions()};
@@ -320,19 +359,7 @@ TEST_F(WeldStartRun, MultiLayerPassAfterSuppressedSegmentsRunsToItsEnd)
     auto linear
         = WeldStartHost::contributionOf<LinearProgramNodeContribution>(fixture->weldStartTree->getChildren().back());
     linear->isSuppress = true;
-    fixture->pattern->addMultiWelProgramNode();
-    std::shared_ptr<MultiWeldProgramNodeContribution> pass;
-    for (const auto& child : fixture->patternTree->getChildren())
-        if (auto found = WeldStartHost::contributionOf<MultiWeldProgramNodeContribution>(child))
-            pass = found;
-    ASSERT_TRUE(pass);
-    const auto install = fixture->install();
-    auto pose = install->getRobotCurrentPose();
-    const auto joints = install->getRobotCurrentJoints();
-    pose[1] += 0.005;
-    pass->setNodePose(0, pose, joints, {});
-    pose[1] += 0.005;
-    pass->setNodePose(1, pose, joints, {});
+    ASSERT_TRUE(addPass());
 
     const std::string script = fixture->runScript();
     const auto state = run(script);
@@ -350,6 +377,140 @@ TEST_F(WeldStartRun, MultiLayerPassAfterSuppressedSegmentsRunsToItsEnd)
     }
     EXPECT_GE(established, 3) << "the weld start and both beads";
     EXPECT_FALSE(arcOn);
+}
+
+// Each bead ends its arc like a seam: the detection thread is gone before the
+// post-flow, however long the arc-end time, with the seam's own segments
+// welding or suppressed.
+TEST_F(WeldStartRun, BeadsWithALongArcEndRunToTheirEnd)
+{
+    auto linear
+        = WeldStartHost::contributionOf<LinearProgramNodeContribution>(fixture->weldStartTree->getChildren().back());
+    ASSERT_TRUE(addPass());
+    for (double endTime : {0.3, 0.6, 1.5}) {
+        for (bool suppressed : {false, true}) {
+            SCOPED_TRACE("arc end " + std::to_string(endTime) + (suppressed ? " s, segments suppressed" : " s"));
+            auto row = arcRow(3, 180, 22, 100, 18, endTime);
+            row.craft_speed = 10;
+            fixture->setArcRows({row});
+            linear->isSuppress = suppressed;
+            const std::string script = fixture->runScript();
+            const auto state = run(script);
+            EXPECT_EQ(state["state"], "finished") << state.dump();
+            int welded = 0;
+            for (const auto& move : moves())
+                welded += move.arc ? 1 : 0;
+            EXPECT_GE(welded, 2) << "both beads welded";
+            int strikes = 0;
+            for (const auto& event : sim.admin().call("getTimeline", {0}))
+                strikes += event.value("kind", std::string()) == "output" && mentions(event, "arc on") ? 1 : 0;
+            EXPECT_EQ(strikes, 3) << "the weld start and the two beads; no thread strikes after a bead's end";
+        }
+    }
+}
+
+// Under a user feature the beads land where they were taught, as the weld
+// start and its segment do.
+TEST_F(WeldStartRun, BeadsUnderAUserFeatureLandWhereTaught)
+{
+    fixture->host.featureModel()->addFeature(
+        std::make_shared<tesk::velk_scope::StoredFeature>("Plane_1", std::vector<double>{0.1, 0, 0, 0, 0, 0}));
+    fixture->root->setFeatureSelection("Plane_1");
+    const auto install = fixture->install();
+    auto pose = install->getRobotCurrentPose();
+    const auto joints = install->getRobotCurrentJoints();
+    const auto offset = install->getRobotCurrentTcpOffset();
+    fixture->weldStart->setPose(pose, joints, offset);
+    auto linear
+        = WeldStartHost::contributionOf<LinearProgramNodeContribution>(fixture->weldStartTree->getChildren().back());
+    auto end = pose;
+    end[0] += 0.02;
+    linear->setPose(end, joints, offset);
+    ASSERT_TRUE(addPass());
+
+    const std::string script = fixture->runScript();
+    const auto state = run(script);
+    ASSERT_EQ(state["state"], "finished") << state.dump() << "\n" << script;
+    // Weld start, segment, then per bead: its start, its end, the lift.
+    const auto seen = moves();
+    ASSERT_GE(seen.size(), 8u);
+    const std::vector<std::vector<double>> taught{pose, end, {pose[0], pose[1] + 0.005, pose[2]},
+        {end[0], end[1] + 0.005, end[2]}, {end[0], end[1] + 0.005, end[2] + 0.01}, {pose[0], pose[1] + 0.01, pose[2]},
+        {end[0], end[1] + 0.01, end[2]}, {end[0], end[1] + 0.01, end[2] + 0.01}};
+    for (std::size_t i = 0; i < taught.size(); ++i) {
+        for (std::size_t c = 0; c < 3; ++c)
+            EXPECT_NEAR(seen[seen.size() - taught.size() + i].target[c], taught[i][c], 1e-6)
+                << "move " << i << " axis " << c;
+    }
+}
+
+// A laser installation welds the beads with the laser, ramps included.
+TEST_F(WeldStartRun, BeadsOfALaserInstallationAreWeldedWithTheLaser)
+{
+    fixture->install()->weldTypeIndex = 1;
+    auto row = laserRow(3, 4, 2, 200, 200);
+    row.craft_speed = 10;
+    fixture->setLaserRows({row});
+    auto pass = addPass();
+    ASSERT_TRUE(pass);
+    EXPECT_TRUE(pass->isDefined());
+    const std::string script = fixture->runScript();
+    const auto state = run(script);
+    ASSERT_EQ(state["state"], "finished") << state.dump() << "\n" << script;
+    const auto seen = moves();
+    ASSERT_GE(seen.size(), 6u);
+    // The bead's start move comes before the laser, its move along the seam
+    // with it, the lift after it without.
+    const std::size_t first = seen.size() - 6;
+    for (std::size_t bead = 0; bead < 2; ++bead) {
+        EXPECT_FALSE(seen[first + bead * 3].arc) << bead;
+        EXPECT_TRUE(seen[first + bead * 3 + 1].arc) << bead;
+        EXPECT_FALSE(seen[first + bead * 3 + 2].arc) << bead;
+    }
+}
+
+// A weld start with its arc switched off and a pass with a row of its own:
+// the beads strike with that row, pre-flow included, and end with its
+// values.
+TEST_F(WeldStartRun, BeadsStrikeWithTheirOwnRowWhenTheWeldStartDoesNot)
+{
+    auto rowOfPass = arcRow(4, 110, 20, 55, 18, 0.3);
+    auto row = arcRow(3, 180, 22, 100, 18, 0.3);
+    row.craft_speed = 10;
+    fixture->setArcRows({row, rowOfPass});
+    fixture->weldStart->chk_whethere_to_arc = false;
+    auto pass = addPass();
+    ASSERT_TRUE(pass);
+    EXPECT_FALSE(pass->isDefined()) << "no row in force: the beads would strike with 0 A";
+    pass->setEnableProcessParameters(true);
+    pass->setParameterID(4);
+    EXPECT_TRUE(pass->isDefined());
+
+    const std::string script = fixture->runScript();
+    const auto state = run(script);
+    ASSERT_EQ(state["state"], "finished") << state.dump() << "\n" << script;
+    std::vector<double> currentAtStrike;
+    double current = 0;
+    double gasOnAt = -1;
+    std::vector<double> preFlows;
+    for (const auto& event : sim.admin().call("getTimeline", {0})) {
+        if (event.value("kind", std::string()) != "output")
+            continue;
+        if (mentions(event, "current"))
+            current = event.value("value", -1.0);
+        else if (mentions(event, "gas on"))
+            gasOnAt = event.value("t", -1.0);
+        else if (mentions(event, "gas off") && gasOnAt >= 0 && currentAtStrike.size() < 2) {
+            preFlows.push_back(event.value("t", -1.0) - gasOnAt);
+            gasOnAt = -1;
+        } else if (mentions(event, "arc on"))
+            currentAtStrike.push_back(current);
+    }
+    ASSERT_EQ(currentAtStrike.size(), 2u) << "one strike per bead, none by the weld start";
+    for (double value : currentAtStrike)
+        EXPECT_NEAR(value, 2.0, 1e-9) << "110 A / 55";
+    ASSERT_GE(preFlows.size(), 1u);
+    EXPECT_NEAR(preFlows.front(), 0.5, 1e-6) << "the installation's pre-flow";
 }
 
 // The laser rises to its peak power in 0.1 s steps; a rise time that is not

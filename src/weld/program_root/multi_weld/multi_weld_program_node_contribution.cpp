@@ -68,8 +68,9 @@ std::string MultiWeldProgramNodeContribution::getTitle()
 bool MultiWeldProgramNodeContribution::isDefined()
 {
     // Beads that take their current from a row the installation no longer
-    // holds would weld with values nobody chose.
-    return nodeIsDefine && !processRowMissing();
+    // holds, or from no row at all, would weld with values nobody chose;
+    // beads without their start points would weld around the origin.
+    return nodeIsDefine && !processRowMissing() && beadsCanBeWelded();
 }
 
 bool MultiWeldProgramNodeContribution::processRowMissing()

@@ -13,12 +13,14 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 class MultiWeldProgramNodeView;
+class QString;
 class WeldInstallationNode;
 class WeldProgramNodeContribution;
 class WeldStartProgramNodeContribution;
@@ -85,6 +87,21 @@ private:
     // installation.
     bool processRowMissing();
     void endWeldStartArc(Writer writer, Context& context);
+    // Arc (or laser) end of the weld start or of a bead; `rowValues` takes
+    // the I/O form's end values from the row instead of the variables the
+    // weld start assigned.
+    void writeArcEnd(Writer writer, Context& context, const CraftParam& row, bool rowValues, bool detectionThread);
+    std::string moveLine(Context& context, std::vector<double> pose, double speed, const QString& blend);
+    // Whether the beads' arc lines are written at all (an installation, no
+    // dry run).
+    bool beadsStrike(Context& context);
+    // The process row a bead strikes with: its own chosen row, or the weld
+    // start's when the weld start strikes; none when neither.
+    std::optional<CraftParam> beadRow(Context& context);
+    // Whether the bead's start point was taught and is stored.
+    bool beadHasStartPose(short bead);
+    // Every bead taught and, where the beads strike, a row in force.
+    bool beadsCanBeWelded();
     void record(const std::string& actionName, std::function<void()> change);
     static std::vector<std::vector<double>> unflatten(const std::vector<double>& values, std::size_t count);
     static std::vector<double> flatten(const std::vector<std::vector<double>>& lists);

@@ -16,6 +16,8 @@
 #include <QString>
 #include <QVector>
 
+#include <optional>
+
 using namespace tesk::velk_scope;
 using Form = WelderFormScript::Form;
 
@@ -28,18 +30,9 @@ QString number(double value)
     return QString::number(value, 'g', 6);
 }
 
-// A move to a bead pose, relative to the feature the weld program root
-// selects: the root writes the frame the way the script runtime knows it (a
-// user feature by name; the base and tool frames need none).
-std::string moveLine(
-    WeldProgramNodeContribution& root, std::vector<double> pose, double acc, double speed, const QString& blend)
+std::string text(double value)
 {
-    pose.resize(6, 0.0);
-    const QString target = root.getRunningPose(
-        QString(), CommonFunction::waypointPoseToQString(QVector<double>(pose.begin(), pose.end())));
-    return QString("moveLine(%1,%2,%3,%4,%5)")
-        .arg(target, number(acc), number(speed), blend, QStringLiteral("0"))
-        .toStdString();
+    return number(value).toStdString();
 }
 
 void appendAll(const MultiWeldProgramNodeContribution::Writer& writer, const std::vector<std::string>& lines)
@@ -70,10 +63,95 @@ bool MultiWeldProgramNodeContribution::findContext(Context& context)
     return context.start && context.pattern && context.root;
 }
 
+bool MultiWeldProgramNodeContribution::beadsStrike(Context& context)
+{
+    // Without the installation the welder's form is unknown: no arc line may
+    // name ports or a proxy that the script never declared.
+    return context.install && !context.root->weldImitateRun;
+}
+
+std::optional<MultiWeldProgramNodeContribution::CraftParam> MultiWeldProgramNodeContribution::beadRow(Context& context)
+{
+    if (enableProcessParameters) {
+        const auto rows = getinstallCraftParam();
+        const auto chosen = rows.find(parameterID);
+        if (chosen != rows.end())
+            return chosen->second;
+        return std::nullopt;
+    }
+    // The weld start's row only when the weld start strikes with it: with
+    // its arc switched off or its row "No" the arc values in force are
+    // nobody's choice (0 A, 0 V, no pre-flow).
+    if (context.start->writesArcStart())
+        return context.start->obtainWeldingProcessParameterInformation();
+    return std::nullopt;
+}
+
+bool MultiWeldProgramNodeContribution::beadHasStartPose(short bead)
+{
+    const std::vector<double> stored = multiWeldStartingPoses;
+    const std::vector<bool> taught = allStartPositionEditStatus;
+    const auto index = static_cast<std::size_t>(bead);
+    return bead >= 0 && (index + 1) * 6 <= stored.size() && index < taught.size() && taught[index];
+}
+
+bool MultiWeldProgramNodeContribution::beadsCanBeWelded()
+{
+    const short layers = numberOfLayers;
+    for (short bead = 0; bead < layers; ++bead) {
+        if (!beadHasStartPose(bead))
+            return false;
+    }
+    Context context;
+    if (!findContext(context) || !beadsStrike(context))
+        return true;
+    return beadRow(context).has_value();
+}
+
+std::string MultiWeldProgramNodeContribution::moveLine(
+    Context& context, std::vector<double> pose, double speed, const QString& blend)
+{
+    // Taught points are mapped through the inverse of the feature as it was
+    // when the weld start was taught, as the weld start maps its own point,
+    // so a bead lands where it was taught under a user feature.
+    pose.resize(6, 0.0);
+    const QString target = context.root->getRunningPose(
+        QString::fromStdString(std::string(context.start->inverseSolutionOfCoordinateSystem)),
+        CommonFunction::waypointPoseToQString(QVector<double>(pose.begin(), pose.end())));
+    return QString("moveLine(%1,%2,%3,%4,%5)")
+        .arg(target, number(context.start->weldstart_movel_acc), number(speed), blend, QStringLiteral("0"))
+        .toStdString();
+}
+
 void MultiWeldProgramNodeContribution::generateScript(Writer writer)
 {
     if (!isSuppress)
         multiWeldScript(writer);
+}
+
+void MultiWeldProgramNodeContribution::writeArcEnd(
+    Writer writer, Context& context, const CraftParam& row, bool rowValues, bool detectionThread)
+{
+    const Form form = WelderFormScript::formOf(context.install->weldTypeIndex, context.install->communicationTypeIndex);
+    if (form == Form::Laser) {
+        WelderFormScript::writeLaserFall(*writer);
+        return;
+    }
+    WelderFormScript::ArcEndValues values = WelderFormScript::ArcEndValues::fromVariables();
+    if (form == Form::Device) {
+        values = {text(row.craft_off_current), text(row.craft_off_voltage), text(row.craft_arc_extinguishing_time),
+            text(row.craft_arc_extinguishing_time)};
+    } else if (rowValues) {
+        values = {text(context.install->getActualCurrentToAnalogCurrent(row.craft_off_current)),
+            text(context.install->getActualVoltageToAnalogVoltage(row.craft_off_voltage)),
+            text(row.craft_arc_extinguishing_time), text(row.craft_arc_extinguishing_time)};
+    }
+    // The thread is ended as soon as the arc is off: a thread still running
+    // through the post-flow sees no arc and aborts the program.
+    appendAll(writer, WelderFormScript::arcEndLines(form, values));
+    if (detectionThread)
+        context.start->killThreadDetectionArcing(writer, kDetectionThread);
+    appendAll(writer, WelderFormScript::arcEndResetLines(form, values));
 }
 
 void MultiWeldProgramNodeContribution::endWeldStartArc(Writer writer, Context& context)
@@ -86,22 +164,8 @@ void MultiWeldProgramNodeContribution::endWeldStartArc(Writer writer, Context& c
         return;
     if (context.start->seamEndsArc())
         return;
-    const Form form = WelderFormScript::formOf(context.install->weldTypeIndex, context.install->communicationTypeIndex);
-    if (form == Form::Laser) {
-        WelderFormScript::writeLaserFall(*writer);
-        return;
-    }
-    WelderFormScript::ArcEndValues values = WelderFormScript::ArcEndValues::fromVariables();
-    if (form == Form::Device) {
-        const auto row = context.start->obtainWeldingProcessParameterInformation();
-        values = {number(row.craft_off_current).toStdString(), number(row.craft_off_voltage).toStdString(),
-            number(row.craft_arc_extinguishing_time).toStdString(),
-            number(row.craft_arc_extinguishing_time).toStdString()};
-    }
-    appendAll(writer, WelderFormScript::arcEndLines(form, values));
-    if (context.start->startsDetectionThread())
-        context.start->killThreadDetectionArcing(writer, kDetectionThread);
-    appendAll(writer, WelderFormScript::arcEndResetLines(form, values));
+    writeArcEnd(writer, context, context.start->obtainWeldingProcessParameterInformation(), false,
+        context.start->startsDetectionThread());
 }
 
 void MultiWeldProgramNodeContribution::multiWeldScript(Writer writer)
@@ -109,8 +173,6 @@ void MultiWeldProgramNodeContribution::multiWeldScript(Writer writer)
     Context context;
     if (!findContext(context))
         return;
-    auto& frame = *context.root;
-    const double acc = context.start->weldstart_movel_acc;
     const double speed = context.start->weldstart_movel_speed;
     const QString blend = number(context.start->weldstart_movel_blend);
     const double transition = transitionSpeed;
@@ -123,24 +185,28 @@ void MultiWeldProgramNodeContribution::multiWeldScript(Writer writer)
             std::vector<double> lift = base.back().second;
             lift.resize(6, 0.0);
             lift[2] += 0.01;
-            writer->appendLine(moveLine(frame, lift, acc, speed, blend));
+            writer->appendLine(moveLine(context, lift, speed, blend));
         }
     }
 
     const std::vector<Path> beads = getMultiWeldTrajectory();
     for (short i = 0; i < short(numberOfLayers) && static_cast<std::size_t>(i) < beads.size(); ++i) {
+        // A bead whose start was never taught (or a pass loaded without its
+        // points) would weld around the frame's origin.
+        if (!beadHasStartPose(i))
+            continue;
         const Path& bead = beads[static_cast<std::size_t>(i)];
         std::vector<double> remembered(6, 0.0);
         bool arcOn = false;
         for (std::size_t k = 0; k < bead.size() && k < getWeldTrajectory().size(); ++k) {
             const auto& [name, pose] = bead[k];
             if (name == "WeldStart") {
-                writer->appendLine(moveLine(frame, pose, acc, transition, blend));
+                writer->appendLine(moveLine(context, pose, transition, blend));
                 artsen350ArcOnScript(writer, true);
                 arcOn = true;
             } else if (name == "Linear") {
                 remembered = pose;
-                writer->appendLine(moveLine(frame, pose, acc, speed, blend));
+                writer->appendLine(moveLine(context, pose, speed, blend));
             } else if (name == "Circular") {
                 remembered = pose;
             }
@@ -150,7 +216,7 @@ void MultiWeldProgramNodeContribution::multiWeldScript(Writer writer)
         // A bead without a segment point has nothing to lift from.
         if (remembered != std::vector<double>(6, 0.0)) {
             remembered[2] += 0.01;
-            writer->appendLine(moveLine(frame, remembered, acc, transition, QStringLiteral("0")));
+            writer->appendLine(moveLine(context, remembered, transition, QStringLiteral("0")));
         }
     }
 }
@@ -158,50 +224,46 @@ void MultiWeldProgramNodeContribution::multiWeldScript(Writer writer)
 void MultiWeldProgramNodeContribution::artsen350ArcOnScript(Writer writer, bool arcOn)
 {
     Context context;
-    if (!findContext(context) || context.root->weldImitateRun)
+    if (!findContext(context) || !beadsStrike(context))
         return;
-    // Without the installation the welder's form is unknown: no arc line may
-    // name ports or a proxy that the script never declared.
-    if (!context.install)
+    // No row in force: the node reports itself undefined, and no bead is
+    // struck with values nobody chose.
+    const auto row = beadRow(context);
+    if (!row)
         return;
+    const bool ownRow = enableProcessParameters;
     const Form form = WelderFormScript::formOf(context.install->weldTypeIndex, context.install->communicationTypeIndex);
-    if (form == Form::Laser)
+    const bool detectionThread = form != Form::Laser && context.start->watchesArc();
+
+    if (!arcOn) {
+        writeArcEnd(writer, context, *row, ownRow, detectionThread);
+        if (form != Form::Laser)
+            writer->appendLine("sleep(off_arc_wait_next_arc_time)");
         return;
+    }
 
-    const auto rows = getinstallCraftParam();
-    const auto chosen = rows.find(parameterID);
-    const bool ownRow = enableProcessParameters && chosen != rows.end();
-    const auto startRow = context.start->obtainWeldingProcessParameterInformation();
-
-    if (arcOn) {
-        WelderFormScript::ArcStartValues values = WelderFormScript::ArcStartValues::fromVariables();
-        if (form == Form::Io && ownRow) {
-            Artsen350 model;
-            values.current = number(model.actualCurrentToAnalogCurrent(chosen->second.craft_current)).toStdString();
-            values.voltage = number(
-                model.voltageConversion(context.install->getActualVoltageToAnalogVoltage(chosen->second.craft_voltage)))
-                                 .toStdString();
-        } else if (form == Form::Device) {
-            const auto& row = ownRow ? chosen->second : startRow;
-            values.current = number(row.craft_current).toStdString();
-            values.voltage = number(row.craft_voltage).toStdString();
-            values.preFlowTime = number(context.install->frontGasSupplyTimeParam).toStdString();
-        }
-        appendAll(writer, WelderFormScript::arcStartLines(form, values));
+    if (form == Form::Laser) {
+        appendAll(writer, WelderFormScript::laserValueLines(WelderFormScript::LaserValues::ofRow(*row)));
+        appendAll(writer, WelderFormScript::laserStartLines());
+        WelderFormScript::writeLaserRise(*writer);
+        return;
+    }
+    WelderFormScript::ArcStartValues values = WelderFormScript::ArcStartValues::fromVariables();
+    if (form == Form::Io && ownRow) {
+        Artsen350 model;
+        values.current = text(model.actualCurrentToAnalogCurrent(row->craft_current));
+        values.voltage
+            = text(model.voltageConversion(context.install->getActualVoltageToAnalogVoltage(row->craft_voltage)));
+        // The variable holds the pre-flow only where the weld start struck.
+        values.preFlowTime = text(context.install->frontGasSupplyTimeParam);
+    } else if (form == Form::Device) {
+        values.current = text(row->craft_current);
+        values.voltage = text(row->craft_voltage);
+        values.preFlowTime = text(context.install->frontGasSupplyTimeParam);
+    }
+    appendAll(writer, WelderFormScript::arcStartLines(form, values));
+    if (detectionThread)
         context.start->runThreadDetectionArcing(writer, kDetectionThread);
-        return;
-    }
-
-    WelderFormScript::ArcEndValues values = WelderFormScript::ArcEndValues::fromVariables();
-    if (form == Form::Device) {
-        values = {number(startRow.craft_off_current).toStdString(), number(startRow.craft_off_voltage).toStdString(),
-            number(startRow.craft_arc_extinguishing_time).toStdString(),
-            number(startRow.craft_arc_extinguishing_time).toStdString()};
-    }
-    appendAll(writer, WelderFormScript::arcEndLines(form, values));
-    appendAll(writer, WelderFormScript::arcEndResetLines(form, values));
-    writer->appendLine("sleep(off_arc_wait_next_arc_time)");
-    context.start->killThreadDetectionArcing(writer, kDetectionThread);
 }
 
 void MultiWeldProgramNodeContribution::laserWeldArcOffScript(Writer, bool)

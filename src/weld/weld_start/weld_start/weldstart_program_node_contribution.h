@@ -109,6 +109,11 @@ public:
     // the detection thread, as generateScript() would write them now.
     bool writesArcStart();
     bool startsDetectionThread();
+    // Whether an arc struck under this node's root and installation is
+    // watched by the detection thread: arc detection on and a welder form
+    // that reports the arc. The multi-layer beads strike their own arcs and
+    // ask this alone.
+    bool watchesArc();
     // The script-safe stem of the node's point variables, such as Weldstart_0.
     std::string pointVariableStem();
 

@@ -55,10 +55,15 @@ bool WeldStartProgramNodeContribution::writesArcStart()
 
 bool WeldStartProgramNodeContribution::startsDetectionThread()
 {
-    if (!writesArcStart())
-        return false;
+    return writesArcStart() && watchesArc();
+}
+
+bool WeldStartProgramNodeContribution::watchesArc()
+{
     auto install = getInstall();
     auto root = getWeldProgramRoot();
+    if (!install || !root)
+        return false;
     const Form form = WelderFormScript::formOf(install->weldTypeIndex, install->communicationTypeIndex);
     if (form == Form::Laser || !root->weldArcDetetion)
         return false;
@@ -167,13 +172,9 @@ void WeldStartProgramNodeContribution::laserWeldActualScript(Writer writer)
     auto root = getWeldProgramRoot();
     if (!root || root->weldImitateRun)
         return;
-    const CraftParam row = obtainWeldingProcessParameterInformation();
-    WelderFormScript::LaserValues values;
-    values.peakPower = row.craft_power;
-    values.scanningFrequency = row.craft_las_frequency;
-    values.slowRise = row.craft_ramp_time / 1000.0;
-    values.slowFall = row.craft_slow_descent_time / 1000.0;
-    appendAll(writer, WelderFormScript::laserValueLines(values));
+    appendAll(writer,
+        WelderFormScript::laserValueLines(
+            WelderFormScript::LaserValues::ofRow(obtainWeldingProcessParameterInformation())));
     appendAll(writer, WelderFormScript::laserStartLines());
     WelderFormScript::writeLaserRise(*writer);
 }
