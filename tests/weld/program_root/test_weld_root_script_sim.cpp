@@ -15,17 +15,25 @@ using namespace root_test;
 
 namespace {
 
-std::vector<std::string> hooks(const std::vector<std::string>& offLines)
+// The stop hook switches the welder off; the pause hook too, and when the
+// arc (or laser) was burning it leaves a thread that strikes it again once
+// the program plays on.
+std::vector<std::string> hooks(
+    const std::vector<std::string>& offLines, const std::string& burningTest, const std::string& strikeLine)
 {
     std::vector<std::string> lines{"function app:call_after_stop(name)", "  if name == \"rob1\" then"};
     for (const auto& line : offLines)
         lines.push_back("    " + line);
     lines.insert(lines.end(),
         {"    if isSpeedFractionCritical then", "      speedFractionCritical(false)", "    end", "  end", "end",
-            "function app:call_after_pause(name)", "  if name == \"rob1\" then"});
+            "function app:call_after_pause(name)", "  if name == \"rob1\" then",
+            "    local arc_was_on = " + burningTest});
     for (const auto& line : offLines)
         lines.push_back("    " + line);
-    lines.insert(lines.end(), {"  end", "end"});
+    lines.insert(lines.end(),
+        {"    if arc_was_on then", "      arc_strike_pending = true",
+            "      weld_strike_after_pause = thread(function()", "        " + strikeLine, "      end,\"Resume\")",
+            "      run(weld_strike_after_pause)", "    end", "  end", "end"});
     return lines;
 }
 
@@ -37,6 +45,15 @@ const std::vector<std::string> kIoOff{
     "setStandardDigitalOutput(arc_port, false)", "setStandardDigitalOutput(gas_port,false)"};
 const std::vector<std::string> kDeviceOff{"weld_rpc_service.setWeldingStatus(2)", "weld_rpc_service.setGasStatus(2)"};
 const std::string kLaserOff = "setStandardDigitalOutput(laser_arc_start_output_io, false)";
+// The device form's proxy remembers the last arc command for the pause hook.
+const std::vector<std::string> kArcRecord{"local weld_rpc_device = weld_rpc_service",
+    "local weld_arc_commanded = false", "weld_rpc_service = setmetatable({}, {__index = weld_rpc_device})",
+    "function weld_rpc_service.setWeldingStatus(state)", "  weld_arc_commanded = state == 1",
+    "  return weld_rpc_device.setWeldingStatus(state)", "end"};
+const auto kIoHooks = hooks(kIoOff, "getStandardDigitalOutput(arc_port)", "setStandardDigitalOutput(arc_port,true)");
+const auto kDeviceHooks = hooks(kDeviceOff, "weld_arc_commanded", "weld_rpc_service.setWeldingStatus(1)");
+const std::string kLaserBurning = "getStandardDigitalOutput(laser_arc_start_output_io)";
+const std::string kLaserOn = "setStandardDigitalOutput(laser_arc_start_output_io,true)";
 
 std::vector<std::string> joined(std::initializer_list<std::vector<std::string>> parts)
 {
@@ -80,14 +97,16 @@ TEST_P(RootScript, PreambleAndHooksThenChildren)
 }
 
 INSTANTIATE_TEST_SUITE_P(WelderForms, RootScript,
-    ::testing::Values(ScriptCase{"io", 0, 0, "", hooks(kIoOff)},
-        ScriptCase{"io_machine_name_ignored", 0, 0, "AOTAI", hooks(kIoOff)},
-        ScriptCase{"device_empty_machine", 0, 1, "", joined({kProxy, kStartUp, hooks(kDeviceOff)})},
-        ScriptCase{"device_other_value_other_machine", 0, 2, "Artsen", joined({kProxy, kStartUp, hooks(kDeviceOff)})},
-        ScriptCase{"device_direct_driver", 0, 1, "AOTAI", joined({kProxy, hooks(kDeviceOff)})},
+    ::testing::Values(ScriptCase{"io", 0, 0, "", kIoHooks},
+        ScriptCase{"io_machine_name_ignored", 0, 0, "AOTAI", kIoHooks},
+        ScriptCase{"device_empty_machine", 0, 1, "", joined({kProxy, kStartUp, kArcRecord, kDeviceHooks})},
+        ScriptCase{
+            "device_other_value_other_machine", 0, 2, "Artsen", joined({kProxy, kStartUp, kArcRecord, kDeviceHooks})},
+        ScriptCase{"device_direct_driver", 0, 1, "AOTAI", joined({kProxy, kArcRecord, kDeviceHooks})},
         // A laser has no arc or gas port: the hooks switch the laser off.
-        ScriptCase{"laser_io", 1, 0, "", hooks({kLaserOff})},
-        ScriptCase{"laser_device", 1, 1, "", joined({kProxy, kStartUp, hooks(joined({kDeviceOff, {kLaserOff}}))})}),
+        ScriptCase{"laser_io", 1, 0, "", hooks({kLaserOff}, kLaserBurning, kLaserOn)},
+        ScriptCase{"laser_device", 1, 1, "",
+            joined({kProxy, kStartUp, hooks(joined({kDeviceOff, {kLaserOff}}), kLaserBurning, kLaserOn)})}),
     [](const ::testing::TestParamInfo<ScriptCase>& info) { return std::string(info.param.name); });
 
 TEST(RootScriptRun, InstallationLinesComeFirstAndDeclareWhatTheHooksName)

@@ -54,7 +54,8 @@ TEST(SpotExampleProgram, LoadsAndWritesThreeSpotsOfTheProgramBuiltByTheNodes)
     const std::string script = loaded.host.generateScript();
     EXPECT_EQ(script, expected);
 
-    EXPECT_EQ(count(script, "setStandardDigitalOutput(arc_port,true)"), 3u);
+    // Three spots, and the pause hook's strike after play.
+    EXPECT_EQ(count(script, "setStandardDigitalOutput(arc_port,true)"), 3u + 1u);
     EXPECT_EQ(count(script, "setStandardDigitalOutput(arc_port,false)"), 3u);
     EXPECT_EQ(count(script, "moveLine(SpotPoint_"), 3u);
     // Each spot is fired where the robot stopped: the move into it does not blend.

@@ -7,11 +7,14 @@
 #include "installation/weld_installation_node_service.h"
 #include "program_common/welder_form_script.h"
 #include "program_root/weld/weld_program_node_view.h"
+#include "program_root/weld/welder_hooks_script.h"
 
 #include <velk_scope/program_api.h>
 
 #include <QCoreApplication>
 #include <QDebug>
+
+#include <optional>
 
 namespace {
 
@@ -141,37 +144,14 @@ void WeldProgramNodeContribution::addArcBreakingScript(
 
     // Without the installation no port variable is declared and no node can
     // strike an arc, so the hooks switch nothing rather than name unknown ports.
-    std::vector<std::string> offLines;
-    if (install) {
-        const auto form = WelderFormScript::formOf(int(install->weldTypeIndex), deviceMode ? short(1) : short(0));
-        offLines = WelderFormScript::offLines(form, deviceMode);
-    } else {
+    std::optional<WelderFormScript::Form> form;
+    if (install)
+        form = WelderFormScript::formOf(int(install->weldTypeIndex), deviceMode ? short(1) : short(0));
+    else
         qWarning() << "{weld} no welding installation: the stop and pause hooks switch no welder output";
-    }
-    const auto writeOffLines = [&] {
-        for (const auto& line : offLines)
-            writer->appendLine(line);
-    };
-
-    writer->appendLine("function app:call_after_stop(name)");
-    writer->increaseIndent();
-    writer->appendLine("if name == \"rob1\" then");
-    writer->increaseIndent();
-    writeOffLines();
-    writer->appendLine("if isSpeedFractionCritical then");
-    writer->increaseIndent();
-    writer->appendLine("speedFractionCritical(false)");
-    writer->end();
-    writer->end();
-    writer->end();
-
-    writer->appendLine("function app:call_after_pause(name)");
-    writer->increaseIndent();
-    writer->appendLine("if name == \"rob1\" then");
-    writer->increaseIndent();
-    writeOffLines();
-    writer->end();
-    writer->end();
+    if (form == WelderFormScript::Form::Device)
+        WelderHooksScript::writeArcRecord(*writer);
+    WelderHooksScript::writeHooks(*writer, form, deviceMode);
 }
 
 void WeldProgramNodeContribution::record(const std::string& action, std::function<void()> change)

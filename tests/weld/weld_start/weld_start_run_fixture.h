@@ -1,0 +1,145 @@
+#pragma once
+
+// A weld pattern with a weld start and one 20 mm linear segment welded at
+// 10 mm/s, and the simulated controller that runs its script; weld_agent is
+// started by the tests that need it.
+
+#include "weld_start_host.h"
+
+#include "controller_sim_testing/controller_sim_process.h"
+
+#include <gtest/gtest.h>
+
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include <QThread>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace weldstart_test {
+
+using controller_sim_testing::ChildProcess;
+using controller_sim_testing::ControllerSimProcess;
+
+inline bool mentions(const nlohmann::json& event, const char* text)
+{
+    return event.value("text", std::string()).find(text) != std::string::npos;
+}
+
+class WeldStartRun : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::string why;
+        ASSERT_TRUE(sim.start(&why)) << why;
+        fixture = std::make_unique<WeldStartHost>();
+        auto row = arcRow(3, 180, 22, 100, 18, 0.3);
+        row.craft_speed = 10; // mm/s along the seam
+        fixture->setArcRows({row});
+        fixture->install()->repeatTimesParam = 2;
+        fixture->buildPattern();
+        fixture->root->weldArcDetetion = true;
+        const auto install = fixture->install();
+        auto pose = install->getRobotCurrentPose();
+        const auto joints = install->getRobotCurrentJoints();
+        const auto offset = install->getRobotCurrentTcpOffset();
+        fixture->weldStart->setPose(pose, joints, offset);
+        fixture->weldStart->addLinear();
+        auto linear = WeldStartHost::contributionOf<LinearProgramNodeContribution>(
+            fixture->weldStartTree->getChildren().back());
+        ASSERT_TRUE(linear);
+        pose[0] += 0.02;
+        linear->setPose(pose, joints, offset);
+    }
+    void TearDown() override { fixture.reset(); }
+
+    static ControllerSimProcess::Options simOptions()
+    {
+        ControllerSimProcess::Options options;
+        options.binDir = ChildProcess::binDir();
+        return options;
+    }
+
+    nlohmann::json run(const std::string& script, int seconds = 60)
+    {
+        const auto loaded = sim.admin().call("loadScript", {script});
+        EXPECT_TRUE(loaded.value("loaded", false)) << loaded.dump() << "\n" << script;
+        sim.admin().call("playScript");
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        nlohmann::json state;
+        do {
+            state = sim.admin().call("getRun");
+            const std::string name = state["state"];
+            if (name != "loaded" && name != "running" && name != "paused")
+                break;
+            QThread::msleep(20);
+        } while (std::chrono::steady_clock::now() < until);
+        return state;
+    }
+
+    // A multi-layer pass of two beads taught beside the seam, 5 and 10 mm
+    // along base y.
+    std::shared_ptr<MultiWeldProgramNodeContribution> addPass()
+    {
+        fixture->pattern->addMultiWelProgramNode();
+        std::shared_ptr<MultiWeldProgramNodeContribution> pass;
+        for (const auto& child : fixture->patternTree->getChildren())
+            if (auto found = WeldStartHost::contributionOf<MultiWeldProgramNodeContribution>(child))
+                pass = found;
+        if (!pass)
+            return nullptr;
+        const auto install = fixture->install();
+        auto pose = install->getRobotCurrentPose();
+        const auto joints = install->getRobotCurrentJoints();
+        for (short bead = 0; bead < 2; ++bead) {
+            pose[1] += 0.005;
+            pass->setNodePose(bead, pose, joints, {});
+        }
+        return pass;
+    }
+
+    // Moves with their targets and whether the arc (or laser) burnt.
+    struct Move
+    {
+        std::vector<double> target;
+        bool arc = false;
+    };
+    std::vector<Move> moves()
+    {
+        std::vector<Move> found;
+        for (const auto& event : sim.admin().call("getTimeline", {0})) {
+            if (event.value("kind", std::string()) == "move" && event.contains("target"))
+                found.push_back({event["target"].get<std::vector<double>>(), event.value("arc", false)});
+        }
+        return found;
+    }
+
+    ControllerSimProcess sim{simOptions()};
+    std::unique_ptr<WeldStartHost> fixture;
+};
+
+// Whether weld_agent answers and has logged into the controller.
+inline bool deviceServiceReady(std::chrono::seconds timeout)
+{
+    const auto until = std::chrono::steady_clock::now() + timeout;
+    httplib::Client client("127.0.0.1", 30303);
+    client.set_connection_timeout(1);
+    while (std::chrono::steady_clock::now() < until) {
+        const auto response = client.Post(
+            "/jsonrpc", R"({"jsonrpc":"2.0","id":1,"method":"isHostAccesible","params":[]})", "application/json");
+        if (response && response->status == 200) {
+            const auto answer = nlohmann::json::parse(response->body, nullptr, false);
+            if (answer.is_object() && answer.value("result", nlohmann::json()) == true)
+                return true;
+        }
+        QThread::msleep(100);
+    }
+    return false;
+}
+
+} // namespace weldstart_test
