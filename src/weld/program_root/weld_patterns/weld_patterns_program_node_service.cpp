@@ -3,21 +3,14 @@
 #include "foundation/host_node_ids.h"
 #include "program_root/weld_patterns/weld_patterns_program_node_contribution.h"
 #include "program_root/weld_patterns/weld_patterns_program_node_view.h"
+#include "program_common/program_node_service_base_impl.h"
 
-std::string WeldPatternsProgramNodeService::getId()
-{
-    return "WeldPatternsNode";
-}
+template class ProgramNodeServiceBase<WeldPatternsProgramNodeContribution, WeldPatternsProgramNodeView>;
 
-std::string WeldPatternsProgramNodeService::getTitle()
-{
-    return "WeldPattern";
-}
-
-std::string WeldPatternsProgramNodeService::getIcon()
-{
-    return "img:node-comment.png";
-}
+WeldPatternsProgramNodeService::WeldPatternsProgramNodeService()
+    : ProgramNodeServiceBase<WeldPatternsProgramNodeContribution, WeldPatternsProgramNodeView>(
+        "WeldPatternsNode", "WeldPattern")
+{ }
 
 void WeldPatternsProgramNodeService::configureContribution(
     std::shared_ptr<tesk::velk_scope::ProgramContributionConfiguration> configuration)
@@ -27,21 +20,4 @@ void WeldPatternsProgramNodeService::configureContribution(
     configuration->setUserInsertable(false);
     configuration->setChildrenAllowedOnly(
         withIds({{"WaypointNode", "WeldParamNode", "MoveNode"}, hostGeneralNodeIds()}));
-}
-
-// The host's widget tree owns the screen, so the handle given out deletes nothing.
-std::shared_ptr<tesk::velk_scope::ProgramNodeView> WeldPatternsProgramNodeService::createView(
-    std::shared_ptr<tesk::velk_scope::ViewApiProvider> api)
-{
-    auto* view = new WeldPatternsProgramNodeView(std::move(api), nullptr);
-    return std::shared_ptr<tesk::velk_scope::ProgramNodeView>(view, [](tesk::velk_scope::ProgramNodeView*) {});
-}
-
-std::shared_ptr<tesk::velk_scope::ProgramNodeContribution> WeldPatternsProgramNodeService::createNode(
-    std::shared_ptr<tesk::velk_scope::ProgramApiProvider> api, std::shared_ptr<tesk::velk_scope::ProgramNodeView> view,
-    std::shared_ptr<tesk::velk_scope::DataModel> model,
-    std::shared_ptr<tesk::velk_scope::ProgramCreationContext> context)
-{
-    return std::make_shared<WeldPatternsProgramNodeContribution>(std::move(api),
-        std::dynamic_pointer_cast<WeldPatternsProgramNodeView>(view), std::move(model), std::move(context));
 }

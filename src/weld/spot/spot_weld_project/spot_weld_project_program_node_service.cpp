@@ -4,21 +4,14 @@
 #include "spot/spot_weld_project/spot_weld_project_program_node_view.h"
 
 #include "foundation/host_node_ids.h"
+#include "program_common/program_node_service_base_impl.h"
 
-std::string SpotWeldProjectProgramNodeService::getId()
-{
-    return "SpotWeldProject";
-}
+template class ProgramNodeServiceBase<SpotWeldProjectProgramNodeContribution, SpotWeldProjectProgramNodeView>;
 
-std::string SpotWeldProjectProgramNodeService::getTitle()
-{
-    return "SpotWeldProject";
-}
-
-std::string SpotWeldProjectProgramNodeService::getIcon()
-{
-    return "img:node-comment.png";
-}
+SpotWeldProjectProgramNodeService::SpotWeldProjectProgramNodeService()
+    : ProgramNodeServiceBase<SpotWeldProjectProgramNodeContribution, SpotWeldProjectProgramNodeView>(
+        "SpotWeldProject", "SpotWeldProject")
+{ }
 
 void SpotWeldProjectProgramNodeService::configureContribution(
     std::shared_ptr<tesk::velk_scope::ProgramContributionConfiguration> configuration)
@@ -27,23 +20,4 @@ void SpotWeldProjectProgramNodeService::configureContribution(
     // the list holds the host's general node types only.
     configuration->setUserInsertable(false);
     configuration->setChildrenAllowedOnly(hostGeneralNodeIds());
-}
-
-// The host owns the screen through its widget tree once buildUi has placed
-// it: the shared pointer handed out never deletes it.
-std::shared_ptr<tesk::velk_scope::ProgramNodeView> SpotWeldProjectProgramNodeService::createView(
-    std::shared_ptr<tesk::velk_scope::ViewApiProvider> api)
-{
-    auto* view = new SpotWeldProjectProgramNodeView(std::move(api), nullptr);
-    return std::shared_ptr<tesk::velk_scope::ProgramNodeView>(view, [](tesk::velk_scope::ProgramNodeView*) {});
-}
-
-// A host without screens (a script run) passes no view; the node works without one.
-std::shared_ptr<tesk::velk_scope::ProgramNodeContribution> SpotWeldProjectProgramNodeService::createNode(
-    std::shared_ptr<tesk::velk_scope::ProgramApiProvider> api, std::shared_ptr<tesk::velk_scope::ProgramNodeView> view,
-    std::shared_ptr<tesk::velk_scope::DataModel> model,
-    std::shared_ptr<tesk::velk_scope::ProgramCreationContext> context)
-{
-    return std::make_shared<SpotWeldProjectProgramNodeContribution>(std::move(api),
-        std::dynamic_pointer_cast<SpotWeldProjectProgramNodeView>(view), std::move(model), std::move(context));
 }
