@@ -171,8 +171,11 @@ TEST_F(NodeLifecycleTest, DirectDriverVendorIsSelectedAgainTwoSecondsLater)
     ASSERT_TRUE(waitFor(agentAnswers, 10000));
     // The first selection went out before weld_agent listened; the second
     // one, two seconds after construction, reaches it.
+    // Judged by when the answer came: a check made in time but answered
+    // after the second selection proves nothing.
+    const bool selectedEarly = directDriverSelected();
     if (construction.elapsed() < 1800) {
-        EXPECT_FALSE(directDriverSelected());
+        EXPECT_FALSE(selectedEarly);
     }
     EXPECT_TRUE(waitFor(directDriverSelected, 5000));
 }
