@@ -62,20 +62,27 @@ QString InstallationScript::weaveTemplate()
                           "\\\"hold_time\\\":[%6,%6],\\\"angle\\\":%7,\\\"direction\\\":%8}\"");
 }
 
+QString InstallationScript::weaveRefusal(const weld_common_datatype::weld_node_management::CraftParam& row)
+{
+    const double step = double(row.craft_speed) / row.craft_frequency / 1200.0;
+    if (row.craft_frequency == 0.0 || !std::isfinite(row.craft_frequency)) {
+        return QCoreApplication::translate(
+            "QObject", "Process row %1: the weave frequency must be a number greater than 0.")
+            .arg(row.id);
+    }
+    if (!std::isfinite(step) || !std::isfinite(row.craft_angle)) {
+        return QCoreApplication::translate("QObject", "Process row %1: the weave values must be finite numbers.")
+            .arg(row.id);
+    }
+    return QString();
+}
+
 std::string InstallationScript::weaveLine(const QString& weaveTemplate,
     const weld_common_datatype::weld_node_management::CraftParam& row, const std::string& weaveKind, QString* problem)
 {
     const double step = double(row.craft_speed) / row.craft_frequency / 1200.0;
     const double amplitude = double(row.craft_amplitude) / 1000.0;
-    QString refusal;
-    if (row.craft_frequency == 0.0 || !std::isfinite(row.craft_frequency)) {
-        refusal = QCoreApplication::translate(
-            "QObject", "Process row %1: the weave frequency must be a number greater than 0.")
-                      .arg(row.id);
-    } else if (!std::isfinite(step) || !std::isfinite(row.craft_angle)) {
-        refusal = QCoreApplication::translate("QObject", "Process row %1: the weave values must be finite numbers.")
-                      .arg(row.id);
-    }
+    const QString refusal = weaveRefusal(row);
     if (!refusal.isEmpty()) {
         if (problem) {
             *problem = refusal;

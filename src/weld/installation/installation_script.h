@@ -42,9 +42,13 @@ public:
 
     static QString weaveTemplate();
 
-    // Empty, with the reason in problem, when the row cannot weave: a weave
-    // frequency of 0 or any value that is not a finite number would put
-    // "inf" or "nan" into the script.
+    // Why the row cannot weave, empty when it can: a weave frequency of 0 or
+    // any value that is not a finite number would put "inf" or "nan" into
+    // the script.
+    static QString weaveRefusal(const weld_common_datatype::weld_node_management::CraftParam& row);
+
+    // Empty, with the reason of weaveRefusal() in problem, when the row
+    // cannot weave.
     static std::string weaveLine(const QString& weaveTemplate,
         const weld_common_datatype::weld_node_management::CraftParam& row, const std::string& weaveKind,
         QString* problem = nullptr);

@@ -3,6 +3,8 @@
 #include "installation/weld_installation_node.h"
 #include "program_common/welder_form_script.h"
 #include "seam/seam_node_tree.h"
+#include "seam/seam_plan.h"
+#include "weld_start/weld_parameters/weld_parameters_program_node_contribution.h"
 #include "weld_start/weld_start/weldstart_program_node_contribution.h"
 
 #include <QDebug>
@@ -45,8 +47,8 @@ void SeamArcEndScript::write(
                       " installation";
         return;
     }
-    // Dry run, no row, arc switched off: the weld start struck nothing to end.
-    if (!start->writesArcStart())
+    // Dry run, no row, arc switched off: the seam struck nothing to end.
+    if (!start->arcEnabledForSeam())
         return;
 
     if (type == weld_common_datatype::welder::LASER_WELDING) {
@@ -64,21 +66,39 @@ void SeamArcEndScript::write(
         return;
     }
 
-    // Device form: the row's end values as stored; one arc-end time serves
+    // Device form: the end values in force, as numbers. A weld-parameters
+    // node before the end gives its own, as it does to the I/O form's
+    // variables; otherwise the row's as stored, one arc-end time serving
     // burn-back and post-flow.
     if (killThread)
         start->killThreadDetectionArcing(writer, kDetectionThread);
     writer->sleep(0);
-    const auto row = start->obtainWeldingProcessParameterInformation();
-    if (isZero(row.craft_off_current) && isZero(row.craft_off_voltage) && isZero(row.craft_arc_extinguishing_time)) {
+    const auto own = tree.ownTreeNode();
+    const auto parameters = start->seamPlan()->parametersInForce(own.get());
+    double current = 0;
+    double voltage = 0;
+    double burnBack = 0;
+    double postFlow = 0;
+    if (parameters) {
+        current = parameters->offCurrentPara;
+        voltage = parameters->offVoltagePara;
+        burnBack = parameters->offBurnBackTimePara;
+        postFlow = parameters->offLagGasSupplyTimePara;
+    } else {
+        const auto row = start->obtainWeldingProcessParameterInformation();
+        current = row.craft_off_current;
+        voltage = row.craft_off_voltage;
+        burnBack = postFlow = row.craft_arc_extinguishing_time;
+    }
+    if (isZero(current) && isZero(voltage) && isZero(burnBack) && isZero(postFlow)) {
         writer->appendLine(WelderFormScript::arcOffLine(Form::Device));
         return;
     }
     WelderFormScript::ArcEndValues values;
-    values.current = number(row.craft_off_current);
-    values.voltage = number(row.craft_off_voltage);
-    values.burnBackTime = number(row.craft_arc_extinguishing_time);
-    values.postFlowTime = values.burnBackTime;
+    values.current = number(current);
+    values.voltage = number(voltage);
+    values.burnBackTime = number(burnBack);
+    values.postFlowTime = number(postFlow);
     appendAll(writer, WelderFormScript::arcEndLines(Form::Device, values));
     appendAll(writer, WelderFormScript::arcEndResetLines(Form::Device, values));
 }

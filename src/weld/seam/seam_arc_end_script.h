@@ -8,12 +8,13 @@
 
 class SeamNodeTree;
 
-// The end of a weld, written by the weld start's last segment and by the
-// first bind point of a bind folder. It ends only what the weld start
-// started: nothing when the weld start struck no arc (no process row, arc
-// switched off, suppressed, dry run), and the detection thread is stopped
-// only when the weld start started one. The lines of each welder form come
-// from WelderFormScript.
+// The end of a weld, written where the weld start's seam plan ends an arc
+// group: after the last welded segment before a break, or at the first bind
+// point of a bind folder. It ends only what the seam strikes: nothing when
+// the weld start's settings strike no arc (no process row, arc switched off,
+// suppressed, dry run), and the detection thread is stopped only where the
+// strikes start one. The lines of each welder form come from
+// WelderFormScript.
 class SeamArcEndScript
 {
 public:

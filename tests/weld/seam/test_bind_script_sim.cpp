@@ -80,7 +80,9 @@ TEST(BindScript, TheDeviceFormStopsAndRestartsTheDetectionThreadToo)
     SeamHost fixture;
     fixture.apply(Welding{0, 1});
     fixture.install()->weldingMachineType = 0;
+    fixture.addLinear();
     auto points = fixture.addBindFolder(2);
+    fixture.addLinear();
     EXPECT_TRUE(contains(SeamHost::scriptOf(*points[0]), "kill(detection_arcing_thread)"));
     const Lines restart = SeamHost::scriptOf(*points[1]);
     EXPECT_TRUE(contains(restart, "run(detection_arcing_thread)"));
@@ -103,7 +105,9 @@ TEST_P(BindDryRun, NothingWeldsAndNothingIsEnded)
     welding.weldType = GetParam().weldType;
     welding.dryRun = true;
     fixture.apply(welding);
+    fixture.addLinear();
     auto points = fixture.addBindFolder(2);
+    fixture.addLinear();
     EXPECT_EQ(SeamHost::scriptOf(*points[0]).size(), 5u); // speedFractionCritical and the move
     const Lines last = SeamHost::scriptOf(*points[1]);
     EXPECT_EQ(last.size(), 5u);
@@ -116,6 +120,7 @@ INSTANTIATE_TEST_SUITE_P(Forms, BindDryRun, ::testing::Values(DryRunCase{"Arc", 
 TEST(BindScript, LoneSuppressedAndUnknownWelding)
 {
     SeamHost fixture;
+    fixture.addLinear();
     auto lone = fixture.addBindFolder(1);
     EXPECT_TRUE(contains(SeamHost::scriptOf(*lone[0]), "setStandardDigitalOutput(arc_port,false)"));
     EXPECT_FALSE(contains(SeamHost::scriptOf(*lone[0]), "speedFractionCritical(true)"));

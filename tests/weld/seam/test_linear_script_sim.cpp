@@ -276,10 +276,12 @@ TEST(LinearWeave, AnEmptyPathIsNeverASuccess)
     fixture.linear->nodeIsDefine = true;
     EXPECT_FALSE(fixture.linear->weaveProblem().isEmpty());
     EXPECT_FALSE(fixture.linear->isDefined());
-    // The lines before the weave stay; no move and no end of the weld follow.
+    // The lines before the weave stay and no move follows, but the arc the
+    // weld start struck is still ended.
     const Lines lines = SeamHost::scriptOf(*fixture.linear);
-    ASSERT_EQ(lines.size(), 4u);
+    ASSERT_GE(lines.size(), 4u);
     EXPECT_EQ(lines[3], "current_node_pose = {0.03,0,0.1,3.14159,0,0}");
+    EXPECT_EQ(Lines(lines.begin() + 4, lines.end()), joined({{"speedFractionCritical(false)"}, ioArcEnd(true)}));
 
     fixture.row.craft_frequency = 2;
     fixture.setRows({fixture.row});

@@ -60,9 +60,9 @@ TEST(SeamOutsideAWeldStart, WritesOnlyWhatItCanComputeAndNeverCrashes)
 
     EXPECT_TRUE(SeamHost::scriptOf(*linear).empty());
     EXPECT_TRUE(SeamHost::scriptOf(*circular).empty());
-    // The bind point is the last node of the program's top level: no move
-    // without a weld program root above, no arc struck again without a weld start.
-    EXPECT_EQ(SeamHost::scriptOf(*bind), Lines{"speedFractionCritical(true)"});
+    // No move without a weld program root above, no arc ended or struck
+    // again without a weld start.
+    EXPECT_TRUE(SeamHost::scriptOf(*bind).empty());
 
     linear->setPose({1, 2, 3, 4, 5, 6}, {0}, {0});
     EXPECT_TRUE(linear->isDefined());

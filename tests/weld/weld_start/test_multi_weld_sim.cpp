@@ -196,29 +196,20 @@ TEST(MultiWeldScript, TwoBeadsThroughTheIo)
     EXPECT_EQ(lines, expected);
 }
 
-TEST(MultiWeldScript, ArcLeftOnBySuppressedSegmentsIsEndedFirst)
+TEST(MultiWeldScript, SuppressedSegmentsLeaveNoArcForThePassToEnd)
 {
     Fixture f;
     f.teachBeads();
     f.root->weldArcDetetion = true;
     f.linear->isSuppress = true;
+    EXPECT_FALSE(f.weldStart->writesArcStart()) << "a seam with nothing to weld strikes nothing";
     const auto lines = f.script();
-    const std::vector<std::string> guard{"setStandardAnalogOutput(given_current_port,off_arc_current)",
-        "setStandardAnalogOutput(given_voltage_port,off_arc_voltage)", "sleep(off_arc_burn_back_time)",
-        "setStandardDigitalOutput(arc_port,false)", "kill(detection_arcing_thread)",
-        "setStandardAnalogOutput(given_current_port,0)", "setStandardAnalogOutput(given_voltage_port,0)",
-        "setStandardDigitalOutput(gas_port,true)", "sleep(off_arc_lag_gas_supply_time)",
-        "setStandardDigitalOutput(gas_port,false)"};
-    ASSERT_GE(lines.size(), guard.size());
-    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + static_cast<long>(guard.size())), guard);
+    EXPECT_EQ(lines.front(), "moveLine({0.5,0.005,0.205,3.14,0,0},1.2,0.25,0,0)") << "the pass starts with its move";
 
     // Every arc on is followed by an arc off, every thread by its kill.
     const auto count = [&](const std::string& text) { return std::count(lines.begin(), lines.end(), text); };
-    EXPECT_EQ(count("setStandardDigitalOutput(arc_port,true)") + 1, count("setStandardDigitalOutput(arc_port,false)"));
-    EXPECT_EQ(count("<detection thread>") + 1, count("kill(detection_arcing_thread)"));
-
-    f.linear->isSuppress = false;
-    EXPECT_EQ(f.script().front(), "moveLine({0.5,0.005,0.205,3.14,0,0},1.2,0.25,0,0)") << "the seam ends its own arc";
+    EXPECT_EQ(count("setStandardDigitalOutput(arc_port,true)"), count("setStandardDigitalOutput(arc_port,false)"));
+    EXPECT_EQ(count("<detection thread>"), count("kill(detection_arcing_thread)"));
 }
 
 TEST(MultiWeldScript, DeviceFormNamesNoPortVariable)

@@ -218,8 +218,9 @@ TEST_F(WeldStartRun, ProgramOfTwoHundredFiftySeamsRunsToItsEnd)
 }
 
 // The pattern suppresses the seam's own segments while a multi-layer pass
-// follows: the pass ends the weld start's arc and thread, or the first
-// thread would abort the program when a bead's arc goes off.
+// follows: with nothing to weld the weld start strikes no arc and starts no
+// thread (a thread left running would abort the program when a bead's arc
+// goes off); only the beads are welded.
 TEST_F(WeldStartRun, MultiLayerPassAfterSuppressedSegmentsRunsToItsEnd)
 {
     auto linear
@@ -241,7 +242,7 @@ TEST_F(WeldStartRun, MultiLayerPassAfterSuppressedSegmentsRunsToItsEnd)
         else if (kind == "output" && mentions(event, "arc off"))
             arcOn = false;
     }
-    EXPECT_GE(established, 3) << "the weld start and both beads";
+    EXPECT_EQ(established, 2) << "both beads, and no strike where nothing is welded";
     EXPECT_FALSE(arcOn);
 }
 

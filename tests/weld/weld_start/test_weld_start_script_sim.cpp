@@ -44,6 +44,9 @@ struct Fixture : WeldStartHost
         weldStart->weldstart_joints = std::vector<double>{0, -1, 1.5, 0, 1.57, 0};
         weldStart->weldstart_is_define = true;
         root->weldArcDetetion = false;
+        // Something to weld, whichever way the node moves to the seam: a
+        // seam with nothing to weld strikes no arc.
+        add(weldStartTree, serviceTypeName<CircularProgramNodeService>());
     }
     std::vector<std::string> script() { return scriptOf(*weldStart); }
 };
@@ -119,7 +122,7 @@ TEST(WeldStartScript, NoArcLinesWithoutARowDryRunOrArcChoice)
 TEST(WeldStartScript, SuppressedNodeWritesOnlyItsChildren)
 {
     Fixture f;
-    f.add(f.weldStartTree, serviceTypeName<LinearProgramNodeService>());
+    f.addBefore(f.weldStartTree, f.weldStartTree->getChildren().front(), serviceTypeName<LinearProgramNodeService>());
     f.weldStart->isSuppress = true;
     auto writer = std::make_shared<ScriptTextWriter>();
     writer->writeNode(f.weldStartTree);

@@ -79,10 +79,11 @@ std::optional<MultiWeldProgramNodeContribution::CraftParam> MultiWeldProgramNode
             return chosen->second;
         return std::nullopt;
     }
-    // The weld start's row only when the weld start strikes with it: with
-    // its arc switched off or its row "No" the arc values in force are
-    // nobody's choice (0 A, 0 V, no pre-flow).
-    if (context.start->writesArcStart())
+    // The weld start's row only when the weld start's settings strike with
+    // it: with its arc switched off or its row "No" the arc values in force
+    // are nobody's choice (0 A, 0 V, no pre-flow). Its seam may weld nothing
+    // itself (the pattern suppresses it for the passes).
+    if (context.start->arcEnabledForSeam())
         return context.start->obtainWeldingProcessParameterInformation();
     return std::nullopt;
 }

@@ -1,6 +1,6 @@
 // The bind point's lines of the robot script: its move, and at the first
 // point of its folder the end of the weld, at the last one the arc struck
-// again exactly as the weld start struck it.
+// again with the values in force, as the weld start's seam plan says.
 
 #include "seam/bind/bind_program_node_contribution.h"
 
@@ -8,6 +8,8 @@
 #include "program_common/point_move_script.h"
 #include "program_root/weld/weld_program_node_contribution.h"
 #include "seam/seam_arc_end_script.h"
+#include "seam/seam_arc_restart_script.h"
+#include "seam/seam_plan.h"
 #include "weld_start/weld_start/weldstart_program_node_contribution.h"
 
 #include <QDebug>
@@ -22,20 +24,23 @@ void BindProgramNodeContribution::generateScript(Writer writer)
     const auto folder = m_tree.ancestor(1);
     const auto points = folder ? folder->getChildrenNotSuppressed() : std::vector<SeamNodeTree::TreeNodePtr>{};
     const bool first = !points.empty() && SeamNodeTree::sameNode(points.front(), own);
-    const bool last = !points.empty() && SeamNodeTree::sameNode(points.back(), own);
     const int weldType = install ? int(install->weldTypeIndex) : -1;
     const bool knownType = weldType == weld_common_datatype::welder::ARC_WELDING
         || weldType == weld_common_datatype::welder::LASER_WELDING;
 
+    // The seam plan says whether an arc burns here to end, and whether a
+    // segment follows to strike it again for.
+    const auto start = m_tree.weldStart();
+    const auto plan = start ? start->seamPlan() : nullptr;
+    const bool ends = plan && plan->endsAfter(own.get());
+    const bool strikes = plan && plan->strikesAfter(own.get());
     if (first)
         writer->appendLine("speedFractionCritical(false)");
     moveNormalScript(writer, pbnMovejSelect ? MoveNode::MOVE_J : MoveNode::MOVE_L);
-    if (first) {
-        if (knownType)
-            weldEndScript(writer, static_cast<WelderType>(weldType));
-    } else if (last && knownType) {
+    if (ends && knownType)
+        weldEndScript(writer, static_cast<WelderType>(weldType));
+    if (strikes && knownType)
         weldStartScript(writer, static_cast<WelderType>(weldType));
-    }
     writer->writeChildren();
 }
 
@@ -71,28 +76,19 @@ void BindProgramNodeContribution::weldEndScript(Writer writer, WelderType type)
 
 void BindProgramNodeContribution::weldStartScript(Writer writer, WelderType type)
 {
-    writer->appendLine("speedFractionCritical(true)");
-    if (type == weld_common_datatype::welder::ARC_WELDING)
-        artsen350ActualScript(writer);
-    else if (type == weld_common_datatype::welder::LASER_WELDING)
-        laserWeldActualScript(writer);
+    SeamArcRestartScript::write(writer, m_tree, type);
 }
 
-// The arc is struck again only where the weld start struck one (so the
-// bind's end has ended it), with the weld start's own lines: the same
-// values, and the detection thread in every form that starts one.
+// The arc is struck again with the values in force where the bind folder
+// stands, and the detection thread in every form that starts one.
 void BindProgramNodeContribution::artsen350ActualScript(Writer writer)
 {
-    const auto start = m_tree.weldStart();
-    if (start && start->writesArcStart())
-        start->artsen350ActualScript(writer);
+    SeamArcRestartScript::writeArc(writer, m_tree);
 }
 
 void BindProgramNodeContribution::laserWeldActualScript(Writer writer)
 {
-    const auto start = m_tree.weldStart();
-    if (start && start->writesArcStart())
-        start->laserWeldActualScript(writer);
+    SeamArcRestartScript::writeLaser(writer, m_tree);
 }
 
 void BindProgramNodeContribution::runThreadDetectionArcing(Writer writer, const std::string& name)

@@ -101,6 +101,8 @@ public:
 private:
     void record(const std::string& action, std::function<void()> change);
     weld_common_datatype::welder_move::WeldCircularType circleType() const;
+    // The installation's welding type as the arc lines take it.
+    int weldType();
 
     std::shared_ptr<tesk::velk_scope::DataModel> m_model;
     std::shared_ptr<CircularProgramNodeView> m_view;

@@ -9,6 +9,8 @@
 #include "installation/weld_installation_node.h"
 #include "program_root/weld/weld_program_node_contribution.h"
 #include "seam/seam_arc_end_script.h"
+#include "seam/seam_arc_restart_script.h"
+#include "seam/seam_plan.h"
 #include "weld_start/weld_start/weldstart_program_node_contribution.h"
 
 #include <QDebug>
@@ -47,12 +49,15 @@ void CircularProgramNodeContribution::generateScript(Writer writer)
             const bool hasRow = start->obtainWeldingProcessID() >= 0;
             const CraftParam row = start->obtainWeldingProcessParameterInformation();
             const int weave = hasRow ? int(row.craft_weave) : int(NO_WEAVE);
+            const auto plan = start->seamPlan();
+            const auto own = m_tree.ownTreeNode();
+            if (plan->strikesBefore(own.get()))
+                SeamArcRestartScript::write(writer, m_tree, weldType());
             if (weave == SINE_WEAVE || weave == CIRCLE_WEAVE)
                 moveWeaveScript(writer, static_cast<WeaveType>(weave), row);
             else
                 normalMoveScript(circleType(), writer);
-            const auto trajectory = start->getCurrentNodeAllWeldTrajectory();
-            if (!trajectory.empty() && SeamNodeTree::sameNode(trajectory.back(), m_tree.ownTreeNode())) {
+            if (plan->endsAfter(own.get())) {
                 writer->appendLine("speedFractionCritical(false)");
                 weldEndScript(writer);
             }
@@ -151,15 +156,21 @@ void CircularProgramNodeContribution::moveWeaveScript(Writer writer, WeaveType w
     writer->appendLine("end");
 }
 
-void CircularProgramNodeContribution::weldEndScript(Writer writer)
+int CircularProgramNodeContribution::weldType()
 {
+    // Any welding type but the laser is taken for arc welding; -1 without an
+    // installation welds nothing.
     const auto install = getInstall();
     if (!install)
-        return;
-    SeamArcEndScript::write(writer, m_tree,
-        int(install->weldTypeIndex) == weld_common_datatype::welder::LASER_WELDING
-            ? weld_common_datatype::welder::LASER_WELDING
-            : weld_common_datatype::welder::ARC_WELDING);
+        return -1;
+    return int(install->weldTypeIndex) == weld_common_datatype::welder::LASER_WELDING
+        ? weld_common_datatype::welder::LASER_WELDING
+        : weld_common_datatype::welder::ARC_WELDING;
+}
+
+void CircularProgramNodeContribution::weldEndScript(Writer writer)
+{
+    SeamArcEndScript::write(writer, m_tree, weldType());
 }
 
 double CircularProgramNodeContribution::getBlendRadius(const short& type)

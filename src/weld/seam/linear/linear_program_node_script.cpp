@@ -7,11 +7,12 @@
 #include "foundation/common_function.h"
 #include "foundation/name_increase.h"
 #include "foundation/weldmanagementfactory.h"
+#include "installation/installation_script.h"
 #include "installation/weld_installation_node.h"
 #include "program_root/weld/weld_program_node_contribution.h"
-#include "seam/bind/bind_program_node_contribution.h"
-#include "seam/circular/circular_program_node_contribution.h"
 #include "seam/seam_arc_end_script.h"
+#include "seam/seam_arc_restart_script.h"
+#include "seam/seam_plan.h"
 #include "weave/crescentweave.h"
 #include "weave/weldmathfactory.h"
 #include "weld_start/weld_start/weldstart_program_node_contribution.h"
@@ -124,22 +125,24 @@ void LinearProgramNodeContribution::writeOwnLines(const Writer& writer)
         return;
     }
     const int weldType = install->weldTypeIndex;
+    const auto plan = start->seamPlan();
+    const auto own = m_tree.ownTreeNode();
+    if (plan->strikesBefore(own.get()))
+        SeamArcRestartScript::write(writer, m_tree, weldType);
     bool moved = true;
     if (weldType == weld_common_datatype::welder::LASER_WELDING || row.craft_weave == NO_WEAVE)
         moveNormalScript(writer, MoveNode::MOVE_L, row.craft_speed);
     else if (row.craft_weave <= TRAPEZOID_WEAVE)
         moved = moveWeaveScript(writer, static_cast<WeaveType>(row.craft_weave));
 
-    const auto trajectory = start->getCurrentNodeAllWeldTrajectory();
-    if (trajectory.empty() || !SeamNodeTree::sameNode(trajectory.back(), m_tree.ownTreeNode()))
+    if (!plan->endsAfter(own.get()))
         return;
-    if (!moved) {
-        // The weld would end where no move brought the torch: the node
-        // reports itself undefined and the run is refused.
+    // Also where the weave could not be written (the node then reports
+    // itself undefined and the run is refused): an arc left burning is
+    // never the safer script.
+    if (!moved)
         qWarning() << "Linear segment" << QString::fromStdString(getTitle())
-                   << "writes no seam end: its weave was not written";
-        return;
-    }
+                   << "ends the weld where its weave was not written";
     writer->appendLine("speedFractionCritical(false)");
     weldEndScript(writer, static_cast<weld_common_datatype::welder::WelderType>(weldType));
 }
@@ -168,37 +171,8 @@ std::pair<LinearProgramNodeContribution::Pose, std::string> LinearProgramNodeCon
     const auto start = m_tree.weldStart();
     if (!start)
         return {Pose(6, 0.0), "0"};
-    const std::pair<Pose, std::string> weldStartPoint{
-        start->weldstart_pose, std::string(start->inverseSolutionOfCoordinateSystem)};
     const auto own = m_tree.ownTreeNode();
-    const auto children = m_tree.weldStartTree()->getChildren();
-    auto it = std::find_if(
-        children.begin(), children.end(), [&](const auto& child) { return SeamNodeTree::sameNode(child, own); });
-    // Walk back by identity: the nearest segment (or bind folder) that moves
-    // the torch before this one. Other kinds (weld parameters, spot and
-    // transition points, host nodes) leave the seam where it was.
-    while (it != children.begin()) {
-        --it;
-        const auto& child = *it;
-        if (child->isSuppressed())
-            continue;
-        if (const auto linear = SeamNodeTree::contributionOf<LinearProgramNodeContribution>(child)) {
-            if (!linear->isSuppress)
-                return {linear->endPose, linear->inverseSolutionOfCoordinateSystem};
-            continue;
-        }
-        if (const auto circular = SeamNodeTree::contributionOf<CircularProgramNodeContribution>(child)) {
-            if (!circular->isSuppress)
-                return {circular->endPose, circular->secondPointInverseSolutionOfCoordinateSystem};
-            continue;
-        }
-        const auto points = child->getChildrenNotSuppressed();
-        for (auto point = points.rbegin(); point != points.rend(); ++point) {
-            if (const auto bind = SeamNodeTree::contributionOf<BindProgramNodeContribution>(*point))
-                return {bind->bindPointPose, bind->inverseSolutionOfCoordinateSystem};
-        }
-    }
-    return weldStartPoint;
+    return start->seamPlan()->torchBefore(own.get());
 }
 
 std::vector<LinearProgramNodeContribution::Pose> LinearProgramNodeContribution::computedWeavePath(
@@ -335,7 +309,12 @@ QString LinearProgramNodeContribution::weaveProblem()
     if (!weldStart || !install || !root || weldStart->obtainWeldingProcessID() < 0)
         return QString();
     const CraftParam row = weldStart->obtainWeldingProcessParameterInformation();
-    if (int(install->weldTypeIndex) == weld_common_datatype::welder::LASER_WELDING || !isComputedWeave(row.craft_weave))
+    if (int(install->weldTypeIndex) == weld_common_datatype::welder::LASER_WELDING)
+        return QString();
+    // A weave the controller cannot be given leaves the segment without a move.
+    if (row.craft_weave == SINE_WEAVE || row.craft_weave == CIRCLE_WEAVE)
+        return InstallationScript::weaveRefusal(row);
+    if (!isComputedWeave(row.craft_weave))
         return QString();
     const auto startPoint = getLastNodePose();
     const Pose S = root->getRunningPose(QString::fromStdString(startPoint.second), startPoint.first);

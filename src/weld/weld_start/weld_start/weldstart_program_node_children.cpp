@@ -14,6 +14,7 @@
 #include "seam/circular/circular_program_node_service.h"
 #include "seam/linear/linear_program_node_contribution.h"
 #include "seam/linear/linear_program_node_service.h"
+#include "seam/seam_plan.h"
 #include "spot/spot/spot_program_node_contribution.h"
 #include "spot/spot/spot_program_node_service.h"
 
@@ -52,12 +53,6 @@ template <typename T>
 std::shared_ptr<T> contributionAs(const std::shared_ptr<ProgramNode>& node)
 {
     return node ? std::dynamic_pointer_cast<T>(node->getProgramNodeContribution()) : nullptr;
-}
-
-bool isSegment(const std::shared_ptr<ProgramNode>& node)
-{
-    // Told apart by the node's class, not by its title, which the user may change.
-    return contributionAs<LinearProgramNodeContribution>(node) || contributionAs<CircularProgramNodeContribution>(node);
 }
 
 // The number and name of a new child, through the child kind's own identity.
@@ -285,15 +280,7 @@ int WeldStartProgramNodeContribution::getNodeInWeldStartTreeId(std::string title
 std::vector<WeldStartProgramNodeContribution::TreeNodePtr>
 WeldStartProgramNodeContribution::getCurrentNodeAllWeldTrajectory()
 {
-    std::vector<TreeNodePtr> segments;
-    auto own = getCurrentRoot();
-    if (!own)
-        return segments;
-    for (const auto& child : own->getChildrenNotSuppressed()) {
-        if (isSegment(child->getProgramNode()))
-            segments.push_back(child);
-    }
-    return segments;
+    return seamPlan()->trajectory();
 }
 
 std::pair<std::vector<double>, std::string> WeldStartProgramNodeContribution::getWeldUserNodeEndPose(
@@ -316,15 +303,8 @@ std::pair<std::vector<double>, std::string> WeldStartProgramNodeContribution::ge
 
 bool WeldStartProgramNodeContribution::seamEndsArc()
 {
-    const auto segments = getCurrentNodeAllWeldTrajectory();
-    if (segments.empty())
-        return false;
-    auto last = segments.back()->getProgramNode();
-    if (auto linear = contributionAs<LinearProgramNodeContribution>(last))
-        return !linear->isSuppress;
-    if (auto circular = contributionAs<CircularProgramNodeContribution>(last))
-        return !circular->isSuppress;
-    return false;
+    // The plan ends every arc group it starts.
+    return seamPlan()->weldStartStrikes();
 }
 
 // --- torch-taught points ------------------------------------------------------

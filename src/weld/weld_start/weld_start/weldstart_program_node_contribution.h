@@ -30,6 +30,7 @@ class WeldPatternsProgramNodeContribution;
 class WeldProgramNodeContribution;
 class WeldStartProgramNodeView;
 class NodeIdentity;
+class SeamPlan;
 
 // The first node of a seam: it moves the robot to the seam's start, strikes
 // the arc (or starts the laser), watches the arc in a script thread and owns
@@ -105,9 +106,15 @@ public:
     void laserWeldActualScript(Writer writer);
     void runThreadDetectionArcing(Writer writer, const std::string& name);
     void killThreadDetectionArcing(Writer writer, const std::string& name);
-    // Whether the node's lines strike the arc (or start the laser) and start
-    // the detection thread, as generateScript() would write them now.
+    // Whether the seam's strikes write arc (or laser) lines at all: a process
+    // row chosen that the installation holds, the arc switched on, the node
+    // not suppressed and no dry run.
+    bool arcEnabledForSeam();
+    // Whether the node's own lines strike the arc (or start the laser), as
+    // generateScript() would write them now: only with something to weld.
     bool writesArcStart();
+    // Whether each strike of the seam (the node's or a restart after a
+    // break) starts the detection thread.
     bool startsDetectionThread();
     // Whether an arc struck under this node's root and installation is
     // watched by the detection thread: arc detection on and a welder form
@@ -136,9 +143,13 @@ public:
     int getNodeInWeldStartTreeId(std::string title);
     std::vector<TreeNodePtr> getCurrentNodeAllWeldTrajectory();
     std::pair<std::vector<double>, std::string> getWeldUserNodeEndPose(ProgramNodePtr node);
-    // Whether the seam's last welded segment writes its own lines, and with
-    // them the end of the arc that this node strikes.
+    // Whether the seam's own nodes end the arc that this node strikes; they
+    // always do when it strikes one.
     bool seamEndsArc();
+    // Which children strike and end the arc and where the torch stands
+    // before each: computed once while the node writes its script, afresh
+    // at any other time.
+    std::shared_ptr<const SeamPlan> seamPlan();
 
     // Torch-taught points.
     void setPose(
@@ -170,6 +181,7 @@ private:
     QMultiMap<std::string, short> m_childNumbersByKind;
     std::vector<ProgramNodePtr> m_bindFolders;
     ProgramNodePtr m_newCircularServiceCache;
+    std::shared_ptr<const SeamPlan> m_scriptPlan;
 
 public:
     std::shared_ptr<tesk::velk_scope::DataModel> m_model;

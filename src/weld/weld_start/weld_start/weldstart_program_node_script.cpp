@@ -8,6 +8,7 @@
 #include "installation/weld_installation_node.h"
 #include "program_common/welder_form_script.h"
 #include "program_root/weld/weld_program_node_contribution.h"
+#include "seam/seam_plan.h"
 
 #include <QString>
 #include <QVector>
@@ -42,7 +43,7 @@ std::string WeldStartProgramNodeContribution::pointVariableStem()
     return stem.toStdString();
 }
 
-bool WeldStartProgramNodeContribution::writesArcStart()
+bool WeldStartProgramNodeContribution::arcEnabledForSeam()
 {
     if (isSuppress || parameterID < 0 || !chk_whethere_to_arc)
         return false;
@@ -53,9 +54,21 @@ bool WeldStartProgramNodeContribution::writesArcStart()
     return hasWeldingProcessRow();
 }
 
+bool WeldStartProgramNodeContribution::writesArcStart()
+{
+    return arcEnabledForSeam() && seamPlan()->weldStartStrikes();
+}
+
+std::shared_ptr<const SeamPlan> WeldStartProgramNodeContribution::seamPlan()
+{
+    if (m_scriptPlan)
+        return m_scriptPlan;
+    return SeamPlan::of(*this, getCurrentRoot());
+}
+
 bool WeldStartProgramNodeContribution::startsDetectionThread()
 {
-    return writesArcStart() && watchesArc();
+    return arcEnabledForSeam() && watchesArc();
 }
 
 bool WeldStartProgramNodeContribution::watchesArc()
@@ -75,6 +88,14 @@ bool WeldStartProgramNodeContribution::watchesArc()
 
 void WeldStartProgramNodeContribution::generateScript(Writer writer)
 {
+    // Every child asks the plan about its part of the seam: one pass over
+    // the children for the whole script, kept until they are written.
+    m_scriptPlan = SeamPlan::of(*this, getCurrentRoot());
+    struct ForgetPlan
+    {
+        std::shared_ptr<const SeamPlan>& plan;
+        ~ForgetPlan() { plan.reset(); }
+    } forget{m_scriptPlan};
     if (!isSuppress) {
         if (movej_is_select)
             moveNormalScript(writer, MoveNode::MOVE_J);
@@ -83,7 +104,9 @@ void WeldStartProgramNodeContribution::generateScript(Writer writer)
         auto install = getInstall();
         // A row that the installation no longer holds is never struck with
         // zeros: isDefined() reports the node and the host refuses the run.
-        if (parameterID >= 0 && chk_whethere_to_arc && install && hasWeldingProcessRow()) {
+        // A seam with nothing to weld strikes nothing.
+        if (parameterID >= 0 && chk_whethere_to_arc && install && hasWeldingProcessRow()
+            && m_scriptPlan->weldStartStrikes()) {
             weldStartScript(writer,
                 int(install->weldTypeIndex) == 1 ? weld_common_datatype::welder::LASER_WELDING
                                                  : weld_common_datatype::welder::ARC_WELDING);

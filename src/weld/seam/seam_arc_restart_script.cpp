@@ -1,0 +1,84 @@
+#include "seam/seam_arc_restart_script.h"
+
+#include "foundation/weld_common_datatype.h"
+#include "installation/weld_installation_node.h"
+#include "program_common/welder_form_script.h"
+#include "seam/seam_node_tree.h"
+#include "seam/seam_plan.h"
+#include "weld_start/weld_parameters/weld_parameters_program_node_contribution.h"
+#include "weld_start/weld_start/weldstart_program_node_contribution.h"
+
+#include <QString>
+
+namespace {
+
+const char* const kDetectionThread = "detection_arcing_thread";
+
+std::string number(double value)
+{
+    return QString::number(value, 'g', 6).toStdString();
+}
+
+std::shared_ptr<WeldParametersProgramNodeContribution> parametersInForce(
+    WeldStartProgramNodeContribution& start, const SeamNodeTree& tree)
+{
+    const auto own = tree.ownTreeNode();
+    return start.seamPlan()->parametersInForce(own.get());
+}
+
+} // namespace
+
+void SeamArcRestartScript::write(
+    const std::shared_ptr<tesk::velk_scope::ScriptWriter>& writer, const SeamNodeTree& tree, int type)
+{
+    writer->appendLine("speedFractionCritical(true)");
+    if (type == weld_common_datatype::welder::ARC_WELDING)
+        writeArc(writer, tree);
+    else if (type == weld_common_datatype::welder::LASER_WELDING)
+        writeLaser(writer, tree);
+}
+
+void SeamArcRestartScript::writeArc(
+    const std::shared_ptr<tesk::velk_scope::ScriptWriter>& writer, const SeamNodeTree& tree)
+{
+    using Form = WelderFormScript::Form;
+    const auto start = tree.weldStart();
+    const auto install = tree.installation();
+    if (!start || !install || !start->arcEnabledForSeam())
+        return;
+    const auto parameters = parametersInForce(*start, tree);
+    if (!parameters) {
+        // The weld start's own strike: its row's values, assigned again.
+        start->artsen350ActualScript(writer);
+        return;
+    }
+    // The weld-parameters node assigned the I/O form's variables; the device
+    // form takes its values as numbers.
+    const Form form = short(install->communicationTypeIndex) == 0 ? Form::Io : Form::Device;
+    WelderFormScript::ArcStartValues values = WelderFormScript::ArcStartValues::fromVariables();
+    if (form == Form::Device) {
+        values.current = number(parameters->onCurrentPara);
+        values.voltage = number(parameters->onVoltagePara);
+        values.preFlowTime = number(parameters->onFrontGasSupplyTimePara);
+    }
+    for (const auto& line : WelderFormScript::arcStartLines(form, values))
+        writer->appendLine(line);
+    if (start->startsDetectionThread())
+        start->runThreadDetectionArcing(writer, kDetectionThread);
+}
+
+void SeamArcRestartScript::writeLaser(
+    const std::shared_ptr<tesk::velk_scope::ScriptWriter>& writer, const SeamNodeTree& tree)
+{
+    const auto start = tree.weldStart();
+    if (!start || !start->arcEnabledForSeam())
+        return;
+    if (!parametersInForce(*start, tree)) {
+        start->laserWeldActualScript(writer);
+        return;
+    }
+    // The weld-parameters node assigned the laser's values.
+    for (const auto& line : WelderFormScript::laserStartLines())
+        writer->appendLine(line);
+    WelderFormScript::writeLaserRise(*writer);
+}
