@@ -86,7 +86,7 @@ protected:
     // The weld start's children from a shape: L a linear segment, l one
     // whose suppress switch is on, C a circular arc, O a full circle, B a
     // bind folder with two points, S a spot point, T a transition point, P
-    // a weld-parameters node welding at 120 A.
+    // a weld-parameters node welding at 120 A and ending at 60 A.
     void build(const std::string& shape)
     {
         SeamHost& f = *fixture;
@@ -148,6 +148,8 @@ protected:
                 parameters->onVoltagePara = 19.0;
                 parameters->onRepeatTimesPara = 2;
                 parameters->onPrepareTimePara = 1.0;
+                parameters->offCurrentPara = 60.0;
+                parameters->offVoltagePara = 16.0;
                 --step;
                 break;
             }
@@ -270,7 +272,8 @@ INSTANTIATE_TEST_SUITE_P(Shapes, SeamArcPlanShapes,
     [](const auto& info) { return std::string(info.param.name); });
 
 // The restart after the bind uses the weld-parameters node's 120 A, not the
-// weld start's 180 A, in both welder forms.
+// weld start's 180 A, in both welder forms; the end of that weld its end
+// values.
 TEST_F(SeamArcPlan, RestartAfterTheBindWeldsWithTheValuesInForce)
 {
     build("LPBL");
@@ -288,7 +291,11 @@ TEST_F(SeamArcPlan, RestartAfterTheBindWeldsWithTheValuesInForce)
     ASSERT_NE(restartCurrent, std::string::npos) << device.deviceCalls;
     EXPECT_EQ(device.deviceCalls.compare(restartCurrent, 15, "setCurrent(120)"), 0) << device.deviceCalls;
     EXPECT_EQ(device.movesWithArc, "-++-+") << device.timeline;
-    EXPECT_NE(device.deviceCalls.find("setWeldingStatus(2)", lastStrike), std::string::npos) << device.deviceCalls;
+    // The end after it takes the node's end values too, as the I/O form's
+    // variables do.
+    const auto end = device.deviceCalls.find("setCurrent(60)", lastStrike);
+    EXPECT_NE(end, std::string::npos) << device.deviceCalls;
+    EXPECT_NE(device.deviceCalls.find("setWeldingStatus(2)", end), std::string::npos) << device.deviceCalls;
 }
 
 // Through weld_agent too the robot reaches a spot inside the seam with the
