@@ -184,7 +184,7 @@ protected:
             const std::string kind = event.value("kind", std::string());
             seen.timeline += event.value("text", std::string()) + "\n";
             // The runtime's own switching off at the end is not the program's.
-            if (mentions(event, "end of run"))
+            if (event.value("end_of_run", false))
                 break;
             if (kind == "move") {
                 const bool withArc = event.value("arc", false);
