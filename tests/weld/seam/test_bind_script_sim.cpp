@@ -3,6 +3,8 @@
 
 #include "seam_host.h"
 
+#include "weld_start/weld_parameters/weld_parameters_program_node_contribution.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -132,3 +134,46 @@ TEST(BindScript, LoneSuppressedAndUnknownWelding)
     fixture.apply(Welding{2});
     EXPECT_EQ(SeamHost::scriptOf(*pair[2]).size(), 4u); // the move alone
 }
+
+struct RestartCase
+{
+    const char* name;
+    Welding welding;
+    const char* assignedAgain; // a line of the weld start's own values
+    const char* struck; // the strike itself
+};
+
+class BindRestartAfterWeldParameters : public ::testing::TestWithParam<RestartCase>
+{ };
+
+// A weld-parameters node between the weld start and the bind folder holds
+// the values in force: the restart strikes with them and never writes the
+// weld start's own values over them.
+TEST_P(BindRestartAfterWeldParameters, StrikesWithTheValuesInForce)
+{
+    const RestartCase& c = GetParam();
+    SeamHost fixture;
+    fixture.real<WeldParametersProgramNodeService>();
+    fixture.apply(c.welding);
+    fixture.addLinear();
+    auto parameters = fixture.append<WeldParametersProgramNodeService, WeldParametersProgramNodeContribution>(
+        fixture.weldStartTree);
+    parameters->onCurrentPara = 120.0;
+    auto points = fixture.addBindFolder(2);
+    fixture.addLinear();
+
+    const Lines restart = SeamHost::scriptOf(*points[1]);
+    EXPECT_TRUE(contains(restart, c.struck)) << ::testing::PrintToString(restart);
+    EXPECT_FALSE(contains(restart, c.assignedAgain)) << ::testing::PrintToString(restart);
+
+    // Without the node the weld start's own strike is written again.
+    fixture.weldStartTree->removeChild(fixture.treeOf(parameters.get()));
+    EXPECT_TRUE(contains(SeamHost::scriptOf(*points[1]), c.assignedAgain));
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, BindRestartAfterWeldParameters,
+    ::testing::Values(RestartCase{"Io", Welding{}, "on_arc_current=3.27273", "setStandardDigitalOutput(arc_port,true)"},
+        RestartCase{"Device", Welding{0, 1}, "weld_rpc_service.setCurrent(180)", "weld_rpc_service.setCurrent(120)"},
+        RestartCase{
+            "Laser", Welding{1}, "peak_power_number=0", "setStandardDigitalOutput(laser_arc_start_output_io,true)"}),
+    [](const auto& info) { return std::string(info.param.name); });
