@@ -1,5 +1,5 @@
 // The bind folder breaks the weld: its first point ends the arc, its last
-// strikes it again as the weld start did; nothing welds in a dry run.
+// strikes it again with the values in force; nothing welds in a dry run.
 
 #include "seam_host.h"
 

@@ -26,8 +26,8 @@ class WeldInstallationNode;
 // A circular seam segment under a weld start: an arc from where the
 // previous motion ended through a taught via point to a taught end point,
 // or the full circle through those points, with the controller's sine or
-// spiral weaving, and the end of the weld when it is the weld start's last
-// segment.
+// spiral weaving; it strikes the arc again after a spot or transition point
+// and ends it where the weld start's seam plan says.
 class CircularProgramNodeContribution : public tesk::velk_scope::ProgramNodeContribution
 {
 public:

@@ -1,7 +1,7 @@
 // The circular segment's lines of the robot script: tool offset, path mode,
 // its two points, the arc or the full circle, the controller's weaving
-// around them, and the end of the weld when it is the weld start's last
-// segment.
+// around them, and the strike or end of the arc where the weld start's seam
+// plan puts them.
 
 #include "seam/circular/circular_program_node_contribution.h"
 

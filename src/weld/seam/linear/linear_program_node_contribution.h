@@ -26,10 +26,11 @@ namespace weld_common_datatype::weld_node_management {
 class WeldNodeManage;
 }
 
-// A straight seam segment under a weld start: it welds from where the
-// previous segment of its weld start ended (or from the weld start's point)
-// to its own taught end point, plain or woven, and ends the arc when it is
-// the weld start's last segment. The weld start, the weld pattern and the
+// A straight seam segment under a weld start: it welds from where the torch
+// stands (the end of the previous motion of its weld start, or the weld
+// start's point) to its own taught end point, plain or woven; it strikes the
+// arc again after a spot or transition point and ends it where the weld
+// start's seam plan says. The weld start, the weld pattern and the
 // insertion of siblings read and write its keys through the public
 // attributes.
 class LinearProgramNodeContribution : public tesk::velk_scope::ProgramNodeContribution
@@ -89,8 +90,10 @@ public:
 
     // Script pieces.
     void moveNormalScript(Writer writer, tesk::velk_scope::MoveNode::ConfigType configType, double speed);
-    // Where the segment starts: the end point of the nearest preceding
-    // segment of the weld start, or the weld start's own point.
+    // Where the segment starts: where the nearest preceding motion of the
+    // weld start's children left the torch (a segment's end point, the start
+    // of a full circle, the last bind point, a spot or transition point), or
+    // the weld start's own point.
     std::pair<Pose, std::string> getLastNodePose();
     // False when a computed weave path could not be written.
     bool moveWeaveScript(Writer writer, weld_common_datatype::welder_move::WeaveType weaveType);

@@ -1,6 +1,6 @@
 // The linear segment's lines of the robot script: its end point, a plain or
-// woven straight move, and the end of the weld when it is the weld start's
-// last segment.
+// woven straight move, and the strike or end of the arc where the weld
+// start's seam plan puts them.
 
 #include "seam/linear/linear_program_node_contribution.h"
 
