@@ -106,17 +106,12 @@ public:
     // The roles, once every child is known.
     void finish()
     {
-        const auto kindAt = [this](std::size_t i, int offset) -> const Step* {
-            const long at = static_cast<long>(i) + offset;
-            return at >= 0 && at < static_cast<long>(m_steps.size()) ? &m_steps[static_cast<std::size_t>(at)].step
-                                                                     : nullptr;
-        };
-        const auto is = [](const Step* step, Step kind) { return step && *step == kind; };
+        const auto is = [](const PlannedStep* step, Step kind) { return step && step->step == kind; };
         m_plan.m_weldStartStrikes = !m_steps.empty() && m_steps.front().step == Step::Welds;
         for (std::size_t i = 0; i < m_steps.size(); ++i) {
             const PlannedStep& planned = m_steps[i];
-            const Step* before = kindAt(i, -1);
-            const Step* after = kindAt(i, 1);
+            const PlannedStep* before = i > 0 ? &m_steps[i - 1] : nullptr;
+            const PlannedStep* after = i + 1 < m_steps.size() ? &m_steps[i + 1] : nullptr;
             if (planned.step == Step::Welds) {
                 Entry& segment = m_plan.m_entries[planned.first];
                 segment.strikesBefore = is(before, Step::Travels);
