@@ -271,7 +271,9 @@ TEST_F(WeldStartRun, BeadsWithALongArcEndRunToTheirEnd)
             int strikes = 0;
             for (const auto& event : sim.admin().call("getTimeline", {0}))
                 strikes += event.value("kind", std::string()) == "output" && mentions(event, "arc on") ? 1 : 0;
-            EXPECT_EQ(strikes, 3) << "the weld start and the two beads; no thread strikes after a bead's end";
+            // The weld start strikes only when its seam has something to weld.
+            EXPECT_EQ(strikes, suppressed ? 2 : 3)
+                << "the weld start (its segments welding) and the two beads; no thread strikes after a bead's end";
         }
     }
 }
