@@ -52,7 +52,15 @@ nlohmann::json ControllerScriptClient::run()
 
 nlohmann::json ControllerScriptClient::timeline(std::size_t from)
 {
-    return call("getTimeline", {from});
+    // The controller answers a long timeline in pages.
+    nlohmann::json events = nlohmann::json::array();
+    for (;;) {
+        const nlohmann::json page = call("getTimeline", {from + events.size()});
+        if (!page.is_array() || page.empty())
+            return events;
+        for (const auto& event : page)
+            events.push_back(event);
+    }
 }
 
 void ControllerScriptClient::sendWord(const std::string& word)

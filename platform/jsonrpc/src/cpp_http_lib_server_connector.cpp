@@ -45,12 +45,12 @@ CppHttpLibServerConnector::CppHttpLibServerConnector(JsonRpc2Server& server, int
     http_->set_read_timeout(kReadTimeoutSeconds, 0);
     http_->set_keep_alive_timeout(kKeepAliveSeconds);
     // A body over the limit is refused before it is read into memory.
-    http_->set_payload_max_length(kMaxRequestBytes);
-    http_->set_error_handler([](const httplib::Request&, httplib::Response& response) {
+    http_->set_payload_max_length(server.MaxRequestBytes());
+    http_->set_error_handler([limit = server.MaxRequestBytes()](const httplib::Request&, httplib::Response& response) {
         if (response.status == 413) {
             response.status = 200;
-            response.set_content(ErrorBody(invalid_request,
-                                     "invalid request: body exceeds " + std::to_string(kMaxRequestBytes) + " bytes"),
+            response.set_content(
+                ErrorBody(invalid_request, "invalid request: body exceeds " + std::to_string(limit) + " bytes"),
                 "application/json");
         }
     });

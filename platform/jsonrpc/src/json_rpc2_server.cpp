@@ -62,7 +62,7 @@ std::string JsonRpc2Server::HandleRequest(const std::string& request)
     try {
         json parsed;
         try {
-            parsed = ParseRequestBody(request);
+            parsed = ParseRequestBody(request, maxRequestBytes_);
         } catch (const JsonRpcException& e) {
             return Serialize(ErrorReply(nullptr, e));
         }

@@ -52,11 +52,10 @@ std::size_t NestingDepth(const std::string& text)
 
 } // namespace
 
-json ParseRequestBody(const std::string& body)
+json ParseRequestBody(const std::string& body, std::size_t maxBytes)
 {
-    if (body.size() > kMaxRequestBytes)
-        throw JsonRpcException(
-            invalid_request, "invalid request: body exceeds " + std::to_string(kMaxRequestBytes) + " bytes");
+    if (body.size() > maxBytes)
+        throw JsonRpcException(invalid_request, "invalid request: body exceeds " + std::to_string(maxBytes) + " bytes");
     if (NestingDepth(body) > kMaxNestingDepth)
         throw JsonRpcException(
             invalid_request, "invalid request: nesting deeper than " + std::to_string(kMaxNestingDepth) + " levels");

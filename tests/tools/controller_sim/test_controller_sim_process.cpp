@@ -176,6 +176,10 @@ TEST_F(SimRunning, AdminRefusesBadValues)
 {
     auto& admin = sim.admin();
     EXPECT_THROW(admin.call("moveJoints", {{0, 0, 0}, 1.0}), std::runtime_error);
+    // Once undefined behaviour: a move whose time overflows the clock.
+    EXPECT_THROW(admin.call("moveJoints", {{9.2e18, 0, 0, 0, 0, 0}, 1.0}), std::runtime_error);
+    EXPECT_THROW(admin.call("moveJoints", {{0.1, 0, 0, 0, 0, 0}, 1e-300}), std::runtime_error);
+    EXPECT_THROW(admin.call("moveToPose", {{0.3, -0.2, 0.4, 3.14159, 0.0, 0.0}, 1e-300}), std::runtime_error);
     EXPECT_THROW(admin.call("setJointPositions", {{0, 0, 0, 0, 0, NAN}}), std::runtime_error);
     EXPECT_THROW(admin.call("noSuchMethod"), std::runtime_error);
     EXPECT_THROW(admin.setStandardDigitalInput(16, true), std::runtime_error);
@@ -207,6 +211,48 @@ TEST_F(SimRunning, HostileBodiesOnTheSdkAndAdminPortsAreRefused)
     }
     EXPECT_TRUE(sim.running());
     EXPECT_EQ(6, sim.admin().state()["runtime_status"]);
+}
+
+// A program of a thousand woven seams is some 13 MB of script; the SDK
+// ports keep their limit of 1 MiB.
+TEST_F(SimRunning, TheAdminPortTakesABigScript)
+{
+    std::string script = "local n = 0\n";
+    const std::string line = "n = n + 1 -- " + std::string(100, 'x') + "\n";
+    while (script.size() < (3u << 20))
+        script += line;
+    const auto loaded = sim.admin().call("loadScript", {script});
+    EXPECT_EQ(loaded, nlohmann::json({{"loaded", true}}));
+    EXPECT_EQ(sim.admin().call("playScript"), 0);
+    ASSERT_TRUE(waitUntil([&] { return sim.admin().call("getRun")["state"] != "running"; }));
+    EXPECT_EQ(sim.admin().call("getRun")["state"], "finished");
+
+    jsonrpccxx::CppHttpLibClientConnector connector("127.0.0.1", 31200);
+    const std::string body = R"({"jsonrpc":"2.0","id":1,"method":"ping","params":[")" + script + R"("]})";
+    EXPECT_THROW(connector.Send(body), std::exception) << "the SDK port answers HTTP 413";
+}
+
+// The end-of-run switch-off of 50 proxies to a service that never answers
+// once held a stopped simulator for 1,000 s.
+TEST_F(SimRunning, TermEndsTheSimulatorWhateverTheScriptDoes)
+{
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 128), 0);
+    socklen_t length = sizeof address;
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/jsonrpc";
+    sim.admin().call("loadScript",
+        {"local p = {}\nfor i = 1, 50 do p[i] = sched.jsonrpc.proxy('" + url + "') end\nwhile true do sync() end\n"});
+    ASSERT_EQ(sim.admin().call("playScript"), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_EQ(0, ::kill(sim.pid(), SIGTERM));
+    EXPECT_TRUE(waitUntil([&] { return !sim.running(); }, std::chrono::seconds(12)));
+    sim.kill();
+    ::close(listener);
 }
 
 TEST_F(SimRunning, AdminMovesTheRobot)

@@ -11,8 +11,7 @@
 #include <unistd.h>
 
 #include "motion_geometry.h"
-#include "script_runtime.h"
-#include "simulated_controller.h"
+#include "script_runtime_fixture.h"
 
 using controller_sim::MotionGeometry;
 using controller_sim::ScriptRuntime;
@@ -39,43 +38,6 @@ local arc_detection_port = 0
 local on_arc_repeat_times=3
 local on_arc_prepare_time=1
 )";
-
-class ScriptRuntimeTest : public ::testing::Test
-{
-protected:
-    // The controller is never started: the runtime needs no port.
-    SimulatedController controller{SimSettings{}};
-    ScriptRuntime& runtime = controller.runtime();
-    SimulatedRobot& robot = controller.robot();
-
-    json run(const std::string& script)
-    {
-        std::string why, compileError;
-        EXPECT_TRUE(runtime.load(script, why, compileError)) << why;
-        EXPECT_TRUE(runtime.play(why)) << why;
-        EXPECT_TRUE(runtime.waitUntilIdle(std::chrono::seconds(20)));
-        return runtime.status();
-    }
-
-    json events(const std::string& kind) const
-    {
-        json found = json::array();
-        for (const auto& e : runtime.timeline().events())
-            if (e["kind"] == kind)
-                found.push_back(e);
-        return found;
-    }
-
-    bool output(int port) { return robot.digital(SimulatedRobot::Bank::StandardDigitalOutput, port).value(); }
-
-    bool timelineSays(const std::string& text) const
-    {
-        for (const auto& e : runtime.timeline().events())
-            if (e["text"].get<std::string>().find(text) != std::string::npos)
-                return true;
-        return false;
-    }
-};
 
 TEST_F(ScriptRuntimeTest, AnEmptyScriptFinishes)
 {

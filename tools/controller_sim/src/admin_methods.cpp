@@ -133,6 +133,11 @@ void AdminMethods::registerAll(jsonrpccxx::JsonRpc2Server& s, SimulatedControlle
     }));
 
     s.Add("moveJoints", methodHandle([&r](Values joints, double speed) {
+        // No joint of the arm turns further than once either way.
+        constexpr double kMaxJointAngle = 2 * 3.141592653589793;
+        for (const double angle : joints)
+            if (std::abs(angle) > kMaxJointAngle)
+                fail(InvalidParameter, "a joint angle is beyond one turn either way");
         std::string why;
         if (!r.moveJoints(joints, speed, why))
             fail(InvalidParameter, why);

@@ -8,6 +8,7 @@
 #include "lua_args.h"
 #include "lua_guard.h"
 #include "script_run.h"
+#include "script_sandbox.h"
 
 namespace controller_sim {
 
@@ -16,6 +17,7 @@ namespace {
 using nlohmann::json;
 
 constexpr const char* kProxyType = "controller.jsonrpc.proxy";
+constexpr int kMaxAnswerDepth = 64;
 
 json toJson(lua_State* L, int index, int depth = 0)
 {
@@ -35,9 +37,13 @@ json toJson(lua_State* L, int index, int depth = 0)
         if (depth > 16)
             LuaArgs::fail("device call: the argument nests too deep");
         json list = json::array();
-        const lua_Integer length = luaL_len(L, index);
-        for (lua_Integer i = 1; i <= length; ++i) {
-            lua_geti(L, index, i);
+        if (!lua_checkstack(L, 2))
+            LuaArgs::fail("device call: the argument nests too deep");
+        // Raw access: a metamethod of the script's would run, and could
+        // raise, in the middle of this C++ frame.
+        const lua_Unsigned length = lua_rawlen(L, index);
+        for (lua_Unsigned i = 1; i <= length; ++i) {
+            lua_rawgeti(L, index, static_cast<lua_Integer>(i));
             list.push_back(toJson(L, -1, depth + 1));
             lua_pop(L, 1);
         }
@@ -48,8 +54,12 @@ json toJson(lua_State* L, int index, int depth = 0)
     }
 }
 
-void push(lua_State* L, const json& value)
+// The answer's nesting is bounded by the proxy; the Lua stack is checked
+// all the same, as a C function starts with room for a few values only.
+void push(lua_State* L, const json& value, int depth = 0)
 {
+    if (depth > kMaxAnswerDepth || !lua_checkstack(L, 3))
+        LuaArgs::fail("device call: the answer nests too deep");
     if (value.is_boolean())
         lua_pushboolean(L, value.get<bool>());
     else if (value.is_number_integer())
@@ -57,17 +67,17 @@ void push(lua_State* L, const json& value)
     else if (value.is_number())
         lua_pushnumber(L, value.get<double>());
     else if (value.is_string())
-        lua_pushstring(L, value.get<std::string>().c_str());
+        lua_pushlstring(L, value.get_ref<const std::string&>().data(), value.get_ref<const std::string&>().size());
     else if (value.is_array()) {
         lua_createtable(L, static_cast<int>(value.size()), 0);
         for (size_t i = 0; i < value.size(); ++i) {
-            push(L, value[i]);
+            push(L, value[i], depth + 1);
             lua_seti(L, -2, static_cast<lua_Integer>(i + 1));
         }
     } else if (value.is_object()) {
         lua_createtable(L, 0, static_cast<int>(value.size()));
         for (const auto& [key, member] : value.items()) {
-            push(L, member);
+            push(L, member, depth + 1);
             lua_setfield(L, -2, key.c_str());
         }
     } else {
@@ -158,6 +168,7 @@ void DeviceProxyBuiltins::install(lua_State* L)
     luaL_newmetatable(L, kProxyType);
     lua_pushcfunction(L, LuaGuard::wrap<proxyIndex>);
     lua_setfield(L, -2, "__index");
+    ScriptSandbox::lock(L);
     lua_pop(L, 1);
 
     lua_getglobal(L, "sched");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -32,8 +33,17 @@ public:
     const std::string& url() const { return url_; }
     // The call's result; throws Failure.
     nlohmann::json call(const std::string& method, const nlohmann::json& params);
+    // The same, waiting no longer than `timeLimit` for each step (connect,
+    // send, answer).
+    nlohmann::json call(const std::string& method, const nlohmann::json& params, std::chrono::milliseconds timeLimit);
 
 private:
+    static constexpr std::chrono::milliseconds kConnectionTimeout{2000};
+    static constexpr std::chrono::milliseconds kReadTimeout{10000};
+    static constexpr std::chrono::milliseconds kWriteTimeout{5000};
+
+    void limitTime(std::chrono::milliseconds limit);
+
     std::string url_;
     std::string path_;
     std::unique_ptr<httplib::Client> client_;

@@ -1,11 +1,20 @@
 // The simulated robot controller: serves the SDK, the text command port and
 // the admin port on the local machine until SIGTERM or SIGINT.
 
+#include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <iostream>
+#include <thread>
 
 #include "sim_settings.h"
 #include "simulated_controller.h"
+
+namespace {
+
+constexpr std::chrono::seconds kStopGrace{8};
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -43,6 +52,13 @@ int main(int argc, char** argv)
     int signal = 0;
     sigwait(&stopSignals, &signal);
     std::cout << "controller_sim: stopping on signal " << signal << std::endl;
+    // The run ends at its next safe point and switches the welder off in a
+    // bounded time; should anything still hold it, the process ends anyway.
+    std::thread([] {
+        std::this_thread::sleep_for(kStopGrace);
+        std::cerr << "controller_sim: the script run did not end in time; exiting" << std::endl;
+        std::_Exit(1);
+    }).detach();
     controller.stop();
     return 0;
 }

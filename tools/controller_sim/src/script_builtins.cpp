@@ -6,6 +6,7 @@
 #include "lua_guard.h"
 #include "motion_builtins.h"
 #include "script_run.h"
+#include "script_sandbox.h"
 
 namespace controller_sim {
 
@@ -84,12 +85,7 @@ int threadText(lua_State* L)
 
 int textMessage(lua_State* L)
 {
-    std::string text;
-    for (int i = 1; i <= lua_gettop(L); ++i) {
-        text += luaL_tolstring(L, i, nullptr);
-        lua_pop(L, 1);
-    }
-    ScriptRun::of(L).record(L, "message", text);
+    ScriptRun::of(L).recordMessage(L, "");
     return 0;
 }
 
@@ -116,6 +112,7 @@ void ScriptBuiltins::installScheduling(lua_State* L)
     luaL_newmetatable(L, kThreadType);
     lua_pushcfunction(L, threadText);
     lua_setfield(L, -2, "__tostring");
+    ScriptSandbox::lock(L);
     lua_pop(L, 1);
 
     // sched: the program synchronisation point and the cycle time; the

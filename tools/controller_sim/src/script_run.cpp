@@ -1,8 +1,13 @@
 #include "script_run.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
 #include <cmath>
-#include <regex>
+#include <charconv>
+#include <string_view>
 #include <thread>
 
 #include <lua.hpp>
@@ -11,6 +16,7 @@
 #include "lua_guard.h"
 #include "modbus_registry.h"
 #include "script_builtins.h"
+#include "script_sandbox.h"
 #include "script_timeline.h"
 #include "simulated_robot.h"
 
@@ -23,6 +29,13 @@ char kAbortTag;
 char kStopTag;
 
 constexpr int kHookEvery = 1000; // instructions between two looks of the count hook
+// What setRunOptions takes as the script's memory limit.
+constexpr long long kLeastMemoryLimit = 16LL << 20;
+constexpr long long kMostMemoryLimit = 4LL << 30;
+// What one message, print or warning puts into the timeline.
+constexpr size_t kMaxMessageLength = 4096;
+// Wall time all the device calls of the end-of-run switch-off may take.
+constexpr std::chrono::seconds kSwitchOffTime{5};
 
 int strictIndex(lua_State* L)
 {
@@ -32,28 +45,36 @@ int strictIndex(lua_State* L)
 
 int printToTimeline(lua_State* L)
 {
-    std::string text;
-    for (int i = 1; i <= lua_gettop(L); ++i) {
-        if (i > 1)
-            text += " ";
-        text += luaL_tolstring(L, i, nullptr);
-        lua_pop(L, 1);
-    }
-    ScriptRun::of(L).record(L, "message", text);
+    ScriptRun::of(L).recordMessage(L, " ");
     return 0;
+}
+
+// The length of the "script:LINE: " that begins an error message, or 0.
+// By hand: the message may hold anything the script put in it.
+size_t positionLength(const std::string& message)
+{
+    constexpr std::string_view prefix = "script:";
+    if (message.compare(0, prefix.size(), prefix) != 0)
+        return 0;
+    size_t end = prefix.size();
+    while (end < message.size() && message[end] >= '0' && message[end] <= '9')
+        ++end;
+    if (end == prefix.size() || message.compare(end, 2, ": ") != 0)
+        return 0;
+    return end + 2;
 }
 
 std::string withoutPosition(const std::string& message)
 {
-    static const std::regex position(R"(^script:\d+: )");
-    return std::regex_replace(message, position, "", std::regex_constants::format_first_only);
+    return message.substr(positionLength(message));
 }
 
 } // namespace
 
 nlohmann::json ScriptRun::Options::toJson() const
 {
-    return {{"real_time", realTime}, {"sync_time", syncTime}, {"cycle_budget", cycleBudget}};
+    return {
+        {"real_time", realTime}, {"sync_time", syncTime}, {"cycle_budget", cycleBudget}, {"memory_limit", memoryLimit}};
 }
 
 bool ScriptRun::Options::update(const nlohmann::json& settings, std::string& why)
@@ -70,6 +91,9 @@ bool ScriptRun::Options::update(const nlohmann::json& settings, std::string& why
             next.syncTime = value.get<double>();
         else if (key == "cycle_budget" && value.is_number_integer() && value.get<long long>() >= 10000)
             next.cycleBudget = value.get<long long>();
+        else if (key == "memory_limit" && value.is_number_integer() && value.get<long long>() >= kLeastMemoryLimit
+            && value.get<long long>() <= kMostMemoryLimit)
+            next.memoryLimit = value.get<long long>();
         else {
             why = "bad run option '" + key + "'";
             return false;
@@ -107,9 +131,13 @@ std::optional<std::string> ScriptRun::compileError(const std::string& script)
 
 int ScriptRun::lineOf(const std::string& message)
 {
-    static const std::regex position(R"(^script:(\d+): )");
-    std::smatch m;
-    return std::regex_search(message, m, position) ? std::stoi(m[1]) : 0;
+    const size_t length = positionLength(message);
+    if (length == 0)
+        return 0;
+    const char* digits = message.data() + std::string_view("script:").size();
+    int line = 0;
+    const auto [end, error] = std::from_chars(digits, message.data() + length - 2, line);
+    return error == std::errc() ? line : 0;
 }
 
 ScriptRun& ScriptRun::of(lua_State* L)
@@ -132,9 +160,43 @@ void ScriptRun::record(lua_State* L, const std::string& kind, const std::string&
     timeline_.record(now_, kind, L ? callerLine(L) : 0, text, std::move(details));
 }
 
+int ScriptRun::compile(const std::string& script)
+{
+    memoryLimited_ = true;
+    const int status = luaL_loadbuffer(L_, script.data(), script.size(), "=script");
+    memoryLimited_ = false;
+    return status;
+}
+
+void ScriptRun::recordMessage(lua_State* L, const char* separator)
+{
+    // A message of any length costs no more than its cut for the timeline.
+    std::string text;
+    size_t length = 0;
+    for (int i = 1; i <= lua_gettop(L); ++i) {
+        size_t part = 0;
+        const char* piece = luaL_tolstring(L, i, &part);
+        if (i > 1) {
+            length += std::strlen(separator);
+            if (text.size() <= kMaxMessageLength)
+                text += separator;
+        }
+        if (text.size() <= kMaxMessageLength)
+            text.append(piece, std::min(part, kMaxMessageLength + 1 - text.size()));
+        length += part;
+        lua_pop(L, 1);
+    }
+    if (length > kMaxMessageLength)
+        text = text.substr(0, kMaxMessageLength) + "... (" + std::to_string(length) + " characters in all)";
+    record(L, "message", text);
+}
+
 void ScriptRun::installEnvironment()
 {
-    L_ = luaL_newstate();
+    L_ = lua_newstate(allocate, this);
+    if (!L_)
+        throw std::bad_alloc();
+    lua_setwarnf(L_, warn, this);
     *static_cast<ScriptRun**>(lua_getextraspace(L_)) = this;
     // The language and its pure libraries; no files, no processes, no
     // loading of other code.
@@ -151,6 +213,7 @@ void ScriptRun::installEnvironment()
     }
     lua_pushcfunction(L_, LuaGuard::wrap<printToTimeline>);
     lua_setglobal(L_, "print");
+    ScriptSandbox::install(L_);
     ScriptBuiltins::install(L_);
 
     // Strict globals: reading a name nobody declared is an error.
@@ -178,6 +241,63 @@ void ScriptRun::countHook(lua_State* L, lua_Debug* ar)
         lua_pushlightuserdata(L, &kStopTag);
         lua_error(L);
     }
+}
+
+void* ScriptRun::allocate(void* self, void* block, size_t oldSize, size_t newSize)
+{
+    ScriptRun& run = *static_cast<ScriptRun*>(self);
+    // For a new block Lua passes the kind of object as the old size.
+    const size_t old = block ? oldSize : 0;
+    if (newSize == 0) {
+        std::free(block);
+        run.memoryUsed_ -= old;
+        return nullptr;
+    }
+    if (run.memoryLimited_ && newSize > old
+        && run.memoryUsed_ + (newSize - old) > static_cast<size_t>(run.options_.memoryLimit))
+        return nullptr; // Lua collects and tries again, then fails with "not enough memory"
+    void* grown = std::realloc(block, newSize);
+    if (grown)
+        run.memoryUsed_ = run.memoryUsed_ - old + newSize;
+    return grown;
+}
+
+void ScriptRun::warn(void* self, const char* piece, int toBeContinued)
+{
+    ScriptRun& run = *static_cast<ScriptRun*>(self);
+    const bool first = run.warning_.empty();
+    if (first && !toBeContinued && piece[0] == '@') {
+        // A control message, as in Lua's own warning function.
+        if (std::string_view(piece) == "@on")
+            run.warningsOn_ = true;
+        else if (std::string_view(piece) == "@off")
+            run.warningsOn_ = false;
+        return;
+    }
+    if (run.warning_.size() < kMaxMessageLength)
+        run.warning_.append(piece, std::min(std::strlen(piece), kMaxMessageLength - run.warning_.size()));
+    if (toBeContinued)
+        return;
+    std::string text;
+    text.swap(run.warning_);
+    if (!run.warningsOn_)
+        return;
+    // Nothing of the script's reaches the simulator's own output; control
+    // characters are escaped as the logs do.
+    std::string printable;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+            printable += escaped;
+        } else {
+            printable += c;
+        }
+    }
+    const auto task = run.tasks_.find(run.currentTask_);
+    run.record(
+        task == run.tasks_.end() ? nullptr : task->second.co, "message", "warning: " + printable, {{"warning", true}});
 }
 
 bool ScriptRun::interruptRequested()
@@ -237,7 +357,9 @@ ScriptRun::Step ScriptRun::resume(Task& task, Outcome& outcome)
     currentTask_ = id;
     instructions_ = 0;
     int results = 0;
+    memoryLimited_ = true;
     const int status = lua_resume(co, L_, args, &results);
+    memoryLimited_ = false;
     currentTask_ = -1;
     const auto it = tasks_.find(id);
     if (status == LUA_YIELD) {
@@ -259,8 +381,10 @@ ScriptRun::Step ScriptRun::resume(Task& task, Outcome& outcome)
     } else if (lua_touserdata(co, -1) == &kStopTag) {
         outcome.state = "interrupted";
     } else {
-        const char* text = lua_tostring(co, -1);
-        const std::string message = text ? text : "error object is not a text";
+        size_t length = 0;
+        const char* text = lua_tolstring(co, -1, &length);
+        const std::string message
+            = text ? std::string(text, std::min(length, kMaxMessageLength)) : "error object is not a text";
         outcome.state = "error";
         outcome.line = lineOf(message);
         outcome.error = withoutPosition(message);
@@ -480,11 +604,22 @@ void ScriptRun::switchWelderOff()
             welder_->outputSwitched(port, false, now_);
         }
     }
+    // Bounded in total: a run with many proxies to a service that does not
+    // answer must still end (and stop) in a few seconds.
+    const auto deadline = std::chrono::steady_clock::now() + kSwitchOffTime;
     for (const auto& proxy : proxies_) {
         for (const auto& [method, what] :
             {std::pair<const char*, const char*>{"setWeldingStatus", "arc off"}, {"setGasStatus", "gas off"}}) {
+            const auto left
+                = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) {
+                timeline_.record(now_, "device", 0,
+                    std::string("end of run: ") + method + "(2) not called: the switch-off time is spent",
+                    {{"method", method}, {"params", {2}}, {"failed", true}, {"end_of_run", true}});
+                continue;
+            }
             try {
-                const nlohmann::json result = proxy->call(method, {2});
+                const nlohmann::json result = proxy->call(method, {2}, left);
                 timeline_.record(now_, "device", 0,
                     std::string("end of run: ") + method + "(2) " + what + " -> " + result.dump(),
                     {{"method", method}, {"params", {2}}, {"result", result}, {"end_of_run", true}});
@@ -502,14 +637,18 @@ void ScriptRun::switchWelderOff()
 ScriptRun::Outcome ScriptRun::execute(const std::string& script, const std::function<void(bool)>& paused)
 {
     Outcome outcome{"finished", "", 0, 0.0};
-    welder_ = std::make_unique<ScriptWelder>(robot_, modbus_, timeline_, faults_, ScriptWelder::Wiring::of(script));
+    const ScriptWelder::Wiring wiring = ScriptWelder::Wiring::of(script);
+    welder_ = std::make_unique<ScriptWelder>(robot_, modbus_, timeline_, faults_, wiring);
     motion_.joints = robot_.joints();
     motion_.tcpOffset = robot_.tcpOffset();
     motion_.target = robot_.tcpPose();
     installEnvironment();
     timeline_.record(now_, "run", 0, "play", {{"tcp_pose", motion_.target}});
 
-    if (luaL_loadbuffer(L_, script.data(), script.size(), "=script") != LUA_OK) {
+    if (!wiring.problem.empty()) {
+        outcome = {"error", wiring.problem, wiring.problemLine, 0.0};
+        timeline_.record(now_, "error", outcome.line, outcome.error);
+    } else if (compile(script) != LUA_OK) {
         const std::string message = lua_tostring(L_, -1) ? lua_tostring(L_, -1) : "the script does not compile";
         outcome = {"error", withoutPosition(message), lineOf(message), 0.0};
         timeline_.record(now_, "error", outcome.line, outcome.error);

@@ -51,6 +51,7 @@ public:
         double syncTime = 0.004; // one scheduler cycle, in seconds
         long long cycleBudget = 20'000'000; // Lua instructions without sync, sleep or a move
         double hookTimeLimit = 60.0; // simulated seconds a stop or pause hook may take
+        long long memoryLimit = 256LL << 20; // bytes the script's Lua state may hold
 
         nlohmann::json toJson() const;
         bool update(const nlohmann::json& settings, std::string& why);
@@ -106,6 +107,9 @@ public:
     static int callerLine(lua_State* L);
     void record(lua_State* L, const std::string& kind, const std::string& text,
         nlohmann::json details = nlohmann::json::object());
+    // The arguments of print or textmsg, as text joined by `separator`, as
+    // a "message" event.
+    void recordMessage(lua_State* L, const char* separator);
     // Suspends the calling coroutine for `seconds` of simulated time; the
     // built-in returns what this returns (LuaGuard::kYield).
     int wait(double seconds);
@@ -149,6 +153,7 @@ private:
     enum class Step { Yielded, Ended, Failed };
 
     void installEnvironment();
+    int compile(const std::string& script);
     Task& addTask(lua_State* co, int ref, const std::string& name, int threadHandle);
     Task* nextTask();
     Step resume(Task& task, Outcome& outcome);
@@ -159,6 +164,8 @@ private:
     void finishInterruptedMove();
     void switchWelderOff();
     static void countHook(lua_State* L, lua_Debug* ar);
+    static void* allocate(void* self, void* block, size_t oldSize, size_t newSize);
+    static void warn(void* self, const char* piece, int toBeContinued);
     bool interruptRequested();
 
     SimulatedRobot& robot_;
@@ -168,6 +175,13 @@ private:
     const Options options_;
     const ScriptWelder::Faults faults_;
     std::unique_ptr<ScriptWelder> welder_;
+
+    // Held by the Lua state; the limit holds while script code runs, so
+    // that the runtime's own work after a full memory cannot fail.
+    size_t memoryUsed_ = 0;
+    bool memoryLimited_ = false;
+    bool warningsOn_ = false;
+    std::string warning_;
 
     lua_State* L_ = nullptr;
     double now_ = 0.0;

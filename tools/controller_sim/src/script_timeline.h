@@ -21,7 +21,8 @@ public:
     void record(double time, const std::string& kind, int line, const std::string& text,
         nlohmann::json details = nlohmann::json::object());
 
-    // Events from index `from` on, oldest first.
+    // Events from index `from` on, oldest first, as many as fit one answer
+    // of some megabytes: read on from the next index until none come.
     nlohmann::json events(size_t from = 0) const;
     size_t size() const;
     void clear();
@@ -29,6 +30,8 @@ public:
 private:
     mutable std::mutex mutex_;
     std::vector<nlohmann::json> events_;
+    size_t textBytes_ = 0;
+    bool full_ = false;
 };
 
 } // namespace controller_sim

@@ -1,7 +1,10 @@
 #include "script_welder.h"
 
+#include <charconv>
 #include <cmath>
-#include <regex>
+#include <optional>
+#include <string_view>
+#include <utility>
 
 #include "modbus_registry.h"
 #include "script_timeline.h"
@@ -45,6 +48,52 @@ std::string registerName(const std::string& address)
     return "holding register " + address;
 }
 
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v';
+}
+
+std::string_view trimmed(std::string_view text)
+{
+    while (!text.empty() && isBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && isBlank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+// A preamble line "local NAME = INTEGER": the name, and the number when it
+// fits an int. Parsed by hand: the line is the script's, of any length.
+std::optional<std::pair<std::string, std::optional<int>>> portDeclaration(std::string_view line)
+{
+    line = trimmed(line);
+    constexpr std::string_view local = "local";
+    if (line.substr(0, local.size()) != local || line.size() == local.size() || !isBlank(line[local.size()]))
+        return std::nullopt;
+    line = trimmed(line.substr(local.size()));
+    size_t nameEnd = 0;
+    while (nameEnd < line.size() && ((line[nameEnd] >= 'a' && line[nameEnd] <= 'z') || line[nameEnd] == '_'))
+        ++nameEnd;
+    if (nameEnd == 0)
+        return std::nullopt;
+    const std::string name(line.substr(0, nameEnd));
+    line = trimmed(line.substr(nameEnd));
+    if (line.empty() || line.front() != '=')
+        return std::nullopt;
+    const std::string_view number = trimmed(line.substr(1));
+    const size_t sign = !number.empty() && number.front() == '-' ? 1 : 0;
+    if (number.size() == sign)
+        return std::nullopt;
+    for (size_t i = sign; i < number.size(); ++i)
+        if (number[i] < '0' || number[i] > '9')
+            return std::nullopt;
+    int value = 0;
+    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+    if (error != std::errc() || end != number.data() + number.size())
+        return std::make_pair(name, std::optional<int>());
+    return std::make_pair(name, std::optional<int>(value));
+}
+
 } // namespace
 
 nlohmann::json ScriptWelder::Faults::toJson() const
@@ -81,19 +130,27 @@ bool ScriptWelder::Faults::update(const nlohmann::json& settings, std::string& w
 ScriptWelder::Wiring ScriptWelder::Wiring::of(const std::string& script)
 {
     Wiring wiring;
-    static const std::regex declaration(R"(^\s*local\s+([a-z_]+)\s*=\s*(-?\d+)\s*$)");
     size_t start = 0;
+    int lineNumber = 0;
     while (start < script.size()) {
         size_t end = script.find('\n', start);
         if (end == std::string::npos)
             end = script.size();
-        const std::string line = script.substr(start, end - start);
+        const std::string_view line(script.data() + start, end - start);
         start = end + 1;
-        std::smatch m;
-        if (!std::regex_match(line, m, declaration))
+        ++lineNumber;
+        const auto declaration = portDeclaration(line);
+        if (!declaration)
             continue;
-        const std::string name = m[1];
-        const int port = std::stoi(m[2]);
+        const auto& [name, number] = *declaration;
+        if (!number) {
+            if (wiring.problem.empty()) {
+                wiring.problem = name + " is not a port number";
+                wiring.problemLine = lineNumber;
+            }
+            continue;
+        }
+        const int port = *number;
         if (name == "arc_port")
             wiring.arcOutput = port, wiring.declared = true;
         else if (name == "gas_port")

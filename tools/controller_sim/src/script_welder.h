@@ -46,6 +46,10 @@ public:
         std::optional<int> currentOutput{0};
         std::optional<int> voltageOutput{1};
         bool declared = false; // the script declares the I/O ports itself
+        // A declaration the controller cannot take (a number no port can
+        // have), with its line; the run ends with it as an error.
+        std::string problem;
+        int problemLine = 0;
 
         static Wiring of(const std::string& script);
         // What an output port means to the welder ("arc", "gas", "wire",

@@ -9,6 +9,12 @@
 
 namespace controller_sim {
 
+namespace {
+
+constexpr std::size_t kMaxAdminRequestBytes = 64 << 20;
+
+} // namespace
+
 SimulatedController::SimulatedController(SimSettings settings)
     : settings_(std::move(settings))
     , robot_(settings_.robotName)
@@ -20,6 +26,9 @@ SimulatedController::SimulatedController(SimSettings settings)
 {
     SdkMethods::registerAll(*sdkServer_, *this);
     AdminMethods::registerAll(*adminServer_, *this);
+    // A controller takes a script of many megabytes: a program of a thousand
+    // woven seams is some 13 MB of script text.
+    adminServer_->SetMaxRequestBytes(kMaxAdminRequestBytes);
     ScriptAdminMethods::registerAll(*adminServer_, *runtime_);
     textPort_.setListener([this](const std::string& word) { runtime_->command(word); });
 }

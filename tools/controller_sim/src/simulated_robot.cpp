@@ -8,6 +8,7 @@ namespace controller_sim {
 namespace {
 
 constexpr double kPi = 3.141592653589793;
+constexpr double kLongestMoveSeconds = 24 * 3600.0;
 
 bool finiteValues(const std::vector<double>& values, size_t count)
 {
@@ -78,8 +79,7 @@ bool SimulatedRobot::moveJoints(const Joints& target, double speed, std::string&
     double longest = 0.0;
     for (size_t i = 0; i < 6; ++i)
         longest = std::max(longest, std::abs(target[i] - now[i]));
-    startMoveLocked(target, longest / speed);
-    return true;
+    return startMoveLocked(target, longest / speed, why);
 }
 
 bool SimulatedRobot::moveToPose(const Pose& pose, double speed, std::string& why)
@@ -107,16 +107,21 @@ bool SimulatedRobot::moveToPose(const Pose& pose, double speed, std::string& why
     double longest = 0.0;
     for (size_t i = 0; i < 6; ++i)
         longest = std::max(longest, std::abs((*target)[i] - now[i]));
-    startMoveLocked(*target, std::max(distance / speed, longest));
-    return true;
+    return startMoveLocked(*target, std::max(distance / speed, longest), why);
 }
 
-void SimulatedRobot::startMoveLocked(const Joints& target, double seconds)
+bool SimulatedRobot::startMoveLocked(const Joints& target, double seconds, std::string& why)
 {
+    // Beyond a day the move's time no longer fits the clock's range.
+    if (!(seconds <= kLongestMoveSeconds)) {
+        why = "the move would take more than a day: the speed is too low";
+        return false;
+    }
     from_ = jointsLocked(Clock::now());
     to_ = target;
     moveStart_ = Clock::now();
     moveDuration_ = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    return true;
 }
 
 bool SimulatedRobot::setJoints(const Joints& joints, std::string& why)

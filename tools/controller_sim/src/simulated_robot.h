@@ -87,7 +87,7 @@ public:
 
 private:
     Joints jointsLocked(Clock::time_point now) const;
-    void startMoveLocked(const Joints& target, double seconds);
+    bool startMoveLocked(const Joints& target, double seconds, std::string& why);
 
     const std::string name_;
     ArmKinematics kinematics_;

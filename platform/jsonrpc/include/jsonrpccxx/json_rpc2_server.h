@@ -1,5 +1,6 @@
 #pragma once
 
+#include "jsonrpccxx/request_limits.h"
 #include "jsonrpccxx/typemapper.h"
 
 #include <optional>
@@ -29,6 +30,11 @@ public:
     // nothing is to be answered (notifications only). Never throws.
     virtual std::string HandleRequest(const std::string& request);
 
+    // The largest request body taken (kMaxRequestBytes unless set); set it
+    // before a connector serves this server.
+    std::size_t MaxRequestBytes() const { return maxRequestBytes_; }
+    void SetMaxRequestBytes(std::size_t bytes) { maxRequestBytes_ = bytes; }
+
 private:
     struct Procedure
     {
@@ -42,6 +48,7 @@ private:
 
     std::unordered_map<std::string, Procedure> methods_;
     std::unordered_map<std::string, Procedure> notifications_;
+    std::size_t maxRequestBytes_ = kMaxRequestBytes;
 };
 
 } // namespace jsonrpccxx

@@ -19,7 +19,7 @@ constexpr std::size_t kMaxEchoLength = 200;
 // JsonRpcException(invalid_request); text that is not JSON, or holds a
 // number that does not fit a double, throws JsonRpcException(parse_error).
 // Nothing else is thrown.
-json ParseRequestBody(const std::string& body);
+json ParseRequestBody(const std::string& body, std::size_t maxBytes = kMaxRequestBytes);
 
 // A short, printable prefix of text a client sent, for an error message:
 // control characters are escaped and anything past the echo limit is cut

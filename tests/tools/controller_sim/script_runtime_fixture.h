@@ -1,0 +1,54 @@
+#pragma once
+
+// A simulated controller in process, never started (the runtime needs no
+// port), with helpers to run a script and read its timeline.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "script_runtime.h"
+#include "simulated_controller.h"
+
+class ScriptRuntimeTest : public ::testing::Test
+{
+protected:
+    // The controller is never started: the runtime needs no port.
+    controller_sim::SimulatedController controller{controller_sim::SimSettings{}};
+    controller_sim::ScriptRuntime& runtime = controller.runtime();
+    controller_sim::SimulatedRobot& robot = controller.robot();
+
+    nlohmann::json run(const std::string& script)
+    {
+        std::string why, compileError;
+        EXPECT_TRUE(runtime.load(script, why, compileError)) << why;
+        EXPECT_TRUE(runtime.play(why)) << why;
+        EXPECT_TRUE(runtime.waitUntilIdle(std::chrono::seconds(20)));
+        return runtime.status();
+    }
+
+    nlohmann::json events(const std::string& kind) const
+    {
+        nlohmann::json found = nlohmann::json::array();
+        for (const auto& e : runtime.timeline().events())
+            if (e["kind"] == kind)
+                found.push_back(e);
+        return found;
+    }
+
+    bool output(int port)
+    {
+        return robot.digital(controller_sim::SimulatedRobot::Bank::StandardDigitalOutput, port).value();
+    }
+
+    bool timelineSays(const std::string& text) const
+    {
+        for (const auto& e : runtime.timeline().events())
+            if (e["text"].get<std::string>().find(text) != std::string::npos)
+                return true;
+        return false;
+    }
+};
