@@ -5,7 +5,8 @@
 #   scripts/test.sh --sanitize   a build with AddressSanitizer and
 #                                UndefinedBehaviorSanitizer in ./build-sanitize
 #                                (or $WELD_SANITIZE_BUILD_DIR), then the tests
-#                                of platform/, src/weld and src/weld_agent
+#                                of platform/, src/weld and src/weld_agent,
+#                                and the fuzz harnesses' short runs
 #
 # The sanitized run leaves out the tools' tests and the widget screenshots,
 # and builds at -O1 with line tables only: CI runs both on a two-core
@@ -49,5 +50,5 @@ export LSAN_OPTIONS="suppressions=$suppressions/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="suppressions=$suppressions/ubsan.supp:print_stacktrace=1:halt_on_error=1"
 cd "$build"
 ctest --output-on-failure --parallel "$(nproc)" --timeout 600 \
-  --label-regex '^(platform|weld|weld_agent)$' --exclude-regex '^Screenshots\.'
+  --label-regex '^(platform|weld|weld_agent|fuzz)$' --exclude-regex '^Screenshots\.'
 

@@ -1,0 +1,3 @@
+local t = setmetatable({}, {__gc = function() while true do end end})
+t = nil
+collectgarbage()

@@ -1,0 +1,1 @@
+textmsg(string.rep('x', 500 * 1024 * 1024))

@@ -1,0 +1,2 @@
+local s = string.rep('', 1e15)
+table.move({}, 1, 1e15, 2)

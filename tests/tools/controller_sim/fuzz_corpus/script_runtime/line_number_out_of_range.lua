@@ -1,0 +1,1 @@
+error("script:99999999999: boom", 0)

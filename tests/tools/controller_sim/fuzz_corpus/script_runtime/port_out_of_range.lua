@@ -1,0 +1,1 @@
+local arc_port = 99999999999

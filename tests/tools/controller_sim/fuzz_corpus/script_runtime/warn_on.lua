@@ -1,0 +1,2 @@
+warn('@on')
+warn('forged\n', 'line\27[2J')
