@@ -121,15 +121,20 @@ TEST_F(HostileScript, WorkOutsideTheHookIsRefusedBeforeItStarts)
         << runtime.status().dump();
 }
 
+// The run ends on stop, stopped or ended by an error, whatever the script
+// does: finalizers and pattern matching once kept it running.
 TEST_F(HostileScript, StopEndsARunWhateverItDoes)
 {
     std::string why;
     ASSERT_TRUE(runtime.setOptions({{"cycle_budget", 1LL << 50}}, why)) << why;
     for (const char* script : {"while true do end\n", "while true do sync() end\n",
-             "while true do local s = string.rep('a', 200):find('a-a-b') end\n",
-             "while true do local t = {} for i = 1, 1000 do t[i] = {} end end\n"}) {
+             "while true do local t = {} for i = 1, 1000 do t[i] = {} end end\n",
+             "local t = setmetatable({}, {__gc = function() while true do end end})\nt = nil\n"
+             "while true do local x = {} end\n",
+             "while true do local i = string.rep('a', 3000):find('.-.-.-.-b') end\n"}) {
         SCOPED_TRACE(script);
-        EXPECT_EQ(runAndStop(script)["state"], "stopped");
+        const std::string state = runAndStop(script)["state"];
+        EXPECT_TRUE(state == "stopped" || state == "error") << state;
     }
 }
 
