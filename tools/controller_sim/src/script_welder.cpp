@@ -39,6 +39,14 @@ std::string coilName(int address)
     }
 }
 
+// A coil or register address as the registry's description names it.
+int addressOf(const std::string& key)
+{
+    int address = -1;
+    std::from_chars(key.data(), key.data() + key.size(), address);
+    return address;
+}
+
 std::string registerName(const std::string& address)
 {
     if (address == std::to_string(SimulatedWelder::kCurrentSetPoint))
@@ -270,7 +278,7 @@ void ScriptWelder::deviceCalled(double now)
         for (const auto& [address, value] : coils.items()) {
             if (oldCoils.value(address, false) == value.get<bool>())
                 continue;
-            const int a = std::stoi(address);
+            const int a = addressOf(address);
             timeline_.record(now, "welder", 0, coilName(a) + (value.get<bool>() ? " on" : " off") + " (" + device + ")",
                 {{"device", device}, {"coil", a}, {"value", value}});
         }
@@ -281,7 +289,7 @@ void ScriptWelder::deviceCalled(double now)
                 continue;
             timeline_.record(now, "welder", 0,
                 registerName(address) + " " + std::to_string(value.get<int>()) + " (" + device + ")",
-                {{"device", device}, {"register", std::stoi(address)}, {"value", value}});
+                {{"device", device}, {"register", addressOf(address)}, {"value", value}});
         }
         DeviceArc& arc = devices_[device];
         const bool coil = coils.value(std::to_string(SimulatedWelder::kArcCoil), false);
