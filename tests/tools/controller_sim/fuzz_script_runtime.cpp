@@ -12,6 +12,7 @@
 // connections and never answers.
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -74,7 +75,7 @@ public:
 private:
     httplib::Server server_;
     int port_ = 0;
-    size_t next_ = 0;
+    std::atomic<size_t> next_{0};
     std::thread thread_;
 };
 

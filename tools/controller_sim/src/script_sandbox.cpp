@@ -1,5 +1,6 @@
 #include "script_sandbox.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string_view>
 
