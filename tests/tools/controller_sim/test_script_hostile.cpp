@@ -255,13 +255,21 @@ std::string nested(size_t levels)
     return std::string(levels, '[') + "7" + std::string(levels, ']');
 }
 
-TEST_F(HostileScript, DeepDeviceAnswersAreReadOrRefused)
+TEST_F(HostileScript, DeepAnswersAndHugeArgumentsOfDeviceCalls)
 {
     {
         FakeDeviceService service(nested(60));
         const json status = run("local w = sched.jsonrpc.proxy('" + service.url()
             + "')\nlocal v = w.getDeep()\nfor i = 1, 60 do v = v[1] end\nassert(v == 7)\n");
         EXPECT_EQ(status["state"], "finished") << status.dump();
+    }
+    {
+        FakeDeviceService service("0");
+        const json status = run("local w = sched.jsonrpc.proxy('" + service.url()
+            + "')\nlocal v = w.setName(string.rep('x', 100 << 20))\n");
+        EXPECT_EQ(status["state"], "error");
+        EXPECT_NE(status.value("error", std::string()).find("cannot be sent"), std::string::npos) << status.dump();
+        EXPECT_EQ(service.calls(), 2) << "only the end-of-run switch-off";
     }
     for (const size_t levels : {65, 100000}) {
         SCOPED_TRACE(levels);

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "json_rpc_proxy.h"
+#include "jsonrpccxx/request_limits.h"
 #include "lua_args.h"
 #include "lua_guard.h"
 #include "script_run.h"
@@ -29,8 +30,15 @@ json toJson(lua_State* L, int index, int depth = 0)
         if (lua_isinteger(L, index))
             return lua_tointeger(L, index);
         return lua_tonumber(L, index);
-    case LUA_TSTRING:
-        return lua_tostring(L, index);
+    case LUA_TSTRING: {
+        // No service takes a request this long; copied for the request and
+        // the timeline, it would cost memory outside the script's limit.
+        size_t length = 0;
+        const char* text = lua_tolstring(L, index, &length);
+        if (length > jsonrpccxx::kMaxRequestBytes)
+            LuaArgs::fail("device call: a text of more than %zu bytes cannot be sent", jsonrpccxx::kMaxRequestBytes);
+        return std::string(text, length);
+    }
     case LUA_TNIL:
         return nullptr;
     case LUA_TTABLE: {
