@@ -45,7 +45,11 @@ bool isSixFiniteNumbers(const std::vector<double>& pose)
 
 void ScriptTextWriter::appendLine(const std::string& line)
 {
-    m_lines.push_back(std::string(static_cast<std::size_t>(m_indent * kBlanksPerLevel), ' ') + line);
+    const auto blanks = static_cast<std::size_t>(m_indent * kBlanksPerLevel);
+    std::string indented;
+    indented.reserve(blanks + line.size());
+    indented.append(blanks, ' ').append(line);
+    m_lines.push_back(std::move(indented));
 }
 
 void ScriptTextWriter::increaseIndent()
@@ -162,9 +166,15 @@ void ScriptTextWriter::writeNode(const std::shared_ptr<TreeNode>& node)
 
 std::string ScriptTextWriter::script() const
 {
-    std::string text;
+    // A woven program has some hundred thousand lines: one allocation for
+    // the whole text, none per line.
+    std::size_t size = 0;
     for (const auto& line : m_lines)
-        text += line + "\n";
+        size += line.size() + 1;
+    std::string text;
+    text.reserve(size);
+    for (const auto& line : m_lines)
+        text.append(line).append(1, '\n');
     return text;
 }
 

@@ -1,6 +1,6 @@
 #include "foundation/common_function.h"
 
-#include <QStringList>
+#include "foundation/script_number.h"
 
 namespace tesk::velk_scope {
 
@@ -8,10 +8,10 @@ QString CommonFunction::waypointPoseToQString(QVector<double> pose)
 {
     if (pose.size() != 6)
         return QStringLiteral("this is not a waypoint!");
-    QStringList values;
-    for (const double value : pose)
-        values.append(QString::number(value, 'g', 15));
-    return QLatin1Char('{') + values.join(QLatin1Char(',')) + QLatin1Char('}');
+    std::string text;
+    text.reserve(6 * 20);
+    ScriptNumber::appendList(text, std::vector<double>(pose.begin(), pose.end()), 15);
+    return QString::fromLatin1(text.data(), int(text.size()));
 }
 
 } // namespace tesk::velk_scope

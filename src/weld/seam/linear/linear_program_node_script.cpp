@@ -4,8 +4,10 @@
 
 #include "seam/linear/linear_program_node_contribution.h"
 
-#include "foundation/common_function.h"
 #include "foundation/name_increase.h"
+#include "foundation/script_number.h"
+#include "foundation/script_pose_text.h"
+#include "foundation/weld_log.h"
 #include "foundation/weldmanagementfactory.h"
 #include "installation/installation_script.h"
 #include "installation/weld_installation_node.h"
@@ -20,10 +22,8 @@
 #include <velk_sdk/velk_exception.h>
 
 #include <QDebug>
-#include <QStringList>
 
 #include <algorithm>
-#include <QVector>
 
 using namespace weld_common_datatype::welder_move;
 using tesk::velk_scope::MoveNode;
@@ -36,19 +36,18 @@ QString number(double value)
     return QString::number(value, 'g', 6);
 }
 
-QString poseText(const std::vector<double>& values)
+std::string scriptNumber(double value)
 {
-    return tesk::velk_scope::CommonFunction::waypointPoseToQString(QVector<double>(values.begin(), values.end()));
+    return ScriptNumber::text(value, 6);
 }
 
 // "{a,b,c,d,e,f}" with the values as stored; an untaught list of another
 // length is written as it is.
 QString braceList(const std::vector<double>& values)
 {
-    QStringList parts;
-    for (double value : values)
-        parts << QString::number(value, 'g', 6);
-    return "{" + parts.join(",") + "}";
+    std::string text;
+    ScriptNumber::appendList(text, values, 6);
+    return QString::fromStdString(text);
 }
 
 bool isComputedWeave(int weave)
@@ -187,7 +186,8 @@ std::vector<LinearProgramNodeContribution::Pose> LinearProgramNodeContribution::
     const CraftParam row = weldStart->obtainWeldingProcessParameterInformation();
     const CrescentWeaveParam param = weaveParameters(weaveType, row);
     if (weaveType == CRESCENT_WEAVE)
-        qDebug() << "crescent step:" << param.step << "depth:" << param.depth << "amplitude:" << param.amplitude;
+        qCDebug(weldLog) << "crescent step:" << param.step << "depth:" << param.depth
+                         << "amplitude:" << param.amplitude;
     std::vector<Pose> path;
     try {
         const auto calculator = std::dynamic_pointer_cast<CrescentWeave>(
@@ -201,7 +201,7 @@ std::vector<LinearProgramNodeContribution::Pose> LinearProgramNodeContribution::
     }
     if (path.empty()) {
         if (weaveType == CRESCENT_WEAVE)
-            qDebug() << "轨迹计划失败";
+            qCDebug(weldLog) << "轨迹计划失败";
         *problem = QObject::tr("No weave path fits this segment: check the process row's speed, frequency and "
                                "amplitude and the segment's points.");
     }
@@ -260,44 +260,51 @@ bool LinearProgramNodeContribution::moveWeaveScript(Writer writer, WeaveType wea
         return false;
     const CrescentWeaveParam param = weaveParameters(weaveType, row);
     const std::size_t n = path.size();
+    // A seam writes a few lines per millimetre: each line is built in one
+    // string, and the texts that do not change along the seam are made once.
+    ScriptPoseText poses;
+    std::string line;
+    const auto write = [&](const char* head, const Pose* poseList, std::size_t count, const std::string& tail) {
+        line.assign(head);
+        for (std::size_t i = 0; i < count; ++i) {
+            if (i > 0)
+                line += ',';
+            poses.append(line, poseList[i]);
+        }
+        line += tail;
+        writer->appendLine(line);
+    };
+    const std::string atSpeed = "," + scriptNumber(0.2) + "," + scriptNumber(speed) + ",0,0)";
     if (weaveType == CRESCENT_WEAVE) {
-        writer->appendLine(QString("moveLine(%1,%2,%3,%4,%5)")
-                               .arg(poseText(path[0]), number(0.2), number(speed), number(0), number(0))
-                               .toStdString());
+        write("moveLine(", &path[0], 1, atSpeed);
         writer->appendLine("setCirclePathMode(0)");
+        const std::string holdLines[2]
+            = {"sleep(" + scriptNumber(param.hold_time[0]) + ")", "sleep(" + scriptNumber(param.hold_time[1]) + ")"};
         for (std::size_t j = 1; 2 * j <= n - 1; ++j) {
-            writer->appendLine(QString("moveCircle(%1,%2,%3,%4,%5,%6)")
-                                   .arg(poseText(path[2 * j - 1]), poseText(path[2 * j]), number(0.2), number(speed),
-                                       number(0), number(0))
-                                   .toStdString());
-            writer->appendLine(
-                ("sleep(" + number(j % 2 == 1 ? param.hold_time[1] : param.hold_time[0]) + ")").toStdString());
+            write("moveCircle(", &path[2 * j - 1], 2, atSpeed);
+            writer->appendLine(holdLines[j % 2 == 1 ? 1 : 0]);
         }
     } else {
         CrescentWeave speeds;
         const double weaveSpeed
             = speeds.weldingSpeedToSwingWeldingSpeed(row.craft_speed, row.craft_frequency, row.craft_amplitude);
-        qDebug() << "工艺参数:"
-                 << "  step:" << param.step << "  left time:" << param.hold_time[0]
-                 << "   left distance:" << param.hold_distance[0] << "  path speed: " << row.craft_speed
-                 << "  weave speed: " << weaveSpeed;
+        qCDebug(weldLog) << "工艺参数:"
+                         << "  step:" << param.step << "  left time:" << param.hold_time[0]
+                         << "   left distance:" << param.hold_distance[0] << "  path speed: " << row.craft_speed
+                         << "  weave speed: " << weaveSpeed;
+        const std::string toSide = "," + scriptNumber(0.2) + "," + scriptNumber(weaveSpeed / 1000.0) + ",";
         for (std::size_t k = 0; k < n; ++k) {
             const double hold = k % 2 == 0 ? param.hold_time[0] : param.hold_time[1];
             const double blend = hold < 1e-05 ? 0.001 : 0.0;
-            writer->appendLine(
-                QString("moveLine(%1,%2,%3,%4,%5)")
-                    .arg(poseText(path[k]), number(0.2), number(weaveSpeed / 1000.0), number(blend), number(0))
-                    .toStdString());
+            write("moveLine(", &path[k], 1, toSide + scriptNumber(blend) + ",0)");
             if (hold > 1e-05)
-                writer->appendLine(("sleep(" + number(hold) + ")").toStdString());
+                writer->appendLine("sleep(" + scriptNumber(hold) + ")");
         }
     }
     // The last move ends on the end point, keeping the start's orientation.
     Pose finalPose = E;
     std::copy(S.begin() + 3, S.end(), finalPose.begin() + 3);
-    writer->appendLine(QString("moveLine(%1,%2, %3, %4, %5)")
-                           .arg(poseText(finalPose), number(0.2), number(speed), number(0), number(0))
-                           .toStdString());
+    write("moveLine(", &finalPose, 1, "," + scriptNumber(0.2) + ", " + scriptNumber(speed) + ", 0, 0)");
     return true;
 }
 

@@ -193,18 +193,24 @@ std::vector<double> WeldStartProgramNodeContribution::getRunningJointAngle()
         QString::fromStdString(inverseSolutionOfCoordinateSystem), weldstart_pose, weldstart_joints);
 }
 
+std::optional<WeldStartProgramNodeContribution::CraftParam> WeldStartProgramNodeContribution::lookUpProcessRow()
+{
+    if (m_rowWhileWriting)
+        return *m_rowWhileWriting;
+    const auto rows = getinstallCraftParam();
+    const auto it = rows.find(parameterID);
+    return it == rows.end() ? std::nullopt : std::optional<CraftParam>(it->second);
+}
+
 WeldStartProgramNodeContribution::CraftParam
 WeldStartProgramNodeContribution::obtainWeldingProcessParameterInformation()
 {
-    const auto rows = getinstallCraftParam();
-    const auto it = rows.find(parameterID);
-    return it == rows.end() ? CraftParam{} : it->second;
+    return lookUpProcessRow().value_or(CraftParam{});
 }
 
 bool WeldStartProgramNodeContribution::hasWeldingProcessRow()
 {
-    const auto rows = getinstallCraftParam();
-    return rows.find(parameterID) != rows.end();
+    return lookUpProcessRow().has_value();
 }
 
 WeldStartProgramNodeContribution::CraftParam WeldStartProgramNodeContribution::getCraftParam()

@@ -21,6 +21,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -172,6 +173,7 @@ private:
     void addChild(const ChildKind& kind, const std::string& actionName, Programmatic fill, bool readPose);
     std::vector<double> robotPose(bool joints);
     std::string writeProcessVariable(const char* name, double value) const;
+    std::optional<CraftParam> lookUpProcessRow();
 
     std::shared_ptr<tesk::velk_scope::ProgramApiProvider> m_api;
     std::shared_ptr<WeldStartProgramNodeView> m_view;
@@ -182,6 +184,10 @@ private:
     std::vector<ProgramNodePtr> m_bindFolders;
     ProgramNodePtr m_newCircularServiceCache;
     std::shared_ptr<const SeamPlan> m_scriptPlan;
+    // The process row looked up once while the node writes its script: each
+    // segment asks for it several times, and every lookup parses the
+    // installation's row texts. Empty outside generateScript().
+    std::optional<std::optional<CraftParam>> m_rowWhileWriting;
 
 public:
     std::shared_ptr<tesk::velk_scope::DataModel> m_model;

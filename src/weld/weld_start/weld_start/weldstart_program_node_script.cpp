@@ -88,14 +88,21 @@ bool WeldStartProgramNodeContribution::watchesArc()
 
 void WeldStartProgramNodeContribution::generateScript(Writer writer)
 {
-    // Every child asks the plan about its part of the seam: one pass over
-    // the children for the whole script, kept until they are written.
+    // Every child asks the plan about its part of the seam, and each segment
+    // asks for the process row several times: both are read once for the
+    // whole script and kept until the children are written.
+    m_rowWhileWriting.reset();
+    m_rowWhileWriting = lookUpProcessRow();
     m_scriptPlan = SeamPlan::of(*this, getCurrentRoot());
-    struct ForgetPlan
+    struct ForgetWhatWasRead
     {
-        std::shared_ptr<const SeamPlan>& plan;
-        ~ForgetPlan() { plan.reset(); }
-    } forget{m_scriptPlan};
+        WeldStartProgramNodeContribution& node;
+        ~ForgetWhatWasRead()
+        {
+            node.m_scriptPlan.reset();
+            node.m_rowWhileWriting.reset();
+        }
+    } forget{*this};
     if (!isSuppress) {
         if (movej_is_select)
             moveNormalScript(writer, MoveNode::MOVE_J);

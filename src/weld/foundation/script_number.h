@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Numbers as the robot script writes them, character for character what
+// QString::number(value, 'g', digits) gives, appended straight to the line
+// being built: a woven seam writes thousands of poses, and a string per value
+// cost more than the arithmetic behind them.
+class ScriptNumber
+{
+public:
+    ScriptNumber() = delete;
+
+    // digits: significant digits, 1 to 17.
+    static void append(std::string& text, double value, int digits);
+    static std::string text(double value, int digits);
+    // "{a,b,...}", every value with the given significant digits.
+    static void appendList(std::string& text, const std::vector<double>& values, int digits);
+};

@@ -1,0 +1,3 @@
+#include "foundation/weld_log.h"
+
+Q_LOGGING_CATEGORY(weldLog, "weld", QtInfoMsg)
