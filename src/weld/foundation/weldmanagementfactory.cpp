@@ -1,5 +1,6 @@
 #include "foundation/weldmanagementfactory.h"
 
+#include "foundation/weld_log.h"
 #include "foundation/weld_node_manage.h"
 #include "weave/weldmathfactoryconcrete.h"
 
@@ -11,13 +12,13 @@ std::mutex WeldManagementFactory::m_mutex_;
 
 WeldManagementFactory::WeldManagementFactory()
 {
-    qDebug() << "WeldManageFactory()"
-             << "--QThreadId" << QThread::currentThreadId();
+    qCDebug(weldLog) << "WeldManageFactory()"
+                     << "--QThreadId" << QThread::currentThreadId();
 }
 
 WeldManagementFactory::~WeldManagementFactory()
 {
-    qDebug() << "~WeldManageFactory()";
+    qCDebug(weldLog) << "~WeldManageFactory()";
 }
 
 std::shared_ptr<WeldManagementFactory> WeldManagementFactory::getWeldManageInstance()

@@ -1,5 +1,6 @@
 #include "installation/calibration_curves.h"
 
+#include "foundation/weld_log.h"
 #include "installation/process_parameter_rows.h"
 
 #include <QCoreApplication>
@@ -134,7 +135,7 @@ double CalibrationCurves::analogFor(const LabelledValues& segments, double wante
         // Beyond the last point the last segment's line is extended.
         k = toNumber(segments[count - 2].second);
         b = toNumber(segments[count - 1].second);
-        qDebug() << "k:" << k << "b:" << b;
+        qCDebug(weldLog) << "k:" << k << "b:" << b;
     } else {
         bool found = false;
         for (std::size_t i = 0; i + 3 < count; ++i) {

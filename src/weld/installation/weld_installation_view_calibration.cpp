@@ -3,6 +3,7 @@
 
 #include "installation/weld_installation_node_view.h"
 
+#include "foundation/weld_log.h"
 #include "installation/weld_installation_node.h"
 #include "ui_weld_installation_node_view.h"
 #include "widgets/message_box.h"
@@ -294,7 +295,7 @@ void WeldInstallationNodeView::on_pbn_voltage_curve_fitting_add_clicked()
     table->insertRow(row);
     voltageTableAddRows(QStringLiteral("Simulated voltage"), row, 0, 0, 0, 10);
     voltageTableAddRows(QStringLiteral("Actual voltage"), row, 1, 0, 0, 100);
-    qDebug() << "voltage table row" << row;
+    qCDebug(weldLog) << "voltage table row" << row;
 }
 
 void WeldInstallationNodeView::on_pbn_current_fitting_add_clicked()

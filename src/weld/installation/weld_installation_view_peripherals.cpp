@@ -3,6 +3,7 @@
 
 #include "installation/weld_installation_node_view.h"
 
+#include "foundation/weld_log.h"
 #include "installation/weld_installation_node.h"
 #include "ui_weld_installation_node_view.h"
 
@@ -118,7 +119,7 @@ void WeldInstallationNodeView::onUpdatePeripheralStatus()
 {
     auto* status = qobject_cast<QCheckBox*>(sender());
     if (!status) {
-        qDebug() << "-1";
+        qCDebug(weldLog) << "-1";
         return;
     }
     const int row = rowHolding(m_ui->tbw_peripheral, 1, status);
@@ -144,7 +145,7 @@ void WeldInstallationNodeView::onUpdatePeripheralConfiguration()
 {
     auto* configure = qobject_cast<QPushButton*>(sender());
     if (!configure) {
-        qDebug() << "-1";
+        qCDebug(weldLog) << "-1";
         return;
     }
     const int row = rowHolding(m_ui->tbw_peripheral, 2, configure);

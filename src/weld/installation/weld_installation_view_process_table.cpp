@@ -4,6 +4,7 @@
 #include "installation/weld_installation_node_view.h"
 
 #include "foundation/integer_range_validator.h"
+#include "foundation/weld_log.h"
 #include "installation/installation_row_id_validator.h"
 #include "installation/process_parameter_rows.h"
 #include "installation/weld_installation_node.h"
@@ -283,7 +284,7 @@ void WeldInstallationNodeView::updateDefaultWeldingDefaultParameters()
 {
     auto* box = qobject_cast<QCheckBox*>(sender());
     if (!box) {
-        qDebug() << "-1";
+        qCDebug(weldLog) << "-1";
         return;
     }
     const QTableWidget* table = m_ui->tbw_craft_param;
@@ -344,7 +345,7 @@ void WeldInstallationNodeView::on_pb_del_clicked()
             m_defaultButtonGroup->removeButton(box);
     }
     table->removeRow(row);
-    qDebug() << "delete Row:" << row;
+    qCDebug(weldLog) << "delete Row:" << row;
     // Program nodes fall back to the default row; it must not name a row that is gone.
     if (m_node && int(m_node->defaultId) == id)
         m_node->defaultId = -1;

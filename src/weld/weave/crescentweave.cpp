@@ -1,5 +1,6 @@
 #include "weave/crescentweave.h"
 
+#include "foundation/weld_log.h"
 #include "velk_sdk/robot_proxy.h"
 
 #include <QDebug>
@@ -125,7 +126,7 @@ std::vector<std::vector<double>> CrescentWeave::flatLayout(int periods, const Cr
         double y = (i % 4 == 1 || i % 4 == 2) ? param.amplitude : -param.amplitude;
         if (!param.direction)
             y = -y;
-        qDebug() << i << " :" << x << " , " << y;
+        qCDebug(weldLog) << i << " :" << x << " , " << y;
         points.push_back({x, y});
     }
     return points;

@@ -3,6 +3,7 @@
 
 #include "weave/crescentweave.h"
 
+#include "foundation/weld_log.h"
 #include "velk_sdk/robot_proxy.h"
 
 #include <QDebug>
@@ -274,7 +275,7 @@ std::vector<std::vector<double>> CrescentWeave::obtainArcSawtoothSwingWeldinampl
         const auto orientation
             = math->interpolatePose(start, end, static_cast<double>(i) / static_cast<double>(points.size()));
         if (orientation.size() != 6) {
-            qDebug() << "Interpolation posture error";
+            qCDebug(weldLog) << "Interpolation posture error";
             return {std::vector<double>()};
         }
         path.push_back({points[i].x, points[i].y, points[i].z, orientation[3], orientation[4], orientation[5]});

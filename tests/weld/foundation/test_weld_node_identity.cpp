@@ -4,6 +4,7 @@
 #include "weave/weldmathfactory.h"
 
 #include <QCoreApplication>
+#include <QLoggingCategory>
 #include <QTranslator>
 
 #include <gtest/gtest.h>
@@ -173,6 +174,8 @@ TEST(WeldManagementFactory, ConcurrentFirstCallsMakeOneInstance)
 int main(int argc, char** argv)
 {
     qInstallMessageHandler(countFactoryMessages);
+    // The factory's lines are developer traces, written only when asked for.
+    QLoggingCategory::setFilterRules(QStringLiteral("weld.debug=true"));
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -1,5 +1,6 @@
 #include "program_root/weld/weld_program_node_view.h"
 
+#include "foundation/weld_log.h"
 #include "installation/weld_installation_node.h"
 #include "program_root/weld/weld_program_node_contribution.h"
 #include "program_root/weld/ui_weld_program_node_view.h"
@@ -146,7 +147,7 @@ void WeldProgramNodeView::updateCurrentTcpSelect()
     const QSignalBlocker blocker(m_ui->cmb_tcp);
     const int index
         = m_ui->cmb_tcp->findText(QString::fromStdString(root->cmbTcpShow), Qt::MatchExactly | Qt::MatchCaseSensitive);
-    qDebug() << "index:" << index;
+    qCDebug(weldLog) << "index:" << index;
     m_ui->cmb_tcp->setCurrentIndex(index < 0 ? 0 : index);
 }
 

@@ -4,6 +4,7 @@
 #include "program_root/weld/weld_program_node_contribution.h"
 
 #include "foundation/name_increase.h"
+#include "foundation/weld_log.h"
 #include "installation/weld_installation_node.h"
 
 #include <velk_scope/feature_joggable_filter.h>
@@ -209,10 +210,10 @@ std::vector<double> WeldProgramNodeContribution::getRealTcpOffset()
         const auto tcps = programApi ? programApi->getTcpModel() : nullptr;
         const auto tcp = tcps ? tcps->getDefaultTcp() : nullptr;
         if (!tcp) {
-            qDebug() << "get tcp object is nullptr";
+            qCDebug(weldLog) << "get tcp object is nullptr";
             return offset;
         }
-        qDebug() << "get tcp object is" << static_cast<const void*>(tcp.get());
+        qCDebug(weldLog) << "get tcp object is" << static_cast<const void*>(tcp.get());
         return tcp->getOffset();
     }
     case 1:
@@ -220,7 +221,7 @@ std::vector<double> WeldProgramNodeContribution::getRealTcpOffset()
     default: {
         const std::shared_ptr<tesk::velk_scope::TCP> tcp = selectClientTcp;
         if (!tcp) {
-            qDebug() << "TCP acquisition failed";
+            qCDebug(weldLog) << "TCP acquisition failed";
             return offset;
         }
         return tcp->getOffset();

@@ -4,6 +4,7 @@
 
 #include "program_root/weld/weld_program_node_contribution.h"
 
+#include "foundation/weld_log.h"
 #include "installation/weld_installation_node.h"
 #include "program_root/weld/weld_program_node_view.h"
 
@@ -214,7 +215,7 @@ void WeldProgramNodeContribution::buttonAddProgram()
         if (!determineWhetherTheArcStartingPointIsEnabled()) {
             assignArcStartingPoint(pose, joints, tcpOffset);
             install->buttonAddedSuccessfully();
-            qDebug() << "赋值起弧点";
+            qCDebug(weldLog) << "赋值起弧点";
         } else {
             addLinearPoints();
             install->buttonAddedSuccessfully();

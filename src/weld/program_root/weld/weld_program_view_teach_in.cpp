@@ -3,6 +3,7 @@
 
 #include "program_root/weld/weld_program_node_view.h"
 
+#include "foundation/weld_log.h"
 #include "installation/weld_installation_node.h"
 #include "program_root/weld/weld_program_node_contribution.h"
 
@@ -60,7 +61,7 @@ void WeldProgramNodeView::toolIoProcessing()
         const int lineIndex = install->addLineIoPort;
         const int arcIndex = install->addArcIoPort;
         if (lineIndex > kLastToolInput || arcIndex > kLastToolInput) {
-            qDebug() << "Welding button number setting error";
+            qCDebug(weldLog) << "Welding button number setting error";
             return;
         }
         const auto lineInput = inputAt(inputs, lineIndex);
@@ -138,5 +139,5 @@ void WeldProgramNodeView::openForceControl()
         return;
     const auto inputs = install->getDigitIos(tesk::velk_scope::DigitalIoFilter(0, true));
     if (const auto input = inputAt(inputs, short(install->forceControlEnableIoPort)))
-        qDebug() << "force control input:" << QString::fromStdString(input->getValueStr());
+        qCDebug(weldLog) << "force control input:" << QString::fromStdString(input->getValueStr());
 }
