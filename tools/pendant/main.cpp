@@ -3,6 +3,7 @@
 
 #include "headless_commands.h"
 #include "host_style.h"
+#include "pendant_home_folder.h"
 #include "pendant_options.h"
 #include "pendant_session.h"
 #include "pendant_window.h"
@@ -56,7 +57,7 @@ QStringList argumentsOf(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    const PendantOptions options = PendantOptions::parse(argumentsOf(argc, argv));
+    PendantOptions options = PendantOptions::parse(argumentsOf(argc, argv));
     if (!options.error.isEmpty()) {
         std::cerr << "pendant: " << options.error.toStdString() << "\n\n" << PendantOptions::usage().toStdString();
         return 2;
@@ -73,9 +74,13 @@ int main(int argc, char** argv)
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("pendant"));
+    options.makeFileNamesAbsolute(QDir::currentPath());
     const QString bundle = options.bundlePath.isEmpty()
         ? QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("weld.so"))
-        : QDir::current().absoluteFilePath(options.bundlePath);
+        : options.bundlePath;
+    QString why;
+    if (!PendantHomeFolder::enter(&why))
+        std::cerr << "pendant: " << why.toStdString() << "; the plug-in's configuration stays in the current folder\n";
 
     HeadlessCommands commands(std::cout, std::cerr);
     switch (options.command) {

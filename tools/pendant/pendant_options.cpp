@@ -1,6 +1,7 @@
 #include "pendant_options.h"
 
 #include <QCoreApplication>
+#include <QDir>
 
 #include <utility>
 
@@ -83,4 +84,13 @@ QString PendantOptions::usage()
                           "  --installation FILE   a saved installation (default: a new one)\n"
                           "  --program FILE        a saved program (default: an empty one)\n"
                           "  --path-picture FILE   run: save the run's tool path seen from above (PNG)\n");
+}
+
+void PendantOptions::makeFileNamesAbsolute(const QString& folder)
+{
+    const QDir base(folder);
+    for (QString* name : {&bundlePath, &installationFile, &programFile, &pathPictureFile}) {
+        if (!name->isEmpty())
+            *name = base.absoluteFilePath(*name);
+    }
 }

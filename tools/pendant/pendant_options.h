@@ -21,6 +21,9 @@ struct PendantOptions
 
     // `arguments` without the program name.
     static PendantOptions parse(const QStringList& arguments);
+    // The file names taken relative to `folder` (the pendant's working
+    // folder when it starts: it works in a folder of its own afterwards).
+    void makeFileNamesAbsolute(const QString& folder);
     static QString usage();
 };
 

@@ -1,7 +1,9 @@
 #include "program_runner.h"
 
 #include "controller_script_client.h"
+#include "device_proxy_address.h"
 #include "pendant_session.h"
+#include "termination_signals.h"
 #include "tool_path_chart.h"
 
 #include <velk_scope/program_node.h>
@@ -11,8 +13,9 @@
 
 #include <httplib.h>
 
+#include <QCoreApplication>
+
 #include <chrono>
-#include <regex>
 #include <cstdio>
 #include <ostream>
 #include <stdexcept>
@@ -64,18 +67,16 @@ void ProgramRunner::start(tesk::velk_scope::ReferenceHost& host, ControllerScrip
 
 bool ProgramRunner::waitForDeviceService(const std::string& script, std::chrono::milliseconds limit)
 {
-    static const std::regex proxy(
-        R"(sched\.jsonrpc\.proxy\(\s*['"]http://(127\.0\.0\.1|localhost):(\d{1,5})(/[^'"\s]*)['"])");
-    std::smatch url;
-    if (!std::regex_search(script, url, proxy))
+    const auto url = DeviceProxyAddress::find(script);
+    if (!url)
         return true;
-    httplib::Client client(url[1].str(), std::stoi(url[2].str()));
+    httplib::Client client(url->host, url->port);
     client.set_connection_timeout(1, 0);
     client.set_read_timeout(2, 0);
     const std::string ask = R"({"jsonrpc":"2.0","id":1,"method":"isHostAccesible","params":[]})";
     const auto end = std::chrono::steady_clock::now() + limit;
     for (;;) {
-        const auto response = client.Post(url[3].str(), ask, "application/json");
+        const auto response = client.Post(url->path, ask, "application/json");
         if (response && response->status == 200) {
             const nlohmann::json answer = nlohmann::json::parse(response->body, nullptr, false);
             if (answer.is_object() && answer.value("result", nlohmann::json()) == true)
@@ -124,6 +125,16 @@ std::string ProgramRunner::outcome(const nlohmann::json& run)
 int ProgramRunner::runHeadless(const std::string& bundlePath, const std::string& installationFile,
     const std::string& programFile, const QString& pathPicture, std::ostream& out, std::ostream& err)
 {
+    // Ctrl+C or a kill stops the program on the controller (its stop hook
+    // switches arc and gas off) and, with the session, the weld_agent the
+    // installation started; dying at once would leave both running.
+    TerminationSignals termination;
+    int signalNumber = 0;
+    QObject::connect(&termination, &TerminationSignals::received, [&](int number) { signalNumber = number; });
+    const auto signalled = [&] {
+        QCoreApplication::processEvents();
+        return signalNumber != 0;
+    };
     try {
         PendantSession session;
         session.load(bundlePath);
@@ -134,14 +145,25 @@ int ProgramRunner::runHeadless(const std::string& bundlePath, const std::string&
             host.loadInstallation(installationFile);
         if (!programFile.empty())
             host.loadProgram(programFile);
+        if (signalled()) {
+            err << "pendant: stopped by signal " << signalNumber << " before the program ran\n";
+            return 1;
+        }
 
         ControllerScriptClient controller;
         start(host, controller, false);
         nlohmann::json run;
+        bool stopSent = false;
         do {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            if (!stopSent && signalled()) {
+                controller.stop();
+                stopSent = true;
+            }
             run = controller.run();
         } while (!ended(run));
+        if (stopSent)
+            err << "pendant: stopped by signal " << signalNumber << "\n";
         const nlohmann::json timeline = controller.timeline();
         for (const auto& event : timeline)
             out << describe(event) << "\n";
@@ -157,7 +179,7 @@ int ProgramRunner::runHeadless(const std::string& bundlePath, const std::string&
             else
                 err << "pendant: cannot save the tool-path picture " << pathPicture.toStdString() << "\n";
         }
-        if (run.value("state", std::string()) == "finished") {
+        if (run.value("state", std::string()) == "finished" && !stopSent) {
             out << "pendant: " << outcome(run) << "\n";
             return pictureSaved ? 0 : 1;
         }

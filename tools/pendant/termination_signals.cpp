@@ -63,7 +63,9 @@ TerminationSignals::~TerminationSignals()
 void TerminationSignals::quitEventLoop()
 {
     char number = 0;
-    if (::read(g_socketPair[1], &number, 1) == 1)
+    if (::read(g_socketPair[1], &number, 1) == 1) {
         qInfo().noquote() << "pendant: signal" << int(number) << "received, closing";
+        emit received(int(number));
+    }
     QCoreApplication::quit();
 }

@@ -10,7 +10,8 @@ class QSocketNotifier;
 // that the window closes the way the user's close button does: the plug-in's
 // nodes are destroyed and stop what they started (the installation node its
 // device service). Killed outright, the pendant would leave that service
-// running, holding its port. One instance at a time.
+// running, holding its port, and a program it runs going on. One instance at
+// a time.
 class TerminationSignals : public QObject
 {
     Q_OBJECT
@@ -18,6 +19,11 @@ public:
     explicit TerminationSignals(QObject* parent = nullptr);
     // Puts the previous handlers back.
     ~TerminationSignals() override;
+
+signals:
+    // Before the event loop is told to quit; a caller without an event loop
+    // sees it while it processes events.
+    void received(int signalNumber);
 
 private:
     void quitEventLoop();

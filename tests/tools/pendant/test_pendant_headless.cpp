@@ -19,9 +19,12 @@
 
 #include <gtest/gtest.h>
 
+#include "pendant_process_support.h"
 #include "support/wait_support.h"
 
 namespace {
+
+using namespace pendant_test;
 
 struct PendantOutput
 {
@@ -38,12 +41,18 @@ QString binDir()
 class PendantRun : public ::testing::Test
 {
 protected:
-    // Runs bin/pendant in a scratch folder (the installation node writes its
-    // configuration file below the working folder).
-    PendantOutput pendant(const QStringList& arguments)
+    // Runs bin/pendant started in a scratch folder, with its own folder (its
+    // working folder, where the plug-in keeps its configuration) below it.
+    PendantOutput pendant(const QStringList& arguments, const QStringList& environment = {})
     {
         QProcess process;
         process.setWorkingDirectory(scratch.path());
+        QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
+        variables.insert(QStringLiteral("XDG_DATA_HOME"), scratch.path());
+        variables.remove(QStringLiteral("QT_LOGGING_RULES"));
+        for (const QString& variable : environment)
+            variables.insert(variable.section(QLatin1Char('='), 0, 0), variable.section(QLatin1Char('='), 1));
+        process.setProcessEnvironment(variables);
         process.start(QDir(binDir()).filePath(QStringLiteral("pendant")), arguments);
         PendantOutput run;
         if (!process.waitForFinished(60000)) {
@@ -71,6 +80,9 @@ protected:
     {
         return arguments << QStringLiteral("--bundle") << QStringLiteral(FAKE_BUNDLE);
     }
+
+    // The pendant's own folder, its working folder.
+    QString pendantHome() const { return scratch.filePath(QStringLiteral("pendant")); }
 
     QTemporaryDir scratch;
 };
@@ -120,6 +132,34 @@ TEST_F(PendantRun, ScriptOfTheWeldPluginWithoutFiles)
 {
     const PendantOutput run = pendant({QStringLiteral("script")});
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+}
+
+// The plug-in finds its configuration folder in the pendant's own folder and
+// says nothing of its inner workings unless asked; file names are still
+// taken from where the pendant was started.
+TEST_F(PendantRun, ScriptOfAWovenSeamIsWrittenQuietlyWithTheConfigurationInThePendantsFolder)
+{
+    QFile example(examplePath("seam_welding_program.json"));
+    ASSERT_TRUE(example.open(QIODevice::ReadOnly));
+    file(QStringLiteral("program.json"), example.readAll());
+    const QStringList arguments{QStringLiteral("script"), QStringLiteral("--installation"),
+        examplePath("seam_welding_installation.json"), QStringLiteral("--program"), QStringLiteral("program.json")};
+
+    const PendantOutput quiet = pendant(arguments);
+    ASSERT_EQ(quiet.exitCode, 0) << quiet.err.toStdString();
+    EXPECT_TRUE(quiet.out.contains(QStringLiteral("moveCircle("))) << "no woven seam written";
+    for (const char* noise : {"WeldManageFactory", "crescent step", "welding_configuration"})
+        EXPECT_FALSE(quiet.err.contains(QLatin1String(noise))) << quiet.err.toStdString();
+    QFile configuration(QDir(pendantHome()).filePath(QStringLiteral("config/welding_configuration.txt")));
+    ASSERT_TRUE(configuration.open(QIODevice::ReadOnly)) << "the plug-in made no configuration file";
+    EXPECT_TRUE(configuration.readAll().contains("maximum_welding_current"));
+    EXPECT_FALSE(QFileInfo::exists(scratch.filePath(QStringLiteral("config"))));
+
+    const PendantOutput traced = pendant(arguments, {QStringLiteral("QT_LOGGING_RULES=weld.debug=true")});
+    ASSERT_EQ(traced.exitCode, 0) << traced.err.toStdString();
+    EXPECT_EQ(traced.out, quiet.out);
+    for (const char* trace : {"WeldManageFactory() --QThreadId", "crescent step:", "~WeldManageFactory()"})
+        EXPECT_TRUE(traced.err.contains(QLatin1String(trace))) << trace << "\n" << traced.err.toStdString();
 }
 
 TEST_F(PendantRun, ScriptWithoutFilesUsesANewInstallationAndAnEmptyProgram)
@@ -262,37 +302,11 @@ TEST_F(PendantRun, RefusedFilesSayWhyAndLeaveNoWeldAgentRunning)
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_TRUE(run.err.contains(c.message)) << run.err.toStdString();
         EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
-        const QList<qint64> left = weldAgentsIn(scratch.path());
+        const QList<qint64> left = weldAgentsIn(pendantHome());
         EXPECT_TRUE(left.isEmpty()) << "weld_agent was left running";
         for (qint64 pid : left)
             ::kill(pid_t(pid), SIGKILL);
     }
-}
-
-// The process ids of `pid`'s children whose program is `name`.
-QList<qint64> childrenNamed(qint64 pid, const QString& name)
-{
-    QList<qint64> found;
-    QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(pid));
-    if (!children.open(QIODevice::ReadOnly))
-        return found;
-    for (const QByteArray& child : children.readAll().split(' ')) {
-        QFile comm(QStringLiteral("/proc/%1/comm").arg(QString::fromLatin1(child.trimmed())));
-        if (!child.trimmed().isEmpty() && comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == name.toLatin1())
-            found << child.trimmed().toLongLong();
-    }
-    return found;
-}
-
-// Running, as opposed to gone or only waiting to be reaped.
-bool processRuns(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray text = stat.readAll();
-    const int state = text.lastIndexOf(')') + 2;
-    return state < text.size() && text.at(state) != 'Z' && text.at(state) != 'X';
 }
 
 bool pollFor(const std::function<bool()>& done, int timeoutMs)
