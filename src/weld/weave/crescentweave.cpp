@@ -41,10 +41,11 @@ std::vector<std::vector<double>> CrescentWeave::getWeavePathPointPoseByHoldDista
             return {};
     }
 
+    const auto math = proxy->getRpcClient()->getMath();
     std::vector<std::vector<double>> path;
     path.reserve(localPoints.size());
     for (const auto& point : localPoints)
-        path.push_back(planePointToBase(*proxy->getRpcClient()->getMath(), plane, point, start));
+        path.push_back(planePointToBase(*math, plane, point, start));
     return path;
 }
 

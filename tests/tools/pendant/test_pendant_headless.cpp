@@ -322,6 +322,7 @@ TEST_F(PendantRun, TerminationSignalClosesTheWindowAndTheDeviceServiceWithIt)
         process.setWorkingDirectory(scratch.path());
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), scratch.path());
         process.setProcessEnvironment(environment);
         process.start(QDir(binDir()).filePath(QStringLiteral("pendant")), {QStringLiteral("gui")});
         ASSERT_TRUE(process.waitForStarted());
