@@ -1,8 +1,10 @@
 #include "foundation/script_number.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -23,16 +25,28 @@ std::uint64_t powerOf(std::uint64_t base, int exponent)
 // (2 * 10^(digits-1), 2 * 10^digits).
 bool isHalfway(double value, int digits)
 {
-    int exponent = 0;
-    const double fraction = std::frexp(std::fabs(value), &exponent);
-    std::uint64_t mantissa = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
-    int binaryExponent = exponent - 53;
+    // |value| = mantissa * 2^binaryExponent, read from the bits.
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    const int biased = static_cast<int>((bits >> 52U) & 0x7FFU);
+    std::uint64_t mantissa = bits & ((std::uint64_t(1) << 52U) - 1);
+    int binaryExponent = -1074;
+    if (biased != 0) {
+        mantissa |= std::uint64_t(1) << 52U;
+        binaryExponent = biased - 1075;
+    }
     const int trailingZeros = __builtin_ctzll(mantissa);
     mantissa >>= trailingZeros;
     binaryExponent += trailingZeros;
     const int k = binaryExponent + 1;
-    const std::uint64_t lower = 2 * powerOf(10, digits - 1);
-    const std::uint64_t upper = 2 * powerOf(10, digits);
+    static const std::array<std::uint64_t, 18> powersOfTen = [] {
+        std::array<std::uint64_t, 18> powers{};
+        for (int i = 0; i < 18; ++i)
+            powers[i] = powerOf(10, i);
+        return powers;
+    }();
+    const std::uint64_t lower = 2 * powersOfTen[digits - 1];
+    const std::uint64_t upper = 2 * powersOfTen[digits];
     std::uint64_t twice = mantissa;
     if (k > 0) {
         if (k > 22) // 5^23 exceeds every mantissa
