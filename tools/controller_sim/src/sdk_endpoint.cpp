@@ -1,12 +1,13 @@
 #include "sdk_endpoint.h"
 
 #include <httplib.h>
-#include <sys/socket.h>
 
 #include <chrono>
+#include <thread>
 
 #include "jsonrpccxx/json_rpc2_server.h"
 #include "jsonrpccxx/json_rpc_exception.h"
+#include "jsonrpccxx/polled_http_server.h"
 #include "jsonrpccxx/request_limits.h"
 #include "simulated_controller.h"
 #include "velk_sdk/velk_exception.h"
@@ -33,25 +34,16 @@ json resultReply(const json& id, const json& result)
 SdkEndpoint::SdkEndpoint(jsonrpccxx::JsonRpc2Server& methods, SimulatedController& controller)
     : methods_(methods)
     , controller_(controller)
-    , http_(std::make_unique<httplib::Server>())
+    , http_(std::make_unique<jsonrpccxx::PolledHttpServer>())
 {
-    // Address reuse only: the library's default adds SO_REUSEPORT, which
-    // would let a second simulator bind the same port and take half the
-    // calls.
-    http_->set_socket_options([](int socket) {
-        const int yes = 1;
-        ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    });
-    http_->set_keep_alive_max_count(10000);
-    http_->set_tcp_nodelay(true);
-    // An idle client connection holds a worker until this runs out, and
-    // stopping waits for the workers.
-    http_->set_keep_alive_timeout(1);
-    http_->set_payload_max_length(jsonrpccxx::kMaxRequestBytes);
-    http_->Post("/jsonrpc", [this](const httplib::Request& request, httplib::Response& response) {
+    http_->routes().Post("/jsonrpc", [this](const httplib::Request& request, httplib::Response& response) {
         std::string reply;
         try {
-            reply = handle(request.body, request.get_header_value(kSessionHeader));
+            // A chunked body has no announced length: it is measured here,
+            // where the JSON-RPC error can still be answered.
+            reply = request.body.size() > http_->limits().maxBodyBytes
+                ? methods_.HandleRequest(request.body)
+                : handle(request.body, request.get_header_value(kSessionHeader));
         } catch (const std::exception&) {
             reply = errorReply(nullptr, jsonrpccxx::internal_error, "internal server error").dump();
         }
@@ -69,22 +61,15 @@ SdkEndpoint::~SdkEndpoint()
 
 bool SdkEndpoint::start(int port)
 {
-    if (!http_->bind_to_port("127.0.0.1", port))
+    if (!http_->bind("127.0.0.1", port))
         return false;
-    listener_ = std::thread([this] { http_->listen_after_bind(); });
-    // A stop() before the listener runs would be lost and leave it running
-    // for ever, so wait until it does.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!http_->is_running() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    http_->start();
     return true;
 }
 
 void SdkEndpoint::stop()
 {
     http_->stop();
-    if (listener_.joinable())
-        listener_.join();
 }
 
 std::string SdkEndpoint::handle(const std::string& body, const std::string& token)

@@ -2,16 +2,13 @@
 
 #include <memory>
 #include <string>
-#include <thread>
 
 #include <nlohmann/json.hpp>
 
-namespace httplib {
-class Server;
-}
 namespace jsonrpccxx {
 class JsonRpc2Server;
-}
+class PolledHttpServer;
+} // namespace jsonrpccxx
 
 namespace controller_sim {
 
@@ -43,8 +40,7 @@ private:
 
     jsonrpccxx::JsonRpc2Server& methods_;
     SimulatedController& controller_;
-    std::unique_ptr<httplib::Server> http_;
-    std::thread listener_;
+    std::unique_ptr<jsonrpccxx::PolledHttpServer> http_;
 };
 
 } // namespace controller_sim

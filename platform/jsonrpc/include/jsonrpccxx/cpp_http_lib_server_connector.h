@@ -1,29 +1,27 @@
 #pragma once
 
-#include <atomic>
+#include "jsonrpccxx/http_serving_limits.h"
+
 #include <memory>
 #include <string>
-#include <thread>
-
-namespace httplib {
-class Server;
-}
 
 namespace jsonrpccxx {
 
 class JsonRpc2Server;
+class PolledHttpServer;
 
-// Serves one JSON-RPC server on POST "/jsonrpc": the listener thread accepts
-// connections and the HTTP library's worker pool runs the requests, so the
-// server's methods are called concurrently.
+// Serves one JSON-RPC server on POST "/jsonrpc" within the limits given:
+// requests run on a pool of workers, so the server's methods are called
+// concurrently.
 class CppHttpLibServerConnector
 {
 public:
     // Port 0 picks a free port (see Port()).
-    CppHttpLibServerConnector(JsonRpc2Server& server, int port, std::string host = "127.0.0.1");
+    CppHttpLibServerConnector(
+        JsonRpc2Server& server, int port, std::string host = "127.0.0.1", HttpServingLimits limits = {});
     CppHttpLibServerConnector(const CppHttpLibServerConnector&) = delete;
     CppHttpLibServerConnector& operator=(const CppHttpLibServerConnector&) = delete;
-    // Stops a running server and joins a listener thread it still owns.
+    // Stops a running server.
     virtual ~CppHttpLibServerConnector();
 
     // Binds the address and starts the listener thread; false when the port
@@ -35,18 +33,18 @@ public:
     // The bound port, or the requested one before binding.
     int Port() const { return port_; }
 
-    // Hands the listener thread's ownership away or waits for it to end.
+    // Join() waits until StopListening() has ended the serving; Detach()
+    // is kept for callers that let the server run on by itself, which it
+    // always does until stopped.
     void Join();
-    void Detach();
+    void Detach() { }
 
 private:
-    std::thread listener_;
     JsonRpc2Server& server_;
-    std::unique_ptr<httplib::Server> http_;
+    std::unique_ptr<PolledHttpServer> http_;
     std::string host_;
     int port_;
-    std::atomic<bool> bound_{false};
-    std::atomic<bool> finished_{false};
+    bool bound_ = false;
 };
 
 } // namespace jsonrpccxx

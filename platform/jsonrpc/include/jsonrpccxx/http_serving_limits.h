@@ -1,0 +1,39 @@
+#pragma once
+
+#include "jsonrpccxx/request_limits.h"
+
+#include <chrono>
+#include <cstddef>
+
+namespace jsonrpccxx {
+
+// What one HTTP front grants its clients. Every figure bounds something a
+// client could otherwise take without end: memory, a worker, a descriptor.
+struct HttpServingLimits
+{
+    // A request body after its transfer coding is undone; longer ones are
+    // refused. A server that takes bigger calls (a script upload) raises it.
+    std::size_t maxBodyBytes = kMaxRequestBytes;
+    // The request line and the header lines together.
+    std::size_t maxHeaderBytes = 64 * 1024;
+    // From a request's first byte until its headers are in, and again for
+    // its body once a worker reads it: a client that trickles is let go.
+    std::chrono::milliseconds requestTime{3000};
+    // How long a connection may sit idle between two requests.
+    std::chrono::milliseconds keepAliveTime{5000};
+    // Requests served on one connection before it is closed.
+    std::size_t keepAliveRequests = 10000;
+    // Open connections. An idle or half-sent connection costs no worker, only
+    // a descriptor; past this many the one nearest its deadline is closed.
+    std::size_t maxConnections = 256;
+    // Requests run side by side.
+    std::size_t workers = 32;
+    // How long writing one answer may take.
+    std::chrono::milliseconds writeTime{5000};
+
+    // Chunk framing may at most double a body on the wire; past that, the
+    // connection is cut even before the body is decoded and measured.
+    std::size_t maxBodyWireBytes() const { return 2 * maxBodyBytes + 64 * 1024; }
+};
+
+} // namespace jsonrpccxx
