@@ -70,9 +70,22 @@ std::string JsonRpc2Server::HandleRequest(const std::string& request)
             if (parsed.empty())
                 return Serialize(ErrorReply(
                     nullptr, JsonRpcException(invalid_request, "invalid request: expected array or object")));
+            if (parsed.size() > kMaxBatchCalls)
+                return Serialize(ErrorReply(nullptr,
+                    JsonRpcException(invalid_request,
+                        "invalid request: a batch holds at most " + std::to_string(kMaxBatchCalls) + " calls")));
+            // Calls not begun once the batch's time is spent are answered,
+            // not run: each call is bounded, the batch as a whole must be too.
+            const auto deadline = std::chrono::steady_clock::now() + batchTime_;
             json replies = json::array();
             for (const auto& single : parsed) {
-                if (auto reply = HandleSingle(single))
+                std::optional<json> reply;
+                if (std::chrono::steady_clock::now() < deadline)
+                    reply = HandleSingle(single);
+                else if (single.is_object() && single.contains("id"))
+                    reply = ErrorReply(single["id"].is_structured() ? json() : single["id"],
+                        JsonRpcException(batch_time_spent, "batch time spent: call not run"));
+                if (reply)
                     replies.push_back(std::move(*reply));
             }
             return replies.empty() ? std::string() : Serialize(replies);

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 using jsonrpccxx::json;
 
@@ -219,6 +220,45 @@ TEST_F(Server2Test, BatchAnswersEveryRequestButNotifications)
     EXPECT_EQ(notified, 3);
 
     EXPECT_EQ(server.HandleRequest(R"([{"jsonrpc":"2.0","method":"notify","params":[1]}])"), "");
+}
+
+// One batch may neither ask for an unbounded number of calls nor hold its
+// worker for the sum of every call's own bound.
+TEST_F(Server2Test, BatchesAreBoundedInCallsAndTime)
+{
+    auto batchOf = [](std::size_t calls, const std::string& method) {
+        json batch = json::array();
+        for (std::size_t i = 0; i < calls; ++i)
+            batch.push_back({{"jsonrpc", "2.0"}, {"id", i}, {"method", method}, {"params", json::array()}});
+        return batch.dump();
+    };
+    const json largest = Call(batchOf(jsonrpccxx::kMaxBatchCalls, "run"));
+    ASSERT_TRUE(largest.is_array());
+    EXPECT_EQ(largest.size(), jsonrpccxx::kMaxBatchCalls);
+    const json tooMany = Call(batchOf(jsonrpccxx::kMaxBatchCalls + 1, "run"));
+    EXPECT_EQ(tooMany["error"]["code"], -32600);
+    EXPECT_EQ(tooMany["error"]["message"], "invalid request: a batch holds at most 100 calls");
+    EXPECT_EQ(methodRuns, static_cast<int>(jsonrpccxx::kMaxBatchCalls));
+
+    server.Add("slow", jsonrpccxx::GetHandle(std::function<int()>([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return 1;
+    })));
+    server.SetBatchTime(std::chrono::milliseconds(100));
+    const json late = Call(batchOf(50, "slow"));
+    ASSERT_EQ(late.size(), 50u);
+    std::size_t run = 0;
+    for (const auto& reply : late) {
+        if (reply.contains("result")) {
+            ++run;
+            continue;
+        }
+        EXPECT_EQ(reply["error"]["code"], -32000);
+        EXPECT_EQ(reply["error"]["message"], "batch time spent: call not run");
+    }
+    EXPECT_GE(run, 1u);
+    EXPECT_LT(run, 50u);
+    EXPECT_EQ(late[49]["id"], 49);
 }
 
 TEST_F(Server2Test, ResultTextThatIsNotUtf8StillGivesAReply)

@@ -16,6 +16,8 @@ enum ErrorCode : int {
     method_not_found = -32601,
     invalid_params = -32602,
     internal_error = -32603,
+    // A call of a batch that was not run because the batch's time was spent.
+    batch_time_spent = -32000,
     client_connector_error = -32003,
 };
 

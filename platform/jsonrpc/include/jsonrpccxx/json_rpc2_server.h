@@ -3,6 +3,7 @@
 #include "jsonrpccxx/request_limits.h"
 #include "jsonrpccxx/typemapper.h"
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -25,6 +26,10 @@ public:
     bool Add(const std::string& name, MethodHandle handle, const NamedParamMapping& names = {});
     bool AddNotification(const std::string& name, NotificationHandle handle, const NamedParamMapping& names = {});
     bool Contains(const std::string& name) const;
+
+    // How long a batch may take (the default is kMaxBatchTime); calls not
+    // begun by then are answered with batch_time_spent.
+    void SetBatchTime(std::chrono::milliseconds time) { batchTime_ = time; }
 
     // Answers a request, a batch or garbage with the reply text; empty when
     // nothing is to be answered (notifications only). Never throws.
@@ -49,6 +54,7 @@ private:
     std::unordered_map<std::string, Procedure> methods_;
     std::unordered_map<std::string, Procedure> notifications_;
     std::size_t maxRequestBytes_ = kMaxRequestBytes;
+    std::chrono::milliseconds batchTime_ = kMaxBatchTime;
 };
 
 } // namespace jsonrpccxx

@@ -2,6 +2,7 @@
 
 #include "jsonrpccxx/common.h"
 
+#include <chrono>
 #include <cstddef>
 #include <string>
 
@@ -12,6 +13,10 @@ namespace jsonrpccxx {
 // copy and dump recurse once per nesting level.
 constexpr std::size_t kMaxRequestBytes = 1024 * 1024;
 constexpr std::size_t kMaxNestingDepth = 64;
+// Calls in one batch, and the time a batch may take: one client's batch
+// must not hold a worker for longer than a single slow call would.
+constexpr std::size_t kMaxBatchCalls = 100;
+constexpr std::chrono::milliseconds kMaxBatchTime{5000};
 // How much of a client's text an error message repeats.
 constexpr std::size_t kMaxEchoLength = 200;
 
