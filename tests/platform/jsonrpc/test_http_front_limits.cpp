@@ -1,0 +1,198 @@
+// The JSON-RPC HTTP front under clients that do not play by the rules: what
+// any of them sends is bounded, and none of them delays anybody else.
+
+#include "jsonrpccxx/cpp_http_lib_client_connector.h"
+#include "jsonrpccxx/cpp_http_lib_server_connector.h"
+#include "jsonrpccxx/json_rpc2_server.h"
+#include "jsonrpccxx/json_rpc_client.h"
+#include "support/loopback_socket.h"
+
+#include <httplib.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
+#include <vector>
+
+using jsonrpccxx::json;
+using test_support::LoopbackSocket;
+
+namespace {
+
+constexpr std::size_t kLimit = jsonrpccxx::kMaxRequestBytes;
+
+class HttpFrontLimits : public ::testing::Test
+{
+protected:
+    HttpFrontLimits()
+    {
+        server.Add("add", jsonrpccxx::GetHandle(std::function<int(int, int)>([](int a, int b) { return a + b; })));
+        EXPECT_TRUE(listener.StartListening());
+    }
+
+    static std::string post(const std::string& body)
+    {
+        return "POST /jsonrpc HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\nContent-Length: "
+            + std::to_string(body.size()) + "\r\n\r\n" + body;
+    }
+
+    // A call padded with blanks to exactly `size` bytes.
+    static std::string callOfSize(std::size_t size)
+    {
+        std::string call = R"({"jsonrpc":"2.0","id":1,"method":"add","params":[1,2]})";
+        call.resize(size, ' ');
+        return call;
+    }
+
+    jsonrpccxx::JsonRpc2Server server;
+    jsonrpccxx::CppHttpLibServerConnector listener{server, 0};
+};
+
+TEST_F(HttpFrontLimits, BodiesAreRefusedAtTheLimitWhateverTheirEncoding)
+{
+    struct Case
+    {
+        const char* name;
+        std::size_t size;
+        bool chunked;
+        bool compressed;
+        int status;
+        int code; // 0: the call's result
+    };
+    const Case cases[] = {
+        {"chunked at the limit", kLimit, true, false, 200, 0},
+        {"chunked one byte over", kLimit + 1, true, false, 200, -32600},
+        {"chunked twice the limit", 2 * kLimit, true, false, 200, -32600},
+        {"announced one byte over", kLimit + 1, false, false, 200, -32600},
+        {"compressed", 1000, false, true, 415, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        httplib::Client http("127.0.0.1", listener.Port());
+        http.set_compress(c.compressed);
+        const std::string body = callOfSize(c.size);
+        auto reply = c.chunked ? http.Post(
+                         "/jsonrpc",
+                         [&](std::size_t offset, httplib::DataSink& sink) {
+                             const std::size_t n = std::min<std::size_t>(64 * 1024, body.size() - offset);
+                             sink.write(body.data() + offset, n);
+                             if (offset + n == body.size())
+                                 sink.done();
+                             return true;
+                         },
+                         "application/json")
+                               : http.Post("/jsonrpc", body, "application/json");
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(reply->status, c.status);
+        if (c.status != 200)
+            continue;
+        const json answer = json::parse(reply->body);
+        if (c.code == 0)
+            EXPECT_EQ(answer["result"], 3) << reply->body;
+        else
+            EXPECT_EQ(answer["error"]["code"], c.code) << reply->body;
+    }
+}
+
+// Whatever part of a request never ends, the server stops reading it after a
+// bounded amount and closes the connection, instead of buffering all of it.
+TEST_F(HttpFrontLimits, EndlessRequestsAreCutEarly)
+{
+    struct Case
+    {
+        const char* name;
+        std::string start;
+        std::string piece;
+    };
+    const std::string kilobyte(1024, 'a');
+    const Case cases[] = {
+        {"chunked body", "POST /jsonrpc HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n",
+            "400\r\n" + kilobyte + "\r\n"},
+        {"tiny chunks", "POST /jsonrpc HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n", "1\r\n \r\n"},
+        {"chunk size line", "POST /jsonrpc HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n", "0000"},
+        {"header lines", "POST /jsonrpc HTTP/1.1\r\n", "X-Filler: " + kilobyte + "\r\n"},
+        {"one header line", "POST /jsonrpc HTTP/1.1\r\nX-Long: ", kilobyte},
+        {"request line", "POST /", kilobyte},
+        {"body without a length", "POST /jsonrpc HTTP/1.1\r\nHost: x\r\n\r\n", kilobyte},
+    };
+    constexpr std::size_t kEndless = 512u * 1024 * 1024;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoopbackSocket client(listener.Port());
+        ASSERT_TRUE(client.connected());
+        ASSERT_TRUE(client.send(c.start));
+        std::string many;
+        while (many.size() < 64 * 1024)
+            many += c.piece;
+        // The budget and the socket buffers on both sides, no more.
+        EXPECT_LT(client.sendUntilRefused(many, kEndless), 64u * 1024 * 1024);
+    }
+    // The server is still there for everybody else.
+    jsonrpccxx::CppHttpLibClientConnector connector("127.0.0.1", listener.Port());
+    EXPECT_EQ(jsonrpccxx::JsonRpcClient(connector).CallMethod<int>(1, "add", {1, 2}), 3);
+}
+
+// Hundreds of idle sockets and more header tricklers than there are workers:
+// a caller beside them is answered at once, and the tricklers are let go.
+TEST_F(HttpFrontLimits, SlowAndIdleClientsDoNotDelayOtherCallers)
+{
+    std::vector<std::unique_ptr<LoopbackSocket>> idle;
+    for (int i = 0; i < 600; ++i)
+        idle.push_back(std::make_unique<LoopbackSocket>(listener.Port()));
+
+    constexpr int kTricklers = 40;
+    std::vector<std::unique_ptr<LoopbackSocket>> tricklers;
+    for (int i = 0; i < kTricklers; ++i) {
+        tricklers.push_back(std::make_unique<LoopbackSocket>(listener.Port()));
+        ASSERT_TRUE(tricklers.back()->send("POST /jsonrpc HTTP/1.1\r\n"));
+    }
+    std::atomic<int> cut{0};
+    std::atomic<bool> done{false};
+    std::thread trickling([&] {
+        std::vector<bool> open(kTricklers, true);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done && cut < kTricklers && std::chrono::steady_clock::now() < until) {
+            for (int i = 0; i < kTricklers; ++i) {
+                if (open[i] && !tricklers[i]->send("X-Slow: yes\r\n")) {
+                    open[i] = false;
+                    ++cut;
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+
+    jsonrpccxx::CppHttpLibClientConnector connector("127.0.0.1", listener.Port());
+    jsonrpccxx::JsonRpcClient client(connector);
+    for (int i = 0; i < 3; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(client.CallMethod<int>(i, "add", {i, 1}), i + 1);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    }
+    trickling.join();
+    EXPECT_EQ(cut, kTricklers) << "connections that never finish their headers are closed";
+}
+
+TEST_F(HttpFrontLimits, OneConnectionServesManyRequestsAndPipelinedOnes)
+{
+    LoopbackSocket client(listener.Port());
+    ASSERT_TRUE(client.connected());
+    const std::string call = post(callOfSize(60));
+    const std::string result = "\"result\":3";
+    for (int i = 0; i < 20; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(client.send(call));
+        const std::string answer = client.receive(std::chrono::seconds(5), result);
+        EXPECT_EQ(LoopbackSocket::occurrences(answer, result), 1u) << answer;
+        ASSERT_FALSE(client.closedByPeer());
+    }
+    ASSERT_TRUE(client.send(call + call + call));
+    const std::string answers = client.receive(std::chrono::seconds(5), result, 3);
+    EXPECT_EQ(LoopbackSocket::occurrences(answers, result), 3u) << answers;
+}
+
+} // namespace
