@@ -3,8 +3,11 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <cerrno>
+#include <memory>
 
 #include <chrono>
 #include <cmath>
@@ -12,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/loopback_socket.h"
 #include "support/wait_support.h"
 
 #include "arm_kinematics.h"
@@ -334,6 +338,65 @@ TEST_F(SimTextPort, KeepsWordsOfSeveralConnections)
     EXPECT_EQ(1, std::count(words.begin(), words.end(), "stop"));
     ::close(a);
     ::close(b);
+}
+
+// More connections than a pendant ever opens: the port keeps a bounded
+// number, and the newest client is still heard.
+TEST_F(SimTextPort, BoundsItsConnectionsAndStillHearsANewcomer)
+{
+    std::vector<std::unique_ptr<test_support::LoopbackSocket>> crowd;
+    for (int i = 0; i < 300; ++i)
+        crowd.push_back(std::make_unique<test_support::LoopbackSocket>(port.port()));
+    ASSERT_TRUE(test_support::waitUntil([&] { return port.connections() >= 300; }));
+    EXPECT_LE(port.openConnections(), 64);
+    test_support::LoopbackSocket newcomer(port.port());
+    ASSERT_TRUE(newcomer.send("stop"));
+    EXPECT_EQ(std::vector<std::string>{"stop"}, waitForWords(1));
+}
+
+// Out of descriptors, a pending connection cannot be accepted and the
+// listening socket stays readable; the port's thread must not spin on it.
+TEST_F(SimTextPort, DoesNotSpinWhenOutOfDescriptors)
+{
+    rlimit saved{};
+    ASSERT_EQ(0, ::getrlimit(RLIMIT_NOFILE, &saved));
+    rlimit low = saved;
+    low.rlim_cur = 256;
+    ASSERT_EQ(0, ::setrlimit(RLIMIT_NOFILE, &low));
+    std::vector<std::unique_ptr<test_support::LoopbackSocket>> clients;
+    for (int i = 0; i < 20; ++i)
+        clients.push_back(std::make_unique<test_support::LoopbackSocket>(port.port()));
+    ASSERT_TRUE(test_support::waitUntil([&] { return port.connections() >= 20; }));
+    // Every descriptor taken, then one given back to a new client: its
+    // connection waits for a descriptor the port does not have.
+    std::vector<int> filler;
+    for (int fd = ::dup(0); fd >= 0; fd = ::dup(0))
+        filler.push_back(fd);
+    ASSERT_FALSE(filler.empty());
+    ::close(filler.back());
+    filler.pop_back();
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port.port()));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const int pending = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    ASSERT_GE(pending, 0);
+    ::connect(pending, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    auto cpuSeconds = [] {
+        rusage usage{};
+        ::getrusage(RUSAGE_SELF, &usage);
+        return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    };
+    const double before = cpuSeconds();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const double used = cpuSeconds() - before;
+    for (const int fd : filler)
+        ::close(fd);
+    ::close(pending);
+    ASSERT_EQ(0, ::setrlimit(RLIMIT_NOFILE, &saved));
+    EXPECT_LT(used, 0.5) << "seconds of CPU in one second of waiting";
+    EXPECT_LE(port.openConnections(), 64);
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <map>
 
@@ -17,6 +19,12 @@ namespace {
 
 constexpr const char* kWords[] = {"play", "stop", "pause"};
 constexpr size_t kWordCount = 1000;
+// A pendant keeps one or two connections; past this many, the one quiet the
+// longest is closed, so that a newcomer's word still arrives.
+constexpr size_t kMaxClients = 64;
+// Out of descriptors, the listening socket stays readable: asking again at
+// once would spin.
+constexpr int kAcceptPauseMs = 100;
 
 } // namespace
 
@@ -68,40 +76,74 @@ void TextCommandPort::stop()
 
 void TextCommandPort::serve()
 {
-    std::map<int, std::string> clients; // socket -> bytes that may still become a word
+    struct Client
+    {
+        std::string pending; // bytes that may still become a word
+        uint64_t lastHeard = 0;
+    };
+    std::map<int, Client> clients;
+    uint64_t tick = 0;
+    bool acceptPaused = false;
+    auto closeQuietest = [&clients] {
+        const auto quietest = std::min_element(clients.begin(), clients.end(),
+            [](const auto& a, const auto& b) { return a.second.lastHeard < b.second.lastHeard; });
+        ::close(quietest->first);
+        clients.erase(quietest);
+    };
     for (;;) {
-        std::vector<pollfd> fds = {{wakeFds_[0], POLLIN, 0}, {listenFd_, POLLIN, 0}};
+        std::vector<pollfd> fds = {{wakeFds_[0], POLLIN, 0}, {acceptPaused ? -1 : listenFd_, POLLIN, 0}};
         for (const auto& client : clients)
             fds.push_back({client.first, POLLIN, 0});
-        if (::poll(fds.data(), fds.size(), -1) < 0) {
+        const int ready = ::poll(fds.data(), fds.size(), acceptPaused ? kAcceptPauseMs : -1);
+        if (ready < 0) {
             if (errno == EINTR)
                 continue;
             break;
         }
+        acceptPaused = false;
         if (fds[0].revents)
             break;
         if (fds[1].revents & POLLIN) {
-            const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+            if (clients.size() >= kMaxClients)
+                closeQuietest();
+            // Non-blocking: a descriptor closed above may come back as the
+            // new client while the old one's readiness is still in the list.
+            int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+            if (fd < 0 && (errno == EMFILE || errno == ENFILE) && !clients.empty()) {
+                closeQuietest();
+                fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+            }
             if (fd >= 0) {
-                clients.emplace(fd, std::string());
+                clients[fd].lastHeard = ++tick;
                 ++connections_;
+                open_ = static_cast<int>(clients.size());
+            } else if (errno == EMFILE || errno == ENFILE) {
+                acceptPaused = true;
             }
         }
         for (size_t i = 2; i < fds.size(); ++i) {
             if (!fds[i].revents)
                 continue;
             char buffer[256];
+            const auto client = clients.find(fds[i].fd);
+            if (client == clients.end())
+                continue; // closed above to make room
             const ssize_t n = ::recv(fds[i].fd, buffer, sizeof buffer, 0);
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+                continue;
             if (n <= 0) {
                 ::close(fds[i].fd);
-                clients.erase(fds[i].fd);
+                clients.erase(client);
+                open_ = static_cast<int>(clients.size());
                 continue;
             }
-            take(clients[fds[i].fd], buffer, static_cast<size_t>(n));
+            client->second.lastHeard = ++tick;
+            take(client->second.pending, buffer, static_cast<size_t>(n));
         }
     }
     for (const auto& client : clients)
         ::close(client.first);
+    open_ = 0;
 }
 
 void TextCommandPort::take(std::string& pending, const char* data, size_t size)

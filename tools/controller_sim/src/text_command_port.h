@@ -39,7 +39,9 @@ public:
     void setListener(std::function<void(const std::string&)> listener);
     std::vector<Word> words() const;
     void clear();
+    // Connections accepted so far, and those open now.
     int connections() const { return connections_; }
+    int openConnections() const { return open_; }
 
 private:
     void serve();
@@ -53,6 +55,7 @@ private:
     std::vector<Word> words_;
     std::function<void(const std::string&)> listener_;
     std::atomic<int> connections_{0};
+    std::atomic<int> open_{0};
 };
 
 } // namespace controller_sim
