@@ -278,6 +278,7 @@ bool PolledHttpServer::acceptWaiting(std::vector<ConnectionPtr>& waiting)
             ::close(fd); // every connection is being served
             continue;
         }
+        ++accepted_;
         const int yes = 1;
         ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
         auto connection = std::make_unique<Connection>(fd);

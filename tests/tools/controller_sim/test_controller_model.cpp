@@ -14,12 +14,15 @@
 #include <thread>
 
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include "support/loopback_socket.h"
 #include "support/wait_support.h"
 
 #include "arm_kinematics.h"
 #include "force_calibration.h"
+#include "json_rpc_proxy.h"
+#include "jsonrpccxx/polled_http_server.h"
 #include "modbus_registry.h"
 #include "text_command_port.h"
 #include "velk_sdk/velk_exception.h"
@@ -397,6 +400,33 @@ TEST_F(SimTextPort, DoesNotSpinWhenOutOfDescriptors)
     ASSERT_EQ(0, ::setrlimit(RLIMIT_NOFILE, &saved));
     EXPECT_LT(used, 0.5) << "seconds of CPU in one second of waiting";
     EXPECT_LE(port.openConnections(), 64);
+}
+
+// ------------------------------------------------------------ device proxy
+
+// A run's calls to a device service share one connection, and a connection
+// the service closed while idle is made again without the script noticing.
+TEST(SimDeviceProxy, KeepsOneConnectionAliveForItsCalls)
+{
+    jsonrpccxx::HttpServingLimits limits;
+    limits.keepAliveTime = std::chrono::milliseconds(300);
+    jsonrpccxx::PolledHttpServer service(limits);
+    service.routes().Post("/jsonrpc", [](const httplib::Request& request, httplib::Response& response) {
+        const auto call = nlohmann::json::parse(request.body);
+        response.set_content(
+            nlohmann::json{{"jsonrpc", "2.0"}, {"id", call["id"]}, {"result", call["params"][0]}}.dump(),
+            "application/json");
+    });
+    ASSERT_TRUE(service.bind("127.0.0.1", 0));
+    service.start();
+    controller_sim::JsonRpcProxy proxy("http://127.0.0.1:" + std::to_string(service.port()) + "/jsonrpc");
+    for (int i = 0; i < 50; ++i)
+        ASSERT_EQ(proxy.call("echo", {i}), i);
+    EXPECT_EQ(service.connectionsAccepted(), 1u);
+
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    EXPECT_EQ(proxy.call("echo", {7}), 7);
+    EXPECT_EQ(service.connectionsAccepted(), 2u);
 }
 
 } // namespace

@@ -46,6 +46,8 @@ public:
     bool running() const { return running_; }
     // Blocks until stop() has ended the serving.
     void waitUntilStopped();
+    // Connections accepted since the start.
+    std::size_t connectionsAccepted() const { return accepted_; }
 
     struct Connection;
 
@@ -70,6 +72,7 @@ private:
     std::atomic<bool> stopping_{false};
     std::atomic<bool> running_{false};
     std::atomic<std::size_t> busy_{0};
+    std::atomic<std::size_t> accepted_{0};
     std::mutex mutex_;
     std::condition_variable stopped_;
     std::vector<ConnectionPtr> returned_;
