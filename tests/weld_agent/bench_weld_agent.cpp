@@ -1,10 +1,13 @@
 // Round-trip latency and calls per second of weld_agent for getCurrent and
-// setCurrent against controller_sim. A call makes two hops (client to
-// weld_agent, weld_agent to the controller), so each is printed beside the
-// sum of the two bare hops measured in the same run: a bare cpp-httplib echo
-// server and the bare SDK call to the simulated controller. A second run
-// with 8 concurrent clients gives calls per second beside 8 clients on the
-// bare echo. Not a test: run it by hand,
+// setCurrent against controller_sim, each on a fresh connection per call and
+// on one kept-alive connection, and each repeated (min and median printed).
+// A call makes two hops (client to weld_agent, weld_agent to the
+// controller), so each is printed beside the minimal chain, a bare cpp-httplib
+// server whose handler makes the same SDK call, which is what two hops cost at
+// least, and beside its two bare hops measured in the same run: a bare
+// cpp-httplib echo server and the bare SDK call to the simulated controller.
+// A second run with 8 concurrent clients gives calls per second beside 8
+// clients on the bare echo. Not a test: run it by hand,
 //   <build>/tests/weld_agent_benchmark
 // (needs the fixed controller ports free).
 
@@ -19,6 +22,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -34,11 +38,17 @@
 namespace {
 
 constexpr int kAgentPort = 30303;
+constexpr int kRepetitions = 5;
+constexpr int kClients = 8;
 
-// Seconds per call of each benchmark's last run, for the ratios at the end.
-std::map<std::string, double>& secondsPerCall()
+const std::string kGetCurrent = R"({"jsonrpc":"2.0","id":1,"method":"getCurrent","params":[]})";
+const std::string kSetCurrent = R"({"jsonrpc":"2.0","id":1,"method":"setCurrent","params":[180]})";
+
+// Seconds per call of each repetition of each benchmark, for the figures at
+// the end.
+std::map<std::string, std::vector<double>>& secondsPerCall()
 {
-    static std::map<std::string, double> measured;
+    static std::map<std::string, std::vector<double>> measured;
     return measured;
 }
 
@@ -51,53 +61,65 @@ void timeCalls(benchmark::State& state, const std::string& name, Call&& call)
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
     state.SetItemsProcessed(state.iterations());
     if (state.iterations() > 0)
-        secondsPerCall()[name] = elapsed.count() / static_cast<double>(state.iterations());
+        secondsPerCall()[name].push_back(elapsed.count() / static_cast<double>(state.iterations()));
 }
 
-void roundTrips(benchmark::State& state, const std::string& name, int port, const std::string& body)
+// Posts `body` to the port: a connection per call, as a client without
+// keep-alive makes, or one connection kept for all calls.
+void roundTrips(benchmark::State& state, const std::string& name, int port, const std::string& body, bool keepAlive)
 {
-    jsonrpccxx::CppHttpLibClientConnector connector("127.0.0.1", port);
-    timeCalls(state, name, [&] { benchmark::DoNotOptimize(connector.Send(body)); });
+    httplib::Client client("127.0.0.1", port);
+    client.set_keep_alive(keepAlive);
+    client.set_tcp_nodelay(true);
+    timeCalls(state, name, [&] {
+        auto reply = client.Post("/jsonrpc", body, "application/json");
+        if (!reply || reply->status != 200)
+            state.SkipWithError("no answer");
+        else
+            benchmark::DoNotOptimize(reply->body);
+    });
 }
 
 int echoPort = 0;
+int chainPort = 0;
 // The bare second hop: weld_agent's SDK requests, made directly.
 tesk::velk_sdk::RpcClient* controller = nullptr;
 
-void BM_SdkGetCurrent(benchmark::State& state)
+// The SDK request each method makes, as weld_agent makes it.
+std::string sdkCall(const std::string& method)
 {
     auto registers = controller->getRegisterControl();
-    timeCalls(
-        state, "sdk getCurrent", [&] { benchmark::DoNotOptimize(registers->modbusGetSignalStatus("GETCURRENTADDR")); });
-}
-void BM_SdkSetCurrent(benchmark::State& state)
-{
-    auto registers = controller->getRegisterControl();
+    if (method == "getCurrent")
+        return std::to_string(registers->modbusGetSignalStatus("GETCURRENTADDR"));
     const std::vector<uint8_t> write = {0x00, 0x02, 0x53, 0xC7}; // register 2 := 180 A
-    timeCalls(state, "sdk setCurrent",
-        [&] { benchmark::DoNotOptimize(registers->modbusSendCustomCommand("192.168.0.2,502", 1, 6, write)); });
+    return std::to_string(registers->modbusSendCustomCommand("192.168.0.2,502", 1, 6, write));
 }
 
-void BM_HttpEcho(benchmark::State& state)
+void registerBenchmarks()
 {
-    roundTrips(state, "echo", echoPort, R"({"jsonrpc":"2.0","id":1,"method":"getCurrent","params":[]})");
+    const auto add = [](const std::string& name, auto function) {
+        benchmark::RegisterBenchmark(name.c_str(), function)->UseRealTime()->Repetitions(kRepetitions);
+    };
+    for (const bool keepAlive : {false, true}) {
+        const std::string kind = keepAlive ? " keep-alive" : " fresh";
+        add("echo" + kind,
+            [=](benchmark::State& state) { roundTrips(state, "echo" + kind, echoPort, kGetCurrent, keepAlive); });
+    }
+    for (const std::string method : {"getCurrent", "setCurrent"}) {
+        add("sdk " + method, [=](benchmark::State& state) {
+            timeCalls(state, "sdk " + method, [&] { benchmark::DoNotOptimize(sdkCall(method)); });
+        });
+        const std::string body = method == "getCurrent" ? kGetCurrent : kSetCurrent;
+        for (const bool keepAlive : {false, true}) {
+            const std::string kind = keepAlive ? " keep-alive" : " fresh";
+            add("chain " + method + kind, [=](benchmark::State& state) {
+                roundTrips(state, "chain " + method + kind, chainPort, body, keepAlive);
+            });
+            add(method + kind,
+                [=](benchmark::State& state) { roundTrips(state, method + kind, kAgentPort, body, keepAlive); });
+        }
+    }
 }
-void BM_AgentGetCurrent(benchmark::State& state)
-{
-    roundTrips(state, "getCurrent", kAgentPort, R"({"jsonrpc":"2.0","id":1,"method":"getCurrent","params":[]})");
-}
-void BM_AgentSetCurrent(benchmark::State& state)
-{
-    roundTrips(state, "setCurrent", kAgentPort, R"({"jsonrpc":"2.0","id":1,"method":"setCurrent","params":[180]})");
-}
-
-constexpr int kClients = 8;
-
-BENCHMARK(BM_HttpEcho)->Name("echo")->UseRealTime();
-BENCHMARK(BM_SdkGetCurrent)->Name("sdk getCurrent")->UseRealTime();
-BENCHMARK(BM_SdkSetCurrent)->Name("sdk setCurrent")->UseRealTime();
-BENCHMARK(BM_AgentGetCurrent)->Name("getCurrent")->UseRealTime();
-BENCHMARK(BM_AgentSetCurrent)->Name("setCurrent")->UseRealTime();
 
 // Calls per second of `clients` concurrent clients, each with its own
 // connection, calling for a fixed time.
@@ -122,28 +144,46 @@ double concurrentCallsPerSecond(int port, const std::string& body, int clients)
     return static_cast<double>(calls) / elapsed.count();
 }
 
-// What a method costs beside its two bare hops, and with 8 clients beside 8
-// clients on the bare echo.
+struct Figure
+{
+    double min = 0;
+    double median = 0;
+};
+
+Figure figureOf(const std::string& name)
+{
+    const auto found = secondsPerCall().find(name);
+    if (found == secondsPerCall().end() || found->second.empty())
+        return {};
+    std::vector<double> runs = found->second;
+    std::sort(runs.begin(), runs.end());
+    const std::size_t middle = runs.size() / 2;
+    const double median = runs.size() % 2 ? runs[middle] : (runs[middle - 1] + runs[middle]) / 2;
+    return {runs.front(), median};
+}
+
+// Each method beside the minimal chain and its two bare hops, then with 8
+// clients beside 8 clients on the bare echo.
 void report()
 {
-    const auto& measured = secondsPerCall();
-    const auto time = [&](const std::string& name) {
-        const auto found = measured.find(name);
-        return found == measured.end() ? 0.0 : found->second;
-    };
-    const double echo = time("echo");
-    for (const std::string name : {"getCurrent", "setCurrent"}) {
-        const double agent = time(name);
-        const double sdk = time("sdk " + name);
-        if (agent > 0 && echo > 0 && sdk > 0)
-            std::printf("%s: %.1f us per call; bare hops %.1f us (echo %.1f + SDK %.1f), %.2fx their sum\n",
-                name.c_str(), agent * 1e6, (echo + sdk) * 1e6, echo * 1e6, sdk * 1e6, agent / (echo + sdk));
+    std::printf("\nmicroseconds per call, min / median of %d runs\n", kRepetitions);
+    for (const std::string method : {"getCurrent", "setCurrent"}) {
+        const Figure sdk = figureOf("sdk " + method);
+        for (const std::string kind : {" fresh", " keep-alive"}) {
+            const Figure agent = figureOf(method + kind);
+            const Figure chain = figureOf("chain " + method + kind);
+            const Figure echo = figureOf("echo" + kind);
+            if (agent.median <= 0 || chain.median <= 0)
+                continue;
+            std::printf("%s,%s: agent %.1f / %.1f; minimal chain %.1f / %.1f (agent %.2fx); "
+                        "bare hops echo %.1f / %.1f + SDK %.1f / %.1f\n",
+                method.c_str(), kind.c_str(), agent.min * 1e6, agent.median * 1e6, chain.min * 1e6, chain.median * 1e6,
+                agent.median / chain.median, echo.min * 1e6, echo.median * 1e6, sdk.min * 1e6, sdk.median * 1e6);
+        }
     }
-    const std::string getCurrent = R"({"jsonrpc":"2.0","id":1,"method":"getCurrent","params":[]})";
-    const std::string setCurrent = R"({"jsonrpc":"2.0","id":1,"method":"setCurrent","params":[180]})";
-    const double bareEcho = concurrentCallsPerSecond(echoPort, getCurrent, kClients);
+    const double bareEcho = concurrentCallsPerSecond(echoPort, kGetCurrent, kClients);
     for (const auto& [name, body] :
-        {std::pair<const char*, std::string>{"getCurrent", getCurrent}, {"setCurrent", setCurrent}})
+        {std::pair<const char*, std::string>{"getCurrent", kGetCurrent}, {"setCurrent", kSetCurrent}})
         std::printf("%s, %d clients: %.0f calls/s; bare echo, %d clients: %.0f calls/s\n", name, kClients,
             concurrentCallsPerSecond(kAgentPort, body, kClients), kClients, bareEcho);
 }
@@ -157,12 +197,31 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
 
     // The bare HTTP server: answers the body it receives.
+    // Both bare servers answer without Nagle's delay, as weld_agent does:
+    // a kept-alive call would otherwise wait for a delayed acknowledgement.
     httplib::Server echo;
+    echo.set_tcp_nodelay(true);
     echo.Post("/jsonrpc", [](const httplib::Request& request, httplib::Response& response) {
         response.set_content(request.body, "application/json");
     });
     echoPort = echo.bind_to_any_port("127.0.0.1");
     std::thread echoThread([&] { echo.listen_after_bind(); });
+
+    // The minimal chain: a bare HTTP server making the method's SDK call.
+    httplib::Server chain;
+    chain.set_tcp_nodelay(true);
+    chain.Post("/jsonrpc", [](const httplib::Request& request, httplib::Response& response) {
+        const std::string method = request.body.find("getCurrent") != std::string::npos ? "getCurrent" : "setCurrent";
+        response.set_content(R"({"jsonrpc":"2.0","id":1,"result":)" + sdkCall(method) + "}", "application/json");
+    });
+    chainPort = chain.bind_to_any_port("127.0.0.1");
+    std::thread chainThread([&] { chain.listen_after_bind(); });
+    const auto stopBareServers = [&] {
+        echo.stop();
+        chain.stop();
+        echoThread.join();
+        chainThread.join();
+    };
 
     controller_sim_testing::ControllerSimProcess sim;
     controller_sim_testing::ChildProcess agent({"weld_agent", {"30303"}, {}, ""});
@@ -170,8 +229,7 @@ int main(int argc, char** argv)
     if (!sim.start(&why) || !agent.start(&why)
         || !controller_sim_testing::ChildProcess::waitForPort(kAgentPort, std::chrono::seconds(10))) {
         std::fprintf(stderr, "cannot start controller_sim and weld_agent: %s\n", why.c_str());
-        echo.stop();
-        echoThread.join();
+        stopBareServers();
         return 1;
     }
     // Let weld_agent log in and register the welder's signals.
@@ -186,13 +244,13 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot log into controller_sim\n");
     } else {
         controller = &sdk;
+        registerBenchmarks();
         benchmark::RunSpecifiedBenchmarks();
         report();
     }
     agent.kill();
     sim.stop();
-    echo.stop();
-    echoThread.join();
+    stopBareServers();
     benchmark::Shutdown();
     return 0;
 }
