@@ -7,17 +7,21 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <string>
 #include <thread>
 
 #include <gtest/gtest.h>
+#include <httplib.h>
 
+#include "support/loopback_socket.h"
 #include "support/wait_support.h"
 
 #include "controller_sim_testing/controller_sim_process.h"
 #include "jsonrpccxx/cpp_http_lib_client_connector.h"
+#include "jsonrpccxx/request_limits.h"
 #include "velk_sdk/velk_sdk.h"
 
 using controller_sim_testing::ChildProcess;
@@ -253,6 +257,39 @@ TEST_F(SimRunning, TermEndsTheSimulatorWhateverTheScriptDoes)
     EXPECT_TRUE(waitUntil([&] { return !sim.running(); }, std::chrono::seconds(12)));
     sim.kill();
     ::close(listener);
+}
+
+// A chunked body has no announced length: the SDK port measures it once
+// decoded, and neither port reads an endless one into memory.
+TEST_F(SimRunning, ChunkedBodiesAreBoundedOnTheSdkAndAdminPorts)
+{
+    httplib::Client sdk("127.0.0.1", 31200);
+    std::string body = R"({"jsonrpc":"2.0","id":1,"method":"ping","params":[]})";
+    body.resize(jsonrpccxx::kMaxRequestBytes + 1, ' ');
+    auto reply = sdk.Post(
+        "/jsonrpc",
+        [&](std::size_t offset, httplib::DataSink& sink) {
+            const std::size_t n = std::min<std::size_t>(64 * 1024, body.size() - offset);
+            sink.write(body.data() + offset, n);
+            if (offset + n == body.size())
+                sink.done();
+            return true;
+        },
+        "application/json");
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(-32600, nlohmann::json::parse(reply->body)["error"]["code"]) << reply->body;
+
+    constexpr std::size_t kEndless = 512u * 1024 * 1024;
+    std::string chunks;
+    while (chunks.size() < 64 * 1024)
+        chunks += "400\r\n" + std::string(1024, ' ') + "\r\n";
+    for (const int port : {31200, 31210}) {
+        test_support::LoopbackSocket client(port);
+        ASSERT_TRUE(client.send("POST /jsonrpc HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n"));
+        EXPECT_LT(client.sendUntilRefused(chunks, kEndless), kEndless) << "port " << port;
+    }
+    EXPECT_TRUE(sim.running());
+    EXPECT_EQ(6, sim.admin().state()["runtime_status"]);
 }
 
 TEST_F(SimRunning, AdminMovesTheRobot)
