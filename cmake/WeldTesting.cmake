@@ -50,3 +50,37 @@ function(weld_add_gtest name)
     DISCOVERY_TIMEOUT 60
     PROPERTIES ${props})
 endfunction()
+
+# weld_add_fuzz_target(<name> SOURCES <files...> LIBS <targets...> CORPUS <folder>
+#                      [RESOURCE_LOCK <lock>])
+#
+# One fuzz target (a function of libFuzzer's form, LLVMFuzzerTestOneInput)
+# linked with the replay-and-mutate driver in tests/support/fuzz, which needs
+# no more than g++. ctest replays the corpus and mutates it for a few seconds
+# with a fixed seed (label of the tree, as for the tests); run it longer by
+# hand with --seconds. Failing inputs land in build/artifacts/fuzz.
+add_library(weld_fuzz_driver OBJECT
+  ${PROJECT_SOURCE_DIR}/tests/support/fuzz/fuzz_main.cpp
+  ${PROJECT_SOURCE_DIR}/tests/support/fuzz/fuzz_mutator.cpp)
+target_include_directories(weld_fuzz_driver PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+set_target_properties(weld_fuzz_driver PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+
+function(weld_add_fuzz_target name)
+  cmake_parse_arguments(ARG "" "CORPUS;RESOURCE_LOCK" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES} $<TARGET_OBJECTS:weld_fuzz_driver>)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} Threads::Threads)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  set_target_properties(${name} PROPERTIES
+    AUTOMOC OFF AUTOUIC OFF AUTORCC OFF
+    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  file(RELATIVE_PATH tree ${CMAKE_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
+  string(REGEX REPLACE "/.*" "" tree "${tree}")
+  set(out ${CMAKE_BINARY_DIR}/artifacts/fuzz)
+  file(MAKE_DIRECTORY ${out})
+  add_test(NAME ${name}
+    COMMAND ${name} --seconds 5 --seed 1 --stall-seconds 20 --out ${out} ${ARG_CORPUS})
+  set_tests_properties(${name} PROPERTIES TIMEOUT 120 LABELS ${tree})
+  if(ARG_RESOURCE_LOCK)
+    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
+  endif()
+endfunction()

@@ -53,6 +53,9 @@ public:
         return true;
     }
 
+    // Tells the server nothing more will come.
+    void finishSending() { ::shutdown(fd_, SHUT_WR); }
+
     // Sends `piece` again and again; answers how many bytes went out before
     // the server refused more, or `limit` if it never did.
     std::size_t sendUntilRefused(const std::string& piece, std::size_t limit)

@@ -72,6 +72,11 @@ void SdkEndpoint::stop()
     http_->stop();
 }
 
+int SdkEndpoint::port() const
+{
+    return http_->port();
+}
+
 std::string SdkEndpoint::handle(const std::string& body, const std::string& token)
 {
     if (const int delay = controller_.responseDelayMs(); delay > 0)

@@ -28,8 +28,10 @@ public:
     SdkEndpoint(const SdkEndpoint&) = delete;
     SdkEndpoint& operator=(const SdkEndpoint&) = delete;
 
+    // Port 0 picks a free port (see port()).
     bool start(int port);
     void stop();
+    int port() const;
 
     // The reply text for one HTTP body sent with `token`; empty when nothing
     // is to be answered.
