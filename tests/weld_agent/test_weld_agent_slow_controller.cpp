@@ -2,13 +2,16 @@
 // SIGTERM and SIGINT.
 
 #include "agent_with_controller.h"
+#include "support/loopback_socket.h"
 
 #include <signal.h>
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <thread>
 #include <tuple>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -102,6 +105,76 @@ TEST_F(SlowController, ArcOffReachesTheWelderBesideAControllerAnsweringIn2Second
     }
     sim.admin().setResponseDelay(0);
     EXPECT_EQ(signals()["STARTWELDING"]["value"], 0);
+}
+
+// One client's big batch beside a slow controller, and a crowd of idle
+// sockets and header tricklers: another client's call is still answered
+// within the bound, the batch within its own, and the tricklers are let go.
+// Before, the batch took 40 s and the tricklers held every worker.
+TEST_F(SlowController, BatchesAndSlowOrIdleClientsDoNotHoldOthersUp)
+{
+    ASSERT_TRUE(waitForSignals(14));
+    sim.admin().setResponseDelay(200);
+
+    json tooBig = json::array();
+    for (int i = 0; i < 300; ++i)
+        tooBig.push_back({{"jsonrpc", "2.0"}, {"id", i}, {"method", "getCurrent"}, {"params", json::array()}});
+    jsonrpccxx::CppHttpLibClientConnector batchClient("127.0.0.1", kAgentPort);
+    batchClient.SetTimeout(std::chrono::seconds(60));
+    EXPECT_EQ(json::parse(batchClient.Send(tooBig.dump()))["error"]["code"], -32600);
+
+    std::vector<std::unique_ptr<test_support::LoopbackSocket>> idle;
+    for (int i = 0; i < 600; ++i)
+        idle.push_back(std::make_unique<test_support::LoopbackSocket>(kAgentPort));
+    constexpr int kTricklers = 33;
+    std::vector<std::unique_ptr<test_support::LoopbackSocket>> tricklers;
+    for (int i = 0; i < kTricklers; ++i) {
+        tricklers.push_back(std::make_unique<test_support::LoopbackSocket>(kAgentPort));
+        tricklers.back()->send("POST /jsonrpc HTTP/1.1\r\n");
+    }
+    std::atomic<int> cut{0};
+    std::thread trickling([&] {
+        std::vector<bool> open(kTricklers, true);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        while (cut < kTricklers && std::chrono::steady_clock::now() < until) {
+            for (int i = 0; i < kTricklers; ++i) {
+                if (open[i] && !tricklers[i]->send("X-Slow: yes\r\n")) {
+                    open[i] = false;
+                    ++cut;
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        }
+    });
+
+    json batch = json::array();
+    for (int i = 0; i < 100; ++i)
+        batch.push_back({{"jsonrpc", "2.0"}, {"id", i}, {"method", "getCurrent"}, {"params", json::array()}});
+    json batchReply;
+    std::chrono::milliseconds batchTook{0};
+    std::thread batching([&] {
+        const auto start = std::chrono::steady_clock::now();
+        batchReply = json::parse(batchClient.Send(batch.dump()));
+        batchTook = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    });
+
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    for (const auto& call : {kCalls[0], kCalls[2]}) {
+        const auto [reply, took] = timedCall(call);
+        EXPECT_TRUE(reply.contains("result")) << reply.dump();
+        EXPECT_LE(took.count(), kAnswerBound.count()) << "milliseconds";
+    }
+    batching.join();
+    trickling.join();
+    sim.admin().setResponseDelay(0);
+
+    // The batch's 5 s and one call's bound at most; the calls it did not
+    // begin are answered all the same.
+    EXPECT_LE(batchTook.count(), 5000 + kAnswerBound.count()) << "milliseconds";
+    ASSERT_EQ(batchReply.size(), 100u);
+    EXPECT_EQ(batchReply[99]["error"]["code"], -32000) << batchReply[99].dump();
+    EXPECT_TRUE(batchReply[0].contains("result")) << batchReply[0].dump();
+    EXPECT_EQ(cut, kTricklers) << "connections that never finish their headers are closed";
 }
 
 TEST_F(SlowController, EndsCleanlyOnTermAndInt)
