@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 namespace jsonrpccxx {
@@ -104,6 +105,14 @@ ssize_t BoundedSocketStream::read(char* ptr, std::size_t size)
 
 ssize_t BoundedSocketStream::write(const char* ptr, std::size_t size)
 {
+    // The library writes the status line first and by itself.
+    static constexpr char kStatusLine[] = "HTTP/1.1 ";
+    constexpr std::size_t kPrefix = sizeof kStatusLine - 1;
+    if (status_ == 0 && size >= kPrefix + 3 && std::memcmp(ptr, kStatusLine, kPrefix) == 0) {
+        const int status = std::atoi(std::string(ptr + kPrefix, 3).c_str());
+        if (status != 100)
+            status_ = status;
+    }
     const auto deadline = Clock::now() + writeTime_;
     std::size_t sent = 0;
     while (sent < size) {

@@ -32,6 +32,9 @@ public:
     // True once the library asked for more than the budget, or the client
     // missed the deadline: what is left on the connection is not a request.
     bool spoiled() const { return spoiled_; }
+    // The status of the answer written, 0 before one was; an interim
+    // "100 Continue" does not count.
+    int answeredStatus() const { return status_; }
     // The bytes received but not handed out.
     std::string takeUnread();
 
@@ -46,6 +49,7 @@ private:
     Clock::time_point readDeadline_;
     std::chrono::milliseconds writeTime_;
     bool spoiled_ = false;
+    int status_ = 0;
 };
 
 } // namespace jsonrpccxx

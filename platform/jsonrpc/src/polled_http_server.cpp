@@ -82,6 +82,11 @@ bool hasContentCoding(const std::string& headers)
     return false;
 }
 
+bool isUnreadable(int status)
+{
+    return status == 400 || status == 413 || status == 414 || status == 431;
+}
+
 int milliseconds(Clock::duration d)
 {
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(d).count();
@@ -340,7 +345,9 @@ void PolledHttpServer::serve(ConnectionPtr connection)
             headerEnd + limits_.maxBodyWireBytes(), Clock::now() + limits_.requestTime, limits_.writeTime);
         closed = false;
         answered = processor_->serveOne(stream, last, closed);
-        closed = closed || stream.spoiled();
+        // After a request that could not be read, what follows is no request
+        // either: answering it line by line would only feed the client.
+        closed = closed || stream.spoiled() || isUnreadable(stream.answeredStatus());
         connection->pending = stream.takeUnread();
     }
     --busy_;

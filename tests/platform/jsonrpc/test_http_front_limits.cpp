@@ -195,4 +195,20 @@ TEST_F(HttpFrontLimits, OneConnectionServesManyRequestsAndPipelinedOnes)
     EXPECT_EQ(LoopbackSocket::occurrences(answers, result), 3u) << answers;
 }
 
+// After a request that cannot be read, what follows is no request either:
+// one answer, and the connection is closed rather than answered line by line.
+TEST_F(HttpFrontLimits, AnUnreadableRequestEndsTheConnection)
+{
+    std::string lines;
+    for (int i = 0; i < 20000; ++i)
+        lines += "Conten\n";
+    LoopbackSocket client(listener.Port());
+    ASSERT_TRUE(client.send("POST /json1.1\r\nHost: x\r\n\r\n" + lines + post(callOfSize(60))));
+    client.finishSending();
+    const std::string answers = client.receive(std::chrono::seconds(5));
+    EXPECT_TRUE(client.closedByPeer());
+    EXPECT_EQ(LoopbackSocket::occurrences(answers, "HTTP/1.1 400"), 1u);
+    EXPECT_EQ(LoopbackSocket::occurrences(answers, "HTTP/1.1"), 1u);
+}
+
 } // namespace
