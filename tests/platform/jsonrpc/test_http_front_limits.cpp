@@ -211,4 +211,27 @@ TEST_F(HttpFrontLimits, AnUnreadableRequestEndsTheConnection)
     EXPECT_EQ(LoopbackSocket::occurrences(answers, "HTTP/1.1"), 1u);
 }
 
+// A server that takes bigger calls (a script upload) raises its limit in both
+// places, and the limit holds there just the same.
+TEST_F(HttpFrontLimits, AServerMayTakeBiggerBodies)
+{
+    constexpr std::size_t kBigger = 4 * kLimit;
+    jsonrpccxx::HttpServingLimits limits;
+    limits.maxBodyBytes = kBigger;
+    server.SetMaxRequestBytes(kBigger);
+    jsonrpccxx::CppHttpLibServerConnector bigger(server, 0, "127.0.0.1", limits);
+    ASSERT_TRUE(bigger.StartListening());
+    httplib::Client http("127.0.0.1", bigger.Port());
+    for (const auto& [size, code] : {std::pair<std::size_t, int>{kBigger, 0}, {kBigger + 1, -32600}}) {
+        SCOPED_TRACE(size);
+        auto reply = http.Post("/jsonrpc", callOfSize(size), "application/json");
+        ASSERT_TRUE(reply);
+        const json answer = json::parse(reply->body);
+        if (code == 0)
+            EXPECT_EQ(answer["result"], 3);
+        else
+            EXPECT_EQ(answer["error"]["code"], code);
+    }
+}
+
 } // namespace
