@@ -57,7 +57,7 @@ endfunction()
 # One fuzz target (a function of libFuzzer's form, LLVMFuzzerTestOneInput)
 # linked with the replay-and-mutate driver in tests/support/fuzz, which needs
 # no more than g++. ctest replays the corpus and mutates it for a few seconds
-# with a fixed seed (label of the tree, as for the tests); run it longer by
+# with a fixed seed (labels: the tree, as for the tests, and fuzz); run it longer by
 # hand with --seconds. Failing inputs land in build/artifacts/fuzz.
 add_library(weld_fuzz_driver OBJECT
   ${PROJECT_SOURCE_DIR}/tests/support/fuzz/fuzz_main.cpp
@@ -79,7 +79,8 @@ function(weld_add_fuzz_target name)
   file(MAKE_DIRECTORY ${out})
   add_test(NAME ${name}
     COMMAND ${name} --seconds 5 --seed 1 --stall-seconds 20 --out ${out} ${ARG_CORPUS})
-  set_tests_properties(${name} PROPERTIES TIMEOUT 120 LABELS ${tree})
+  # Also labelled "fuzz", so that the sanitized run takes every target.
+  set_tests_properties(${name} PROPERTIES TIMEOUT 120 LABELS "${tree};fuzz")
   if(ARG_RESOURCE_LOCK)
     set_tests_properties(${name} PROPERTIES RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
   endif()

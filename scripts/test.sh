@@ -8,9 +8,9 @@
 #                                of platform/, src/weld and src/weld_agent,
 #                                and the fuzz harnesses' short runs
 #
-# The sanitized run leaves out the tools' tests and the widget screenshots,
-# and builds at -O1 with line tables only: CI runs both on a two-core
-# machine within its time budget.
+# The sanitized run leaves out the tools' tests (not their fuzz targets) and
+# the widget screenshots, and builds at -O1 with line tables only: CI runs
+# both on a two-core machine within its time budget.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
