@@ -61,7 +61,8 @@ endfunction()
 # hand with --seconds. Failing inputs land in build/artifacts/fuzz.
 add_library(weld_fuzz_driver OBJECT
   ${PROJECT_SOURCE_DIR}/tests/support/fuzz/fuzz_main.cpp
-  ${PROJECT_SOURCE_DIR}/tests/support/fuzz/fuzz_mutator.cpp)
+  ${PROJECT_SOURCE_DIR}/tests/support/fuzz/fuzz_mutator.cpp
+  ${PROJECT_SOURCE_DIR}/tests/support/fuzz/stall_watch.cpp)
 target_include_directories(weld_fuzz_driver PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 set_target_properties(weld_fuzz_driver PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
 

@@ -11,11 +11,11 @@
 // anything else: the target failed (the failing input is in DIR).
 
 #include "support/fuzz/fuzz_mutator.h"
+#include "support/fuzz/stall_watch.h"
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -25,9 +25,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -80,54 +78,6 @@ void onSignal(int signal)
     std::raise(signal);
 }
 
-// Ends the process when one input runs longer than the stall limit: a front
-// that stops answering is a failure, not a slow run.
-class StallWatch
-{
-public:
-    explicit StallWatch(std::chrono::seconds limit)
-        : limit_(limit)
-        , thread_([this] { watch(); })
-    { }
-    ~StallWatch()
-    {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            done_ = true;
-        }
-        wake_.notify_all();
-        thread_.join();
-    }
-    void started() { startedAt_ = std::chrono::steady_clock::now().time_since_epoch().count(); }
-    void finished() { startedAt_ = 0; }
-
-private:
-    void watch()
-    {
-        std::unique_lock<std::mutex> lock(mutex_);
-        while (!wake_.wait_for(lock, std::chrono::milliseconds(200), [this] { return done_; })) {
-            const auto started = startedAt_.load();
-            if (started == 0)
-                continue;
-            const auto running
-                = std::chrono::steady_clock::now().time_since_epoch() - std::chrono::steady_clock::duration(started);
-            if (running > limit_) {
-                saveCurrent("stall");
-                std::fprintf(
-                    stderr, "fuzz: one input ran longer than %lld s\n", static_cast<long long>(limit_.count()));
-                std::_Exit(3);
-            }
-        }
-    }
-
-    std::chrono::seconds limit_;
-    std::atomic<long long> startedAt_{0};
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    bool done_ = false;
-    std::thread thread_;
-};
-
 std::vector<std::string> readCorpus(const std::vector<std::string>& folders, bool& ok)
 {
     std::vector<std::string> inputs;
@@ -151,7 +101,7 @@ std::vector<std::string> readCorpus(const std::vector<std::string>& folders, boo
     return inputs;
 }
 
-void runOne(const std::string& input, StallWatch& watch)
+void runOne(const std::string& input, fuzz::StallWatch& watch)
 {
     current.bytes = input;
     watch.started();
@@ -197,7 +147,7 @@ int main(int argc, char** argv)
     for (const int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
         std::signal(signal, onSignal);
 
-    StallWatch watch{std::chrono::seconds(stallSeconds)};
+    fuzz::StallWatch watch{std::chrono::seconds(stallSeconds), [] { saveCurrent("stall"); }};
     for (const auto& input : corpus)
         runOne(input, watch);
 
