@@ -15,17 +15,24 @@ std::string ErrorBody(int code, const std::string& message)
     return json{{"jsonrpc", "2.0"}, {"id", nullptr}, {"error", {{"code", code}, {"message", message}}}}.dump();
 }
 
+HttpServingLimits withBodyLimit(HttpServingLimits limits, std::size_t maxBodyBytes)
+{
+    limits.maxBodyBytes = maxBodyBytes;
+    return limits;
+}
+
 } // namespace
 
 CppHttpLibServerConnector::CppHttpLibServerConnector(
     JsonRpc2Server& server, int port, std::string host, HttpServingLimits limits)
     : server_(server)
-    , http_(std::make_unique<PolledHttpServer>(limits))
+    , http_(std::make_unique<PolledHttpServer>(withBodyLimit(limits, server.MaxRequestBytes())))
     , host_(std::move(host))
     , port_(port)
 {
     auto& routes = http_->routes();
-    const std::string tooLarge = "invalid request: body exceeds " + std::to_string(limits.maxBodyBytes) + " bytes";
+    const std::size_t maxBody = http_->limits().maxBodyBytes;
+    const std::string tooLarge = "invalid request: body exceeds " + std::to_string(maxBody) + " bytes";
     // A body announced over the limit is refused before it is read.
     routes.set_error_handler([tooLarge](const httplib::Request&, httplib::Response& response) {
         if (response.status == 413) {
@@ -33,10 +40,10 @@ CppHttpLibServerConnector::CppHttpLibServerConnector(
             response.set_content(ErrorBody(invalid_request, tooLarge), "application/json");
         }
     });
-    routes.Post("/jsonrpc", [this, tooLarge, limits](const httplib::Request& request, httplib::Response& response) {
+    routes.Post("/jsonrpc", [this, tooLarge, maxBody](const httplib::Request& request, httplib::Response& response) {
         response.status = 200;
         // A chunked body has no announced length: it is measured once read.
-        if (request.body.size() > limits.maxBodyBytes) {
+        if (request.body.size() > maxBody) {
             response.set_content(ErrorBody(invalid_request, tooLarge), "application/json");
             return;
         }

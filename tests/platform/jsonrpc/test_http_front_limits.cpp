@@ -211,15 +211,13 @@ TEST_F(HttpFrontLimits, AnUnreadableRequestEndsTheConnection)
     EXPECT_EQ(LoopbackSocket::occurrences(answers, "HTTP/1.1"), 1u);
 }
 
-// A server that takes bigger calls (a script upload) raises its limit in both
-// places, and the limit holds there just the same.
+// A server that takes bigger calls (a script upload) raises its limit, its
+// HTTP front follows, and the limit holds there just the same.
 TEST_F(HttpFrontLimits, AServerMayTakeBiggerBodies)
 {
     constexpr std::size_t kBigger = 4 * kLimit;
-    jsonrpccxx::HttpServingLimits limits;
-    limits.maxBodyBytes = kBigger;
     server.SetMaxRequestBytes(kBigger);
-    jsonrpccxx::CppHttpLibServerConnector bigger(server, 0, "127.0.0.1", limits);
+    jsonrpccxx::CppHttpLibServerConnector bigger(server, 0);
     ASSERT_TRUE(bigger.StartListening());
     httplib::Client http("127.0.0.1", bigger.Port());
     for (const auto& [size, code] : {std::pair<std::size_t, int>{kBigger, 0}, {kBigger + 1, -32600}}) {

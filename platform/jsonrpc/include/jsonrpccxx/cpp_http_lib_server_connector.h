@@ -16,7 +16,8 @@ class PolledHttpServer;
 class CppHttpLibServerConnector
 {
 public:
-    // Port 0 picks a free port (see Port()).
+    // Port 0 picks a free port (see Port()). The largest body is the
+    // server's (MaxRequestBytes()), whatever `limits` says.
     CppHttpLibServerConnector(
         JsonRpc2Server& server, int port, std::string host = "127.0.0.1", HttpServingLimits limits = {});
     CppHttpLibServerConnector(const CppHttpLibServerConnector&) = delete;

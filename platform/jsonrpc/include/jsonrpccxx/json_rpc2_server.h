@@ -30,9 +30,6 @@ public:
     // How long a batch may take (the default is kMaxBatchTime); calls not
     // begun by then are answered with batch_time_spent.
     void SetBatchTime(std::chrono::milliseconds time) { batchTime_ = time; }
-    // The longest request body taken (kMaxRequestBytes unless set); serve
-    // it with an HTTP front whose limits take as much.
-    void SetMaxRequestBytes(std::size_t bytes) { maxRequestBytes_ = bytes; }
 
     // Answers a request, a batch or garbage with the reply text; empty when
     // nothing is to be answered (notifications only). Never throws.
