@@ -55,7 +55,6 @@ private:
     std::unordered_map<std::string, Procedure> notifications_;
     std::size_t maxRequestBytes_ = kMaxRequestBytes;
     std::chrono::milliseconds batchTime_ = kMaxBatchTime;
-    std::size_t maxRequestBytes_ = kMaxRequestBytes;
 };
 
 } // namespace jsonrpccxx
