@@ -161,7 +161,10 @@ TEST_F(NodeLifecycleTest, AStartThatFailsIsLoggedOnceAndNothingElseHappens)
     EXPECT_EQ(g_messages.filter("Error: ").size(), 1) << g_messages.join('\n').toStdString();
 }
 
-TEST_F(NodeLifecycleTest, DirectDriverVendorIsSelectedAgainTwoSecondsLater)
+// weld_agent listens a moment after the node starts it: the second
+// selection, two seconds after construction, reaches it whenever the first
+// came too early.
+TEST_F(NodeLifecycleTest, DirectDriverVendorReachesTheWeldAgentItStarts)
 {
     host.node->selectWeldingMachineName = std::string("AOTAI");
     QElapsedTimer construction;
@@ -169,14 +172,6 @@ TEST_F(NodeLifecycleTest, DirectDriverVendorIsSelectedAgainTwoSecondsLater)
     host.makeNode(binDir() + "/weld.so");
     EXPECT_LT(construction.elapsed(), 1500) << "the second selection must not hold up the constructor";
     ASSERT_TRUE(waitFor(agentAnswers, 10000));
-    // The first selection went out before weld_agent listened; the second
-    // one, two seconds after construction, reaches it.
-    // Judged by when the answer came: a check made in time but answered
-    // after the second selection proves nothing.
-    const bool selectedEarly = directDriverSelected();
-    if (construction.elapsed() < 1800) {
-        EXPECT_FALSE(selectedEarly);
-    }
     EXPECT_TRUE(waitFor(directDriverSelected, 5000));
 }
 
@@ -207,6 +202,19 @@ public:
 };
 
 } // namespace
+
+TEST_F(NodeLifecycleTest, DirectDriverVendorIsSelectedAtOnceAndAgainTwoSecondsLater)
+{
+    VendorSelectionCounter service;
+    jsonrpccxx::CppHttpLibServerConnector listener(service, 30303);
+    ASSERT_TRUE(listener.StartListening()) << "port 30303 is taken";
+    host.node->selectWeldingMachineName = std::string("AOTAI");
+    host.makeNode("/nonexistent/weld.so");
+    EXPECT_EQ(service.selections, 1) << "the first selection goes out at once";
+    EXPECT_TRUE(waitFor([&] { return service.selections == 2; }, 5000)) << "no second selection";
+    waitFor([] { return false; }, 500);
+    EXPECT_EQ(service.selections, 2);
+}
 
 TEST_F(NodeLifecycleTest, NodeDestroyedBeforeTheSecondSelectionCancelsIt)
 {
