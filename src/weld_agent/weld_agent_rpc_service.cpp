@@ -12,9 +12,10 @@ namespace {
 
 // Set-points outside the welder's full scale are refused before anything is
 // written: in the 16-bit register they would wrap around into another value.
-void requireRange(int value, int max)
+template <typename Number>
+void requireRange(Number value, int max)
 {
-    if (value < 0 || value > max)
+    if (!(value >= 0 && value <= max))
         throw jsonrpccxx::JsonRpcParameterException(0, "exceeds value range of 0.." + std::to_string(max));
 }
 
@@ -62,11 +63,12 @@ void WeldAgentRpcService::registerMethods()
         requireRange(amperes, DeviceOperationModel::kMaxCurrent);
         return m.setCurrent(amperes);
     })));
-    Add("setVoltage", GetHandle(std::function<int(int)>([&m](int volts) {
+    // Voltages are set in fractions of a volt (22.5 V); currents in whole amperes.
+    Add("setVoltage", GetHandle(std::function<int(double)>([&m](double volts) {
         requireRange(volts, DeviceOperationModel::kMaxVoltage);
         return m.setVoltage(volts);
     })));
-    Add("setVoltageSeparationModel", GetHandle(std::function<int(int)>([&m](int volts) {
+    Add("setVoltageSeparationModel", GetHandle(std::function<int(double)>([&m](double volts) {
         requireRange(volts, DeviceOperationModel::kMaxVoltage);
         return m.setVoltageSeparationModel(volts);
     })));

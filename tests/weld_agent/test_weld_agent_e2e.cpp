@@ -99,7 +99,7 @@ TEST_F(E2E, SetPointsWriteTheWelderRegisters)
     struct Case
     {
         const char* method;
-        int value;
+        json value;
         std::vector<int> data;
     };
     const Case cases[] = {
@@ -108,13 +108,18 @@ TEST_F(E2E, SetPointsWriteTheWelderRegisters)
         {"setCurrent", 0, {0x00, 0x02, 0x00, 0x00}},
         {"setVoltageSeparationModel", 20, {0x00, 0x03, 0x66, 0x66}},
         {"setVoltageSeparationModel", 50, {0x00, 0x03, 0xFF, 0xFF}},
+        // Voltages as the screens write them: 22.5 V scales to 29490.75, 1.4 V to 1834.98.
+        {"setVoltageSeparationModel", 22.5, {0x00, 0x03, 0x73, 0x32}},
+        {"setVoltageSeparationModel", 1.4, {0x00, 0x03, 0x07, 0x2A}},
+        {"setVoltageSeparationModel", 20.0, {0x00, 0x03, 0x66, 0x66}},
         {"setVoltage", 20, {0x00, 0x03, 0x34, 0x49}},
         {"setVoltage", 0, {0x00, 0x03, 0x01, 0x5C}},
+        {"setVoltage", 18.5, {0x00, 0x03, 0x30, 0x77}},
         {"resetAddrToZero", 2, {0x00, 0x00, 0x00, 0x00}},
     };
     for (const auto& c : cases) {
         sim.admin().call("clearModbusCommands");
-        EXPECT_EQ(result(c.method, {c.value}), 0) << c.method << " " << c.value;
+        EXPECT_EQ(result(c.method, json::array({c.value})), 0) << c.method << " " << c.value;
         const json commands = customCommands();
         ASSERT_EQ(commands.size(), 1u) << c.method << " " << c.value;
         EXPECT_EQ(commands[0]["device"], kWelderKey);
@@ -133,18 +138,22 @@ TEST_F(E2E, SetPointsOutsideTheWelderRangeAreRefusedAndNothingIsWritten)
     struct Case
     {
         const char* method;
-        int value;
+        json value;
         const char* message;
     };
     const Case cases[] = {
         {"setCurrent", -1, "invalid parameter: exceeds value range of 0..550 for parameter 0"},
         {"setCurrent", 551, "invalid parameter: exceeds value range of 0..550 for parameter 0"},
         {"setCurrent", 600, "invalid parameter: exceeds value range of 0..550 for parameter 0"},
+        {"setCurrent", 100.5, "invalid parameter: must be integer, but is float for parameter 0"},
         {"setVoltage", 51, "invalid parameter: exceeds value range of 0..50 for parameter 0"},
+        {"setVoltage", 50.01, "invalid parameter: exceeds value range of 0..50 for parameter 0"},
         {"setVoltageSeparationModel", -1, "invalid parameter: exceeds value range of 0..50 for parameter 0"},
+        {"setVoltageSeparationModel", -0.5, "invalid parameter: exceeds value range of 0..50 for parameter 0"},
+        {"setVoltageSeparationModel", "22.5", "invalid parameter: must be float, but is string for parameter 0"},
     };
     for (const auto& c : cases) {
-        const json reply = call(c.method, {c.value});
+        const json reply = call(c.method, json::array({c.value}));
         EXPECT_EQ(reply["error"]["code"], -32602) << c.method << " " << c.value;
         EXPECT_EQ(reply["error"]["message"], c.message);
     }

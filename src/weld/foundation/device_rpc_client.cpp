@@ -166,11 +166,11 @@ int WeldDeviceRpcClient::setCurrent(int amperes)
 {
     return call("setCurrent", -3, amperes);
 }
-int WeldDeviceRpcClient::setVoltage(int volts)
+int WeldDeviceRpcClient::setVoltage(double volts)
 {
     return call("setVoltage", -3, volts);
 }
-int WeldDeviceRpcClient::setVoltageSeparationModel(int volts)
+int WeldDeviceRpcClient::setVoltageSeparationModel(double volts)
 {
     return call("setVoltageSeparationModel", -1, volts);
 }

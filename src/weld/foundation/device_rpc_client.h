@@ -50,8 +50,9 @@ public:
     int deleteAllModbusSignal();
     int setPowerWorkingModel(int on, int type);
     int setCurrent(int amperes);
-    int setVoltage(int volts);
-    int setVoltageSeparationModel(int volts);
+    // Volts in fractions as the screens and scripts hold them (22.5).
+    int setVoltage(double volts);
+    int setVoltageSeparationModel(double volts);
     double getCurrent();
     double getVoltage();
 

@@ -535,7 +535,7 @@ int WeldInstallationNode::setCurrentToModbus(short amperes)
     return operateDevice()->setCurrent(amperes);
 }
 
-int WeldInstallationNode::setVoltageToModbus(short volts)
+int WeldInstallationNode::setVoltageToModbus(double volts)
 {
     return operateDevice()->setVoltageSeparationModel(volts);
 }

@@ -104,7 +104,7 @@ public:
     // Code 1 arc, 2 gas, 3 inching wire feed, 4 reverse wire feed.
     int modbusWeldingMachineCommunication(const short& code, const bool& on);
     int setCurrentToModbus(short amperes);
-    int setVoltageToModbus(short volts);
+    int setVoltageToModbus(double volts);
     double getCurrentInModbus();
     double getVoltageInModbus();
     int workingmode();

@@ -189,7 +189,7 @@ void WeldInstallationNodeView::on_le_manual_give_voltage_textChanged(const QStri
     const double volts = realOf(text);
     m_node->manualVoltage = volts;
     if (short(m_node->communicationTypeIndex) != 0)
-        m_node->setVoltageToModbus(static_cast<short>(std::trunc(volts)));
+        m_node->setVoltageToModbus(volts);
     else
         m_node->setVoltageToIO(m_node->giveVoltageIoPort, volts);
 }

@@ -44,7 +44,7 @@ public:
     static constexpr int kMaxCurrent = 550;
     static constexpr int kMaxVoltage = 50;
     static bool currentInRange(int amperes) { return amperes >= 0 && amperes <= kMaxCurrent; }
-    static bool voltageInRange(int volts) { return volts >= 0 && volts <= kMaxVoltage; }
+    static bool voltageInRange(double volts) { return volts >= 0 && volts <= kMaxVoltage; }
     // Addresses of the controller and the welder: a dotted IPv4 address and a
     // port from 1 to 65535.
     static bool isDottedIpv4(const std::string& text);
@@ -105,8 +105,8 @@ public:
     int setReverseWireFeed(int state);
     int errReset(int state);
     int setCurrent(int amperes);
-    int setVoltage(int volts);
-    int setVoltageSeparationModel(int volts);
+    int setVoltage(double volts);
+    int setVoltageSeparationModel(double volts);
     int resetAddrToZero(int value);
     int setPowerWorkingModel(int on, int type);
     int getArcSuccessful();

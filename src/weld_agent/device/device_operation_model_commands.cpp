@@ -172,11 +172,12 @@ int DeviceOperationModel::setCurrent(int amperes)
         });
 }
 
-int DeviceOperationModel::setVoltageSeparationModel(int volts)
+int DeviceOperationModel::setVoltageSeparationModel(double volts)
 {
     if (!voltageInRange(volts))
         return -3;
-    const long long value = static_cast<long long>(volts) * 65535 / kMaxVoltage;
+    // Whole volts scale exactly as before (20 V -> 26214); fractions truncate the same way.
+    const auto value = static_cast<long long>(std::trunc(volts * 65535 / kMaxVoltage));
     return writeRegister("setVoltageSeparationModel", &AbstractDevice::setVoltageAddrZeroToZero, value,
         [volts](WeldingMachine& machine) {
             const double setPoint = volts;
@@ -184,7 +185,7 @@ int DeviceOperationModel::setVoltageSeparationModel(int volts)
         });
 }
 
-int DeviceOperationModel::setVoltage(int volts)
+int DeviceOperationModel::setVoltage(double volts)
 {
     if (!voltageInRange(volts))
         return -3;

@@ -142,6 +142,7 @@ TEST_F(NodeDeviceCallsTest, EachWrapperSendsItsMethodsInOrder)
         {"code 0", [&] { node.modbusWeldingMachineCommunication(0, true); }, {}},
         {"current", [&] { node.setCurrentToModbus(12); }, {{"setCurrent", {12}, 0}}},
         {"voltage", [&] { node.setVoltageToModbus(25); }, {{"setVoltageSeparationModel", {25}, 0}}},
+        {"voltage in fractions", [&] { node.setVoltageToModbus(22.5); }, {{"setVoltageSeparationModel", {22.5}, 0}}},
         {"unified mode",
             [&] {
                 node.workingModeIndex = 0;

@@ -156,3 +156,36 @@ TEST_F(SpotRun, ThroughWeldAgent)
     EXPECT_FALSE(spots.movedWithArc) << spots.timeline;
     EXPECT_FALSE(spots.onAtTheEnd) << spots.timeline;
 }
+
+// Each spot on its own default values (10 A, 1.4 V): the fractional voltage
+// reaches the welder and every spot fires.
+TEST_F(SpotRun, ThroughWeldAgentWithTheSpotsOwnDecimalVoltage)
+{
+    startAgent();
+    SpotHost host(true);
+    host.setInstallation("communicationTypeIndex", 1);
+    buildSpotExample(host);
+    const auto project = host.host.programModel()->getRootTreeNode()->getChildren().at(0)->getChildren().back();
+    for (const auto& child : project->getChildren()) {
+        if (auto* spot
+            = dynamic_cast<SpotProgramNodeContribution*>(child->getProgramNode()->getProgramNodeContribution().get()))
+            spot->chkSpotStandardParamClicked = false;
+    }
+    const std::string script = host.host.generateScript();
+    ASSERT_NE(script.find("setVoltageSeparationModel(1.4)"), std::string::npos) << script;
+    const auto run = runToEnd(script);
+    ASSERT_EQ(run["state"], "finished") << run.dump() << "\n" << script;
+
+    const Spots spots
+        = readTimeline(sim.admin().call("getTimeline", {0}), "setWeldingStatus(1)", "setWeldingStatus(2)");
+    EXPECT_EQ(spots.fired, 3) << spots.timeline;
+    EXPECT_EQ(spots.struck, 3) << spots.timeline;
+    EXPECT_FALSE(spots.onAtTheEnd) << spots.timeline;
+    // Each spot's 1.4 V was taken; the welder's register holds 1.4 of the 50 V full scale.
+    int accepted = 0;
+    for (std::size_t at = spots.timeline.find("setVoltageSeparationModel(1.4) -> 0"); at != std::string::npos;
+         at = spots.timeline.find("setVoltageSeparationModel(1.4) -> 0", at + 1))
+        ++accepted;
+    EXPECT_EQ(accepted, 3) << spots.timeline;
+    EXPECT_NE(spots.timeline.find("voltage set-point 1834"), std::string::npos) << spots.timeline;
+}
