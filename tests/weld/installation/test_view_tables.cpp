@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTableWidget>
@@ -466,3 +467,26 @@ TEST_F(CalibrationPageTest, SelectingAMachineTypeStoresItsPositionAndName)
 }
 
 } // namespace
+
+// The example installation as a user opens it: its process row is on the
+// screen, and adding a row keeps it (weave included) instead of overwriting it.
+TEST_F(ProcessTableTest, ExampleInstallationShowsTheRowItRunsWith)
+{
+    QString source = QStringLiteral(__FILE__);
+    if (QFileInfo(source).isRelative())
+        source = QCoreApplication::applicationDirPath() + QStringLiteral("/../") + source;
+    QFile file(QFileInfo(source).dir().filePath(QStringLiteral("../../../examples/seam_welding_installation.json")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+    host.model->loadJson(nlohmann::json::parse(file.readAll().toStdString())["data"]);
+    host.open();
+
+    ASSERT_EQ(table()->rowCount(), 1);
+    EXPECT_EQ(cell(0, 1)->text(), "1");
+    EXPECT_EQ(table()->cellWidget(0, 6)->findChild<QComboBox*>()->currentIndex(), 3);
+    addRows(1);
+    EXPECT_EQ(ids(), (std::vector<int>{1, 2}));
+    const auto rows = host.node->getCraftParam();
+    ASSERT_EQ(rows.count(1), 1u);
+    EXPECT_EQ(rows.at(1).craft_weave, 3);
+    EXPECT_EQ(rows.at(1).craft_current, 180);
+}
