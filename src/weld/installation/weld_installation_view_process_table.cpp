@@ -121,7 +121,8 @@ void WeldInstallationNodeView::addProcessParameterTableRows(const CraftParam& ro
     const int weldType = m_node ? int(m_node->weldTypeIndex) : 0;
     addQLineEditCells(QStringLiteral("raft_id"), r, 1, row.id, 1, 100);
     addQLineEditCells(QStringLiteral("plate_thickness"), r, 2, row.plate_thickness, 0, 100);
-    addQLineEditCells(QStringLiteral("craft_speed"), r, 3, row.craft_speed, 0, 1000);
+    // A seam at speed 0 never ends: the run stops on it.
+    addQLineEditCells(QStringLiteral("craft_speed"), r, 3, row.craft_speed, 1, 1000);
     if (weldType == 0) {
         const auto limit = [this](const char* key, int fallback) {
             const auto found = m_configuredMaxima.find(key);
@@ -163,9 +164,11 @@ void WeldInstallationNodeView::addQLineEditCells(
     table->setCellWidget(row, column, centredCellFrame(width, field));
 
     if (m_keyboards) {
+        // Whole numbers inside the cell's range: a lower bound of 0.1 (the
+        // weave frequency) must not let 0 in.
         const auto bounds = [min, max]() {
             return std::make_pair(
-                static_cast<std::int32_t>(std::trunc(min)), static_cast<std::int32_t>(std::trunc(max)));
+                static_cast<std::int32_t>(std::ceil(min)), static_cast<std::int32_t>(std::floor(max)));
         };
         std::shared_ptr<tesk::velk_scope::InputValidator> validator;
         if (column == 1) {

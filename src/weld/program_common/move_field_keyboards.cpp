@@ -1,8 +1,5 @@
 #include "program_common/move_field_keyboards.h"
 
-#include <algorithm>
-#include <limits>
-
 #include <QDebug>
 
 #include <velk_scope/user_interaction.h>
@@ -10,7 +7,7 @@
 
 #include "foundation/double_range_validator.h"
 #include "foundation/string_length_validator.h"
-#include "program_common/move_field_units.h"
+#include "program_common/strict_entry_validator.h"
 
 using tesk::velk_scope::DoubleRangeValidator;
 using tesk::velk_scope::StringLengthValidator;
@@ -29,52 +26,20 @@ MoveFieldKeyboards::MoveFieldKeyboards(const std::shared_ptr<tesk::velk_scope::V
         qWarning() << "{weld} no keyboard manager: the move fields take no entries";
 }
 
-namespace {
-
-// The limits are read at every check: the host may change them while the screen is open.
-double tcpLimit(const std::shared_ptr<tesk::velk_scope::SystemApi>& system, int unitType, bool speed)
-{
-    if (!system)
-        return 0;
-    const double limit = speed ? system->getTcpMaxVelocity() : system->getTcpMaxAcceleration();
-    return unitType == 1 ? limit * 1000 / 25.4 : limit * 1000;
-}
-
-// Without joint limits from the host nothing above 0 is accepted: a joint
-// move must never run faster than the robot allows.
-double jointLimit(const std::shared_ptr<tesk::velk_scope::SystemApi>& system, bool speed)
-{
-    if (!system)
-        return 0;
-    const std::vector<double> limits = speed ? system->getJointMaxVelocity() : system->getJointMaxAcceleration();
-    if (limits.empty())
-        return 0;
-    return MoveFieldUnits(0).toShown(
-        MoveFieldUnits::Quantity::JointSpeed, *std::max_element(limits.begin(), limits.end()));
-}
-
-} // namespace
-
 void MoveFieldKeyboards::registerSpeed(QWidget* field, std::function<bool()> isLinear)
 {
     if (!m_keyboards)
         return;
-    auto validator = std::make_shared<DoubleRangeValidator>([system = m_system, unitType = m_unitType, isLinear]() {
-        return DoubleRangeValidator::Bounds{
-            0.0, isLinear() ? tcpLimit(system, unitType, true) : jointLimit(system, true)};
-    });
-    m_keyboards->registerPositiveDoubleKeyboard(field, {}, validator, {});
+    m_keyboards->registerPositiveDoubleKeyboard(
+        field, {}, StrictEntryValidator::speed(m_system, m_unitType, std::move(isLinear)), {});
 }
 
 void MoveFieldKeyboards::registerAcceleration(QWidget* field, std::function<bool()> isLinear)
 {
     if (!m_keyboards)
         return;
-    auto validator = std::make_shared<DoubleRangeValidator>([system = m_system, unitType = m_unitType, isLinear]() {
-        return DoubleRangeValidator::Bounds{
-            0.0, isLinear() ? tcpLimit(system, unitType, false) : jointLimit(system, false)};
-    });
-    m_keyboards->registerPositiveDoubleKeyboard(field, {}, validator, {});
+    m_keyboards->registerPositiveDoubleKeyboard(
+        field, {}, StrictEntryValidator::acceleration(m_system, m_unitType, std::move(isLinear)), {});
 }
 
 void MoveFieldKeyboards::registerLength(

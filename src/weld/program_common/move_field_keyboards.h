@@ -13,7 +13,8 @@ class QWidget;
 
 // The host keyboards of the move fields of a node screen. Each numeric field
 // accepts a positive value up to the robot's limit in the unit the screen
-// shows; the validators give the user the reason for a refused entry.
+// shows (speed and acceleration refuse 0: such a move never ends); the
+// validators give the user the reason for a refused entry.
 class MoveFieldKeyboards
 {
 public:

@@ -149,11 +149,15 @@ TEST_F(ProcessTableTest, CellKeyboardsCheckTheirRanges)
         const char* text;
         bool accepted;
     };
-    for (const Entry& e : {Entry{1, "0", false}, Entry{1, "100", true}, Entry{4, "551", false}, Entry{5, "-55", true},
-             Entry{7, "0", true}, Entry{7, "101", false}, Entry{13, "50", true}, Entry{13, "51", false},
+    // Speed and weave frequency 0 would stop the run mid-seam.
+    for (const Entry& e : {Entry{1, "0", false}, Entry{1, "100", true}, Entry{3, "0", false}, Entry{3, "1", true},
+             Entry{3, "1000", true}, Entry{4, "551", false}, Entry{5, "-55", true}, Entry{7, "0", false},
+             Entry{7, "1", true}, Entry{7, "101", false}, Entry{13, "50", true}, Entry{13, "51", false},
              Entry{14, "351", false}, Entry{15, "2000", true}}) {
         EXPECT_EQ(host.enter(cell(0, e.column), e.text), e.accepted) << e.column << " " << e.text;
     }
+    EXPECT_FALSE(host.enter(cell(0, 7), "0"));
+    EXPECT_EQ(host.keyboards->lastMessage(), "Error: The value is between 1 and 100.");
 }
 
 TEST(ProcessTableLimits, ArcEndCellsFollowTheConfigurationFile)

@@ -328,6 +328,35 @@ TEST_F(SinglePointScreens, SafePointScreenAddsTheNextSafePointAfterIt)
     EXPECT_EQ(PositioningHost::title(fixture.rootTree->getChildren().at(1)), "SafePoint_1");
 }
 
+// A move at speed or acceleration 0 never ends: the run would stop on it.
+TEST_F(SinglePointScreens, SpeedAndAccelerationZeroAreRefusedOnEveryScreen)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<QWidget*(ScreenHost&)> open;
+    };
+    const std::vector<Case> cases{
+        {"safe point", [](ScreenHost& s) -> QWidget* { return s.open<InitialProgramNodeView>(s.safeTree()); }},
+        {"approach", [](ScreenHost& s) -> QWidget* { return s.open<ApproachProgramNodeView>(s.approachTree()); }},
+        {"exit", [](ScreenHost& s) -> QWidget* { return s.open<ExitProgramNodeView>(s.exitTree()); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScreenHost screens;
+        ASSERT_TRUE(c.open(screens));
+        for (const char* field : {"le_speed", "le_acceleration"}) {
+            const QString before = screens.w<QLineEdit>(field)->text();
+            EXPECT_FALSE(screens.enter(field, "0")) << field;
+            EXPECT_TRUE(screens.refusal().startsWith("Error: The value is between 0 and "))
+                << screens.refusal().toStdString();
+            EXPECT_EQ(screens.w<QLineEdit>(field)->text(), before) << field;
+            EXPECT_FALSE(screens.enter(field, "abc")) << field;
+            EXPECT_TRUE(screens.enter(field, "10")) << field;
+        }
+    }
+}
+
 TEST_F(SinglePointScreens, EachScreenRendersAtItsSize)
 {
     struct Case

@@ -16,7 +16,7 @@
 #include "spot/common/neighbour_node_adder.h"
 #include "spot/common/point_screen_styles.h"
 #include "spot/common/robot_thumbnail.h"
-#include "spot/common/strict_entry_validator.h"
+#include "program_common/strict_entry_validator.h"
 #include "ui_transition_program_node_view.h"
 
 using tesk::velk_scope::MoveNode;

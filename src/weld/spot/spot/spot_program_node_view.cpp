@@ -15,7 +15,7 @@
 #include "program_common/move_field_units.h"
 #include "spot/common/point_screen_styles.h"
 #include "spot/common/robot_thumbnail.h"
-#include "spot/common/strict_entry_validator.h"
+#include "program_common/strict_entry_validator.h"
 #include "spot/spot/spot_program_node_contribution.h"
 #include "spot/spot_weld_project/spot_weld_project_program_node_contribution.h"
 #include "ui_spot_program_node_view.h"

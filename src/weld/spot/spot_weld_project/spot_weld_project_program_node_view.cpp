@@ -6,7 +6,7 @@
 #include "installation/weld_installation_node.h"
 #include "program_common/move_field_keyboards.h"
 #include "program_common/move_field_units.h"
-#include "spot/common/strict_entry_validator.h"
+#include "program_common/strict_entry_validator.h"
 #include "spot/spot_weld_project/spot_weld_project_program_node_contribution.h"
 #include "ui_spot_weld_project_program_node_view.h"
 

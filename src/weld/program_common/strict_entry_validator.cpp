@@ -1,4 +1,4 @@
-#include "spot/common/strict_entry_validator.h"
+#include "program_common/strict_entry_validator.h"
 
 #include <algorithm>
 #include <cmath>
