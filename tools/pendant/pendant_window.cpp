@@ -324,19 +324,23 @@ void PendantWindow::selectNode(const std::shared_ptr<TreeNode>& node)
 void PendantWindow::refreshInsertableTypes()
 {
     // New nodes go beside the selected one, so its parent decides what fits.
+    // A host node (a folder, a loop) has no rules of its own: the nearest
+    // plug-in node above it decides, so that a bind folder takes no more than
+    // its weld start does.
     const auto selected = selectedNode();
-    const auto parent = selected ? selected->getParent() : nullptr;
-    const auto parentNode = parent ? parent->getProgramNode() : nullptr;
-    const std::string parentType = parentNode ? parentNode->getTypeName() : std::string();
-
     std::vector<tesk::velk_scope::ReferenceHost::ProgramNodeType> types;
     const QString problem = attempt([&] { types = m_session.programNodeTypes(); });
     if (!problem.isEmpty())
         report(problem);
     const tesk::velk_scope::ReferenceHost::ProgramNodeType* parentInfo = nullptr;
-    for (const auto& type : types)
-        if (type.typeName == parentType)
-            parentInfo = &type;
+    for (auto ancestor = selected ? selected->getParent() : nullptr; ancestor && !parentInfo;
+         ancestor = ancestor->getParent()) {
+        const auto programNode = ancestor->getProgramNode();
+        const std::string typeName = programNode ? programNode->getTypeName() : std::string();
+        for (const auto& type : types)
+            if (type.typeName == typeName)
+                parentInfo = &type;
+    }
 
     const QVariant previous = ui->cmb_node_type->currentData();
     ui->cmb_node_type->clear();

@@ -9,6 +9,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -182,4 +183,33 @@ TEST_F(PendantWeldProgram, SeamExampleOpensReadyToRunWithEveryScreenShown)
         EXPECT_TRUE(nodeMessage().isEmpty()) << nodeMessage().toStdString();
         expectTheWindowFitsTheScreen(node->getProgramNode()->getProgramNodeContribution()->getTitle());
     });
+}
+
+// Below a weld root (in its tree or in a folder of it) no second root is
+// offered: only at the top does a root run.
+TEST_F(PendantWeldProgram, WeldRootIsOfferedOnlyAtTheTop)
+{
+    const auto offered = [this] {
+        QStringList names;
+        auto* types = child<QComboBox>("cmb_node_type");
+        for (int i = 0; i < types->count(); ++i)
+            names << types->itemData(i).toString();
+        return names;
+    };
+    ASSERT_TRUE(window->insertNode("22WeldProgramNodeService")) << window->lastMessage().toStdString();
+    const auto root = programRoot()->getChildren().at(0);
+    window->selectNode(root);
+    EXPECT_TRUE(offered().contains("22WeldProgramNodeService"));
+
+    auto& host = session.host();
+    std::shared_ptr<tesk::velk_scope::TreeNode> folder;
+    host.undoStack()->recordChanges(
+        "folder", [&] { folder = root->addChild(host.programModel()->getProgramNodeFactory()->createFolderNode()); });
+    std::shared_ptr<tesk::velk_scope::TreeNode> inFolder;
+    host.undoStack()->recordChanges("folder child",
+        [&] { inFolder = folder->addChild(host.programModel()->getProgramNodeFactory()->createFolderNode()); });
+    for (const auto& below : {root->getChildren().at(0), inFolder}) {
+        window->selectNode(below);
+        EXPECT_FALSE(offered().contains("22WeldProgramNodeService")) << offered().join(',').toStdString();
+    }
 }

@@ -192,3 +192,33 @@ TEST_F(RootTree, WeldStartOfTheCurrentPatternIsFoundByTitle)
         ->setTitle("Seam");
     EXPECT_EQ(root->obtainArcStartingPointSubscript(), -1);
 }
+
+// A root below the top of the program (in a folder, below another root)
+// cannot run: the program reports it undefined instead of driving its
+// points as if it stood at the top.
+TEST_F(RootTree, RootRunsOnlyAtTheTopOfTheProgram)
+{
+    EXPECT_TRUE(root->isDefined());
+    const auto factory = fixture.host.programModel()->getProgramNodeFactory();
+    const auto makeRoot = [&] {
+        auto node = factory->createUserProgramNode(serviceTypeName<WeldProgramNodeService>());
+        return std::make_pair(node,
+            WeldRootHost::contributionAt<WeldProgramNodeContribution>(
+                fixture.host.programModel()->getTreeNode(node->getProgramNodeContribution().get())));
+    };
+
+    auto [inRoot, nestedInRoot] = makeRoot();
+    fixture.rootTree->addChild(inRoot);
+    EXPECT_FALSE(nestedInRoot->isDefined());
+
+    const auto folder = fixture.programRoot()->addChild(factory->createFolderNode());
+    auto [inFolder, nestedInFolder] = makeRoot();
+    const auto placed = folder->addChild(inFolder);
+    EXPECT_FALSE(nestedInFolder->isDefined());
+
+    // Moved to the top, the same root runs.
+    folder->removeChild(placed);
+    fixture.programRoot()->addChild(inFolder);
+    EXPECT_TRUE(nestedInFolder->isDefined());
+    EXPECT_TRUE(root->isDefined());
+}

@@ -102,7 +102,12 @@ std::string WeldProgramNodeContribution::getTitle()
 
 bool WeldProgramNodeContribution::isDefined()
 {
-    return weldNodeIsDefine;
+    // A root below another node (a folder, a bind point, another root) cannot
+    // run: its points are worked out as if it stood at the top, so its
+    // untaught safe point would be driven to the origin.
+    const auto parent = m_treeNode ? m_treeNode->getParent() : nullptr;
+    const bool standsAtTheTop = !parent || !parent->getParent();
+    return weldNodeIsDefine && standsAtTheTop;
 }
 
 void WeldProgramNodeContribution::generateScript(std::shared_ptr<tesk::velk_scope::ScriptWriter> writer)
