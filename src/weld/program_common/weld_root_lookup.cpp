@@ -6,6 +6,8 @@
 
 #include "program_root/weld/weld_program_node_contribution.h"
 
+#include <QDebug>
+
 std::shared_ptr<tesk::velk_scope::TreeNode> WeldRootLookup::treeNodeOf(
     const std::shared_ptr<tesk::velk_scope::ProgramApiProvider>& api,
     tesk::velk_scope::ProgramNodeContribution* contribution)
@@ -34,4 +36,22 @@ bool WeldRootLookup::usesUserFeature(WeldProgramNodeContribution& root)
     // The root writes a bare pose name for the base and tool frames only.
     const QString bare = QStringLiteral("p");
     return root.getRunningPose(QString(), bare) != bare;
+}
+
+std::optional<std::string> WeldRootLookup::inverseForTeaching(
+    WeldProgramNodeContribution& root, const std::string& point)
+{
+    QString inverse;
+    try {
+        inverse = root.obtainTheInverseCoordinateSystem();
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "{weld} the coordinate system of" << QString::fromStdString(point)
+                             << "could not be computed:" << error.what();
+    }
+    if (inverse.isEmpty() && usesUserFeature(root)) {
+        qWarning().noquote() << "{weld}" << QString::fromStdString(point)
+                             << "is not defined: its feature's coordinate system is unknown";
+        return std::nullopt;
+    }
+    return inverse.toStdString();
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <string>
 
 #include <velk_scope/program_api_provider.h>
 #include <velk_scope/program_node_contribution.h>
@@ -30,4 +32,11 @@ public:
     // Whether the root places points relative to a user feature (not the
     // base or the tool): only then does a taught point need an inverse.
     static bool usesUserFeature(WeldProgramNodeContribution& root);
+
+    // The coordinate-system text a point taught now stores: the inverse of
+    // the root's feature, empty for the base or tool frame. Nothing under a
+    // user feature the controller cannot invert: the point then stays
+    // undefined rather than being placed in the wrong frame. `point` names
+    // it in the warning.
+    static std::optional<std::string> inverseForTeaching(WeldProgramNodeContribution& root, const std::string& point);
 };

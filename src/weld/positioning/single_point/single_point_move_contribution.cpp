@@ -244,23 +244,12 @@ void SinglePointMoveContribution::setPose(
         // The feature the root uses now is the one the pose was taught in.
         const auto root = self->getWeldProgramRoot();
         if (root) {
-            QString inverse;
-            try {
-                inverse = root->obtainTheInverseCoordinateSystem();
-            } catch (const std::exception& error) {
-                qWarning().noquote() << "{weld} the coordinate system of" << QString::fromStdString(self->getTitle())
-                                     << "could not be computed:" << error.what();
-            }
-            // An empty inverse means the base or tool frame; under a user
-            // feature it means the controller could not invert the feature,
-            // and the point stays undefined rather than being placed wrong.
-            if (inverse.isEmpty() && WeldRootLookup::usesUserFeature(*root)) {
-                qWarning().noquote() << "{weld}" << QString::fromStdString(self->getTitle())
-                                     << "is not defined: its feature's coordinate system is unknown";
+            const auto inverse = WeldRootLookup::inverseForTeaching(*root, self->getTitle());
+            if (!inverse) {
                 self->m_isDefined = false;
                 return;
             }
-            self->m_inverse = inverse.toStdString();
+            self->m_inverse = *inverse;
         } else {
             qWarning().noquote() << "{weld}" << QString::fromStdString(self->getTitle())
                                  << "taught outside a weld program: its coordinate system is left as it was";

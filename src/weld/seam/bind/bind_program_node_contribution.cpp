@@ -1,5 +1,6 @@
 #include "seam/bind/bind_program_node_contribution.h"
 
+#include "program_common/weld_root_lookup.h"
 #include "installation/weld_installation_node.h"
 #include "program_root/weld/weld_program_node_contribution.h"
 #include "seam/bind/bind_program_node_view.h"
@@ -155,13 +156,15 @@ void BindProgramNodeContribution::setPose(Pose pose, Pose joints, Pose tcpOffset
         bindPointPose = pose;
         bindPointJoints = joints;
         bindPointTcpOffset = tcpOffset;
-        pbnMovejToPointEnable = true;
-        pbnMovelToPointEnable = true;
-        bindPointIsDefine = true;
         const auto root = m_tree.weldRoot();
-        if (root)
-            inverseSolutionOfCoordinateSystem = root->obtainTheInverseCoordinateSystem().toStdString();
-        else
+        const auto inverse
+            = root ? WeldRootLookup::inverseForTeaching(*root, getTitle()) : std::optional<std::string>();
+        bindPointIsDefine = !root || inverse.has_value();
+        pbnMovejToPointEnable = bool(bindPointIsDefine);
+        pbnMovelToPointEnable = bool(bindPointIsDefine);
+        if (inverse)
+            inverseSolutionOfCoordinateSystem = *inverse;
+        else if (!root)
             qWarning() << "Bind point taught outside a weld program: its point keeps no feature";
     });
 }

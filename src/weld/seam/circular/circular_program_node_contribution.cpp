@@ -1,5 +1,6 @@
 #include "seam/circular/circular_program_node_contribution.h"
 
+#include "program_common/weld_root_lookup.h"
 #include "installation/weld_installation_node.h"
 #include "program_root/weld/weld_program_node_contribution.h"
 #include "seam/circular/circular_program_node_view.h"
@@ -183,25 +184,26 @@ void CircularProgramNodeContribution::setPose(
     WeldCircularPoint point, const Pose& pose, const Pose& joints, const Pose& tcpOffset)
 {
     const auto root = m_tree.weldRoot();
-    const std::string inverse = root ? root->obtainTheInverseCoordinateSystem().toStdString() : std::string("0");
+    const auto inverse = root ? WeldRootLookup::inverseForTeaching(*root, getTitle()) : std::optional<std::string>("0");
     if (!root)
         qWarning() << "Circular segment taught outside a weld program: its point keeps no feature";
+    const bool known = inverse.has_value();
     if (point == END_POINT) {
         endPose = pose;
         endJoints = joints;
         endTcpOffset = tcpOffset;
-        endPositionAccess = true;
-        if (viaPositionAccess)
-            nodeIsDefine = true;
-        secondPointInverseSolutionOfCoordinateSystem = inverse;
+        endPositionAccess = known;
+        nodeIsDefine = known && viaPositionAccess;
+        if (known)
+            secondPointInverseSolutionOfCoordinateSystem = *inverse;
     } else {
         viaPose = pose;
         viaJoints = joints;
         viaTcpOffset = tcpOffset;
-        viaPositionAccess = true;
-        if (endPositionAccess)
-            nodeIsDefine = true;
-        firstPointInverseSolutionOfCoordinateSystem = inverse;
+        viaPositionAccess = known;
+        nodeIsDefine = known && endPositionAccess;
+        if (known)
+            firstPointInverseSolutionOfCoordinateSystem = *inverse;
     }
 }
 

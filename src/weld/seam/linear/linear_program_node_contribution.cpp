@@ -1,5 +1,6 @@
 #include "seam/linear/linear_program_node_contribution.h"
 
+#include "program_common/weld_root_lookup.h"
 #include "installation/weld_installation_node.h"
 #include "program_root/weld/weld_program_node_contribution.h"
 #include "seam/linear/linear_program_node_view.h"
@@ -147,14 +148,16 @@ void LinearProgramNodeContribution::setPose(const Pose& pose, const Pose& joints
 {
     record("set_pose", [this, pose, joints, tcpOffset] {
         endPose = pose;
-        nodeIsDefine = true;
         endJoints = joints;
         endTcpOffset = tcpOffset;
-        endPositionReachable = true;
         const auto root = m_tree.weldRoot();
-        if (root)
-            inverseSolutionOfCoordinateSystem = root->obtainTheInverseCoordinateSystem().toStdString();
-        else
+        const auto inverse
+            = root ? WeldRootLookup::inverseForTeaching(*root, getTitle()) : std::optional<std::string>();
+        nodeIsDefine = !root || inverse.has_value();
+        endPositionReachable = bool(nodeIsDefine);
+        if (inverse)
+            inverseSolutionOfCoordinateSystem = *inverse;
+        else if (!root)
             qWarning() << "Linear segment taught outside a weld program: its point keeps no feature";
     });
 }

@@ -67,15 +67,10 @@ bool ProgramTreeLinks::storeFeatureOfTeaching(tesk::velk_scope::Attribute<std::s
         qWarning() << "{weld} a point taught outside a weld program: its coordinate system is left as it was";
         return true;
     }
-    const QString text = root->obtainTheInverseCoordinateSystem();
-    // An empty inverse means the base or tool frame; under a user feature it
-    // means the controller could not invert the feature, and the point
-    // stays undefined rather than being placed wrong.
-    if (text.isEmpty() && WeldRootLookup::usesUserFeature(*root)) {
-        qWarning() << "{weld} the feature's coordinate system is unknown: the point stays undefined";
+    const auto text = WeldRootLookup::inverseForTeaching(*root, "the point");
+    if (!text)
         return false;
-    }
-    inverse = text.toStdString();
+    inverse = *text;
     return true;
 }
 

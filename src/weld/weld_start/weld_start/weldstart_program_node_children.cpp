@@ -3,6 +3,7 @@
 
 #include "weld_start/weld_start/weldstart_program_node_contribution.h"
 
+#include "program_common/weld_root_lookup.h"
 #include "foundation/name_increase.h"
 #include "foundation/service_type_name.h"
 #include "installation/weld_installation_node.h"
@@ -118,10 +119,13 @@ void WeldStartProgramNodeContribution::addChild(
             if (auto linear = contributionAs<LinearProgramNodeContribution>(child)) {
                 linear->endPose = pose;
                 linear->endJoints = joints;
-                linear->nodeIsDefine = true;
-                linear->endPositionReachable = true;
-                if (auto root = getWeldProgramRoot())
-                    linear->inverseSolutionOfCoordinateSystem = root->obtainTheInverseCoordinateSystem().toStdString();
+                const auto root = getWeldProgramRoot();
+                const auto inverse = root ? WeldRootLookup::inverseForTeaching(*root, linear->getTitle())
+                                          : std::optional<std::string>();
+                linear->nodeIsDefine = !root || inverse.has_value();
+                linear->endPositionReachable = !root || inverse.has_value();
+                if (inverse)
+                    linear->inverseSolutionOfCoordinateSystem = *inverse;
             } else if (auto circular = contributionAs<CircularProgramNodeContribution>(child)) {
                 circular->viaPose = pose;
                 circular->viaJoints = joints;
@@ -316,14 +320,18 @@ void WeldStartProgramNodeContribution::setPose(
     const std::vector<double> jointsCopy = joints;
     const std::vector<double> tcpCopy = tcpOffset;
     record("set_pose", [this, poseCopy, jointsCopy, tcpCopy] {
-        pbn_movej_to_point_enable = true;
-        pbn_movel_to_point_enable = true;
-        weldstart_is_define = true;
         weldstart_pose = poseCopy;
         weldstart_joints = jointsCopy;
         weldstart_tcp_offset = tcpCopy;
-        if (auto root = getWeldProgramRoot())
-            inverseSolutionOfCoordinateSystem = root->obtainTheInverseCoordinateSystem().toStdString();
+        const auto root = getWeldProgramRoot();
+        const auto inverse
+            = root ? WeldRootLookup::inverseForTeaching(*root, getTitle()) : std::optional<std::string>();
+        const bool known = !root || inverse.has_value();
+        pbn_movej_to_point_enable = known;
+        pbn_movel_to_point_enable = known;
+        weldstart_is_define = known;
+        if (inverse)
+            inverseSolutionOfCoordinateSystem = *inverse;
     });
 }
 
