@@ -71,7 +71,15 @@ short NameIncrease::getNewGussnumberName(QList<short> numbersInUse)
     }
     if (exactlyOneToN)
         return getLostMinNumber(numbersInUse);
-    return static_cast<short>(numbersInUse.last() + 1);
+    if (numbersInUse.last() < SHRT_MAX)
+        return static_cast<short>(numbersInUse.last() + 1);
+    // Past the largest number a name can carry: the lowest one free, never a
+    // wrapped negative one (a minus sign breaks the script variable).
+    for (int number = 0; number < SHRT_MAX; ++number) {
+        if (!numbersInUse.contains(static_cast<short>(number)))
+            return static_cast<short>(number);
+    }
+    return SHRT_MAX;
 }
 
 short NameIncrease::getLostMinNumber(QList<short> numbersInUse)

@@ -23,7 +23,8 @@ public:
     static int getNodeNumberName(std::shared_ptr<ProgramNode> node);
 
     // The number for a new node of a kind: 0 for the first, 0 again when the
-    // others are exactly 1..n, otherwise the largest plus one.
+    // others are exactly 1..n, otherwise the largest plus one; after 32767 the
+    // lowest free number from 0 (numbers never wrap to negative ones).
     static short getNewGussnumberName(QList<short> numbersInUse);
 
     // The first position k (from 1) at which the k-th smallest number is not k; 0 when none.

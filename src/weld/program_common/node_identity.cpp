@@ -1,6 +1,8 @@
 #include "program_common/node_identity.h"
 
 #include "foundation/name_increase.h"
+
+#include <stdexcept>
 #include "foundation/weld_node_manage.h"
 #include "foundation/weldmanagementfactory.h"
 
@@ -24,7 +26,15 @@ NodeIdentity::NodeIdentity(std::shared_ptr<tesk::velk_scope::DataModel> model, K
     , m_number(keys.number, 0, model)
     , m_basicName(keys.basicName, defaultBasicName(m_manage, kind), model)
     , m_namedByUser(kNamedByUserKey, false, model)
-{ }
+{
+    // The number goes into script variable names ("SpotPoint_3_p"): a
+    // negative one, or one the 16-bit key cannot hold, would break the
+    // script, so a stored node carrying it is refused.
+    const int stored = model->get(keys.number, 0);
+    if (stored < 0 || stored > kLargestNumber)
+        throw std::invalid_argument("key '" + keys.number + "' holds the node number " + std::to_string(stored)
+            + ", outside 0 to " + std::to_string(kLargestNumber));
+}
 
 void NodeIdentity::refreshNames()
 {

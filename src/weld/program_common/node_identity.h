@@ -38,8 +38,12 @@ public:
     // node has a data model of its own).
     static constexpr const char* kNamedByUserKey = "nameGivenByUser";
 
+    // Node numbers run from 0 up to this.
+    static constexpr int kLargestNumber = 32767;
+
     // Takes an identity holder from the management factory and fills it with
-    // the kind's record. Writes nothing.
+    // the kind's record. Writes nothing. Throws std::invalid_argument, naming
+    // the key, for a stored number outside 0 to kLargestNumber.
     NodeIdentity(std::shared_ptr<tesk::velk_scope::DataModel> model, Keys keys,
         weld_common_datatype::weld_node_management::WeldNodeType kind);
 

@@ -90,6 +90,10 @@ TEST(NameIncreaseTest, NewNumberFollowsTheLargestOrRestartsAtZero)
         {{5}, 6},
         {{1, 1}, 2},
         {{-1, 4}, 5},
+        // No wrap past the largest number a name carries: the lowest free one.
+        {{32767}, 0},
+        {{0, 32767}, 1},
+        {{0, 1, 32767}, 2},
     };
     for (const auto& [inUse, expected] : cases) {
         SCOPED_TRACE(::testing::PrintToString(std::vector<short>(inUse.begin(), inUse.end())));

@@ -171,3 +171,15 @@ TEST_F(SpotWeldProjectTest, RenameSurvivesLoading)
     host.host.loadProgram(path);
     EXPECT_EQ(SpotHost::of<Project>(host.top()->getChildren().at(0)->getChildren().at(1))->getTitle(), "Front");
 }
+
+// The project's kind, not its title, numbers the points its children add:
+// after a rename the next spot point still follows the largest number.
+TEST_F(SpotWeldProjectTest, RenamedProjectStillNumbersTheAddedPoints)
+{
+    project->rename("Front");
+    const auto first = tree->addChild(host.make<SpotProgramNodeService>());
+    SpotHost::of<SpotProgramNodeContribution>(first)->setNumber(3);
+    SpotHost::of<SpotProgramNodeContribution>(first)->addSpotProgramNode();
+    ASSERT_EQ(tree->getChildren().size(), 2u);
+    EXPECT_EQ(SpotHost::of<SpotProgramNodeContribution>(tree->getChildren().at(1))->getTitle(), "SpotPoint_4");
+}

@@ -24,11 +24,6 @@ std::string recordName(WeldNodeType kind)
     return WeldNodeManage().getWeldNodeInformationPtr(kind)->displayName;
 }
 
-bool contains(const std::string& title, const std::string& part)
-{
-    return !part.empty() && title.find(part) != std::string::npos;
-}
-
 } // namespace
 
 std::string NeighbourNodeAdder::approachName()
@@ -62,22 +57,15 @@ QList<short> NeighbourNodeAdder::numbersInUse(
     QList<short> numbers;
     if (!parent)
         return numbers;
+    // The parent's kind, not its title, says whom to ask: a parent the user
+    // renamed still numbers its children.
     const auto contribution = ProgramTreeLinks::contributionOf(parent);
-    const std::string title = NodeNumbering::titleOf(parent);
-    // Later matches replace earlier ones; a title naming a kind the parent is
-    // not (a renamed node) gives nothing.
-    if (contains(title, approachName())) {
-        if (const auto approach = std::dynamic_pointer_cast<ApproachProgramNodeContribution>(contribution))
-            numbers = approach->getCurrentAllNumberNameByBasicName(displayName);
-    }
-    if (askWeldStart && contains(title, weldStartName())) {
-        if (const auto weldStart = std::dynamic_pointer_cast<WeldStartProgramNodeContribution>(contribution))
-            numbers = weldStart->getCurrentAllNumberNameByBasicName(displayName);
-    }
-    if (contains(title, spotWeldProjectName())) {
-        if (const auto project = std::dynamic_pointer_cast<SpotWeldProjectProgramNodeContribution>(contribution))
-            numbers = project->getExistAllNumberNameByBasicName(displayName);
-    }
+    if (const auto approach = std::dynamic_pointer_cast<ApproachProgramNodeContribution>(contribution))
+        numbers = approach->getCurrentAllNumberNameByBasicName(displayName);
+    else if (const auto weldStart = std::dynamic_pointer_cast<WeldStartProgramNodeContribution>(contribution))
+        numbers = askWeldStart ? weldStart->getCurrentAllNumberNameByBasicName(displayName) : QList<short>();
+    else if (const auto project = std::dynamic_pointer_cast<SpotWeldProjectProgramNodeContribution>(contribution))
+        numbers = project->getExistAllNumberNameByBasicName(displayName);
     return numbers;
 }
 

@@ -14,9 +14,9 @@ class ProgramTreeLinks;
 // The add commands of spot and transition points: a new spot or transition
 // point directly after the node whose command was used, numbered after its
 // siblings of the same kind. The parent is asked for the numbers in use as
-// the kind its title names (approach point, weld start, spot-weld project),
-// and only when it really is of that kind; any other parent leaves the new
-// node with the number its construction gave it.
+// its kind (approach point, weld start, spot-weld project), whatever its
+// title; any other parent leaves the new node with the number its
+// construction gave it.
 class NeighbourNodeAdder
 {
 public:

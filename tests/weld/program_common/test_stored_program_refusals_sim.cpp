@@ -1,0 +1,93 @@
+// Stored programs that would load but write a script that does not run are
+// refused on loading, naming the file and the key; the program loaded before
+// stays.
+
+#include "spot/spot_test_host.h"
+
+#include <velk_scope/host_file_error.h>
+
+#include <nlohmann/json.hpp>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace spot_test;
+using json = nlohmann::json;
+
+namespace {
+
+json exampleProgram()
+{
+    QString source = QStringLiteral(__FILE__);
+    if (QFileInfo(source).isRelative())
+        source = QCoreApplication::applicationDirPath() + QStringLiteral("/../") + source;
+    QFile file(QFileInfo(source).dir().filePath(QStringLiteral("../../../examples/spot_welding_program.json")));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+    return json::parse(file.readAll().toStdString());
+}
+
+// The first spot point of the example's spot-weld project.
+json& firstSpot(json& program)
+{
+    return program["program"]["children"][0]["children"][1]["children"][0];
+}
+
+class StoredProgramRefusals : public ::testing::Test
+{
+protected:
+    // Saves the example changed by `edit`, loads it, and answers the refusal
+    // ("" when it loaded).
+    std::string load(const std::function<void(json&)>& edit)
+    {
+        json program = exampleProgram();
+        edit(program);
+        path = dir.filePath(QStringLiteral("program.json")).toStdString();
+        QFile file(QString::fromStdString(path));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray::fromStdString(program.dump(2)));
+        file.close();
+        try {
+            host.host.loadProgram(path);
+        } catch (const HostFileError& error) {
+            return error.what();
+        }
+        return std::string();
+    }
+
+    SpotHost host{true};
+    QTemporaryDir dir;
+    std::string path;
+};
+
+} // namespace
+
+TEST_F(StoredProgramRefusals, TheExampleLoads)
+{
+    EXPECT_EQ(load([](json&) {}), "");
+}
+
+// A node number goes into script variable names: a minus sign or a number
+// past the 16-bit key would break the script.
+TEST_F(StoredProgramRefusals, NodeNumberOutsideZeroTo32767IsRefused)
+{
+    for (const int number : {-1, 32768, 40000}) {
+        SCOPED_TRACE(number);
+        const std::string why = load([number](json& p) {
+            firstSpot(p)["data"]["nodeGussNumberName"] = {{"type", "int"}, {"value", number}};
+        });
+        EXPECT_NE(why.find(path), std::string::npos) << why;
+        EXPECT_NE(why.find("'nodeGussNumberName'"), std::string::npos) << why;
+        EXPECT_NE(why.find(std::to_string(number)), std::string::npos) << why;
+    }
+    EXPECT_EQ(load([](json& p) {
+        firstSpot(p)["data"]["nodeGussNumberName"] = {{"type", "int"}, {"value", 32767}};
+    }),
+        "");
+}
