@@ -5,6 +5,7 @@
 #include "spot/spot_test_host.h"
 
 #include <velk_scope/host_file_error.h>
+#include <velk_scope/stored_feature.h>
 
 #include <nlohmann/json.hpp>
 
@@ -90,4 +91,28 @@ TEST_F(StoredProgramRefusals, NodeNumberOutsideZeroTo32767IsRefused)
         firstSpot(p)["data"]["nodeGussNumberName"] = {{"type", "int"}, {"value", 32767}};
     }),
         "");
+}
+
+// The root's feature is written into the script by its name: a name the
+// script cannot use ("end" is a word of the language, "9abc" starts with a
+// digit) would not compile.
+TEST_F(StoredProgramRefusals, FeatureWhoseNameIsNoScriptNameIsRefused)
+{
+    for (const char* name : {"end", "9abc", "Plane_1"}) {
+        SCOPED_TRACE(name);
+        host.host.featureModel()->addFeature(
+            std::make_shared<StoredFeature>(name, std::vector<double>{0.1, 0, 0, 0, 0, 0}));
+        const std::string why = load([name](json& p) {
+            auto& data = p["program"]["children"][0]["data"];
+            data["selectFeature"] = {{"type", "feature"}, {"value", name}};
+            data["cmbFeatureShow"] = {{"type", "string"}, {"value", name}};
+        });
+        if (std::string(name) == "Plane_1") {
+            EXPECT_EQ(why, "");
+            continue;
+        }
+        EXPECT_NE(why.find(path), std::string::npos) << why;
+        EXPECT_NE(why.find("'selectFeature'"), std::string::npos) << why;
+        EXPECT_NE(why.find(std::string("'") + name + "'"), std::string::npos) << why;
+    }
 }

@@ -15,6 +15,7 @@
 #include <QDebug>
 
 #include <optional>
+#include <stdexcept>
 
 namespace {
 
@@ -55,9 +56,14 @@ WeldProgramNodeContribution::WeldProgramNodeContribution(std::shared_ptr<tesk::v
         }
     }
 
-    // A root loaded with a program keeps what the program stored.
-    if (!m_context || m_context->getNodeCreationType() != 0)
+    // A root loaded with a program keeps what the program stored, unless its
+    // feature could not be written into the script at all.
+    if (!m_context || m_context->getNodeCreationType() != 0) {
+        if (const std::string name = unusableFeatureName(); !name.empty())
+            throw std::invalid_argument("key 'selectFeature' names the feature '" + name
+                + "', whose name the robot script cannot use (a word of the language or a leading digit)");
         return;
+    }
 
     weldNodeIsDefine = true;
     buildInitTree();
@@ -107,7 +113,7 @@ bool WeldProgramNodeContribution::isDefined()
     // untaught safe point would be driven to the origin.
     const auto parent = m_treeNode ? m_treeNode->getParent() : nullptr;
     const bool standsAtTheTop = !parent || !parent->getParent();
-    return weldNodeIsDefine && standsAtTheTop;
+    return weldNodeIsDefine && standsAtTheTop && unusableFeatureName().empty();
 }
 
 void WeldProgramNodeContribution::generateScript(std::shared_ptr<tesk::velk_scope::ScriptWriter> writer)

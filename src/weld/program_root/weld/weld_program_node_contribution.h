@@ -167,6 +167,9 @@ public:
 private:
     enum class FeatureKind { Base, Tool, User };
     FeatureKind featureKind() const;
+    // The script name of the chosen user feature when the script cannot use
+    // it as a name ("end", "9abc"); empty for a usable one and for base and tool.
+    std::string unusableFeatureName() const;
     std::shared_ptr<tesk::velk_scope::ProgramApi> programApi() const;
     std::shared_ptr<tesk::velk_scope::TreeNode> childAt(
         const std::shared_ptr<tesk::velk_scope::TreeNode>& parent, int position) const;

@@ -9,6 +9,7 @@
 
 #include <velk_scope/feature_joggable_filter.h>
 #include <velk_scope/program_api.h>
+#include <velk_scope/script_identifier.h>
 #include <velk_scope/variable.h>
 #include <velk_sdk/math.h>
 #include <velk_sdk/robot_algorithm.h>
@@ -49,6 +50,16 @@ WeldProgramNodeContribution::FeatureKind WeldProgramNodeContribution::featureKin
     if (name == translated("Tool"))
         return FeatureKind::Tool;
     return FeatureKind::User;
+}
+
+std::string WeldProgramNodeContribution::unusableFeatureName() const
+{
+    if (featureKind() != FeatureKind::User)
+        return std::string();
+    const std::shared_ptr<tesk::velk_scope::Feature> feature = selectFeature;
+    const std::string name = feature ? feature->getDisplayName() : std::string(cmbFeatureShow);
+    const std::string scriptName = tesk::velk_scope::ScriptIdentifier::fromName(name);
+    return tesk::velk_scope::ScriptIdentifier::isDeclarable(scriptName) ? std::string() : name;
 }
 
 std::optional<std::vector<double>> WeldProgramNodeContribution::usableInverse(const QString& inverseText)
