@@ -19,6 +19,8 @@
 
 #include <functional>
 
+#include <QtGlobal>
+
 using namespace spot_test;
 using json = nlohmann::json;
 
@@ -40,9 +42,43 @@ json& firstSpot(json& program)
     return program["program"]["children"][0]["children"][1]["children"][0];
 }
 
+QStringList g_warnings;
+
+void collectWarning(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type == QtWarningMsg)
+        g_warnings << message;
+}
+
 class StoredProgramRefusals : public ::testing::Test
 {
 protected:
+    // Saves the current installation changed by `edit`, loads it, and answers
+    // the refusal ("" when it loaded); warnings are collected meanwhile.
+    std::string loadInstallation(const std::function<void(json&)>& edit)
+    {
+        path = dir.filePath(QStringLiteral("installation.json")).toStdString();
+        host.host.saveInstallation(path);
+        QFile file(QString::fromStdString(path));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        json installation = json::parse(file.readAll().toStdString());
+        file.close();
+        edit(installation["data"]);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QByteArray::fromStdString(installation.dump(2)));
+        file.close();
+        g_warnings.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(collectWarning);
+        std::string why;
+        try {
+            host.host.loadInstallation(path);
+        } catch (const HostFileError& error) {
+            why = error.what();
+        }
+        qInstallMessageHandler(previous);
+        return why;
+    }
+
     // Saves the example changed by `edit`, loads it, and answers the refusal
     // ("" when it loaded).
     std::string load(const std::function<void(json&)>& edit)
@@ -115,4 +151,22 @@ TEST_F(StoredProgramRefusals, FeatureWhoseNameIsNoScriptNameIsRefused)
         EXPECT_NE(why.find("'selectFeature'"), std::string::npos) << why;
         EXPECT_NE(why.find(std::string("'") + name + "'"), std::string::npos) << why;
     }
+}
+
+// A value stored as another kind than its setting reads is not silently
+// replaced by the default: the user is told which key.
+TEST_F(StoredProgramRefusals, ValueOfTheWrongKindIsAWarningNamingTheKey)
+{
+    EXPECT_EQ(loadInstallation([](json& data) {
+        data["communicationTypeIndex"] = {{"type", "double"}, {"value", 1.0}};
+    }),
+        "");
+    EXPECT_EQ(g_warnings.filter(QStringLiteral("'communicationTypeIndex'")).size(), 1)
+        << g_warnings.join('\n').toStdString();
+
+    EXPECT_EQ(loadInstallation([](json& data) {
+        data["communicationTypeIndex"] = {{"type", "int"}, {"value", 1}};
+    }),
+        "");
+    EXPECT_TRUE(g_warnings.filter(QStringLiteral("stored key")).isEmpty()) << g_warnings.join('\n').toStdString();
 }
