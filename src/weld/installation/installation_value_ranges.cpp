@@ -1,5 +1,8 @@
 #include "installation/installation_value_ranges.h"
 
+#include "foundation/whole_amperes.h"
+#include "installation/process_parameter_rows.h"
+
 #include <limits>
 #include <vector>
 
@@ -54,6 +57,20 @@ std::string InstallationValueRanges::problem(const tesk::velk_scope::DataModel& 
         if (value < range.minimum || value > range.maximum) {
             return "installation key '" + std::string(range.key) + "' holds " + std::to_string(value)
                 + ", outside its range " + std::to_string(range.minimum) + " to " + std::to_string(range.maximum);
+        }
+    }
+    if (std::string why = WholeAmperes::problem(model, {"giveCurrentParam", "offCurrentParam"}); !why.empty())
+        return "installation " + why;
+    // The process rows' currents reach the welder as they are stored.
+    const auto rows = ProcessParameterRows::parse(model.get("processParameters", std::vector<std::string>{}),
+        ProcessParameterRows::arcLabels(), ProcessParameterRows::RowKind::Arc);
+    for (const auto& [id, row] : rows) {
+        for (const auto& [label, amperes] :
+            {std::pair{"craft_current", row.craft_current}, std::pair{"craft_off_current", row.craft_off_current}}) {
+            const std::string what
+                = "installation key 'processParameters' (row " + std::to_string(id) + ", " + label + ")";
+            if (std::string why = WholeAmperes::problem(what, amperes); !why.empty())
+                return why;
         }
     }
     return std::string();

@@ -6,7 +6,8 @@
 
 // The ranges of the installation's stored whole numbers that the data model
 // cannot know: the 16-bit keys (stored as int, they would be cut to their
-// low 16 bits) and the welding process, which has two values. A stored
+// low 16 bits), the welding process, which has two values, and the welding
+// currents (the arc parameters' and the process rows'), whole amperes. A stored
 // installation with a value outside its key's range is refused as a whole
 // rather than read as some other value.
 class InstallationValueRanges

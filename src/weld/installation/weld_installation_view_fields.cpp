@@ -6,6 +6,7 @@
 #include "foundation/double_range_validator.h"
 #include "foundation/weld_common_datatype.h"
 #include "installation/weld_installation_node.h"
+#include "program_common/strict_entry_validator.h"
 #include "ui_weld_installation_node_view.h"
 
 #include <velk_scope/user_interaction.h>
@@ -65,17 +66,23 @@ void WeldInstallationNodeView::keyboardHandle()
     if (!m_keyboards)
         return;
 
+    // The arc currents the scripts send are whole amperes: the welder takes no
+    // fraction. (The manual test current is cut to whole amperes as it is sent.)
+    const auto wholeAmperes = [this](QLineEdit* field, double max) {
+        m_keyboards->registerPositiveDoubleKeyboard(field, {}, StrictEntryValidator::wholeAmperes(0, max),
+            [field](std::string text) { field->setText(QString::fromStdString(text)); });
+    };
     registerRealKeyboard(m_ui->le_manual_give_current, 0, 550);
     // The voltage may be negative on some machines, so it takes the signed integer keyboard.
     registerRealKeyboard(m_ui->le_manual_give_voltage, -55, 55, false);
     registerRealKeyboard(m_ui->le_power, 0, 10);
     registerRealKeyboard(m_ui->le_frequency, 0, 5);
-    registerRealKeyboard(m_ui->le_current_para, 0, 350);
+    wholeAmperes(m_ui->le_current_para, 350);
     registerRealKeyboard(m_ui->le_voltage_para, 0, 50);
     registerRealKeyboard(m_ui->le_repea_times_para, 0, 10);
     registerRealKeyboard(m_ui->le_prepare_time_para, 0, 10);
     registerRealKeyboard(m_ui->le_front_gas_supply_time_para, 0, 10);
-    registerRealKeyboard(m_ui->le_off_current, 0, 350);
+    wholeAmperes(m_ui->le_off_current, 350);
     registerRealKeyboard(m_ui->le_off_voltage, 0, 50);
     registerRealKeyboard(m_ui->le_lag_gas_supply_time_para, 0, 10);
     registerRealKeyboard(m_ui->le_burn_back_time_para, 0, 10);

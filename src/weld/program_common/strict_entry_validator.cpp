@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QString>
 
+#include "foundation/whole_amperes.h"
 #include "program_common/move_field_units.h"
 
 namespace {
@@ -66,9 +67,15 @@ std::shared_ptr<StrictEntryValidator> StrictEntryValidator::range(double minimum
     return std::make_shared<StrictEntryValidator>([minimum, maximum] { return Bounds{minimum, maximum}; }, false);
 }
 
-StrictEntryValidator::StrictEntryValidator(std::function<Bounds()> bounds, bool refuseZero)
+std::shared_ptr<StrictEntryValidator> StrictEntryValidator::wholeAmperes(double minimum, double maximum)
+{
+    return std::make_shared<StrictEntryValidator>([minimum, maximum] { return Bounds{minimum, maximum}; }, false, true);
+}
+
+StrictEntryValidator::StrictEntryValidator(std::function<Bounds()> bounds, bool refuseZero, bool wholeOnly)
     : m_bounds(std::move(bounds))
     , m_refuseZero(refuseZero)
+    , m_wholeOnly(wholeOnly)
 { }
 
 bool StrictEntryValidator::isValid(std::string text)
@@ -78,6 +85,8 @@ bool StrictEntryValidator::isValid(std::string text)
     if (!ok || !std::isfinite(value))
         return false;
     if (m_refuseZero && value <= 0)
+        return false;
+    if (m_wholeOnly && !WholeAmperes::isWhole(value))
         return false;
     Bounds bounds = m_bounds ? m_bounds() : Bounds{0, 0};
     if (bounds.first > bounds.second)

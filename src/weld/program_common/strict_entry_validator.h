@@ -19,7 +19,7 @@ class StrictEntryValidator : public tesk::velk_scope::InputValidator
 public:
     using Bounds = std::pair<double, double>;
 
-    StrictEntryValidator(std::function<Bounds()> bounds, bool refuseZero);
+    StrictEntryValidator(std::function<Bounds()> bounds, bool refuseZero, bool wholeOnly = false);
 
     // Speed and acceleration of a move in the unit the field shows: 0 (not
     // taken) up to the robot's tool limit while isLinear() answers true, else
@@ -32,6 +32,8 @@ public:
     static std::shared_ptr<StrictEntryValidator> blendRadius(int unitType);
     // Fixed bounds, 0 included.
     static std::shared_ptr<StrictEntryValidator> range(double minimum, double maximum);
+    // A welding current: whole amperes within fixed bounds (the welder takes no fraction).
+    static std::shared_ptr<StrictEntryValidator> wholeAmperes(double minimum, double maximum);
 
     bool isValid(std::string text) override;
     std::string getMessage(std::string text) override;
@@ -39,4 +41,5 @@ public:
 private:
     std::function<Bounds()> m_bounds;
     bool m_refuseZero;
+    bool m_wholeOnly;
 };

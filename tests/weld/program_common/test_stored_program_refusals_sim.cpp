@@ -170,3 +170,46 @@ TEST_F(StoredProgramRefusals, ValueOfTheWrongKindIsAWarningNamingTheKey)
         "");
     EXPECT_TRUE(g_warnings.filter(QStringLiteral("stored key")).isEmpty()) << g_warnings.join('\n').toStdString();
 }
+
+// Currents reach the welder in whole amperes: a stored fraction would stop
+// the run at the line that sets it.
+TEST_F(StoredProgramRefusals, FractionalCurrentIsRefusedNamingTheKey)
+{
+    const std::string spot = load([](json& p) {
+        firstSpot(p)["data"]["spotCurrent"] = {{"type", "double"}, {"value", 100.5}};
+    });
+    EXPECT_NE(spot.find(path), std::string::npos) << spot;
+    EXPECT_NE(spot.find("'spotCurrent'"), std::string::npos) << spot;
+    EXPECT_NE(spot.find("100.5"), std::string::npos) << spot;
+    EXPECT_EQ(load([](json& p) { firstSpot(p)["data"]["spotCurrent"] = {{"type", "double"}, {"value", 100.0}}; }), "");
+
+    const std::string project = load([](json& p) {
+        p["program"]["children"][0]["children"][1]["data"]["standardSpotCurrent"]
+            = {{"type", "double"}, {"value", 10.25}};
+    });
+    EXPECT_NE(project.find("'standardSpotCurrent'"), std::string::npos) << project;
+}
+
+TEST_F(StoredProgramRefusals, FractionalCurrentInTheInstallationIsRefusedNamingTheKey)
+{
+    const std::string row = "ID:1.000000/plate_thickness:0.000000/craft_speed:20.000000/craft_current:180.500000/"
+                            "craft_voltage:24.000000/craft_weave:0.000000/craft_frequency:2.000000/"
+                            "craft_amplitude:2.000000/craft_standing_time:0.000000/craft_hold_distance:0.000000/"
+                            "craft_angle:0.000000/craft_direction:0.000000/craft_off_voltage:18.000000/"
+                            "craft_off_current:90.000000/craft_arc_extinguishing_time:0.500000/";
+    const std::string inRow = loadInstallation([&row](json& data) {
+        data["processParameters"] = {{"type", "string_list"}, {"value", {row}}};
+    });
+    EXPECT_NE(inRow.find(path), std::string::npos) << inRow;
+    EXPECT_NE(inRow.find("'processParameters' (row 1, craft_current)"), std::string::npos) << inRow;
+
+    const std::string arcStart = loadInstallation([](json& data) {
+        data["giveCurrentParam"] = {{"type", "double"}, {"value", 150.5}};
+    });
+    EXPECT_NE(arcStart.find("'giveCurrentParam'"), std::string::npos) << arcStart;
+
+    EXPECT_EQ(loadInstallation([](json& data) {
+        data["giveCurrentParam"] = {{"type", "double"}, {"value", 150.0}};
+    }),
+        "");
+}

@@ -1,10 +1,12 @@
 #include "spot/spot/spot_program_node_contribution.h"
 
 #include <cmath>
+#include <stdexcept>
 
 #include <QDebug>
 
 #include "foundation/service_type_name.h"
+#include "foundation/whole_amperes.h"
 #include "positioning/transition/move_enumeration_texts.h"
 #include "positioning/transition/transition_program_node_contribution.h"
 #include "positioning/transition/transition_program_node_service.h"
@@ -53,6 +55,8 @@ SpotProgramNodeContribution::SpotProgramNodeContribution(std::shared_ptr<tesk::v
     , cartesianSpeed("cartesianSpeed", 0.25, model)
     , cartesianAcceleration("cartesianAcceleration", 1.2, model)
 {
+    if (const std::string problem = WholeAmperes::problem(*m_model, {"spotCurrent"}); !problem.empty())
+        throw std::invalid_argument(problem);
     m_identity.refreshNames();
     if (m_view)
         m_view->updatePixmap(nullptr);

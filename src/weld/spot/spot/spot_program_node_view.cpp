@@ -101,7 +101,7 @@ void SpotProgramNodeView::keyboardHandle()
             m_ui->cmb_waypoints->setCurrentText(QString::fromStdString(text));
             node->setNodeName(text);
         });
-    number(m_ui->le_artsen_spot_current, StrictEntryValidator::range(10, 350));
+    number(m_ui->le_artsen_spot_current, StrictEntryValidator::wholeAmperes(10, 350));
     number(m_ui->le_artsen_spot_voltage, StrictEntryValidator::range(1.4, 50));
     number(m_ui->le_laser_peak_power, StrictEntryValidator::range(0, 10));
     number(m_ui->le_laser_scanning_frequency, StrictEntryValidator::range(0, 5));

@@ -9,11 +9,14 @@
 #include "foundation/service_type_name.h"
 #include "foundation/weld_node_manage.h"
 #include "foundation/weldmanagementfactory.h"
+#include "foundation/whole_amperes.h"
 #include "installation/weld_installation_node.h"
 #include "program_common/node_identity.h"
 #include "program_common/node_numbering.h"
 #include "spot/spot/spot_program_node_service.h"
 #include "spot/spot_weld_project/spot_weld_project_program_node_view.h"
+
+#include <stdexcept>
 
 using weld_common_datatype::weld_node_management::WeldNodeType;
 using weld_common_datatype::welder::ARC_WELDING;
@@ -39,6 +42,8 @@ SpotWeldProjectProgramNodeContribution::SpotWeldProjectProgramNodeContribution(
     , nodeBasicName("nodeBasicName", "SpotWeldProject", model)
     , m_namedByUser(NodeIdentity::kNamedByUserKey, false, model)
 {
+    if (const std::string problem = WholeAmperes::problem(*m_model, {"standardSpotCurrent"}); !problem.empty())
+        throw std::invalid_argument(problem);
     m_ownTreeNode = m_links.ownTreeNode();
 
     if (m_context && m_context->getNodeCreationType() == tesk::velk_scope::ProgramCreationContext::NEW) {

@@ -81,7 +81,8 @@ void SpotWeldProjectProgramNodeView::keyboardHandle()
         m_keyboards->registerPositiveDoubleKeyboard(field, {}, StrictEntryValidator::range(minimum, maximum), {});
     };
     number(m_ui->le_standard_spot_time, 0, 10);
-    number(m_ui->le_standard_spot_current, 0, 350);
+    m_keyboards->registerPositiveDoubleKeyboard(
+        m_ui->le_standard_spot_current, {}, StrictEntryValidator::wholeAmperes(0, 350), {});
     number(m_ui->le_standard_spot_voltage, 0, 50);
     number(m_ui->le_standard_laser_spot_time, 0, 10);
     number(m_ui->le_standard_laser_spot_peak_power, 0, 10);

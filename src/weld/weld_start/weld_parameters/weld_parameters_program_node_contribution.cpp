@@ -3,6 +3,7 @@
 #include "foundation/service_type_name.h"
 #include "foundation/weld_node_manage.h"
 #include "foundation/weldmanagementfactory.h"
+#include "foundation/whole_amperes.h"
 #include "installation/weld_installation_node.h"
 #include "installation/weld_installation_node_service.h"
 #include "program_common/welder_form_script.h"
@@ -11,6 +12,8 @@
 #include <velk_scope/program_api.h>
 
 #include <QString>
+
+#include <stdexcept>
 
 using namespace tesk::velk_scope;
 using weld_common_datatype::weld_node_management::WeldNodeType;
@@ -60,6 +63,9 @@ WeldParametersProgramNodeContribution::WeldParametersProgramNodeContribution(std
     , pbnArcOffParamSelect("pbnArcOffParamSelect", false, model)
     , rdoUseStandardParamSelect("rdoUseStandardParamSelect", true, model)
 {
+    if (const std::string problem = WholeAmperes::problem(*m_model, {"onCurrentPara", "offCurrentPara"});
+        !problem.empty())
+        throw std::invalid_argument(problem);
     m_identity = WeldManagementFactory::getWeldManageInstance()->createWeldNodeManage();
     const auto record = m_identity->getWeldNodeInformationPtr(WeldNodeType::WELD_PARAM_NODE);
     weldParamsBasicName = record->displayName;

@@ -118,11 +118,9 @@ void WeldParametersProgramNodeView::lineEditKeyboardInit()
     auto interaction = ui_api ? ui_api->getUserInteraction() : nullptr;
     m_keyboards = interaction ? interaction->getKeyboardManager() : nullptr;
     m_doubleRanges = {
-        {ui->le_on_current_para, {0, 550}},
         {ui->le_on_voltage_para, {0, 50}},
         {ui->le_on_prepare_time_para, {0, 100}},
         {ui->le_on_front_gas_supply_time_para, {0, 100}},
-        {ui->le_off_current, {0, 550}},
         {ui->le_off_voltage, {0, 50}},
         {ui->le_off_lag_gas_supply_time_para, {0, 100}},
         {ui->le_off_burn_back_time_para, {0, 100}},
@@ -132,7 +130,9 @@ void WeldParametersProgramNodeView::lineEditKeyboardInit()
         {ui->le_slow_rise_time, {0, 100}},
         {ui->le_slow_fall_time, {0, 100}},
     };
-    m_intRanges = {{ui->le_on_repea_times_para, {1, 10}}};
+    // Currents in whole amperes: the welder takes no fraction.
+    m_intRanges
+        = {{ui->le_on_repea_times_para, {1, 10}}, {ui->le_on_current_para, {0, 550}}, {ui->le_off_current, {0, 550}}};
 }
 
 void WeldParametersProgramNodeView::setDoubleLineEditKeyboard(QMap<QLineEdit*, std::pair<double, double>> ranges)

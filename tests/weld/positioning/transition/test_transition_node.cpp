@@ -237,11 +237,13 @@ TEST_F(TransitionNodeTest, AddedSpotIsNumberedAfterTheSpotsOfTheProject)
         (std::vector<std::string>{"Transition_0", "SpotPoint_3", "SpotPoint_0", "SpotPoint_2"}));
 }
 
-TEST_F(TransitionNodeTest, ProjectRenamedByTheUserGivesNoNumbers)
+// The project's kind, not its title, numbers its children: a rename
+// leaves no two transitions with one number (one script variable).
+TEST_F(TransitionNodeTest, ProjectRenamedByTheUserStillNumbersItsChildren)
 {
     SpotHost::of<SpotWeldProjectProgramNodeContribution>(project)->rename("Door");
     node->addCurrentNode();
-    EXPECT_EQ(SpotHost::titles(project), (std::vector<std::string>{"Transition_0", "Transition_0"}));
+    EXPECT_EQ(SpotHost::titles(project), (std::vector<std::string>{"Transition_0", "Transition_1"}));
 }
 
 TEST_F(TransitionNodeTest, SavedAndLoadedProgramKeepsEveryKey)
