@@ -269,12 +269,23 @@ std::map<int, WeldInstallationNode::CraftParam> WeldInstallationNode::analyzePro
 {
     switch (int(weldTypeIndex)) {
     case weld_common_datatype::welder::ARC_WELDING:
-        return ProcessParameterRows::parse(processParameters, m_arcRowLabels, ProcessParameterRows::RowKind::Arc);
+        return m_rowIndex.rows(processParameters, m_arcRowLabels, ProcessParameterRows::RowKind::Arc);
     case weld_common_datatype::welder::LASER_WELDING:
-        return ProcessParameterRows::parse(
-            lasProcessParameters, m_laserRowLabels, ProcessParameterRows::RowKind::Laser);
+        return m_rowIndex.rows(lasProcessParameters, m_laserRowLabels, ProcessParameterRows::RowKind::Laser);
     default:
         return {};
+    }
+}
+
+std::optional<WeldInstallationNode::CraftParam> WeldInstallationNode::processRow(int id)
+{
+    switch (int(weldTypeIndex)) {
+    case weld_common_datatype::welder::ARC_WELDING:
+        return m_rowIndex.row(processParameters, m_arcRowLabels, ProcessParameterRows::RowKind::Arc, id);
+    case weld_common_datatype::welder::LASER_WELDING:
+        return m_rowIndex.row(lasProcessParameters, m_laserRowLabels, ProcessParameterRows::RowKind::Laser, id);
+    default:
+        return std::nullopt;
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "installation/process_parameter_row_index.h"
 #include "foundation/attribute.h"
 #include "foundation/weld_common_datatype.h"
 #include "installation/calibrated_machines.h"
@@ -22,6 +23,7 @@
 #include <QStringList>
 
 #include <map>
+#include <optional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -127,6 +129,8 @@ public:
     // Process-parameter rows of the current welding type, by id.
     std::map<int, CraftParam> analyzeProcessParameters();
     std::map<int, CraftParam> getCraftParam();
+    // One row of the current welding type by id, without reading every row.
+    std::optional<CraftParam> processRow(int id);
     static LabelledValues parseString(const std::string& text);
     const std::vector<std::string>& arcRowLabels() const;
     const std::vector<std::string>& laserRowLabels() const;
@@ -200,6 +204,7 @@ private:
     std::shared_ptr<tesk::velk_scope::InstallationCreationContext> m_context;
     std::string m_bundleLocation;
 
+    ProcessParameterRowIndex m_rowIndex;
     std::vector<std::string> m_arcRowLabels;
     std::vector<std::string> m_laserRowLabels;
     QString m_weaveTemplate;

@@ -1,5 +1,6 @@
 // Process-parameter rows: their stored text form and its parser, and the
 // label:value/ splitter the calibration records share.
+#include "installation/process_parameter_row_index.h"
 #include "installation/process_parameter_rows.h"
 
 #include <gtest/gtest.h>
@@ -171,4 +172,27 @@ TEST(LabelValueSplitter, Cases)
     for (const auto& c : cases) {
         EXPECT_EQ(ProcessParameterRows::split(c.text), c.pairs) << c.text;
     }
+}
+
+// The index parses once and answers by id, but never from rows that are no
+// longer stored: a changed list, other labels or the other kind parse again.
+TEST(ProcessRowIndex, AnswersByIdAndFollowsTheStoredRows)
+{
+    ProcessParameterRowIndex index;
+    const auto labels = ProcessParameterRows::arcLabels();
+    std::vector<std::string> texts{arcRow(1), arcRow(7)};
+    ASSERT_TRUE(index.row(texts, labels, Kind::Arc, 7).has_value());
+    EXPECT_EQ(index.row(texts, labels, Kind::Arc, 7)->id, 7);
+    EXPECT_FALSE(index.row(texts, labels, Kind::Arc, 2).has_value());
+
+    texts[1] = arcRow(2);
+    EXPECT_FALSE(index.row(texts, labels, Kind::Arc, 7).has_value());
+    EXPECT_TRUE(index.row(texts, labels, Kind::Arc, 2).has_value());
+    EXPECT_EQ(index.rows(texts, labels, Kind::Arc).size(), 2u);
+
+    // The same texts read as laser rows take their speed from the third value.
+    const auto laser = index.row(texts, ProcessParameterRows::laserLabels(), Kind::Laser, 2);
+    ASSERT_TRUE(laser.has_value());
+    EXPECT_EQ(laser->craft_speed, 10);
+    EXPECT_TRUE(index.rows({}, labels, Kind::Arc).empty());
 }

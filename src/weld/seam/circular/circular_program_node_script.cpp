@@ -91,15 +91,14 @@ void CircularProgramNodeContribution::normalMoveScript(WeldCircularType type, Wr
     const int processId = start->obtainWeldingProcessID();
     if (processId >= 0) {
         const auto install = getInstall();
-        const auto rows = install ? install->getCraftParam() : std::map<int, CraftParam>{};
-        const auto row = rows.find(processId);
-        if (row == rows.end()) {
+        const auto row = install ? install->processRow(processId) : std::nullopt;
+        if (!row) {
             // Never weld at speed 0: the weld start reports the missing row.
             qWarning() << "Circular segment" << QString::fromStdString(getTitle())
                        << "writes no move: the installation holds no process row" << processId;
             return;
         }
-        speed = row->second.craft_speed / 1000.0;
+        speed = row->craft_speed / 1000.0;
     }
     const QString P1 = root->getRunningPose(QString::fromStdString(firstPointInverseSolutionOfCoordinateSystem), via);
     const QString P2 = root->getRunningPose(QString::fromStdString(secondPointInverseSolutionOfCoordinateSystem), end);

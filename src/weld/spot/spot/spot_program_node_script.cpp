@@ -112,12 +112,11 @@ void SpotProgramNodeContribution::spotScript(std::shared_ptr<tesk::velk_scope::S
         spot.preFlowTime = install->frontGasSupplyTimeParam;
         // Without a default process row the arc simply goes off: the end
         // values stay 0, which gives the short end.
-        const auto rows = install->getCraftParam();
-        const auto row = rows.find(install->defaultId);
-        if (row != rows.end()) {
-            spot.offCurrent = row->second.craft_off_current;
-            spot.offVoltage = row->second.craft_off_voltage;
-            spot.extinguishingTime = row->second.craft_arc_extinguishing_time;
+        const auto row = install->processRow(install->defaultId);
+        if (row) {
+            spot.offCurrent = row->craft_off_current;
+            spot.offVoltage = row->craft_off_voltage;
+            spot.extinguishingTime = row->craft_arc_extinguishing_time;
             spot.fullEnd = !(isZero(spot.offCurrent) && isZero(spot.offVoltage) && isZero(spot.extinguishingTime));
         } else {
             qWarning() << "{weld} no process row with the default id" << int(install->defaultId)

@@ -197,9 +197,8 @@ std::optional<WeldStartProgramNodeContribution::CraftParam> WeldStartProgramNode
 {
     if (m_rowWhileWriting)
         return *m_rowWhileWriting;
-    const auto rows = getinstallCraftParam();
-    const auto it = rows.find(parameterID);
-    return it == rows.end() ? std::nullopt : std::optional<CraftParam>(it->second);
+    const auto install = getInstall();
+    return install ? install->processRow(parameterID) : std::nullopt;
 }
 
 WeldStartProgramNodeContribution::CraftParam
@@ -218,9 +217,8 @@ WeldStartProgramNodeContribution::CraftParam WeldStartProgramNodeContribution::g
     auto install = getInstall();
     if (!install || !m_view)
         return CraftParam{};
-    const auto rows = install->analyzeProcessParameters();
-    const auto it = rows.find(static_cast<int>(m_view->getCraftSelectId()));
-    return it == rows.end() ? CraftParam{} : it->second;
+    const auto row = install->processRow(static_cast<int>(m_view->getCraftSelectId()));
+    return row ? *row : CraftParam{};
 }
 
 // --- recorded edits ------------------------------------------------------------

@@ -1,0 +1,32 @@
+#include "installation/process_parameter_row_index.h"
+
+const std::map<int, ProcessParameterRowIndex::CraftParam>& ProcessParameterRowIndex::parsed(
+    const std::vector<std::string>& texts, const std::vector<std::string>& labels, ProcessParameterRows::RowKind kind)
+{
+    if (!m_filled || kind != m_kind || texts != m_texts || labels != m_labels) {
+        m_rows = ProcessParameterRows::parse(texts, labels, kind);
+        m_texts = texts;
+        m_labels = labels;
+        m_kind = kind;
+        m_filled = true;
+    }
+    return m_rows;
+}
+
+std::map<int, ProcessParameterRowIndex::CraftParam> ProcessParameterRowIndex::rows(
+    const std::vector<std::string>& texts, const std::vector<std::string>& labels, ProcessParameterRows::RowKind kind)
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    return parsed(texts, labels, kind);
+}
+
+std::optional<ProcessParameterRowIndex::CraftParam> ProcessParameterRowIndex::row(const std::vector<std::string>& texts,
+    const std::vector<std::string>& labels, ProcessParameterRows::RowKind kind, int id)
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    const auto& all = parsed(texts, labels, kind);
+    const auto found = all.find(id);
+    if (found == all.end())
+        return std::nullopt;
+    return found->second;
+}

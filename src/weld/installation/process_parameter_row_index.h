@@ -1,0 +1,37 @@
+#pragma once
+
+#include "installation/process_parameter_rows.h"
+
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The stored process rows parsed once and kept by id. Writing a script asks
+// for a row per node: parsing every row for each of them made a program of
+// many nodes and many rows slow to write. The rows are parsed again only
+// when the stored texts (or their kind) differ from those last parsed.
+class ProcessParameterRowIndex
+{
+public:
+    using CraftParam = ProcessParameterRows::CraftParam;
+
+    // Every row by id.
+    std::map<int, CraftParam> rows(const std::vector<std::string>& texts, const std::vector<std::string>& labels,
+        ProcessParameterRows::RowKind kind);
+    // One row; nothing when no row has the id.
+    std::optional<CraftParam> row(const std::vector<std::string>& texts, const std::vector<std::string>& labels,
+        ProcessParameterRows::RowKind kind, int id);
+
+private:
+    const std::map<int, CraftParam>& parsed(const std::vector<std::string>& texts,
+        const std::vector<std::string>& labels, ProcessParameterRows::RowKind kind);
+
+    std::mutex m_mutex;
+    bool m_filled = false;
+    ProcessParameterRows::RowKind m_kind = ProcessParameterRows::RowKind::Arc;
+    std::vector<std::string> m_texts;
+    std::vector<std::string> m_labels;
+    std::map<int, CraftParam> m_rows;
+};
