@@ -68,3 +68,32 @@ TEST(SeamProgramLua, ManyWovenSeamsAndFullCirclesCompile)
         GTEST_SKIP() << "no Lua 5.4 library";
     EXPECT_EQ(*message, "");
 }
+
+// Each weld root would declare the device proxy and the arc process
+// variables: twenty-three roots in one program passed the limit of 200.
+// The first root declares them once; the others share them.
+TEST(SeamProgramLua, ManyWeldRootsInOneProgramCompile)
+{
+    SeamHost fixture;
+    fixture.apply(Welding{0, 1});
+    fixture.addLinear();
+    for (int i = 1; i < 23; ++i) {
+        fixture.insertRoot();
+        fixture.root->buildWeldProcess();
+    }
+    const std::string script = fixture.host.generateScript();
+    std::size_t proxies = 0;
+    for (auto at = script.find("local weld_rpc_service ="); at != std::string::npos;
+         at = script.find("local weld_rpc_service =", at + 1))
+        ++proxies;
+    EXPECT_EQ(proxies, 1u) << script.substr(0, 2000);
+    std::size_t startUps = 0;
+    for (auto at = script.find("weld_rpc_service.addAllModbusSignal()"); at != std::string::npos;
+         at = script.find("weld_rpc_service.addAllModbusSignal()", at + 1))
+        ++startUps;
+    EXPECT_EQ(startUps, 23u);
+    const auto message = compileLua(script);
+    if (!message)
+        GTEST_SKIP() << "no Lua 5.4 library";
+    EXPECT_EQ(*message, "");
+}

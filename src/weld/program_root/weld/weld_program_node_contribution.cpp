@@ -120,24 +120,44 @@ void WeldProgramNodeContribution::generateScript(std::shared_ptr<tesk::velk_scop
 {
     const auto install = getInstall();
     const bool deviceMode = install && short(install->communicationTypeIndex) != 0;
-    addArcBreakingScript(writer, deviceMode);
-    // The arc process variables, declared once for every seam below, which
-    // only assign them (the script runtime allows 200 locals per function).
-    for (const auto& line : WelderFormScript::processVariableDeclarations())
-        writer->appendLine(line);
+    // The script runtime allows 200 locals per function: the device proxy and
+    // the arc process variables are declared once, by the first root written,
+    // and every later root's seams only assign them.
+    const bool declares = isFirstRootWritten();
+    addArcBreakingScript(writer, deviceMode, declares);
+    if (declares) {
+        for (const auto& line : WelderFormScript::processVariableDeclarations())
+            writer->appendLine(line);
+    }
     writer->writeChildren();
 }
 
+bool WeldProgramNodeContribution::isFirstRootWritten() const
+{
+    const auto parent = m_treeNode ? m_treeNode->getParent() : nullptr;
+    if (!parent)
+        return true;
+    for (const auto& sibling : parent->getChildrenNotSuppressed()) {
+        const auto programNode = sibling->getProgramNode();
+        const auto contribution = programNode ? programNode->getProgramNodeContribution() : nullptr;
+        if (std::dynamic_pointer_cast<WeldProgramNodeContribution>(contribution))
+            return sibling == m_treeNode;
+    }
+    return true;
+}
+
 void WeldProgramNodeContribution::addArcBreakingScript(
-    std::shared_ptr<tesk::velk_scope::ScriptWriter> writer, bool deviceMode)
+    std::shared_ptr<tesk::velk_scope::ScriptWriter> writer, bool deviceMode, bool declareProxy)
 {
     const auto install = getInstall();
     const char* proxy = WelderFormScript::deviceProxyName();
     if (deviceMode) {
-        writer->appendLine(QString("local %1 = sched.jsonrpc.proxy('http://127.0.0.1:%2/jsonrpc')")
-                               .arg(proxy)
-                               .arg(30303)
-                               .toStdString());
+        if (declareProxy) {
+            writer->appendLine(QString("local %1 = sched.jsonrpc.proxy('http://127.0.0.1:%2/jsonrpc')")
+                                   .arg(proxy)
+                                   .arg(30303)
+                                   .toStdString());
+        }
         const std::string machine = install ? std::string(install->selectWeldingMachineName) : std::string();
         // The direct driver of that machine keeps its own connection; the
         // Modbus start-up would only disturb it.

@@ -82,7 +82,11 @@ public:
     std::shared_ptr<WeldProgramNodeView> view() const { return m_view; }
 
     // The device-service preamble and the stop and pause hooks.
-    void addArcBreakingScript(std::shared_ptr<tesk::velk_scope::ScriptWriter> writer, bool deviceMode);
+    // `declareProxy`: the device proxy is declared here (the first root written).
+    void addArcBreakingScript(
+        std::shared_ptr<tesk::velk_scope::ScriptWriter> writer, bool deviceMode, bool declareProxy = true);
+    // Whether no weld root is written before this one at its level.
+    bool isFirstRootWritten() const;
 
     // --- pose and tool helpers of the motion nodes ----------------------
     // Script expression of a taught point relative to the chosen feature,
