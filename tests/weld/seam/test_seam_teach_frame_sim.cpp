@@ -49,6 +49,12 @@ const std::vector<TaughtPoint>& taughtPoints()
                 circular->setPose(weld_common_datatype::welder_move::END_POINT, kPose, kJoints, kNoOffset);
                 return circular.get();
             }},
+        {"linear segment taught from the robot's pose",
+            [](SeamHost& s) -> ProgramNodeContribution* {
+                s.weldStart->addLinear(weld_common_datatype::welder_move::TAKE_CURRENT_POSE);
+                return SeamHost::contributionAt<LinearProgramNodeContribution>(s.weldStartTree->getChildren().back())
+                    .get();
+            }},
         {"bind point",
             [](SeamHost& s) -> ProgramNodeContribution* {
                 const auto bind = s.addBindFolder(1).front();
@@ -80,4 +86,22 @@ TEST(SeamTeachFrame, UnderTheBaseFeatureEveryTaughtPointIsDefined)
         SeamHost s;
         EXPECT_TRUE(point.teach(s)->isDefined());
     }
+}
+
+TEST(SeamTeachFrame, CircularViaPointTakenFromTheRobotUnderAnUninvertibleFeatureIsNotTaught)
+{
+    SeamHost s;
+    s.host.featureModel()->addFeature(
+        std::make_shared<StoredFeature>("Plane_1", std::vector<double>{0.1, 0, 0, std::nan(""), 0, 0}));
+    s.root->setFeatureSelection("Plane_1");
+    s.weldStart->addCircular(weld_common_datatype::welder_move::TAKE_CURRENT_POSE);
+    const auto circular
+        = SeamHost::contributionAt<CircularProgramNodeContribution>(s.weldStartTree->getChildren().back());
+    ASSERT_TRUE(circular);
+    EXPECT_FALSE(bool(circular->viaPositionAccess));
+
+    SeamHost base;
+    base.weldStart->addCircular(weld_common_datatype::welder_move::TAKE_CURRENT_POSE);
+    EXPECT_TRUE(bool(SeamHost::contributionAt<CircularProgramNodeContribution>(base.weldStartTree->getChildren().back())
+                         ->viaPositionAccess));
 }

@@ -129,7 +129,13 @@ void WeldStartProgramNodeContribution::addChild(
             } else if (auto circular = contributionAs<CircularProgramNodeContribution>(child)) {
                 circular->viaPose = pose;
                 circular->viaJoints = joints;
-                circular->setMoveToPointEnabled(weld_common_datatype::welder_move::VIA_POINT);
+                const auto root = getWeldProgramRoot();
+                const auto inverse = root ? WeldRootLookup::inverseForTeaching(*root, circular->getTitle())
+                                          : std::optional<std::string>();
+                if (!root || inverse)
+                    circular->setMoveToPointEnabled(weld_common_datatype::welder_move::VIA_POINT);
+                if (inverse)
+                    circular->firstPointInverseSolutionOfCoordinateSystem = *inverse;
             }
         }
         own->addChild(child);
