@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace seam_test;
 
 namespace {
@@ -286,6 +288,37 @@ TEST(LinearWeave, AnEmptyPathIsNeverASuccess)
     fixture.row.craft_frequency = 2;
     fixture.setRows({fixture.row});
     EXPECT_TRUE(fixture.linear->isDefined());
+}
+
+// A seam that would take more weave points than any real seam has (a
+// mistyped point 100 km away) is refused before its path is computed: the
+// segment is undefined and says why, and writes no move.
+TEST(LinearWeave, AWeaveOfMorePointsThanAnySeamHasIsRefused)
+{
+    struct Case
+    {
+        const char* name;
+        int weave;
+        double length; // metres
+        bool refused;
+    };
+    for (const Case& c : {Case{"crescent, 100 km", 3, 100000.0, true}, Case{"trapezoid, 100 km", 4, 100000.0, true},
+             Case{"trapezoid, 10 m", 4, 10.0, false}, Case{"crescent, 30 mm", 3, 0.03, false}}) {
+        WeaveCase fixture(c.weave, 0);
+        fixture.linear->endPose = std::vector<double>{c.length, 0, 0.1, 3.14159265358979, 0, 0};
+        fixture.linear->nodeIsDefine = true;
+        const QString problem = fixture.linear->weaveProblem();
+        EXPECT_EQ(problem.contains(QStringLiteral("points, more than the 100000")), c.refused)
+            << c.name << ": " << problem.toStdString();
+        EXPECT_EQ(fixture.linear->isDefined(), !c.refused) << c.name;
+        if (c.refused) {
+            const Lines lines = SeamHost::scriptOf(*fixture.linear);
+            EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [](const std::string& line) { return line.rfind("move", 0) == 0; }),
+                0)
+                << c.name;
+        }
+    }
 }
 
 TEST(LinearWeave, StartsWhereThePreviousMotionEndedWhateverKindOfNodePrecedes)

@@ -55,6 +55,9 @@ bool isComputedWeave(int weave)
     return weave == CRESCENT_WEAVE || weave == TRAPEZOID_WEAVE;
 }
 
+// More weave points than a real seam has: a 10 m seam at a 0.2 mm step.
+constexpr long long kMostWeavePoints = 100000;
+
 CrescentWeaveParam weaveParameters(int weave, const CraftParam& row)
 {
     const double v = row.craft_speed;
@@ -192,6 +195,17 @@ std::vector<LinearProgramNodeContribution::Pose> LinearProgramNodeContribution::
     try {
         const auto calculator = std::dynamic_pointer_cast<CrescentWeave>(
             WeldManagementFactory::getWeldManageInstance()->getWeldMathFactory()->createCrescentWeavePtr());
+        // Counted before anything is computed: a mistyped point or row can
+        // ask for a path of millions of points, gigabytes of script.
+        const long long periods = calculator ? calculator->getNumberOfPeriods(start, end, param) : 0;
+        const long long points = weaveType == CRESCENT_WEAVE ? periods : 4 * periods + 3;
+        if (points > kMostWeavePoints) {
+            *problem = QObject::tr("The weave of this segment would take %1 points, more than the %2 any seam "
+                                   "needs: check the segment's points and the process row's speed and frequency.")
+                           .arg(points)
+                           .arg(kMostWeavePoints);
+            return {};
+        }
         if (calculator)
             path = calculator->getWeavePathPointPoseByHoldDistance(start, end, param, install->currentRobotProxy());
     } catch (const tesk::common_interface::VelkException& error) {
