@@ -1,0 +1,249 @@
+#pragma once
+
+// What a program's tree says its run must do, read from the tree as it
+// stands (after every edit): the strikes it needs (seam groups, spots,
+// beads), the taught points the robot travels to with the arc off, and the
+// tags that name its shape for the known-faults table and for a person
+// reading a failure.
+
+#include "generated_program_host.h"
+
+#include "positioning/single_point/single_point_move_contribution.h"
+#include "positioning/transition/transition_program_node_contribution.h"
+#include "program_root/multi_weld/multi_weld_program_node_contribution.h"
+#include "program_root/weld/weld_program_node_contribution.h"
+#include "program_root/weld_patterns/weld_patterns_program_node_contribution.h"
+#include "seam/bind/bind_program_node_contribution.h"
+#include "seam/circular/circular_program_node_contribution.h"
+#include "seam/intersection_line/intersection_line_program_node_contribution.h"
+#include "seam/linear/linear_program_node_contribution.h"
+#include "spot/spot/spot_program_node_contribution.h"
+#include "spot/spot_weld_project/spot_weld_project_program_node_contribution.h"
+#include "weld_start/weld_parameters/weld_parameters_program_node_contribution.h"
+#include "weld_start/weld_start/weldstart_program_node_contribution.h"
+
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace generated_programs {
+
+struct ProgramShape
+{
+    int seamGroups = 0;
+    int spots = 0;
+    int beads = 0;
+    bool dryRun = false;
+    // Taught poses the robot must reach with the arc off.
+    std::vector<std::vector<double>> travelPoses;
+    // The first bind point of a folder, where the seam before it ends: the
+    // robot welds its way there, whatever the kind of move.
+    std::vector<std::vector<double>> seamEnds;
+    std::set<std::string> tags;
+
+    int expectedStrikes() const { return dryRun ? 0 : seamGroups + spots + beads; }
+
+    static ProgramShape of(const std::shared_ptr<TreeNode>& programRoot, WeldInstallationNode& install)
+    {
+        ProgramShape shape;
+        shape.readInstallation(install);
+        for (const auto& child : programRoot->getChildrenNotSuppressed())
+            if (auto root = GeneratedProgramHost::contributionOf<WeldProgramNodeContribution>(child))
+                shape.readRoot(*root, child);
+        return shape;
+    }
+
+    // The tree as text, one node a line: title, kind, and what makes it
+    // special (suppressed, undefined, the seam's own suppression).
+    static std::string dump(const std::shared_ptr<TreeNode>& node, int depth = 0)
+    {
+        std::ostringstream out;
+        for (const auto& child : node->getChildren()) {
+            const auto programNode = child->getProgramNode();
+            const auto contribution = programNode ? programNode->getProgramNodeContribution() : nullptr;
+            out << std::string(std::size_t(depth) * 2, ' ') << (contribution ? contribution->getTitle() : "(folder)");
+            if (child->isSuppressed())
+                out << " [suppressed]";
+            if (contribution && !contribution->isDefined())
+                out << " [undefined]";
+            if (auto linear = std::dynamic_pointer_cast<LinearProgramNodeContribution>(contribution))
+                out << (linear->isSuppress ? " [segment off]" : "");
+            if (auto circular = std::dynamic_pointer_cast<CircularProgramNodeContribution>(contribution))
+                out << (circular->fullCircleType ? " [full circle]" : "")
+                    << (circular->isSuppress ? " [segment off]" : "");
+            if (auto start = std::dynamic_pointer_cast<WeldStartProgramNodeContribution>(contribution))
+                out << (start->chk_whethere_to_arc ? "" : " [arc off]") << " [row " << int(start->parameterID) << "]";
+            if (auto pass = std::dynamic_pointer_cast<MultiWeldProgramNodeContribution>(contribution))
+                out << " [" << short(pass->numberOfLayers) << " beads]";
+            out << "\n" << dump(child, depth + 1);
+        }
+        return out.str();
+    }
+
+private:
+    template <typename T>
+    static std::shared_ptr<T> as(const std::shared_ptr<TreeNode>& node)
+    {
+        return GeneratedProgramHost::contributionOf<T>(node);
+    }
+
+    void travel(const std::vector<double>& pose)
+    {
+        if (pose.size() == 6)
+            travelPoses.push_back(pose);
+    }
+
+    void readInstallation(WeldInstallationNode& install)
+    {
+        const auto rows = ProcessParameterRows::parse(std::vector<std::string>(install.processParameters),
+            ProcessParameterRows::arcLabels(), ProcessParameterRows::RowKind::Arc);
+        for (const auto& [id, row] : rows)
+            if ((row.craft_weave == 1 || row.craft_weave == 2) && row.craft_frequency == 0)
+                tags.insert("weave of frequency 0");
+    }
+
+    void readRoot(WeldProgramNodeContribution& root, const std::shared_ptr<TreeNode>& rootTree)
+    {
+        dryRun = root.weldImitateRun;
+        if (dryRun)
+            tags.insert("dry run");
+        if (root.weldArcDetetion)
+            tags.insert("arc detection");
+        for (const auto& child : rootTree->getChildrenNotSuppressed()) {
+            if (auto point = as<SinglePointMoveContribution>(child)) {
+                travel(point->getRunningPose());
+            } else if (as<WeldPatternsProgramNodeContribution>(child)) {
+                readPattern(child);
+            } else if (as<SpotWeldProjectProgramNodeContribution>(child)) {
+                for (const auto& node : child->getChildrenNotSuppressed()) {
+                    if (auto spot = as<SpotProgramNodeContribution>(node)) {
+                        tags.insert("spot point");
+                        ++spots;
+                        travel(spot->nodePose);
+                    } else if (auto transition = as<TransitionProgramNodeContribution>(node)) {
+                        travel(transition->getRunningPose());
+                    }
+                }
+            }
+        }
+    }
+
+    void readPattern(const std::shared_ptr<TreeNode>& patternTree)
+    {
+        const auto pattern = as<WeldPatternsProgramNodeContribution>(patternTree);
+        std::shared_ptr<WeldStartProgramNodeContribution> start;
+        for (const auto& child : patternTree->getChildrenNotSuppressed()) {
+            if (auto point = as<SinglePointMoveContribution>(child)) {
+                travel(point->getRunningPose());
+            } else if (auto weldStart = as<WeldStartProgramNodeContribution>(child)) {
+                start = weldStart;
+                readWeldStart(*weldStart, child);
+            } else if (auto pass = as<MultiWeldProgramNodeContribution>(child)) {
+                if (pass->isSuppress)
+                    continue;
+                tags.insert("multi-layer");
+                if (pattern && pattern->removeInitialRunLimit)
+                    tags.insert("remove initial run limit");
+                if (!start || !start->chk_whethere_to_arc || start->parameterID < 0)
+                    tags.insert("beads without a row of the weld start");
+                // A pass follows the segments of its weld start; without
+                // one there is nothing to weld.
+                if (!start || pass->getWeldTrajectory().size() < 2) {
+                    tags.insert("beads without a seam");
+                    continue;
+                }
+                // One strike per bead that has a path along the seam.
+                int withPath = 0;
+                for (const auto& bead : pass->getMultiWeldTrajectory())
+                    withPath += bead.empty() ? 0 : 1;
+                beads += std::min(withPath, int(short(pass->numberOfLayers)));
+            }
+        }
+    }
+
+    void readWeldStart(WeldStartProgramNodeContribution& start, const std::shared_ptr<TreeNode>& startTree)
+    {
+        // A full circle ends where its weld start is: the weld start's pose
+        // is no travel point.
+        // Row "No" writes the approach alone, as the arc switch off does.
+        const bool strikes = start.chk_whethere_to_arc && start.parameterID >= 0;
+        if (!start.chk_whethere_to_arc)
+            tags.insert("weld start arc off");
+        if (start.parameterID < 0)
+            tags.insert("weld start row No");
+        bool open = false; // a seam group with a segment to weld
+        bool anySegment = false;
+        bool afterFullCircle = false;
+        bool parametersAhead = false;
+        const auto close = [&] {
+            if (open && strikes)
+                ++seamGroups;
+            open = false;
+        };
+        const auto children = startTree->getChildrenNotSuppressed();
+        for (std::size_t i = 0; i < children.size(); ++i) {
+            const auto& child = children[i];
+            const auto linear = as<LinearProgramNodeContribution>(child);
+            const auto circular = as<CircularProgramNodeContribution>(child);
+            if (linear || circular) {
+                if (linear ? bool(linear->isSuppress) : bool(circular->isSuppress)) {
+                    tags.insert("segment off");
+                    continue;
+                }
+                if (afterFullCircle)
+                    tags.insert("segment after a full circle");
+                afterFullCircle = circular && circular->fullCircleType;
+                open = anySegment = true;
+            } else if (as<IntersectionLineProgramNodeContribution>(child)) {
+                // Welded with the segments after it, which end the arc.
+                tags.insert("intersection line");
+            } else if (auto spot = as<SpotProgramNodeContribution>(child)) {
+                tags.insert("spot in a seam");
+                tags.insert("spot point");
+                close();
+                ++spots;
+                travel(spot->nodePose);
+            } else if (as<WeldParametersProgramNodeContribution>(child)) {
+                tags.insert("weld parameters");
+                parametersAhead = true;
+            } else if (!child->getProgramNode()->getProgramNodeContribution()) {
+                // A folder of bind points: the arc breaks over the clamp.
+                bool bindPoints = false;
+                for (const auto& point : child->getChildrenNotSuppressed()) {
+                    if (auto bind = as<BindProgramNodeContribution>(point)) {
+                        if (bindPoints)
+                            travel(bind->getRunningPose());
+                        else
+                            seamEnds.push_back(bind->getRunningPose());
+                        bindPoints = true;
+                    }
+                }
+                if (!bindPoints)
+                    continue;
+                tags.insert("bind pair");
+                if (child->getChildrenNotSuppressed().size() < 2)
+                    tags.insert("bind folder of one point");
+                if (parametersAhead)
+                    tags.insert("weld parameters before a bind pair");
+                if (!open)
+                    tags.insert("bind pair without a segment before it");
+                bool segmentAfter = false;
+                for (std::size_t k = i + 1; k < children.size(); ++k) {
+                    const auto l = as<LinearProgramNodeContribution>(children[k]);
+                    const auto c = as<CircularProgramNodeContribution>(children[k]);
+                    if ((l && !l->isSuppress) || (c && !c->isSuppress))
+                        segmentAfter = true;
+                }
+                if (!segmentAfter)
+                    tags.insert("bind pair at the end");
+                close();
+            }
+        }
+        close();
+        if (!anySegment)
+            tags.insert("weld start without a segment");
+    }
+};
+
+} // namespace generated_programs
