@@ -63,8 +63,10 @@ inline const std::vector<KnownFault>& knownFaults()
         {R::kRunEnds, "multi-layer", any, "a bead kills the detection thread only after the post-flow"},
         {R::kWelderOff, "multi-layer", any, "aborted by a bead's detection thread during the gas post-flow"},
         // Values the screens accept.
-        {R::kRunEnds, "spot point", device, "weld_agent refuses the spot's decimal voltage (1.4 V)"},
-        {R::kRunEnds, "spot point", directDriver, "weld_agent refuses the spot's decimal voltage (1.4 V)"},
+        {R::kRunEnds, "decimal voltage", device, "weld_agent refuses a voltage with a fraction (a spot's 1.4 V)"},
+        {R::kRunEnds, "decimal voltage", directDriver, "weld_agent refuses a voltage with a fraction"},
+        {R::kRunEnds, "process row speed 0", any, "the process table takes speed 0; the run dies mid-seam"},
+        {R::kWelderOff, "process row speed 0", any, "the process table takes speed 0; the run dies with the arc on"},
         // Multi-layer passes.
         {R::kStrikes, "multi-layer", laser, "beads move without the laser"},
         {R::kStrikes, "beads without a seam", any, "a pass strikes its beads with no seam to follow"},

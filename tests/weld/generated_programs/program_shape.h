@@ -22,6 +22,7 @@
 #include "weld_start/weld_parameters/weld_parameters_program_node_contribution.h"
 #include "weld_start/weld_start/weldstart_program_node_contribution.h"
 
+#include <cmath>
 #include <set>
 #include <sstream>
 #include <string>
@@ -94,13 +95,26 @@ private:
             travelPoses.push_back(pose);
     }
 
+    void spotVoltage(SpotProgramNodeContribution& spot)
+    {
+        const double volts = spot.spotValues(weld_common_datatype::welder::ARC_WELDING).second;
+        if (std::floor(volts) != volts)
+            tags.insert("decimal voltage");
+    }
+
     void readInstallation(WeldInstallationNode& install)
     {
         const auto rows = ProcessParameterRows::parse(std::vector<std::string>(install.processParameters),
             ProcessParameterRows::arcLabels(), ProcessParameterRows::RowKind::Arc);
-        for (const auto& [id, row] : rows)
+        for (const auto& [id, row] : rows) {
             if ((row.craft_weave == 1 || row.craft_weave == 2) && row.craft_frequency == 0)
                 tags.insert("weave of frequency 0");
+            if (row.craft_speed == 0)
+                tags.insert("process row speed 0");
+            if (std::floor(row.craft_voltage) != row.craft_voltage
+                || std::floor(row.craft_off_voltage) != row.craft_off_voltage)
+                tags.insert("decimal voltage");
+        }
     }
 
     void readRoot(WeldProgramNodeContribution& root, const std::shared_ptr<TreeNode>& rootTree)
@@ -119,6 +133,7 @@ private:
                 for (const auto& node : child->getChildrenNotSuppressed()) {
                     if (auto spot = as<SpotProgramNodeContribution>(node)) {
                         tags.insert("spot point");
+                        spotVoltage(*spot);
                         ++spots;
                         travel(spot->nodePose);
                     } else if (auto transition = as<TransitionProgramNodeContribution>(node)) {
@@ -201,6 +216,7 @@ private:
             } else if (auto spot = as<SpotProgramNodeContribution>(child)) {
                 tags.insert("spot in a seam");
                 tags.insert("spot point");
+                spotVoltage(*spot);
                 close();
                 ++spots;
                 travel(spot->nodePose);

@@ -230,7 +230,9 @@ protected:
                     << "): " << fault << "\n";
         for (const auto& fault : knownFaults()) {
             const std::string key = std::string(fault.rule) + " / " + fault.tag;
-            const bool applies = !fault.form || std::find(forms.begin(), forms.end(), *fault.form) != forms.end();
+            // A fault of every form is looked for where the programs are many.
+            const bool applies
+                = fault.form ? std::find(forms.begin(), forms.end(), *fault.form) != forms.end() : count >= 200;
             if (applies && !only && tally.knownByFault.count(key) == 0)
                 summary << "  known fault no program showed (mended? then drop it from the table): " << key << " ("
                         << fault.what << ")\n";

@@ -30,7 +30,7 @@ json move(double t, const char* type, std::vector<double> target, bool arc)
 json endOfRun(double t)
 {
     return {{"t", t}, {"kind", "output"}, {"role", "arc"}, {"value", false},
-        {"text", "end of run: arc off (digital output 0)"}};
+        {"text", "end of run: arc off (digital output 0)"}, {"end_of_run", true}};
 }
 
 const std::vector<double> kSafe{0.5, 0.1, 0.3, 0, 0, 0};
@@ -87,7 +87,8 @@ TEST(TimelineRules, EachRuleCatchesItsFaultAndNothingElse)
             1, {}},
         {"through weld_agent, the arc left on",
             {device(0.5, "setWeldingStatus(1): arc on"), device(1, "setWeldingStatus(2) failed: refused"),
-                {{"t", 3}, {"kind", "device"}, {"text", "end of run: setWeldingStatus(2) arc off -> 0"}}},
+                {{"t", 3}, {"kind", "device"}, {"text", "end of run: setWeldingStatus(2) arc off -> 0"},
+                    {"end_of_run", true}}},
             1, {R::kWelderOff}},
         {"the laser left on", {output(0.5, "laser", true), move(0.5, "moveLine", kAlongSeam, true), endOfRun(3)}, 1,
             {R::kWelderOff}},
@@ -105,11 +106,4 @@ TEST(TimelineRules, EachRuleCatchesItsFaultAndNothingElse)
             broken.insert(violation.rule);
         EXPECT_EQ(broken, c.broken);
     }
-}
-
-TEST(TimelineRules, TheRuntimesSwitchOffIsKnownByItsMarkOrItsText)
-{
-    EXPECT_TRUE(TimelineRules::isEndOfRunSwitchOff({{"kind", "output"}, {"text", "arc off"}, {"end_of_run", true}}));
-    EXPECT_TRUE(TimelineRules::isEndOfRunSwitchOff(endOfRun(1)));
-    EXPECT_FALSE(TimelineRules::isEndOfRunSwitchOff(output(1, "arc", false)));
 }

@@ -118,11 +118,9 @@ public:
         return found;
     }
 
-    // The runtime's own switch-off after the program has ended.
-    static bool isEndOfRunSwitchOff(const nlohmann::json& event)
-    {
-        return event.value("end_of_run", false) || event.value("text", std::string()).rfind("end of run", 0) == 0;
-    }
+    // The runtime's own switch-off after the program has ended, which the
+    // runtime marks.
+    static bool isEndOfRunSwitchOff(const nlohmann::json& event) { return event.value("end_of_run", false); }
 
 private:
     static std::string number(double value)
