@@ -70,8 +70,6 @@ inline const std::vector<KnownFault>& knownFaults()
         // Multi-layer passes.
         {R::kStrikes, "multi-layer", laser, "beads move without the laser"},
         {R::kStrikes, "beads without a seam", any, "a pass strikes its beads with no seam to follow"},
-        {R::kRunEnds, "beads without a seam", laser,
-            "a pass under a suppressed weld start names laser variables nobody declared"},
     };
     return faults;
 }

@@ -11,9 +11,10 @@
 //   build/tests/weld_generated_programs_test_generated_programs_sim
 // (inside `unshare -n`, loopback up). WELD_GENERATED_COUNT programs go
 // through the I/O and the laser, WELD_GENERATED_DEVICE_COUNT through
-// weld_agent and as many through the direct driver. Program i of a run has the seed
-// WELD_GENERATED_SEED + i; a failure prints that seed, the edits that built
-// the program and its tree. WELD_GENERATED_ONLY=<seed> runs that one program;
+// weld_agent and as many through the direct driver. Program i of a run has
+// the seed WELD_GENERATED_SEED + i (+ 100000 through weld_agent, + 200000
+// through the direct driver); a failure prints that seed, the edits that
+// built the program and its tree. WELD_GENERATED_ONLY=<seed> runs that one program;
 // WELD_GENERATED_TIMELINE=1 adds the run's timeline (2: the script too);
 // WELD_GENERATED_SHOW=<n> shows n failing programs (5 without it).
 
