@@ -19,13 +19,15 @@ namespace generated_programs {
 struct KnownFault
 {
     const char* rule;
-    const char* tag; // a ProgramShape tag the program must have; "" for any program
+    const char* tag; // a ProgramShape tag the program must have
     std::optional<WelderForm> form; // the welder form it needs; empty for every form
+    const char* detail; // text the violation's detail holds (the run's error); "" for any
     const char* what;
 
     bool covers(const Violation& violation, const ProgramShape& shape, WelderForm programForm) const
     {
-        return violation.rule == rule && (*tag == '\0' || shape.tags.count(tag) > 0) && (!form || *form == programForm);
+        return violation.rule == rule && shape.tags.count(tag) > 0 && (!form || *form == programForm)
+            && violation.detail.find(detail) != std::string::npos;
     }
 };
 
@@ -37,39 +39,46 @@ inline const std::vector<KnownFault>& knownFaults()
     const auto device = std::optional<WelderForm>(WelderForm::Device);
     const auto directDriver = std::optional<WelderForm>(WelderForm::DirectDriver);
     const std::optional<WelderForm> any;
+    const char* const aborted = "abort() called";
     static const std::vector<KnownFault> faults{
         // The arc outlives its seam.
-        {R::kStrikes, "weld start without a segment", any, "a weld start with nothing to weld strikes"},
-        {R::kNoTravelWithArc, "weld start without a segment", any, "a weld start with nothing to weld strikes"},
-        {R::kWelderOff, "weld start without a segment", any, "a weld start with nothing to weld strikes"},
-        {R::kRunEnds, "weld start without a segment", io, "a weld start with nothing to weld strikes"},
-        {R::kStrikes, "bind pair at the end", any, "the last bind point strikes again with nothing after it"},
-        {R::kNoTravelWithArc, "bind pair at the end", any, "the last bind point strikes again with nothing after it"},
-        {R::kWelderOff, "bind pair at the end", any, "the last bind point strikes again with nothing after it"},
-        {R::kRunEnds, "bind pair at the end", io, "the last bind point strikes again with nothing after it"},
-        {R::kNoTravelWithArc, "spot in a seam", any, "the robot travels to a spot in a seam with the arc on"},
-        {R::kStrikes, "spot in a seam", any, "the robot travels to a spot in a seam with the arc on"},
-        {R::kStrikes, "bind folder of one point", any, "a lone bind point ends the arc and nothing strikes again"},
-        {R::kStrikes, "bind pair without a segment before it", any,
+        {R::kStrikes, "weld start without a segment", any, "", "a weld start with nothing to weld strikes"},
+        {R::kNoTravelWithArc, "weld start without a segment", any, "", "a weld start with nothing to weld strikes"},
+        {R::kWelderOff, "weld start without a segment", any, "", "a weld start with nothing to weld strikes"},
+        {R::kRunEnds, "weld start without a segment", io, aborted,
+            "a weld start with nothing to weld strikes; its detection thread aborts"},
+        {R::kStrikes, "bind pair at the end", any, "", "the last bind point strikes again with nothing after it"},
+        {R::kNoTravelWithArc, "bind pair at the end", any, "",
+            "the last bind point strikes again with nothing after it"},
+        {R::kWelderOff, "bind pair at the end", any, "", "the last bind point strikes again with nothing after it"},
+        {R::kRunEnds, "bind pair at the end", io, aborted,
+            "the last bind point strikes again with nothing after it; its detection thread aborts"},
+        {R::kNoTravelWithArc, "spot in a seam", any, "", "the robot travels to a spot in a seam with the arc on"},
+        {R::kStrikes, "spot in a seam", any, "", "the robot travels to a spot in a seam with the arc on"},
+        {R::kStrikes, "bind folder of one point", any, "", "a lone bind point ends the arc and nothing strikes again"},
+        {R::kStrikes, "bind pair without a segment before it", any, "",
             "a weld start strikes with nothing to weld before its bind pair"},
-        {R::kNoTravelWithArc, "weave of frequency 0", any, "a weave of frequency 0 writes no move and no arc end"},
-        {R::kWelderOff, "weave of frequency 0", any, "a weave of frequency 0 writes no move and no arc end"},
-        {R::kStrikes, "weave of frequency 0", any, "a weave of frequency 0 writes no move and no arc end"},
+        {R::kNoTravelWithArc, "weave of frequency 0", any, "", "a weave of frequency 0 writes no move and no arc end"},
+        {R::kWelderOff, "weave of frequency 0", any, "", "a weave of frequency 0 writes no move and no arc end"},
+        {R::kStrikes, "weave of frequency 0", any, "", "a weave of frequency 0 writes no move and no arc end"},
         // The arc-detection thread.
-        {R::kNoRestrike, "arc detection", any, "the detection thread judges the strike in its first cycle"},
-        {R::kNoRestrike, "multi-layer", any, "the detection thread of a bead judges the strike in its first cycle"},
-        {R::kRunEnds, "arc detection", any, "the detection thread judges the strike in its first cycle and aborts"},
-        {R::kWelderOff, "arc detection", any, "aborted by the detection thread during the gas post-flow"},
-        {R::kRunEnds, "multi-layer", any, "a bead kills the detection thread only after the post-flow"},
-        {R::kWelderOff, "multi-layer", any, "aborted by a bead's detection thread during the gas post-flow"},
+        {R::kNoRestrike, "arc detection", any, "", "the detection thread judges the strike in its first cycle"},
+        {R::kNoRestrike, "multi-layer", any, "", "the detection thread of a bead judges the strike in its first cycle"},
+        {R::kRunEnds, "arc detection", any, aborted,
+            "the detection thread judges the strike in its first cycle and aborts"},
+        {R::kRunEnds, "multi-layer", any, aborted, "a bead kills the detection thread only after the post-flow"},
         // Values the screens accept.
-        {R::kRunEnds, "decimal voltage", device, "weld_agent refuses a voltage with a fraction (a spot's 1.4 V)"},
-        {R::kRunEnds, "decimal voltage", directDriver, "weld_agent refuses a voltage with a fraction"},
-        {R::kRunEnds, "process row speed 0", any, "the process table takes speed 0; the run dies mid-seam"},
-        {R::kWelderOff, "process row speed 0", any, "the process table takes speed 0; the run dies with the arc on"},
+        {R::kRunEnds, "decimal voltage", device, "must be integer",
+            "weld_agent refuses a voltage with a fraction (a spot's 1.4 V)"},
+        {R::kRunEnds, "decimal voltage", directDriver, "must be integer",
+            "weld_agent refuses a voltage with a fraction"},
+        {R::kRunEnds, "process row speed 0", any, "the speed must be above 0",
+            "the process table takes speed 0; the run dies mid-seam"},
         // Multi-layer passes.
-        {R::kStrikes, "multi-layer", laser, "beads move without the laser"},
-        {R::kStrikes, "beads without a seam", any, "a pass strikes its beads with no seam to follow"},
+        {R::kStrikes, "multi-layer", laser, "", "beads move without the laser"},
+        {R::kStrikes, "beads without a seam", any, "", "a pass strikes its beads with no seam to follow"},
+        {R::kRunEnds, "beads without a seam", any, "undeclared name",
+            "a pass under a suppressed weld start ends its arc with variables nobody declared"},
     };
     return faults;
 }

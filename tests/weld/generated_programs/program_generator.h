@@ -344,13 +344,19 @@ private:
         }
         if (chance(0.15))
             rename(any());
+        // MoveL instead of the default MoveJ, as the move-kind buttons choose.
         for (const auto& node : nodes) {
-            if (auto point = GeneratedProgramHost::contributionOf<SinglePointMoveContribution>(node)) {
-                if (chance(0.5)) {
-                    point->setPbnMoveType(MoveNode::MOVE_L, true);
-                    log(title(node) + ": MoveL");
-                }
-            }
+            if (!chance(0.4))
+                continue;
+            if (auto point = GeneratedProgramHost::contributionOf<SinglePointMoveContribution>(node))
+                point->setPbnMoveType(MoveNode::MOVE_L, true);
+            else if (auto bind = GeneratedProgramHost::contributionOf<BindProgramNodeContribution>(node))
+                bind->setPbnMoveType(MoveNode::MOVE_L, true);
+            else if (auto transition = GeneratedProgramHost::contributionOf<TransitionProgramNodeContribution>(node))
+                transition->setPushButtonMotionMethod(MoveNode::MOVE_L);
+            else
+                continue;
+            log(title(node) + ": MoveL");
         }
     }
 

@@ -94,6 +94,9 @@ TEST(TimelineRules, EachRuleCatchesItsFaultAndNothingElse)
             {R::kWelderOff}},
         {"a run that ended in an error", {output(0.5, "arc", true), output(2, "arc", false)}, 1, {R::kRunEnds},
             "error"},
+        {"a run aborted with the arc on is reported by its end",
+            {output(0.5, "arc", true), move(0.5, "moveLine", kAlongSeam, true), endOfRun(1)}, 1, {R::kRunEnds},
+            "aborted"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -57,6 +57,10 @@ public:
             const std::string kind = event.value("kind", std::string());
             const std::string text = event.value("text", std::string());
             if (isEndOfRunSwitchOff(event)) {
+                // A run that ended in an error is reported by its end; the
+                // switch-off is what the runtime is there for.
+                if (run.value("state", std::string()) != "finished")
+                    break;
                 std::string left;
                 left += arc ? " arc" : "";
                 left += gas ? " gas" : "";
