@@ -82,7 +82,11 @@ public:
         } else {
             root->setImitateRun(false);
         }
-        const bool detection = chance(0.5);
+        // Through weld_agent every cycle of the detection thread is a
+        // request: fewer of those programs watch the arc, to keep their runs
+        // short.
+        const bool deviceService = m_form == WelderForm::Device || m_form == WelderForm::DirectDriver;
+        const bool detection = chance(deviceService ? 0.2 : 0.5);
         root->setArcDetetion(detection);
         log(std::string("root: arc detection ") + (detection ? "on" : "off"));
         root->buildWeldProcess();

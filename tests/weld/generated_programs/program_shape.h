@@ -147,34 +147,44 @@ private:
     void readPattern(const std::shared_ptr<TreeNode>& patternTree)
     {
         const auto pattern = as<WeldPatternsProgramNodeContribution>(patternTree);
-        std::shared_ptr<WeldStartProgramNodeContribution> start;
+        // The passes follow their weld start's segments, suppressed or not.
+        std::shared_ptr<TreeNode> startTree;
+        for (const auto& child : patternTree->getChildren())
+            if (!startTree && as<WeldStartProgramNodeContribution>(child))
+                startTree = child;
+        const auto start = as<WeldStartProgramNodeContribution>(startTree);
         for (const auto& child : patternTree->getChildrenNotSuppressed()) {
             if (auto point = as<SinglePointMoveContribution>(child)) {
                 travel(point->getRunningPose());
-            } else if (auto weldStart = as<WeldStartProgramNodeContribution>(child)) {
-                start = weldStart;
-                readWeldStart(*weldStart, child);
+            } else if (child == startTree) {
+                readWeldStart(*start, child);
             } else if (auto pass = as<MultiWeldProgramNodeContribution>(child)) {
-                if (pass->isSuppress)
-                    continue;
-                tags.insert("multi-layer");
-                if (pattern && pattern->removeInitialRunLimit)
-                    tags.insert("remove initial run limit");
-                if (!start || !start->chk_whethere_to_arc || start->parameterID < 0)
-                    tags.insert("beads without a row of the weld start");
-                // A pass follows the segments of its weld start; without
-                // one there is nothing to weld.
-                if (!start || pass->getWeldTrajectory().size() < 2) {
-                    tags.insert("beads without a seam");
-                    continue;
-                }
-                // One strike per bead that has a path along the seam.
-                int withPath = 0;
-                for (const auto& bead : pass->getMultiWeldTrajectory())
-                    withPath += bead.empty() ? 0 : 1;
-                beads += std::min(withPath, int(short(pass->numberOfLayers)));
+                if (!pass->isSuppress)
+                    readPass(*pass, pattern ? bool(pattern->removeInitialRunLimit) : false, start, startTree);
             }
         }
+    }
+
+    void readPass(MultiWeldProgramNodeContribution& pass, bool removeInitialRunLimit,
+        const std::shared_ptr<WeldStartProgramNodeContribution>& start, const std::shared_ptr<TreeNode>& startTree)
+    {
+        tags.insert("multi-layer");
+        if (removeInitialRunLimit)
+            tags.insert("remove initial run limit");
+        if (!start || !start->chk_whethere_to_arc || start->parameterID < 0)
+            tags.insert("beads without a row of the weld start");
+        if (startTree && startTree->isSuppressed())
+            tags.insert("beads under a suppressed weld start");
+        // Without a segment to follow there is nothing to weld.
+        if (!start || pass.getWeldTrajectory().size() < 2) {
+            tags.insert("beads without a seam");
+            return;
+        }
+        // One strike per bead that has a path along the seam.
+        int withPath = 0;
+        for (const auto& bead : pass.getMultiWeldTrajectory())
+            withPath += bead.empty() ? 0 : 1;
+        beads += std::min(withPath, int(short(pass.numberOfLayers)));
     }
 
     void readWeldStart(WeldStartProgramNodeContribution& start, const std::shared_ptr<TreeNode>& startTree)

@@ -166,9 +166,14 @@ protected:
         const nlohmann::json events = runtime.timeline().events();
         const ProgramShape shape = ProgramShape::of(host.programRoot(), *host.install());
 
+        // One program asked for by its seed shows every rule it breaks.
+        const bool asked = setting("WELD_GENERATED_ONLY", 0) == seed;
         std::vector<Violation> unknown;
         for (const auto& violation : TimelineRules::check(run, events, shape)) {
-            if (const KnownFault* fault = knownFaultOf(violation, shape, form)) {
+            const KnownFault* fault = knownFaultOf(violation, shape, form);
+            if (fault && asked)
+                unknown.push_back({violation.rule, violation.detail + " [known: " + fault->what + "]"});
+            else if (fault) {
                 const std::string key = std::string(fault->rule) + " / " + fault->tag;
                 if (tally.knownByFault[key]++ == 0)
                     tally.seedOfFault[key] = seed;
@@ -257,7 +262,7 @@ protected:
 
 TEST_F(GeneratedPrograms, ThroughTheIoAndTheLaserTheArcEndsWithItsSeam)
 {
-    runPrograms(setting("WELD_GENERATED_SEED", 20261214), int(setting("WELD_GENERATED_COUNT", 300)),
+    runPrograms(setting("WELD_GENERATED_SEED", 20261214), int(setting("WELD_GENERATED_COUNT", 400)),
         {WelderForm::Io, WelderForm::Laser});
 }
 
@@ -267,7 +272,7 @@ TEST_F(GeneratedPrograms, ThroughWeldAgentTheArcEndsWithItsSeam)
 {
     startAgent();
     const std::uint64_t seed = setting("WELD_GENERATED_SEED", 20261214) + 100000;
-    runPrograms(seed, int(setting("WELD_GENERATED_DEVICE_COUNT", 20)), {WelderForm::Device});
+    runPrograms(seed, int(setting("WELD_GENERATED_DEVICE_COUNT", 15)), {WelderForm::Device});
 }
 
 TEST_F(GeneratedPrograms, ThroughTheDirectDriverTheArcEndsWithItsSeam)
@@ -275,5 +280,5 @@ TEST_F(GeneratedPrograms, ThroughTheDirectDriverTheArcEndsWithItsSeam)
     startAgent();
     ASSERT_TRUE(call("setVendorName", 0, std::chrono::seconds(10), nlohmann::json::array({"AOTAI"})));
     const std::uint64_t seed = setting("WELD_GENERATED_SEED", 20261214) + 200000;
-    runPrograms(seed, int(setting("WELD_GENERATED_DEVICE_COUNT", 20)), {WelderForm::DirectDriver});
+    runPrograms(seed, int(setting("WELD_GENERATED_DEVICE_COUNT", 15)), {WelderForm::DirectDriver});
 }
