@@ -34,45 +34,20 @@ struct KnownFault
 inline const std::vector<KnownFault>& knownFaults()
 {
     using R = TimelineRules;
-    const auto io = std::optional<WelderForm>(WelderForm::Io);
     const auto device = std::optional<WelderForm>(WelderForm::Device);
     const auto directDriver = std::optional<WelderForm>(WelderForm::DirectDriver);
     const std::optional<WelderForm> any;
     const char* const aborted = "abort() called";
     static const std::vector<KnownFault> faults{
+        // A pass whose weld start has no segment strikes each bead where it
+        // stands.
+        {R::kStrikes, "beads without a seam", any, "", "a pass strikes its beads with no seam to follow"},
         // The direct driver never sets the welder's arc-success input that
         // the detection thread reads.
         {R::kNoRestrike, "arc detection", directDriver, "",
             "the detection thread never sees the direct driver's arc: three re-strikes"},
         {R::kRunEnds, "arc detection", directDriver, aborted,
             "the detection thread never sees the direct driver's arc: the seam aborts"},
-        // The arc outlives its seam.
-        {R::kStrikes, "weld start without a segment", any, "", "a weld start with nothing to weld strikes"},
-        {R::kNoTravelWithArc, "weld start without a segment", any, "", "a weld start with nothing to weld strikes"},
-        {R::kWelderOff, "weld start without a segment", any, "", "a weld start with nothing to weld strikes"},
-        {R::kRunEnds, "weld start without a segment", io, aborted,
-            "a weld start with nothing to weld strikes; its detection thread aborts"},
-        {R::kStrikes, "bind pair at the end", any, "", "the last bind point strikes again with nothing after it"},
-        {R::kNoTravelWithArc, "bind pair at the end", any, "",
-            "the last bind point strikes again with nothing after it"},
-        {R::kWelderOff, "bind pair at the end", any, "", "the last bind point strikes again with nothing after it"},
-        {R::kRunEnds, "bind pair at the end", io, aborted,
-            "the last bind point strikes again with nothing after it; its detection thread aborts"},
-        {R::kNoTravelWithArc, "spot in a seam", any, "", "the robot travels to a spot in a seam with the arc on"},
-        // The detection thread of an arc that outlived its seam strikes it
-        // again when a spot's pulse or a later seam switches it off.
-        {R::kNoRestrike, "weld start without a segment", any, "", "a weld start with nothing to weld strikes"},
-        {R::kNoRestrike, "bind pair at the end", any, "", "the last bind point strikes again with nothing after it"},
-        {R::kStrikes, "spot in a seam", any, "", "the robot travels to a spot in a seam with the arc on"},
-        {R::kStrikes, "bind folder of one point", any, "", "a lone bind point ends the arc and nothing strikes again"},
-        {R::kStrikes, "bind pair without a segment before it", any, "",
-            "a weld start strikes with nothing to weld before its bind pair"},
-        {R::kNoTravelWithArc, "weave of frequency 0", any, "", "a weave of frequency 0 writes no move and no arc end"},
-        {R::kWelderOff, "weave of frequency 0", any, "", "a weave of frequency 0 writes no move and no arc end"},
-        {R::kStrikes, "weave of frequency 0", any, "", "a weave of frequency 0 writes no move and no arc end"},
-        {R::kRunEnds, "weave of frequency 0", any, aborted,
-            "a weave of frequency 0 writes no move and no arc end; a detection thread aborts"},
-        // The arc-detection thread.
         // Values the screens accept.
         {R::kRunEnds, "decimal voltage", device, "must be integer",
             "weld_agent refuses a voltage with a fraction (a spot's 1.4 V)"},
@@ -80,10 +55,6 @@ inline const std::vector<KnownFault>& knownFaults()
             "weld_agent refuses a voltage with a fraction"},
         {R::kRunEnds, "process row speed 0", any, "the speed must be above 0",
             "the process table takes speed 0; the run dies mid-seam"},
-        // Multi-layer passes.
-        {R::kStrikes, "beads without a seam", any, "", "a pass strikes its beads with no seam to follow"},
-        {R::kRunEnds, "beads under a suppressed weld start", any, "undeclared name",
-            "a pass under a suppressed weld start ends its arc with variables nobody declared"},
     };
     return faults;
 }

@@ -38,6 +38,9 @@ struct ProgramShape
     bool dryRun = false;
     // Taught poses the robot must reach with the arc off.
     std::vector<std::vector<double>> travelPoses;
+    // Folders of a single bind point between segments: the arc ends there
+    // and is struck again where the torch stands.
+    int restrikesInPlace = 0;
     // The first bind point of a folder, where the seam before it ends: the
     // robot welds its way there, whatever the kind of move.
     std::vector<std::vector<double>> seamEnds;
@@ -248,7 +251,8 @@ private:
                 if (!bindPoints)
                     continue;
                 tags.insert("bind pair");
-                if (child->getChildrenNotSuppressed().size() < 2)
+                const bool lonePoint = child->getChildrenNotSuppressed().size() < 2;
+                if (lonePoint)
                     tags.insert("bind folder of one point");
                 if (parametersAhead)
                     tags.insert("weld parameters before a bind pair");
@@ -263,6 +267,8 @@ private:
                 }
                 if (!segmentAfter)
                     tags.insert("bind pair at the end");
+                else if (lonePoint && open && strikes)
+                    ++restrikesInPlace;
                 close();
             }
         }

@@ -11,7 +11,8 @@
 //   after the first of its folder (where the seam before it ends), while
 //   the arc burns;
 // - the arc is struck once per seam group, spot and bead, no more, no less,
-//   and never switched off and struck again where the torch stands.
+//   and never switched off and struck again where the torch stands (but at
+//   a lone bind point, which breaks the seam where it stands).
 
 #include "program_shape.h"
 
@@ -50,6 +51,7 @@ public:
         bool laser = false;
         int strikes = 0;
         int restrikes = 0;
+        int restrikesAllowed = shape.dryRun ? 0 : shape.restrikesInPlace;
         double lastOff = -1.0;
         bool movedSinceOff = true;
         bool travelReported = false;
@@ -106,10 +108,13 @@ public:
             if (!wasBurning && (arc || laser)) {
                 // Off and on again where the torch stands, within a moment:
                 // the same arc struck twice.
-                if (lastOff >= 0 && !movedSinceOff && now - lastOff < 0.3)
+                const bool inPlace = lastOff >= 0 && !movedSinceOff && now - lastOff < 0.3;
+                if (inPlace && restrikesAllowed == 0) {
                     ++restrikes;
-                else
+                } else {
+                    restrikesAllowed -= inPlace ? 1 : 0;
                     ++strikes;
+                }
             }
         }
         if (restrikes > 0)
