@@ -34,7 +34,6 @@ struct KnownFault
 inline const std::vector<KnownFault>& knownFaults()
 {
     using R = TimelineRules;
-    const auto device = std::optional<WelderForm>(WelderForm::Device);
     const auto directDriver = std::optional<WelderForm>(WelderForm::DirectDriver);
     const std::optional<WelderForm> any;
     const char* const aborted = "abort() called";
@@ -48,13 +47,6 @@ inline const std::vector<KnownFault>& knownFaults()
             "the detection thread never sees the direct driver's arc: three re-strikes"},
         {R::kRunEnds, "arc detection", directDriver, aborted,
             "the detection thread never sees the direct driver's arc: the seam aborts"},
-        // Values the screens accept.
-        {R::kRunEnds, "decimal voltage", device, "must be integer",
-            "weld_agent refuses a voltage with a fraction (a spot's 1.4 V)"},
-        {R::kRunEnds, "decimal voltage", directDriver, "must be integer",
-            "weld_agent refuses a voltage with a fraction"},
-        {R::kRunEnds, "process row speed 0", any, "the speed must be above 0",
-            "the process table takes speed 0; the run dies mid-seam"},
     };
     return faults;
 }

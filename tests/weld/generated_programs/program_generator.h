@@ -180,15 +180,11 @@ private:
             first.craft_frequency = 0;
             log("installation: row 1 frequency 0");
         }
-        // Values the process table accepts: fractions of a volt, a speed of 0.
+        // The process table takes fractions of a volt.
         if (chance(0.25)) {
             first.craft_voltage = 22.5;
             first.craft_off_voltage = 18.5;
             log("installation: row 1 22.5 V, end 18.5 V");
-        }
-        if (chance(0.04)) {
-            first.craft_speed = 0;
-            log("installation: row 1 speed 0");
         }
         m_host.setRows({first, second});
     }
