@@ -35,12 +35,8 @@ inline const std::vector<KnownFault>& knownFaults()
 {
     using R = TimelineRules;
     const auto directDriver = std::optional<WelderForm>(WelderForm::DirectDriver);
-    const std::optional<WelderForm> any;
     const char* const aborted = "abort() called";
     static const std::vector<KnownFault> faults{
-        // A pass whose weld start has no segment strikes each bead where it
-        // stands.
-        {R::kStrikes, "beads without a seam", any, "", "a pass strikes its beads with no seam to follow"},
         // The direct driver never sets the welder's arc-success input that
         // the detection thread reads.
         {R::kNoRestrike, "arc detection", directDriver, "",

@@ -267,6 +267,10 @@ TEST(MultiWeldNode, PassThatCannotWeldIsUndefined)
             false, false},
         {"weld start's arc off", [](Fixture& f) { f.weldStart->chk_whethere_to_arc = false; }, false, true, false},
         {"weld start's row No", [](Fixture& f) { f.weldStart->parameterID = -1; }, false, true, false},
+        // Nothing to follow: a bead would strike where it stands.
+        {"weld start without a segment",
+            [](Fixture& f) { f.weldStartTree->removeChild(f.weldStartTree->getChildren().back()); }, false, false,
+            false},
         {"weld start's arc off in a dry run",
             [](Fixture& f) {
                 f.weldStart->chk_whethere_to_arc = false;

@@ -100,8 +100,12 @@ private:
     std::optional<CraftParam> beadRow(Context& context);
     // Whether the bead's start point was taught and is stored.
     bool beadHasStartPose(short bead);
-    // Every bead taught and, where the beads strike, a row in force.
+    // Every bead taught, a seam for the beads to follow and, where the beads
+    // strike, a row in force.
     bool beadsCanBeWelded();
+    // Whether the weld start holds a straight segment for a bead to weld
+    // along: without one a bead would strike where it stands.
+    bool seamToFollow();
     void record(const std::string& actionName, std::function<void()> change);
     static std::vector<std::vector<double>> unflatten(const std::vector<double>& values, std::size_t count);
     static std::vector<double> flatten(const std::vector<std::vector<double>>& lists);

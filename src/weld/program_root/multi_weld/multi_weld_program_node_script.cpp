@@ -16,6 +16,7 @@
 #include <QString>
 #include <QVector>
 
+#include <algorithm>
 #include <optional>
 
 using namespace tesk::velk_scope;
@@ -96,6 +97,12 @@ bool MultiWeldProgramNodeContribution::beadHasStartPose(short bead)
     return bead >= 0 && (index + 1) * 6 <= stored.size() && index < taught.size() && taught[index];
 }
 
+bool MultiWeldProgramNodeContribution::seamToFollow()
+{
+    const Path seam = getWeldTrajectory();
+    return std::any_of(seam.begin(), seam.end(), [](const NamedPose& point) { return point.first == "Linear"; });
+}
+
 bool MultiWeldProgramNodeContribution::beadsCanBeWelded()
 {
     const short layers = numberOfLayers;
@@ -103,6 +110,8 @@ bool MultiWeldProgramNodeContribution::beadsCanBeWelded()
         if (!beadHasStartPose(bead))
             return false;
     }
+    if (layers > 0 && !seamToFollow())
+        return false;
     Context context;
     if (!findContext(context) || !beadsStrike(context))
         return true;
@@ -190,6 +199,10 @@ void MultiWeldProgramNodeContribution::multiWeldScript(Writer writer)
         }
     }
 
+    // Without a seam to follow a bead would strike where it stands: the
+    // node reports itself undefined, and no bead is written.
+    if (!seamToFollow())
+        return;
     const std::vector<Path> beads = getMultiWeldTrajectory();
     for (short i = 0; i < short(numberOfLayers) && static_cast<std::size_t>(i) < beads.size(); ++i) {
         // A bead whose start was never taught (or a pass loaded without its
