@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <utility>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -37,11 +38,10 @@ std::string script(bool withArc)
     return text;
 }
 
-void runMoves(benchmark::State& state, bool withArc)
+// Plays `text` once per iteration; the wall and simulated seconds of all runs.
+std::pair<double, double> timeRuns(
+    benchmark::State& state, controller_sim::ScriptRuntime& runtime, const std::string& text)
 {
-    controller_sim::SimulatedController controller{controller_sim::SimSettings{}};
-    controller_sim::ScriptRuntime& runtime = controller.runtime();
-    const std::string text = script(withArc);
     double wall = 0.0, simulated = 0.0;
     for (auto _ : state) {
         std::string why, compileError;
@@ -55,6 +55,15 @@ void runMoves(benchmark::State& state, bool withArc)
             state.SkipWithError(status.dump().c_str());
         simulated += status.value("time", 0.0);
     }
+    return {wall, simulated};
+}
+
+void runMoves(benchmark::State& state, bool withArc)
+{
+    controller_sim::SimulatedController controller{controller_sim::SimSettings{}};
+    controller_sim::ScriptRuntime& runtime = controller.runtime();
+    const std::string text = script(withArc);
+    const auto [wall, simulated] = timeRuns(state, runtime, text);
     state.counters["wall_s_per_sim_s"] = wall / simulated;
     state.counters["moves_per_wall_s"] = kMoves * static_cast<double>(state.iterations()) / wall;
     state.counters["sim_s_per_run"] = simulated / static_cast<double>(state.iterations());
@@ -114,19 +123,7 @@ void runSeam(benchmark::State& state, bool device)
     }
     controller_sim::ScriptRuntime& runtime = controller.runtime();
     const std::string text = seamScript(device);
-    double wall = 0.0, simulated = 0.0;
-    for (auto _ : state) {
-        std::string compileError;
-        runtime.load(text, why, compileError);
-        const auto start = std::chrono::steady_clock::now();
-        runtime.play(why);
-        runtime.waitUntilIdle(std::chrono::minutes(5));
-        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        const auto status = runtime.status();
-        if (status["state"] != "finished")
-            state.SkipWithError(status.dump().c_str());
-        simulated += status.value("time", 0.0);
-    }
+    const auto [wall, simulated] = timeRuns(state, runtime, text);
     const double cycle = runtime.options().syncTime;
     state.counters["sim_s_per_wall_s"] = simulated / wall;
     // The watch thread and the main program each ask once a cycle while

@@ -176,7 +176,8 @@ TEST(RunPanel, ToolPathChartKeepsOneScaleAndFramesTheProgramsOwnPath)
         chart.resize(size);
         chart.show();
         chart.showMoves(events);
-        QTest::qWait(20);
+        // Laid out once the chart has its plot area.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return chart.millimetresPerPixelAcross() > 0.0; }));
         const auto label = QStringLiteral("%1x%2").arg(size.width()).arg(size.height()).toStdString();
         ASSERT_GT(chart.millimetresPerPixelAcross(), 0.0) << label;
         EXPECT_NEAR(chart.millimetresPerPixelAcross() / chart.millimetresPerPixelDown(), 1.0, 0.01) << label;
