@@ -6,6 +6,7 @@
 #include "installation/welding_configuration_file.h"
 #include "ui_weld_installation_node_view.h"
 #include "widgets/weldabout.h"
+#include "program_common/node_screen_placement.h"
 
 #include <QButtonGroup>
 #include <QLayout>
@@ -72,11 +73,7 @@ WeldInstallationNodeView::~WeldInstallationNodeView()
 void WeldInstallationNodeView::buildUi(
     long parent, std::shared_ptr<tesk::velk_scope::InstallationNodeContribution> contribution)
 {
-    auto* container = reinterpret_cast<QWidget*>(parent);
-    if (container && container->layout())
-        container->layout()->addWidget(this);
-    else if (container)
-        setParent(container);
+    NodeScreenPlacement::placeInHost(parent, this);
 
     m_ui->setupUi(this);
     m_node = std::dynamic_pointer_cast<WeldInstallationNode>(contribution);

@@ -24,6 +24,7 @@
 #include "positioning/single_point/single_point_move_contribution.h"
 #include "program_common/move_field_keyboards.h"
 #include "program_common/move_field_units.h"
+#include "program_common/node_screen_placement.h"
 
 using tesk::velk_scope::MoveNode;
 using Quantity = MoveFieldUnits::Quantity;
@@ -55,9 +56,7 @@ void SinglePointMoveView::buildUi(long parent,
     std::shared_ptr<tesk::velk_scope::ContributionProvider<tesk::velk_scope::ProgramNodeContribution>> provider)
 {
     m_provider = std::move(provider);
-    auto* host = reinterpret_cast<QWidget*>(parent);
-    if (host && host->layout())
-        host->layout()->addWidget(this);
+    NodeScreenPlacement::placeInHost(parent, this);
     m_widgets = setupForm();
     m_built = true;
     keyboardHandle();

@@ -18,6 +18,7 @@
 #include "spot/common/robot_thumbnail.h"
 #include "program_common/strict_entry_validator.h"
 #include "ui_transition_program_node_view.h"
+#include "program_common/node_screen_placement.h"
 
 using tesk::velk_scope::MoveNode;
 using tesk::velk_scope::WaypointNode;
@@ -46,9 +47,7 @@ void TransitionProgramNodeView::buildUi(long parentWidget,
     std::shared_ptr<tesk::velk_scope::ContributionProvider<tesk::velk_scope::ProgramNodeContribution>> provider)
 {
     m_provider = std::move(provider);
-    auto* host = reinterpret_cast<QWidget*>(parentWidget);
-    if (host && host->layout())
-        host->layout()->addWidget(this);
+    NodeScreenPlacement::placeInHost(parentWidget, this);
     m_ui->setupUi(this);
     styleHandle();
     keyboardHandle();

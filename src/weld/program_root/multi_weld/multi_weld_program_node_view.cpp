@@ -4,6 +4,7 @@
 #include "installation/weld_installation_node.h"
 #include "program_root/multi_weld/multi_weld_program_node_contribution.h"
 #include "ui_multi_weld_program_node_view.h"
+#include "program_common/node_screen_placement.h"
 
 #include <velk_scope/system_api.h>
 #include <velk_scope/user_interaction.h>
@@ -37,8 +38,7 @@ void MultiWeldProgramNodeView::buildUi(
     long parent, std::shared_ptr<ContributionProvider<ProgramNodeContribution>> provider)
 {
     m_provider = std::move(provider);
-    if (auto* host = reinterpret_cast<QWidget*>(parent); host && host->layout())
-        host->layout()->addWidget(this);
+    NodeScreenPlacement::placeInHost(parent, this);
     ui->setupUi(this);
     keyboardHandle();
     styleHandle();

@@ -4,6 +4,7 @@
 #include "installation/weld_installation_node.h"
 #include "program_root/weld/weld_program_node_contribution.h"
 #include "program_root/weld/ui_weld_program_node_view.h"
+#include "program_common/node_screen_placement.h"
 
 #include <QDebug>
 #include <QEvent>
@@ -40,11 +41,7 @@ void WeldProgramNodeView::buildUi(long parent,
     std::shared_ptr<tesk::velk_scope::ContributionProvider<tesk::velk_scope::ProgramNodeContribution>> provider)
 {
     m_provider = std::move(provider);
-    auto* container = reinterpret_cast<QWidget*>(parent);
-    if (container && container->layout())
-        container->layout()->addWidget(this);
-    else if (container)
-        setParent(container);
+    NodeScreenPlacement::placeInHost(parent, this);
 
     m_ui->setupUi(this);
     m_built = true;

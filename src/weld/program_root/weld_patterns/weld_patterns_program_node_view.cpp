@@ -4,6 +4,7 @@
 #include "program_common/move_field_units.h"
 #include "program_root/weld_patterns/ui_weld_patterns_program_node_view.h"
 #include "program_root/weld_patterns/weld_patterns_program_node_contribution.h"
+#include "program_common/node_screen_placement.h"
 
 #include <velk_scope/system_api.h>
 #include <velk_scope/user_interaction.h>
@@ -39,11 +40,7 @@ void WeldPatternsProgramNodeView::buildUi(long parent,
     std::shared_ptr<tesk::velk_scope::ContributionProvider<tesk::velk_scope::ProgramNodeContribution>> provider)
 {
     m_provider = std::move(provider);
-    auto* container = reinterpret_cast<QWidget*>(parent);
-    if (container && container->layout())
-        container->layout()->addWidget(this);
-    else if (container)
-        setParent(container);
+    NodeScreenPlacement::placeInHost(parent, this);
     m_ui->setupUi(this);
     keyboardHandle();
     exclusiveComponentsHandle();

@@ -6,6 +6,7 @@
 #include "seam/seam_screen_styles.h"
 #include "seam/seam_thumbnail.h"
 #include "ui_circular_program_node_view.h"
+#include "program_common/node_screen_placement.h"
 
 #include <velk_scope/system_api.h>
 #include <velk_scope/user_interaction.h>
@@ -38,11 +39,7 @@ void CircularProgramNodeView::buildUi(long parent,
     std::shared_ptr<tesk::velk_scope::ContributionProvider<tesk::velk_scope::ProgramNodeContribution>> provider)
 {
     m_provider = std::move(provider);
-    auto* container = reinterpret_cast<QWidget*>(parent);
-    if (container && container->layout())
-        container->layout()->addWidget(this);
-    else if (container)
-        setParent(container);
+    NodeScreenPlacement::placeInHost(parent, this);
     m_ui->setupUi(this);
     keyboardHandle();
     exclusiveComponentsHandle();

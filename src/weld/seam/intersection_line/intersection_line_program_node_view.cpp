@@ -3,6 +3,7 @@
 #include "foundation/double_range_validator.h"
 #include "seam/intersection_line/intersection_line_program_node_contribution.h"
 #include "ui_intersection_line_program_node_view.h"
+#include "program_common/node_screen_placement.h"
 
 #include <velk_scope/keyboard_manager.h>
 #include <velk_scope/system_api.h>
@@ -40,11 +41,7 @@ void IntersectionLineProgramNodeView::buildUi(long parent,
     std::shared_ptr<tesk::velk_scope::ContributionProvider<tesk::velk_scope::ProgramNodeContribution>> provider)
 {
     m_provider = std::move(provider);
-    auto* container = reinterpret_cast<QWidget*>(parent);
-    if (container && container->layout())
-        container->layout()->addWidget(this);
-    else if (container)
-        setParent(container);
+    NodeScreenPlacement::placeInHost(parent, this);
     m_ui->setupUi(this);
     m_ui->lbl_input_problem->setStyleSheet("QLabel{color: #E02020;}");
     m_ui->lbl_input_problem->hide();

@@ -19,6 +19,7 @@
 #include "spot/spot/spot_program_node_contribution.h"
 #include "spot/spot_weld_project/spot_weld_project_program_node_contribution.h"
 #include "ui_spot_program_node_view.h"
+#include "program_common/node_screen_placement.h"
 
 using tesk::velk_scope::WaypointNode;
 using weld_common_datatype::welder::ARC_WELDING;
@@ -51,9 +52,7 @@ void SpotProgramNodeView::buildUi(long parentWidget,
     std::shared_ptr<tesk::velk_scope::ContributionProvider<tesk::velk_scope::ProgramNodeContribution>> provider)
 {
     m_provider = std::move(provider);
-    auto* host = reinterpret_cast<QWidget*>(parentWidget);
-    if (host && host->layout())
-        host->layout()->addWidget(this);
+    NodeScreenPlacement::placeInHost(parentWidget, this);
     m_ui->setupUi(this);
     keyboardHandle();
     exclusiveComponentsHandle();

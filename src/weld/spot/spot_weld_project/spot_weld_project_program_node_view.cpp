@@ -9,6 +9,7 @@
 #include "program_common/strict_entry_validator.h"
 #include "spot/spot_weld_project/spot_weld_project_program_node_contribution.h"
 #include "ui_spot_weld_project_program_node_view.h"
+#include "program_common/node_screen_placement.h"
 
 using weld_common_datatype::welder::ARC_WELDING;
 using weld_common_datatype::welder::LASER_WELDING;
@@ -36,9 +37,7 @@ void SpotWeldProjectProgramNodeView::buildUi(long parentWidget,
     std::shared_ptr<tesk::velk_scope::ContributionProvider<tesk::velk_scope::ProgramNodeContribution>> provider)
 {
     m_provider = std::move(provider);
-    auto* host = reinterpret_cast<QWidget*>(parentWidget);
-    if (host && host->layout())
-        host->layout()->addWidget(this);
+    NodeScreenPlacement::placeInHost(parentWidget, this);
     m_ui->setupUi(this);
     styleHandle();
     keyboardHandle();

@@ -5,6 +5,7 @@
 #include "installation/weld_installation_node.h"
 #include "ui_weld_parameters_program_node_view.h"
 #include "weld_start/weld_parameters/weld_parameters_program_node_contribution.h"
+#include "program_common/node_screen_placement.h"
 
 #include <velk_scope/user_interaction.h>
 #include <velk_scope/user_interface_api.h>
@@ -49,8 +50,7 @@ void WeldParametersProgramNodeView::buildUi(
     long parent, std::shared_ptr<ContributionProvider<ProgramNodeContribution>> provider)
 {
     m_provider = std::move(provider);
-    if (auto* host = reinterpret_cast<QWidget*>(parent); host && host->layout())
-        host->layout()->addWidget(this);
+    NodeScreenPlacement::placeInHost(parent, this);
     ui->setupUi(this);
     init();
     areaOfSetButtonGroup();

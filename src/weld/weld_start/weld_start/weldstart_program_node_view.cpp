@@ -5,6 +5,7 @@
 #include "program_common/move_field_units.h"
 #include "ui_weldstart_program_node_view.h"
 #include "weld_start/weld_start/weldstart_program_node_contribution.h"
+#include "program_common/node_screen_placement.h"
 
 #include <velk_scope/system_api.h>
 #include <velk_scope/user_interaction.h>
@@ -53,8 +54,7 @@ void WeldStartProgramNodeView::buildUi(
     long parent, std::shared_ptr<ContributionProvider<ProgramNodeContribution>> provider)
 {
     m_provider = std::move(provider);
-    if (auto* host = reinterpret_cast<QWidget*>(parent); host && host->layout())
-        host->layout()->addWidget(this);
+    NodeScreenPlacement::placeInHost(parent, this);
     ui->setupUi(this);
     keyboardHandle();
     areaOfSetButtonGroup();
