@@ -50,7 +50,11 @@ int NameIncrease::getNodeNumberName(std::shared_ptr<ProgramNode> node)
     const auto contribution = node->getProgramNodeContribution();
     if (!contribution)
         return -1;
-    const std::string title = contribution->getTitle();
+    return titleNumber(contribution->getTitle());
+}
+
+int NameIncrease::titleNumber(const std::string& title)
+{
     const std::size_t underscore = title.rfind('_');
     const std::string numberText = underscore == std::string::npos ? title : title.substr(underscore + 1);
     int number = -1;

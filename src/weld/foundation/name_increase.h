@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include <QList>
 #include <QString>
@@ -21,6 +22,8 @@ public:
     // start with a number within int range, or when the node has no contribution;
     // -1 cannot collide with the numbers handed out below.
     static int getNodeNumberName(std::shared_ptr<ProgramNode> node);
+    // The same, read from a title.
+    static int titleNumber(const std::string& title);
 
     // The number for a new node of a kind: 0 for the first, 0 again when the
     // others are exactly 1..n, otherwise the largest plus one; after 32767 the

@@ -5,6 +5,28 @@
 
 #include "foundation/name_increase.h"
 
+#include <cstdint>
+
+std::optional<short> NodeNumbering::numberInTitle(const std::string& title)
+{
+    // -1, the reading's answer for a title without a number, is below 0 too.
+    const int value = tesk::velk_scope::NameIncrease::titleNumber(title);
+    if (value < 0)
+        return std::nullopt;
+    const auto wrapped = static_cast<short>(static_cast<std::uint16_t>(static_cast<std::uint32_t>(value) & 0xFFFFu));
+    if (wrapped < 0)
+        return std::nullopt;
+    return wrapped;
+}
+
+std::optional<short> NodeNumbering::numberOf(const std::shared_ptr<tesk::velk_scope::ProgramNode>& node)
+{
+    const auto contribution = node ? node->getProgramNodeContribution() : nullptr;
+    if (!contribution)
+        return std::nullopt;
+    return numberInTitle(contribution->getTitle());
+}
+
 std::string NodeNumbering::titleOf(const std::shared_ptr<tesk::velk_scope::TreeNode>& node)
 {
     const auto programNode = node ? node->getProgramNode() : nullptr;
@@ -21,13 +43,9 @@ QList<short> NodeNumbering::numbersOf(
     for (const auto& node : nodes) {
         if (titleOf(node).find(displayName) == std::string::npos)
             continue;
-        const int number = tesk::velk_scope::NameIncrease::getNodeNumberName(node->getProgramNode());
-        if (number == -1)
-            continue;
-        // Numbers are 16-bit: a larger one in a title wraps as the stored key does.
-        const short wrapped = static_cast<short>(static_cast<unsigned short>(number & 0xFFFF));
-        if (!numbers.contains(wrapped))
-            numbers.append(wrapped);
+        const auto number = numberOf(node->getProgramNode());
+        if (number && !numbers.contains(*number))
+            numbers.append(*number);
     }
     return numbers;
 }

@@ -1,22 +1,35 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <QList>
 
+#include <velk_scope/program_node.h>
 #include <velk_scope/tree_node.h>
 
 // Numbers of the nodes of one kind among a parent's children, and the number
 // for a new one. A node's kind is recognised by the display name in its
 // title, its number is the integer after the title's last "_". Nodes the
 // user renamed so that no number follows, and host nodes without a
-// contribution, add nothing and stop nothing.
+// contribution, add nothing and stop nothing. Every parent reads titles
+// here, so they all count the same numbers.
 class NodeNumbering
 {
 public:
     NodeNumbering() = delete;
+
+    // The number a title carries: the integer that the text after its last
+    // "_" (the whole title without one) begins with, read as std::stoi reads
+    // it and taken as 16 bits, as the stored number key is. A number below 0,
+    // written so or after that, is none: a node never carries one (its
+    // script variables could not be named), and counted it would hand the
+    // next node a negative number.
+    static std::optional<short> numberInTitle(const std::string& title);
+    // The number in the title of the node's contribution; none without one.
+    static std::optional<short> numberOf(const std::shared_ptr<tesk::velk_scope::ProgramNode>& node);
 
     // The title of a tree node's contribution; empty for a node without one.
     static std::string titleOf(const std::shared_ptr<tesk::velk_scope::TreeNode>& node);

@@ -49,7 +49,7 @@ bool contains(const std::string& title, const std::string& name)
 // The number at the end of a name made by NameIncrease::createName.
 short numberAfterLastUnderscore(const QString& name)
 {
-    return short(name.mid(name.lastIndexOf('_') + 1).toInt());
+    return NodeNumbering::numberInTitle(name.toStdString()).value_or(0);
 }
 
 } // namespace
@@ -207,10 +207,9 @@ void WeldProgramNodeContribution::updateCurrentWeldChildren()
             if (!contains(title, kind))
                 continue;
             m_allWeldChildren[int(position)] = child;
-            const int number = tesk::velk_scope::NameIncrease::getNodeNumberName(child->getProgramNode());
             // A title the user renamed carries no number; it blocks none.
-            if (number >= 0 && number <= 32767)
-                m_weldChildrenNameInformation.insert(kind, short(number));
+            if (const auto number = NodeNumbering::numberOf(child->getProgramNode()))
+                m_weldChildrenNameInformation.insert(kind, *number);
         }
     }
 }

@@ -223,13 +223,13 @@ void WeldPatternsProgramNodeContribution::updateCurrentPatternChildrenNmaeInform
         displayNameOf(weld_common_datatype::weld_node_management::EXIT_NODE), multiWeldDisplayName()};
     for (const auto& child : m_treeNode->getChildren()) {
         const std::string title = titleOf(child);
-        const int number = getNodeNumberNmae(child->getProgramNode());
+        const auto number = NodeNumbering::numberOf(child->getProgramNode());
         // A title the user renamed carries no number: it blocks none.
-        if (number < 0 || number > 32767)
+        if (!number)
             continue;
         for (const auto& kind : kinds)
             if (title.find(kind) != std::string::npos)
-                m_childrenNumbers.insert(kind, short(number));
+                m_childrenNumbers.insert(kind, *number);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "foundation/service_type_name.h"
 #include "installation/weld_installation_node.h"
 #include "program_common/node_identity.h"
+#include "program_common/node_numbering.h"
 #include "program_root/weld/weld_program_node_contribution.h"
 #include "seam/bind/bind_program_node_contribution.h"
 #include "seam/bind/bind_program_node_service.h"
@@ -26,7 +27,6 @@
 #include <QDebug>
 
 #include <algorithm>
-#include <climits>
 #include <stdexcept>
 
 using namespace tesk::velk_scope;
@@ -214,14 +214,8 @@ QList<short> WeldStartProgramNodeContribution::getAllBindGuessName()
     QList<short> numbers;
     for (const auto& title : getCurrentExistAllNameOfBindNode()) {
         // A bind point the user renamed so that no number follows counts as none.
-        const auto underscore = title.rfind('_');
-        const std::string tail = underscore == std::string::npos ? title : title.substr(underscore + 1);
-        try {
-            std::size_t used = 0;
-            const int value = std::stoi(tail, &used);
-            if (used > 0 && value >= SHRT_MIN && value <= SHRT_MAX)
-                numbers.append(static_cast<short>(value));
-        } catch (const std::exception&) { }
+        if (const auto number = NodeNumbering::numberInTitle(title))
+            numbers.append(*number);
     }
     return numbers;
 }
@@ -246,10 +240,9 @@ void WeldStartProgramNodeContribution::updateCurrentWeldStartChildren()
         if (kind == kinds.end())
             continue;
         m_childrenByPosition.insert(position, children[position]);
-        const int number = NameIncrease::getNodeNumberName(node);
         // A child renamed without a number keeps its place but takes no number.
-        if (number >= SHRT_MIN && number <= SHRT_MAX && number != -1)
-            m_childNumbersByKind.insert(*kind, static_cast<short>(number));
+        if (const auto number = NodeNumbering::numberOf(node))
+            m_childNumbersByKind.insert(*kind, *number);
     }
 }
 
