@@ -1,17 +1,14 @@
 #include "foundation/common_function.h"
 
-#include "foundation/script_number.h"
+#include "foundation/script_pose_text.h"
+
+#include <vector>
 
 namespace tesk::velk_scope {
 
 QString CommonFunction::waypointPoseToQString(QVector<double> pose)
 {
-    if (pose.size() != 6)
-        return QStringLiteral("this is not a waypoint!");
-    std::string text;
-    text.reserve(6 * 20);
-    ScriptNumber::appendList(text, std::vector<double>(pose.begin(), pose.end()), 15);
-    return QString::fromLatin1(text.data(), int(text.size()));
+    return ScriptPoseText::waypoint(std::vector<double>(pose.begin(), pose.end()));
 }
 
 } // namespace tesk::velk_scope

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <limits>
 
+#include <QString>
+
 namespace {
 
 std::uint64_t powerOf(std::uint64_t base, int exponent)
@@ -89,6 +91,12 @@ std::string ScriptNumber::text(double value, int digits)
     std::string text;
     append(text, value, digits);
     return text;
+}
+
+QString ScriptNumber::qText(double value, int digits)
+{
+    const std::string digitsText = text(value, digits);
+    return QString::fromLatin1(digitsText.data(), static_cast<int>(digitsText.size()));
 }
 
 void ScriptNumber::appendList(std::string& text, const std::vector<double>& values, int digits)

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+class QString;
+
 // Numbers as the robot script writes them, character for character what
 // QString::number(value, 'g', digits) gives, appended straight to the line
 // being built: a woven seam writes thousands of poses, and a string per value
@@ -10,11 +12,17 @@
 class ScriptNumber
 {
 public:
+    // Speeds, times, set-points and every other value a line carries: six
+    // significant digits. Poses carry more (ScriptPoseText).
+    static constexpr int kValueDigits = 6;
+
     ScriptNumber() = delete;
 
     // digits: significant digits, 1 to 17.
     static void append(std::string& text, double value, int digits);
-    static std::string text(double value, int digits);
+    static std::string text(double value, int digits = kValueDigits);
+    // The same text, for lines built with QString::arg.
+    static QString qText(double value, int digits = kValueDigits);
     // "{a,b,...}", every value with the given significant digits.
     static void appendList(std::string& text, const std::vector<double>& values, int digits);
 };

@@ -4,6 +4,18 @@
 
 #include <cstring>
 
+#include <QString>
+
+QString ScriptPoseText::waypoint(const std::vector<double>& pose)
+{
+    if (pose.size() != 6)
+        return QStringLiteral("this is not a waypoint!");
+    std::string text;
+    text.reserve(6 * 20);
+    ScriptNumber::appendList(text, pose, kDigits);
+    return QString::fromLatin1(text.data(), static_cast<int>(text.size()));
+}
+
 void ScriptPoseText::append(std::string& line, const std::vector<double>& pose)
 {
     if (pose.size() != m_texts.size()) {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+class QString;
+
 // Six-value poses as script text, "{x,y,z,rx,ry,rz}" with 15 significant
 // digits, for a run of poses written one after the other. The points of a
 // weave share the start's orientation and often its height, so the text of
@@ -14,6 +16,10 @@ class ScriptPoseText
 {
 public:
     static constexpr int kDigits = 15;
+
+    // One pose as its own literal, "{x,y,z,rx,ry,rz}"; a list of another
+    // length gives "this is not a waypoint!", which stored scripts show.
+    static QString waypoint(const std::vector<double>& pose);
 
     // A pose of another length is written with all its values and leaves the
     // remembered texts alone.

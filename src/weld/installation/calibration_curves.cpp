@@ -1,5 +1,6 @@
 #include "installation/calibration_curves.h"
 
+#include "foundation/script_number.h"
 #include "foundation/weld_log.h"
 #include "installation/process_parameter_rows.h"
 
@@ -13,12 +14,6 @@ namespace {
 
 const char kNameLabel[] = "Welding_machine_name";
 const double kAnalogMaximum = 10.0;
-
-// Six significant digits, no trailing zeros: the stored form of every number.
-QString number(double value)
-{
-    return QString::number(value, 'g', 6);
-}
 
 double toNumber(const std::string& text)
 {
@@ -62,7 +57,7 @@ std::string CalibrationCurves::tableRecord(
                                                         : QStringLiteral("simulated_current:%1/real_current:%2/");
     QString record = nameField(name);
     for (std::size_t i = 0; i < simulated.size() && i < real.size(); ++i) {
-        record += point.arg(number(simulated[i]), number(real[i]));
+        record += point.arg(ScriptNumber::qText(simulated[i]), ScriptNumber::qText(real[i]));
     }
     return record.toStdString();
 }
@@ -74,14 +69,16 @@ std::string CalibrationCurves::segmentRecord(
     QString record = nameField(name);
     const QString maximum = quantity == Quantity::Voltage ? QStringLiteral("maximum_welding_voltage:%1/")
                                                           : QStringLiteral("maximum_welding_current:%1/");
-    record += maximum.arg(points > 0 ? number(real[points - 1]) : number(0.0));
+    record += maximum.arg(points > 0 ? ScriptNumber::qText(real[points - 1]) : ScriptNumber::qText(0.0));
     for (std::size_t s = 1; s < points; ++s) {
         const double k = (real[s] - real[s - 1]) / (simulated[s] - simulated[s - 1]);
         const double b = real[s - 1] - simulated[s - 1] * k;
         // Later segments start just above the previous maximum, so a value
         // on a shared point belongs to the lower segment.
         const double min = s == 1 ? real[s - 1] : real[s - 1] + 0.01;
-        record += QStringLiteral("min:%1/max:%2/k:%3/b:%4/").arg(number(min), number(real[s]), number(k), number(b));
+        record += QStringLiteral("min:%1/max:%2/k:%3/b:%4/")
+                      .arg(ScriptNumber::qText(min), ScriptNumber::qText(real[s]), ScriptNumber::qText(k),
+                          ScriptNumber::qText(b));
     }
     return record.toStdString();
 }

@@ -1,5 +1,7 @@
 #include "installation/installation_script.h"
 
+#include "foundation/script_number.h"
+
 #include <QCoreApplication>
 
 #include <cmath>
@@ -9,11 +11,6 @@ namespace {
 std::string line(const char* templ, int value)
 {
     return QString::fromUtf8(templ).arg(value).toStdString();
-}
-
-QString number(double value)
-{
-    return QString::number(value, 'g', 6);
 }
 
 } // namespace
@@ -93,7 +90,8 @@ std::string InstallationScript::weaveLine(const QString& weaveTemplate,
     // placeholder of a later one.
     const QString kind = QString::fromStdString(weaveKind);
     return weaveTemplate
-        .arg(kind, kind, number(step), number(amplitude), number(double(row.craft_hold_distance)),
-            number(double(row.craft_standing_time)), number(row.craft_angle), number(double(row.craft_direction)))
+        .arg(kind, kind, ScriptNumber::qText(step), ScriptNumber::qText(amplitude),
+            ScriptNumber::qText(double(row.craft_hold_distance)), ScriptNumber::qText(double(row.craft_standing_time)),
+            ScriptNumber::qText(row.craft_angle), ScriptNumber::qText(double(row.craft_direction)))
         .toStdString();
 }

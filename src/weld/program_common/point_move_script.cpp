@@ -3,35 +3,25 @@
 #include <stdexcept>
 
 #include <QDebug>
-#include <QVector>
 
-#include <velk_scope/script_writer.h>
-
-#include "foundation/common_function.h"
+#include "foundation/script_number.h"
+#include "foundation/script_pose_text.h"
+#include "program_common/script_lines.h"
 #include "program_root/weld/weld_program_node_contribution.h"
-
-namespace {
-
-QString braced(const std::vector<double>& values)
-{
-    return tesk::velk_scope::CommonFunction::waypointPoseToQString(QVector<double>(values.begin(), values.end()));
-}
-
-} // namespace
 
 QString PointMoveScript::tcpOffsetLine(const std::vector<double>& tcpOffset)
 {
-    return QStringLiteral("setTcpOffset(%1)").arg(braced(tcpOffset));
+    return QStringLiteral("setTcpOffset(%1)").arg(ScriptPoseText::waypoint(tcpOffset));
 }
 
 QString PointMoveScript::assignmentLine(const QString& variable, const std::vector<double>& values)
 {
-    return QStringLiteral("%1 = %2").arg(variable, braced(values));
+    return QStringLiteral("%1 = %2").arg(variable, ScriptPoseText::waypoint(values));
 }
 
 QString PointMoveScript::moveLine(const Motion& motion, const QString& jointVariable, const QString& runningPose)
 {
-    const auto number = [](double value) { return QString::number(value, 'g', 6); };
+    const auto number = [](double value) { return ScriptNumber::qText(value); };
     if (motion.type == kMoveL)
         return QStringLiteral("moveLine(%1,%2, %3, %4, %5)")
             .arg(runningPose, number(motion.acceleration), number(motion.speed), number(motion.blend),
@@ -57,21 +47,27 @@ QStringList PointMoveScript::pointLines(const QString& variableBase, const std::
     return lines;
 }
 
+QStringList PointMoveScript::pointLines(WeldProgramNodeContribution& root, const QString& variableBase,
+    const std::vector<double>& pose, const std::vector<double>& joints, const QString& inverseText,
+    const Motion& motion)
+{
+    const std::vector<double> tcpOffset = root.getRealTcpOffset();
+    const QString runningPose = root.getRunningPose(inverseText, variableBase + QStringLiteral("_p"));
+    return pointLines(variableBase, tcpOffset, pose, joints, runningPose, motion);
+}
+
 bool PointMoveScript::writePoint(tesk::velk_scope::ScriptWriter& writer, WeldProgramNodeContribution& root,
     const QString& variableBase, const std::vector<double>& pose, const std::vector<double>& joints,
     const QString& inverseText, const Motion& motion, const std::string& nodeTitle)
 {
     QStringList lines;
     try {
-        const std::vector<double> tcpOffset = root.getRealTcpOffset();
-        const QString runningPose = root.getRunningPose(inverseText, variableBase + QStringLiteral("_p"));
-        lines = pointLines(variableBase, tcpOffset, pose, joints, runningPose, motion);
+        lines = pointLines(root, variableBase, pose, joints, inverseText, motion);
     } catch (const std::exception& error) {
         qWarning().noquote() << "{weld} the move of" << QString::fromStdString(nodeTitle)
                              << "is left out of the script:" << error.what();
         return false;
     }
-    for (const QString& line : lines)
-        writer.appendLine(line.toStdString());
+    ScriptLines::append(writer, lines);
     return true;
 }

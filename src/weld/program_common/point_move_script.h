@@ -50,6 +50,14 @@ public:
         const std::vector<double>& pose, const std::vector<double>& joints, const QString& runningPose,
         const Motion& motion);
 
+    // The same with the tool offset and the pose expression of the weld
+    // program root; what the root's controller maths throw is let through,
+    // for nodes that would rather write no script than go on without the
+    // move (a spot, a weld start).
+    static QStringList pointLines(WeldProgramNodeContribution& root, const QString& variableBase,
+        const std::vector<double>& pose, const std::vector<double>& joints, const QString& inverseText,
+        const Motion& motion);
+
     // Writes the point's lines with the tool offset and the pose expression
     // of the weld program root. When the root cannot give them (its controller
     // maths throw) nothing is written and the reason is logged with the

@@ -1,5 +1,8 @@
 #include "program_common/welder_form_script.h"
 
+#include "foundation/script_number.h"
+#include "program_common/script_lines.h"
+
 #include <velk_scope/script_writer.h>
 
 namespace {
@@ -79,6 +82,13 @@ WelderFormScript::ArcEndValues WelderFormScript::ArcEndValues::fromVariables()
     return {"off_arc_current", "off_arc_voltage", "off_arc_burn_back_time", "off_arc_lag_gas_supply_time"};
 }
 
+WelderFormScript::ArcEndValues WelderFormScript::ArcEndValues::of(
+    double current, double voltage, double burnBackTime, double postFlowTime)
+{
+    return {ScriptNumber::text(current), ScriptNumber::text(voltage), ScriptNumber::text(burnBackTime),
+        ScriptNumber::text(postFlowTime)};
+}
+
 std::vector<std::string> WelderFormScript::arcEndLines(Form form, const ArcEndValues& values)
 {
     switch (form) {
@@ -109,6 +119,15 @@ std::vector<std::string> WelderFormScript::arcEndResetLines(Form form, const Arc
         break;
     }
     return {};
+}
+
+void WelderFormScript::writeArcEnd(tesk::velk_scope::ScriptWriter& writer, Form form, const ArcEndValues& values,
+    const std::function<void()>& afterArcOff)
+{
+    ScriptLines::append(writer, arcEndLines(form, values));
+    if (afterArcOff)
+        afterArcOff();
+    ScriptLines::append(writer, arcEndResetLines(form, values));
 }
 
 void WelderFormScript::writeLaserFall(tesk::velk_scope::ScriptWriter& writer)

@@ -2,6 +2,7 @@
 
 #include "installation/craft_param.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -57,9 +58,16 @@ public:
         std::string postFlowTime;
         // The I/O form's variables that the arc start assigned.
         static ArcEndValues fromVariables();
+        // Numbers, as the device form takes them.
+        static ArcEndValues of(double current, double voltage, double burnBackTime, double postFlowTime);
     };
     static std::vector<std::string> arcEndLines(Form form, const ArcEndValues& values);
     static std::vector<std::string> arcEndResetLines(Form form, const ArcEndValues& values);
+    // Both parts; `afterArcOff` writes what goes between them (the stop of
+    // the detection thread, which would see no arc and abort the program if
+    // it ran on through the post-flow).
+    static void writeArcEnd(tesk::velk_scope::ScriptWriter& writer, Form form, const ArcEndValues& values,
+        const std::function<void()>& afterArcOff = {});
     // The laser's slow fall and laser off, through the writer's blocks.
     static void writeLaserFall(tesk::velk_scope::ScriptWriter& writer);
 
@@ -111,6 +119,7 @@ public:
         std::string preFlowTime;
         // The I/O form's variables that the weld start assigned.
         static ArcStartValues fromVariables();
+        static ArcStartValues of(double current, double voltage, double preFlowTime);
     };
     static std::vector<std::string> arcStartLines(Form form, const ArcStartValues& values);
     // The current and voltage set-points alone.
@@ -140,4 +149,6 @@ public:
     static std::vector<std::string> laserStartLines();
     static std::vector<std::string> laserOutputLines();
     static void writeLaserRise(tesk::velk_scope::ScriptWriter& writer);
+    // The laser's whole start: its values, laser on and the slow rise.
+    static void writeLaserStart(tesk::velk_scope::ScriptWriter& writer, const LaserValues& values);
 };

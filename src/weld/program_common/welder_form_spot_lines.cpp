@@ -2,17 +2,13 @@
 
 #include "program_common/welder_form_script.h"
 
+#include "foundation/script_number.h"
+
 #include <QString>
 
 #include <velk_scope/script_writer.h>
 
 namespace {
-
-// Numbers in the script carry up to six significant digits.
-QString number(double value)
-{
-    return QString::number(value, 'g', 6);
-}
 
 void line(tesk::velk_scope::ScriptWriter& writer, const QString& text)
 {
@@ -28,25 +24,27 @@ void deviceCall(tesk::velk_scope::ScriptWriter& writer, const char* call, const 
 
 void sleepLine(tesk::velk_scope::ScriptWriter& writer, double seconds)
 {
-    line(writer, QStringLiteral("sleep(%1)").arg(number(seconds)));
+    line(writer, QStringLiteral("sleep(%1)").arg(ScriptNumber::qText(seconds)));
 }
 
 void writeIoArcSpot(tesk::velk_scope::ScriptWriter& writer, const WelderFormScript::ArcSpot& spot)
 {
-    line(writer, QStringLiteral("setStandardAnalogOutput(given_current_port,%1)").arg(number(spot.analogCurrent)));
-    line(writer, QStringLiteral("setStandardAnalogOutput(given_voltage_port,%1)").arg(number(spot.analogVoltage)));
+    line(writer,
+        QStringLiteral("setStandardAnalogOutput(given_current_port,%1)").arg(ScriptNumber::qText(spot.analogCurrent)));
+    line(writer,
+        QStringLiteral("setStandardAnalogOutput(given_voltage_port,%1)").arg(ScriptNumber::qText(spot.analogVoltage)));
     line(writer, QStringLiteral("setStandardDigitalOutput(arc_port,true)"));
     sleepLine(writer, spot.time);
     line(writer, QStringLiteral("setStandardDigitalOutput(arc_port,false)"));
-    line(writer, QStringLiteral("setStandardAnalogOutput(given_current_port,%1)").arg(number(0)));
-    line(writer, QStringLiteral("setStandardAnalogOutput(given_voltage_port,%1)").arg(number(0)));
+    line(writer, QStringLiteral("setStandardAnalogOutput(given_current_port,%1)").arg(ScriptNumber::qText(0)));
+    line(writer, QStringLiteral("setStandardAnalogOutput(given_voltage_port,%1)").arg(ScriptNumber::qText(0)));
 }
 
 void writeDeviceArcSpot(tesk::velk_scope::ScriptWriter& writer, const WelderFormScript::ArcSpot& spot)
 {
     // 1 switches on, 2 off.
-    deviceCall(writer, "setCurrent", number(spot.current));
-    deviceCall(writer, "setVoltageSeparationModel", number(spot.voltage));
+    deviceCall(writer, "setCurrent", ScriptNumber::qText(spot.current));
+    deviceCall(writer, "setVoltageSeparationModel", ScriptNumber::qText(spot.voltage));
     deviceCall(writer, "setGasStatus", QStringLiteral("1"));
     sleepLine(writer, spot.preFlowTime);
     deviceCall(writer, "setGasStatus", QStringLiteral("2"));
@@ -57,8 +55,8 @@ void writeDeviceArcSpot(tesk::velk_scope::ScriptWriter& writer, const WelderForm
         deviceCall(writer, "setWeldingStatus", QStringLiteral("2"));
         return;
     }
-    deviceCall(writer, "setCurrent", number(spot.offCurrent));
-    deviceCall(writer, "setVoltageSeparationModel", number(spot.offVoltage));
+    deviceCall(writer, "setCurrent", ScriptNumber::qText(spot.offCurrent));
+    deviceCall(writer, "setVoltageSeparationModel", ScriptNumber::qText(spot.offVoltage));
     sleepLine(writer, spot.extinguishingTime);
     deviceCall(writer, "setWeldingStatus", QStringLiteral("2"));
     deviceCall(writer, "setCurrent", QStringLiteral("0"));
@@ -88,9 +86,10 @@ void WelderFormScript::writeArcSpot(tesk::velk_scope::ScriptWriter& writer, Form
 void WelderFormScript::writeLaserSpot(tesk::velk_scope::ScriptWriter& writer, const LaserSpot& spot)
 {
     line(writer, QStringLiteral("setStandardDigitalOutput(laser_arc_start_output_io,true)"));
-    line(writer, QStringLiteral("setStandardAnalogOutput(peak_power_io,%1)").arg(number(spot.peakPower)));
+    line(writer, QStringLiteral("setStandardAnalogOutput(peak_power_io,%1)").arg(ScriptNumber::qText(spot.peakPower)));
     line(writer,
-        QStringLiteral("setStandardAnalogOutput(scanning_frequency_io,%1)").arg(number(spot.scanningFrequency)));
+        QStringLiteral("setStandardAnalogOutput(scanning_frequency_io,%1)")
+            .arg(ScriptNumber::qText(spot.scanningFrequency)));
     sleepLine(writer, spot.time);
     line(writer, QStringLiteral("setStandardDigitalOutput(laser_arc_start_output_io,false)"));
     line(writer, QStringLiteral("setStandardAnalogOutput(peak_power_io,0.0)"));

@@ -3,20 +3,16 @@
 
 #include "program_common/welder_form_script.h"
 
-#include <velk_scope/script_writer.h>
+#include "foundation/script_number.h"
+#include "program_common/script_lines.h"
 
-#include <QString>
+#include <velk_scope/script_writer.h>
 
 namespace {
 
 std::string deviceCall(const std::string& call)
 {
     return std::string(WelderFormScript::deviceProxyName()) + "." + call;
-}
-
-std::string number(double value)
-{
-    return QString::number(value, 'g', 6).toStdString();
 }
 
 // The variables of the arc process that the seams assign and the
@@ -45,7 +41,7 @@ std::vector<std::string> WelderFormScript::processVariableDeclarations()
 
 std::string WelderFormScript::processVariableAssignment(const std::string& name, double value)
 {
-    return name + "=" + number(value);
+    return name + "=" + ScriptNumber::text(value);
 }
 
 std::string WelderFormScript::arcSwitchLine(Form form, bool on)
@@ -65,6 +61,12 @@ std::string WelderFormScript::arcSwitchLine(Form form, bool on)
 WelderFormScript::ArcStartValues WelderFormScript::ArcStartValues::fromVariables()
 {
     return {"on_arc_current", "on_arc_voltage", "on_arc_front_gas_supply_time"};
+}
+
+WelderFormScript::ArcStartValues WelderFormScript::ArcStartValues::of(
+    double current, double voltage, double preFlowTime)
+{
+    return {ScriptNumber::text(current), ScriptNumber::text(voltage), ScriptNumber::text(preFlowTime)};
 }
 
 std::vector<std::string> WelderFormScript::setPointLines(
@@ -138,9 +140,10 @@ WelderFormScript::LaserValues WelderFormScript::LaserValues::ofRow(
 std::vector<std::string> WelderFormScript::laserValueLines(const LaserValues& values)
 {
     // Plain assignments: the installation declares no laser value.
-    return {"peak_power_number=" + number(values.peakPower),
-        "scanning_frequency_number=" + number(values.scanningFrequency), "slow_rise_number=" + number(values.slowRise),
-        "slow_fall_number=" + number(values.slowFall)};
+    return {"peak_power_number=" + ScriptNumber::text(values.peakPower),
+        "scanning_frequency_number=" + ScriptNumber::text(values.scanningFrequency),
+        "slow_rise_number=" + ScriptNumber::text(values.slowRise),
+        "slow_fall_number=" + ScriptNumber::text(values.slowFall)};
 }
 
 std::vector<std::string> WelderFormScript::laserOutputLines()
@@ -174,4 +177,11 @@ void WelderFormScript::writeLaserRise(tesk::velk_scope::ScriptWriter& writer)
     writer.end();
     writer.appendLine("setStandardAnalogOutput(peak_power_io,peak_power_number)");
     writer.end();
+}
+
+void WelderFormScript::writeLaserStart(tesk::velk_scope::ScriptWriter& writer, const LaserValues& values)
+{
+    ScriptLines::append(writer, laserValueLines(values));
+    ScriptLines::append(writer, laserStartLines());
+    writeLaserRise(writer);
 }

@@ -1,6 +1,7 @@
 #include "seam/seam_arc_end_script.h"
 
 #include "installation/weld_installation_node.h"
+#include "program_common/script_lines.h"
 #include "program_common/welder_form_script.h"
 #include "seam/seam_node_tree.h"
 #include "seam/seam_plan.h"
@@ -8,24 +9,12 @@
 #include "weld_start/weld_start/weldstart_program_node_contribution.h"
 
 #include <QDebug>
-#include <QString>
 
 #include <cmath>
 
 namespace {
 
 const char* const kDetectionThread = "detection_arcing_thread";
-
-std::string number(double value)
-{
-    return QString::number(value, 'g', 6).toStdString();
-}
-
-void appendAll(const std::shared_ptr<tesk::velk_scope::ScriptWriter>& writer, const std::vector<std::string>& lines)
-{
-    for (const auto& line : lines)
-        writer->appendLine(line);
-}
 
 } // namespace
 
@@ -58,11 +47,10 @@ void SeamArcEndScript::write(
 
     const bool killThread = start->startsDetectionThread();
     if (short(install->communicationTypeIndex) == 0) {
-        const auto values = WelderFormScript::ArcEndValues::fromVariables();
-        appendAll(writer, WelderFormScript::arcEndLines(Form::Io, values));
-        if (killThread)
-            start->killThreadDetectionArcing(writer, kDetectionThread);
-        appendAll(writer, WelderFormScript::arcEndResetLines(Form::Io, values));
+        WelderFormScript::writeArcEnd(*writer, Form::Io, WelderFormScript::ArcEndValues::fromVariables(), [&] {
+            if (killThread)
+                start->killThreadDetectionArcing(writer, kDetectionThread);
+        });
         return;
     }
 
@@ -94,11 +82,6 @@ void SeamArcEndScript::write(
         writer->appendLine(WelderFormScript::arcOffLine(Form::Device));
         return;
     }
-    WelderFormScript::ArcEndValues values;
-    values.current = number(current);
-    values.voltage = number(voltage);
-    values.burnBackTime = number(burnBack);
-    values.postFlowTime = number(postFlow);
-    appendAll(writer, WelderFormScript::arcEndLines(Form::Device, values));
-    appendAll(writer, WelderFormScript::arcEndResetLines(Form::Device, values));
+    WelderFormScript::writeArcEnd(
+        *writer, Form::Device, WelderFormScript::ArcEndValues::of(current, voltage, burnBack, postFlow));
 }

@@ -2,22 +2,16 @@
 
 #include "foundation/weld_common_datatype.h"
 #include "installation/weld_installation_node.h"
+#include "program_common/script_lines.h"
 #include "program_common/welder_form_script.h"
 #include "seam/seam_node_tree.h"
 #include "seam/seam_plan.h"
 #include "weld_start/weld_parameters/weld_parameters_program_node_contribution.h"
 #include "weld_start/weld_start/weldstart_program_node_contribution.h"
 
-#include <QString>
-
 namespace {
 
 const char* const kDetectionThread = "detection_arcing_thread";
-
-std::string number(double value)
-{
-    return QString::number(value, 'g', 6).toStdString();
-}
 
 std::shared_ptr<WeldParametersProgramNodeContribution> parametersInForce(
     WeldStartProgramNodeContribution& start, const SeamNodeTree& tree)
@@ -55,14 +49,10 @@ void SeamArcRestartScript::writeArc(
     // The weld-parameters node assigned the I/O form's variables; the device
     // form takes its values as numbers.
     const Form form = short(install->communicationTypeIndex) == 0 ? Form::Io : Form::Device;
-    WelderFormScript::ArcStartValues values = WelderFormScript::ArcStartValues::fromVariables();
-    if (form == Form::Device) {
-        values.current = number(parameters->onCurrentPara);
-        values.voltage = number(parameters->onVoltagePara);
-        values.preFlowTime = number(parameters->onFrontGasSupplyTimePara);
-    }
-    for (const auto& line : WelderFormScript::arcStartLines(form, values))
-        writer->appendLine(line);
+    const auto values = form == Form::Device ? WelderFormScript::ArcStartValues::of(
+                            parameters->onCurrentPara, parameters->onVoltagePara, parameters->onFrontGasSupplyTimePara)
+                                             : WelderFormScript::ArcStartValues::fromVariables();
+    ScriptLines::append(*writer, WelderFormScript::arcStartLines(form, values));
     if (start->startsDetectionThread())
         start->runThreadDetectionArcing(writer, kDetectionThread);
 }
@@ -78,7 +68,6 @@ void SeamArcRestartScript::writeLaser(
         return;
     }
     // The weld-parameters node assigned the laser's values.
-    for (const auto& line : WelderFormScript::laserStartLines())
-        writer->appendLine(line);
+    ScriptLines::append(*writer, WelderFormScript::laserStartLines());
     WelderFormScript::writeLaserRise(*writer);
 }

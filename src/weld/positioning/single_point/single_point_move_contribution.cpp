@@ -95,19 +95,10 @@ void SinglePointMoveContribution::moveNormalScript(
                              << "stands outside a weld program: its move is left out of the script";
         return;
     }
-    PointMoveScript::Motion motion;
-    motion.type = static_cast<int>(type);
-    if (isLinear(type)) {
-        motion.acceleration = m_movelAcc;
-        motion.speed = m_movelSpeed;
-        motion.blend = m_movelBlend;
-        motion.time = m_rdoMovelTime ? static_cast<double>(m_movelTime) : 0.0;
-    } else {
-        motion.acceleration = m_movejAcc;
-        motion.speed = m_movejSpeed;
-        motion.blend = m_movejBlend;
-        motion.time = m_rdoMovejTime ? static_cast<double>(m_movejTime) : 0.0;
-    }
+    const int kind = static_cast<int>(type);
+    const PointMoveScript::Motion motion = isLinear(type)
+        ? PointMoveScript::Motion{kind, m_movelAcc, m_movelSpeed, m_movelBlend, m_rdoMovelTime ? m_movelTime : 0.0}
+        : PointMoveScript::Motion{kind, m_movejAcc, m_movejSpeed, m_movejBlend, m_rdoMovejTime ? m_movejTime : 0.0};
     PointMoveScript::writePoint(*writer, *root, m_identity.scriptVariableBase(), m_pose, m_joints,
         QString::fromStdString(m_inverse), motion, getTitle());
 }

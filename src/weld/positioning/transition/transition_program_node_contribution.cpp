@@ -8,6 +8,7 @@
 #include "positioning/transition/transition_program_node_service.h"
 #include "positioning/transition/transition_program_node_view.h"
 #include "program_common/point_move_script.h"
+#include "program_common/script_lines.h"
 #include "program_root/weld/weld_program_node_contribution.h"
 #include "spot/common/neighbour_node_adder.h"
 #include "spot/spot/spot_program_node_contribution.h"
@@ -88,22 +89,14 @@ void TransitionProgramNodeContribution::moveNormalScript(
                    << "is not below a weld program root: its move is not written";
         return;
     }
-    PointMoveScript::Motion motion;
-    motion.type = kind;
     const bool joint = kind == tesk::velk_scope::MoveNode::MOVE_J;
-    motion.acceleration = joint ? double(jointAcceleration) : double(cartesianAcceleration);
-    motion.speed = joint ? double(jointSpeed) : double(cartesianSpeed);
     // Stopping at the point means the move ends there: no blend radius.
-    motion.blend = std::string(blendType) == "NO_BLEND" ? 0.0 : double(blendRadius);
-    motion.time = 0;
+    const PointMoveScript::Motion motion{kind, joint ? jointAcceleration : cartesianAcceleration,
+        joint ? jointSpeed : cartesianSpeed, std::string(blendType) == "NO_BLEND" ? 0.0 : double(blendRadius)};
 
-    const QString variableBase = m_identity.scriptVariableBase();
-    const QString runningPose = root->getRunningPose(
-        QString::fromStdString(inverseSolutionOfCoordinateSystem), variableBase + QStringLiteral("_p"));
-    const QStringList lines = PointMoveScript::pointLines(
-        variableBase, root->getRealTcpOffset(), nodePose, nodeJoints, runningPose, motion);
-    for (const QString& line : lines)
-        writer->appendLine(line.toStdString());
+    ScriptLines::append(*writer,
+        PointMoveScript::pointLines(*root, m_identity.scriptVariableBase(), nodePose, nodeJoints,
+            QString::fromStdString(inverseSolutionOfCoordinateSystem), motion));
 }
 
 std::vector<double> TransitionProgramNodeContribution::getRunningPose()

@@ -4,9 +4,11 @@
 #include "program_root/multi_weld/multi_weld_program_node_contribution.h"
 
 #include "foundation/artsen350.h"
-#include "foundation/common_function.h"
 #include "foundation/name_increase.h"
+#include "foundation/script_number.h"
+#include "foundation/script_pose_text.h"
 #include "installation/weld_installation_node.h"
+#include "program_common/script_lines.h"
 #include "program_common/welder_form_script.h"
 #include "program_root/weld/weld_program_node_contribution.h"
 #include "program_root/weld_patterns/weld_patterns_program_node_contribution.h"
@@ -14,7 +16,6 @@
 
 #include <QCoreApplication>
 #include <QString>
-#include <QVector>
 
 #include <algorithm>
 #include <optional>
@@ -25,22 +26,6 @@ using Form = WelderFormScript::Form;
 namespace {
 
 const char* const kDetectionThread = "detection_arcing_thread";
-
-QString number(double value)
-{
-    return QString::number(value, 'g', 6);
-}
-
-std::string text(double value)
-{
-    return number(value).toStdString();
-}
-
-void appendAll(const MultiWeldProgramNodeContribution::Writer& writer, const std::vector<std::string>& lines)
-{
-    for (const auto& line : lines)
-        writer->appendLine(line);
-}
 
 } // namespace
 
@@ -127,9 +112,10 @@ std::string MultiWeldProgramNodeContribution::moveLine(
     pose.resize(6, 0.0);
     const QString target = context.root->getRunningPose(
         QString::fromStdString(std::string(context.start->inverseSolutionOfCoordinateSystem)),
-        CommonFunction::waypointPoseToQString(QVector<double>(pose.begin(), pose.end())));
+        ScriptPoseText::waypoint(pose));
     return QString("moveLine(%1,%2,%3,%4,%5)")
-        .arg(target, number(context.start->weldstart_movel_acc), number(speed), blend, QStringLiteral("0"))
+        .arg(target, ScriptNumber::qText(context.start->weldstart_movel_acc), ScriptNumber::qText(speed), blend,
+            QStringLiteral("0"))
         .toStdString();
 }
 
@@ -147,21 +133,20 @@ void MultiWeldProgramNodeContribution::writeArcEnd(
         WelderFormScript::writeLaserFall(*writer);
         return;
     }
+    // The row has one arc-end time for burn-back and post-flow.
+    const double endTime = row.craft_arc_extinguishing_time;
     WelderFormScript::ArcEndValues values = WelderFormScript::ArcEndValues::fromVariables();
     if (form == Form::Device) {
-        values = {text(row.craft_off_current), text(row.craft_off_voltage), text(row.craft_arc_extinguishing_time),
-            text(row.craft_arc_extinguishing_time)};
+        values = WelderFormScript::ArcEndValues::of(row.craft_off_current, row.craft_off_voltage, endTime, endTime);
     } else if (rowValues) {
-        values = {text(context.install->getActualCurrentToAnalogCurrent(row.craft_off_current)),
-            text(context.install->getActualVoltageToAnalogVoltage(row.craft_off_voltage)),
-            text(row.craft_arc_extinguishing_time), text(row.craft_arc_extinguishing_time)};
+        values = WelderFormScript::ArcEndValues::of(
+            context.install->getActualCurrentToAnalogCurrent(row.craft_off_current),
+            context.install->getActualVoltageToAnalogVoltage(row.craft_off_voltage), endTime, endTime);
     }
-    // The thread is ended as soon as the arc is off: a thread still running
-    // through the post-flow sees no arc and aborts the program.
-    appendAll(writer, WelderFormScript::arcEndLines(form, values));
-    if (detectionThread)
-        context.start->killThreadDetectionArcing(writer, kDetectionThread);
-    appendAll(writer, WelderFormScript::arcEndResetLines(form, values));
+    WelderFormScript::writeArcEnd(*writer, form, values, [&] {
+        if (detectionThread)
+            context.start->killThreadDetectionArcing(writer, kDetectionThread);
+    });
 }
 
 void MultiWeldProgramNodeContribution::endWeldStartArc(Writer writer, Context& context)
@@ -184,7 +169,7 @@ void MultiWeldProgramNodeContribution::multiWeldScript(Writer writer)
     if (!findContext(context))
         return;
     const double speed = context.start->weldstart_movel_speed;
-    const QString blend = number(context.start->weldstart_movel_blend);
+    const QString blend = ScriptNumber::qText(context.start->weldstart_movel_blend);
     const double transition = transitionSpeed;
 
     endWeldStartArc(writer, context);
@@ -257,25 +242,20 @@ void MultiWeldProgramNodeContribution::artsen350ArcOnScript(Writer writer, bool 
     }
 
     if (form == Form::Laser) {
-        appendAll(writer, WelderFormScript::laserValueLines(WelderFormScript::LaserValues::ofRow(*row)));
-        appendAll(writer, WelderFormScript::laserStartLines());
-        WelderFormScript::writeLaserRise(*writer);
+        WelderFormScript::writeLaserStart(*writer, WelderFormScript::LaserValues::ofRow(*row));
         return;
     }
+    // The variable holds the pre-flow only where the weld start struck.
+    const double preFlow = context.install->frontGasSupplyTimeParam;
     WelderFormScript::ArcStartValues values = WelderFormScript::ArcStartValues::fromVariables();
     if (form == Form::Io && ownRow) {
         Artsen350 model;
-        values.current = text(model.actualCurrentToAnalogCurrent(row->craft_current));
-        values.voltage
-            = text(model.voltageConversion(context.install->getActualVoltageToAnalogVoltage(row->craft_voltage)));
-        // The variable holds the pre-flow only where the weld start struck.
-        values.preFlowTime = text(context.install->frontGasSupplyTimeParam);
+        values = WelderFormScript::ArcStartValues::of(model.actualCurrentToAnalogCurrent(row->craft_current),
+            model.voltageConversion(context.install->getActualVoltageToAnalogVoltage(row->craft_voltage)), preFlow);
     } else if (form == Form::Device) {
-        values.current = text(row->craft_current);
-        values.voltage = text(row->craft_voltage);
-        values.preFlowTime = text(context.install->frontGasSupplyTimeParam);
+        values = WelderFormScript::ArcStartValues::of(row->craft_current, row->craft_voltage, preFlow);
     }
-    appendAll(writer, WelderFormScript::arcStartLines(form, values));
+    ScriptLines::append(*writer, WelderFormScript::arcStartLines(form, values));
     if (detectionThread)
         context.start->runThreadDetectionArcing(writer, kDetectionThread);
 }

@@ -5,6 +5,7 @@
 #include "foundation/weldmanagementfactory.h"
 #include "installation/weld_installation_node.h"
 #include "installation/weld_installation_node_service.h"
+#include "program_common/script_lines.h"
 #include "program_common/welder_form_script.h"
 #include "program_root/weld/weld_program_node_view.h"
 #include "program_root/weld/welder_hooks_script.h"
@@ -125,10 +126,8 @@ void WeldProgramNodeContribution::generateScript(std::shared_ptr<tesk::velk_scop
     // and every later root's seams only assign them.
     const bool declares = isFirstRootWritten();
     addArcBreakingScript(writer, deviceMode, declares);
-    if (declares) {
-        for (const auto& line : WelderFormScript::processVariableDeclarations())
-            writer->appendLine(line);
-    }
+    if (declares)
+        ScriptLines::append(*writer, WelderFormScript::processVariableDeclarations());
     writer->writeChildren();
 }
 

@@ -1,5 +1,7 @@
 #include "program_root/weld/welder_hooks_script.h"
 
+#include "program_common/script_lines.h"
+
 #include <velk_scope/script_writer.h>
 
 #include <string>
@@ -49,10 +51,7 @@ void WelderHooksScript::writeHooks(
     std::vector<std::string> offLines;
     if (form)
         offLines = WelderFormScript::offLines(*form, deviceServiceDeclared);
-    const auto writeOffLines = [&] {
-        for (const auto& line : offLines)
-            writer.appendLine(line);
-    };
+    const auto writeOffLines = [&] { ScriptLines::append(writer, offLines); };
 
     writer.appendLine("function app:call_after_stop(name)");
     writer.increaseIndent();

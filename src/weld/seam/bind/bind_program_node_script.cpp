@@ -52,19 +52,11 @@ void BindProgramNodeContribution::moveNormalScript(Writer writer, ConfigType typ
                    << "writes no move: no weld program root above its folder";
         return;
     }
-    PointMoveScript::Motion motion;
-    motion.type = type;
-    if (isLinear(type)) {
-        motion.acceleration = bindMovelAcc;
-        motion.speed = bindMovelSpeed;
-        motion.blend = bindMovelBlend;
-        motion.time = rdoMovelTimeIsClicked ? double(bindMovelTime) : 0.0;
-    } else {
-        motion.acceleration = bindMovejAcc;
-        motion.speed = bindMovejSpeed;
-        motion.blend = bindMovejBlend;
-        motion.time = rdoMovejTimeIsClicked ? double(bindMovejTime) : 0.0;
-    }
+    const PointMoveScript::Motion motion = isLinear(type)
+        ? PointMoveScript::Motion{type, bindMovelAcc, bindMovelSpeed, bindMovelBlend,
+            rdoMovelTimeIsClicked ? bindMovelTime : 0.0}
+        : PointMoveScript::Motion{type, bindMovejAcc, bindMovejSpeed, bindMovejBlend,
+            rdoMovejTimeIsClicked ? bindMovejTime : 0.0};
     PointMoveScript::writePoint(*writer, *root, m_identity.scriptVariableBase(), bindPointPose, bindPointJoints,
         QString::fromStdString(inverseSolutionOfCoordinateSystem), motion, getTitle());
 }

@@ -5,33 +5,20 @@
 
 #include "seam/circular/circular_program_node_contribution.h"
 
-#include "foundation/common_function.h"
+#include "foundation/script_number.h"
 #include "installation/weld_installation_node.h"
+#include "program_common/point_move_script.h"
 #include "program_root/weld/weld_program_node_contribution.h"
 #include "seam/seam_arc_end_script.h"
 #include "seam/seam_arc_restart_script.h"
 #include "seam/seam_plan.h"
+#include "seam/seam_weave_block.h"
 #include "weld_start/weld_start/weldstart_program_node_contribution.h"
 
 #include <QDebug>
-#include <QVector>
 
 using namespace weld_common_datatype::welder_move;
 using CraftParam = weld_common_datatype::weld_node_management::CraftParam;
-
-namespace {
-
-QString number(double value)
-{
-    return QString::number(value, 'g', 6);
-}
-
-QString poseText(const std::vector<double>& values)
-{
-    return tesk::velk_scope::CommonFunction::waypointPoseToQString(QVector<double>(values.begin(), values.end()));
-}
-
-} // namespace
 
 WeldCircularType CircularProgramNodeContribution::circleType() const
 {
@@ -75,7 +62,7 @@ void CircularProgramNodeContribution::normalMoveScript(WeldCircularType type, Wr
                    << "writes no move: no weld start and weld program root above it";
         return;
     }
-    writer->appendLine(("setTcpOffset(" + poseText(root->getRealTcpOffset()) + ")").toStdString());
+    writer->appendLine(PointMoveScript::tcpOffsetLine(root->getRealTcpOffset()).toStdString());
     if (fixCircleType)
         writer->appendLine("setCirclePathMode(1)");
     else if (unconstrainedCircleType)
@@ -84,8 +71,8 @@ void CircularProgramNodeContribution::normalMoveScript(WeldCircularType type, Wr
     const QString base = m_identity.scriptVariableBase();
     const QString via = base + "_via_p";
     const QString end = base + "_end_p";
-    writer->appendLine(QString("%1 = %2").arg(via, poseText(viaPose)).toStdString());
-    writer->appendLine(QString("%1 = %2").arg(end, poseText(endPose)).toStdString());
+    writer->appendLine(PointMoveScript::assignmentLine(via, viaPose).toStdString());
+    writer->appendLine(PointMoveScript::assignmentLine(end, endPose).toStdString());
 
     double speed = start->weldstart_movel_speed;
     const int processId = start->obtainWeldingProcessID();
@@ -105,7 +92,8 @@ void CircularProgramNodeContribution::normalMoveScript(WeldCircularType type, Wr
     const double blend = getBlendRadius(circleBlendType);
     const double time = getMotionTime(motionType);
     const QString circle = QString("moveCircle(%1, %2, %3, %4, %5, %6);")
-                               .arg(P1, P2, number(1.2), number(speed), number(blend), number(time));
+                               .arg(P1, P2, ScriptNumber::qText(1.2), ScriptNumber::qText(speed),
+                                   ScriptNumber::qText(blend), ScriptNumber::qText(time));
     if (type == CIRCULAR_ARC) {
         writer->appendLine(circle.toStdString());
     } else if (type == FULL_CIRCLE) {
@@ -119,7 +107,8 @@ void CircularProgramNodeContribution::normalMoveScript(WeldCircularType type, Wr
             QString("%1 = calculateCircleFourthPoint(%2,%3,%4,1)").arg(fourth, first, P1, P2).toStdString());
         writer->appendLine(circle.toStdString());
         writer->appendLine(QString("moveCircle(%1,%2,%3,%4,%5,%6)")
-                               .arg(fourth, first, number(1.2), number(speed), number(blend), number(0))
+                               .arg(fourth, first, ScriptNumber::qText(1.2), ScriptNumber::qText(speed),
+                                   ScriptNumber::qText(blend), ScriptNumber::qText(0))
                                .toStdString());
         writer->decreaseIndent();
         writer->appendLine("end");
@@ -143,16 +132,7 @@ void CircularProgramNodeContribution::moveWeaveScript(Writer writer, WeaveType w
         normalMoveScript(circleType(), writer);
         return;
     }
-    // Locals of their own block: a program of many seams stays within the
-    // script runtime's limit of locals.
-    writer->appendLine("do");
-    writer->increaseIndent();
-    writer->appendLine(declaration);
-    writer->appendLine("weaveStart(weave_" + kind + "_param)");
-    normalMoveScript(circleType(), writer);
-    writer->appendLine("weaveEnd()");
-    writer->decreaseIndent();
-    writer->appendLine("end");
+    SeamWeaveBlock::write(writer, declaration, kind, [&] { normalMoveScript(circleType(), writer); });
 }
 
 int CircularProgramNodeContribution::weldType()

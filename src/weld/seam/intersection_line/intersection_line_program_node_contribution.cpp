@@ -1,5 +1,6 @@
 #include "seam/intersection_line/intersection_line_program_node_contribution.h"
 
+#include "foundation/script_number.h"
 #include "seam/intersection_line/intersection_line_program_node_view.h"
 
 #include <QString>
@@ -9,18 +10,13 @@ namespace {
 
 const std::vector<double> kSixZeros(6, 0.0);
 
-QString number(double value)
-{
-    return QString::number(value, 'g', 6);
-}
-
 // Six values, whatever the stored list holds: missing ones are 0, extra
 // ones are left out, so the line always has the controller's shape.
 QString poseValues(const std::vector<double>& pose)
 {
     QStringList values;
     for (std::size_t i = 0; i < 6; ++i)
-        values << number(i < pose.size() ? pose[i] : 0.0);
+        values << ScriptNumber::qText(i < pose.size() ? pose[i] : 0.0);
     return values.join(",");
 }
 
@@ -74,11 +70,12 @@ bool IntersectionLineProgramNodeContribution::isDefined()
 
 void IntersectionLineProgramNodeContribution::generateScript(std::shared_ptr<tesk::velk_scope::ScriptWriter> writer)
 {
-    const QString line = QString("moveIntersection({{%1},{%2},{%3}},%4,%5,%6,%7,%8,%9)")
-                             .arg(poseValues(waypoint1Pose), poseValues(waypoint2Pose), poseValues(waypoint3Pose),
-                                 number(acceleration), number(speed), number(mainPipeRadius), number(subPipeRadius),
-                                 number(normalDistance))
-                             .arg(number(nnormalAlpha));
+    const QString line
+        = QString("moveIntersection({{%1},{%2},{%3}},%4,%5,%6,%7,%8,%9)")
+              .arg(poseValues(waypoint1Pose), poseValues(waypoint2Pose), poseValues(waypoint3Pose),
+                  ScriptNumber::qText(acceleration), ScriptNumber::qText(speed), ScriptNumber::qText(mainPipeRadius),
+                  ScriptNumber::qText(subPipeRadius), ScriptNumber::qText(normalDistance))
+              .arg(ScriptNumber::qText(nnormalAlpha));
     writer->appendLine(line.toStdString());
     writer->writeChildren();
 }

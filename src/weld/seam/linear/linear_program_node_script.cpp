@@ -11,10 +11,12 @@
 #include "foundation/weldmanagementfactory.h"
 #include "installation/installation_script.h"
 #include "installation/weld_installation_node.h"
+#include "program_common/point_move_script.h"
 #include "program_root/weld/weld_program_node_contribution.h"
 #include "seam/seam_arc_end_script.h"
 #include "seam/seam_arc_restart_script.h"
 #include "seam/seam_plan.h"
+#include "seam/seam_weave_block.h"
 #include "weave/crescentweave.h"
 #include "weave/weldmathfactory.h"
 #include "weld_start/weld_start/weldstart_program_node_contribution.h"
@@ -31,22 +33,12 @@ using CraftParam = weld_common_datatype::weld_node_management::CraftParam;
 
 namespace {
 
-QString number(double value)
-{
-    return QString::number(value, 'g', 6);
-}
-
-std::string scriptNumber(double value)
-{
-    return ScriptNumber::text(value, 6);
-}
-
 // "{a,b,c,d,e,f}" with the values as stored; an untaught list of another
 // length is written as it is.
 QString braceList(const std::vector<double>& values)
 {
     std::string text;
-    ScriptNumber::appendList(text, values, 6);
+    ScriptNumber::appendList(text, values, ScriptNumber::kValueDigits);
     return QString::fromStdString(text);
 }
 
@@ -163,9 +155,8 @@ void LinearProgramNodeContribution::moveNormalScript(Writer writer, MoveNode::Co
     }
     const QString target
         = root->getRunningPose(QString::fromStdString(inverseSolutionOfCoordinateSystem), variableBase() + "_end_p");
-    writer->appendLine(QString("moveLine(%1,%2, %3, %4, %5)")
-                           .arg(target, number(1.2), number(speed / 1000.0), number(blend), number(0))
-                           .toStdString());
+    const PointMoveScript::Motion motion{PointMoveScript::kMoveL, 1.2, speed / 1000.0, blend};
+    writer->appendLine(PointMoveScript::moveLine(motion, QString(), target).toStdString());
 }
 
 std::pair<LinearProgramNodeContribution::Pose, std::string> LinearProgramNodeContribution::getLastNodePose()
@@ -253,16 +244,8 @@ bool LinearProgramNodeContribution::moveWeaveScript(Writer writer, WeaveType wea
         const std::string declaration = install->getWeaveScript(row, kind);
         if (declaration.empty())
             return false; // the installation logged why
-        // The weave variable is a local of its own block: a program of many
-        // woven seams stays within the script runtime's limit of locals.
-        writer->appendLine("do");
-        writer->increaseIndent();
-        writer->appendLine(declaration);
-        writer->appendLine("weaveStart(weave_" + kind + "_param)");
-        moveNormalScript(writer, MoveNode::MOVE_L, row.craft_speed);
-        writer->appendLine("weaveEnd()");
-        writer->decreaseIndent();
-        writer->appendLine("end");
+        SeamWeaveBlock::write(
+            writer, declaration, kind, [&] { moveNormalScript(writer, MoveNode::MOVE_L, row.craft_speed); });
         return true;
     }
     if (!isComputedWeave(weaveType))
@@ -288,12 +271,12 @@ bool LinearProgramNodeContribution::moveWeaveScript(Writer writer, WeaveType wea
         line += tail;
         writer->appendLine(line);
     };
-    const std::string atSpeed = "," + scriptNumber(0.2) + "," + scriptNumber(speed) + ",0,0)";
+    const std::string atSpeed = "," + ScriptNumber::text(0.2) + "," + ScriptNumber::text(speed) + ",0,0)";
     if (weaveType == CRESCENT_WEAVE) {
         write("moveLine(", &path[0], 1, atSpeed);
         writer->appendLine("setCirclePathMode(0)");
-        const std::string holdLines[2]
-            = {"sleep(" + scriptNumber(param.hold_time[0]) + ")", "sleep(" + scriptNumber(param.hold_time[1]) + ")"};
+        const std::string holdLines[2] = {"sleep(" + ScriptNumber::text(param.hold_time[0]) + ")",
+            "sleep(" + ScriptNumber::text(param.hold_time[1]) + ")"};
         for (std::size_t j = 1; 2 * j <= n - 1; ++j) {
             write("moveCircle(", &path[2 * j - 1], 2, atSpeed);
             writer->appendLine(holdLines[j % 2 == 1 ? 1 : 0]);
@@ -306,19 +289,19 @@ bool LinearProgramNodeContribution::moveWeaveScript(Writer writer, WeaveType wea
                          << "  step:" << param.step << "  left time:" << param.hold_time[0]
                          << "   left distance:" << param.hold_distance[0] << "  path speed: " << row.craft_speed
                          << "  weave speed: " << weaveSpeed;
-        const std::string toSide = "," + scriptNumber(0.2) + "," + scriptNumber(weaveSpeed / 1000.0) + ",";
+        const std::string toSide = "," + ScriptNumber::text(0.2) + "," + ScriptNumber::text(weaveSpeed / 1000.0) + ",";
         for (std::size_t k = 0; k < n; ++k) {
             const double hold = k % 2 == 0 ? param.hold_time[0] : param.hold_time[1];
             const double blend = hold < 1e-05 ? 0.001 : 0.0;
-            write("moveLine(", &path[k], 1, toSide + scriptNumber(blend) + ",0)");
+            write("moveLine(", &path[k], 1, toSide + ScriptNumber::text(blend) + ",0)");
             if (hold > 1e-05)
-                writer->appendLine("sleep(" + scriptNumber(hold) + ")");
+                writer->appendLine("sleep(" + ScriptNumber::text(hold) + ")");
         }
     }
     // The last move ends on the end point, keeping the start's orientation.
     Pose finalPose = E;
     std::copy(S.begin() + 3, S.end(), finalPose.begin() + 3);
-    write("moveLine(", &finalPose, 1, "," + scriptNumber(0.2) + ", " + scriptNumber(speed) + ", 0, 0)");
+    write("moveLine(", &finalPose, 1, "," + ScriptNumber::text(0.2) + ", " + ScriptNumber::text(speed) + ", 0, 0)");
     return true;
 }
 

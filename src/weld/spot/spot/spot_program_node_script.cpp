@@ -7,6 +7,7 @@
 
 #include "installation/weld_installation_node.h"
 #include "program_common/point_move_script.h"
+#include "program_common/script_lines.h"
 #include "program_common/welder_form_script.h"
 #include "program_root/weld/weld_program_node_contribution.h"
 #include "spot/spot_weld_project/spot_weld_project_program_node_contribution.h"
@@ -44,20 +45,11 @@ void SpotProgramNodeContribution::moveNormalScript(
         qWarning() << "{weld} no weld program root above the spot point: its move is not written";
         return;
     }
-    PointMoveScript::Motion motion;
-    motion.type = kind;
-    motion.acceleration = cartesianAcceleration;
-    motion.speed = cartesianSpeed;
-    motion.blend = moveBlend();
-    motion.time = motionTime;
+    const PointMoveScript::Motion motion{kind, cartesianAcceleration, cartesianSpeed, moveBlend(), motionTime};
 
-    const QString variableBase = m_identity.scriptVariableBase();
-    const QString runningPose = root->getRunningPose(
-        QString::fromStdString(inverseSolutionOfCoordinateSystem), variableBase + QStringLiteral("_p"));
-    const QStringList lines = PointMoveScript::pointLines(
-        variableBase, root->getRealTcpOffset(), nodePose, nodeJoints, runningPose, motion);
-    for (const QString& line : lines)
-        writer->appendLine(line.toStdString());
+    ScriptLines::append(*writer,
+        PointMoveScript::pointLines(*root, m_identity.scriptVariableBase(), nodePose, nodeJoints,
+            QString::fromStdString(inverseSolutionOfCoordinateSystem), motion));
 }
 
 SpotProgramNodeContribution::SpotValues SpotProgramNodeContribution::spotValues(WelderType type) const

@@ -1,11 +1,13 @@
 #include "weld_start/weld_parameters/weld_parameters_program_node_contribution.h"
 
+#include "foundation/script_number.h"
 #include "foundation/service_type_name.h"
 #include "foundation/weld_node_manage.h"
 #include "foundation/weldmanagementfactory.h"
 #include "foundation/whole_amperes.h"
 #include "installation/weld_installation_node.h"
 #include "installation/weld_installation_node_service.h"
+#include "program_common/script_lines.h"
 #include "program_common/welder_form_script.h"
 #include "weld_start/weld_parameters/weld_parameters_program_node_view.h"
 
@@ -20,14 +22,9 @@ using weld_common_datatype::weld_node_management::WeldNodeType;
 
 namespace {
 
-QString number(double value)
-{
-    return QString::number(value, 'g', 6);
-}
-
 std::string line(const char* templ, double value)
 {
-    return QString::fromUtf8(templ).arg(number(value)).toStdString();
+    return QString::fromUtf8(templ).arg(ScriptNumber::qText(value)).toStdString();
 }
 
 } // namespace
@@ -175,14 +172,10 @@ void WeldParametersProgramNodeContribution::generateArcWeldingScript(Writer writ
     // The new set-points go to the welder at once, in the form the
     // installation drives it: the device service takes amperes and volts,
     // and only the I/O form has the analog port variables.
-    if (form == WelderFormScript::Form::Io) {
-        for (const auto& setPoint : WelderFormScript::setPointLines(form, "on_arc_current", "on_arc_voltage"))
-            writer->appendLine(setPoint);
-    } else {
-        for (const auto& setPoint : WelderFormScript::setPointLines(
-                 form, number(onCurrentPara).toStdString(), number(onVoltagePara).toStdString()))
-            writer->appendLine(setPoint);
-    }
+    const bool io = form == WelderFormScript::Form::Io;
+    ScriptLines::append(*writer,
+        WelderFormScript::setPointLines(form, io ? "on_arc_current" : ScriptNumber::text(onCurrentPara),
+            io ? "on_arc_voltage" : ScriptNumber::text(onVoltagePara)));
 }
 
 void WeldParametersProgramNodeContribution::generateLaserScript(Writer writer)
@@ -192,9 +185,7 @@ void WeldParametersProgramNodeContribution::generateLaserScript(Writer writer)
     values.scanningFrequency = scanningFrequencyNumber;
     values.slowRise = slowRiseNumber;
     values.slowFall = slowFallNumber;
-    for (const auto& text : WelderFormScript::laserValueLines(values))
-        writer->appendLine(text);
+    ScriptLines::append(*writer, WelderFormScript::laserValueLines(values));
     // The outputs alone: the laser itself is switched by the seams.
-    for (const auto& text : WelderFormScript::laserOutputLines())
-        writer->appendLine(text);
+    ScriptLines::append(*writer, WelderFormScript::laserOutputLines());
 }

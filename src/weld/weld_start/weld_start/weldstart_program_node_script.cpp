@@ -3,38 +3,19 @@
 
 #include "weld_start/weld_start/weldstart_program_node_contribution.h"
 
-#include "foundation/common_function.h"
 #include "foundation/name_increase.h"
+#include "foundation/script_number.h"
 #include "installation/weld_installation_node.h"
+#include "program_common/point_move_script.h"
+#include "program_common/script_lines.h"
 #include "program_common/welder_form_script.h"
 #include "program_root/weld/weld_program_node_contribution.h"
 #include "seam/seam_plan.h"
 
 #include <QString>
-#include <QVector>
 
 using namespace tesk::velk_scope;
 using Form = WelderFormScript::Form;
-
-namespace {
-
-QString number(double value)
-{
-    return QString::number(value, 'g', 6);
-}
-
-QString poseText(const std::vector<double>& values)
-{
-    return CommonFunction::waypointPoseToQString(QVector<double>(values.begin(), values.end()));
-}
-
-void appendAll(const WeldStartProgramNodeContribution::Writer& writer, const std::vector<std::string>& lines)
-{
-    for (const auto& line : lines)
-        writer->appendLine(line);
-}
-
-} // namespace
 
 std::string WeldStartProgramNodeContribution::pointVariableStem()
 {
@@ -127,25 +108,19 @@ void WeldStartProgramNodeContribution::moveNormalScript(Writer writer, ConfigTyp
     auto root = getWeldProgramRoot();
     if (!root)
         return;
-    const QString stem = QString::fromStdString(pointVariableStem());
-    writer->appendLine(QString("setTcpOffset(%1)").arg(poseText(root->getRealTcpOffset())).toStdString());
-    writer->appendLine(QString("%1 = %2").arg(stem + "_p", poseText(weldstart_pose)).toStdString());
-    writer->appendLine(QString("%1 = %2").arg(stem + "_q", poseText(weldstart_joints)).toStdString());
-    const QString target
-        = root->getRunningPose(QString::fromStdString(std::string(inverseSolutionOfCoordinateSystem)), stem + "_p");
-    if (type == MoveNode::MOVE_J) {
-        // The joint move reaches the seam's start before any arc line runs.
-        writer->appendLine(QString("moveJoint(inverseKinematics(%1,%2), %3, %4, %5, %6)")
-                               .arg(stem + "_q", target, number(weldstart_movej_acc), number(weldstart_movej_speed),
-                                   number(weldstart_movej_blend), number(0))
-                               .toStdString());
-        return;
-    }
-    writer->appendLine(QString("moveLine(%1,%2, %3, %4, %5)")
-                           .arg(target, number(weldstart_movel_acc), number(weldstart_movel_speed),
-                               number(weldstart_movel_blend), number(0))
-                           .toStdString());
-    writer->appendLine("speedFractionCritical(true)");
+    const bool linear = type == MoveNode::MOVE_L;
+    const PointMoveScript::Motion motion{type, linear ? weldstart_movel_acc : weldstart_movej_acc,
+        linear ? weldstart_movel_speed : weldstart_movej_speed,
+        linear ? weldstart_movel_blend : weldstart_movej_blend};
+    // The controller's maths failing here leaves no script at all rather
+    // than an arc struck wherever the robot stands.
+    ScriptLines::append(*writer,
+        PointMoveScript::pointLines(*root, QString::fromStdString(pointVariableStem()), weldstart_pose,
+            weldstart_joints, QString::fromStdString(std::string(inverseSolutionOfCoordinateSystem)), motion));
+    // The joint move reaches the seam's start before any arc line runs; the
+    // linear one moves on along the seam.
+    if (linear)
+        writer->appendLine("speedFractionCritical(true)");
 }
 
 void WeldStartProgramNodeContribution::weldStartScript(Writer writer, weld_common_datatype::welder::WelderType type)
@@ -181,17 +156,16 @@ void WeldStartProgramNodeContribution::artsen350ActualScript(Writer writer)
         };
         for (const auto& [name, value] : variables)
             writer->appendLine(WelderFormScript::processVariableAssignment(name, value));
-        appendAll(writer, WelderFormScript::arcStartLines(Form::Io, WelderFormScript::ArcStartValues::fromVariables()));
+        ScriptLines::append(
+            *writer, WelderFormScript::arcStartLines(Form::Io, WelderFormScript::ArcStartValues::fromVariables()));
         if (root->weldArcDetetion)
             runThreadDetectionArcing(writer, "detection_arcing_thread");
         return;
     }
 
-    WelderFormScript::ArcStartValues values;
-    values.current = number(row.craft_current).toStdString();
-    values.voltage = number(row.craft_voltage).toStdString();
-    values.preFlowTime = number(preFlow).toStdString();
-    appendAll(writer, WelderFormScript::arcStartLines(Form::Device, values));
+    ScriptLines::append(*writer,
+        WelderFormScript::arcStartLines(
+            Form::Device, WelderFormScript::ArcStartValues::of(row.craft_current, row.craft_voltage, preFlow)));
     const short machine = install->weldingMachineType;
     if (root->weldArcDetetion && (machine == 0 || machine == 4))
         runThreadDetectionArcing(writer, "detection_arcing_thread");
@@ -202,11 +176,8 @@ void WeldStartProgramNodeContribution::laserWeldActualScript(Writer writer)
     auto root = getWeldProgramRoot();
     if (!root || root->weldImitateRun)
         return;
-    appendAll(writer,
-        WelderFormScript::laserValueLines(
-            WelderFormScript::LaserValues::ofRow(obtainWeldingProcessParameterInformation())));
-    appendAll(writer, WelderFormScript::laserStartLines());
-    WelderFormScript::writeLaserRise(*writer);
+    WelderFormScript::writeLaserStart(
+        *writer, WelderFormScript::LaserValues::ofRow(obtainWeldingProcessParameterInformation()));
 }
 
 void WeldStartProgramNodeContribution::runThreadDetectionArcing(Writer writer, const std::string& name)
