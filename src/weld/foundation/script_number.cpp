@@ -102,10 +102,22 @@ QString ScriptNumber::qText(double value, int digits)
 void ScriptNumber::appendList(std::string& text, const std::vector<double>& values, int digits)
 {
     text += '{';
+    appendJoined(text, values, digits);
+    text += '}';
+}
+
+void ScriptNumber::appendJoined(std::string& text, const std::vector<double>& values, int digits)
+{
     for (std::size_t i = 0; i < values.size(); ++i) {
         if (i > 0)
             text += ',';
         append(text, values[i], digits);
     }
-    text += '}';
+}
+
+QString ScriptNumber::qJoined(const std::vector<double>& values, int digits)
+{
+    std::string joined;
+    appendJoined(joined, values, digits);
+    return QString::fromLatin1(joined.data(), static_cast<int>(joined.size()));
 }

@@ -25,4 +25,7 @@ public:
     static QString qText(double value, int digits = kValueDigits);
     // "{a,b,...}", every value with the given significant digits.
     static void appendList(std::string& text, const std::vector<double>& values, int digits);
+    // "a,b,...", the list without its braces, as a call's arguments.
+    static void appendJoined(std::string& text, const std::vector<double>& values, int digits);
+    static QString qJoined(const std::vector<double>& values, int digits);
 };

@@ -128,6 +128,10 @@ public:
     // thread counts a missing arc: the thread sets it when it starts, the
     // pause hook when it has switched a burning arc off.
     static const char* strikePendingName();
+    // The arc-detection thread the weld start runs and the end of each arc
+    // group kills: one name, or a thread would run on past its arc and
+    // abort the program.
+    static const char* detectionThreadName();
     // The arc-success tests of the detection thread and of the wait after it.
     static std::string arcMissingFirstTest(Form form);
     static std::string arcPresentTest(Form form);

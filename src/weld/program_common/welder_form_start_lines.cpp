@@ -108,6 +108,11 @@ const char* WelderFormScript::strikePendingName()
     return "arc_strike_pending";
 }
 
+const char* WelderFormScript::detectionThreadName()
+{
+    return "detection_arcing_thread";
+}
+
 std::string WelderFormScript::arcMissingFirstTest(Form form)
 {
     return form == Form::Io ? " not getStandardDigitalInput(arc_detection_port)"

@@ -12,12 +12,6 @@
 
 #include <cmath>
 
-namespace {
-
-const char* const kDetectionThread = "detection_arcing_thread";
-
-} // namespace
-
 bool SeamArcEndScript::isZero(double value)
 {
     return std::fabs(value) < 1e-9;
@@ -49,7 +43,7 @@ void SeamArcEndScript::write(
     if (short(install->communicationTypeIndex) == 0) {
         WelderFormScript::writeArcEnd(*writer, Form::Io, WelderFormScript::ArcEndValues::fromVariables(), [&] {
             if (killThread)
-                start->killThreadDetectionArcing(writer, kDetectionThread);
+                start->killThreadDetectionArcing(writer, WelderFormScript::detectionThreadName());
         });
         return;
     }
@@ -59,7 +53,7 @@ void SeamArcEndScript::write(
     // variables; otherwise the row's as stored, one arc-end time serving
     // burn-back and post-flow.
     if (killThread)
-        start->killThreadDetectionArcing(writer, kDetectionThread);
+        start->killThreadDetectionArcing(writer, WelderFormScript::detectionThreadName());
     writer->sleep(0);
     const auto own = tree.ownTreeNode();
     const auto parameters = start->seamPlan()->parametersInForce(own.get());

@@ -11,8 +11,6 @@
 
 namespace {
 
-const char* const kDetectionThread = "detection_arcing_thread";
-
 std::shared_ptr<WeldParametersProgramNodeContribution> parametersInForce(
     WeldStartProgramNodeContribution& start, const SeamNodeTree& tree)
 {
@@ -54,7 +52,7 @@ void SeamArcRestartScript::writeArc(
                                              : WelderFormScript::ArcStartValues::fromVariables();
     ScriptLines::append(*writer, WelderFormScript::arcStartLines(form, values));
     if (start->startsDetectionThread())
-        start->runThreadDetectionArcing(writer, kDetectionThread);
+        start->runThreadDetectionArcing(writer, WelderFormScript::detectionThreadName());
 }
 
 void SeamArcRestartScript::writeLaser(

@@ -23,12 +23,6 @@
 using namespace tesk::velk_scope;
 using Form = WelderFormScript::Form;
 
-namespace {
-
-const char* const kDetectionThread = "detection_arcing_thread";
-
-} // namespace
-
 struct MultiWeldProgramNodeContribution::Context
 {
     std::shared_ptr<WeldStartProgramNodeContribution> start;
@@ -145,7 +139,7 @@ void MultiWeldProgramNodeContribution::writeArcEnd(
     }
     WelderFormScript::writeArcEnd(*writer, form, values, [&] {
         if (detectionThread)
-            context.start->killThreadDetectionArcing(writer, kDetectionThread);
+            context.start->killThreadDetectionArcing(writer, WelderFormScript::detectionThreadName());
     });
 }
 
@@ -257,7 +251,7 @@ void MultiWeldProgramNodeContribution::artsen350ArcOnScript(Writer writer, bool 
     }
     ScriptLines::append(*writer, WelderFormScript::arcStartLines(form, values));
     if (detectionThread)
-        context.start->runThreadDetectionArcing(writer, kDetectionThread);
+        context.start->runThreadDetectionArcing(writer, WelderFormScript::detectionThreadName());
 }
 
 void MultiWeldProgramNodeContribution::laserWeldArcOffScript(Writer, bool)

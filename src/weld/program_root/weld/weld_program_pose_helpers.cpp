@@ -4,6 +4,8 @@
 #include "program_root/weld/weld_program_node_contribution.h"
 
 #include "foundation/name_increase.h"
+#include "foundation/script_number.h"
+#include "foundation/script_pose_text.h"
 #include "foundation/weld_log.h"
 #include "installation/weld_installation_node.h"
 
@@ -31,10 +33,7 @@ QString translated(const char* source)
 
 QString poseNumbers(const std::vector<double>& values)
 {
-    QStringList parts;
-    for (double value : values)
-        parts << QString::number(value, 'g', 15);
-    return parts.join(",");
+    return ScriptNumber::qJoined(values, ScriptPoseText::kDigits);
 }
 
 } // namespace

@@ -4,7 +4,6 @@
 #include "seam/intersection_line/intersection_line_program_node_view.h"
 
 #include <QString>
-#include <QStringList>
 
 namespace {
 
@@ -12,12 +11,10 @@ const std::vector<double> kSixZeros(6, 0.0);
 
 // Six values, whatever the stored list holds: missing ones are 0, extra
 // ones are left out, so the line always has the controller's shape.
-QString poseValues(const std::vector<double>& pose)
+QString poseValues(std::vector<double> pose)
 {
-    QStringList values;
-    for (std::size_t i = 0; i < 6; ++i)
-        values << ScriptNumber::qText(i < pose.size() ? pose[i] : 0.0);
-    return values.join(",");
+    pose.resize(6, 0.0);
+    return ScriptNumber::qJoined(pose, ScriptNumber::kValueDigits);
 }
 
 } // namespace

@@ -110,8 +110,7 @@ void WeldStartProgramNodeContribution::moveNormalScript(Writer writer, ConfigTyp
         return;
     const bool linear = type == MoveNode::MOVE_L;
     const PointMoveScript::Motion motion{type, linear ? weldstart_movel_acc : weldstart_movej_acc,
-        linear ? weldstart_movel_speed : weldstart_movej_speed,
-        linear ? weldstart_movel_blend : weldstart_movej_blend};
+        linear ? weldstart_movel_speed : weldstart_movej_speed, linear ? weldstart_movel_blend : weldstart_movej_blend};
     // The controller's maths failing here leaves no script at all rather
     // than an arc struck wherever the robot stands.
     ScriptLines::append(*writer,
@@ -159,7 +158,7 @@ void WeldStartProgramNodeContribution::artsen350ActualScript(Writer writer)
         ScriptLines::append(
             *writer, WelderFormScript::arcStartLines(Form::Io, WelderFormScript::ArcStartValues::fromVariables()));
         if (root->weldArcDetetion)
-            runThreadDetectionArcing(writer, "detection_arcing_thread");
+            runThreadDetectionArcing(writer, WelderFormScript::detectionThreadName());
         return;
     }
 
@@ -168,7 +167,7 @@ void WeldStartProgramNodeContribution::artsen350ActualScript(Writer writer)
             Form::Device, WelderFormScript::ArcStartValues::of(row.craft_current, row.craft_voltage, preFlow)));
     const short machine = install->weldingMachineType;
     if (root->weldArcDetetion && (machine == 0 || machine == 4))
-        runThreadDetectionArcing(writer, "detection_arcing_thread");
+        runThreadDetectionArcing(writer, WelderFormScript::detectionThreadName());
 }
 
 void WeldStartProgramNodeContribution::laserWeldActualScript(Writer writer)
