@@ -7,6 +7,11 @@
 
 #include <cstdint>
 
+bool NodeNumbering::titleNamesKind(const std::string& title, const std::string& displayName)
+{
+    return !displayName.empty() && title.find(displayName) != std::string::npos;
+}
+
 std::optional<short> NodeNumbering::numberInTitle(const std::string& title)
 {
     // -1, the reading's answer for a title without a number, is below 0 too.
@@ -41,7 +46,7 @@ QList<short> NodeNumbering::numbersOf(
     if (displayName.empty())
         return numbers;
     for (const auto& node : nodes) {
-        if (titleOf(node).find(displayName) == std::string::npos)
+        if (!titleNamesKind(titleOf(node), displayName))
             continue;
         const auto number = numberOf(node->getProgramNode());
         if (number && !numbers.contains(*number))

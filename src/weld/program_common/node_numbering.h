@@ -21,6 +21,11 @@ class NodeNumbering
 public:
     NodeNumbering() = delete;
 
+    // Whether a title names the kind: its display name stands anywhere in it
+    // (titles are display name, "_" and number, and users add to them). An
+    // empty name names no kind.
+    static bool titleNamesKind(const std::string& title, const std::string& displayName);
+
     // The number a title carries: the integer that the text after its last
     // "_" (the whole title without one) begins with, read as std::stoi reads
     // it and taken as 16 bits, as the stored number key is. A number below 0,

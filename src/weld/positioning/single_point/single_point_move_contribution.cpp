@@ -312,7 +312,7 @@ QStringList SinglePointMoveContribution::siblingTitlesOfKind()
     const std::string kind = displayName();
     for (const auto& child : parent->getChildren()) {
         const std::string title = NodeNumbering::titleOf(child);
-        if (title.find(kind) != std::string::npos)
+        if (NodeNumbering::titleNamesKind(title, kind))
             titles << QString::fromStdString(title);
     }
     return titles;

@@ -41,11 +41,6 @@ std::string titleOf(const std::shared_ptr<tesk::velk_scope::TreeNode>& tree)
     return contribution ? contribution->getTitle() : std::string();
 }
 
-bool contains(const std::string& title, const std::string& name)
-{
-    return !name.empty() && title.find(name) != std::string::npos;
-}
-
 // The number at the end of a name made by NameIncrease::createName.
 short numberAfterLastUnderscore(const QString& name)
 {
@@ -153,7 +148,7 @@ void WeldProgramNodeContribution::addWeldProcess()
             return;
         const std::string weldStartName = displayName("Weldstart");
         for (const auto& child : patternTree->getChildren()) {
-            if (!contains(titleOf(child), weldStartName))
+            if (!NodeNumbering::titleNamesKind(titleOf(child), weldStartName))
                 continue;
             const auto segments = child->getChildren();
             if (!segments.empty())
@@ -204,7 +199,7 @@ void WeldProgramNodeContribution::updateCurrentWeldChildren()
         const auto& child = children[position];
         const std::string title = titleOf(child);
         for (const auto& kind : kinds) {
-            if (!contains(title, kind))
+            if (!NodeNumbering::titleNamesKind(title, kind))
                 continue;
             m_allWeldChildren[int(position)] = child;
             // A title the user renamed carries no number; it blocks none.
@@ -245,7 +240,7 @@ std::vector<std::shared_ptr<WeldPatternsProgramNodeContribution>> WeldProgramNod
     const std::string projectName = displayName("SpotWeldProject");
     for (const auto& child : m_treeNode->getChildren()) {
         const std::string title = titleOf(child);
-        if (!contains(title, patternName) || contains(title, projectName))
+        if (!NodeNumbering::titleNamesKind(title, patternName) || NodeNumbering::titleNamesKind(title, projectName))
             continue;
         if (auto pattern = std::dynamic_pointer_cast<WeldPatternsProgramNodeContribution>(contributionOf(child)))
             patterns.push_back(std::move(pattern));
@@ -274,7 +269,7 @@ WeldProgramNodeContribution::getExistAllSpotWeldProject()
         return projects;
     const std::string projectName = displayName("SpotWeldProject");
     for (const auto& child : m_treeNode->getChildren()) {
-        if (!contains(titleOf(child), projectName))
+        if (!NodeNumbering::titleNamesKind(titleOf(child), projectName))
             continue;
         if (auto project = std::dynamic_pointer_cast<SpotWeldProjectProgramNodeContribution>(contributionOf(child)))
             projects.push_back(std::move(project));
@@ -303,7 +298,7 @@ short WeldProgramNodeContribution::obtainArcStartingPointSubscript()
     const std::string weldStartName = displayName("Weldstart");
     const auto children = pattern->getChildren();
     for (std::size_t position = 0; position < children.size(); ++position)
-        if (contains(titleOf(children[position]), weldStartName))
+        if (NodeNumbering::titleNamesKind(titleOf(children[position]), weldStartName))
             return short(position);
     return -1;
 }

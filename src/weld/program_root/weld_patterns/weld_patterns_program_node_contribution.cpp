@@ -228,7 +228,7 @@ void WeldPatternsProgramNodeContribution::updateCurrentPatternChildrenNmaeInform
         if (!number)
             continue;
         for (const auto& kind : kinds)
-            if (title.find(kind) != std::string::npos)
+            if (NodeNumbering::titleNamesKind(title, kind))
                 m_childrenNumbers.insert(kind, *number);
     }
 }

@@ -45,11 +45,6 @@ std::string titleOf(const std::shared_ptr<ProgramNode>& node)
     return contribution ? contribution->getTitle() : std::string();
 }
 
-bool contains(const std::string& text, const std::string& part)
-{
-    return !part.empty() && text.find(part) != std::string::npos;
-}
-
 template <typename T>
 std::shared_ptr<T> contributionAs(const std::shared_ptr<ProgramNode>& node)
 {
@@ -235,8 +230,8 @@ void WeldStartProgramNodeContribution::updateCurrentWeldStartChildren()
         const std::string title = titleOf(node);
         if (title.empty())
             continue;
-        const auto kind
-            = std::find_if(kinds.begin(), kinds.end(), [&](const std::string& name) { return contains(title, name); });
+        const auto kind = std::find_if(kinds.begin(), kinds.end(),
+            [&](const std::string& name) { return NodeNumbering::titleNamesKind(title, name); });
         if (kind == kinds.end())
             continue;
         m_childrenByPosition.insert(position, children[position]);
@@ -292,12 +287,12 @@ std::pair<std::vector<double>, std::string> WeldStartProgramNodeContribution::ge
     // The title names the kind; a node whose class is another kind answers
     // with no pose, so a neighbour is never read as what it is not.
     const std::string title = titleOf(node);
-    if (contains(title, linearKindName())) {
+    if (NodeNumbering::titleNamesKind(title, linearKindName())) {
         if (auto linear = contributionAs<LinearProgramNodeContribution>(node))
             return {linear->endPose, linear->inverseSolutionOfCoordinateSystem};
         return {};
     }
-    if (contains(title, circularKindName())) {
+    if (NodeNumbering::titleNamesKind(title, circularKindName())) {
         if (auto circular = contributionAs<CircularProgramNodeContribution>(node))
             return {circular->endPose, circular->secondPointInverseSolutionOfCoordinateSystem};
     }
