@@ -196,39 +196,68 @@ public:
         if (parsed.value("method", "") == "setVendorName") {
             ++selections;
         }
+        ++requests;
         return nlohmann::json{{"jsonrpc", "2.0"}, {"id", parsed["id"]}, {"result", 0}}.dump();
     }
     std::atomic<int> selections{0};
+    std::atomic<int> requests{0};
+};
+
+// The counter on weld_agent's port, serving before the node is made: a
+// listener whose threads have not run yet on a loaded machine would leave
+// the node's first selection unanswered past the client's time-out, and the
+// selection would be counted only after the node had given up on it.
+class ServingCounter
+{
+public:
+    ServingCounter()
+    {
+        listening = listener.StartListening();
+        // Any method will do as a probe; it is no vendor selection.
+        served = listening
+            && waitFor(
+                [this] {
+                    WeldDeviceRpcClient::Instance().getBaseInfo();
+                    return service.requests > 0;
+                },
+                30000);
+    }
+    int selections() const { return service.selections; }
+
+    VendorSelectionCounter service;
+    jsonrpccxx::CppHttpLibServerConnector listener{service, 30303};
+    bool listening = false;
+    bool served = false;
 };
 
 } // namespace
 
 TEST_F(NodeLifecycleTest, DirectDriverVendorIsSelectedAtOnceAndAgainTwoSecondsLater)
 {
-    VendorSelectionCounter service;
-    jsonrpccxx::CppHttpLibServerConnector listener(service, 30303);
-    ASSERT_TRUE(listener.StartListening()) << "port 30303 is taken";
+    ServingCounter counter;
+    ASSERT_TRUE(counter.listening) << "port 30303 is taken";
+    ASSERT_TRUE(counter.served);
     host.node->selectWeldingMachineName = std::string("AOTAI");
     host.makeNode("/nonexistent/weld.so");
-    EXPECT_EQ(service.selections, 1) << "the first selection goes out at once";
-    EXPECT_TRUE(waitFor([&] { return service.selections == 2; }, 5000)) << "no second selection";
+    EXPECT_EQ(counter.selections(), 1) << "the first selection goes out at once";
+    EXPECT_TRUE(waitFor([&] { return counter.selections() == 2; }, 5000)) << "no second selection";
     waitFor([] { return false; }, 500);
-    EXPECT_EQ(service.selections, 2);
+    EXPECT_EQ(counter.selections(), 2);
 }
 
 TEST_F(NodeLifecycleTest, NodeDestroyedBeforeTheSecondSelectionCancelsIt)
 {
-    VendorSelectionCounter service;
-    jsonrpccxx::CppHttpLibServerConnector listener(service, 30303);
-    ASSERT_TRUE(listener.StartListening()) << "port 30303 is taken";
+    ServingCounter counter;
+    ASSERT_TRUE(counter.listening) << "port 30303 is taken";
+    ASSERT_TRUE(counter.served);
     host.node->selectWeldingMachineName = std::string("AOTAI");
     // No weld_agent beside this plug-in file: the counter answers instead.
     host.makeNode("/nonexistent/weld.so");
-    EXPECT_EQ(service.selections, 1) << "the first selection goes out at once";
+    EXPECT_EQ(counter.selections(), 1) << "the first selection goes out at once";
     host.node.reset();
     // A timer left behind would call into the destroyed node here.
     waitFor([] { return false; }, 2500);
-    EXPECT_EQ(service.selections, 1) << "the second selection was not cancelled";
+    EXPECT_EQ(counter.selections(), 1) << "the second selection was not cancelled";
 }
 
 namespace {
