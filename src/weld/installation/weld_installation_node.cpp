@@ -11,6 +11,7 @@
 #include "installation/process_parameter_rows.h"
 #include "installation/weld_installation_node_view.h"
 #include "installation/welding_configuration_file.h"
+#include "program_common/welder_form_script.h"
 
 #include <velk_scope/analog_io_filter.h>
 #include <velk_sdk/robot_proxy.h>
@@ -158,7 +159,7 @@ WeldInstallationNode::WeldInstallationNode(std::shared_ptr<tesk::velk_scope::Ins
     // The direct-driver vendor must be selected in weld_agent after each
     // start; the first call usually comes before weld_agent listens, hence
     // the second one.
-    if (std::string(selectWeldingMachineName) == kDirectDriverVendor) {
+    if (drivesWelderDirectly()) {
         operateDevice()->setVendorName(kDirectDriverVendor);
         selectVendorLater();
     }
@@ -375,6 +376,25 @@ const WeldInstallationNode::LabelledValues& WeldInstallationNode::voltageSegment
 const WeldInstallationNode::LabelledValues& WeldInstallationNode::currentSegments() const
 {
     return m_machines.segments(CalibratedMachines::Quantity::Current);
+}
+
+bool WeldInstallationNode::drivesWelderDirectly()
+{
+    return std::string(selectWeldingMachineName) == kDirectDriverVendor;
+}
+
+bool WeldInstallationNode::reportsArcSuccess()
+{
+    switch (WelderFormScript::formOf(weldTypeIndex, communicationTypeIndex)) {
+    case WelderFormScript::Form::Laser:
+        return false;
+    case WelderFormScript::Form::Io:
+        return true;
+    case WelderFormScript::Form::Device:
+        break;
+    }
+    const short machine = weldingMachineType;
+    return (machine == 0 || machine == 4) && !drivesWelderDirectly();
 }
 
 double WeldInstallationNode::getActualVoltageToAnalogVoltage(double volts)

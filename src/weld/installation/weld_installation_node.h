@@ -164,6 +164,14 @@ public:
     double obtainCorrespondingAnalogVoltage(const LabelledValues& segments, double value);
     const LabelledValues& voltageSegments() const;
     const LabelledValues& currentSegments() const;
+    // "AOTAI" is driven by weld_agent's direct driver, over the network and
+    // not through the controller's Modbus signals.
+    bool drivesWelderDirectly();
+    // Whether the script can read the welder's arc-success signal: the
+    // controller's input in I/O form; in device form only the Modbus welders
+    // of types 0 and 4, never the direct driver, which has no such input;
+    // never a laser.
+    bool reportsArcSuccess();
     // Analog command (never below 0) by "weldingMachineType".
     double getActualVoltageToAnalogVoltage(double volts);
     double getActualCurrentToAnalogCurrent(double amperes);

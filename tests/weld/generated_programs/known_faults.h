@@ -33,17 +33,8 @@ struct KnownFault
 
 inline const std::vector<KnownFault>& knownFaults()
 {
-    using R = TimelineRules;
-    const auto directDriver = std::optional<WelderForm>(WelderForm::DirectDriver);
-    const char* const aborted = "abort() called";
-    static const std::vector<KnownFault> faults{
-        // The direct driver never sets the welder's arc-success input that
-        // the detection thread reads.
-        {R::kNoRestrike, "arc detection", directDriver, "",
-            "the detection thread never sees the direct driver's arc: three re-strikes"},
-        {R::kRunEnds, "arc detection", directDriver, aborted,
-            "the detection thread never sees the direct driver's arc: the seam aborts"},
-    };
+    // Every class of program keeps every rule now.
+    static const std::vector<KnownFault> faults{};
     return faults;
 }
 

@@ -179,6 +179,65 @@ TEST_F(WeldStartRun, ArcThatNeverStrikesIsRetriedThenTheProgramAborts)
     EXPECT_FALSE(movedWithArc) << "the robot waits for the arc before the seam";
 }
 
+// Through weld_agent the detection thread reads the Modbus welder's
+// arc-success input. The direct driver ("AOTAI", however the installation
+// stores its machine type) has no such input, so nothing watches its arc and
+// its seams run to their end; a Modbus welder's arc that never strikes is
+// still caught.
+TEST_F(WeldStartRun, ThroughTheDeviceServiceOnlyAWelderThatReportsItsArcIsWatched)
+{
+    struct Case
+    {
+        const char* name;
+        short machine;
+        const char* machineName;
+        bool arcFails;
+        bool watched;
+        const char* end;
+    };
+    const std::vector<Case> cases{
+        {"Atsen 350, the arc struck", 0, "", false, true, "finished"},
+        {"Atsen 350, the arc never strikes", 0, "", true, true, "aborted"},
+        {"AOTAI as the screen stores it", 3, "AOTAI", false, false, "finished"},
+        {"AOTAI stored beside the first machine type", 0, "AOTAI", false, false, "finished"},
+    };
+    ASSERT_TRUE(ChildProcess::waitForPortClosed(30303, std::chrono::seconds(10)));
+    ChildProcess agent({"weld_agent", {"30303"}, {}, ""});
+    std::string why;
+    ASSERT_TRUE(agent.start(&why)) << why;
+    ASSERT_TRUE(deviceServiceReady(std::chrono::seconds(20))) << agent.output();
+    httplib::Client service("127.0.0.1", 30303);
+    const auto selectVendor = [&](const char* name) {
+        const nlohmann::json request{{"jsonrpc", "2.0"}, {"id", 1}, {"method", "setVendorName"}, {"params", {name}}};
+        const auto response = service.Post("/jsonrpc", request.dump(), "application/json");
+        return response && nlohmann::json::parse(response->body, nullptr, false).value("result", -1) == 0;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto install = fixture->install();
+        install->communicationTypeIndex = 1;
+        install->weldingMachineType = c.machine;
+        install->selectWeldingMachineName = std::string(c.machineName);
+        ASSERT_TRUE(selectVendor(std::string(c.machineName) == "AOTAI" ? "AOTAI" : "ArtenPlus350"));
+        sim.admin().call("setScriptWelder", {{{"arc_fails", c.arcFails}}});
+        const std::string script = fixture->runScript();
+        EXPECT_EQ(script.find("getArcSuccessful") != std::string::npos, c.watched) << script;
+        const auto state = run(script);
+        EXPECT_EQ(state["state"], c.end) << state.dump() << "\n" << script;
+        bool arcOn = false;
+        for (const auto& event : sim.admin().call("getTimeline", {0})) {
+            if (event.value("kind", std::string()) != "device" || event.value("end_of_run", false))
+                continue;
+            if (mentions(event, "setWeldingStatus(1)"))
+                arcOn = true;
+            else if (mentions(event, "setWeldingStatus(2)"))
+                arcOn = false;
+        }
+        EXPECT_FALSE(arcOn) << "the program itself ends the arc";
+    }
+    agent.stop();
+}
+
 TEST_F(WeldStartRun, ProgramOfTwoHundredFiftySeamsRunsToItsEnd)
 {
     const auto install = fixture->install();

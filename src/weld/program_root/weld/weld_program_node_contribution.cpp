@@ -157,10 +157,9 @@ void WeldProgramNodeContribution::addArcBreakingScript(
                                    .arg(30303)
                                    .toStdString());
         }
-        const std::string machine = install ? std::string(install->selectWeldingMachineName) : std::string();
-        // The direct driver of that machine keeps its own connection; the
-        // Modbus start-up would only disturb it.
-        if (machine != "AOTAI") {
+        // The direct driver keeps its own connection; the Modbus start-up
+        // would only disturb it.
+        if (!install || !install->drivesWelderDirectly()) {
             const auto call
                 = [&](const char* text) { writer->appendLine(QString("%1.%2").arg(proxy, text).toStdString()); };
             call("addAllModbusSignal()");

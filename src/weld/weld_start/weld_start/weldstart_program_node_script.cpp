@@ -56,15 +56,7 @@ bool WeldStartProgramNodeContribution::watchesArc()
 {
     auto install = getInstall();
     auto root = getWeldProgramRoot();
-    if (!install || !root)
-        return false;
-    const Form form = WelderFormScript::formOf(install->weldTypeIndex, install->communicationTypeIndex);
-    if (form == Form::Laser || !root->weldArcDetetion)
-        return false;
-    if (form == Form::Io)
-        return true;
-    const short machine = install->weldingMachineType;
-    return machine == 0 || machine == 4;
+    return install && root && root->weldArcDetetion && install->reportsArcSuccess();
 }
 
 void WeldStartProgramNodeContribution::generateScript(Writer writer)
@@ -157,7 +149,7 @@ void WeldStartProgramNodeContribution::artsen350ActualScript(Writer writer)
             writer->appendLine(WelderFormScript::processVariableAssignment(name, value));
         ScriptLines::append(
             *writer, WelderFormScript::arcStartLines(Form::Io, WelderFormScript::ArcStartValues::fromVariables()));
-        if (root->weldArcDetetion)
+        if (watchesArc())
             runThreadDetectionArcing(writer, WelderFormScript::detectionThreadName());
         return;
     }
@@ -165,8 +157,7 @@ void WeldStartProgramNodeContribution::artsen350ActualScript(Writer writer)
     ScriptLines::append(*writer,
         WelderFormScript::arcStartLines(
             Form::Device, WelderFormScript::ArcStartValues::of(row.craft_current, row.craft_voltage, preFlow)));
-    const short machine = install->weldingMachineType;
-    if (root->weldArcDetetion && (machine == 0 || machine == 4))
+    if (watchesArc())
         runThreadDetectionArcing(writer, WelderFormScript::detectionThreadName());
 }
 
