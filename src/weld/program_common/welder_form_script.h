@@ -122,11 +122,12 @@ public:
         static ArcStartValues of(double current, double voltage, double preFlowTime);
     };
     static std::vector<std::string> arcStartLines(Form form, const ArcStartValues& values);
+    // The gas pre-flow and arc on alone, with the set-points in force.
+    static std::vector<std::string> preFlowAndStrikeLines(Form form, const std::string& preFlowTime);
     // The current and voltage set-points alone.
     static std::vector<std::string> setPointLines(Form form, const std::string& current, const std::string& voltage);
     // The script flag that gives a strike its time before the detection
-    // thread counts a missing arc: the thread sets it when it starts, the
-    // pause hook when it has switched a burning arc off.
+    // thread counts a missing arc: the thread sets it when it starts.
     static const char* strikePendingName();
     // The arc-detection thread the weld start runs and the end of each arc
     // group kills: one name, or a thread would run on past its arc and

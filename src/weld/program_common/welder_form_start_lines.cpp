@@ -88,19 +88,23 @@ std::vector<std::string> WelderFormScript::arcStartLines(Form form, const ArcSta
 {
     if (form == Form::Laser)
         return {};
+    std::vector<std::string> lines = setPointLines(form, values.current, values.voltage);
+    const auto strike = preFlowAndStrikeLines(form, values.preFlowTime);
+    lines.insert(lines.end(), strike.begin(), strike.end());
+    return lines;
+}
+
+std::vector<std::string> WelderFormScript::preFlowAndStrikeLines(Form form, const std::string& preFlowTime)
+{
+    if (form == Form::Laser)
+        return {};
     // The gas flows for the pre-flow time and is off again before the arc is
     // struck, in both forms.
-    std::vector<std::string> lines = setPointLines(form, values.current, values.voltage);
-    if (form == Form::Io) {
-        lines.insert(lines.end(),
-            {"setStandardDigitalOutput(gas_port,true)", "sleep(" + values.preFlowTime + ")",
-                "setStandardDigitalOutput(gas_port,false)"});
-    } else {
-        lines.insert(lines.end(),
-            {deviceCall("setGasStatus(1)"), "sleep(" + values.preFlowTime + ")", deviceCall("setGasStatus(2)")});
-    }
-    lines.push_back(arcSwitchLine(form, true));
-    return lines;
+    if (form == Form::Io)
+        return {"setStandardDigitalOutput(gas_port,true)", "sleep(" + preFlowTime + ")",
+            "setStandardDigitalOutput(gas_port,false)", arcSwitchLine(form, true)};
+    return {deviceCall("setGasStatus(1)"), "sleep(" + preFlowTime + ")", deviceCall("setGasStatus(2)"),
+        arcSwitchLine(form, true)};
 }
 
 const char* WelderFormScript::strikePendingName()

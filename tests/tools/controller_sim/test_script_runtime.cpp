@@ -454,6 +454,80 @@ TEST_F(ScriptRuntimeTest, PauseHaltsTheArmAndPlayFinishesTheMove)
     EXPECT_NEAR(robot.tcpPose()[0] - start[0], 0.1, 1e-6);
 }
 
+// On play after a pause the resume hook runs with the arm standing; the rest
+// of the interrupted move follows it, later by the hook's time, and is told
+// in the timeline with the arc as it is then. A hook that aborts ends the
+// run before the arm moves.
+TEST_F(ScriptRuntimeTest, ResumeHookRunsBeforeTheArmGoesOn)
+{
+    const std::string hooks = std::string(kIoPreamble) + R"(function app:call_after_pause(name)
+  setStandardDigitalOutput(arc_port, false)
+end
+function app:call_before_resume(name)
+  sleep(0.5)
+  setStandardDigitalOutput(arc_port, true)
+  if give_up then
+    abort()
+  end
+end
+setStandardDigitalOutput(arc_port, true)
+local p = getTargetTcpPose()
+p[1] = p[1] + 0.1
+moveLine(p, 10, 0.1, 0, 0)
+setStandardDigitalOutput(arc_port, false)
+)";
+    struct Case
+    {
+        const char* name;
+        const char* giveUp;
+        const char* end;
+    };
+    for (const Case& c : {Case{"the hook strikes", "false", "finished"}, Case{"the hook aborts", "true", "aborted"}}) {
+        SCOPED_TRACE(c.name);
+        std::string why, compileError;
+        ASSERT_TRUE(runtime.setOptions({{"real_time", true}}, why));
+        ASSERT_TRUE(runtime.load(std::string("give_up = ") + c.giveUp + "\n" + hooks, why, compileError))
+            << compileError;
+        ASSERT_TRUE(runtime.play(why));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        runtime.pause();
+        for (int i = 0; i < 200 && runtime.status()["state"] != "paused"; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_EQ(runtime.status()["state"], "paused");
+        ASSERT_TRUE(runtime.play(why));
+        ASSERT_TRUE(runtime.waitUntilIdle(std::chrono::seconds(5)));
+        EXPECT_EQ(runtime.status()["state"], c.end);
+
+        double moveEnd = -1, hookStrike = -1, played = -1, lastArcOff = -1;
+        std::vector<json> resumed;
+        for (const auto& e : runtime.timeline().events()) {
+            const std::string text = e["text"];
+            if (text.find("going on after the pause") != std::string::npos)
+                played = e["t"];
+            else if (e["kind"] == "move" && e.value("resumed", false))
+                resumed.push_back(e);
+            else if (e["kind"] == "move")
+                moveEnd = e["t"].get<double>() + e["duration"].get<double>();
+            else if (e["kind"] == "output" && text.find("arc on") != std::string::npos && played >= 0)
+                hookStrike = e["t"];
+            else if (e["kind"] == "output" && text.find("arc off") != std::string::npos
+                && !e.value("end_of_run", false))
+                lastArcOff = e["t"];
+        }
+        ASSERT_GE(played, 0);
+        EXPECT_NEAR(hookStrike - played, 0.5, 1e-6) << "the hook's own time";
+        if (std::string(c.end) == "aborted") {
+            EXPECT_TRUE(resumed.empty()) << "the arm did not go on";
+            continue;
+        }
+        ASSERT_EQ(resumed.size(), 1u);
+        EXPECT_NEAR(resumed[0]["t"].get<double>(), hookStrike, 1e-6) << "the arm goes on after the hook";
+        EXPECT_TRUE(resumed[0]["arc"].get<bool>());
+        EXPECT_FALSE(resumed[0]["path"].empty());
+        EXPECT_NEAR(lastArcOff, moveEnd + 0.5, 1e-6) << "the rest of the move takes the time it had left";
+    }
+}
+
 TEST_F(ScriptRuntimeTest, StopInterruptsAScriptThatNeverWaits)
 {
     std::string why, compileError;

@@ -15,11 +15,10 @@ using namespace root_test;
 
 namespace {
 
-// The stop hook switches the welder off; the pause hook too, and when the
-// arc (or laser) was burning it leaves a thread that strikes it again once
-// the program plays on.
-std::vector<std::string> hooks(
-    const std::vector<std::string>& offLines, const std::string& burningTest, const std::string& strikeLine)
+// The stop hook switches the welder off; the pause hook too, after noting
+// whether the arc (or laser) burnt, for the resume hook to strike it again
+// (its lines are proven on the script runtime, where they run).
+std::vector<std::string> hooks(const std::vector<std::string>& offLines, const std::string& burningTest)
 {
     std::vector<std::string> lines{"function app:call_after_stop(name)", "  if name == \"rob1\" then"};
     for (const auto& line : offLines)
@@ -27,14 +26,27 @@ std::vector<std::string> hooks(
     lines.insert(lines.end(),
         {"    if isSpeedFractionCritical then", "      speedFractionCritical(false)", "    end", "  end", "end",
             "function app:call_after_pause(name)", "  if name == \"rob1\" then",
-            "    local arc_was_on = " + burningTest});
+            "    weld_strike_on_resume = " + burningTest});
     for (const auto& line : offLines)
         lines.push_back("    " + line);
-    lines.insert(lines.end(),
-        {"    if arc_was_on then", "      arc_strike_pending = true",
-            "      weld_strike_after_pause = thread(function()", "        " + strikeLine, "      end,\"Resume\")",
-            "      run(weld_strike_after_pause)", "    end", "  end", "end"});
+    lines.insert(lines.end(), {"  end", "end", "function app:call_before_resume(name)"});
     return lines;
+}
+
+// The lines without the body of the resume hook.
+std::vector<std::string> withoutResumeBody(const std::vector<std::string>& lines)
+{
+    std::vector<std::string> kept;
+    bool inResumeHook = false;
+    for (const auto& line : lines) {
+        if (inResumeHook) {
+            inResumeHook = line != "end";
+            continue;
+        }
+        kept.push_back(line);
+        inResumeHook = line == "function app:call_before_resume(name)";
+    }
+    return kept;
 }
 
 const std::vector<std::string> kProxy{"local weld_rpc_service = sched.jsonrpc.proxy('http://127.0.0.1:30303/jsonrpc')"};
@@ -50,10 +62,9 @@ const std::vector<std::string> kArcRecord{"local weld_rpc_device = weld_rpc_serv
     "local weld_arc_commanded = false", "weld_rpc_service = setmetatable({}, {__index = weld_rpc_device})",
     "function weld_rpc_service.setWeldingStatus(state)", "  weld_arc_commanded = state == 1",
     "  return weld_rpc_device.setWeldingStatus(state)", "end"};
-const auto kIoHooks = hooks(kIoOff, "getStandardDigitalOutput(arc_port)", "setStandardDigitalOutput(arc_port,true)");
-const auto kDeviceHooks = hooks(kDeviceOff, "weld_arc_commanded", "weld_rpc_service.setWeldingStatus(1)");
+const auto kIoHooks = hooks(kIoOff, "getStandardDigitalOutput(arc_port)");
+const auto kDeviceHooks = hooks(kDeviceOff, "weld_arc_commanded");
 const std::string kLaserBurning = "getStandardDigitalOutput(laser_arc_start_output_io)";
-const std::string kLaserOn = "setStandardDigitalOutput(laser_arc_start_output_io,true)";
 
 std::vector<std::string> joined(std::initializer_list<std::vector<std::string>> parts)
 {
@@ -93,7 +104,7 @@ TEST_P(RootScript, PreambleAndHooksThenChildren)
     const auto declarations = WelderFormScript::processVariableDeclarations();
     expected.insert(expected.end(), declarations.begin(), declarations.end());
     expected.push_back("-- SafePoint_0");
-    EXPECT_EQ(writer->lines(), expected);
+    EXPECT_EQ(withoutResumeBody(writer->lines()), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(WelderForms, RootScript,
@@ -104,9 +115,9 @@ INSTANTIATE_TEST_SUITE_P(WelderForms, RootScript,
             "device_other_value_other_machine", 0, 2, "Artsen", joined({kProxy, kStartUp, kArcRecord, kDeviceHooks})},
         ScriptCase{"device_direct_driver", 0, 1, "AOTAI", joined({kProxy, kArcRecord, kDeviceHooks})},
         // A laser has no arc or gas port: the hooks switch the laser off.
-        ScriptCase{"laser_io", 1, 0, "", hooks({kLaserOff}, kLaserBurning, kLaserOn)},
+        ScriptCase{"laser_io", 1, 0, "", hooks({kLaserOff}, kLaserBurning)},
         ScriptCase{"laser_device", 1, 1, "",
-            joined({kProxy, kStartUp, hooks(joined({kDeviceOff, {kLaserOff}}), kLaserBurning, kLaserOn)})}),
+            joined({kProxy, kStartUp, hooks(joined({kDeviceOff, {kLaserOff}}), kLaserBurning)})}),
     [](const ::testing::TestParamInfo<ScriptCase>& info) { return std::string(info.param.name); });
 
 TEST(RootScriptRun, InstallationLinesComeFirstAndDeclareWhatTheHooksName)

@@ -1,7 +1,9 @@
 // A pause in the middle of a seam switches the arc (or laser) off; when the
-// program plays on, the arc is struck again at once, in every welder form,
-// and the seam is finished with the arc on. The run goes in real time so
-// that the pause lands in the middle of the seam.
+// program plays on, the arc is struck again while the arm stands, in every
+// welder form, and only then does the arm go on with the seam: no stretch of
+// it is travelled unwelded. An arc that does not come again ends the run
+// where the arm stands. The run goes in real time so that the pause lands in
+// the middle of the seam.
 
 #include "weld_start_run_fixture.h"
 
@@ -25,6 +27,33 @@ struct FormCase
     const char* kind;
     const char* on;
     const char* off;
+};
+
+const std::vector<FormCase>& formCases()
+{
+    static const std::vector<FormCase> cases{
+        {"io, detection, no re-strike allowed", 0, 0, 0, "", true, 0, "output", "arc on", "arc off"},
+        {"io without detection", 0, 0, 0, "", false, 2, "output", "arc on", "arc off"},
+        {"laser", 1, 0, 0, "", false, 2, "output", "laser on", "laser off"},
+        {"device, detection", 0, 1, 0, "", true, 0, "device", "setWeldingStatus(1)", "setWeldingStatus(2)"},
+        {"device, direct driver", 0, 1, 3, "AOTAI", true, 0, "device", "setWeldingStatus(1)", "setWeldingStatus(2)"},
+    };
+    return cases;
+}
+
+// The timeline from the pause on: the arc switches and the moves after it.
+struct AfterPause
+{
+    double playedOn = -1;
+    bool onAtPause = false;
+    std::vector<std::pair<double, bool>> switches; // time, on
+    struct Move
+    {
+        double t;
+        bool arc;
+        bool resumed;
+    };
+    std::vector<Move> moves;
 };
 
 class PauseResumeRun : public WeldStartRun
@@ -70,29 +99,21 @@ protected:
         }
     }
 
-    const std::chrono::steady_clock::time_point until = std::chrono::steady_clock::now() + std::chrono::seconds(90);
-};
-
-} // namespace
-
-TEST_F(PauseResumeRun, SeamStrikesAgainWhenItPlaysOnAfterAPause)
-{
-    const std::vector<FormCase> cases{
-        {"io, detection, no re-strike allowed", 0, 0, 0, "", true, 0, "output", "arc on", "arc off"},
-        {"io without detection", 0, 0, 0, "", false, 2, "output", "arc on", "arc off"},
-        {"laser", 1, 0, 0, "", false, 2, "output", "laser on", "laser off"},
-        {"device, detection", 0, 1, 0, "", true, 0, "device", "setWeldingStatus(1)", "setWeldingStatus(2)"},
-        {"device, direct driver", 0, 1, 3, "AOTAI", true, 0, "device", "setWeldingStatus(1)", "setWeldingStatus(2)"},
-    };
-    for (const FormCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::unique_ptr<ChildProcess> agent;
+    // Sets the installation to the form, with weld_agent running (and the
+    // direct driver selected in it) where the form needs it.
+    void prepare(const FormCase& c)
+    {
+        agent.reset();
         if (c.communication != 0) {
             ASSERT_TRUE(ChildProcess::waitForPortClosed(30303, std::chrono::seconds(10)));
             agent = std::make_unique<ChildProcess>(ChildProcess::Options{"weld_agent", {"30303"}, {}, ""});
             std::string why;
             ASSERT_TRUE(agent->start(&why)) << why;
             ASSERT_TRUE(deviceServiceReady(std::chrono::seconds(20))) << agent->output();
+            httplib::Client service("127.0.0.1", 30303);
+            const nlohmann::json request{{"jsonrpc", "2.0"}, {"id", 1}, {"method", "setVendorName"},
+                {"params", {std::string(c.machineName) == "AOTAI" ? "AOTAI" : "ArtenPlus350"}}};
+            ASSERT_TRUE(service.Post("/jsonrpc", request.dump(), "application/json"));
         }
         const auto install = fixture->install();
         install->weldTypeIndex = c.weldType;
@@ -106,43 +127,108 @@ TEST_F(PauseResumeRun, SeamStrikesAgainWhenItPlaysOnAfterAPause)
             row.craft_speed = 10;
             fixture->setLaserRows({row});
         }
+    }
+
+    AfterPause afterPause(const FormCase& c)
+    {
+        AfterPause seen;
+        bool paused = false;
+        bool on = false;
+        for (const auto& event : sim.admin().call("getTimeline", {0})) {
+            const std::string kind = event.value("kind", std::string());
+            const double t = event.value("t", 0.0);
+            if (kind == "run" && mentions(event, "going on after the pause"))
+                seen.playedOn = t;
+            else if (kind == "run" && event.value("text", std::string()) == "pause") {
+                paused = true;
+                seen.onAtPause = on;
+            } else if (kind == c.kind && !event.value("end_of_run", false)
+                && (mentions(event, c.on) || mentions(event, c.off))) {
+                on = mentions(event, c.on);
+                if (paused)
+                    seen.switches.emplace_back(t, on);
+            } else if (kind == "move" && seen.playedOn >= 0) {
+                seen.moves.push_back({t, event.value("arc", false), event.value("resumed", false)});
+            }
+        }
+        return seen;
+    }
+
+    const std::chrono::steady_clock::time_point until = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    std::unique_ptr<ChildProcess> agent;
+};
+
+} // namespace
+
+TEST_F(PauseResumeRun, SeamStrikesAgainBeforeTheArmGoesOnAfterAPause)
+{
+    for (const FormCase& c : formCases()) {
+        SCOPED_TRACE(c.name);
+        prepare(c);
+        if (HasFatalFailure())
+            return;
         const std::string script = fixture->runScript();
         ASSERT_EQ(pauseMidSeam(script)["state"], "paused");
         QThread::msleep(200);
         const json state = end("playScript", {"running", "paused"});
         EXPECT_EQ(state["state"], "finished") << state.dump() << "\n" << script;
 
-        // Arc switches after the pause, and the time the program played on.
-        std::vector<std::pair<double, bool>> afterPause;
-        double playedOn = -1;
-        bool paused = false;
-        bool onAtPause = false;
-        bool on = false;
-        for (const auto& event : sim.admin().call("getTimeline", {0})) {
-            const std::string kind = event.value("kind", std::string());
-            const double t = event.value("t", 0.0);
-            if (kind == "run" && mentions(event, "going on after the pause"))
-                playedOn = t;
-            else if (kind == "run" && event.value("text", std::string()) == "pause") {
-                paused = true;
-                onAtPause = on;
-            } else if (kind == c.kind && (mentions(event, c.on) || mentions(event, c.off))) {
-                on = mentions(event, c.on);
-                if (paused)
-                    afterPause.emplace_back(t, on);
-            }
-        }
-        ASSERT_TRUE(paused);
-        EXPECT_TRUE(onAtPause) << "the pause came in the middle of the seam";
-        ASSERT_GE(afterPause.size(), 3u) << "off by the pause, on again, off at the seam's end";
-        EXPECT_FALSE(afterPause[0].second);
-        EXPECT_TRUE(afterPause[1].second) << "struck again";
-        EXPECT_NEAR(afterPause[1].first, playedOn, 0.02) << "at once when the program plays on";
-        EXPECT_FALSE(afterPause.back().second) << "the seam ends its arc";
+        const AfterPause seen = afterPause(c);
+        ASSERT_GE(seen.playedOn, 0);
+        EXPECT_TRUE(seen.onAtPause) << "the pause came in the middle of the seam";
+        ASSERT_GE(seen.switches.size(), 3u) << "off by the pause, on again, off at the seam's end";
+        EXPECT_FALSE(seen.switches[0].second);
+        EXPECT_TRUE(seen.switches[1].second) << "struck again";
+        EXPECT_GE(seen.switches[1].first, seen.playedOn) << "once the program plays on";
+        EXPECT_FALSE(seen.switches.back().second) << "the seam ends its arc";
         std::size_t strikes = 0;
-        for (const auto& change : afterPause)
+        for (const auto& change : seen.switches)
             strikes += change.second ? 1 : 0;
         EXPECT_EQ(strikes, 1u) << "one strike after the pause, no needless re-strike";
+
+        // The arm goes on with the interrupted move only once the arc burns;
+        // every move up to the seam's arc-off is welded.
+        ASSERT_FALSE(seen.moves.empty());
+        EXPECT_TRUE(seen.moves.front().resumed) << "the rest of the interrupted move comes first";
+        EXPECT_GE(seen.moves.front().t, seen.switches[1].first);
+        const double arcOff = seen.switches[2].first;
+        for (const auto& move : seen.moves) {
+            if (move.t < arcOff) {
+                EXPECT_TRUE(move.arc) << "a move at " << move.t << " s with the arc off";
+            }
+        }
+        if (agent)
+            agent->stop();
+    }
+}
+
+// Where the arc is watched, an arc that does not come again after a pause
+// ends the run where the arm stands, with the welder off: the rest of the
+// seam is never travelled unwelded.
+TEST_F(PauseResumeRun, ArcThatDoesNotComeAgainEndsTheRunBeforeTheArmMoves)
+{
+    for (const FormCase& c : formCases()) {
+        if (!c.detection || std::string(c.machineName) == "AOTAI")
+            continue;
+        SCOPED_TRACE(c.name);
+        prepare(c);
+        if (HasFatalFailure())
+            return;
+        fixture->install()->repeatTimesParam = 1;
+        ASSERT_EQ(pauseMidSeam(fixture->runScript())["state"], "paused");
+        sim.admin().call("setScriptWelder", {{{"arc_fails", true}}});
+        const json state = end("playScript", {"running", "paused"});
+        EXPECT_EQ(state["state"], "aborted") << state.dump();
+
+        const AfterPause seen = afterPause(c);
+        EXPECT_TRUE(seen.moves.empty()) << "the arm did not go on";
+        std::size_t strikes = 0;
+        for (const auto& change : seen.switches)
+            strikes += change.second ? 1 : 0;
+        EXPECT_EQ(strikes, 2u) << "the strike and the one re-strike allowed";
+        ASSERT_FALSE(seen.switches.empty());
+        EXPECT_FALSE(seen.switches.back().second) << "the arc is off when the run ends";
+        sim.admin().call("setScriptWelder", {{{"arc_fails", false}}});
         if (agent)
             agent->stop();
     }

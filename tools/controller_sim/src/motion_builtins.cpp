@@ -82,6 +82,9 @@ int perform(lua_State* L, const char* type, const Pose& target, const Pose& join
     extra["target"] = target;
     extra["joints"] = joints;
     extra["duration"] = duration;
+    m.path = points;
+    m.start = run.now();
+    m.end = run.now() + duration;
     extra["path"] = std::move(points);
     extra["arc"] = run.arcOn();
     extra["weave"] = m.weaving;

@@ -490,11 +490,16 @@ bool ScriptRun::waitUntil(double simTime)
 bool ScriptRun::handleRequests(const std::function<void(bool)>& paused, Outcome& outcome)
 {
     std::unique_lock<std::mutex> lock(control_.mutex);
+    if (control_.faults) {
+        welder_->setFaults(*control_.faults);
+        control_.faults.reset();
+    }
     if (control_.stop) {
         lock.unlock();
         robot_.stop(); // the arm halts where it is
         timeline_.record(now_, "run", 0, "stop");
-        runHook("call_after_stop");
+        Outcome ignored;
+        runHook("call_after_stop", ignored);
         outcome = {"stopped", "stopped", 0, now_};
         return false;
     }
@@ -505,23 +510,64 @@ bool ScriptRun::handleRequests(const std::function<void(bool)>& paused, Outcome&
     lock.unlock();
     robot_.stop();
     timeline_.record(now_, "run", 0, "pause");
-    runHook("call_after_pause");
+    Outcome ignored;
+    runHook("call_after_pause", ignored);
     if (paused)
         paused(true);
     lock.lock();
     control_.changed.wait(lock, [this] { return control_.stop || control_.resume; });
     const bool resumed = control_.resume && !control_.stop;
     control_.resume = false;
+    if (control_.faults) {
+        welder_->setFaults(*control_.faults);
+        control_.faults.reset();
+    }
     lock.unlock();
     if (paused)
         paused(false);
     if (!resumed)
         return handleRequests(paused, outcome);
     timeline_.record(now_, "run", 0, "play (going on after the pause)");
+    // The resume hook runs with the arm standing: a welding program strikes
+    // its arc again there, before the rest of its seam is travelled.
+    const double hookStart = now_;
+    Outcome failure;
+    if (!runHook("call_before_resume", failure)) {
+        outcome = failure;
+        return false;
+    }
+    // The program's clock stood still while the hook ran: whatever the
+    // program and its threads waited for is that much later.
+    const double spent = now_ - hookStart;
+    for (auto& [id, task] : tasks_)
+        task.wake += spent;
+    motion_.start += spent;
+    motion_.end += spent;
     wallStart_ = std::chrono::steady_clock::now();
     simStart_ = now_;
+    recordResumedMove();
     finishInterruptedMove();
     return true;
+}
+
+void ScriptRun::recordResumedMove()
+{
+    // Only a move the main program waits for goes on; a sleep has no path.
+    const auto main = tasks_.find(mainTask_);
+    if (main == tasks_.end() || main->second.wake != motion_.end || motion_.end <= now_)
+        return;
+    // The rest of the path, from the share of the move's time already gone.
+    const double whole = motion_.end - motion_.start;
+    const double done = whole > 0.0 ? std::clamp((now_ - motion_.start) / whole, 0.0, 1.0) : 1.0;
+    const std::size_t samples = motion_.path.size();
+    const std::size_t from = samples ? static_cast<std::size_t>(std::floor(done * double(samples - 1))) : 0;
+    nlohmann::json rest = nlohmann::json::array();
+    for (std::size_t i = from; i < samples; ++i)
+        rest.push_back(motion_.path[i]);
+    const double left = motion_.end - now_;
+    timeline_.record(now_, "move", 0, "going on with the move interrupted by the pause, " + std::to_string(left) + " s",
+        {{"type", "resumed"}, {"resumed", true}, {"target", motion_.target}, {"joints", motion_.joints},
+            {"duration", left}, {"path", std::move(rest)}, {"arc", arcOn_}, {"weave", motion_.weaving}});
 }
 
 void ScriptRun::finishInterruptedMove()
@@ -541,7 +587,7 @@ void ScriptRun::finishInterruptedMove()
         robot_.setJoints(motion_.joints, why);
 }
 
-void ScriptRun::runHook(const char* hook)
+bool ScriptRun::runHook(const char* hook, Outcome& failure)
 {
     lua_settop(L_, 0);
     lua_pushglobaltable(L_);
@@ -555,7 +601,7 @@ void ScriptRun::runHook(const char* hook)
     if (!found) {
         timeline_.record(now_, "run", 0, std::string("the script has no app:") + hook + " hook");
         lua_settop(L_, 0);
-        return;
+        return true;
     }
     // Stack: globals, app, hook function.
     lua_State* co = lua_newthread(L_);
@@ -570,21 +616,27 @@ void ScriptRun::runHook(const char* hook)
     timeline_.record(now_, "run", 0, std::string("app:") + hook + "(\"" + robot_.name() + "\")");
     inHook_ = true;
     const double start = now_;
+    bool done = true;
     while (tasks_.count(id)) {
         Task& t = tasks_.at(id);
         if (t.wake > now_)
             now_ = t.wake;
         if (now_ - start > options_.hookTimeLimit) {
-            timeline_.record(now_, "error", 0, std::string("the ") + hook + " hook takes too long; it was ended");
+            const std::string why = std::string("the ") + hook + " hook takes too long; it was ended";
+            timeline_.record(now_, "error", 0, why);
+            failure = {"error", why, 0, now_};
             dropTask(id);
+            done = false;
             break;
         }
         welder_->advance(now_);
-        Outcome hookOutcome;
-        if (resume(t, hookOutcome) == Step::Failed)
+        if (resume(t, failure) == Step::Failed) {
+            done = false;
             break;
+        }
     }
     inHook_ = false;
+    return done;
 }
 
 void ScriptRun::switchWelderOff()

@@ -25,7 +25,7 @@ class ScriptTimeline;
 class SimulatedRobot;
 
 // Requests from outside to a run in progress (the text port's "stop" and
-// "pause", and "play" to go on after a pause).
+// "pause", "play" to go on after a pause, and new welder faults).
 struct RunControl
 {
     std::mutex mutex;
@@ -33,6 +33,7 @@ struct RunControl
     bool stop = false;
     bool pause = false;
     bool resume = false;
+    std::optional<ScriptWelder::Faults> faults;
 };
 
 // One run of a robot script on the simulated controller: a Lua 5.4 state
@@ -50,7 +51,7 @@ public:
         bool realTime = false; // keep pace with the wall clock
         double syncTime = 0.004; // one scheduler cycle, in seconds
         long long cycleBudget = 20'000'000; // Lua instructions without sync, sleep or a move
-        double hookTimeLimit = 60.0; // simulated seconds a stop or pause hook may take
+        double hookTimeLimit = 60.0; // simulated seconds a stop, pause or resume hook may take
         long long memoryLimit = 256LL << 20; // bytes the script's Lua state may hold
 
         nlohmann::json toJson() const;
@@ -79,6 +80,11 @@ public:
         double weaveAmplitude = 0.0;
         double weaveWavelength = 0.0;
         double weaveDistance = 0.0;
+        // The last move's recorded tool path and the simulated times it
+        // starts and ends: a move a pause interrupts is told on with its rest.
+        nlohmann::json path = nlohmann::json::array();
+        double start = 0.0;
+        double end = 0.0;
     };
 
     ScriptRun(SimulatedRobot& robot, ModbusRegistry& modbus, ScriptTimeline& timeline, RunControl& control,
@@ -160,7 +166,10 @@ private:
     void dropTask(int id);
     bool waitUntil(double simTime);
     bool handleRequests(const std::function<void(bool)>& paused, Outcome& outcome);
-    void runHook(const char* hook);
+    // False when the hook ended in an error or an abort, which `failure`
+    // then holds.
+    bool runHook(const char* hook, Outcome& failure);
+    void recordResumedMove();
     void finishInterruptedMove();
     void switchWelderOff();
     static void countHook(lua_State* L, lua_Debug* ar);

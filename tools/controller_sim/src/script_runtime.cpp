@@ -55,6 +55,7 @@ bool ScriptRuntime::play(std::string& why)
     {
         std::lock_guard<std::mutex> controlLock(control_.mutex);
         control_.stop = control_.pause = control_.resume = false;
+        control_.faults.reset(); // the run starts with faults_
     }
     timeline_.clear();
     outcome_ = {};
@@ -158,7 +159,13 @@ ScriptWelder::Faults ScriptRuntime::welderFaults() const
 bool ScriptRuntime::setWelderFaults(const nlohmann::json& settings, std::string& why)
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    return faults_.update(settings, why);
+    if (!faults_.update(settings, why))
+        return false;
+    if (running_) {
+        std::lock_guard<std::mutex> control(control_.mutex);
+        control_.faults = faults_;
+    }
+    return true;
 }
 
 } // namespace controller_sim

@@ -61,6 +61,9 @@ public:
     ScriptWelder(SimulatedRobot& robot, ModbusRegistry& modbus, ScriptTimeline& timeline, Faults faults, Wiring wiring);
 
     const Wiring& wiring() const { return wiring_; }
+    // Faults changed while the run goes on (a welder that breaks down during
+    // a pause); they count from the next look at the welder.
+    void setFaults(const Faults& faults) { faults_ = faults; }
 
     // The simulated time moved on to `now`.
     void advance(double now);
@@ -86,7 +89,7 @@ private:
     SimulatedRobot& robot_;
     ModbusRegistry& modbus_;
     ScriptTimeline& timeline_;
-    const Faults faults_;
+    Faults faults_;
     const Wiring wiring_;
 
     std::optional<double> ioArcSince_;

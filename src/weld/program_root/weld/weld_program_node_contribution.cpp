@@ -180,7 +180,12 @@ void WeldProgramNodeContribution::addArcBreakingScript(
         qWarning() << "{weld} no welding installation: the stop and pause hooks switch no welder output";
     if (form == WelderFormScript::Form::Device)
         WelderHooksScript::writeArcRecord(*writer);
-    WelderHooksScript::writeHooks(*writer, form, deviceMode);
+    WelderHooksScript::Restrike restrike;
+    if (install) {
+        restrike.preFlowTime = install->frontGasSupplyTimeParam;
+        restrike.confirmed = weldArcDetetion && install->reportsArcSuccess();
+    }
+    WelderHooksScript::writeHooks(*writer, form, deviceMode, restrike);
 }
 
 void WeldProgramNodeContribution::record(const std::string& action, std::function<void()> change)

@@ -4,6 +4,8 @@
 
 #include <velk_scope/script_writer.h>
 
+#include <QString>
+
 #include <string>
 #include <vector>
 
@@ -13,7 +15,9 @@ namespace {
 
 const char* const kArcCommanded = "weld_arc_commanded";
 const char* const kDeviceProxy = "weld_rpc_device";
-const char* const kArcWasOn = "arc_was_on";
+// Set by the pause hook, read by the resume hook: a global, as the hooks
+// share no scope.
+const char* const kStrikeOnResume = "weld_strike_on_resume";
 
 // Whether the arc (or laser) burns when the hook runs, before it is
 // switched off.
@@ -45,8 +49,8 @@ void WelderHooksScript::writeArcRecord(tesk::velk_scope::ScriptWriter& writer)
     writer.end();
 }
 
-void WelderHooksScript::writeHooks(
-    tesk::velk_scope::ScriptWriter& writer, std::optional<Form> form, bool deviceServiceDeclared)
+void WelderHooksScript::writeHooks(tesk::velk_scope::ScriptWriter& writer, std::optional<Form> form,
+    bool deviceServiceDeclared, const Restrike& restrike)
 {
     std::vector<std::string> offLines;
     if (form)
@@ -70,25 +74,57 @@ void WelderHooksScript::writeHooks(
     writer.appendLine("if name == \"rob1\" then");
     writer.increaseIndent();
     if (form)
-        writer.appendLine(std::string("local ") + kArcWasOn + " = " + burningTest(*form));
+        writer.appendLine(std::string(kStrikeOnResume) + " = " + burningTest(*form));
     writeOffLines();
+    writer.end();
+    writer.end();
+
     if (form)
-        writeStrikeAfterPlay(writer, *form);
+        writeResumeHook(writer, *form, restrike);
+}
+
+void WelderHooksScript::writeResumeHook(tesk::velk_scope::ScriptWriter& writer, Form form, const Restrike& restrike)
+{
+    writer.appendLine("function app:call_before_resume(name)");
+    writer.increaseIndent();
+    writer.appendLine(std::string("if name == \"rob1\" and ") + kStrikeOnResume + " then");
+    writer.increaseIndent();
+    writer.appendLine(std::string(kStrikeOnResume) + " = false");
+    if (form == Form::Laser) {
+        for (const auto& line : WelderFormScript::laserStartLines())
+            writer.appendLine(line);
+        WelderFormScript::writeLaserRise(writer);
+    } else {
+        const auto preFlow = QString::number(restrike.preFlowTime, 'g', 6).toStdString();
+        for (const auto& line : WelderFormScript::preFlowAndStrikeLines(form, preFlow))
+            writer.appendLine(line);
+        if (restrike.confirmed)
+            writeArcConfirmation(writer, form);
+    }
     writer.end();
     writer.end();
 }
 
-void WelderHooksScript::writeStrikeAfterPlay(tesk::velk_scope::ScriptWriter& writer, Form form)
+void WelderHooksScript::writeArcConfirmation(tesk::velk_scope::ScriptWriter& writer, Form form)
 {
-    writer.ifCondition(kArcWasOn);
-    writer.appendLine(std::string(WelderFormScript::strikePendingName()) + " = true");
-    // The thread is resumed only when the program plays on; a stop ends it
-    // unrun.
-    writer.appendLine("weld_strike_after_pause = thread(function()");
-    writer.increaseIndent();
+    // As many strikes as the detection thread allows, each given the
+    // preparation time; an arc that never comes ends the run where the arm
+    // stands.
+    const std::string arcOff = WelderFormScript::arcSwitchLine(form, false);
+    writer.appendLine("local strikes = 1");
+    writer.appendLine("local waited = 0");
+    writer.whileCondition(WelderFormScript::arcMissingGuardTest(form));
+    writer.ifCondition("waited >= on_arc_prepare_time");
+    writer.appendLine(arcOff);
+    writer.ifCondition("strikes > on_arc_repeat_times");
+    writer.appendLine("abort()");
+    writer.end();
+    writer.sleep(0.2);
     writer.appendLine(WelderFormScript::arcSwitchLine(form, true));
-    writer.decreaseIndent();
-    writer.appendLine("end,\"Resume\")");
-    writer.appendLine("run(weld_strike_after_pause)");
+    writer.appendLine("strikes = strikes + 1");
+    writer.appendLine("waited = 0");
+    writer.end();
+    writer.sync();
+    writer.appendLine("waited = waited + sched.sync_time");
     writer.end();
 }

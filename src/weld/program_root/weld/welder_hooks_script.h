@@ -8,17 +8,26 @@ namespace tesk::velk_scope {
 class ScriptWriter;
 }
 
-// The stop and pause hooks at the head of a welding program. Both switch the
-// welder off. The controller goes on with the interrupted move as soon as the
-// program plays again, and no hook runs then: so a pause that switched a
-// burning arc (or laser) off leaves a thread behind that strikes it again at
-// the first cycle after play, and tells the arc-detection thread to give
-// that strike its time. Without it the rest of the seam would be travelled
-// with the arc off and the run would end as a success.
+// The stop, pause and resume hooks at the head of a welding program. Stop and
+// pause switch the welder off. A pause that switched a burning arc (or laser)
+// off has the resume hook strike it again while the arm still stands, before
+// the controller goes on with the interrupted move: the rest of the seam is
+// welded from where the pause left it, or, when the arc does not come, the
+// run ends there instead of travelling it unwelded.
 class WelderHooksScript
 {
 public:
     WelderHooksScript() = delete;
+
+    // How a paused seam strikes again.
+    struct Restrike
+    {
+        double preFlowTime = 0; // s of gas before the arc, as at the seam's start
+        // Wait for the arc-success signal, striking again as the detection
+        // thread does, and abort when the arc never comes; without it the arm
+        // goes on after the strike, as a seam without detection starts.
+        bool confirmed = false;
+    };
 
     // Device form: the proxy remembers whether the script last switched the
     // arc on, as the welder behind the device service cannot always be
@@ -27,10 +36,12 @@ public:
     static void writeArcRecord(tesk::velk_scope::ScriptWriter& writer);
 
     // Without a form (no installation) the hooks switch nothing: no port or
-    // proxy would be declared.
-    static void writeHooks(
-        tesk::velk_scope::ScriptWriter& writer, std::optional<WelderFormScript::Form> form, bool deviceServiceDeclared);
+    // proxy would be declared, and no resume hook is written.
+    static void writeHooks(tesk::velk_scope::ScriptWriter& writer, std::optional<WelderFormScript::Form> form,
+        bool deviceServiceDeclared, const Restrike& restrike);
 
 private:
-    static void writeStrikeAfterPlay(tesk::velk_scope::ScriptWriter& writer, WelderFormScript::Form form);
+    static void writeResumeHook(
+        tesk::velk_scope::ScriptWriter& writer, WelderFormScript::Form form, const Restrike& restrike);
+    static void writeArcConfirmation(tesk::velk_scope::ScriptWriter& writer, WelderFormScript::Form form);
 };
