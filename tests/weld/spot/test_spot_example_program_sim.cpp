@@ -54,9 +54,10 @@ TEST(SpotExampleProgram, LoadsAndWritesThreeSpotsOfTheProgramBuiltByTheNodes)
     const std::string script = loaded.host.generateScript();
     EXPECT_EQ(script, expected);
 
-    // Three spots, and the pause hook's strike after play.
-    EXPECT_EQ(count(script, "setStandardDigitalOutput(arc_port,true)"), 3u + 1u);
-    EXPECT_EQ(count(script, "setStandardDigitalOutput(arc_port,false)"), 3u);
+    // Three spots, and the resume hook's strike after a pause with its
+    // re-strike (arc off, then on again) while the arc does not come.
+    EXPECT_EQ(count(script, "setStandardDigitalOutput(arc_port,true)"), 3u + 2u);
+    EXPECT_EQ(count(script, "setStandardDigitalOutput(arc_port,false)"), 3u + 1u);
     EXPECT_EQ(count(script, "moveLine(SpotPoint_"), 3u);
     // Each spot is fired where the robot stopped: the move into it does not blend.
     for (const char* spot : {"moveLine(SpotPoint_0_p,1.2, 0.25, 0, 0)", "moveLine(SpotPoint_1_p,1.2, 0.25, 0, 0)",
