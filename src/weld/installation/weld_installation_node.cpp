@@ -11,7 +11,6 @@
 #include "installation/process_parameter_rows.h"
 #include "installation/weld_installation_node_view.h"
 #include "installation/welding_configuration_file.h"
-#include "program_common/welder_form_script.h"
 
 #include <velk_scope/analog_io_filter.h>
 #include <velk_sdk/robot_proxy.h>
@@ -381,60 +380,6 @@ const WeldInstallationNode::LabelledValues& WeldInstallationNode::currentSegment
 bool WeldInstallationNode::drivesWelderDirectly()
 {
     return std::string(selectWeldingMachineName) == kDirectDriverVendor;
-}
-
-bool WeldInstallationNode::reportsArcSuccess()
-{
-    switch (WelderFormScript::formOf(weldTypeIndex, communicationTypeIndex)) {
-    case WelderFormScript::Form::Laser:
-        return false;
-    case WelderFormScript::Form::Io:
-        return true;
-    case WelderFormScript::Form::Device:
-        break;
-    }
-    const short machine = weldingMachineType;
-    return (machine == 0 || machine == 4) && !drivesWelderDirectly();
-}
-
-double WeldInstallationNode::getActualVoltageToAnalogVoltage(double volts)
-{
-    double analog = 0.0;
-    switch (short(weldingMachineType)) {
-    case 0:
-        analog = m_artsen350->voltageConversion(volts);
-        break;
-    case 1:
-        analog = m_cpve500->voltageConversion(volts);
-        break;
-    case 2:
-        analog = m_otcmd350->voltageConversion(volts);
-        break;
-    default:
-        analog = m_machines.analogFor(CalibratedMachines::Quantity::Voltage, volts);
-        break;
-    }
-    return analog < 0.0 ? 0.0 : analog;
-}
-
-double WeldInstallationNode::getActualCurrentToAnalogCurrent(double amperes)
-{
-    double analog = 0.0;
-    switch (short(weldingMachineType)) {
-    case 0:
-        analog = m_artsen350->currentConversion(amperes);
-        break;
-    case 1:
-        analog = m_cpve500->currentConversion(amperes);
-        break;
-    case 2:
-        analog = m_otcmd350->currentConversion(amperes);
-        break;
-    default:
-        analog = m_machines.analogFor(CalibratedMachines::Quantity::Current, amperes);
-        break;
-    }
-    return analog < 0.0 ? 0.0 : analog;
 }
 
 // --- Controller connection --------------------------------------------------
