@@ -1,10 +1,9 @@
 #include "program_root/weld/welder_hooks_script.h"
 
+#include "foundation/script_number.h"
 #include "program_common/script_lines.h"
 
 #include <velk_scope/script_writer.h>
-
-#include <QString>
 
 #include <string>
 #include <vector>
@@ -91,13 +90,11 @@ void WelderHooksScript::writeResumeHook(tesk::velk_scope::ScriptWriter& writer, 
     writer.increaseIndent();
     writer.appendLine(std::string(kStrikeOnResume) + " = false");
     if (form == Form::Laser) {
-        for (const auto& line : WelderFormScript::laserStartLines())
-            writer.appendLine(line);
+        ScriptLines::append(writer, WelderFormScript::laserStartLines());
         WelderFormScript::writeLaserRise(writer);
     } else {
-        const auto preFlow = QString::number(restrike.preFlowTime, 'g', 6).toStdString();
-        for (const auto& line : WelderFormScript::preFlowAndStrikeLines(form, preFlow))
-            writer.appendLine(line);
+        ScriptLines::append(
+            writer, WelderFormScript::preFlowAndStrikeLines(form, ScriptNumber::text(restrike.preFlowTime)));
         if (restrike.confirmed)
             writeArcConfirmation(writer, form);
     }
