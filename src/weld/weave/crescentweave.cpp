@@ -2,6 +2,7 @@
 
 #include "foundation/weld_log.h"
 #include "velk_sdk/robot_proxy.h"
+#include "weave/welding_plane_map.h"
 
 #include <QDebug>
 
@@ -37,15 +38,15 @@ std::vector<std::vector<double>> CrescentWeave::getWeavePathPointPoseByHoldDista
 
     const auto localPoints = param.depth != 0.0 ? crescentLayout(*periods, param) : flatLayout(*periods, param);
     for (const auto& point : localPoints) {
-        if (!isFinite(point))
+        if (!std::isfinite(point[0]) || !std::isfinite(point[1]))
             return {};
     }
 
-    const auto math = proxy->getRpcClient()->getMath();
+    const WeldingPlaneMap toBase(*proxy->getRpcClient()->getMath(), plane, start);
     std::vector<std::vector<double>> path;
     path.reserve(localPoints.size());
     for (const auto& point : localPoints)
-        path.push_back(planePointToBase(*math, plane, point, start));
+        path.push_back(toBase.pose(point[0], point[1]));
     return path;
 }
 
@@ -80,11 +81,11 @@ std::optional<int> CrescentWeave::periodCount(
 // Side points two steps apart on alternating sides, each followed by the
 // bulge point of the arc to the next side: the point on the perpendicular
 // bisector 0.8 * depth * step ahead of the midpoint.
-std::vector<std::vector<double>> CrescentWeave::crescentLayout(int periods, const CrescentWeaveParam& param)
+std::vector<CrescentWeave::PlanePoint> CrescentWeave::crescentLayout(int periods, const CrescentWeaveParam& param)
 {
     const double bulge = param.depth * 0.8 * param.step;
     const int halfPeriods = periods / 2;
-    std::vector<std::vector<double>> points;
+    std::vector<PlanePoint> points;
     if (halfPeriods <= 1)
         return points;
 
@@ -113,13 +114,13 @@ std::vector<std::vector<double>> CrescentWeave::crescentLayout(int periods, cons
 
 // Pairs of points hold_distance[0] apart on one side, the pairs alternating
 // sides; four points advance step + hold_distance[0] - hold_distance[1].
-std::vector<std::vector<double>> CrescentWeave::flatLayout(int periods, const CrescentWeaveParam& param)
+std::vector<CrescentWeave::PlanePoint> CrescentWeave::flatLayout(int periods, const CrescentWeaveParam& param)
 {
     const double run = param.step - param.hold_distance[0] - param.hold_distance[1];
     const double hold = param.hold_distance[0];
     const long long count = 4LL * periods + 3;
 
-    std::vector<std::vector<double>> points;
+    std::vector<PlanePoint> points;
     points.reserve(static_cast<std::size_t>(count));
     for (long long i = 1; i <= count; ++i) {
         const long long j = (i % 2 == 1) ? i : i - 1;

@@ -125,10 +125,13 @@ public:
         const std::vector<double>& endPose, std::shared_ptr<tesk::velk_sdk::RobotProxy> proxy) const;
 
 private:
+    // (x, y) in the welding plane.
+    using PlanePoint = std::array<double, 2>;
+
     static std::optional<int> periodCount(
         const std::vector<double>& start, const std::vector<double>& end, double step);
-    static std::vector<std::vector<double>> crescentLayout(
+    static std::vector<PlanePoint> crescentLayout(
         int periods, const weld_common_datatype::welder_move::CrescentWeaveParam& param);
-    static std::vector<std::vector<double>> flatLayout(
+    static std::vector<PlanePoint> flatLayout(
         int periods, const weld_common_datatype::welder_move::CrescentWeaveParam& param);
 };

@@ -1,6 +1,7 @@
 #include "weave/trapezoidweave.h"
 
 #include "velk_sdk/rpc_client.h"
+#include "weave/welding_plane_map.h"
 
 #include <cmath>
 #include <limits>
@@ -65,13 +66,13 @@ std::vector<std::vector<double>> TrapezoidWeave::getWeavePathPointPose(const std
     if (!isFinite(rise) || !isFinite(dwellEnd) || !isFinite(crossing))
         return {};
 
-    const auto math = client->getMath();
+    const WeldingPlaneMap toBase(*client->getMath(), plane, start);
     std::vector<std::vector<double>> path;
     path.reserve(3 * static_cast<std::size_t>(periods));
     for (int p = 0; p < periods; ++p) {
         const double shift = p * period;
         for (const auto& point : {rise, dwellEnd, crossing})
-            path.push_back(planePointToBase(*math, plane, {point[0] + shift, point[1]}, start));
+            path.push_back(toBase.pose(point[0] + shift, point[1]));
     }
     return path;
 }

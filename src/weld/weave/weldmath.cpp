@@ -1,7 +1,5 @@
 #include "weave/weldmath.h"
 
-#include "velk_sdk/math.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -162,13 +160,4 @@ bool WeldMath::isFinite(const std::vector<double>& values)
             return false;
     }
     return true;
-}
-
-std::vector<double> WeldMath::planePointToBase(const tesk::common_interface::Math& math,
-    const std::vector<double>& plane, const std::vector<double>& localPoint, const std::vector<double>& start) const
-{
-    std::vector<double> pose = math.poseTrans(plane, {localPoint[0], localPoint[1], 0.0, 0.0, 0.0, 0.0});
-    if (pose.size() == 6 && start.size() == 6)
-        std::copy(start.begin() + 3, start.end(), pose.begin() + 3);
-    return pose;
 }

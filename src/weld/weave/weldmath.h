@@ -5,12 +5,6 @@
 #include <string>
 #include <vector>
 
-namespace tesk {
-namespace common_interface {
-class Math;
-}
-} // namespace tesk
-
 // Root of the weave calculators. Besides naming itself, every calculator
 // carries the helpers that build the welding plane: the frame whose x axis
 // runs along the seam, whose y axis is the sideways swing (square to the seam
@@ -56,8 +50,4 @@ public:
 
 protected:
     static bool isFinite(const std::vector<double>& values);
-    // The point (x, y) of the welding plane as a base-frame pose that keeps
-    // the torch orientation of start: only the position follows the weave.
-    std::vector<double> planePointToBase(const tesk::common_interface::Math& math, const std::vector<double>& plane,
-        const std::vector<double>& localPoint, const std::vector<double>& start) const;
 };
