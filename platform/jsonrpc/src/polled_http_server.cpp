@@ -87,9 +87,11 @@ bool isUnreadable(int status)
     return status == 400 || status == 413 || status == 414 || status == 431;
 }
 
+// Rounded up: a wait of a fraction of a millisecond is no wait at all
+// for poll(), and asking again at once would spin.
 int milliseconds(Clock::duration d)
 {
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(d).count();
+    const auto ms = std::chrono::ceil<std::chrono::milliseconds>(d).count();
     return static_cast<int>(std::clamp<long long>(ms, 0, 1000));
 }
 
@@ -210,16 +212,6 @@ void PolledHttpServer::loop()
                 waiting.push_back(std::move(connection));
             returned_.clear();
         }
-        // A client may have sent its next request along with the last one.
-        for (auto& connection : waiting) {
-            if (connection->pending.empty() || connection->inRequest)
-                continue;
-            if (!receive(*connection))
-                connection.reset();
-            else if (connection->headerEnd)
-                dispatch(std::move(connection));
-        }
-        waiting.erase(std::remove(waiting.begin(), waiting.end(), nullptr), waiting.end());
 
         auto now = Clock::now();
         const bool accepting = now >= acceptPausedUntil;
@@ -330,37 +322,75 @@ void PolledHttpServer::dispatch(ConnectionPtr connection)
     workers_->enqueue([this, raw] { serve(ConnectionPtr(raw)); });
 }
 
+// A client that calls again at once is served by the same worker: handing
+// its connection to the poll loop and back would cost two wake-ups a request.
 void PolledHttpServer::serve(ConnectionPtr connection)
 {
-    const auto headerEnd = connection->headerEnd;
-    const bool last = ++connection->served >= limits_.keepAliveRequests || stopping_;
-    bool closed = true;
-    bool answered = false;
-    if (hasContentCoding(connection->pending.substr(0, headerEnd))) {
-        sendBestEffort(connection->fd, kEncodingRefused);
-    } else {
-        // The body's time starts now: the request may have waited for a
-        // worker, and what the client sent meanwhile is in the socket.
-        BoundedSocketStream stream(connection->fd, std::move(connection->pending),
-            headerEnd + limits_.maxBodyWireBytes(), Clock::now() + limits_.requestTime, limits_.writeTime);
-        closed = false;
-        answered = processor_->serveOne(stream, last, closed);
-        // After a request that could not be read, what follows is no request
-        // either: answering it line by line would only feed the client.
-        closed = closed || stream.spoiled() || isUnreadable(stream.answeredStatus());
-        connection->pending = stream.takeUnread();
+    while (answer(*connection)) {
+        const NextRequest next = awaitNextRequest(*connection);
+        if (next == NextRequest::Closed)
+            break;
+        if (next == NextRequest::ToLoop) {
+            --busy_;
+            giveBack(std::move(connection));
+            return;
+        }
     }
     --busy_;
-    if (answered && !closed && !last)
-        giveBack(std::move(connection));
+}
+
+// Serves the request whose headers are in; true when the connection stays
+// open for another one.
+bool PolledHttpServer::answer(Connection& connection)
+{
+    const auto headerEnd = connection.headerEnd;
+    const bool last = ++connection.served >= limits_.keepAliveRequests || stopping_;
+    if (hasContentCoding(connection.pending.substr(0, headerEnd))) {
+        sendBestEffort(connection.fd, kEncodingRefused);
+        return false;
+    }
+    // The body's time starts now: the request may have waited for a
+    // worker, and what the client sent meanwhile is in the socket.
+    BoundedSocketStream stream(connection.fd, std::move(connection.pending), headerEnd + limits_.maxBodyWireBytes(),
+        Clock::now() + limits_.requestTime, limits_.writeTime);
+    bool closed = false;
+    const bool answered = processor_->serveOne(stream, last, closed);
+    // After a request that could not be read, what follows is no request
+    // either: answering it line by line would only feed the client.
+    closed = closed || stream.spoiled() || isUnreadable(stream.answeredStatus());
+    connection.pending = stream.takeUnread();
+    return answered && !closed && !last;
+}
+
+// Waits up to the linger time for the next request's headers, while workers
+// are to spare. A request begun but not complete goes to the poll loop,
+// which gives a trickling client its time without holding a worker.
+PolledHttpServer::NextRequest PolledHttpServer::awaitNextRequest(Connection& connection)
+{
+    connection.inRequest = false;
+    connection.headerEnd = 0;
+    connection.scanned = 0;
+    const auto answeredAt = Clock::now();
+    connection.deadline = answeredAt + limits_.keepAliveTime;
+    const auto lingerUntil = answeredAt + limits_.lingerTime;
+    const bool mayLinger = busy_ <= limits_.workers / 2;
+    for (;;) {
+        if (!receive(connection))
+            return NextRequest::Closed;
+        if (connection.headerEnd)
+            return NextRequest::Ready;
+        const auto now = Clock::now();
+        if (!connection.pending.empty() || !mayLinger || stopping_ || now >= lingerUntil)
+            return NextRequest::ToLoop;
+        // Waits of a second at most: a stop is noticed within one.
+        pollfd fd{connection.fd, POLLIN, 0};
+        if (::poll(&fd, 1, milliseconds(lingerUntil - now)) < 0 && errno != EINTR)
+            return NextRequest::ToLoop;
+    }
 }
 
 void PolledHttpServer::giveBack(ConnectionPtr connection)
 {
-    connection->inRequest = false;
-    connection->headerEnd = 0;
-    connection->scanned = 0;
-    connection->deadline = Clock::now() + limits_.keepAliveTime;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (stopping_)

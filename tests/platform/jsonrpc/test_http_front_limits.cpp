@@ -232,4 +232,71 @@ TEST_F(HttpFrontLimits, AServerMayTakeBiggerBodies)
     }
 }
 
+// After an answer the worker waits a while on the connection for the
+// client's next call; that wait must never cost anybody else a worker, nor
+// hold up the end of the serving.
+class LingeringWorkers : public HttpFrontLimits
+{
+protected:
+    static constexpr auto kLinger = std::chrono::seconds(30);
+
+    LingeringWorkers() { EXPECT_TRUE(lingering.StartListening()); }
+
+    static jsonrpccxx::HttpServingLimits limits()
+    {
+        jsonrpccxx::HttpServingLimits limits;
+        limits.workers = 2;
+        limits.lingerTime = kLinger;
+        return limits;
+    }
+
+    // Calls on `client` and waits for the answer.
+    static bool calls(LoopbackSocket& client)
+    {
+        return client.send(post(callOfSize(60)))
+            && LoopbackSocket::occurrences(client.receive(std::chrono::seconds(5), kResult), kResult) == 1;
+    }
+
+    static constexpr const char* kResult = "\"result\":3";
+    jsonrpccxx::CppHttpLibServerConnector lingering{server, 0, "127.0.0.1", limits()};
+};
+
+TEST_F(LingeringWorkers, QuietClientsHoldNoWorkerThatOthersNeed)
+{
+    // Each keeps its connection open and says nothing more.
+    std::vector<std::unique_ptr<LoopbackSocket>> quiet;
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        quiet.push_back(std::make_unique<LoopbackSocket>(lingering.Port()));
+        ASSERT_TRUE(calls(*quiet.back())) << "answered while one of two workers waits on a quiet client";
+    }
+}
+
+TEST_F(LingeringWorkers, StoppingLetsAWaitingWorkerGo)
+{
+    LoopbackSocket quiet(lingering.Port());
+    ASSERT_TRUE(calls(quiet));
+    const auto start = std::chrono::steady_clock::now();
+    lingering.StopListening();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, kLinger / 3);
+    quiet.receive(std::chrono::seconds(5));
+    EXPECT_TRUE(quiet.closedByPeer());
+}
+
+// The next request arrives in pieces: the worker hands the connection and
+// the part received to the poll loop, which serves the request once whole.
+TEST_F(LingeringWorkers, ANextRequestSentInPiecesIsServedWhole)
+{
+    LoopbackSocket client(lingering.Port());
+    ASSERT_TRUE(calls(client));
+    const std::string call = post(callOfSize(60));
+    const std::size_t half = call.find("\r\n") + 2;
+    ASSERT_TRUE(client.send(call.substr(0, half)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_TRUE(client.send(call.substr(half)));
+    const std::string answer = client.receive(std::chrono::seconds(5), kResult);
+    EXPECT_EQ(LoopbackSocket::occurrences(answer, kResult), 1u) << answer;
+    ASSERT_TRUE(calls(client)) << "and the connection serves on";
+}
+
 } // namespace

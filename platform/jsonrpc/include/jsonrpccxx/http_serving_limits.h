@@ -28,6 +28,12 @@ struct HttpServingLimits
     std::size_t maxConnections = 256;
     // Requests run side by side.
     std::size_t workers = 32;
+    // How long a worker that has just answered waits on the connection for
+    // the next request, so a client that calls again at once (a poll every
+    // controller cycle) is served without a round through the poll loop.
+    // Only while at most half the workers are busy: a quiet client never
+    // holds a worker that another caller needs, and never longer than this.
+    std::chrono::milliseconds lingerTime{10};
     // How long writing one answer may take.
     std::chrono::milliseconds writeTime{5000};
 

@@ -21,8 +21,9 @@ class HttpRequestProcessor;
 
 // An HTTP server whose connections are watched by one poll loop: a worker
 // is taken only once a request's headers are in, and handed back after its
-// answer. Idle and slow connections therefore cost a descriptor, not a
-// worker, and every request is read within the limits given.
+// answer, or after the requests that follow within the linger time. Idle and
+// slow connections therefore cost a descriptor, not a worker, and every
+// request is read within the limits given.
 // The HTTP library parses, routes and answers; register handlers on routes().
 class PolledHttpServer
 {
@@ -59,6 +60,9 @@ private:
     bool receive(Connection& connection);
     void dispatch(ConnectionPtr connection);
     void serve(ConnectionPtr connection);
+    bool answer(Connection& connection);
+    enum class NextRequest { Ready, ToLoop, Closed };
+    NextRequest awaitNextRequest(Connection& connection);
     void giveBack(ConnectionPtr connection);
     void wake();
 
