@@ -67,6 +67,91 @@ bool isHalfway(double value, int digits)
     return twice > lower && twice < upper;
 }
 
+// `significant` (its digits without trailing zeros) times 10^(exponent + 1 -
+// its length), laid out as the general format lays out a number of at most
+// `digits` significant digits.
+void appendLaidOut(std::string& text, bool negative, const char* significant, int count, int exponent, int digits)
+{
+    if (negative)
+        text += '-';
+    if (exponent < -4 || exponent >= digits) {
+        text += significant[0];
+        if (count > 1)
+            text.append(1, '.').append(significant + 1, static_cast<std::size_t>(count - 1));
+        text += exponent < 0 ? "e-" : "e+";
+        const int magnitude = exponent < 0 ? -exponent : exponent;
+        if (magnitude < 10)
+            text += '0';
+        char buffer[8];
+        text.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, magnitude).ptr);
+    } else if (exponent < 0) {
+        text.append("0.").append(static_cast<std::size_t>(-exponent - 1), '0').append(significant, count);
+    } else if (count <= exponent + 1) {
+        text.append(significant, count).append(static_cast<std::size_t>(exponent + 1 - count), '0');
+    } else {
+        text.append(significant, static_cast<std::size_t>(exponent + 1))
+            .append(1, '.')
+            .append(significant + exponent + 1, static_cast<std::size_t>(count - exponent - 1));
+    }
+}
+
+// Rounds |value| = m * 2^q to `digits` digits in integer arithmetic:
+// m * 5^s * 2^(q+s) = |value| * 10^s is exact in 128 bits for the scales a
+// pose has, and so is the remainder that decides the rounding, halfway
+// values away from zero. A pose writes thousands of numbers; this is
+// several times quicker than the general conversion. False where the value
+// lies outside that range (tiny, huge or subnormal).
+bool appendRoundedExactly(std::string& text, double value, int digits)
+{
+    __extension__ using Wide = unsigned __int128;
+    constexpr int kMostScale = 27; // 5^27 < 2^63
+    static const auto powersOfFive = [] {
+        std::array<std::uint64_t, kMostScale + 1> powers{};
+        for (int i = 0; i <= kMostScale; ++i)
+            powers[i] = powerOf(5, i);
+        return powers;
+    }();
+    static const auto powersOfTen = [] {
+        std::array<std::uint64_t, 16> powers{};
+        for (int i = 0; i < 16; ++i)
+            powers[i] = powerOf(10, i);
+        return powers;
+    }();
+    if (!std::isnormal(value) || digits > 15)
+        return false;
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    const int biased = static_cast<int>((bits >> 52U) & 0x7FFU);
+    const std::uint64_t mantissa = (bits & ((std::uint64_t(1) << 52U) - 1)) | (std::uint64_t(1) << 52U);
+    const int binaryExponent = biased - 1075;
+    // 2^(biased - 1023) <= |value|: the decimal exponent is this or one more.
+    const int lowest = static_cast<int>(std::floor((biased - 1023) * 0.30102999566398120));
+    for (int exponent = lowest; exponent <= lowest + 1; ++exponent) {
+        const int scale = digits - 1 - exponent;
+        if (scale < 0 || scale > kMostScale)
+            return false;
+        const Wide scaled = Wide(mantissa) * powersOfFive[scale];
+        const int shift = -(binaryExponent + scale);
+        if (shift <= 0 || shift >= 127)
+            return false;
+        Wide rounded = scaled >> shift;
+        const Wide rest = scaled - (rounded << shift);
+        if (rest >= (Wide(1) << (shift - 1)))
+            ++rounded;
+        if (rounded >= powersOfTen[digits])
+            continue; // the exponent is one more, or rounding carried into it
+        char significant[24];
+        int count = static_cast<int>(
+            std::to_chars(significant, significant + sizeof significant, static_cast<std::uint64_t>(rounded)).ptr
+            - significant);
+        while (count > 1 && significant[count - 1] == '0')
+            --count;
+        appendLaidOut(text, value < 0, significant, count, exponent, digits);
+        return true;
+    }
+    return false;
+}
+
 } // namespace
 
 void ScriptNumber::append(std::string& text, double value, int digits)
@@ -79,6 +164,8 @@ void ScriptNumber::append(std::string& text, double value, int digits)
         text += '0'; // negative zero too
         return;
     }
+    if (appendRoundedExactly(text, value, digits))
+        return;
     if (std::isfinite(value) && isHalfway(value, digits))
         value = std::nextafter(value, std::copysign(std::numeric_limits<double>::infinity(), value));
     char buffer[40];

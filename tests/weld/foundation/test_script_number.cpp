@@ -45,6 +45,9 @@ TEST(ScriptNumber, ReadsAsQtWritesItForManyValues)
     std::mt19937_64 random(20261214);
     std::uniform_real_distribution<double> metres(-2.0, 2.0);
     std::uniform_int_distribution<std::uint64_t> bits;
+    // Every layout: fixed and with an exponent, long and short digit runs,
+    // and rounding that carries into the next power of ten.
+    std::uniform_int_distribution<int> decades(-24, 20);
     for (int i = 0; i < 20000; ++i) {
         double any = 0.0;
         const std::uint64_t pattern = bits(random);
@@ -52,7 +55,12 @@ TEST(ScriptNumber, ReadsAsQtWritesItForManyValues)
         const double pose = metres(random);
         // Multiples of 2^-20 end in a 5 often enough to meet halfway values.
         const double dyadic = std::ldexp(std::round(std::ldexp(pose, 20)), -20);
-        for (const double value : {any, pose, pose * 1e-6, dyadic, std::round(pose * 1e15) + 0.5}) {
+        const double decade = std::pow(10.0, decades(random));
+        const double scaled = pose * decade;
+        const double shortRun = std::round(pose * 1e3) * decade;
+        const double nines = (1.0 - std::ldexp(std::abs(pose), -50)) * decade;
+        for (const double value :
+            {any, pose, pose * 1e-6, dyadic, std::round(pose * 1e15) + 0.5, scaled, shortRun, nines}) {
             for (const int digits : {6, 15}) {
                 ASSERT_EQ(ScriptNumber::text(value, digits), qtText(value, digits))
                     << qtText(value, 17) << " with " << digits << " digits";
