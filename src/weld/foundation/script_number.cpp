@@ -69,30 +69,45 @@ bool isHalfway(double value, int digits)
 
 // `significant` (its digits without trailing zeros) times 10^(exponent + 1 -
 // its length), laid out as the general format lays out a number of at most
-// `digits` significant digits.
+// `digits` significant digits; built in place and appended once.
 void appendLaidOut(std::string& text, bool negative, const char* significant, int count, int exponent, int digits)
 {
+    char out[48];
+    char* at = out;
+    const auto copy = [&at](const char* from, int n) {
+        std::memcpy(at, from, static_cast<std::size_t>(n));
+        at += n;
+    };
     if (negative)
-        text += '-';
+        *at++ = '-';
     if (exponent < -4 || exponent >= digits) {
-        text += significant[0];
-        if (count > 1)
-            text.append(1, '.').append(significant + 1, static_cast<std::size_t>(count - 1));
-        text += exponent < 0 ? "e-" : "e+";
+        *at++ = significant[0];
+        if (count > 1) {
+            *at++ = '.';
+            copy(significant + 1, count - 1);
+        }
+        *at++ = 'e';
+        *at++ = exponent < 0 ? '-' : '+';
         const int magnitude = exponent < 0 ? -exponent : exponent;
         if (magnitude < 10)
-            text += '0';
-        char buffer[8];
-        text.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, magnitude).ptr);
+            *at++ = '0';
+        at = std::to_chars(at, out + sizeof out, magnitude).ptr;
     } else if (exponent < 0) {
-        text.append("0.").append(static_cast<std::size_t>(-exponent - 1), '0').append(significant, count);
+        *at++ = '0';
+        *at++ = '.';
+        for (int i = 0; i < -exponent - 1; ++i)
+            *at++ = '0';
+        copy(significant, count);
     } else if (count <= exponent + 1) {
-        text.append(significant, count).append(static_cast<std::size_t>(exponent + 1 - count), '0');
+        copy(significant, count);
+        for (int i = count; i < exponent + 1; ++i)
+            *at++ = '0';
     } else {
-        text.append(significant, static_cast<std::size_t>(exponent + 1))
-            .append(1, '.')
-            .append(significant + exponent + 1, static_cast<std::size_t>(count - exponent - 1));
+        copy(significant, exponent + 1);
+        *at++ = '.';
+        copy(significant + exponent + 1, count - exponent - 1);
     }
+    text.append(out, static_cast<std::size_t>(at - out));
 }
 
 // Rounds |value| = m * 2^q to `digits` digits in integer arithmetic:
