@@ -2,7 +2,6 @@
 
 #include "foundation/weld_log.h"
 #include "velk_sdk/robot_proxy.h"
-#include "weave/welding_plane_map.h"
 
 #include <QDebug>
 
@@ -24,6 +23,17 @@ weld_common_datatype::welder_move::WeaveType CrescentWeave::getWeaveType()
 std::vector<std::vector<double>> CrescentWeave::getWeavePathPointPoseByHoldDistance(const std::vector<double>& start,
     const std::vector<double>& end, const CrescentWeaveParam& param, std::shared_ptr<tesk::velk_sdk::RobotProxy> proxy)
 {
+    const auto poses = weavePoses(start, end, param, std::move(proxy));
+    std::vector<std::vector<double>> path;
+    path.reserve(poses.size());
+    for (const auto& pose : poses)
+        path.emplace_back(pose.begin(), pose.end());
+    return path;
+}
+
+std::vector<WeldingPlaneMap::Pose> CrescentWeave::weavePoses(const std::vector<double>& start,
+    const std::vector<double>& end, const CrescentWeaveParam& param, std::shared_ptr<tesk::velk_sdk::RobotProxy> proxy)
+{
     const std::vector<double> plane = getWeldingPlane(start, end, 0.0);
     if (!isFinite(plane))
         return {};
@@ -43,7 +53,7 @@ std::vector<std::vector<double>> CrescentWeave::getWeavePathPointPoseByHoldDista
     }
 
     const WeldingPlaneMap toBase(*proxy->getRpcClient()->getMath(), plane, start);
-    std::vector<std::vector<double>> path;
+    std::vector<WeldingPlaneMap::Pose> path;
     path.reserve(localPoints.size());
     for (const auto& point : localPoints)
         path.push_back(toBase.pose(point[0], point[1]));

@@ -2,6 +2,7 @@
 
 #include "foundation/weave_param.h"
 #include "weave/weldmath.h"
+#include "weave/welding_plane_map.h"
 
 #include <array>
 #include <memory>
@@ -33,6 +34,11 @@ public:
     // pose maths reach the caller as tesk::common_interface::VelkException.
     std::vector<std::vector<double>> getWeavePathPointPoseByHoldDistance(const std::vector<double>& start,
         const std::vector<double>& end, const weld_common_datatype::welder_move::CrescentWeaveParam& param,
+        std::shared_ptr<tesk::velk_sdk::RobotProxy> proxy);
+    // The same path in one block: a program of many woven seams writes
+    // hundreds of thousands of poses, each would be a list of its own.
+    std::vector<WeldingPlaneMap::Pose> weavePoses(const std::vector<double>& start, const std::vector<double>& end,
+        const weld_common_datatype::welder_move::CrescentWeaveParam& param,
         std::shared_ptr<tesk::velk_sdk::RobotProxy> proxy);
 
     // Whole steps between start and end; 0 when the step is not a positive

@@ -71,8 +71,10 @@ std::vector<std::vector<double>> TrapezoidWeave::getWeavePathPointPose(const std
     path.reserve(3 * static_cast<std::size_t>(periods));
     for (int p = 0; p < periods; ++p) {
         const double shift = p * period;
-        for (const auto& point : {rise, dwellEnd, crossing})
-            path.push_back(toBase.pose(point[0] + shift, point[1]));
+        for (const auto& point : {rise, dwellEnd, crossing}) {
+            const auto pose = toBase.pose(point[0] + shift, point[1]);
+            path.emplace_back(pose.begin(), pose.end());
+        }
     }
     return path;
 }

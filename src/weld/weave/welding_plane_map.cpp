@@ -25,7 +25,7 @@ WeldingPlaneMap::WeldingPlaneMap(
     , m_orientation{start[3], start[4], start[5]}
 { }
 
-std::vector<double> WeldingPlaneMap::pose(double x, double y) const
+WeldingPlaneMap::Pose WeldingPlaneMap::pose(double x, double y) const
 {
     // The turn first, then the shift, as the composition of two poses adds
     // them: the same text is written whichever way the point was mapped.

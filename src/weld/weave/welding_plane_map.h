@@ -23,8 +23,10 @@ public:
     WeldingPlaneMap(
         const tesk::common_interface::Math& math, const std::vector<double>& plane, const std::vector<double>& start);
 
+    using Pose = std::array<double, 6>;
+
     // The base-frame pose of the plane point (x, y).
-    std::vector<double> pose(double x, double y) const;
+    Pose pose(double x, double y) const;
 
 private:
     std::array<double, 3> m_origin{};

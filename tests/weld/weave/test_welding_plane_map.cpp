@@ -38,8 +38,7 @@ TEST(WeldingPlaneMap, GivesThePoseMathsCompositionToTheLastBit)
         for (const auto& [x, y] : points) {
             SCOPED_TRACE(testing::Message() << "point " << x << ", " << y);
             const Pose composed = math.poseTrans(plane, {x, y, 0, 0, 0, 0});
-            const Pose mapped = map.pose(x, y);
-            ASSERT_EQ(mapped.size(), 6u);
+            const auto mapped = map.pose(x, y);
             for (int axis = 0; axis < 3; ++axis)
                 EXPECT_EQ(mapped[axis], composed[axis]) << "axis " << axis;
             for (int axis = 3; axis < 6; ++axis)

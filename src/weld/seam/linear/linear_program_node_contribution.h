@@ -4,6 +4,7 @@
 #include "foundation/weld_common_datatype.h"
 #include "program_common/node_identity.h"
 #include "seam/seam_node_tree.h"
+#include "weave/welding_plane_map.h"
 
 #include <velk_scope/data_model.h>
 #include <velk_scope/move_node.h>
@@ -114,7 +115,7 @@ private:
     void endPointLines(const Writer& writer) const;
     // The weave path between the running start and end poses; empty with
     // `problem` set when there is none.
-    std::vector<Pose> computedWeavePath(
+    std::vector<WeldingPlaneMap::Pose> computedWeavePath(
         weld_common_datatype::welder_move::WeaveType weaveType, const Pose& start, const Pose& end, QString* problem);
 
     std::shared_ptr<tesk::velk_scope::DataModel> m_model;

@@ -168,7 +168,7 @@ std::pair<LinearProgramNodeContribution::Pose, std::string> LinearProgramNodeCon
     return start->seamPlan()->torchBefore(own.get());
 }
 
-std::vector<LinearProgramNodeContribution::Pose> LinearProgramNodeContribution::computedWeavePath(
+std::vector<WeldingPlaneMap::Pose> LinearProgramNodeContribution::computedWeavePath(
     WeaveType weaveType, const Pose& start, const Pose& end, QString* problem)
 {
     const auto weldStart = m_tree.weldStart();
@@ -182,7 +182,7 @@ std::vector<LinearProgramNodeContribution::Pose> LinearProgramNodeContribution::
     if (weaveType == CRESCENT_WEAVE)
         qCDebug(weldLog) << "crescent step:" << param.step << "depth:" << param.depth
                          << "amplitude:" << param.amplitude;
-    std::vector<Pose> path;
+    std::vector<WeldingPlaneMap::Pose> path;
     try {
         const auto calculator = std::dynamic_pointer_cast<CrescentWeave>(
             WeldManagementFactory::getWeldManageInstance()->getWeldMathFactory()->createCrescentWeavePtr());
@@ -198,7 +198,7 @@ std::vector<LinearProgramNodeContribution::Pose> LinearProgramNodeContribution::
             return {};
         }
         if (calculator)
-            path = calculator->getWeavePathPointPoseByHoldDistance(start, end, param, install->currentRobotProxy());
+            path = calculator->weavePoses(start, end, param, install->currentRobotProxy());
     } catch (const tesk::common_interface::VelkException& error) {
         qWarning() << "Weave of" << QString::fromStdString(getTitle()) << "not computed:" << error.what();
         *problem = QObject::tr("The weave path cannot be computed: %1").arg(QString::fromUtf8(error.what()));
@@ -261,16 +261,19 @@ bool LinearProgramNodeContribution::moveWeaveScript(Writer writer, WeaveType wea
     // string, and the texts that do not change along the seam are made once.
     ScriptPoseText poses;
     std::string line;
-    const auto write = [&](const char* head, const Pose* poseList, std::size_t count, const std::string& tail) {
-        line.assign(head);
-        for (std::size_t i = 0; i < count; ++i) {
-            if (i > 0)
-                line += ',';
-            poses.append(line, poseList[i]);
-        }
-        line += tail;
-        writer->appendLine(line);
-    };
+    Pose pose(6);
+    const auto write
+        = [&](const char* head, const WeldingPlaneMap::Pose* poseList, std::size_t count, const std::string& tail) {
+              line.assign(head);
+              for (std::size_t i = 0; i < count; ++i) {
+                  if (i > 0)
+                      line += ',';
+                  std::copy(poseList[i].begin(), poseList[i].end(), pose.begin());
+                  poses.append(line, pose);
+              }
+              line += tail;
+              writer->appendLine(line);
+          };
     const std::string atSpeed = "," + ScriptNumber::text(0.2) + "," + ScriptNumber::text(speed) + ",0,0)";
     if (weaveType == CRESCENT_WEAVE) {
         write("moveLine(", &path[0], 1, atSpeed);
@@ -299,8 +302,7 @@ bool LinearProgramNodeContribution::moveWeaveScript(Writer writer, WeaveType wea
         }
     }
     // The last move ends on the end point, keeping the start's orientation.
-    Pose finalPose = E;
-    std::copy(S.begin() + 3, S.end(), finalPose.begin() + 3);
+    const WeldingPlaneMap::Pose finalPose = {E[0], E[1], E[2], S[3], S[4], S[5]};
     write("moveLine(", &finalPose, 1, "," + ScriptNumber::text(0.2) + ", " + ScriptNumber::text(speed) + ", 0, 0)");
     return true;
 }
