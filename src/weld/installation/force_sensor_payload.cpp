@@ -1,7 +1,6 @@
 #include "installation/force_sensor_payload.h"
 
 #include "foundation/name_increase.h"
-#include "installation/installation_controller_connection.h"
 
 #include <velk_sdk/robot_proxy.h>
 #include <velk_sdk/velk_exception.h>

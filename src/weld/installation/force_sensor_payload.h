@@ -1,5 +1,7 @@
 #pragma once
 
+#include "installation/installation_controller_connection.h"
+
 #include <velk_sdk/robot_algorithm.h>
 
 #include <velk_scope/installation_api_provider.h>
@@ -12,17 +14,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-class InstallationControllerConnection;
-
-namespace tesk {
-namespace velk_sdk {
-class RobotProxy;
-}
-namespace common_interface {
-class RobotInterface;
-}
-} // namespace tesk
 
 // The installation's force sensor and payloads: calibrating the arm's
 // built-in sensor from three taught postures, applying the result on the

@@ -32,6 +32,22 @@ void warn(const VelkException& error)
     qWarning() << error.what();
 }
 
+// A pose, joints or offset read from the controller; six zeros stand in
+// when there is no proxy or the controller refuses the read.
+template <typename Read>
+std::vector<double> sixValuesOr(const std::shared_ptr<tesk::velk_sdk::RobotProxy>& proxy, Read read)
+{
+    if (!proxy) {
+        return sixZeros();
+    }
+    try {
+        return read(*proxy);
+    } catch (const VelkException& error) {
+        warn(error);
+        return sixZeros();
+    }
+}
+
 } // namespace
 
 InstallationControllerConnection::InstallationControllerConnection()
@@ -105,46 +121,26 @@ std::shared_ptr<tesk::common_interface::RobotInterface> InstallationControllerCo
 
 std::vector<double> InstallationControllerConnection::currentPose()
 {
-    if (!m_proxy) {
-        return sixZeros();
-    }
-    try {
-        return m_proxy->getRealTimeState()->getTcpPose();
-    } catch (const VelkException& error) {
-        warn(error);
-        return sixZeros();
-    }
+    return sixValuesOr(
+        m_proxy, [](tesk::velk_sdk::RobotProxy& proxy) { return proxy.getRealTimeState()->getTcpPose(); });
 }
 
 std::vector<double> InstallationControllerConnection::currentJoints()
 {
-    if (!m_proxy) {
-        return sixZeros();
-    }
-    try {
-        return m_proxy->getRealTimeState()->getJointPositions();
-    } catch (const VelkException& error) {
-        warn(error);
-        return sixZeros();
-    }
+    return sixValuesOr(
+        m_proxy, [](tesk::velk_sdk::RobotProxy& proxy) { return proxy.getRealTimeState()->getJointPositions(); });
 }
 
 std::vector<double> InstallationControllerConnection::tcpOffset()
 {
-    if (!m_proxy) {
-        return sixZeros();
-    }
-    try {
-        const auto client = m_proxy->getRpcClient();
+    return sixValuesOr(m_proxy, [](tesk::velk_sdk::RobotProxy& proxy) -> std::vector<double> {
+        const auto client = proxy.getRpcClient();
         const std::vector<std::string> names = client->getRobotNames();
         if (names.empty()) {
             return sixZeros();
         }
         return client->getRobotInterface(names.front())->getRobotConfig()->getTcpOffset();
-    } catch (const VelkException& error) {
-        warn(error);
-        return sixZeros();
-    }
+    });
 }
 
 void InstallationControllerConnection::setStandardDigitalOutput(int index, bool on)

@@ -34,6 +34,7 @@ class Cpve500;
 class DeviceServiceProcess;
 class ForceSensorPayload;
 class Otcmd350;
+class WelderClass;
 class QTimer;
 class WeldDeviceRpcClient;
 class WeldInstallationNodeView;
@@ -302,6 +303,11 @@ public:
     Attribute<short> arcDisplay;
 
 private:
+    // The model of machine types 0 to 2; none for a user-defined machine,
+    // which converts through its calibration curve.
+    WelderClass* builtInWelderModel();
+    double analogCommand(CalibratedMachines::Quantity quantity, double value);
+
     std::unique_ptr<Cpve500> m_cpve500;
     std::unique_ptr<Artsen350> m_artsen350;
     std::unique_ptr<Otcmd350> m_otcmd350;

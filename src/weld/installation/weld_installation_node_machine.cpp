@@ -24,40 +24,38 @@ bool WeldInstallationNode::reportsArcSuccess()
 
 double WeldInstallationNode::getActualVoltageToAnalogVoltage(double volts)
 {
-    double analog = 0.0;
-    switch (short(weldingMachineType)) {
-    case 0:
-        analog = m_artsen350->voltageConversion(volts);
-        break;
-    case 1:
-        analog = m_cpve500->voltageConversion(volts);
-        break;
-    case 2:
-        analog = m_otcmd350->voltageConversion(volts);
-        break;
-    default:
-        analog = m_machines.analogFor(CalibratedMachines::Quantity::Voltage, volts);
-        break;
-    }
-    return analog < 0.0 ? 0.0 : analog;
+    return analogCommand(CalibratedMachines::Quantity::Voltage, volts);
 }
 
 double WeldInstallationNode::getActualCurrentToAnalogCurrent(double amperes)
 {
-    double analog = 0.0;
+    return analogCommand(CalibratedMachines::Quantity::Current, amperes);
+}
+
+WelderClass* WeldInstallationNode::builtInWelderModel()
+{
     switch (short(weldingMachineType)) {
     case 0:
-        analog = m_artsen350->currentConversion(amperes);
-        break;
+        return m_artsen350.get();
     case 1:
-        analog = m_cpve500->currentConversion(amperes);
-        break;
+        return m_cpve500.get();
     case 2:
-        analog = m_otcmd350->currentConversion(amperes);
-        break;
+        return m_otcmd350.get();
     default:
-        analog = m_machines.analogFor(CalibratedMachines::Quantity::Current, amperes);
-        break;
+        return nullptr;
+    }
+}
+
+double WeldInstallationNode::analogCommand(CalibratedMachines::Quantity quantity, double value)
+{
+    WelderClass* const model = builtInWelderModel();
+    double analog = 0.0;
+    if (!model) {
+        analog = m_machines.analogFor(quantity, value);
+    } else if (quantity == CalibratedMachines::Quantity::Voltage) {
+        analog = model->voltageConversion(value);
+    } else {
+        analog = model->currentConversion(value);
     }
     return analog < 0.0 ? 0.0 : analog;
 }
