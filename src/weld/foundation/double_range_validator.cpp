@@ -1,7 +1,6 @@
 #include "foundation/double_range_validator.h"
 
 #include <cstdlib>
-#include <tuple>
 
 #include <QCoreApplication>
 #include <QString>
@@ -9,32 +8,24 @@
 namespace tesk::velk_scope {
 
 DoubleRangeValidator::DoubleRangeValidator(std::function<Bounds()> boundsFunction)
-    : m_boundsFunction(std::move(boundsFunction))
+    : m_bounds(std::move(boundsFunction))
 { }
-
-void DoubleRangeValidator::refreshBounds()
-{
-    if (m_boundsFunction)
-        std::tie(m_minimum, m_maximum) = m_boundsFunction();
-    if (m_minimum > m_maximum)
-        std::swap(m_minimum, m_maximum);
-}
 
 bool DoubleRangeValidator::isValid(std::string text)
 {
-    refreshBounds();
+    m_bounds.refresh();
     const double value = std::strtod(text.c_str(), nullptr);
-    return value >= m_minimum && value <= m_maximum;
+    return value >= m_bounds.minimum() && value <= m_bounds.maximum();
 }
 
 std::string DoubleRangeValidator::getMessage(std::string text)
 {
-    refreshBounds();
+    m_bounds.refresh();
     const double value = std::strtod(text.c_str(), nullptr);
-    if (!(value < m_minimum || value > m_maximum))
+    if (!(value < m_bounds.minimum() || value > m_bounds.maximum()))
         return {};
     return QCoreApplication::translate("QObject", "Error: The value is between %1 and %2.")
-        .arg(QString::number(m_minimum, 'g', 15), QString::number(m_maximum, 'g', 15))
+        .arg(QString::number(m_bounds.minimum(), 'g', 15), QString::number(m_bounds.maximum(), 'g', 15))
         .toStdString();
 }
 

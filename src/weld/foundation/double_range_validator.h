@@ -1,8 +1,8 @@
 #pragma once
 
-#include <functional>
+#include "foundation/validator_bounds.h"
+
 #include <string>
-#include <utility>
 
 #include <velk_scope/input_validator.h>
 
@@ -23,11 +23,7 @@ public:
     std::string getMessage(std::string text) override;
 
 private:
-    void refreshBounds();
-
-    double m_minimum = 0.0;
-    double m_maximum = 0.0;
-    std::function<Bounds()> m_boundsFunction;
+    ValidatorBounds<double> m_bounds;
 };
 
 } // namespace tesk::velk_scope

@@ -1,7 +1,6 @@
 #include "foundation/integer_range_validator.h"
 
 #include <cstdlib>
-#include <tuple>
 
 #include <QCoreApplication>
 #include <QString>
@@ -17,26 +16,18 @@ constexpr std::size_t kMaxNegativeLength = 11;
 } // namespace
 
 IntegerRangeValidator::IntegerRangeValidator(std::function<Bounds()> boundsFunction)
-    : m_boundsFunction(std::move(boundsFunction))
+    : m_bounds(std::move(boundsFunction))
 { }
-
-void IntegerRangeValidator::refreshBounds()
-{
-    if (m_boundsFunction)
-        std::tie(m_minimum, m_maximum) = m_boundsFunction();
-    if (m_minimum > m_maximum)
-        std::swap(m_minimum, m_maximum);
-}
 
 bool IntegerRangeValidator::isValid(std::string text)
 {
-    refreshBounds();
+    m_bounds.refresh();
     const std::size_t limit = (!text.empty() && text.front() == '-') ? kMaxNegativeLength : kMaxPositiveLength;
     if (text.size() > limit)
         return false;
     // At most 11 characters, so the value always fits in 64 bits.
     const long long value = std::strtoll(text.c_str(), nullptr, 10);
-    return static_cast<long long>(m_minimum) <= value && value <= static_cast<long long>(m_maximum);
+    return static_cast<long long>(m_bounds.minimum()) <= value && value <= static_cast<long long>(m_bounds.maximum());
 }
 
 std::string IntegerRangeValidator::getMessage(std::string text)
@@ -44,8 +35,8 @@ std::string IntegerRangeValidator::getMessage(std::string text)
     if (isValid(std::move(text)))
         return {};
     return QCoreApplication::translate("QObject", "Error: The value is between %1 and %2.")
-        .arg(m_minimum)
-        .arg(m_maximum)
+        .arg(m_bounds.minimum())
+        .arg(m_bounds.maximum())
         .toStdString();
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "foundation/validator_bounds.h"
+
 #include <cstdint>
-#include <functional>
 #include <string>
-#include <utility>
 
 #include <velk_scope/input_validator.h>
 
@@ -23,11 +23,7 @@ public:
     std::string getMessage(std::string text) override;
 
 private:
-    void refreshBounds();
-
-    std::int32_t m_minimum = 0;
-    std::int32_t m_maximum = 0;
-    std::function<Bounds()> m_boundsFunction;
+    ValidatorBounds<std::int32_t> m_bounds;
 };
 
 } // namespace tesk::velk_scope
