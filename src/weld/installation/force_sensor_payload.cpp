@@ -17,6 +17,30 @@ std::shared_ptr<tesk::velk_scope::InstallationApi> installationApi(
     return provider ? provider->getInstallationApi() : nullptr;
 }
 
+std::shared_ptr<tesk::common_interface::RobotInterface> firstRobotOf(
+    const std::shared_ptr<tesk::velk_sdk::RobotProxy>& proxy)
+{
+    if (!proxy) {
+        return nullptr;
+    }
+    const std::vector<std::string> names = proxy->getRobotNames();
+    return names.empty() ? nullptr : proxy->getRobotInterface(names.front());
+}
+
+// Calibration talks to the proxy's first robot; without one, or when the
+// controller refuses a step, the caller gets fallback and the reason is logged.
+template <typename Result, typename Work>
+Result onFirstRobot(const std::shared_ptr<tesk::velk_sdk::RobotProxy>& proxy, Result fallback, Work work)
+{
+    try {
+        const auto robot = firstRobotOf(proxy);
+        return robot ? work(*robot) : fallback;
+    } catch (const VelkException& error) {
+        qWarning() << error.what();
+        return fallback;
+    }
+}
+
 } // namespace
 
 ForceSensorPayload::ForceSensorPayload(
@@ -93,72 +117,41 @@ void ForceSensorPayload::makeActive(const QString& name)
     }
 }
 
-std::shared_ptr<tesk::common_interface::RobotInterface> ForceSensorPayload::firstRobotOf(
-    const std::shared_ptr<tesk::velk_sdk::RobotProxy>& proxy) const
-{
-    if (!proxy) {
-        return nullptr;
-    }
-    const std::vector<std::string> names = proxy->getRobotNames();
-    return names.empty() ? nullptr : proxy->getRobotInterface(names.front());
-}
-
 bool ForceSensorPayload::prepareCalibration()
 {
-    try {
-        const auto robot = firstRobotOf(m_controller.currentProxy());
-        if (!robot) {
-            return false;
-        }
+    return onFirstRobot(m_controller.currentProxy(), false, [](tesk::common_interface::RobotInterface& robot) {
         // The postures are taught with the bare sensor frame and flange.
         const std::vector<double> zeros(6, 0.0);
-        const auto config = robot->getRobotConfig();
+        const auto config = robot.getRobotConfig();
         config->selectTcpForceSensor("embedded");
         config->setTcpForceSensorPose(zeros);
         config->setTcpOffset(zeros);
         return true;
-    } catch (const VelkException& error) {
-        qWarning() << error.what();
-        return false;
-    }
+    });
 }
 
 bool ForceSensorPayload::readPoint(std::vector<double>& jointPositions, std::vector<double>& forceReading)
 {
-    try {
-        const auto robot = firstRobotOf(m_controller.currentProxy());
-        if (!robot) {
-            return false;
-        }
-        const auto state = robot->getRobotState();
+    return onFirstRobot(m_controller.currentProxy(), false, [&](tesk::common_interface::RobotInterface& robot) {
+        const auto state = robot.getRobotState();
         jointPositions = state->getJointPositions();
         forceReading = state->getTcpForceSensors();
         return true;
-    } catch (const VelkException& error) {
-        qWarning() << error.what();
-        return false;
-    }
+    });
 }
 
 bool ForceSensorPayload::calibrate(
     const std::vector<std::vector<double>>& jointPositions, const std::vector<std::vector<double>>& forceReadings)
 {
-    try {
-        const auto robot = firstRobotOf(m_controller.proxy());
-        if (!robot) {
-            return false;
-        }
-        const auto algorithm = robot->getRobotAlgorithm();
+    return onFirstRobot(m_controller.proxy(), false, [&](tesk::common_interface::RobotInterface& robot) {
+        const auto algorithm = robot.getRobotAlgorithm();
         std::vector<std::vector<double>> poses;
         for (const auto& joints : jointPositions) {
             poses.push_back(algorithm->forwardKinematics(joints).first);
         }
         m_result = algorithm->calibrateTcpForceSensor2(forceReadings, poses);
         return true;
-    } catch (const VelkException& error) {
-        qWarning() << error.what();
-        return false;
-    }
+    });
 }
 
 const ForceSensorPayload::CalibrationResult& ForceSensorPayload::result() const
@@ -168,17 +161,12 @@ const ForceSensorPayload::CalibrationResult& ForceSensorPayload::result() const
 
 void ForceSensorPayload::applyResult(std::shared_ptr<tesk::velk_sdk::RobotProxy> proxy)
 {
-    try {
-        const auto robot = firstRobotOf(proxy);
-        if (!robot) {
-            return;
-        }
-        const auto config = robot->getRobotConfig();
+    onFirstRobot(proxy, false, [this](tesk::common_interface::RobotInterface& robot) {
+        const auto config = robot.getRobotConfig();
         config->setTcpForceOffset(m_result.tcp_force_offset);
         config->setPayload(m_result.mass, m_result.com, {0.0}, {0.0});
-    } catch (const VelkException& error) {
-        qWarning() << error.what();
-    }
+        return true;
+    });
 }
 
 const ForceSensorPayload::JointSets& ForceSensorPayload::calibrationPostures() const

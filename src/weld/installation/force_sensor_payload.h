@@ -49,9 +49,6 @@ public:
     int setFreedrive(bool on);
 
 private:
-    std::shared_ptr<tesk::common_interface::RobotInterface> firstRobotOf(
-        const std::shared_ptr<tesk::velk_sdk::RobotProxy>& proxy) const;
-
     InstallationControllerConnection& m_controller;
     std::shared_ptr<tesk::velk_scope::InstallationApiProvider> m_api;
     std::shared_ptr<tesk::velk_scope::PayloadModel> m_payloadModel;
