@@ -1,16 +1,8 @@
 #include "foundation/artsen350.h"
 
+#include "foundation/script_number.h"
+
 #include <velk_scope/script_writer.h>
-
-#include <QLocale>
-#include <QString>
-
-namespace {
-std::string scriptNumber(double value)
-{
-    return QString::number(value, 'g', QLocale::FloatingPointShortest).toStdString();
-}
-} // namespace
 
 Artsen350::Artsen350()
     : m_arcOnPara(std::make_shared<Artsen350ArcOnPara>())
@@ -40,9 +32,9 @@ void Artsen350::writeArcOnIoScript(std::shared_ptr<tesk::velk_scope::ScriptWrite
     const Artsen350ArcOnPara& para, const Artsen350IoControlLinePort&, bool actualRun)
 {
     writer->appendLine("-- 起弧开始");
-    writer->appendLine("local given_current = " + scriptNumber(para.givenCurrent));
-    writer->appendLine("local given_voltage = " + scriptNumber(para.givenVoltage));
-    writer->appendLine("local font_gas_supply_time = " + scriptNumber(para.frontGasSupplyTime));
+    writer->appendLine("local given_current = " + ScriptNumber::shortestText(para.givenCurrent));
+    writer->appendLine("local given_voltage = " + ScriptNumber::shortestText(para.givenVoltage));
+    writer->appendLine("local font_gas_supply_time = " + ScriptNumber::shortestText(para.frontGasSupplyTime));
     writer->appendLine("setStandardDigitalOutput(gas_port,true)");
     writer->sleep(para.frontGasSupplyTime);
     writer->appendLine("setStandardDigitalOutput(gas_port,false)");

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 
+#include <QLocale>
 #include <QString>
 
 namespace {
@@ -199,6 +200,11 @@ QString ScriptNumber::qText(double value, int digits)
 {
     const std::string digitsText = text(value, digits);
     return QString::fromLatin1(digitsText.data(), static_cast<int>(digitsText.size()));
+}
+
+std::string ScriptNumber::shortestText(double value)
+{
+    return QString::number(value, 'g', QLocale::FloatingPointShortest).toStdString();
 }
 
 void ScriptNumber::appendList(std::string& text, const std::vector<double>& values, int digits)

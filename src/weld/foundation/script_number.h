@@ -23,6 +23,9 @@ public:
     static std::string text(double value, int digits = kValueDigits);
     // The same text, for lines built with QString::arg.
     static QString qText(double value, int digits = kValueDigits);
+    // The fewest digits that read back as the same double, for values a
+    // record holds exactly as entered.
+    static std::string shortestText(double value);
     // "{a,b,...}", every value with the given significant digits.
     static void appendList(std::string& text, const std::vector<double>& values, int digits);
     // "a,b,...", the list without its braces, as a call's arguments.
