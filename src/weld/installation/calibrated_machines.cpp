@@ -77,18 +77,15 @@ bool CalibratedMachines::save(const std::string& name, const std::vector<double>
         return false;
     }
     using Curves = CalibrationCurves;
-    std::vector<std::string> voltageTables = storedEntries(m_voltageTables);
-    std::vector<std::string> currentTables = storedEntries(m_currentTables);
-    std::vector<std::string> voltageSegments = storedEntries(m_voltageSegments);
-    std::vector<std::string> currentSegments = storedEntries(m_currentSegments);
-    voltageTables.push_back(Curves::tableRecord(name, Quantity::Voltage, simulatedVoltage, trueVoltage));
-    currentTables.push_back(Curves::tableRecord(name, Quantity::Current, simulatedCurrent, realCurrent));
-    voltageSegments.push_back(Curves::segmentRecord(name, Quantity::Voltage, simulatedVoltage, trueVoltage));
-    currentSegments.push_back(Curves::segmentRecord(name, Quantity::Current, simulatedCurrent, realCurrent));
-    m_voltageTables = voltageTables;
-    m_currentTables = currentTables;
-    m_voltageSegments = voltageSegments;
-    m_currentSegments = currentSegments;
+    Records records = storedRecords();
+    for (auto* list : records.all()) {
+        *list = storedEntries(*list);
+    }
+    records.voltageTables.push_back(Curves::tableRecord(name, Quantity::Voltage, simulatedVoltage, trueVoltage));
+    records.currentTables.push_back(Curves::tableRecord(name, Quantity::Current, simulatedCurrent, realCurrent));
+    records.voltageSegments.push_back(Curves::segmentRecord(name, Quantity::Voltage, simulatedVoltage, trueVoltage));
+    records.currentSegments.push_back(Curves::segmentRecord(name, Quantity::Current, simulatedCurrent, realCurrent));
+    store(records);
     return true;
 }
 
@@ -99,26 +96,18 @@ void CalibratedMachines::remove(const std::string& name)
         return;
     }
     names.erase(std::remove(names.begin(), names.end(), name), names.end());
-    std::vector<std::string> voltageTables = storedEntries(m_voltageTables);
-    std::vector<std::string> currentTables = storedEntries(m_currentTables);
-    std::vector<std::string> voltageSegments = storedEntries(m_voltageSegments);
-    std::vector<std::string> currentSegments = storedEntries(m_currentSegments);
-    for (auto* records : {&voltageTables, &currentTables, &voltageSegments, &currentSegments}) {
-        CalibrationCurves::removeRecordsOf(*records, name);
+    Records records = storedRecords();
+    for (auto* list : records.all()) {
+        *list = storedEntries(*list);
+        CalibrationCurves::removeRecordsOf(*list, name);
     }
-    if (currentSegments.empty()) {
+    if (records.currentSegments.empty()) {
         const std::vector<std::string> none = CalibrationCurves::emptyList();
         m_names = none;
-        m_voltageTables = none;
-        m_currentTables = none;
-        m_currentSegments = none;
-        m_voltageSegments = none;
+        store(Records{none, none, none, none});
     } else {
         m_names = names;
-        m_voltageTables = voltageTables;
-        m_currentTables = currentTables;
-        m_currentSegments = currentSegments;
-        m_voltageSegments = voltageSegments;
+        store(records);
     }
     // The kept curves must never outlive their records.
     const bool loadedRemoved = (!m_loadedVoltage.empty() && m_loadedVoltage.front().second == name)
@@ -135,18 +124,12 @@ bool CalibratedMachines::rename(const std::string& oldName, const std::string& n
         return false;
     }
     std::replace(names.begin(), names.end(), oldName, newName);
-    std::vector<std::string> voltageTables = m_voltageTables;
-    std::vector<std::string> currentTables = m_currentTables;
-    std::vector<std::string> voltageSegments = m_voltageSegments;
-    std::vector<std::string> currentSegments = m_currentSegments;
-    for (auto* records : {&voltageTables, &currentTables, &voltageSegments, &currentSegments}) {
-        renameRecords(*records, oldName, newName);
+    Records records = storedRecords();
+    for (auto* list : records.all()) {
+        renameRecords(*list, oldName, newName);
     }
     m_names = names;
-    m_voltageTables = voltageTables;
-    m_currentTables = currentTables;
-    m_voltageSegments = voltageSegments;
-    m_currentSegments = currentSegments;
+    store(records);
     if (std::string(m_selectedName) == oldName) {
         m_selectedName = newName;
     }
@@ -155,6 +138,19 @@ bool CalibratedMachines::rename(const std::string& oldName, const std::string& n
         load(newName);
     }
     return true;
+}
+
+CalibratedMachines::Records CalibratedMachines::storedRecords() const
+{
+    return {m_voltageTables, m_currentTables, m_voltageSegments, m_currentSegments};
+}
+
+void CalibratedMachines::store(const Records& records)
+{
+    m_voltageTables = records.voltageTables;
+    m_currentTables = records.currentTables;
+    m_voltageSegments = records.voltageSegments;
+    m_currentSegments = records.currentSegments;
 }
 
 void CalibratedMachines::load(const std::string& name)

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,24 @@ public:
     double analogFor(Quantity quantity, double wanted);
 
 private:
+    // A machine's tables and segments are read and written together, so
+    // that no edit leaves one list without the others' record.
+    struct Records
+    {
+        std::vector<std::string> voltageTables;
+        std::vector<std::string> currentTables;
+        std::vector<std::string> voltageSegments;
+        std::vector<std::string> currentSegments;
+
+        std::array<std::vector<std::string>*, 4> all()
+        {
+            return {&voltageTables, &currentTables, &voltageSegments, &currentSegments};
+        }
+    };
+    // As stored, the empty-list marker included.
+    Records storedRecords() const;
+    void store(const Records& records);
+
     TextList& m_names;
     TextList& m_voltageTables;
     TextList& m_currentTables;

@@ -39,15 +39,9 @@ class QTimer;
 class WeldDeviceRpcClient;
 class WeldInstallationNodeView;
 
-namespace tesk {
-namespace velk_sdk {
-class RobotProxy;
-}
-namespace common_interface {
-class RobotInterface;
+namespace tesk::common_interface {
 struct ForceSensorCalibResultWithError;
-} // namespace common_interface
-} // namespace tesk
+}
 
 // The welding installation: the installation-wide welding configuration as
 // typed data-model keys, the plug-in's controller connection, weld_agent as
