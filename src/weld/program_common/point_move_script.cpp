@@ -7,7 +7,7 @@
 #include "foundation/script_number.h"
 #include "foundation/script_pose_text.h"
 #include "program_common/script_lines.h"
-#include "program_root/weld/weld_program_node_contribution.h"
+#include "program_common/weld_root_poses.h"
 
 QString PointMoveScript::tcpOffsetLine(const std::vector<double>& tcpOffset)
 {
@@ -47,7 +47,7 @@ QStringList PointMoveScript::pointLines(const QString& variableBase, const std::
     return lines;
 }
 
-QStringList PointMoveScript::pointLines(WeldProgramNodeContribution& root, const QString& variableBase,
+QStringList PointMoveScript::pointLines(WeldRootPoses& root, const QString& variableBase,
     const std::vector<double>& pose, const std::vector<double>& joints, const QString& inverseText,
     const Motion& motion)
 {
@@ -56,7 +56,7 @@ QStringList PointMoveScript::pointLines(WeldProgramNodeContribution& root, const
     return pointLines(variableBase, tcpOffset, pose, joints, runningPose, motion);
 }
 
-bool PointMoveScript::writePoint(tesk::velk_scope::ScriptWriter& writer, WeldProgramNodeContribution& root,
+bool PointMoveScript::writePoint(tesk::velk_scope::ScriptWriter& writer, WeldRootPoses& root,
     const QString& variableBase, const std::vector<double>& pose, const std::vector<double>& joints,
     const QString& inverseText, const Motion& motion, const std::string& nodeTitle)
 {

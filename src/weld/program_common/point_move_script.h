@@ -18,7 +18,7 @@
 namespace tesk::velk_scope {
 class ScriptWriter;
 }
-class WeldProgramNodeContribution;
+class WeldRootPoses;
 
 class PointMoveScript
 {
@@ -54,7 +54,7 @@ public:
     // program root; what the root's controller maths throw is let through,
     // for nodes that would rather write no script than go on without the
     // move (a spot, a weld start).
-    static QStringList pointLines(WeldProgramNodeContribution& root, const QString& variableBase,
+    static QStringList pointLines(WeldRootPoses& root, const QString& variableBase,
         const std::vector<double>& pose, const std::vector<double>& joints, const QString& inverseText,
         const Motion& motion);
 
@@ -62,7 +62,7 @@ public:
     // of the weld program root. When the root cannot give them (its controller
     // maths throw) nothing is written and the reason is logged with the
     // node's title: a move with a wrong pose is worse than none.
-    static bool writePoint(tesk::velk_scope::ScriptWriter& writer, WeldProgramNodeContribution& root,
-        const QString& variableBase, const std::vector<double>& pose, const std::vector<double>& joints,
-        const QString& inverseText, const Motion& motion, const std::string& nodeTitle);
+    static bool writePoint(tesk::velk_scope::ScriptWriter& writer, WeldRootPoses& root, const QString& variableBase,
+        const std::vector<double>& pose, const std::vector<double>& joints, const QString& inverseText,
+        const Motion& motion, const std::string& nodeTitle);
 };

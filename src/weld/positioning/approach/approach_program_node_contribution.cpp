@@ -100,7 +100,7 @@ void ApproachProgramNodeContribution::addSpotNode()
         const auto own = self->getTreeNode();
         if (!own)
             return;
-        const auto node = self->createNode(serviceTypeName<SpotProgramNodeService>());
+        const auto node = self->m_node.createNode(serviceTypeName<SpotProgramNodeService>());
         if (!node)
             return;
         // The first spot point keeps the name it was made with.
@@ -121,7 +121,7 @@ std::shared_ptr<tesk::velk_scope::ProgramNode> ApproachProgramNodeContribution::
                              << "is not in a program: no approach point added";
         return nullptr;
     }
-    const auto node = createNode(serviceTypeName<ApproachProgramNodeService>());
+    const auto node = m_node.createNode(serviceTypeName<ApproachProgramNodeService>());
     if (!node)
         return nullptr;
     numberNewNode(node, nextNumberAmong(parent));

@@ -77,7 +77,7 @@ std::shared_ptr<tesk::velk_scope::ProgramNode> ExitProgramNodeContribution::appe
                              << "is not in a program: no exit point added";
         return nullptr;
     }
-    const auto node = createNode(serviceTypeName<ExitProgramNodeService>());
+    const auto node = m_node.createNode(serviceTypeName<ExitProgramNodeService>());
     if (!node)
         return nullptr;
     numberNewNode(node, nextNumberAmong(parent));

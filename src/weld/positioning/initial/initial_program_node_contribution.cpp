@@ -60,7 +60,7 @@ void InitialProgramNodeContribution::addInitialPoint()
                                  << "is not in a program: no safe point added";
             return;
         }
-        const auto node = self->createNode(serviceTypeName<InitialProgramNodeService>());
+        const auto node = self->m_node.createNode(serviceTypeName<InitialProgramNodeService>());
         if (!node)
             return;
         numberNewNode(node, self->nextNumberAmong(parent));

@@ -13,8 +13,8 @@
 #include "positioning/single_point/single_point_move_view.h"
 #include "program_common/node_numbering.h"
 #include "program_common/point_move_script.h"
-#include "program_common/weld_root_lookup.h"
-#include "program_root/weld/weld_program_node_contribution.h"
+#include "program_common/controller_call.h"
+#include "program_common/weld_root_poses.h"
 
 using tesk::velk_scope::MoveNode;
 
@@ -32,7 +32,7 @@ SinglePointMoveContribution::SinglePointMoveContribution(std::shared_ptr<tesk::v
     std::shared_ptr<SinglePointMoveView> view, std::shared_ptr<tesk::velk_scope::DataModel> model,
     std::shared_ptr<tesk::velk_scope::ProgramCreationContext> context, const Keys& keys, ActionNames actions,
     weld_common_datatype::weld_node_management::WeldNodeType kind)
-    : m_api(std::move(api))
+    : NodeContribution(std::move(api))
     , m_view(std::move(view))
     , m_model(model)
     , m_context(std::move(context))
@@ -104,15 +104,6 @@ void SinglePointMoveContribution::moveNormalScript(
 }
 
 // --- recorded setters --------------------------------------------------------
-
-void SinglePointMoveContribution::record(const std::string& action, std::function<void()> change)
-{
-    const auto undo = getUnRedoManagerPtr();
-    if (undo)
-        undo->recordChanges(action, std::move(change));
-    else
-        change();
-}
 
 void SinglePointMoveContribution::setAcc(ConfigType type, double value)
 {
@@ -233,17 +224,9 @@ void SinglePointMoveContribution::setPose(
         self->m_joints = joints;
         self->m_tcpOffset = tcpOffset;
         // The feature the root uses now is the one the pose was taught in.
-        const auto root = self->getWeldProgramRoot();
-        if (root) {
-            const auto inverse = WeldRootLookup::inverseForTeaching(*root, self->getTitle());
-            if (!inverse) {
-                self->m_isDefined = false;
-                return;
-            }
-            self->m_inverse = *inverse;
-        } else {
-            qWarning().noquote() << "{weld}" << QString::fromStdString(self->getTitle())
-                                 << "taught outside a weld program: its coordinate system is left as it was";
+        if (!self->m_node.teach(self->m_inverse, self->getTitle())) {
+            self->m_isDefined = false;
+            return;
         }
         self->m_pbnMovejToPointEnable = true;
         self->m_pbnMovelToPointEnable = true;
@@ -258,13 +241,10 @@ std::vector<double> SinglePointMoveContribution::getRunningPose()
     const auto root = getWeldProgramRoot();
     if (!root)
         return {};
-    try {
-        return root->getRunningPose(QString::fromStdString(m_inverse), static_cast<std::vector<double>>(m_pose));
-    } catch (const std::exception& error) {
-        qWarning().noquote() << "{weld} running pose of" << QString::fromStdString(getTitle())
-                             << "failed:" << error.what();
-        return {};
-    }
+    return ControllerCall::orElse(
+        QStringLiteral("running pose of %1").arg(QString::fromStdString(getTitle())), std::vector<double>(), [&] {
+            return root->getRunningPose(QString::fromStdString(m_inverse), static_cast<std::vector<double>>(m_pose));
+        });
 }
 
 std::vector<double> SinglePointMoveContribution::getRunningJointAngle()
@@ -272,35 +252,9 @@ std::vector<double> SinglePointMoveContribution::getRunningJointAngle()
     const auto root = getWeldProgramRoot();
     if (!root)
         return {};
-    try {
-        return root->getRunningJointPositions(QString::fromStdString(m_inverse), m_pose, m_joints);
-    } catch (const std::exception& error) {
-        qWarning().noquote() << "{weld} running joints of" << QString::fromStdString(getTitle())
-                             << "failed:" << error.what();
-        return {};
-    }
-}
-
-std::shared_ptr<tesk::velk_scope::UndoRedoManager> SinglePointMoveContribution::getUnRedoManagerPtr() const
-{
-    const auto programApi = m_api ? m_api->getProgramApi() : nullptr;
-    return programApi ? programApi->getUndoRedoManager() : nullptr;
-}
-
-std::shared_ptr<tesk::velk_scope::TreeNode> SinglePointMoveContribution::getTreeNode()
-{
-    return WeldRootLookup::treeNodeOf(m_api, this);
-}
-
-std::shared_ptr<tesk::velk_scope::TreeNode> SinglePointMoveContribution::getParentTreeNode()
-{
-    const auto own = getTreeNode();
-    return own ? own->getParent() : nullptr;
-}
-
-std::shared_ptr<WeldProgramNodeContribution> SinglePointMoveContribution::getWeldProgramRoot()
-{
-    return WeldRootLookup::rootAbove(getTreeNode());
+    return ControllerCall::orElse(QStringLiteral("running joints of %1").arg(QString::fromStdString(getTitle())),
+        std::vector<double>(),
+        [&] { return root->getRunningJointPositions(QString::fromStdString(m_inverse), m_pose, m_joints); });
 }
 
 QStringList SinglePointMoveContribution::siblingTitlesOfKind()
@@ -349,23 +303,6 @@ bool SinglePointMoveContribution::blendSelected(ConfigType type) const
 }
 
 // --- helpers of the add operations ----------------------------------------------
-
-std::shared_ptr<tesk::velk_scope::ProgramNode> SinglePointMoveContribution::createNode(
-    const std::string& serviceTypeName)
-{
-    const auto programApi = m_api ? m_api->getProgramApi() : nullptr;
-    const auto programModel = programApi ? programApi->getProgramModel() : nullptr;
-    const auto factory = programModel ? programModel->getProgramNodeFactory() : nullptr;
-    if (!factory)
-        return nullptr;
-    try {
-        return factory->createUserProgramNode(serviceTypeName);
-    } catch (const std::exception& error) {
-        qWarning().noquote() << "{weld} the host made no" << QString::fromStdString(serviceTypeName)
-                             << "node:" << error.what();
-        return nullptr;
-    }
-}
 
 short SinglePointMoveContribution::nextNumberAmong(const std::shared_ptr<tesk::velk_scope::TreeNode>& parent) const
 {

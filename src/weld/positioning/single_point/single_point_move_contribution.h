@@ -14,18 +14,18 @@
 #include <velk_scope/tree_node.h>
 #include <velk_scope/undo_redo_manager.h>
 
-#include "foundation/attribute.h"
+#include "program_common/node_contribution.h"
 #include "program_common/node_identity.h"
 
 class SinglePointMoveView;
-class WeldProgramNodeContribution;
+class WeldRootPoses;
 
 // A program node that holds one taught robot position and moves there with a
 // joint or a linear move: the safe, approach and exit points (and any later
 // node of the kind). Everything it holds lives in its data model under the
 // node type's own key names; every edit from a screen or another node is one
 // undo step.
-class SinglePointMoveContribution : public tesk::velk_scope::ProgramNodeContribution
+class SinglePointMoveContribution : public NodeContribution
 {
 public:
     using ConfigType = tesk::velk_scope::MoveNode::ConfigType;
@@ -81,12 +81,11 @@ public:
     // without a weld program root above.
     void moveNormalScript(std::shared_ptr<tesk::velk_scope::ScriptWriter> writer, ConfigType type);
 
-    std::shared_ptr<tesk::velk_scope::UndoRedoManager> getUnRedoManagerPtr() const;
-    std::shared_ptr<tesk::velk_scope::TreeNode> getTreeNode();
+    std::shared_ptr<tesk::velk_scope::TreeNode> getTreeNode() { return m_node.treeNode(); }
     // The tree node this node stands in (its weld pattern, or the weld program root).
-    std::shared_ptr<tesk::velk_scope::TreeNode> getParentTreeNode();
+    std::shared_ptr<tesk::velk_scope::TreeNode> getParentTreeNode() { return m_node.parentTreeNode(); }
     // The weld program root above this node; null when there is none.
-    std::shared_ptr<WeldProgramNodeContribution> getWeldProgramRoot();
+    std::shared_ptr<WeldRootPoses> getWeldProgramRoot() { return m_node.weldRoot(); }
 
     // The titles of this node's siblings (itself included) that carry the
     // display name of its kind, in tree order.
@@ -119,18 +118,12 @@ protected:
         std::shared_ptr<tesk::velk_scope::ProgramCreationContext> context, const Keys& keys, ActionNames actions,
         weld_common_datatype::weld_node_management::WeldNodeType kind);
 
-    // One undo step; a host without an undo manager applies the change at once.
-    void record(const std::string& action, std::function<void()> change);
-    // A new node of the given service type from the host's node factory, or
-    // null (logged) when the host cannot make one.
-    std::shared_ptr<tesk::velk_scope::ProgramNode> createNode(const std::string& serviceTypeName);
     // The numbers of this node's kind among `parent`'s children and the number
     // a new one gets.
     short nextNumberAmong(const std::shared_ptr<tesk::velk_scope::TreeNode>& parent) const;
     // Numbers a new node of this node's own type and names it accordingly.
     static void numberNewNode(const std::shared_ptr<tesk::velk_scope::ProgramNode>& node, short number);
 
-    std::shared_ptr<tesk::velk_scope::ProgramApiProvider> m_api;
     std::shared_ptr<SinglePointMoveView> m_view;
     std::shared_ptr<tesk::velk_scope::DataModel> m_model;
     std::shared_ptr<tesk::velk_scope::ProgramCreationContext> m_context;

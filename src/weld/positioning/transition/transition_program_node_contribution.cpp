@@ -26,11 +26,11 @@ TransitionProgramNodeContribution::TransitionProgramNodeContribution(
     std::shared_ptr<tesk::velk_scope::ProgramApiProvider> api, std::shared_ptr<TransitionProgramNodeView> view,
     std::shared_ptr<tesk::velk_scope::DataModel> model,
     std::shared_ptr<tesk::velk_scope::ProgramCreationContext> context)
-    : m_api(api)
+    : NodeContribution(api)
+    , m_api(api)
     , m_view(std::move(view))
     , m_model(model)
     , m_context(std::move(context))
-    , m_links(api, this)
     , m_identity(model, {"nodeName", "nodeGussNumberName", "nodeBasicName"}, WeldNodeType::TRANSITION_NODE)
     , nodeReachable("nodeReachable", false, model)
     , nodeIsDefined("nodeIsDefined", false, model)
@@ -83,7 +83,7 @@ void TransitionProgramNodeContribution::generateScript(std::shared_ptr<tesk::vel
 void TransitionProgramNodeContribution::moveNormalScript(
     std::shared_ptr<tesk::velk_scope::ScriptWriter> writer, ConfigType kind)
 {
-    const auto root = m_links.weldRoot();
+    const auto root = m_node.weldRoot();
     if (!root) {
         qWarning() << "{weld}" << QString::fromStdString(getTitle())
                    << "is not below a weld program root: its move is not written";
@@ -101,7 +101,7 @@ void TransitionProgramNodeContribution::moveNormalScript(
 
 std::vector<double> TransitionProgramNodeContribution::getRunningPose()
 {
-    const auto root = m_links.weldRoot();
+    const auto root = m_node.weldRoot();
     if (!root) {
         qWarning() << "{weld} no weld program root above the transition point: no target to move to";
         return {};
@@ -111,7 +111,7 @@ std::vector<double> TransitionProgramNodeContribution::getRunningPose()
 
 std::vector<double> TransitionProgramNodeContribution::getRunningJointAngle()
 {
-    const auto root = m_links.weldRoot();
+    const auto root = m_node.weldRoot();
     if (!root) {
         qWarning() << "{weld} no weld program root above the transition point: no target to move to";
         return {};
@@ -122,7 +122,7 @@ std::vector<double> TransitionProgramNodeContribution::getRunningJointAngle()
 
 void TransitionProgramNodeContribution::setSpeed(ConfigType method, const double& value)
 {
-    m_links.record("set_speed", [this, method, value] {
+    m_node.record("set_speed", [this, method, value] {
         if (method == tesk::velk_scope::MoveNode::MOVE_J)
             jointSpeed = value;
         else if (method == tesk::velk_scope::MoveNode::MOVE_L)
@@ -132,7 +132,7 @@ void TransitionProgramNodeContribution::setSpeed(ConfigType method, const double
 
 void TransitionProgramNodeContribution::setAcceleration(ConfigType method, const double& value)
 {
-    m_links.record("set_acceleration", [this, method, value] {
+    m_node.record("set_acceleration", [this, method, value] {
         if (method == tesk::velk_scope::MoveNode::MOVE_J)
             jointAcceleration = value;
         else if (method == tesk::velk_scope::MoveNode::MOVE_L)
@@ -142,12 +142,12 @@ void TransitionProgramNodeContribution::setAcceleration(ConfigType method, const
 
 void TransitionProgramNodeContribution::setBlendRadius(const double& value)
 {
-    m_links.record("set_blend_radius", [this, value] { blendRadius = value; });
+    m_node.record("set_blend_radius", [this, value] { blendRadius = value; });
 }
 
 void TransitionProgramNodeContribution::setPushButtonMotionMethod(ConfigType method)
 {
-    m_links.record("set_node_motionMethod", [this, method] {
+    m_node.record("set_node_motionMethod", [this, method] {
         if (method == tesk::velk_scope::MoveNode::MOVE_J || method == tesk::velk_scope::MoveNode::MOVE_L)
             motionMethod = to_string(method);
     });
@@ -155,27 +155,27 @@ void TransitionProgramNodeContribution::setPushButtonMotionMethod(ConfigType met
 
 void TransitionProgramNodeContribution::setRadioButtonBlendType(tesk::velk_scope::WaypointNode::BlendType type)
 {
-    m_links.record("set_blend_type", [this, type] { blendType = to_string(type); });
+    m_node.record("set_blend_type", [this, type] { blendType = to_string(type); });
 }
 
 void TransitionProgramNodeContribution::setRadioButtonMotionType(tesk::velk_scope::WaypointNode::MotionType type)
 {
-    m_links.record("set_motion_type", [this, type] { motionType = to_string(type); });
+    m_node.record("set_motion_type", [this, type] { motionType = to_string(type); });
 }
 
 void TransitionProgramNodeContribution::setNodeName(const std::string& name)
 {
-    m_links.record("set_node_name", [this, name] { m_identity.rename(name); });
+    m_node.record("set_node_name", [this, name] { m_identity.rename(name); });
 }
 
 void TransitionProgramNodeContribution::setNodePose(
     const std::vector<double>& pose, const std::vector<double>& joints, const std::vector<double>& tcpOffset)
 {
-    m_links.record("set_node_pose", [this, pose, joints, tcpOffset] {
+    m_node.record("set_node_pose", [this, pose, joints, tcpOffset] {
         nodePose = pose;
         nodeJoints = joints;
         nodeTcpOffset = tcpOffset;
-        if (!m_links.storeFeatureOfTeaching(inverseSolutionOfCoordinateSystem)) {
+        if (!m_node.teach(inverseSolutionOfCoordinateSystem, getTitle())) {
             // The new pose cannot be placed: it must not run with the old feature.
             nodeIsDefined = false;
             nodeReachable = false;
@@ -188,8 +188,8 @@ void TransitionProgramNodeContribution::setNodePose(
 
 void TransitionProgramNodeContribution::addCurrentNode()
 {
-    m_links.record("add_transition", [this] {
-        NeighbourNodeAdder::addAfter(m_links, serviceTypeName<TransitionProgramNodeService>(),
+    m_node.record("add_transition", [this] {
+        NeighbourNodeAdder::addAfter(m_node, serviceTypeName<TransitionProgramNodeService>(),
             NeighbourNodeAdder::transitionName(), false,
             [](tesk::velk_scope::ProgramNodeContribution& added, short number) {
                 if (auto* transition = dynamic_cast<TransitionProgramNodeContribution*>(&added))
@@ -200,8 +200,8 @@ void TransitionProgramNodeContribution::addCurrentNode()
 
 void TransitionProgramNodeContribution::addSpotNode()
 {
-    m_links.record("add_spot_point", [this] {
-        NeighbourNodeAdder::addAfter(m_links, serviceTypeName<SpotProgramNodeService>(), NeighbourNodeAdder::spotName(),
+    m_node.record("add_spot_point", [this] {
+        NeighbourNodeAdder::addAfter(m_node, serviceTypeName<SpotProgramNodeService>(), NeighbourNodeAdder::spotName(),
             true, [](tesk::velk_scope::ProgramNodeContribution& added, short number) {
                 if (auto* spot = dynamic_cast<SpotProgramNodeContribution*>(&added))
                     spot->setNumber(number);
@@ -221,15 +221,10 @@ void TransitionProgramNodeContribution::refreshNames()
 
 std::shared_ptr<tesk::velk_scope::TreeNode> TransitionProgramNodeContribution::getcurrentParentTreeNode() const
 {
-    return m_links.parentTreeNode();
+    return m_node.parentTreeNode();
 }
 
 std::shared_ptr<tesk::velk_scope::TreeNode> TransitionProgramNodeContribution::getCurrentParentTreeNode() const
 {
-    return m_links.parentTreeNode();
-}
-
-std::shared_ptr<tesk::velk_scope::UndoRedoManager> TransitionProgramNodeContribution::getUnRedoManagerPtr() const
-{
-    return m_links.undoManager();
+    return m_node.parentTreeNode();
 }

@@ -14,9 +14,8 @@
 #include <velk_scope/undo_redo_manager.h>
 #include <velk_scope/waypoint_node.h>
 
-#include "foundation/attribute.h"
+#include "program_common/node_contribution.h"
 #include "program_common/node_identity.h"
-#include "spot/common/program_tree_links.h"
 
 class TransitionProgramNodeView;
 
@@ -25,11 +24,9 @@ class TransitionProgramNodeView;
 // of a spot-weld project (or below an approach point or a weld start). It
 // welds nothing. From it the user adds a further transition point or a spot
 // point directly after it.
-class TransitionProgramNodeContribution : public tesk::velk_scope::ProgramNodeContribution
+class TransitionProgramNodeContribution : public NodeContribution
 {
 public:
-    template <typename T>
-    using Attribute = tesk::velk_scope::Attribute<T>;
     using ConfigType = tesk::velk_scope::MoveNode::ConfigType;
 
     TransitionProgramNodeContribution(std::shared_ptr<tesk::velk_scope::ProgramApiProvider> api,
@@ -75,7 +72,6 @@ public:
 
     std::shared_ptr<tesk::velk_scope::TreeNode> getcurrentParentTreeNode() const;
     std::shared_ptr<tesk::velk_scope::TreeNode> getCurrentParentTreeNode() const;
-    std::shared_ptr<tesk::velk_scope::UndoRedoManager> getUnRedoManagerPtr() const;
     const NodeIdentity& identity() const { return m_identity; }
 
 private:
@@ -83,7 +79,6 @@ private:
     std::shared_ptr<TransitionProgramNodeView> m_view;
     std::shared_ptr<tesk::velk_scope::DataModel> m_model;
     std::shared_ptr<tesk::velk_scope::ProgramCreationContext> m_context;
-    ProgramTreeLinks m_links;
     NodeIdentity m_identity;
 
 public:

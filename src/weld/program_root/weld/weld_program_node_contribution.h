@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/attribute.h"
+#include "program_common/weld_root_poses.h"
 
 #include <velk_scope/data_model.h>
 #include <velk_scope/feature.h>
@@ -45,8 +46,8 @@ class WeldNodeManage;
 // spot-weld projects below it, runs the torch-button teach-in, writes the
 // script lines every welding program needs first, and serves the pose and
 // tool operations of every motion node below it. Motion nodes reach it by
-// walking up the tree and casting the node's contribution to this class.
-class WeldProgramNodeContribution : public tesk::velk_scope::ProgramNodeContribution
+// walking up the tree to the first node that serves `WeldRootPoses`.
+class WeldProgramNodeContribution : public tesk::velk_scope::ProgramNodeContribution, public WeldRootPoses
 {
 public:
     template <typename T>
@@ -93,12 +94,15 @@ public:
     // from the inverse-coordinate text stored with the point and the name of
     // its pose variable. A stored text that is not six finite numbers counts
     // as no inverse.
-    QString getRunningPose(const QString& inverseText, const QString& poseExpression);
+    QString getRunningPose(const QString& inverseText, const QString& poseExpression) override;
     // The same, computed now. Empty when the controller maths fail (logged).
-    std::vector<double> getRunningPose(const QString& inverseText, const std::vector<double>& pose);
+    std::vector<double> getRunningPose(const QString& inverseText, const std::vector<double>& pose) override;
     // Inverse of the chosen feature's pose as "a,b,c,d,e,f"; empty for the
     // Base and Tool features (and, logged, when the maths fail).
-    QString obtainTheInverseCoordinateSystem();
+    QString obtainTheInverseCoordinateSystem() override;
+    bool usesUserFeature() override;
+    bool imitatesRun() const override { return weldImitateRun; }
+    bool detectsArc() const override { return weldArcDetetion; }
     std::vector<double> analyzingTheInverseCoordinateSystem(const std::string& text);
     // The six numbers of an inverse-coordinate text that can be used, or
     // nothing ("0", a missing or bad number, a non-finite value).
@@ -107,11 +111,11 @@ public:
     std::vector<double> poseTrans(std::vector<double> a, std::vector<double> b);
     // Joint angles for the running pose of a point, seeded with
     // `referenceJoints`; empty when the controller cannot give them (logged).
-    std::vector<double> getRunningJointPositions(
-        const QString& inverseText, const std::vector<double>& pose, const std::vector<double>& referenceJoints);
+    std::vector<double> getRunningJointPositions(const QString& inverseText, const std::vector<double>& pose,
+        const std::vector<double>& referenceJoints) override;
     // 0 the active TCP, 1 ignore the active TCP, 2 the named TCP.
     int getTcpSelectionType();
-    std::vector<double> getRealTcpOffset();
+    std::vector<double> getRealTcpOffset() override;
     QStringList getTcpNames();
     QStringList getFeatureNames();
     void setTcpSelection(const QString& name);

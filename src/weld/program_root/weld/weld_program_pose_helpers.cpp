@@ -8,6 +8,7 @@
 #include "foundation/script_pose_text.h"
 #include "foundation/weld_log.h"
 #include "installation/weld_installation_node.h"
+#include "program_common/controller_call.h"
 
 #include <velk_scope/feature_joggable_filter.h>
 #include <velk_scope/program_api.h>
@@ -135,13 +136,15 @@ QString WeldProgramNodeContribution::obtainTheInverseCoordinateSystem()
         qWarning() << "{weld} no welding installation: no inverse stored";
         return QString();
     }
-    try {
+    return ControllerCall::orElse(QStringLiteral("inverse of the feature pose"), QString(), [&] {
         const auto math = install->currentRobotProxy()->getRpcClient()->getMath();
         return poseNumbers(math->poseInverse(feature->getPose()));
-    } catch (const std::exception& error) {
-        qWarning() << "{weld} inverse of the feature pose failed:" << error.what();
-    }
-    return QString();
+    });
+}
+
+bool WeldProgramNodeContribution::usesUserFeature()
+{
+    return featureKind() == FeatureKind::User;
 }
 
 std::vector<double> WeldProgramNodeContribution::analyzingTheInverseCoordinateSystem(const std::string& text)
@@ -172,12 +175,8 @@ std::vector<double> WeldProgramNodeContribution::poseTrans(std::vector<double> a
         qWarning() << "{weld} no welding installation: no pose composition";
         return {};
     }
-    try {
-        return install->currentRobotProxy()->getRpcClient()->getMath()->poseTrans(a, b);
-    } catch (const std::exception& error) {
-        qWarning() << "{weld} pose composition failed:" << error.what();
-    }
-    return {};
+    return ControllerCall::orElse(QStringLiteral("pose composition"), std::vector<double>(),
+        [&] { return install->currentRobotProxy()->getRpcClient()->getMath()->poseTrans(a, b); });
 }
 
 std::vector<double> WeldProgramNodeContribution::getRunningJointPositions(
@@ -192,14 +191,10 @@ std::vector<double> WeldProgramNodeContribution::getRunningJointPositions(
         qWarning() << "{weld} no controller connection: no joint angles for the point";
         return {};
     }
-    try {
-        // The error code says which solution was taken; an unreachable pose
-        // comes back without joints, which the caller sees as empty.
-        return proxy->getRobotAlgorithm()->inverseKinematics(referenceJoints, runningPose).first;
-    } catch (const std::exception& error) {
-        qWarning() << "{weld} inverse kinematics failed:" << error.what();
-    }
-    return {};
+    // The error code says which solution was taken; an unreachable pose
+    // comes back without joints, which the caller sees as empty.
+    return ControllerCall::orElse(QStringLiteral("inverse kinematics"), std::vector<double>(),
+        [&] { return proxy->getRobotAlgorithm()->inverseKinematics(referenceJoints, runningPose).first; });
 }
 
 int WeldProgramNodeContribution::getTcpSelectionType()

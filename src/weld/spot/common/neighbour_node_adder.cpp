@@ -10,7 +10,7 @@
 #include "foundation/weld_node_manage.h"
 #include "positioning/approach/approach_program_node_contribution.h"
 #include "program_common/node_numbering.h"
-#include "spot/common/program_tree_links.h"
+#include "program_common/node_context.h"
 #include "spot/spot_weld_project/spot_weld_project_program_node_contribution.h"
 #include "weld_start/weld_start/weldstart_program_node_contribution.h"
 
@@ -59,7 +59,7 @@ QList<short> NeighbourNodeAdder::numbersInUse(
         return numbers;
     // The parent's kind, not its title, says whom to ask: a parent the user
     // renamed still numbers its children.
-    const auto contribution = ProgramTreeLinks::contributionOf(parent);
+    const auto contribution = NodeContext::contributionOf<tesk::velk_scope::ProgramNodeContribution>(parent);
     if (const auto approach = std::dynamic_pointer_cast<ApproachProgramNodeContribution>(contribution))
         numbers = approach->getCurrentAllNumberNameByBasicName(displayName);
     else if (const auto weldStart = std::dynamic_pointer_cast<WeldStartProgramNodeContribution>(contribution))
@@ -69,10 +69,10 @@ QList<short> NeighbourNodeAdder::numbersInUse(
     return numbers;
 }
 
-bool NeighbourNodeAdder::addAfter(const ProgramTreeLinks& links, const std::string& typeName,
-    const std::string& displayName, bool askWeldStart, const Numbering& number)
+bool NeighbourNodeAdder::addAfter(const NodeContext& links, const std::string& typeName, const std::string& displayName,
+    bool askWeldStart, const Numbering& number)
 {
-    const auto own = links.ownTreeNode();
+    const auto own = links.treeNode();
     const auto parent = own ? own->getParent() : nullptr;
     const auto api = links.programApi();
     const auto model = api ? api->getProgramModel() : nullptr;

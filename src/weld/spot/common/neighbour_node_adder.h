@@ -9,7 +9,7 @@
 #include <velk_scope/program_node_contribution.h>
 #include <velk_scope/tree_node.h>
 
-class ProgramTreeLinks;
+class NodeContext;
 
 // The add commands of spot and transition points: a new spot or transition
 // point directly after the node whose command was used, numbered after its
@@ -34,7 +34,7 @@ public:
     // parent gives numbers and inserts it after the caller's own tree node.
     // Callers run it inside their own undo step. False, logged, when the
     // caller has no place in the tree.
-    static bool addAfter(const ProgramTreeLinks& links, const std::string& typeName, const std::string& displayName,
+    static bool addAfter(const NodeContext& links, const std::string& typeName, const std::string& displayName,
         bool askWeldStart, const Numbering& number);
 
     // The translated display names the titles carry.

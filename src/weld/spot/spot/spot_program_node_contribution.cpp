@@ -28,11 +28,11 @@ const std::vector<double> kSixZeros(6, 0.0);
 SpotProgramNodeContribution::SpotProgramNodeContribution(std::shared_ptr<tesk::velk_scope::ProgramApiProvider> api,
     std::shared_ptr<SpotProgramNodeView> view, std::shared_ptr<tesk::velk_scope::DataModel> model,
     std::shared_ptr<tesk::velk_scope::ProgramCreationContext> context)
-    : m_model(model)
+    : NodeContribution(api)
+    , m_model(model)
     , m_view(std::move(view))
     , m_context(std::move(context))
     , m_api(api)
-    , m_links(api, this)
     , m_identity(model, {"nodeName", "nodeGussNumberName", "nodeBasicName"}, WeldNodeType::SPOT_NODE)
     , spotTime("spotTime", 1.0, model)
     , spotVoltage("spotVoltage", 1.4, model)
@@ -85,22 +85,22 @@ bool SpotProgramNodeContribution::isDefined()
 
 void SpotProgramNodeContribution::setSpeed(const double& value)
 {
-    m_links.record("set_speed", [this, value] { cartesianSpeed = value; });
+    m_node.record("set_speed", [this, value] { cartesianSpeed = value; });
 }
 
 void SpotProgramNodeContribution::setAcceleration(const double& value)
 {
-    m_links.record("set_acceleration", [this, value] { cartesianAcceleration = value; });
+    m_node.record("set_acceleration", [this, value] { cartesianAcceleration = value; });
 }
 
 void SpotProgramNodeContribution::setBlendRadius(const double& value)
 {
-    m_links.record("set_blend_radius", [this, value] { blendRadius = value; });
+    m_node.record("set_blend_radius", [this, value] { blendRadius = value; });
 }
 
 void SpotProgramNodeContribution::setSpotTime(WelderType type, const double& value)
 {
-    m_links.record("set_spot_time", [this, type, value] {
+    m_node.record("set_spot_time", [this, type, value] {
         if (type == ARC_WELDING)
             spotTime = value;
         else if (type == LASER_WELDING)
@@ -110,7 +110,7 @@ void SpotProgramNodeContribution::setSpotTime(WelderType type, const double& val
 
 void SpotProgramNodeContribution::setSpotVoltage(WelderType type, const double& value)
 {
-    m_links.record("set_spot_voltage", [this, type, value] {
+    m_node.record("set_spot_voltage", [this, type, value] {
         if (type == ARC_WELDING)
             spotVoltage = value;
     });
@@ -118,7 +118,7 @@ void SpotProgramNodeContribution::setSpotVoltage(WelderType type, const double& 
 
 void SpotProgramNodeContribution::setSpotCurrent(WelderType type, const double& value)
 {
-    m_links.record("set_spot_current", [this, type, value] {
+    m_node.record("set_spot_current", [this, type, value] {
         if (type == ARC_WELDING)
             spotCurrent = value;
     });
@@ -126,7 +126,7 @@ void SpotProgramNodeContribution::setSpotCurrent(WelderType type, const double& 
 
 void SpotProgramNodeContribution::setSpotPeakPower(WelderType type, const double& value)
 {
-    m_links.record("set_spot_peak_power", [this, type, value] {
+    m_node.record("set_spot_peak_power", [this, type, value] {
         if (type == LASER_WELDING)
             spotPeakPower = value;
     });
@@ -134,7 +134,7 @@ void SpotProgramNodeContribution::setSpotPeakPower(WelderType type, const double
 
 void SpotProgramNodeContribution::setSpotScanningFrequency(WelderType type, const double& value)
 {
-    m_links.record("set_spot_scanning_frequence", [this, type, value] {
+    m_node.record("set_spot_scanning_frequence", [this, type, value] {
         if (type == LASER_WELDING)
             spotScanningFrequency = value;
     });
@@ -142,32 +142,32 @@ void SpotProgramNodeContribution::setSpotScanningFrequency(WelderType type, cons
 
 void SpotProgramNodeContribution::setPushButtonStackedWidgetSelect(const int& index)
 {
-    m_links.record("set_stackec_widgth", [this, index] { stackedWidgetSelect = index; });
+    m_node.record("set_stackec_widgth", [this, index] { stackedWidgetSelect = index; });
 }
 
 void SpotProgramNodeContribution::setRadioButtonBlendType(tesk::velk_scope::WaypointNode::BlendType type)
 {
-    m_links.record("set_blend_type", [this, type] { blendType = to_string(type); });
+    m_node.record("set_blend_type", [this, type] { blendType = to_string(type); });
 }
 
 void SpotProgramNodeContribution::setRadioButtonMotionType(tesk::velk_scope::WaypointNode::MotionType type)
 {
-    m_links.record("set_motion_type", [this, type] { motionType = to_string(type); });
+    m_node.record("set_motion_type", [this, type] { motionType = to_string(type); });
 }
 
 void SpotProgramNodeContribution::setNodeName(const std::string& name)
 {
-    m_links.record("set_node_name", [this, name] { m_identity.rename(name); });
+    m_node.record("set_node_name", [this, name] { m_identity.rename(name); });
 }
 
 void SpotProgramNodeContribution::setNodePose(
     const std::vector<double>& pose, const std::vector<double>& joints, const std::vector<double>& tcpOffset)
 {
-    m_links.record("set_node_pose", [this, pose, joints, tcpOffset] {
+    m_node.record("set_node_pose", [this, pose, joints, tcpOffset] {
         nodePose = pose;
         nodeJoints = joints;
         nodeTcpOffset = tcpOffset;
-        if (!m_links.storeFeatureOfTeaching(inverseSolutionOfCoordinateSystem)) {
+        if (!m_node.teach(inverseSolutionOfCoordinateSystem, getTitle())) {
             // The new pose cannot be placed: it must not run with the old feature.
             nodeIsDefined = false;
             nodeReachable = false;
@@ -180,8 +180,8 @@ void SpotProgramNodeContribution::setNodePose(
 
 void SpotProgramNodeContribution::addSpotProgramNode()
 {
-    m_links.record("add_spot_point", [this] {
-        NeighbourNodeAdder::addAfter(m_links, serviceTypeName<SpotProgramNodeService>(), NeighbourNodeAdder::spotName(),
+    m_node.record("add_spot_point", [this] {
+        NeighbourNodeAdder::addAfter(m_node, serviceTypeName<SpotProgramNodeService>(), NeighbourNodeAdder::spotName(),
             true, [](tesk::velk_scope::ProgramNodeContribution& added, short number) {
                 if (auto* spot = dynamic_cast<SpotProgramNodeContribution*>(&added))
                     spot->setNumber(number);
@@ -191,8 +191,8 @@ void SpotProgramNodeContribution::addSpotProgramNode()
 
 void SpotProgramNodeContribution::addTransitionProgramNode()
 {
-    m_links.record("add_transition", [this] {
-        NeighbourNodeAdder::addAfter(m_links, serviceTypeName<TransitionProgramNodeService>(),
+    m_node.record("add_transition", [this] {
+        NeighbourNodeAdder::addAfter(m_node, serviceTypeName<TransitionProgramNodeService>(),
             NeighbourNodeAdder::transitionName(), false,
             [](tesk::velk_scope::ProgramNodeContribution& added, short number) {
                 if (auto* transition = dynamic_cast<TransitionProgramNodeContribution*>(&added))
@@ -203,7 +203,7 @@ void SpotProgramNodeContribution::addTransitionProgramNode()
 
 std::vector<double> SpotProgramNodeContribution::getRunningPose()
 {
-    const auto root = m_links.weldRoot();
+    const auto root = m_node.weldRoot();
     if (!root) {
         qWarning() << "{weld} no weld program root above the spot point: no target to move to";
         return {};
@@ -213,7 +213,7 @@ std::vector<double> SpotProgramNodeContribution::getRunningPose()
 
 std::vector<double> SpotProgramNodeContribution::getRunningJointAngle()
 {
-    const auto root = m_links.weldRoot();
+    const auto root = m_node.weldRoot();
     if (!root) {
         qWarning() << "{weld} no weld program root above the spot point: no target to move to";
         return {};
@@ -225,7 +225,7 @@ std::vector<double> SpotProgramNodeContribution::getRunningJointAngle()
 QList<QString> SpotProgramNodeContribution::getExistSpotName()
 {
     QList<QString> names;
-    const auto parent = m_links.parentTreeNode();
+    const auto parent = m_node.parentTreeNode();
     if (!parent)
         return names;
     // Titles are recognised by the basic name "Spot", so a spot point the user
@@ -239,25 +239,15 @@ QList<QString> SpotProgramNodeContribution::getExistSpotName()
     return names;
 }
 
-std::shared_ptr<WeldInstallationNode> SpotProgramNodeContribution::getInstall() const
-{
-    return m_links.installation();
-}
-
 std::shared_ptr<tesk::velk_scope::TreeNode> SpotProgramNodeContribution::getCurrentParentTreeNode() const
 {
-    return m_links.parentTreeNode();
-}
-
-std::shared_ptr<tesk::velk_scope::UndoRedoManager> SpotProgramNodeContribution::getUnRedoManagerPtr() const
-{
-    return m_links.undoManager();
+    return m_node.parentTreeNode();
 }
 
 std::shared_ptr<SpotWeldProjectProgramNodeContribution> SpotProgramNodeContribution::parentProject() const
 {
     return std::dynamic_pointer_cast<SpotWeldProjectProgramNodeContribution>(
-        ProgramTreeLinks::contributionOf(m_links.parentTreeNode()));
+        NodeContext::contributionOf<tesk::velk_scope::ProgramNodeContribution>(m_node.parentTreeNode()));
 }
 
 bool SpotProgramNodeContribution::isZero(double x)

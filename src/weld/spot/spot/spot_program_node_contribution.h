@@ -17,10 +17,9 @@
 #include <velk_scope/undo_redo_manager.h>
 #include <velk_scope/waypoint_node.h>
 
-#include "foundation/attribute.h"
+#include "program_common/node_contribution.h"
 #include "foundation/weld_common_datatype.h"
 #include "program_common/node_identity.h"
-#include "spot/common/program_tree_links.h"
 
 class SpotProgramNodeView;
 class SpotWeldProjectProgramNodeContribution;
@@ -31,11 +30,9 @@ class WeldInstallationNode;
 // welding type. Its spot values are its own or, while its standard-parameter
 // setting is on, those of the spot-weld project above it. From it the user
 // adds a further spot point or a transition point directly after it.
-class SpotProgramNodeContribution : public tesk::velk_scope::ProgramNodeContribution
+class SpotProgramNodeContribution : public NodeContribution
 {
 public:
-    template <typename T>
-    using Attribute = tesk::velk_scope::Attribute<T>;
     using WelderType = weld_common_datatype::welder::WelderType;
 
     SpotProgramNodeContribution(std::shared_ptr<tesk::velk_scope::ProgramApiProvider> api,
@@ -84,9 +81,7 @@ public:
 
     // Titles of the sibling spot points, this one's included, in tree order.
     QList<QString> getExistSpotName();
-    std::shared_ptr<WeldInstallationNode> getInstall() const;
     std::shared_ptr<tesk::velk_scope::TreeNode> getCurrentParentTreeNode() const;
-    std::shared_ptr<tesk::velk_scope::UndoRedoManager> getUnRedoManagerPtr() const;
     // The spot-weld project the node stands in; empty elsewhere.
     std::shared_ptr<SpotWeldProjectProgramNodeContribution> parentProject() const;
 
@@ -112,7 +107,6 @@ private:
     std::shared_ptr<SpotProgramNodeView> m_view;
     std::shared_ptr<tesk::velk_scope::ProgramCreationContext> m_context;
     std::shared_ptr<tesk::velk_scope::ProgramApiProvider> m_api;
-    ProgramTreeLinks m_links;
     NodeIdentity m_identity;
 
 public:

@@ -19,7 +19,7 @@ void SpotProgramNodeContribution::generateScript(std::shared_ptr<tesk::velk_scop
 {
     // A spot fired where the move to its point could not be written would
     // weld wherever the robot happens to be: no root, no move, no spot.
-    if (m_links.weldRoot()) {
+    if (m_node.weldRoot()) {
         moveNormalScript(writer, tesk::velk_scope::MoveNode::MOVE_L);
         const auto install = getInstall();
         if (!install) {
@@ -40,7 +40,7 @@ void SpotProgramNodeContribution::generateScript(std::shared_ptr<tesk::velk_scop
 void SpotProgramNodeContribution::moveNormalScript(
     std::shared_ptr<tesk::velk_scope::ScriptWriter> writer, tesk::velk_scope::MoveNode::ConfigType kind)
 {
-    const auto root = m_links.weldRoot();
+    const auto root = m_node.weldRoot();
     if (!root) {
         qWarning() << "{weld} no weld program root above the spot point: its move is not written";
         return;
@@ -73,7 +73,7 @@ SpotProgramNodeContribution::SpotValues SpotProgramNodeContribution::spotValues(
 
 void SpotProgramNodeContribution::spotScript(std::shared_ptr<tesk::velk_scope::ScriptWriter> writer, WelderType type)
 {
-    const auto root = m_links.weldRoot();
+    const auto root = m_node.weldRoot();
     const auto install = getInstall();
     if (!root || !install) {
         qWarning() << "{weld} the spot needs the weld program root and the welding installation: not written";
@@ -83,7 +83,7 @@ void SpotProgramNodeContribution::spotScript(std::shared_ptr<tesk::velk_scope::S
         return;
 
     const SpotValues values = spotValues(type);
-    if (root->weldImitateRun) {
+    if (root->imitatesRun()) {
         WelderFormScript::writeDryRunSpot(*writer, values.time);
         return;
     }

@@ -26,11 +26,11 @@ SpotWeldProjectProgramNodeContribution::SpotWeldProjectProgramNodeContribution(
     std::shared_ptr<tesk::velk_scope::ProgramApiProvider> api, std::shared_ptr<SpotWeldProjectProgramNodeView> view,
     std::shared_ptr<tesk::velk_scope::DataModel> model,
     std::shared_ptr<tesk::velk_scope::ProgramCreationContext> context)
-    : m_model(model)
+    : NodeContribution(api)
+    , m_model(model)
     , m_context(std::move(context))
     , m_api(api)
     , m_view(std::move(view))
-    , m_links(api, this)
     , standardSpotTime("standardSpotTime", 1.0, model)
     , standardSpotVoltage("standardSpotVoltage", 1.4, model)
     , standardSpotCurrent("standardSpotCurrent", 10.0, model)
@@ -44,7 +44,7 @@ SpotWeldProjectProgramNodeContribution::SpotWeldProjectProgramNodeContribution(
 {
     if (const std::string problem = WholeAmperes::problem(*m_model, {"standardSpotCurrent"}); !problem.empty())
         throw std::invalid_argument(problem);
-    m_ownTreeNode = m_links.ownTreeNode();
+    m_ownTreeNode = m_node.treeNode();
 
     if (m_context && m_context->getNodeCreationType() == tesk::velk_scope::ProgramCreationContext::NEW) {
         standardSpotTime = 1.0;
@@ -93,7 +93,7 @@ void SpotWeldProjectProgramNodeContribution::generateScript(std::shared_ptr<tesk
 
 void SpotWeldProjectProgramNodeContribution::setSpotTime(WelderType type, const double& value)
 {
-    m_links.record("set_spot_time", [this, type, value] {
+    m_node.record("set_spot_time", [this, type, value] {
         if (type == ARC_WELDING)
             standardSpotTime = value;
         else if (type == LASER_WELDING)
@@ -103,7 +103,7 @@ void SpotWeldProjectProgramNodeContribution::setSpotTime(WelderType type, const 
 
 void SpotWeldProjectProgramNodeContribution::setSpotVoltage(WelderType type, const double& value)
 {
-    m_links.record("set_spot_voltage", [this, type, value] {
+    m_node.record("set_spot_voltage", [this, type, value] {
         if (type == ARC_WELDING)
             standardSpotVoltage = value;
     });
@@ -111,7 +111,7 @@ void SpotWeldProjectProgramNodeContribution::setSpotVoltage(WelderType type, con
 
 void SpotWeldProjectProgramNodeContribution::setSpotCurrent(WelderType type, const double& value)
 {
-    m_links.record("set_spot_current", [this, type, value] {
+    m_node.record("set_spot_current", [this, type, value] {
         if (type == ARC_WELDING)
             standardSpotCurrent = value;
     });
@@ -119,7 +119,7 @@ void SpotWeldProjectProgramNodeContribution::setSpotCurrent(WelderType type, con
 
 void SpotWeldProjectProgramNodeContribution::setSpotPeakPower(WelderType type, const double& value)
 {
-    m_links.record("set_spot_peak_power", [this, type, value] {
+    m_node.record("set_spot_peak_power", [this, type, value] {
         if (type == LASER_WELDING)
             standardLaserPeakPower = value;
     });
@@ -127,7 +127,7 @@ void SpotWeldProjectProgramNodeContribution::setSpotPeakPower(WelderType type, c
 
 void SpotWeldProjectProgramNodeContribution::setSpotScanningFrequency(WelderType type, const double& value)
 {
-    m_links.record("set_spot_scanning_frequence", [this, type, value] {
+    m_node.record("set_spot_scanning_frequence", [this, type, value] {
         if (type == LASER_WELDING)
             standardLaserScanningFrequency = value;
     });
@@ -139,19 +139,14 @@ void SpotWeldProjectProgramNodeContribution::rename(const std::string& name)
     m_namedByUser = true;
 }
 
-std::shared_ptr<tesk::velk_scope::UndoRedoManager> SpotWeldProjectProgramNodeContribution::getUnRedoManagerPtr() const
-{
-    return m_links.undoManager();
-}
-
 std::shared_ptr<WeldInstallationNode> SpotWeldProjectProgramNodeContribution::getInstallNode() const
 {
-    return m_links.installation();
+    return m_node.installation();
 }
 
 std::shared_ptr<tesk::velk_scope::TreeNode> SpotWeldProjectProgramNodeContribution::getWeldPatternRoot() const
 {
-    return m_ownTreeNode ? m_ownTreeNode : m_links.ownTreeNode();
+    return m_ownTreeNode ? m_ownTreeNode : m_node.treeNode();
 }
 
 std::shared_ptr<tesk::velk_scope::TreeNode> SpotWeldProjectProgramNodeContribution::getWeldTreeNode() const
@@ -163,7 +158,7 @@ std::shared_ptr<tesk::velk_scope::TreeNode> SpotWeldProjectProgramNodeContributi
 void SpotWeldProjectProgramNodeContribution::addSpotNode()
 {
     const auto own = getWeldPatternRoot();
-    const auto api = m_links.programApi();
+    const auto api = m_node.programApi();
     const auto model = api ? api->getProgramModel() : nullptr;
     const auto factory = model ? model->getProgramNodeFactory() : nullptr;
     if (!own || !factory) {

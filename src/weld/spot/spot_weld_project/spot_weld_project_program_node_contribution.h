@@ -14,9 +14,8 @@
 #include <velk_scope/tree_node.h>
 #include <velk_scope/undo_redo_manager.h>
 
-#include "foundation/attribute.h"
+#include "program_common/node_contribution.h"
 #include "foundation/weld_common_datatype.h"
-#include "spot/common/program_tree_links.h"
 
 class SpotWeldProjectProgramNodeView;
 class WeldInstallationNode;
@@ -28,11 +27,9 @@ class WeldNodeManage;
 // weld program root. It keeps the standard spot values its spot points use
 // while their standard-parameter setting is on, knows the numbers its spot
 // and transition children carry, and writes no line of its own.
-class SpotWeldProjectProgramNodeContribution : public tesk::velk_scope::ProgramNodeContribution
+class SpotWeldProjectProgramNodeContribution : public NodeContribution
 {
 public:
-    template <typename T>
-    using Attribute = tesk::velk_scope::Attribute<T>;
     using WelderType = weld_common_datatype::welder::WelderType;
 
     SpotWeldProjectProgramNodeContribution(std::shared_ptr<tesk::velk_scope::ProgramApiProvider> api,
@@ -57,7 +54,6 @@ public:
     // The screen's rename: straight into the data model, kept across loads.
     void rename(const std::string& name);
 
-    std::shared_ptr<tesk::velk_scope::UndoRedoManager> getUnRedoManagerPtr() const;
     std::shared_ptr<WeldInstallationNode> getInstallNode() const;
     std::shared_ptr<tesk::velk_scope::TreeNode> getWeldPatternRoot() const;
     // The tree node above the project (the weld program root's).
@@ -78,7 +74,6 @@ private:
     std::shared_ptr<weld_common_datatype::weld_node_management::WeldNodeManage> m_manage;
     std::shared_ptr<SpotWeldProjectProgramNodeView> m_view;
     QMultiMap<std::string, short> m_children;
-    ProgramTreeLinks m_links;
     // Asked once, while the host is constructing the project: the way to the
     // project's tree node is known then, before the first spot is added.
     std::shared_ptr<tesk::velk_scope::TreeNode> m_ownTreeNode;

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "foundation/attribute.h"
+#include "program_common/node_context.h"
+
+#include <velk_scope/program_api_provider.h>
+#include <velk_scope/program_node_contribution.h>
+#include <velk_scope/script_writer.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+// The base of every weld node's contribution: what lies around the node
+// (its NodeContext) and the names the node types share, so that each
+// contribution holds only what is its own.
+class NodeContribution : public tesk::velk_scope::ProgramNodeContribution
+{
+public:
+    template <typename T>
+    using Attribute = tesk::velk_scope::Attribute<T>;
+    using Writer = std::shared_ptr<tesk::velk_scope::ScriptWriter>;
+    using Pose = std::vector<double>;
+    using TreeNodePtr = NodeContext::TreeNodePtr;
+
+    NodeContribution(const NodeContribution&) = delete;
+    NodeContribution& operator=(const NodeContribution&) = delete;
+
+    std::shared_ptr<tesk::velk_scope::UndoRedoManager> getUnRedoManagerPtr() const { return m_node.undoManager(); }
+    // Empty when the host has no welding installation.
+    std::shared_ptr<WeldInstallationNode> getInstall() const { return m_node.installation(); }
+    const NodeContext& nodeContext() const { return m_node; }
+
+protected:
+    explicit NodeContribution(std::shared_ptr<tesk::velk_scope::ProgramApiProvider> api)
+        : m_node(std::move(api), this)
+    { }
+
+    void record(const std::string& action, std::function<void()> change) const
+    {
+        m_node.record(action, std::move(change));
+    }
+
+    NodeContext m_node;
+};
