@@ -6,7 +6,7 @@
 
 #include <memory>
 
-class SeamNodeTree;
+class NodeContext;
 
 // The end of a weld, written where the weld start's seam plan ends an arc
 // group: after the last welded segment before a break, or at the first bind
@@ -22,8 +22,7 @@ public:
 
     // `type`: 0 arc (the installation's communication setting picks the I/O
     // or the device form), 1 laser; other values write nothing.
-    static void write(
-        const std::shared_ptr<tesk::velk_scope::ScriptWriter>& writer, const SeamNodeTree& tree, int type);
+    static void write(const std::shared_ptr<tesk::velk_scope::ScriptWriter>& writer, const NodeContext& tree, int type);
 
     // True when |value| < 1e-9; a NaN is not zero.
     static bool isZero(double value);

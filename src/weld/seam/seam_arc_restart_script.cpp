@@ -4,7 +4,7 @@
 #include "installation/weld_installation_node.h"
 #include "program_common/script_lines.h"
 #include "program_common/welder_form_script.h"
-#include "seam/seam_node_tree.h"
+#include "program_common/node_context.h"
 #include "seam/seam_plan.h"
 #include "weld_start/weld_parameters/weld_parameters_program_node_contribution.h"
 #include "weld_start/weld_start/weldstart_program_node_contribution.h"
@@ -12,16 +12,16 @@
 namespace {
 
 std::shared_ptr<WeldParametersProgramNodeContribution> parametersInForce(
-    WeldStartProgramNodeContribution& start, const SeamNodeTree& tree)
+    WeldStartProgramNodeContribution& start, const NodeContext& tree)
 {
-    const auto own = tree.ownTreeNode();
+    const auto own = tree.treeNode();
     return start.seamPlan()->parametersInForce(own.get());
 }
 
 } // namespace
 
 void SeamArcRestartScript::write(
-    const std::shared_ptr<tesk::velk_scope::ScriptWriter>& writer, const SeamNodeTree& tree, int type)
+    const std::shared_ptr<tesk::velk_scope::ScriptWriter>& writer, const NodeContext& tree, int type)
 {
     writer->appendLine("speedFractionCritical(true)");
     if (type == weld_common_datatype::welder::ARC_WELDING)
@@ -31,10 +31,10 @@ void SeamArcRestartScript::write(
 }
 
 void SeamArcRestartScript::writeArc(
-    const std::shared_ptr<tesk::velk_scope::ScriptWriter>& writer, const SeamNodeTree& tree)
+    const std::shared_ptr<tesk::velk_scope::ScriptWriter>& writer, const NodeContext& tree)
 {
     using Form = WelderFormScript::Form;
-    const auto start = tree.weldStart();
+    const auto start = tree.above<WeldStartProgramNodeContribution>();
     const auto install = tree.installation();
     if (!start || !install || !start->arcEnabledForSeam())
         return;
@@ -56,9 +56,9 @@ void SeamArcRestartScript::writeArc(
 }
 
 void SeamArcRestartScript::writeLaser(
-    const std::shared_ptr<tesk::velk_scope::ScriptWriter>& writer, const SeamNodeTree& tree)
+    const std::shared_ptr<tesk::velk_scope::ScriptWriter>& writer, const NodeContext& tree)
 {
-    const auto start = tree.weldStart();
+    const auto start = tree.above<WeldStartProgramNodeContribution>();
     if (!start || !start->arcEnabledForSeam())
         return;
     if (!parametersInForce(*start, tree)) {

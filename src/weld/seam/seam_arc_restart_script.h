@@ -4,7 +4,7 @@
 
 #include <memory>
 
-class SeamNodeTree;
+class NodeContext;
 
 // The arc (or laser) struck again inside a seam, after a bind folder or a
 // spot or transition point broke it, with the values in force there: those
@@ -19,8 +19,7 @@ public:
     // "speedFractionCritical(true)", then the strike; `type`: 0 arc (the
     // installation picks the I/O or the device form), 1 laser, other values
     // strike nothing.
-    static void write(
-        const std::shared_ptr<tesk::velk_scope::ScriptWriter>& writer, const SeamNodeTree& tree, int type);
-    static void writeArc(const std::shared_ptr<tesk::velk_scope::ScriptWriter>& writer, const SeamNodeTree& tree);
-    static void writeLaser(const std::shared_ptr<tesk::velk_scope::ScriptWriter>& writer, const SeamNodeTree& tree);
+    static void write(const std::shared_ptr<tesk::velk_scope::ScriptWriter>& writer, const NodeContext& tree, int type);
+    static void writeArc(const std::shared_ptr<tesk::velk_scope::ScriptWriter>& writer, const NodeContext& tree);
+    static void writeLaser(const std::shared_ptr<tesk::velk_scope::ScriptWriter>& writer, const NodeContext& tree);
 };

@@ -8,7 +8,7 @@
 #include "seam/circular/circular_program_node_service.h"
 #include "seam/linear/linear_program_node_contribution.h"
 #include "seam/linear/linear_program_node_service.h"
-#include "seam/seam_node_tree.h"
+#include "program_common/node_context.h"
 #include "weld_start/weld_start/weldstart_program_node_contribution.h"
 
 #include <velk_scope/folder_node.h>
@@ -21,7 +21,7 @@
 
 namespace {
 
-std::shared_ptr<tesk::velk_scope::ProgramNodeFactory> factoryOf(const SeamNodeTree& tree)
+std::shared_ptr<tesk::velk_scope::ProgramNodeFactory> factoryOf(const NodeContext& tree)
 {
     const auto api = tree.programApi();
     const auto model = api ? api->getProgramModel() : nullptr;
@@ -40,11 +40,11 @@ NodeIdentity* identityOf(const std::shared_ptr<tesk::velk_scope::ProgramNode>& n
 // segments themselves: a segment the user renamed keeps its number, and its
 // script variables are named by that number.
 template <typename Contribution>
-QList<short> segmentNumbers(const SeamNodeTree::TreeNodePtr& weldStartTree)
+QList<short> segmentNumbers(const NodeContext::TreeNodePtr& weldStartTree)
 {
     QList<short> numbers;
     for (const auto& child : weldStartTree->getChildren()) {
-        if (const auto segment = SeamNodeTree::contributionOf<Contribution>(child)) {
+        if (const auto segment = NodeContext::contributionOf<Contribution>(child)) {
             const short number = segment->nodeGussNumberName;
             if (!numbers.contains(number))
                 numbers.append(number);
@@ -56,12 +56,12 @@ QList<short> segmentNumbers(const SeamNodeTree::TreeNodePtr& weldStartTree)
 // The bind points' numbers continue from every bind point under the weld
 // start, those of folders loaded with the program included, so a reload
 // never hands out a number twice.
-short nextBindNumber(const SeamNodeTree::TreeNodePtr& weldStartTree)
+short nextBindNumber(const NodeContext::TreeNodePtr& weldStartTree)
 {
     QList<short> numbers;
     for (const auto& child : weldStartTree->getChildren()) {
         for (const auto& point : child->getChildren()) {
-            if (const auto bind = SeamNodeTree::contributionOf<BindProgramNodeContribution>(point)) {
+            if (const auto bind = NodeContext::contributionOf<BindProgramNodeContribution>(point)) {
                 const short number = bind->bindPointGussNumberName;
                 if (!numbers.contains(number))
                     numbers.append(number);
@@ -81,12 +81,12 @@ std::shared_ptr<tesk::velk_scope::ProgramNode> newBindPoint(tesk::velk_scope::Pr
 
 } // namespace
 
-void SeamInsertion::insertSegmentAfter(const SeamNodeTree& segment, Segment kind)
+void SeamInsertion::insertSegmentAfter(const NodeContext& segment, Segment kind)
 {
-    const auto own = segment.ownTreeNode();
-    const auto weldStartTree = segment.weldStartTree();
+    const auto own = segment.treeNode();
+    const auto weldStartTree = segment.treeAbove<WeldStartProgramNodeContribution>();
     const auto factory = factoryOf(segment);
-    if (!own || !segment.weldStart() || !factory) {
+    if (!own || !segment.above<WeldStartProgramNodeContribution>() || !factory) {
         qWarning() << "No segment added: the segment does not stand under a weld start";
         return;
     }
@@ -104,11 +104,11 @@ void SeamInsertion::insertSegmentAfter(const SeamNodeTree& segment, Segment kind
     weldStartTree->insertChildAfter(own, node);
 }
 
-void SeamInsertion::insertBindPairAfter(const SeamNodeTree& segment)
+void SeamInsertion::insertBindPairAfter(const NodeContext& segment)
 {
-    const auto own = segment.ownTreeNode();
-    const auto weldStartTree = segment.weldStartTree();
-    const auto start = segment.weldStart();
+    const auto own = segment.treeNode();
+    const auto weldStartTree = segment.treeAbove<WeldStartProgramNodeContribution>();
+    const auto start = segment.above<WeldStartProgramNodeContribution>();
     const auto factory = factoryOf(segment);
     if (!own || !start || !factory) {
         qWarning() << "No bind points added: the segment does not stand under a weld start";
@@ -125,13 +125,13 @@ void SeamInsertion::insertBindPairAfter(const SeamNodeTree& segment)
     folderTree->addChild(secondPoint);
 }
 
-void SeamInsertion::insertBindPointAfter(const SeamNodeTree& bindPoint)
+void SeamInsertion::insertBindPointAfter(const NodeContext& bindPoint)
 {
-    const auto own = bindPoint.ownTreeNode();
-    const auto folderTree = bindPoint.ancestor(1);
-    const auto weldStartTree = bindPoint.weldStartTree();
+    const auto own = bindPoint.treeNode();
+    const auto folderTree = bindPoint.parentTreeNode();
+    const auto weldStartTree = bindPoint.treeAbove<WeldStartProgramNodeContribution>();
     const auto factory = factoryOf(bindPoint);
-    if (!own || !folderTree || !bindPoint.weldStart() || !factory) {
+    if (!own || !folderTree || !bindPoint.above<WeldStartProgramNodeContribution>() || !factory) {
         qWarning() << "No bind point added: the bind point does not stand in a folder under a weld start";
         return;
     }

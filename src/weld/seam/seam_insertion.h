@@ -1,6 +1,6 @@
 #pragma once
 
-class SeamNodeTree;
+class NodeContext;
 
 // Extending a seam from the node open on the screen: a linear or circular
 // segment, or a folder "Bind" with a pair of bind points, right after a
@@ -16,7 +16,7 @@ public:
 
     // Nothing is inserted (and a warning logged) when the node does not
     // stand under a weld start.
-    static void insertSegmentAfter(const SeamNodeTree& segment, Segment kind);
-    static void insertBindPairAfter(const SeamNodeTree& segment);
-    static void insertBindPointAfter(const SeamNodeTree& bindPoint);
+    static void insertSegmentAfter(const NodeContext& segment, Segment kind);
+    static void insertBindPairAfter(const NodeContext& segment);
+    static void insertBindPointAfter(const NodeContext& bindPoint);
 };

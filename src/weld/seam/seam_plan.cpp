@@ -7,7 +7,7 @@
 #include "seam/bind/bind_program_node_contribution.h"
 #include "seam/circular/circular_program_node_contribution.h"
 #include "seam/linear/linear_program_node_contribution.h"
-#include "seam/seam_node_tree.h"
+#include "program_common/node_context.h"
 #include "spot/spot/spot_program_node_contribution.h"
 #include "weld_start/weld_parameters/weld_parameters_program_node_contribution.h"
 #include "weld_start/weld_start/weldstart_program_node_contribution.h"
@@ -76,13 +76,13 @@ public:
         enter(child.get());
         if (child->isSuppressed())
             return;
-        if (const auto linear = SeamNodeTree::contributionOf<LinearProgramNodeContribution>(child)) {
+        if (const auto linear = NodeContext::contributionOf<LinearProgramNodeContribution>(child)) {
             m_plan.m_trajectory.push_back(child);
             if (m_linearRule.moves(*linear)) {
                 m_steps.push_back({Step::Welds, child.get(), child.get()});
                 m_torch = {linear->endPose, linear->inverseSolutionOfCoordinateSystem};
             }
-        } else if (const auto circular = SeamNodeTree::contributionOf<CircularProgramNodeContribution>(child)) {
+        } else if (const auto circular = NodeContext::contributionOf<CircularProgramNodeContribution>(child)) {
             m_plan.m_trajectory.push_back(child);
             if (!circular->isSuppress) {
                 m_steps.push_back({Step::Welds, child.get(), child.get()});
@@ -90,13 +90,13 @@ public:
                 if (!circular->fullCircleType)
                     m_torch = {circular->endPose, circular->secondPointInverseSolutionOfCoordinateSystem};
             }
-        } else if (const auto spot = SeamNodeTree::contributionOf<SpotProgramNodeContribution>(child)) {
+        } else if (const auto spot = NodeContext::contributionOf<SpotProgramNodeContribution>(child)) {
             m_steps.push_back({Step::Travels, child.get(), child.get()});
             m_torch = {spot->nodePose, spot->inverseSolutionOfCoordinateSystem};
-        } else if (const auto transition = SeamNodeTree::contributionOf<TransitionProgramNodeContribution>(child)) {
+        } else if (const auto transition = NodeContext::contributionOf<TransitionProgramNodeContribution>(child)) {
             m_steps.push_back({Step::Travels, child.get(), child.get()});
             m_torch = {transition->nodePose, transition->inverseSolutionOfCoordinateSystem};
-        } else if (const auto parameters = SeamNodeTree::contributionOf<WeldParametersProgramNodeContribution>(child)) {
+        } else if (const auto parameters = NodeContext::contributionOf<WeldParametersProgramNodeContribution>(child)) {
             m_parameters = parameters;
         } else {
             visitBindFolder(child);
@@ -139,7 +139,7 @@ private:
         const TreeNode* first = nullptr;
         const TreeNode* last = nullptr;
         for (const auto& point : folder->getChildrenNotSuppressed()) {
-            const auto bind = SeamNodeTree::contributionOf<BindProgramNodeContribution>(point);
+            const auto bind = NodeContext::contributionOf<BindProgramNodeContribution>(point);
             if (!bind)
                 continue;
             enter(point.get());

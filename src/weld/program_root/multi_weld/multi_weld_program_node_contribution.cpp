@@ -2,7 +2,6 @@
 
 #include "foundation/service_type_name.h"
 #include "installation/weld_installation_node.h"
-#include "installation/weld_installation_node_service.h"
 #include "program_root/multi_weld/multi_weld_program_node_view.h"
 #include "seam/circular/circular_program_node_contribution.h"
 #include "seam/linear/linear_program_node_contribution.h"
@@ -26,7 +25,8 @@ const std::vector<double> kSixZeros(6, 0.0);
 MultiWeldProgramNodeContribution::MultiWeldProgramNodeContribution(std::shared_ptr<ProgramApiProvider> api,
     std::shared_ptr<MultiWeldProgramNodeView> view, std::shared_ptr<DataModel> model,
     std::shared_ptr<ProgramCreationContext> context)
-    : m_api(std::move(api))
+    : NodeContribution(api)
+    , m_api(std::move(api))
     , m_view(std::move(view))
     , m_context(std::move(context))
     , m_model(model)
@@ -81,21 +81,6 @@ bool MultiWeldProgramNodeContribution::processRowMissing()
     return rows.find(parameterID) == rows.end();
 }
 
-std::shared_ptr<UndoRedoManager> MultiWeldProgramNodeContribution::getUnRedoManagerPtr()
-{
-    auto programApi = m_api ? m_api->getProgramApi() : nullptr;
-    return programApi ? programApi->getUndoRedoManager() : nullptr;
-}
-
-std::shared_ptr<WeldInstallationNode> MultiWeldProgramNodeContribution::getInstall()
-{
-    auto programApi = m_api ? m_api->getProgramApi() : nullptr;
-    if (!programApi)
-        return nullptr;
-    return std::dynamic_pointer_cast<WeldInstallationNode>(
-        programApi->getInstallationNode(serviceTypeName<WeldInstallationNodeService>()));
-}
-
 std::map<int, MultiWeldProgramNodeContribution::CraftParam> MultiWeldProgramNodeContribution::getinstallCraftParam()
 {
     auto install = getInstall();
@@ -104,15 +89,11 @@ std::map<int, MultiWeldProgramNodeContribution::CraftParam> MultiWeldProgramNode
 
 std::shared_ptr<TreeNode> MultiWeldProgramNodeContribution::getWeldStartTreeNode()
 {
-    auto programApi = m_api ? m_api->getProgramApi() : nullptr;
-    auto programModel = programApi ? programApi->getProgramModel() : nullptr;
-    auto own = programModel ? programModel->getTreeNode(this) : nullptr;
-    auto pattern = own ? own->getParent() : nullptr;
+    const auto pattern = m_node.parentTreeNode();
     if (!pattern)
         return nullptr;
     for (const auto& child : pattern->getChildren()) {
-        auto node = child->getProgramNode();
-        if (node && std::dynamic_pointer_cast<WeldStartProgramNodeContribution>(node->getProgramNodeContribution()))
+        if (NodeContext::contributionOf<WeldStartProgramNodeContribution>(child))
             return child;
     }
     return nullptr;
@@ -263,14 +244,6 @@ std::vector<MultiWeldProgramNodeContribution::Path> MultiWeldProgramNodeContribu
 }
 
 // --- recorded edits ----------------------------------------------------------------------
-
-void MultiWeldProgramNodeContribution::record(const std::string& actionName, std::function<void()> change)
-{
-    if (auto undo = getUnRedoManagerPtr())
-        undo->recordChanges(actionName, std::move(change));
-    else
-        change();
-}
 
 void MultiWeldProgramNodeContribution::setStartPositionIndex(const short& index)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/attribute.h"
+#include "program_common/node_contribution.h"
 #include "installation/craft_param.h"
 
 #include <velk_scope/data_model.h>
@@ -22,22 +22,18 @@
 class MultiWeldProgramNodeView;
 class QString;
 class WeldInstallationNode;
-class WeldProgramNodeContribution;
 class WeldStartProgramNodeContribution;
 
 // One more layer of its weld pattern's seam, made of several beads side by
 // side: every bead follows the base seam shifted by the difference between
 // the bead's taught start point and the seam's start, with its own arc start
 // and arc end.
-class MultiWeldProgramNodeContribution : public tesk::velk_scope::ProgramNodeContribution
+class MultiWeldProgramNodeContribution : public NodeContribution
 {
 public:
-    template <typename T>
-    using Attribute = tesk::velk_scope::Attribute<T>;
     using CraftParam = weld_common_datatype::weld_node_management::CraftParam;
     using NamedPose = std::pair<std::string, std::vector<double>>;
     using Path = std::vector<NamedPose>;
-    using Writer = std::shared_ptr<tesk::velk_scope::ScriptWriter>;
 
     MultiWeldProgramNodeContribution(std::shared_ptr<tesk::velk_scope::ProgramApiProvider> api,
         std::shared_ptr<MultiWeldProgramNodeView> view, std::shared_ptr<tesk::velk_scope::DataModel> model,
@@ -50,8 +46,6 @@ public:
     bool isDefined() override;
     void generateScript(Writer writer) override;
 
-    std::shared_ptr<tesk::velk_scope::UndoRedoManager> getUnRedoManagerPtr();
-    std::shared_ptr<WeldInstallationNode> getInstall();
     std::map<int, CraftParam> getinstallCraftParam();
     std::shared_ptr<tesk::velk_scope::TreeNode> getWeldStartTreeNode();
 
@@ -106,7 +100,6 @@ private:
     // Whether the weld start holds a straight segment for a bead to weld
     // along: without one a bead would strike where it stands.
     bool seamToFollow();
-    void record(const std::string& actionName, std::function<void()> change);
     static std::vector<std::vector<double>> unflatten(const std::vector<double>& values, std::size_t count);
     static std::vector<double> flatten(const std::vector<std::vector<double>>& lists);
 

@@ -10,7 +10,7 @@
 #include "installation/weld_installation_node.h"
 #include "program_common/script_lines.h"
 #include "program_common/welder_form_script.h"
-#include "program_root/weld/weld_program_node_contribution.h"
+#include "program_common/weld_root_poses.h"
 #include "program_root/weld_patterns/weld_patterns_program_node_contribution.h"
 #include "weld_start/weld_start/weldstart_program_node_contribution.h"
 
@@ -27,7 +27,7 @@ struct MultiWeldProgramNodeContribution::Context
 {
     std::shared_ptr<WeldStartProgramNodeContribution> start;
     std::shared_ptr<WeldPatternsProgramNodeContribution> pattern;
-    std::shared_ptr<WeldProgramNodeContribution> root;
+    std::shared_ptr<WeldRootPoses> root;
     std::shared_ptr<WeldInstallationNode> install;
 };
 
@@ -47,7 +47,7 @@ bool MultiWeldProgramNodeContribution::beadsStrike(Context& context)
 {
     // Without the installation the welder's form is unknown: no arc line may
     // name ports or a proxy that the script never declared.
-    return context.install && !context.root->weldImitateRun;
+    return context.install && !context.root->imitatesRun();
 }
 
 std::optional<MultiWeldProgramNodeContribution::CraftParam> MultiWeldProgramNodeContribution::beadRow(Context& context)

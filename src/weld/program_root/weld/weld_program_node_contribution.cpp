@@ -30,7 +30,8 @@ QString translated(const char* source)
 WeldProgramNodeContribution::WeldProgramNodeContribution(std::shared_ptr<tesk::velk_scope::ProgramApiProvider> api,
     std::shared_ptr<WeldProgramNodeView> view, std::shared_ptr<tesk::velk_scope::DataModel> model,
     std::shared_ptr<tesk::velk_scope::ProgramCreationContext> context)
-    : m_api(std::move(api))
+    : NodeContribution(api)
+    , m_api(std::move(api))
     , m_view(std::move(view))
     , m_model(std::move(model))
     , m_context(std::move(context))
@@ -83,7 +84,7 @@ WeldProgramNodeContribution::~WeldProgramNodeContribution() = default;
 
 std::shared_ptr<tesk::velk_scope::ProgramApi> WeldProgramNodeContribution::programApi() const
 {
-    return m_api ? m_api->getProgramApi() : nullptr;
+    return m_node.programApi();
 }
 
 void WeldProgramNodeContribution::openView()
@@ -188,14 +189,6 @@ void WeldProgramNodeContribution::addArcBreakingScript(
     WelderHooksScript::writeHooks(*writer, form, deviceMode, restrike);
 }
 
-void WeldProgramNodeContribution::record(const std::string& action, std::function<void()> change)
-{
-    if (const auto undo = getUnRedoManagerPtr())
-        undo->recordChanges(action, std::move(change));
-    else
-        change();
-}
-
 void WeldProgramNodeContribution::setImitateRun(bool on)
 {
     record("set_imitate_run", [this, on] { weldImitateRun = on; });
@@ -213,25 +206,10 @@ void WeldProgramNodeContribution::updateRunningStatus()
         m_view->updateChkImitateRun();
 }
 
-std::shared_ptr<WeldInstallationNode> WeldProgramNodeContribution::getInstall() const
-{
-    const auto programApi = this->programApi();
-    if (!programApi)
-        return nullptr;
-    return std::dynamic_pointer_cast<WeldInstallationNode>(
-        programApi->getInstallationNode(serviceTypeName<WeldInstallationNodeService>()));
-}
-
 std::shared_ptr<tesk::velk_scope::WaypointModel> WeldProgramNodeContribution::getWaypointModelPtr() const
 {
     const auto programApi = this->programApi();
     return programApi ? programApi->getWaypointModel() : nullptr;
-}
-
-std::shared_ptr<tesk::velk_scope::UndoRedoManager> WeldProgramNodeContribution::getUnRedoManagerPtr() const
-{
-    const auto programApi = this->programApi();
-    return programApi ? programApi->getUndoRedoManager() : nullptr;
 }
 
 std::shared_ptr<tesk::velk_scope::TreeNode> WeldProgramNodeContribution::getWeldRootTree() const

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/attribute.h"
+#include "program_common/node_contribution.h"
 #include "program_common/weld_root_poses.h"
 
 #include <velk_scope/data_model.h>
@@ -47,19 +47,15 @@ class WeldNodeManage;
 // script lines every welding program needs first, and serves the pose and
 // tool operations of every motion node below it. Motion nodes reach it by
 // walking up the tree to the first node that serves `WeldRootPoses`.
-class WeldProgramNodeContribution : public tesk::velk_scope::ProgramNodeContribution, public WeldRootPoses
+class WeldProgramNodeContribution : public NodeContribution, public WeldRootPoses
 {
 public:
-    template <typename T>
-    using Attribute = tesk::velk_scope::Attribute<T>;
     using Point = std::vector<double>;
 
     WeldProgramNodeContribution(std::shared_ptr<tesk::velk_scope::ProgramApiProvider> api,
         std::shared_ptr<WeldProgramNodeView> view, std::shared_ptr<tesk::velk_scope::DataModel> model,
         std::shared_ptr<tesk::velk_scope::ProgramCreationContext> context);
     ~WeldProgramNodeContribution() override;
-    WeldProgramNodeContribution(const WeldProgramNodeContribution&) = delete;
-    WeldProgramNodeContribution& operator=(const WeldProgramNodeContribution&) = delete;
 
     void openView() override;
     void closeView() override;
@@ -75,9 +71,7 @@ public:
 
     // --- host and installation -------------------------------------------
     // Empty when the host has no welding installation.
-    std::shared_ptr<WeldInstallationNode> getInstall() const;
     std::shared_ptr<tesk::velk_scope::WaypointModel> getWaypointModelPtr() const;
-    std::shared_ptr<tesk::velk_scope::UndoRedoManager> getUnRedoManagerPtr() const;
     std::shared_ptr<tesk::velk_scope::TreeNode> getWeldRootTree() const;
     std::shared_ptr<tesk::velk_scope::ProgramNodeFactory> getProgramNodeFactoryPtr() const;
     std::shared_ptr<WeldProgramNodeView> view() const { return m_view; }
@@ -187,7 +181,6 @@ private:
     std::shared_ptr<tesk::velk_scope::ProgramNode> createNode(const std::string& typeName) const;
     std::shared_ptr<tesk::velk_scope::ProgramNode> appendNumberedWeldPattern();
     bool readButton(int button, short inputIndex);
-    void record(const std::string& action, std::function<void()> change);
 
     std::shared_ptr<tesk::velk_scope::ProgramApiProvider> m_api;
     std::shared_ptr<WeldProgramNodeView> m_view;

@@ -50,7 +50,8 @@ WeldPatternsProgramNodeContribution::WeldPatternsProgramNodeContribution(
     std::shared_ptr<tesk::velk_scope::ProgramApiProvider> api, std::shared_ptr<WeldPatternsProgramNodeView> view,
     std::shared_ptr<tesk::velk_scope::DataModel> model,
     std::shared_ptr<tesk::velk_scope::ProgramCreationContext> context)
-    : m_model(std::move(model))
+    : NodeContribution(api)
+    , m_model(std::move(model))
     , m_context(std::move(context))
     , m_api(std::move(api))
     , m_view(std::move(view))
@@ -94,7 +95,7 @@ WeldPatternsProgramNodeContribution::~WeldPatternsProgramNodeContribution() = de
 
 std::shared_ptr<tesk::velk_scope::ProgramApi> WeldPatternsProgramNodeContribution::programApi() const
 {
-    return m_api ? m_api->getProgramApi() : nullptr;
+    return m_node.programApi();
 }
 
 void WeldPatternsProgramNodeContribution::openView()
@@ -127,12 +128,6 @@ std::shared_ptr<tesk::velk_scope::ProgramModel> WeldPatternsProgramNodeContribut
     return api ? api->getProgramModel() : nullptr;
 }
 
-std::shared_ptr<tesk::velk_scope::UndoRedoManager> WeldPatternsProgramNodeContribution::getUnRedoManagerPtr() const
-{
-    const auto api = programApi();
-    return api ? api->getUndoRedoManager() : nullptr;
-}
-
 std::shared_ptr<tesk::velk_scope::ProgramNodeFactory> WeldPatternsProgramNodeContribution::getWeldPatternFactory() const
 {
     const auto model = getWeldPatternModel();
@@ -156,11 +151,7 @@ std::shared_ptr<tesk::velk_scope::TreeNode> WeldPatternsProgramNodeContribution:
 
 std::shared_ptr<WeldInstallationNode> WeldPatternsProgramNodeContribution::getInstallPoint() const
 {
-    const auto api = programApi();
-    if (!api)
-        return nullptr;
-    return std::dynamic_pointer_cast<WeldInstallationNode>(
-        api->getInstallationNode(serviceTypeName<WeldInstallationNodeService>()));
+    return m_node.installation();
 }
 
 std::shared_ptr<tesk::velk_scope::TreeNode> WeldPatternsProgramNodeContribution::getWeldStartTreeNode() const
@@ -265,14 +256,6 @@ short WeldPatternsProgramNodeContribution::getLostMinNumber(QList<short> numbers
             return short(i + 1);
     // No gap: the next number after the run.
     return short(numbers.size() + 1);
-}
-
-void WeldPatternsProgramNodeContribution::record(const std::string& action, std::function<void()> change)
-{
-    if (const auto undo = getUnRedoManagerPtr())
-        undo->recordChanges(action, std::move(change));
-    else
-        change();
 }
 
 void WeldPatternsProgramNodeContribution::setStackedWidgetPatternsConfigIndex(int index)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/attribute.h"
+#include "program_common/node_contribution.h"
 
 #include <velk_scope/data_model.h>
 #include <velk_scope/program_api_provider.h>
@@ -28,18 +28,13 @@ class WeldPatternsProgramNodeView;
 // it, and the multi-layer passes added later. It writes no script of its own;
 // it numbers its approach, exit and multi-layer children and leads the motion
 // nodes below it to the weld program root.
-class WeldPatternsProgramNodeContribution : public tesk::velk_scope::ProgramNodeContribution
+class WeldPatternsProgramNodeContribution : public NodeContribution
 {
 public:
-    template <typename T>
-    using Attribute = tesk::velk_scope::Attribute<T>;
-
     WeldPatternsProgramNodeContribution(std::shared_ptr<tesk::velk_scope::ProgramApiProvider> api,
         std::shared_ptr<WeldPatternsProgramNodeView> view, std::shared_ptr<tesk::velk_scope::DataModel> model,
         std::shared_ptr<tesk::velk_scope::ProgramCreationContext> context);
     ~WeldPatternsProgramNodeContribution() override;
-    WeldPatternsProgramNodeContribution(const WeldPatternsProgramNodeContribution&) = delete;
-    WeldPatternsProgramNodeContribution& operator=(const WeldPatternsProgramNodeContribution&) = delete;
 
     void openView() override;
     void closeView() override;
@@ -53,7 +48,6 @@ public:
 
     // --- host handles ----------------------------------------------------
     std::shared_ptr<tesk::velk_scope::ProgramModel> getWeldPatternModel() const;
-    std::shared_ptr<tesk::velk_scope::UndoRedoManager> getUnRedoManagerPtr() const;
     std::shared_ptr<tesk::velk_scope::ProgramNodeFactory> getWeldPatternFactory() const;
     std::shared_ptr<tesk::velk_scope::TreeNode> getWeldPatternRoot() const;
     std::shared_ptr<tesk::velk_scope::TreeNode> getWeldPatternTree() const;
@@ -91,7 +85,6 @@ public:
 
 private:
     std::shared_ptr<tesk::velk_scope::ProgramApi> programApi() const;
-    void record(const std::string& action, std::function<void()> change);
 
     std::shared_ptr<tesk::velk_scope::DataModel> m_model;
     std::shared_ptr<tesk::velk_scope::ProgramCreationContext> m_context;

@@ -1,8 +1,8 @@
 #include "seam/bind/bind_program_node_contribution.h"
 
-#include "program_common/weld_root_lookup.h"
+#include "program_common/weld_root_poses.h"
 #include "installation/weld_installation_node.h"
-#include "program_root/weld/weld_program_node_contribution.h"
+#include "program_common/weld_root_poses.h"
 #include "seam/bind/bind_program_node_view.h"
 #include "seam/seam_insertion.h"
 
@@ -19,11 +19,11 @@ const std::vector<double> kSixZeros(6, 0.0);
 BindProgramNodeContribution::BindProgramNodeContribution(std::shared_ptr<tesk::velk_scope::ProgramApiProvider> api,
     std::shared_ptr<BindProgramNodeView> view, std::shared_ptr<tesk::velk_scope::DataModel> model,
     std::shared_ptr<tesk::velk_scope::ProgramCreationContext> context)
-    : m_model(std::move(model))
+    : NodeContribution(api)
+    , m_model(std::move(model))
     , m_view(std::move(view))
     , m_context(std::move(context))
     , m_api(std::move(api))
-    , m_tree(m_api, this, 2)
     , m_identity(m_model, {"bindName", "bindPointGussNumberName", "bindBasicName"}, WeldNodeType::BIND_NODE)
     , bindPointIsDefine("bindPointIsDefine", false, m_model)
     , bindPointGussNumberName("bindPointGussNumberName", 0, m_model)
@@ -76,15 +76,6 @@ std::string BindProgramNodeContribution::getTitle()
 bool BindProgramNodeContribution::isDefined()
 {
     return bindPointIsDefine;
-}
-
-void BindProgramNodeContribution::record(const std::string& action, std::function<void()> change)
-{
-    const auto undo = getUnRedoManagerPtr();
-    if (undo)
-        undo->recordChanges(action, std::move(change));
-    else
-        change();
 }
 
 void BindProgramNodeContribution::setAcc(ConfigType type, double value)
@@ -156,47 +147,20 @@ void BindProgramNodeContribution::setPose(Pose pose, Pose joints, Pose tcpOffset
         bindPointPose = pose;
         bindPointJoints = joints;
         bindPointTcpOffset = tcpOffset;
-        const auto root = m_tree.weldRoot();
-        const auto inverse
-            = root ? WeldRootLookup::inverseForTeaching(*root, getTitle()) : std::optional<std::string>();
-        bindPointIsDefine = !root || inverse.has_value();
+        bindPointIsDefine = m_node.teach(inverseSolutionOfCoordinateSystem, getTitle());
         pbnMovejToPointEnable = bool(bindPointIsDefine);
         pbnMovelToPointEnable = bool(bindPointIsDefine);
-        if (inverse)
-            inverseSolutionOfCoordinateSystem = *inverse;
-        else if (!root)
-            qWarning() << "Bind point taught outside a weld program: its point keeps no feature";
     });
 }
 
 void BindProgramNodeContribution::addNewBind()
 {
-    record("add_new_bind", [this] { SeamInsertion::insertBindPointAfter(m_tree); });
-}
-
-std::shared_ptr<tesk::velk_scope::UndoRedoManager> BindProgramNodeContribution::getUnRedoManagerPtr()
-{
-    return m_tree.undoManager();
-}
-
-std::shared_ptr<tesk::velk_scope::TreeNode> BindProgramNodeContribution::getWeldStartTree()
-{
-    return m_tree.weldStartTree();
-}
-
-std::shared_ptr<tesk::velk_scope::TreeNode> BindProgramNodeContribution::getWeldPatternTree()
-{
-    return m_tree.weldPatternTree();
-}
-
-std::shared_ptr<WeldInstallationNode> BindProgramNodeContribution::getInstall()
-{
-    return m_tree.installation();
+    record("add_new_bind", [this] { SeamInsertion::insertBindPointAfter(m_node); });
 }
 
 BindProgramNodeContribution::Pose BindProgramNodeContribution::getRunningPose()
 {
-    const auto root = m_tree.weldRoot();
+    const auto root = m_node.weldRoot();
     if (!root)
         return {};
     return root->getRunningPose(QString::fromStdString(inverseSolutionOfCoordinateSystem), Pose(bindPointPose));
@@ -204,7 +168,7 @@ BindProgramNodeContribution::Pose BindProgramNodeContribution::getRunningPose()
 
 BindProgramNodeContribution::Pose BindProgramNodeContribution::getRunningJointAngle()
 {
-    const auto root = m_tree.weldRoot();
+    const auto root = m_node.weldRoot();
     if (!root)
         return {};
     return root->getRunningJointPositions(

@@ -1,9 +1,8 @@
 #pragma once
 
-#include "foundation/attribute.h"
+#include "program_common/node_contribution.h"
 #include "foundation/weld_common_datatype.h"
 #include "program_common/node_identity.h"
-#include "seam/seam_node_tree.h"
 
 #include <velk_scope/data_model.h>
 #include <velk_scope/move_node.h>
@@ -24,21 +23,15 @@ class WeldInstallationNode;
 // "Bind" among the weld start's children: the first of the folder ends the
 // arc, the last strikes it again, so the torch crosses a gap between two
 // segments without welding.
-class BindProgramNodeContribution : public tesk::velk_scope::ProgramNodeContribution
+class BindProgramNodeContribution : public NodeContribution
 {
 public:
-    template <typename T>
-    using Attribute = tesk::velk_scope::Attribute<T>;
-    using Writer = std::shared_ptr<tesk::velk_scope::ScriptWriter>;
     using ConfigType = tesk::velk_scope::MoveNode::ConfigType;
-    using Pose = std::vector<double>;
 
     BindProgramNodeContribution(std::shared_ptr<tesk::velk_scope::ProgramApiProvider> api,
         std::shared_ptr<BindProgramNodeView> view, std::shared_ptr<tesk::velk_scope::DataModel> model,
         std::shared_ptr<tesk::velk_scope::ProgramCreationContext> context);
     ~BindProgramNodeContribution() override;
-    BindProgramNodeContribution(const BindProgramNodeContribution&) = delete;
-    BindProgramNodeContribution& operator=(const BindProgramNodeContribution&) = delete;
 
     void openView() override;
     void closeView() override;
@@ -64,10 +57,6 @@ public:
     void addNewBind();
 
     // Lookups.
-    std::shared_ptr<tesk::velk_scope::UndoRedoManager> getUnRedoManagerPtr();
-    std::shared_ptr<tesk::velk_scope::TreeNode> getWeldStartTree();
-    std::shared_ptr<tesk::velk_scope::TreeNode> getWeldPatternTree();
-    std::shared_ptr<WeldInstallationNode> getInstall();
     // The taught point for the feature the root selects now, and the joint
     // angles that reach it (seeded with the taught ones); empty outside a
     // weld program.
@@ -87,14 +76,12 @@ public:
     NodeIdentity& identity() { return m_identity; }
 
 private:
-    void record(const std::string& action, std::function<void()> change);
     bool isLinear(ConfigType type) const { return type == tesk::velk_scope::MoveNode::MOVE_L; }
 
     std::shared_ptr<tesk::velk_scope::DataModel> m_model;
     std::shared_ptr<BindProgramNodeView> m_view;
     std::shared_ptr<tesk::velk_scope::ProgramCreationContext> m_context;
     std::shared_ptr<tesk::velk_scope::ProgramApiProvider> m_api;
-    SeamNodeTree m_tree;
     NodeIdentity m_identity;
 
 public:

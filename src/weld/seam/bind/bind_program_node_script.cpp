@@ -6,7 +6,7 @@
 
 #include "installation/weld_installation_node.h"
 #include "program_common/point_move_script.h"
-#include "program_root/weld/weld_program_node_contribution.h"
+#include "program_common/weld_root_poses.h"
 #include "seam/seam_arc_end_script.h"
 #include "seam/seam_arc_restart_script.h"
 #include "seam/seam_plan.h"
@@ -20,17 +20,17 @@ using weld_common_datatype::welder::WelderType;
 void BindProgramNodeContribution::generateScript(Writer writer)
 {
     const auto install = getInstall();
-    const auto own = m_tree.ownTreeNode();
-    const auto folder = m_tree.ancestor(1);
-    const auto points = folder ? folder->getChildrenNotSuppressed() : std::vector<SeamNodeTree::TreeNodePtr>{};
-    const bool first = !points.empty() && SeamNodeTree::sameNode(points.front(), own);
+    const auto own = m_node.treeNode();
+    const auto folder = m_node.parentTreeNode();
+    const auto points = folder ? folder->getChildrenNotSuppressed() : std::vector<NodeContext::TreeNodePtr>{};
+    const bool first = !points.empty() && NodeContext::sameNode(points.front(), own);
     const int weldType = install ? int(install->weldTypeIndex) : -1;
     const bool knownType = weldType == weld_common_datatype::welder::ARC_WELDING
         || weldType == weld_common_datatype::welder::LASER_WELDING;
 
     // The seam plan says whether an arc burns here to end, and whether a
     // segment follows to strike it again for.
-    const auto start = m_tree.weldStart();
+    const auto start = m_node.above<WeldStartProgramNodeContribution>();
     const auto plan = start ? start->seamPlan() : nullptr;
     const bool ends = plan && plan->endsAfter(own.get());
     const bool strikes = plan && plan->strikesAfter(own.get());
@@ -46,7 +46,7 @@ void BindProgramNodeContribution::generateScript(Writer writer)
 
 void BindProgramNodeContribution::moveNormalScript(Writer writer, ConfigType type)
 {
-    const auto root = m_tree.weldRoot();
+    const auto root = m_node.weldRoot();
     if (!root) {
         qWarning() << "Bind point" << QString::fromStdString(getTitle())
                    << "writes no move: no weld program root above its folder";
@@ -63,29 +63,29 @@ void BindProgramNodeContribution::moveNormalScript(Writer writer, ConfigType typ
 
 void BindProgramNodeContribution::weldEndScript(Writer writer, WelderType type)
 {
-    SeamArcEndScript::write(writer, m_tree, type);
+    SeamArcEndScript::write(writer, m_node, type);
 }
 
 void BindProgramNodeContribution::weldStartScript(Writer writer, WelderType type)
 {
-    SeamArcRestartScript::write(writer, m_tree, type);
+    SeamArcRestartScript::write(writer, m_node, type);
 }
 
 // The arc is struck again with the values in force where the bind folder
 // stands, and the detection thread in every form that starts one.
 void BindProgramNodeContribution::artsen350ActualScript(Writer writer)
 {
-    SeamArcRestartScript::writeArc(writer, m_tree);
+    SeamArcRestartScript::writeArc(writer, m_node);
 }
 
 void BindProgramNodeContribution::laserWeldActualScript(Writer writer)
 {
-    SeamArcRestartScript::writeLaser(writer, m_tree);
+    SeamArcRestartScript::writeLaser(writer, m_node);
 }
 
 void BindProgramNodeContribution::runThreadDetectionArcing(Writer writer, const std::string& name)
 {
-    const auto start = m_tree.weldStart();
+    const auto start = m_node.above<WeldStartProgramNodeContribution>();
     if (start)
         start->runThreadDetectionArcing(writer, name);
 }

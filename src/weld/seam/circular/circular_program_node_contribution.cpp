@@ -1,8 +1,8 @@
 #include "seam/circular/circular_program_node_contribution.h"
 
-#include "program_common/weld_root_lookup.h"
+#include "program_common/weld_root_poses.h"
 #include "installation/weld_installation_node.h"
-#include "program_root/weld/weld_program_node_contribution.h"
+#include "program_common/weld_root_poses.h"
 #include "seam/circular/circular_program_node_view.h"
 #include "seam/seam_insertion.h"
 
@@ -21,11 +21,11 @@ CircularProgramNodeContribution::CircularProgramNodeContribution(
     std::shared_ptr<tesk::velk_scope::ProgramApiProvider> api, std::shared_ptr<CircularProgramNodeView> view,
     std::shared_ptr<tesk::velk_scope::DataModel> model,
     std::shared_ptr<tesk::velk_scope::ProgramCreationContext> context)
-    : m_model(std::move(model))
+    : NodeContribution(api)
+    , m_model(std::move(model))
     , m_view(std::move(view))
     , m_context(std::move(context))
     , m_api(std::move(api))
-    , m_tree(m_api, this, 1)
     , m_identity(m_model, {"nodeName", "nodeGussNumberName", "nodeBasicName"}, WeldNodeType::CIRCULAR_NODE)
     , isSuppress("isSuppress", false, m_model)
     , nodeIsDefine("nodeIsDefine", false, m_model)
@@ -79,15 +79,6 @@ std::string CircularProgramNodeContribution::getTitle()
 bool CircularProgramNodeContribution::isDefined()
 {
     return nodeIsDefine;
-}
-
-void CircularProgramNodeContribution::record(const std::string& action, std::function<void()> change)
-{
-    const auto undo = getUnRedoManagerPtr();
-    if (undo)
-        undo->recordChanges(action, std::move(change));
-    else
-        change();
 }
 
 void CircularProgramNodeContribution::setMoveToPointEnabled(WeldCircularPoint point, bool enabled)
@@ -183,68 +174,41 @@ void CircularProgramNodeContribution::setMoveToPointEnabled(WeldCircularPoint po
 void CircularProgramNodeContribution::setPose(
     WeldCircularPoint point, const Pose& pose, const Pose& joints, const Pose& tcpOffset)
 {
-    const auto root = m_tree.weldRoot();
-    const auto inverse = root ? WeldRootLookup::inverseForTeaching(*root, getTitle()) : std::optional<std::string>("0");
-    if (!root)
-        qWarning() << "Circular segment taught outside a weld program: its point keeps no feature";
-    const bool known = inverse.has_value();
     if (point == END_POINT) {
         endPose = pose;
         endJoints = joints;
         endTcpOffset = tcpOffset;
+        const bool known = m_node.teach(secondPointInverseSolutionOfCoordinateSystem, getTitle());
         endPositionAccess = known;
         nodeIsDefine = known && viaPositionAccess;
-        if (known)
-            secondPointInverseSolutionOfCoordinateSystem = *inverse;
     } else {
         viaPose = pose;
         viaJoints = joints;
         viaTcpOffset = tcpOffset;
+        const bool known = m_node.teach(firstPointInverseSolutionOfCoordinateSystem, getTitle());
         viaPositionAccess = known;
         nodeIsDefine = known && endPositionAccess;
-        if (known)
-            firstPointInverseSolutionOfCoordinateSystem = *inverse;
     }
 }
 
 void CircularProgramNodeContribution::addNewLinear()
 {
-    record("add_new_linear", [this] { SeamInsertion::insertSegmentAfter(m_tree, SeamInsertion::Segment::Linear); });
+    record("add_new_linear", [this] { SeamInsertion::insertSegmentAfter(m_node, SeamInsertion::Segment::Linear); });
 }
 
 void CircularProgramNodeContribution::addNewCircular()
 {
-    record("add_new_circular", [this] { SeamInsertion::insertSegmentAfter(m_tree, SeamInsertion::Segment::Circular); });
+    record("add_new_circular", [this] { SeamInsertion::insertSegmentAfter(m_node, SeamInsertion::Segment::Circular); });
 }
 
 void CircularProgramNodeContribution::addNewBind()
 {
-    record("add_new_bind", [this] { SeamInsertion::insertBindPairAfter(m_tree); });
-}
-
-std::shared_ptr<tesk::velk_scope::UndoRedoManager> CircularProgramNodeContribution::getUnRedoManagerPtr()
-{
-    return m_tree.undoManager();
-}
-
-std::shared_ptr<tesk::velk_scope::TreeNode> CircularProgramNodeContribution::getWeldStartTree()
-{
-    return m_tree.weldStartTree();
-}
-
-std::shared_ptr<tesk::velk_scope::TreeNode> CircularProgramNodeContribution::getWeldPatternTree()
-{
-    return m_tree.weldPatternTree();
-}
-
-std::shared_ptr<WeldInstallationNode> CircularProgramNodeContribution::getInstall()
-{
-    return m_tree.installation();
+    record("add_new_bind", [this] { SeamInsertion::insertBindPairAfter(m_node); });
 }
 
 CircularProgramNodeContribution::Pose CircularProgramNodeContribution::getRunningPose(Pose pose, std::string inverse)
 {
-    const auto root = m_tree.weldRoot();
+    const auto root = m_node.weldRoot();
     if (!root)
         return {};
     return root->getRunningPose(QString::fromStdString(inverse), pose);
@@ -253,11 +217,12 @@ CircularProgramNodeContribution::Pose CircularProgramNodeContribution::getRunnin
 QList<QString> CircularProgramNodeContribution::getExistCircularName()
 {
     QList<QString> names;
-    const auto start = getWeldStartTree();
+    // The segments beside this one, under whatever holds it.
+    const auto start = m_node.parentTreeNode();
     if (!start)
         return names;
     for (const auto& child : start->getChildren()) {
-        if (const auto circular = SeamNodeTree::contributionOf<CircularProgramNodeContribution>(child))
+        if (const auto circular = NodeContext::contributionOf<CircularProgramNodeContribution>(child))
             names.append(QString::fromStdString(circular->getTitle()));
     }
     return names;

@@ -1,10 +1,9 @@
 #pragma once
 
-#include "foundation/attribute.h"
+#include "program_common/node_contribution.h"
 #include "foundation/weld_common_datatype.h"
 #include "installation/craft_param.h"
 #include "program_common/node_identity.h"
-#include "seam/seam_node_tree.h"
 
 #include <velk_scope/data_model.h>
 #include <velk_scope/program_api_provider.h>
@@ -28,21 +27,15 @@ class WeldInstallationNode;
 // or the full circle through those points, with the controller's sine or
 // spiral weaving; it strikes the arc again after a spot or transition point
 // and ends it where the weld start's seam plan says.
-class CircularProgramNodeContribution : public tesk::velk_scope::ProgramNodeContribution
+class CircularProgramNodeContribution : public NodeContribution
 {
 public:
-    template <typename T>
-    using Attribute = tesk::velk_scope::Attribute<T>;
-    using Writer = std::shared_ptr<tesk::velk_scope::ScriptWriter>;
-    using Pose = std::vector<double>;
     using WeldCircularPoint = weld_common_datatype::welder_move::WeldCircularPoint;
 
     CircularProgramNodeContribution(std::shared_ptr<tesk::velk_scope::ProgramApiProvider> api,
         std::shared_ptr<CircularProgramNodeView> view, std::shared_ptr<tesk::velk_scope::DataModel> model,
         std::shared_ptr<tesk::velk_scope::ProgramCreationContext> context);
     ~CircularProgramNodeContribution() override;
-    CircularProgramNodeContribution(const CircularProgramNodeContribution&) = delete;
-    CircularProgramNodeContribution& operator=(const CircularProgramNodeContribution&) = delete;
 
     void openView() override;
     void closeView() override;
@@ -77,10 +70,6 @@ public:
     void addNewBind();
 
     // Lookups.
-    std::shared_ptr<tesk::velk_scope::UndoRedoManager> getUnRedoManagerPtr();
-    std::shared_ptr<tesk::velk_scope::TreeNode> getWeldStartTree();
-    std::shared_ptr<tesk::velk_scope::TreeNode> getWeldPatternTree();
-    std::shared_ptr<WeldInstallationNode> getInstall();
     // A taught point for the feature the root selects now; empty outside a
     // weld program.
     Pose getRunningPose(Pose pose, std::string inverse);
@@ -99,7 +88,6 @@ public:
     NodeIdentity& identity() { return m_identity; }
 
 private:
-    void record(const std::string& action, std::function<void()> change);
     weld_common_datatype::welder_move::WeldCircularType circleType() const;
     // The installation's welding type as the arc lines take it.
     int weldType();
@@ -108,7 +96,6 @@ private:
     std::shared_ptr<CircularProgramNodeView> m_view;
     std::shared_ptr<tesk::velk_scope::ProgramCreationContext> m_context;
     std::shared_ptr<tesk::velk_scope::ProgramApiProvider> m_api;
-    SeamNodeTree m_tree;
     NodeIdentity m_identity;
 
 public:

@@ -8,7 +8,7 @@
 #include "foundation/script_number.h"
 #include "installation/weld_installation_node.h"
 #include "program_common/point_move_script.h"
-#include "program_root/weld/weld_program_node_contribution.h"
+#include "program_common/weld_root_poses.h"
 #include "seam/seam_arc_end_script.h"
 #include "seam/seam_arc_restart_script.h"
 #include "seam/seam_plan.h"
@@ -27,7 +27,7 @@ WeldCircularType CircularProgramNodeContribution::circleType() const
 
 void CircularProgramNodeContribution::generateScript(Writer writer)
 {
-    const auto start = m_tree.weldStart();
+    const auto start = m_node.above<WeldStartProgramNodeContribution>();
     if (!isSuppress) {
         if (!start) {
             qWarning() << "Circular segment" << QString::fromStdString(getTitle())
@@ -37,9 +37,9 @@ void CircularProgramNodeContribution::generateScript(Writer writer)
             const CraftParam row = start->obtainWeldingProcessParameterInformation();
             const int weave = hasRow ? int(row.craft_weave) : int(NO_WEAVE);
             const auto plan = start->seamPlan();
-            const auto own = m_tree.ownTreeNode();
+            const auto own = m_node.treeNode();
             if (plan->strikesBefore(own.get()))
-                SeamArcRestartScript::write(writer, m_tree, weldType());
+                SeamArcRestartScript::write(writer, m_node, weldType());
             if (weave == SINE_WEAVE || weave == CIRCLE_WEAVE)
                 moveWeaveScript(writer, static_cast<WeaveType>(weave), row);
             else
@@ -55,8 +55,8 @@ void CircularProgramNodeContribution::generateScript(Writer writer)
 
 void CircularProgramNodeContribution::normalMoveScript(WeldCircularType type, Writer writer)
 {
-    const auto root = m_tree.weldRoot();
-    const auto start = m_tree.weldStart();
+    const auto root = m_node.weldRoot();
+    const auto start = m_node.above<WeldStartProgramNodeContribution>();
     if (!root || !start) {
         qWarning() << "Circular segment" << QString::fromStdString(getTitle())
                    << "writes no move: no weld start and weld program root above it";
@@ -149,7 +149,7 @@ int CircularProgramNodeContribution::weldType()
 
 void CircularProgramNodeContribution::weldEndScript(Writer writer)
 {
-    SeamArcEndScript::write(writer, m_tree, weldType());
+    SeamArcEndScript::write(writer, m_node, weldType());
 }
 
 double CircularProgramNodeContribution::getBlendRadius(const short& type)

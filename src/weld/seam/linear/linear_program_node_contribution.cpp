@@ -1,8 +1,8 @@
 #include "seam/linear/linear_program_node_contribution.h"
 
-#include "program_common/weld_root_lookup.h"
+#include "program_common/weld_root_poses.h"
 #include "installation/weld_installation_node.h"
-#include "program_root/weld/weld_program_node_contribution.h"
+#include "program_common/weld_root_poses.h"
 #include "seam/linear/linear_program_node_view.h"
 #include "seam/seam_insertion.h"
 #include "weld_start/weld_start/weldstart_program_node_contribution.h"
@@ -20,11 +20,11 @@ const std::vector<double> kSixZeros(6, 0.0);
 LinearProgramNodeContribution::LinearProgramNodeContribution(std::shared_ptr<tesk::velk_scope::ProgramApiProvider> api,
     std::shared_ptr<LinearProgramNodeView> view, std::shared_ptr<tesk::velk_scope::DataModel> model,
     std::shared_ptr<tesk::velk_scope::ProgramCreationContext> context)
-    : m_model(std::move(model))
+    : NodeContribution(api)
+    , m_model(std::move(model))
     , m_view(std::move(view))
     , m_context(std::move(context))
     , m_api(std::move(api))
-    , m_tree(m_api, this, 1)
     , m_identity(m_model, {"nodeName", "nodeGussNumberName", "nodeBasicName"}, WeldNodeType::LINEAR_NODE)
     , isSuppress("isSuppress", false, m_model)
     , nodeIsDefine("nodeIsDefine", false, m_model)
@@ -73,15 +73,6 @@ bool LinearProgramNodeContribution::isDefined()
 {
     // A taught segment whose weave cannot be computed is not ready to run.
     return nodeIsDefine && weaveProblem().isEmpty();
-}
-
-void LinearProgramNodeContribution::record(const std::string& action, std::function<void()> change)
-{
-    const auto undo = getUnRedoManagerPtr();
-    if (undo)
-        undo->recordChanges(action, std::move(change));
-    else
-        change();
 }
 
 void LinearProgramNodeContribution::setConfigType(const short& type)
@@ -150,56 +141,29 @@ void LinearProgramNodeContribution::setPose(const Pose& pose, const Pose& joints
         endPose = pose;
         endJoints = joints;
         endTcpOffset = tcpOffset;
-        const auto root = m_tree.weldRoot();
-        const auto inverse
-            = root ? WeldRootLookup::inverseForTeaching(*root, getTitle()) : std::optional<std::string>();
-        nodeIsDefine = !root || inverse.has_value();
+        nodeIsDefine = m_node.teach(inverseSolutionOfCoordinateSystem, getTitle());
         endPositionReachable = bool(nodeIsDefine);
-        if (inverse)
-            inverseSolutionOfCoordinateSystem = *inverse;
-        else if (!root)
-            qWarning() << "Linear segment taught outside a weld program: its point keeps no feature";
     });
 }
 
 void LinearProgramNodeContribution::addNewLinear()
 {
-    record("add_new_linear", [this] { SeamInsertion::insertSegmentAfter(m_tree, SeamInsertion::Segment::Linear); });
+    record("add_new_linear", [this] { SeamInsertion::insertSegmentAfter(m_node, SeamInsertion::Segment::Linear); });
 }
 
 void LinearProgramNodeContribution::addNewCircular()
 {
-    record("add_new_circular", [this] { SeamInsertion::insertSegmentAfter(m_tree, SeamInsertion::Segment::Circular); });
+    record("add_new_circular", [this] { SeamInsertion::insertSegmentAfter(m_node, SeamInsertion::Segment::Circular); });
 }
 
 void LinearProgramNodeContribution::addNewBind()
 {
-    record("add_new_bind", [this] { SeamInsertion::insertBindPairAfter(m_tree); });
-}
-
-std::shared_ptr<tesk::velk_scope::UndoRedoManager> LinearProgramNodeContribution::getUnRedoManagerPtr()
-{
-    return m_tree.undoManager();
-}
-
-std::shared_ptr<tesk::velk_scope::TreeNode> LinearProgramNodeContribution::getWeldStartTree()
-{
-    return m_tree.weldStartTree();
-}
-
-std::shared_ptr<tesk::velk_scope::TreeNode> LinearProgramNodeContribution::getWeldPatternTree()
-{
-    return m_tree.weldPatternTree();
-}
-
-std::shared_ptr<WeldInstallationNode> LinearProgramNodeContribution::getInstall()
-{
-    return m_tree.installation();
+    record("add_new_bind", [this] { SeamInsertion::insertBindPairAfter(m_node); });
 }
 
 LinearProgramNodeContribution::Pose LinearProgramNodeContribution::getRunningPose()
 {
-    const auto root = m_tree.weldRoot();
+    const auto root = m_node.weldRoot();
     if (!root)
         return {};
     return root->getRunningPose(QString::fromStdString(inverseSolutionOfCoordinateSystem), Pose(endPose));
@@ -208,11 +172,12 @@ LinearProgramNodeContribution::Pose LinearProgramNodeContribution::getRunningPos
 QList<QString> LinearProgramNodeContribution::getExistLinearName()
 {
     QList<QString> names;
-    const auto start = getWeldStartTree();
+    // The segments beside this one, under whatever holds it.
+    const auto start = m_node.parentTreeNode();
     if (!start)
         return names;
     for (const auto& child : start->getChildren()) {
-        if (const auto linear = SeamNodeTree::contributionOf<LinearProgramNodeContribution>(child))
+        if (const auto linear = NodeContext::contributionOf<LinearProgramNodeContribution>(child))
             names.append(QString::fromStdString(linear->getTitle()));
     }
     return names;
@@ -220,6 +185,6 @@ QList<QString> LinearProgramNodeContribution::getExistLinearName()
 
 int LinearProgramNodeContribution::getNodeInWeldStartTreeId(std::string name)
 {
-    const auto start = m_tree.weldStart();
+    const auto start = m_node.above<WeldStartProgramNodeContribution>();
     return start ? start->getNodeInWeldStartTreeId(name) : 0;
 }

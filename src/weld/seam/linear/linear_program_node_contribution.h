@@ -1,9 +1,8 @@
 #pragma once
 
-#include "foundation/attribute.h"
+#include "program_common/node_contribution.h"
 #include "foundation/weld_common_datatype.h"
 #include "program_common/node_identity.h"
-#include "seam/seam_node_tree.h"
 #include "weave/welding_plane_map.h"
 
 #include <velk_scope/data_model.h>
@@ -34,20 +33,13 @@ class WeldNodeManage;
 // start's seam plan says. The weld start, the weld pattern and the
 // insertion of siblings read and write its keys through the public
 // attributes.
-class LinearProgramNodeContribution : public tesk::velk_scope::ProgramNodeContribution
+class LinearProgramNodeContribution : public NodeContribution
 {
 public:
-    template <typename T>
-    using Attribute = tesk::velk_scope::Attribute<T>;
-    using Writer = std::shared_ptr<tesk::velk_scope::ScriptWriter>;
-    using Pose = std::vector<double>;
-
     LinearProgramNodeContribution(std::shared_ptr<tesk::velk_scope::ProgramApiProvider> api,
         std::shared_ptr<LinearProgramNodeView> view, std::shared_ptr<tesk::velk_scope::DataModel> model,
         std::shared_ptr<tesk::velk_scope::ProgramCreationContext> context);
     ~LinearProgramNodeContribution() override;
-    LinearProgramNodeContribution(const LinearProgramNodeContribution&) = delete;
-    LinearProgramNodeContribution& operator=(const LinearProgramNodeContribution&) = delete;
 
     void openView() override;
     void closeView() override;
@@ -76,10 +68,6 @@ public:
     void addNewBind();
 
     // Lookups.
-    std::shared_ptr<tesk::velk_scope::UndoRedoManager> getUnRedoManagerPtr();
-    std::shared_ptr<tesk::velk_scope::TreeNode> getWeldStartTree();
-    std::shared_ptr<tesk::velk_scope::TreeNode> getWeldPatternTree();
-    std::shared_ptr<WeldInstallationNode> getInstall();
     // The taught end point for the feature the root selects now; empty when
     // the node stands outside a weld program or the maths fail.
     Pose getRunningPose();
@@ -109,7 +97,6 @@ public:
     NodeIdentity& identity() { return m_identity; }
 
 private:
-    void record(const std::string& action, std::function<void()> change);
     QString variableBase() const;
     void writeOwnLines(const Writer& writer);
     void endPointLines(const Writer& writer) const;
@@ -122,7 +109,6 @@ private:
     std::shared_ptr<LinearProgramNodeView> m_view;
     std::shared_ptr<tesk::velk_scope::ProgramCreationContext> m_context;
     std::shared_ptr<tesk::velk_scope::ProgramApiProvider> m_api;
-    SeamNodeTree m_tree;
     NodeIdentity m_identity;
 
 public:

@@ -12,7 +12,7 @@
 #include "installation/installation_script.h"
 #include "installation/weld_installation_node.h"
 #include "program_common/point_move_script.h"
-#include "program_root/weld/weld_program_node_contribution.h"
+#include "program_common/weld_root_poses.h"
 #include "seam/seam_arc_end_script.h"
 #include "seam/seam_arc_restart_script.h"
 #include "seam/seam_plan.h"
@@ -92,7 +92,7 @@ void LinearProgramNodeContribution::generateScript(Writer writer)
 
 void LinearProgramNodeContribution::writeOwnLines(const Writer& writer)
 {
-    const auto start = m_tree.weldStart();
+    const auto start = m_node.above<WeldStartProgramNodeContribution>();
     if (!start) {
         qWarning() << "Linear segment" << QString::fromStdString(getTitle())
                    << "writes no move: it stands outside a weld start";
@@ -120,9 +120,9 @@ void LinearProgramNodeContribution::writeOwnLines(const Writer& writer)
     }
     const int weldType = install->weldTypeIndex;
     const auto plan = start->seamPlan();
-    const auto own = m_tree.ownTreeNode();
+    const auto own = m_node.treeNode();
     if (plan->strikesBefore(own.get()))
-        SeamArcRestartScript::write(writer, m_tree, weldType);
+        SeamArcRestartScript::write(writer, m_node, weldType);
     bool moved = true;
     if (weldType == weld_common_datatype::welder::LASER_WELDING || row.craft_weave == NO_WEAVE)
         moveNormalScript(writer, MoveNode::MOVE_L, row.craft_speed);
@@ -143,7 +143,7 @@ void LinearProgramNodeContribution::writeOwnLines(const Writer& writer)
 
 void LinearProgramNodeContribution::moveNormalScript(Writer writer, MoveNode::ConfigType type, double speed)
 {
-    const auto root = m_tree.weldRoot();
+    const auto root = m_node.weldRoot();
     const double blend = short(blendType) != 0 ? double(blendRadius) / 1000.0 : 0.0;
     endPointLines(writer);
     if (type != MoveNode::MOVE_L)
@@ -161,17 +161,17 @@ void LinearProgramNodeContribution::moveNormalScript(Writer writer, MoveNode::Co
 
 std::pair<LinearProgramNodeContribution::Pose, std::string> LinearProgramNodeContribution::getLastNodePose()
 {
-    const auto start = m_tree.weldStart();
+    const auto start = m_node.above<WeldStartProgramNodeContribution>();
     if (!start)
         return {Pose(6, 0.0), "0"};
-    const auto own = m_tree.ownTreeNode();
+    const auto own = m_node.treeNode();
     return start->seamPlan()->torchBefore(own.get());
 }
 
 std::vector<WeldingPlaneMap::Pose> LinearProgramNodeContribution::computedWeavePath(
     WeaveType weaveType, const Pose& start, const Pose& end, QString* problem)
 {
-    const auto weldStart = m_tree.weldStart();
+    const auto weldStart = m_node.above<WeldStartProgramNodeContribution>();
     const auto install = getInstall();
     if (!weldStart || !install) {
         *problem = QObject::tr("The weave cannot be computed outside a weld start of a welding installation.");
@@ -216,8 +216,8 @@ std::vector<WeldingPlaneMap::Pose> LinearProgramNodeContribution::computedWeaveP
 bool LinearProgramNodeContribution::moveWeaveScript(Writer writer, WeaveType weaveType)
 {
     endPointLines(writer);
-    const auto root = m_tree.weldRoot();
-    const auto weldStart = m_tree.weldStart();
+    const auto root = m_node.weldRoot();
+    const auto weldStart = m_node.above<WeldStartProgramNodeContribution>();
     const auto install = getInstall();
     if (!root || !weldStart || !install) {
         qWarning() << "Linear segment" << QString::fromStdString(getTitle())
@@ -309,9 +309,9 @@ bool LinearProgramNodeContribution::moveWeaveScript(Writer writer, WeaveType wea
 
 QString LinearProgramNodeContribution::weaveProblem()
 {
-    const auto weldStart = m_tree.weldStart();
+    const auto weldStart = m_node.above<WeldStartProgramNodeContribution>();
     const auto install = getInstall();
-    const auto root = m_tree.weldRoot();
+    const auto root = m_node.weldRoot();
     if (!weldStart || !install || !root || weldStart->obtainWeldingProcessID() < 0)
         return QString();
     const CraftParam row = weldStart->obtainWeldingProcessParameterInformation();
@@ -334,7 +334,7 @@ QString LinearProgramNodeContribution::weaveProblem()
 
 void LinearProgramNodeContribution::weldEndScript(Writer writer, weld_common_datatype::welder::WelderType type)
 {
-    SeamArcEndScript::write(writer, m_tree, type);
+    SeamArcEndScript::write(writer, m_node, type);
 }
 
 bool LinearProgramNodeContribution::isZero(double value)

@@ -32,7 +32,8 @@ std::string line(const char* templ, double value)
 WeldParametersProgramNodeContribution::WeldParametersProgramNodeContribution(std::shared_ptr<ProgramApiProvider> api,
     std::shared_ptr<WeldParametersProgramNodeView> view, std::shared_ptr<DataModel> model,
     std::shared_ptr<ProgramCreationContext> context)
-    : m_model(model)
+    : NodeContribution(api)
+    , m_model(model)
     , m_context(std::move(context))
     , m_api(std::move(api))
     , m_view(std::move(view))
@@ -87,29 +88,6 @@ std::string WeldParametersProgramNodeContribution::getTitle()
 bool WeldParametersProgramNodeContribution::isDefined()
 {
     return true;
-}
-
-std::shared_ptr<UndoRedoManager> WeldParametersProgramNodeContribution::getUnRedoManagerPtr()
-{
-    auto programApi = m_api ? m_api->getProgramApi() : nullptr;
-    return programApi ? programApi->getUndoRedoManager() : nullptr;
-}
-
-std::shared_ptr<WeldInstallationNode> WeldParametersProgramNodeContribution::getInstall()
-{
-    auto programApi = m_api ? m_api->getProgramApi() : nullptr;
-    if (!programApi)
-        return nullptr;
-    return std::dynamic_pointer_cast<WeldInstallationNode>(
-        programApi->getInstallationNode(serviceTypeName<WeldInstallationNodeService>()));
-}
-
-void WeldParametersProgramNodeContribution::record(const std::string& actionName, std::function<void()> change)
-{
-    if (auto undo = getUnRedoManagerPtr())
-        undo->recordChanges(actionName, std::move(change));
-    else
-        change();
 }
 
 #define WELD_PARAMS_SETTER(setter, type, key, action)                                                                  \

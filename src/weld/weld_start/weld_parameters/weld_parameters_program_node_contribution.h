@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/attribute.h"
+#include "program_common/node_contribution.h"
 
 #include <velk_scope/data_model.h>
 #include <velk_scope/program_api_provider.h>
@@ -23,13 +23,9 @@ class WeldNodeManage;
 // Changes the arc (or laser) process values from its place in a welding
 // program on: its script assigns the process variables anew and sends the
 // new set-points to the welder at once.
-class WeldParametersProgramNodeContribution : public tesk::velk_scope::ProgramNodeContribution
+class WeldParametersProgramNodeContribution : public NodeContribution
 {
 public:
-    template <typename T>
-    using Attribute = tesk::velk_scope::Attribute<T>;
-    using Writer = std::shared_ptr<tesk::velk_scope::ScriptWriter>;
-
     WeldParametersProgramNodeContribution(std::shared_ptr<tesk::velk_scope::ProgramApiProvider> api,
         std::shared_ptr<WeldParametersProgramNodeView> view, std::shared_ptr<tesk::velk_scope::DataModel> model,
         std::shared_ptr<tesk::velk_scope::ProgramCreationContext> context);
@@ -40,9 +36,6 @@ public:
     std::string getTitle() override;
     bool isDefined() override;
     void generateScript(Writer writer) override;
-
-    std::shared_ptr<tesk::velk_scope::UndoRedoManager> getUnRedoManagerPtr();
-    std::shared_ptr<WeldInstallationNode> getInstall();
 
     void setArcOnCurrent(double value);
     void setArcOnVoltage(double value);
@@ -66,8 +59,6 @@ public:
     void generateLaserScript(Writer writer);
 
 private:
-    void record(const std::string& actionName, std::function<void()> change);
-
     std::shared_ptr<tesk::velk_scope::DataModel> m_model;
     std::shared_ptr<tesk::velk_scope::ProgramCreationContext> m_context;
     std::shared_ptr<tesk::velk_scope::ProgramApiProvider> m_api;

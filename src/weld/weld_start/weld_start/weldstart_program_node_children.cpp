@@ -3,13 +3,12 @@
 
 #include "weld_start/weld_start/weldstart_program_node_contribution.h"
 
-#include "program_common/weld_root_lookup.h"
 #include "foundation/name_increase.h"
 #include "foundation/service_type_name.h"
 #include "installation/weld_installation_node.h"
 #include "program_common/node_identity.h"
 #include "program_common/node_numbering.h"
-#include "program_root/weld/weld_program_node_contribution.h"
+#include "program_common/weld_root_poses.h"
 #include "seam/bind/bind_program_node_contribution.h"
 #include "seam/bind/bind_program_node_service.h"
 #include "seam/circular/circular_program_node_contribution.h"
@@ -67,24 +66,14 @@ void numberChild(const std::shared_ptr<ProgramNode>& node, short number)
 WeldStartProgramNodeContribution::ProgramNodePtr WeldStartProgramNodeContribution::createNumberedChild(
     const ChildKind& kind)
 {
-    auto programApi = m_api ? m_api->getProgramApi() : nullptr;
-    auto programModel = programApi ? programApi->getProgramModel() : nullptr;
-    auto factory = programModel ? programModel->getProgramNodeFactory() : nullptr;
-    if (!factory)
+    ProgramNodePtr child = m_node.createNode(kind.serviceTypeName);
+    if (!child)
         return nullptr;
-    ProgramNodePtr child;
-    try {
-        child = factory->createUserProgramNode(kind.serviceTypeName);
-    } catch (const std::exception& error) {
-        qWarning() << "{weld} the weld start cannot add a" << QString::fromStdString(kind.kindName) << ":"
-                   << error.what();
-        return nullptr;
-    }
     // A new child names itself with number 0; with others of its kind in use
     // it takes the next number.
     const QList<short> numbers = getCurrentAllNumberNameByBasicName(kind.kindName);
     if (!numbers.isEmpty())
-        numberChild(child, NameIncrease::getNewGussnumberName(numbers));
+        numberChild(child, NodeNumbering::nextNumber(numbers));
     return child;
 }
 
@@ -114,23 +103,16 @@ void WeldStartProgramNodeContribution::addChild(
             if (auto linear = contributionAs<LinearProgramNodeContribution>(child)) {
                 linear->endPose = pose;
                 linear->endJoints = joints;
-                const auto root = getWeldProgramRoot();
-                const auto inverse = root ? WeldRootLookup::inverseForTeaching(*root, linear->getTitle())
-                                          : std::optional<std::string>();
-                linear->nodeIsDefine = !root || inverse.has_value();
-                linear->endPositionReachable = !root || inverse.has_value();
-                if (inverse)
-                    linear->inverseSolutionOfCoordinateSystem = *inverse;
+                // The new segment is not in the tree yet: it is taught in the
+                // weld start's frame, which is where it is inserted.
+                const bool placed = m_node.teach(linear->inverseSolutionOfCoordinateSystem, linear->getTitle());
+                linear->nodeIsDefine = placed;
+                linear->endPositionReachable = placed;
             } else if (auto circular = contributionAs<CircularProgramNodeContribution>(child)) {
                 circular->viaPose = pose;
                 circular->viaJoints = joints;
-                const auto root = getWeldProgramRoot();
-                const auto inverse = root ? WeldRootLookup::inverseForTeaching(*root, circular->getTitle())
-                                          : std::optional<std::string>();
-                if (!root || inverse)
+                if (m_node.teach(circular->firstPointInverseSolutionOfCoordinateSystem, circular->getTitle()))
                     circular->setMoveToPointEnabled(weld_common_datatype::welder_move::VIA_POINT);
-                if (inverse)
-                    circular->firstPointInverseSolutionOfCoordinateSystem = *inverse;
             }
         }
         own->addChild(child);
@@ -317,15 +299,10 @@ void WeldStartProgramNodeContribution::setPose(
         weldstart_pose = poseCopy;
         weldstart_joints = jointsCopy;
         weldstart_tcp_offset = tcpCopy;
-        const auto root = getWeldProgramRoot();
-        const auto inverse
-            = root ? WeldRootLookup::inverseForTeaching(*root, getTitle()) : std::optional<std::string>();
-        const bool known = !root || inverse.has_value();
+        const bool known = m_node.teach(inverseSolutionOfCoordinateSystem, getTitle());
         pbn_movej_to_point_enable = known;
         pbn_movel_to_point_enable = known;
         weldstart_is_define = known;
-        if (inverse)
-            inverseSolutionOfCoordinateSystem = *inverse;
     });
 }
 

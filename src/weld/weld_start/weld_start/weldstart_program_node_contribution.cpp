@@ -6,7 +6,7 @@
 #include "program_common/node_identity.h"
 #include "installation/weld_installation_node.h"
 #include "installation/weld_installation_node_service.h"
-#include "program_root/weld/weld_program_node_contribution.h"
+#include "program_common/weld_root_poses.h"
 #include "program_root/weld_patterns/weld_patterns_program_node_contribution.h"
 #include "program_root/weld_patterns/weld_patterns_program_node_service.h"
 #include "weld_start/weld_start/weldstart_program_node_view.h"
@@ -34,7 +34,8 @@ bool isLinearMove(WeldStartProgramNodeContribution::ConfigType type)
 WeldStartProgramNodeContribution::WeldStartProgramNodeContribution(std::shared_ptr<ProgramApiProvider> api,
     std::shared_ptr<WeldStartProgramNodeView> view, std::shared_ptr<DataModel> model,
     std::shared_ptr<ProgramCreationContext> context)
-    : m_api(std::move(api))
+    : NodeContribution(api)
+    , m_api(std::move(api))
     , m_view(std::move(view))
     , m_context(std::move(context))
     , m_model(model)
@@ -131,34 +132,10 @@ int WeldStartProgramNodeContribution::obtainWeldingProcessID()
     return parameterID;
 }
 
-std::shared_ptr<WeldInstallationNode> WeldStartProgramNodeContribution::getInstall()
-{
-    if (!m_api)
-        return nullptr;
-    auto programApi = m_api->getProgramApi();
-    if (!programApi)
-        return nullptr;
-    return std::dynamic_pointer_cast<WeldInstallationNode>(
-        programApi->getInstallationNode(serviceTypeName<WeldInstallationNodeService>()));
-}
-
 std::map<int, WeldStartProgramNodeContribution::CraftParam> WeldStartProgramNodeContribution::getinstallCraftParam()
 {
     auto install = getInstall();
     return install ? install->getCraftParam() : std::map<int, CraftParam>{};
-}
-
-std::shared_ptr<UndoRedoManager> WeldStartProgramNodeContribution::getUnRedoManagerPtr()
-{
-    auto programApi = m_api ? m_api->getProgramApi() : nullptr;
-    return programApi ? programApi->getUndoRedoManager() : nullptr;
-}
-
-WeldStartProgramNodeContribution::TreeNodePtr WeldStartProgramNodeContribution::getCurrentRoot()
-{
-    auto programApi = m_api ? m_api->getProgramApi() : nullptr;
-    auto programModel = programApi ? programApi->getProgramModel() : nullptr;
-    return programModel ? programModel->getTreeNode(this) : nullptr;
 }
 
 WeldStartProgramNodeContribution::TreeNodePtr WeldStartProgramNodeContribution::getWeldPatternTree()
@@ -173,15 +150,6 @@ std::shared_ptr<WeldPatternsProgramNodeContribution> WeldStartProgramNodeContrib
     auto node = parent ? parent->getProgramNode() : nullptr;
     return node ? std::dynamic_pointer_cast<WeldPatternsProgramNodeContribution>(node->getProgramNodeContribution())
                 : nullptr;
-}
-
-std::shared_ptr<WeldProgramNodeContribution> WeldStartProgramNodeContribution::getWeldProgramRoot()
-{
-    auto pattern = getWeldPattern();
-    auto rootTree = pattern ? pattern->getWeldTreeNode() : nullptr;
-    auto rootNode = rootTree ? rootTree->getProgramNode() : nullptr;
-    return rootNode ? std::dynamic_pointer_cast<WeldProgramNodeContribution>(rootNode->getProgramNodeContribution())
-                    : nullptr;
 }
 
 std::vector<double> WeldStartProgramNodeContribution::getRunningJointAngle()
@@ -222,14 +190,6 @@ WeldStartProgramNodeContribution::CraftParam WeldStartProgramNodeContribution::g
 }
 
 // --- recorded edits ------------------------------------------------------------
-
-void WeldStartProgramNodeContribution::record(const std::string& actionName, std::function<void()> change)
-{
-    if (auto undo = getUnRedoManagerPtr())
-        undo->recordChanges(actionName, std::move(change));
-    else
-        change();
-}
 
 void WeldStartProgramNodeContribution::setWhethereToArc(bool value)
 {

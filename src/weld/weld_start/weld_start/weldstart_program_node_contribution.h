@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/attribute.h"
+#include "program_common/node_contribution.h"
 #include "foundation/weld_common_datatype.h"
 #include "installation/craft_param.h"
 
@@ -28,7 +28,7 @@
 
 class WeldInstallationNode;
 class WeldPatternsProgramNodeContribution;
-class WeldProgramNodeContribution;
+class WeldRootPoses;
 class WeldStartProgramNodeView;
 class NodeIdentity;
 class SeamPlan;
@@ -37,17 +37,13 @@ class SeamPlan;
 // the arc (or starts the laser), watches the arc in a script thread and owns
 // the seam's segments, which ask it for their process row and the seam's
 // points.
-class WeldStartProgramNodeContribution : public tesk::velk_scope::ProgramNodeContribution
+class WeldStartProgramNodeContribution : public NodeContribution
 {
 public:
     using ConfigType = tesk::velk_scope::MoveNode::ConfigType;
     using CraftParam = weld_common_datatype::weld_node_management::CraftParam;
     using Programmatic = weld_common_datatype::welder_move::Programmatic;
-    template <typename T>
-    using Attribute = tesk::velk_scope::Attribute<T>;
-    using TreeNodePtr = std::shared_ptr<tesk::velk_scope::TreeNode>;
     using ProgramNodePtr = std::shared_ptr<tesk::velk_scope::ProgramNode>;
-    using Writer = std::shared_ptr<tesk::velk_scope::ScriptWriter>;
 
     WeldStartProgramNodeContribution(std::shared_ptr<tesk::velk_scope::ProgramApiProvider> api,
         std::shared_ptr<WeldStartProgramNodeView> view, std::shared_ptr<tesk::velk_scope::DataModel> model,
@@ -62,16 +58,14 @@ public:
 
     // Lookups.
     int obtainWeldingProcessID();
-    std::shared_ptr<WeldInstallationNode> getInstall();
     std::map<int, CraftParam> getinstallCraftParam();
     std::vector<double> getRunningJointAngle();
-    std::shared_ptr<tesk::velk_scope::UndoRedoManager> getUnRedoManagerPtr();
-    TreeNodePtr getCurrentRoot();
+    TreeNodePtr getCurrentRoot() { return m_node.treeNode(); }
     TreeNodePtr getWeldPatternTree();
     std::shared_ptr<WeldPatternsProgramNodeContribution> getWeldPattern();
     // The weld program root above the node's weld pattern; empty when the
     // node stands elsewhere.
-    std::shared_ptr<WeldProgramNodeContribution> getWeldProgramRoot();
+    std::shared_ptr<WeldRootPoses> getWeldProgramRoot() { return m_node.weldRoot(); }
 
     // The row of the installation whose id is the node's process id; every
     // field 0 when there is none.
@@ -168,7 +162,6 @@ public:
 
 private:
     struct ChildKind;
-    void record(const std::string& actionName, std::function<void()> change);
     ProgramNodePtr createNumberedChild(const ChildKind& kind);
     void addChild(const ChildKind& kind, const std::string& actionName, Programmatic fill, bool readPose);
     std::vector<double> robotPose(bool joints);

@@ -9,7 +9,7 @@
 #include "program_common/point_move_script.h"
 #include "program_common/script_lines.h"
 #include "program_common/welder_form_script.h"
-#include "program_root/weld/weld_program_node_contribution.h"
+#include "program_common/weld_root_poses.h"
 #include "seam/seam_plan.h"
 
 #include <QString>
@@ -30,7 +30,7 @@ bool WeldStartProgramNodeContribution::arcEnabledForSeam()
         return false;
     auto install = getInstall();
     auto root = getWeldProgramRoot();
-    if (!install || !root || root->weldImitateRun)
+    if (!install || !root || root->imitatesRun())
         return false;
     return hasWeldingProcessRow();
 }
@@ -56,7 +56,7 @@ bool WeldStartProgramNodeContribution::watchesArc()
 {
     auto install = getInstall();
     auto root = getWeldProgramRoot();
-    return install && root && root->weldArcDetetion && install->reportsArcSuccess();
+    return install && root && root->detectsArc() && install->reportsArcSuccess();
 }
 
 void WeldStartProgramNodeContribution::generateScript(Writer writer)
@@ -126,7 +126,7 @@ void WeldStartProgramNodeContribution::artsen350ActualScript(Writer writer)
 {
     auto root = getWeldProgramRoot();
     auto install = getInstall();
-    if (!root || !install || root->weldImitateRun)
+    if (!root || !install || root->imitatesRun())
         return;
     const CraftParam row = obtainWeldingProcessParameterInformation();
     const double preFlow = install->frontGasSupplyTimeParam;
@@ -164,7 +164,7 @@ void WeldStartProgramNodeContribution::artsen350ActualScript(Writer writer)
 void WeldStartProgramNodeContribution::laserWeldActualScript(Writer writer)
 {
     auto root = getWeldProgramRoot();
-    if (!root || root->weldImitateRun)
+    if (!root || root->imitatesRun())
         return;
     WelderFormScript::writeLaserStart(
         *writer, WelderFormScript::LaserValues::ofRow(obtainWeldingProcessParameterInformation()));
