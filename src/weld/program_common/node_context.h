@@ -78,6 +78,10 @@ public:
         return frame.placed;
     }
 
+    // The same rule for a point that stores no feature text of its own:
+    // whether a point taught now can be placed.
+    bool placesTaughtPoint(const std::string& point) const { return frameForTeaching(point).placed; }
+
     // The contribution of a tree node cast to T; empty for another kind, a
     // host node or a folder.
     template <typename T>

@@ -156,6 +156,10 @@ void MultiWeldProgramNodeContribution::setNodePose(
         const short layers = numberOfLayers;
         if (bead < 0 || bead >= layers || static_cast<std::size_t>(bead) >= taught.size())
             return;
+        // A bead runs in the frame its weld start was taught in; under a
+        // feature the controller cannot invert it stays untaught.
+        if (!m_node.placesTaughtPoint(getTitle()))
+            return;
         nodeIsDefineHelper = int(nodeIsDefineHelper) + bead;
         auto poses = getMultiWeldStartingPose();
         auto jointLists = getMultiWeldStartingJoints();
