@@ -9,7 +9,7 @@
 #include "positioning/transition/transition_program_node_view.h"
 #include "program_common/point_move_script.h"
 #include "program_common/script_lines.h"
-#include "program_root/weld/weld_program_node_contribution.h"
+#include "program_common/weld_root_poses.h"
 #include "spot/common/neighbour_node_adder.h"
 #include "spot/spot/spot_program_node_contribution.h"
 #include "spot/spot/spot_program_node_service.h"

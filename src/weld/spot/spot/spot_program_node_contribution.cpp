@@ -11,7 +11,7 @@
 #include "positioning/transition/transition_program_node_contribution.h"
 #include "positioning/transition/transition_program_node_service.h"
 #include "program_common/node_numbering.h"
-#include "program_root/weld/weld_program_node_contribution.h"
+#include "program_common/weld_root_poses.h"
 #include "spot/common/neighbour_node_adder.h"
 #include "spot/spot/spot_program_node_service.h"
 #include "spot/spot/spot_program_node_view.h"

@@ -9,7 +9,7 @@
 #include "program_common/point_move_script.h"
 #include "program_common/script_lines.h"
 #include "program_common/welder_form_script.h"
-#include "program_root/weld/weld_program_node_contribution.h"
+#include "program_common/weld_root_poses.h"
 #include "spot/spot_weld_project/spot_weld_project_program_node_contribution.h"
 
 using weld_common_datatype::welder::ARC_WELDING;
