@@ -32,10 +32,29 @@ public:
     std::shared_ptr<WeldInstallationNode> getInstall() const { return m_node.installation(); }
     const NodeContext& nodeContext() const { return m_node; }
 
+    // The host opens the node's screen; a node without one shows nothing.
+    void openView() override
+    {
+        if (m_openView)
+            m_openView();
+    }
+    void closeView() override { }
+
 protected:
     explicit NodeContribution(std::shared_ptr<tesk::velk_scope::ProgramApiProvider> api)
         : m_node(std::move(api), this)
     { }
+    // A node with a screen of its own: the screen opens as the host asks.
+    // The contribution keeps its screen; this only reaches it.
+    template <typename View>
+    NodeContribution(std::shared_ptr<tesk::velk_scope::ProgramApiProvider> api, const std::shared_ptr<View>& view)
+        : NodeContribution(std::move(api))
+    {
+        m_openView = [screen = std::weak_ptr<View>(view)] {
+            if (const auto open = screen.lock())
+                open->openView();
+        };
+    }
 
     void record(const std::string& action, std::function<void()> change) const
     {
@@ -43,4 +62,7 @@ protected:
     }
 
     NodeContext m_node;
+
+private:
+    std::function<void()> m_openView;
 };

@@ -58,8 +58,7 @@ const std::set<std::string> kStillClimbing{
 
 fs::path weldSources()
 {
-    // This file is tests/weld/program_common/<name>.cpp.
-    return fs::path(__FILE__).parent_path().parent_path().parent_path().parent_path() / "src" / "weld";
+    return fs::path(WELD_SOURCES_DIR);
 }
 
 // Index into kLayers, or -1 for a file outside the node-type folders.

@@ -32,7 +32,7 @@ SinglePointMoveContribution::SinglePointMoveContribution(std::shared_ptr<tesk::v
     std::shared_ptr<SinglePointMoveView> view, std::shared_ptr<tesk::velk_scope::DataModel> model,
     std::shared_ptr<tesk::velk_scope::ProgramCreationContext> context, const Keys& keys, ActionNames actions,
     weld_common_datatype::weld_node_management::WeldNodeType kind)
-    : NodeContribution(std::move(api))
+    : NodeContribution(std::move(api), view)
     , m_view(std::move(view))
     , m_model(model)
     , m_context(std::move(context))
@@ -73,12 +73,6 @@ SinglePointMoveContribution::SinglePointMoveContribution(std::shared_ptr<tesk::v
 }
 
 SinglePointMoveContribution::~SinglePointMoveContribution() = default;
-
-void SinglePointMoveContribution::openView()
-{
-    if (m_view)
-        m_view->openView();
-}
 
 void SinglePointMoveContribution::generateScript(std::shared_ptr<tesk::velk_scope::ScriptWriter> writer)
 {

@@ -50,8 +50,6 @@ public:
     ~SinglePointMoveContribution() override;
 
     // --- host slots --------------------------------------------------------
-    void openView() override;
-    void closeView() override { }
     std::string getTitle() override { return m_identity.title(); }
     // False until a position was taught: the host refuses to run a program
     // holding the node, so the robot never heads for an untaught zero pose.

@@ -26,7 +26,7 @@ TransitionProgramNodeContribution::TransitionProgramNodeContribution(
     std::shared_ptr<tesk::velk_scope::ProgramApiProvider> api, std::shared_ptr<TransitionProgramNodeView> view,
     std::shared_ptr<tesk::velk_scope::DataModel> model,
     std::shared_ptr<tesk::velk_scope::ProgramCreationContext> context)
-    : NodeContribution(api)
+    : NodeContribution(api, view)
     , m_api(api)
     , m_view(std::move(view))
     , m_model(model)
@@ -53,15 +53,6 @@ TransitionProgramNodeContribution::TransitionProgramNodeContribution(
 }
 
 TransitionProgramNodeContribution::~TransitionProgramNodeContribution() = default;
-
-void TransitionProgramNodeContribution::openView()
-{
-    if (m_view)
-        m_view->openView();
-}
-
-void TransitionProgramNodeContribution::closeView()
-{ }
 
 std::string TransitionProgramNodeContribution::getTitle()
 {

@@ -34,8 +34,6 @@ public:
         std::shared_ptr<tesk::velk_scope::ProgramCreationContext> context);
     ~TransitionProgramNodeContribution() override;
 
-    void openView() override;
-    void closeView() override;
     std::string getTitle() override;
     bool isDefined() override;
     void generateScript(std::shared_ptr<tesk::velk_scope::ScriptWriter> writer) override;

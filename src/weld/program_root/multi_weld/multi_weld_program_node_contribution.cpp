@@ -25,7 +25,7 @@ const std::vector<double> kSixZeros(6, 0.0);
 MultiWeldProgramNodeContribution::MultiWeldProgramNodeContribution(std::shared_ptr<ProgramApiProvider> api,
     std::shared_ptr<MultiWeldProgramNodeView> view, std::shared_ptr<DataModel> model,
     std::shared_ptr<ProgramCreationContext> context)
-    : NodeContribution(api)
+    : NodeContribution(api, view)
     , m_api(std::move(api))
     , m_view(std::move(view))
     , m_context(std::move(context))
@@ -50,15 +50,6 @@ MultiWeldProgramNodeContribution::MultiWeldProgramNodeContribution(std::shared_p
 }
 
 MultiWeldProgramNodeContribution::~MultiWeldProgramNodeContribution() = default;
-
-void MultiWeldProgramNodeContribution::openView()
-{
-    if (m_view)
-        m_view->openView();
-}
-
-void MultiWeldProgramNodeContribution::closeView()
-{ }
 
 std::string MultiWeldProgramNodeContribution::getTitle()
 {

@@ -50,7 +50,7 @@ WeldPatternsProgramNodeContribution::WeldPatternsProgramNodeContribution(
     std::shared_ptr<tesk::velk_scope::ProgramApiProvider> api, std::shared_ptr<WeldPatternsProgramNodeView> view,
     std::shared_ptr<tesk::velk_scope::DataModel> model,
     std::shared_ptr<tesk::velk_scope::ProgramCreationContext> context)
-    : NodeContribution(api)
+    : NodeContribution(api, view)
     , m_model(std::move(model))
     , m_context(std::move(context))
     , m_api(std::move(api))
@@ -97,15 +97,6 @@ std::shared_ptr<tesk::velk_scope::ProgramApi> WeldPatternsProgramNodeContributio
 {
     return m_node.programApi();
 }
-
-void WeldPatternsProgramNodeContribution::openView()
-{
-    if (m_view)
-        m_view->openView();
-}
-
-void WeldPatternsProgramNodeContribution::closeView()
-{ }
 
 std::string WeldPatternsProgramNodeContribution::getTitle()
 {

@@ -36,8 +36,6 @@ public:
         std::shared_ptr<tesk::velk_scope::ProgramCreationContext> context);
     ~WeldPatternsProgramNodeContribution() override;
 
-    void openView() override;
-    void closeView() override;
     std::string getTitle() override;
     bool isDefined() override;
     void generateScript(std::shared_ptr<tesk::velk_scope::ScriptWriter> writer) override;

@@ -19,7 +19,7 @@ const std::vector<double> kSixZeros(6, 0.0);
 BindProgramNodeContribution::BindProgramNodeContribution(std::shared_ptr<tesk::velk_scope::ProgramApiProvider> api,
     std::shared_ptr<BindProgramNodeView> view, std::shared_ptr<tesk::velk_scope::DataModel> model,
     std::shared_ptr<tesk::velk_scope::ProgramCreationContext> context)
-    : NodeContribution(api)
+    : NodeContribution(api, view)
     , m_model(std::move(model))
     , m_view(std::move(view))
     , m_context(std::move(context))
@@ -58,15 +58,6 @@ BindProgramNodeContribution::BindProgramNodeContribution(std::shared_ptr<tesk::v
 }
 
 BindProgramNodeContribution::~BindProgramNodeContribution() = default;
-
-void BindProgramNodeContribution::openView()
-{
-    if (m_view)
-        m_view->openView();
-}
-
-void BindProgramNodeContribution::closeView()
-{ }
 
 std::string BindProgramNodeContribution::getTitle()
 {

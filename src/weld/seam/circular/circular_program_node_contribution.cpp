@@ -21,7 +21,7 @@ CircularProgramNodeContribution::CircularProgramNodeContribution(
     std::shared_ptr<tesk::velk_scope::ProgramApiProvider> api, std::shared_ptr<CircularProgramNodeView> view,
     std::shared_ptr<tesk::velk_scope::DataModel> model,
     std::shared_ptr<tesk::velk_scope::ProgramCreationContext> context)
-    : NodeContribution(api)
+    : NodeContribution(api, view)
     , m_model(std::move(model))
     , m_view(std::move(view))
     , m_context(std::move(context))
@@ -61,15 +61,6 @@ CircularProgramNodeContribution::CircularProgramNodeContribution(
 }
 
 CircularProgramNodeContribution::~CircularProgramNodeContribution() = default;
-
-void CircularProgramNodeContribution::openView()
-{
-    if (m_view)
-        m_view->openView();
-}
-
-void CircularProgramNodeContribution::closeView()
-{ }
 
 std::string CircularProgramNodeContribution::getTitle()
 {

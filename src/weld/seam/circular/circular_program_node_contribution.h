@@ -37,8 +37,6 @@ public:
         std::shared_ptr<tesk::velk_scope::ProgramCreationContext> context);
     ~CircularProgramNodeContribution() override;
 
-    void openView() override;
-    void closeView() override;
     std::string getTitle() override;
     bool isDefined() override;
     void generateScript(Writer writer) override;

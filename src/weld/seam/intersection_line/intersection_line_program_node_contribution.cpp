@@ -23,7 +23,8 @@ IntersectionLineProgramNodeContribution::IntersectionLineProgramNodeContribution
     std::shared_ptr<tesk::velk_scope::ProgramApiProvider> api, std::shared_ptr<IntersectionLineProgramNodeView> view,
     std::shared_ptr<tesk::velk_scope::DataModel> model,
     std::shared_ptr<tesk::velk_scope::ProgramCreationContext> context)
-    : m_api(std::move(api))
+    : NodeContribution(api, view)
+    , m_api(std::move(api))
     , m_view(std::move(view))
     , m_model(std::move(model))
     , m_context(std::move(context))
@@ -45,15 +46,6 @@ IntersectionLineProgramNodeContribution::IntersectionLineProgramNodeContribution
 { }
 
 IntersectionLineProgramNodeContribution::~IntersectionLineProgramNodeContribution() = default;
-
-void IntersectionLineProgramNodeContribution::openView()
-{
-    if (m_view)
-        m_view->openView();
-}
-
-void IntersectionLineProgramNodeContribution::closeView()
-{ }
 
 std::string IntersectionLineProgramNodeContribution::getTitle()
 {

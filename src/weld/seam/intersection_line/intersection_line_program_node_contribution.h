@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/attribute.h"
+#include "program_common/node_contribution.h"
 
 #include <velk_scope/data_model.h>
 #include <velk_scope/program_api_provider.h>
@@ -17,20 +17,14 @@ class IntersectionLineProgramNodeView;
 // The seam where two pipes meet: three taught points on it and the pipes'
 // geometry. The controller computes and runs the path itself from one
 // moveIntersection line.
-class IntersectionLineProgramNodeContribution : public tesk::velk_scope::ProgramNodeContribution
+class IntersectionLineProgramNodeContribution : public NodeContribution
 {
 public:
-    template <typename T>
-    using Attribute = tesk::velk_scope::Attribute<T>;
-    using Pose = std::vector<double>;
-
     IntersectionLineProgramNodeContribution(std::shared_ptr<tesk::velk_scope::ProgramApiProvider> api,
         std::shared_ptr<IntersectionLineProgramNodeView> view, std::shared_ptr<tesk::velk_scope::DataModel> model,
         std::shared_ptr<tesk::velk_scope::ProgramCreationContext> context);
     ~IntersectionLineProgramNodeContribution() override;
 
-    void openView() override;
-    void closeView() override;
     std::string getTitle() override;
     bool isDefined() override;
     void generateScript(std::shared_ptr<tesk::velk_scope::ScriptWriter> writer) override;

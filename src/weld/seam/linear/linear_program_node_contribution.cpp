@@ -20,7 +20,7 @@ const std::vector<double> kSixZeros(6, 0.0);
 LinearProgramNodeContribution::LinearProgramNodeContribution(std::shared_ptr<tesk::velk_scope::ProgramApiProvider> api,
     std::shared_ptr<LinearProgramNodeView> view, std::shared_ptr<tesk::velk_scope::DataModel> model,
     std::shared_ptr<tesk::velk_scope::ProgramCreationContext> context)
-    : NodeContribution(api)
+    : NodeContribution(api, view)
     , m_model(std::move(model))
     , m_view(std::move(view))
     , m_context(std::move(context))
@@ -54,15 +54,6 @@ LinearProgramNodeContribution::LinearProgramNodeContribution(std::shared_ptr<tes
 }
 
 LinearProgramNodeContribution::~LinearProgramNodeContribution() = default;
-
-void LinearProgramNodeContribution::openView()
-{
-    if (m_view)
-        m_view->openView();
-}
-
-void LinearProgramNodeContribution::closeView()
-{ }
 
 std::string LinearProgramNodeContribution::getTitle()
 {

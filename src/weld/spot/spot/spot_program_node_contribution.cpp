@@ -28,7 +28,7 @@ const std::vector<double> kSixZeros(6, 0.0);
 SpotProgramNodeContribution::SpotProgramNodeContribution(std::shared_ptr<tesk::velk_scope::ProgramApiProvider> api,
     std::shared_ptr<SpotProgramNodeView> view, std::shared_ptr<tesk::velk_scope::DataModel> model,
     std::shared_ptr<tesk::velk_scope::ProgramCreationContext> context)
-    : NodeContribution(api)
+    : NodeContribution(api, view)
     , m_model(model)
     , m_view(std::move(view))
     , m_context(std::move(context))
@@ -63,15 +63,6 @@ SpotProgramNodeContribution::SpotProgramNodeContribution(std::shared_ptr<tesk::v
 }
 
 SpotProgramNodeContribution::~SpotProgramNodeContribution() = default;
-
-void SpotProgramNodeContribution::openView()
-{
-    if (m_view)
-        m_view->openView();
-}
-
-void SpotProgramNodeContribution::closeView()
-{ }
 
 std::string SpotProgramNodeContribution::getTitle()
 {

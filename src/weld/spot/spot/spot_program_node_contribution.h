@@ -40,8 +40,6 @@ public:
         std::shared_ptr<tesk::velk_scope::ProgramCreationContext> context);
     ~SpotProgramNodeContribution() override;
 
-    void openView() override;
-    void closeView() override;
     std::string getTitle() override;
     bool isDefined() override;
     void generateScript(std::shared_ptr<tesk::velk_scope::ScriptWriter> writer) override;

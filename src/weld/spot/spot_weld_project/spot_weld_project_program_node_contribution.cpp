@@ -26,7 +26,7 @@ SpotWeldProjectProgramNodeContribution::SpotWeldProjectProgramNodeContribution(
     std::shared_ptr<tesk::velk_scope::ProgramApiProvider> api, std::shared_ptr<SpotWeldProjectProgramNodeView> view,
     std::shared_ptr<tesk::velk_scope::DataModel> model,
     std::shared_ptr<tesk::velk_scope::ProgramCreationContext> context)
-    : NodeContribution(api)
+    : NodeContribution(api, view)
     , m_model(model)
     , m_context(std::move(context))
     , m_api(api)
@@ -66,15 +66,6 @@ SpotWeldProjectProgramNodeContribution::SpotWeldProjectProgramNodeContribution(
 }
 
 SpotWeldProjectProgramNodeContribution::~SpotWeldProjectProgramNodeContribution() = default;
-
-void SpotWeldProjectProgramNodeContribution::openView()
-{
-    if (m_view)
-        m_view->openView();
-}
-
-void SpotWeldProjectProgramNodeContribution::closeView()
-{ }
 
 std::string SpotWeldProjectProgramNodeContribution::getTitle()
 {

@@ -32,7 +32,7 @@ std::string line(const char* templ, double value)
 WeldParametersProgramNodeContribution::WeldParametersProgramNodeContribution(std::shared_ptr<ProgramApiProvider> api,
     std::shared_ptr<WeldParametersProgramNodeView> view, std::shared_ptr<DataModel> model,
     std::shared_ptr<ProgramCreationContext> context)
-    : NodeContribution(api)
+    : NodeContribution(api, view)
     , m_model(model)
     , m_context(std::move(context))
     , m_api(std::move(api))
@@ -70,15 +70,6 @@ WeldParametersProgramNodeContribution::WeldParametersProgramNodeContribution(std
 }
 
 WeldParametersProgramNodeContribution::~WeldParametersProgramNodeContribution() = default;
-
-void WeldParametersProgramNodeContribution::openView()
-{
-    if (m_view)
-        m_view->openView();
-}
-
-void WeldParametersProgramNodeContribution::closeView()
-{ }
 
 std::string WeldParametersProgramNodeContribution::getTitle()
 {

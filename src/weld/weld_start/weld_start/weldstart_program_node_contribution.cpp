@@ -34,7 +34,7 @@ bool isLinearMove(WeldStartProgramNodeContribution::ConfigType type)
 WeldStartProgramNodeContribution::WeldStartProgramNodeContribution(std::shared_ptr<ProgramApiProvider> api,
     std::shared_ptr<WeldStartProgramNodeView> view, std::shared_ptr<DataModel> model,
     std::shared_ptr<ProgramCreationContext> context)
-    : NodeContribution(api)
+    : NodeContribution(api, view)
     , m_api(std::move(api))
     , m_view(std::move(view))
     , m_context(std::move(context))
@@ -93,15 +93,6 @@ WeldStartProgramNodeContribution::WeldStartProgramNodeContribution(std::shared_p
 }
 
 WeldStartProgramNodeContribution::~WeldStartProgramNodeContribution() = default;
-
-void WeldStartProgramNodeContribution::openView()
-{
-    if (m_view)
-        m_view->openView();
-}
-
-void WeldStartProgramNodeContribution::closeView()
-{ }
 
 std::string WeldStartProgramNodeContribution::getTitle()
 {
