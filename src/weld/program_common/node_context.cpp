@@ -75,6 +75,31 @@ std::shared_ptr<tesk::velk_scope::ProgramNode> NodeContext::createNode(const std
         [&] { return factory->createUserProgramNode(serviceTypeName); });
 }
 
+std::vector<double> NodeContext::runningPose(const std::string& inverse, const std::vector<double>& pose) const
+{
+    const auto root = weldRoot();
+    const QString title = QString::fromStdString(m_self->getTitle());
+    if (!root) {
+        qWarning().noquote() << "{weld} no weld program root above" << title << ": no target to move to";
+        return {};
+    }
+    return ControllerCall::orElse(QStringLiteral("running pose of %1").arg(title), std::vector<double>(),
+        [&] { return root->getRunningPose(QString::fromStdString(inverse), pose); });
+}
+
+std::vector<double> NodeContext::runningJoints(
+    const std::string& inverse, const std::vector<double>& pose, const std::vector<double>& joints) const
+{
+    const auto root = weldRoot();
+    const QString title = QString::fromStdString(m_self->getTitle());
+    if (!root) {
+        qWarning().noquote() << "{weld} no weld program root above" << title << ": no target to move to";
+        return {};
+    }
+    return ControllerCall::orElse(QStringLiteral("running joints of %1").arg(title), std::vector<double>(),
+        [&] { return root->getRunningJointPositions(QString::fromStdString(inverse), pose, joints); });
+}
+
 NodeContext::TeachingFrame NodeContext::frameForTeaching(const std::string& point) const
 {
     const QString name = QString::fromStdString(point);

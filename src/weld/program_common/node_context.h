@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <velk_scope/program_api.h>
 #include <velk_scope/program_api_provider.h>
@@ -81,6 +82,13 @@ public:
     // The same rule for a point that stores no feature text of its own:
     // whether a point taught now can be placed.
     bool placesTaughtPoint(const std::string& point) const { return frameForTeaching(point).placed; }
+
+    // Where a taught point runs under the root's feature and tool chosen now,
+    // and joint angles for it seeded with `joints`; empty without a weld
+    // program root above or when the controller cannot answer (logged).
+    std::vector<double> runningPose(const std::string& inverse, const std::vector<double>& pose) const;
+    std::vector<double> runningJoints(
+        const std::string& inverse, const std::vector<double>& pose, const std::vector<double>& joints) const;
 
     // The contribution of a tree node cast to T; empty for another kind, a
     // host node or a folder.

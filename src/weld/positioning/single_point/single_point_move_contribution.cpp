@@ -13,7 +13,6 @@
 #include "positioning/single_point/single_point_move_view.h"
 #include "program_common/node_numbering.h"
 #include "program_common/point_move_script.h"
-#include "program_common/controller_call.h"
 #include "program_common/weld_root_poses.h"
 
 using tesk::velk_scope::MoveNode;
@@ -232,23 +231,12 @@ void SinglePointMoveContribution::setPose(
 
 std::vector<double> SinglePointMoveContribution::getRunningPose()
 {
-    const auto root = getWeldProgramRoot();
-    if (!root)
-        return {};
-    return ControllerCall::orElse(
-        QStringLiteral("running pose of %1").arg(QString::fromStdString(getTitle())), std::vector<double>(), [&] {
-            return root->getRunningPose(QString::fromStdString(m_inverse), static_cast<std::vector<double>>(m_pose));
-        });
+    return m_node.runningPose(m_inverse, m_pose);
 }
 
 std::vector<double> SinglePointMoveContribution::getRunningJointAngle()
 {
-    const auto root = getWeldProgramRoot();
-    if (!root)
-        return {};
-    return ControllerCall::orElse(QStringLiteral("running joints of %1").arg(QString::fromStdString(getTitle())),
-        std::vector<double>(),
-        [&] { return root->getRunningJointPositions(QString::fromStdString(m_inverse), m_pose, m_joints); });
+    return m_node.runningJoints(m_inverse, m_pose, m_joints);
 }
 
 QStringList SinglePointMoveContribution::siblingTitlesOfKind()

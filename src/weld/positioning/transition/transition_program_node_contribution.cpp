@@ -92,23 +92,12 @@ void TransitionProgramNodeContribution::moveNormalScript(
 
 std::vector<double> TransitionProgramNodeContribution::getRunningPose()
 {
-    const auto root = m_node.weldRoot();
-    if (!root) {
-        qWarning() << "{weld} no weld program root above the transition point: no target to move to";
-        return {};
-    }
-    return root->getRunningPose(QString::fromStdString(inverseSolutionOfCoordinateSystem), nodePose);
+    return m_node.runningPose(inverseSolutionOfCoordinateSystem, nodePose);
 }
 
 std::vector<double> TransitionProgramNodeContribution::getRunningJointAngle()
 {
-    const auto root = m_node.weldRoot();
-    if (!root) {
-        qWarning() << "{weld} no weld program root above the transition point: no target to move to";
-        return {};
-    }
-    return root->getRunningJointPositions(
-        QString::fromStdString(inverseSolutionOfCoordinateSystem), nodePose, nodeJoints);
+    return m_node.runningJoints(inverseSolutionOfCoordinateSystem, nodePose, nodeJoints);
 }
 
 void TransitionProgramNodeContribution::setSpeed(ConfigType method, const double& value)
@@ -180,23 +169,16 @@ void TransitionProgramNodeContribution::setNodePose(
 void TransitionProgramNodeContribution::addCurrentNode()
 {
     m_node.record("add_transition", [this] {
-        NeighbourNodeAdder::addAfter(m_node, serviceTypeName<TransitionProgramNodeService>(),
-            NeighbourNodeAdder::transitionName(), false,
-            [](tesk::velk_scope::ProgramNodeContribution& added, short number) {
-                if (auto* transition = dynamic_cast<TransitionProgramNodeContribution*>(&added))
-                    transition->setNumber(number);
-            });
+        NeighbourNodeAdder::addNumberedAfter<TransitionProgramNodeContribution>(
+            m_node, serviceTypeName<TransitionProgramNodeService>(), NeighbourNodeAdder::transitionName(), false);
     });
 }
 
 void TransitionProgramNodeContribution::addSpotNode()
 {
     m_node.record("add_spot_point", [this] {
-        NeighbourNodeAdder::addAfter(m_node, serviceTypeName<SpotProgramNodeService>(), NeighbourNodeAdder::spotName(),
-            true, [](tesk::velk_scope::ProgramNodeContribution& added, short number) {
-                if (auto* spot = dynamic_cast<SpotProgramNodeContribution*>(&added))
-                    spot->setNumber(number);
-            });
+        NeighbourNodeAdder::addNumberedAfter<SpotProgramNodeContribution>(
+            m_node, serviceTypeName<SpotProgramNodeService>(), NeighbourNodeAdder::spotName(), true);
     });
 }
 

@@ -151,17 +151,10 @@ void BindProgramNodeContribution::addNewBind()
 
 BindProgramNodeContribution::Pose BindProgramNodeContribution::getRunningPose()
 {
-    const auto root = m_node.weldRoot();
-    if (!root)
-        return {};
-    return root->getRunningPose(QString::fromStdString(inverseSolutionOfCoordinateSystem), Pose(bindPointPose));
+    return m_node.runningPose(inverseSolutionOfCoordinateSystem, bindPointPose);
 }
 
 BindProgramNodeContribution::Pose BindProgramNodeContribution::getRunningJointAngle()
 {
-    const auto root = m_node.weldRoot();
-    if (!root)
-        return {};
-    return root->getRunningJointPositions(
-        QString::fromStdString(inverseSolutionOfCoordinateSystem), Pose(bindPointPose), Pose(bindPointJoints));
+    return m_node.runningJoints(inverseSolutionOfCoordinateSystem, bindPointPose, bindPointJoints);
 }

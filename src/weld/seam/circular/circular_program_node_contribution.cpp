@@ -199,10 +199,7 @@ void CircularProgramNodeContribution::addNewBind()
 
 CircularProgramNodeContribution::Pose CircularProgramNodeContribution::getRunningPose(Pose pose, std::string inverse)
 {
-    const auto root = m_node.weldRoot();
-    if (!root)
-        return {};
-    return root->getRunningPose(QString::fromStdString(inverse), pose);
+    return m_node.runningPose(inverse, pose);
 }
 
 QList<QString> CircularProgramNodeContribution::getExistCircularName()

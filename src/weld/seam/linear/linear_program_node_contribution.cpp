@@ -154,10 +154,7 @@ void LinearProgramNodeContribution::addNewBind()
 
 LinearProgramNodeContribution::Pose LinearProgramNodeContribution::getRunningPose()
 {
-    const auto root = m_node.weldRoot();
-    if (!root)
-        return {};
-    return root->getRunningPose(QString::fromStdString(inverseSolutionOfCoordinateSystem), Pose(endPose));
+    return m_node.runningPose(inverseSolutionOfCoordinateSystem, endPose);
 }
 
 QList<QString> LinearProgramNodeContribution::getExistLinearName()

@@ -36,6 +36,17 @@ public:
     // caller has no place in the tree.
     static bool addAfter(const NodeContext& links, const std::string& typeName, const std::string& displayName,
         bool askWeldStart, const Numbering& number);
+    // The same for a node type that takes its number through setNumber().
+    template <typename Node>
+    static bool addNumberedAfter(
+        const NodeContext& links, const std::string& typeName, const std::string& displayName, bool askWeldStart)
+    {
+        return addAfter(links, typeName, displayName, askWeldStart,
+            [](tesk::velk_scope::ProgramNodeContribution& added, short number) {
+                if (auto* node = dynamic_cast<Node*>(&added))
+                    node->setNumber(number);
+            });
+    }
 
     // The translated display names the titles carry.
     static std::string approachName();

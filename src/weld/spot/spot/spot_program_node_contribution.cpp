@@ -172,45 +172,27 @@ void SpotProgramNodeContribution::setNodePose(
 void SpotProgramNodeContribution::addSpotProgramNode()
 {
     m_node.record("add_spot_point", [this] {
-        NeighbourNodeAdder::addAfter(m_node, serviceTypeName<SpotProgramNodeService>(), NeighbourNodeAdder::spotName(),
-            true, [](tesk::velk_scope::ProgramNodeContribution& added, short number) {
-                if (auto* spot = dynamic_cast<SpotProgramNodeContribution*>(&added))
-                    spot->setNumber(number);
-            });
+        NeighbourNodeAdder::addNumberedAfter<SpotProgramNodeContribution>(
+            m_node, serviceTypeName<SpotProgramNodeService>(), NeighbourNodeAdder::spotName(), true);
     });
 }
 
 void SpotProgramNodeContribution::addTransitionProgramNode()
 {
     m_node.record("add_transition", [this] {
-        NeighbourNodeAdder::addAfter(m_node, serviceTypeName<TransitionProgramNodeService>(),
-            NeighbourNodeAdder::transitionName(), false,
-            [](tesk::velk_scope::ProgramNodeContribution& added, short number) {
-                if (auto* transition = dynamic_cast<TransitionProgramNodeContribution*>(&added))
-                    transition->setNumber(number);
-            });
+        NeighbourNodeAdder::addNumberedAfter<TransitionProgramNodeContribution>(
+            m_node, serviceTypeName<TransitionProgramNodeService>(), NeighbourNodeAdder::transitionName(), false);
     });
 }
 
 std::vector<double> SpotProgramNodeContribution::getRunningPose()
 {
-    const auto root = m_node.weldRoot();
-    if (!root) {
-        qWarning() << "{weld} no weld program root above the spot point: no target to move to";
-        return {};
-    }
-    return root->getRunningPose(QString::fromStdString(inverseSolutionOfCoordinateSystem), nodePose);
+    return m_node.runningPose(inverseSolutionOfCoordinateSystem, nodePose);
 }
 
 std::vector<double> SpotProgramNodeContribution::getRunningJointAngle()
 {
-    const auto root = m_node.weldRoot();
-    if (!root) {
-        qWarning() << "{weld} no weld program root above the spot point: no target to move to";
-        return {};
-    }
-    return root->getRunningJointPositions(
-        QString::fromStdString(inverseSolutionOfCoordinateSystem), nodePose, nodeJoints);
+    return m_node.runningJoints(inverseSolutionOfCoordinateSystem, nodePose, nodeJoints);
 }
 
 QList<QString> SpotProgramNodeContribution::getExistSpotName()

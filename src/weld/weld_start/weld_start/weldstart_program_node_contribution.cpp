@@ -145,11 +145,7 @@ std::shared_ptr<WeldPatternsProgramNodeContribution> WeldStartProgramNodeContrib
 
 std::vector<double> WeldStartProgramNodeContribution::getRunningJointAngle()
 {
-    auto root = getWeldProgramRoot();
-    if (!root)
-        return {};
-    return root->getRunningJointPositions(
-        QString::fromStdString(inverseSolutionOfCoordinateSystem), weldstart_pose, weldstart_joints);
+    return m_node.runningJoints(inverseSolutionOfCoordinateSystem, weldstart_pose, weldstart_joints);
 }
 
 std::optional<WeldStartProgramNodeContribution::CraftParam> WeldStartProgramNodeContribution::lookUpProcessRow()
