@@ -61,14 +61,7 @@ std::shared_ptr<tesk::velk_scope::TreeNode> WeldProgramNodeContribution::childAt
 std::shared_ptr<tesk::velk_scope::ProgramNode> WeldProgramNodeContribution::createNode(
     const std::string& typeName) const
 {
-    if (!m_factory)
-        return nullptr;
-    try {
-        return m_factory->createUserProgramNode(typeName);
-    } catch (const std::exception& error) {
-        qWarning() << "{weld} weld root: cannot create" << QString::fromStdString(typeName) << ":" << error.what();
-    }
-    return nullptr;
+    return m_node.createNode(typeName);
 }
 
 std::shared_ptr<tesk::velk_scope::ProgramNode> WeldProgramNodeContribution::appendNumberedWeldPattern()

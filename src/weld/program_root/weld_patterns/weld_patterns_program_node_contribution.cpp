@@ -78,16 +78,10 @@ WeldPatternsProgramNodeContribution::WeldPatternsProgramNodeContribution(
     const bool isNew = m_context && m_context->getNodeCreationType() == 0;
     if (!isNew || !m_treeNode)
         return;
-    const auto factory = getWeldPatternFactory();
-    if (!factory)
-        return;
     for (const std::string& typeName : {serviceTypeName<ApproachProgramNodeService>(),
              serviceTypeName<WeldStartProgramNodeService>(), serviceTypeName<ExitProgramNodeService>()}) {
-        try {
-            m_treeNode->addChild(factory->createUserProgramNode(typeName));
-        } catch (const std::exception& error) {
-            qWarning() << "{weld} weld pattern: no" << QString::fromStdString(typeName) << "child:" << error.what();
-        }
+        if (const auto child = m_node.createNode(typeName))
+            m_treeNode->addChild(child);
     }
 }
 
@@ -272,16 +266,9 @@ void WeldPatternsProgramNodeContribution::setMultiWeldMotionMethod(short method)
 void WeldPatternsProgramNodeContribution::addMultiWelProgramNode()
 {
     record("add_multiweld", [this] {
-        const auto factory = getWeldPatternFactory();
-        if (!factory || !m_treeNode)
+        const auto node = m_treeNode ? m_node.createNode(serviceTypeName<MultiWeldProgramNodeService>()) : nullptr;
+        if (!node)
             return;
-        std::shared_ptr<tesk::velk_scope::ProgramNode> node;
-        try {
-            node = factory->createUserProgramNode(serviceTypeName<MultiWeldProgramNodeService>());
-        } catch (const std::exception& error) {
-            qWarning() << "{weld} weld pattern: no multi-layer pass:" << error.what();
-            return;
-        }
         const auto children = m_treeNode->getChildren();
         if (const auto pass
             = std::dynamic_pointer_cast<MultiWeldProgramNodeContribution>(node->getProgramNodeContribution())) {
