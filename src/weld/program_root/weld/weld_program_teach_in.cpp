@@ -6,11 +6,14 @@
 
 #include "foundation/weld_log.h"
 #include "installation/weld_installation_node.h"
+#include "program_common/controller_call.h"
 #include "program_root/weld/weld_program_node_view.h"
 
 #include <velk_scope/digital_io_filter.h>
 
 #include <QDebug>
+
+#include <optional>
 
 namespace {
 
@@ -45,13 +48,14 @@ bool WeldProgramNodeContribution::readButton(int button, short inputIndex)
         return false;
     if (inputIndex < 0 || inputIndex >= short(m_digitalInputs.size()) || !m_digitalInputs[std::size_t(inputIndex)])
         return false;
-    bool pressed = false;
-    try {
-        pressed = m_digitalInputs[std::size_t(inputIndex)]->getValueStr() == std::to_string(1);
-    } catch (const std::exception& error) {
-        qWarning() << "{weld} teach-in: reading the button input failed:" << error.what();
+    // An input that cannot be read leaves the button as it was: no edge.
+    const auto read
+        = ControllerCall::orElse(QStringLiteral("teach-in: reading the button input"), std::optional<bool>(), [&] {
+              return std::optional<bool>(m_digitalInputs[std::size_t(inputIndex)]->getValueStr() == std::to_string(1));
+          });
+    if (!read)
         return false;
-    }
+    const bool pressed = *read;
     if (pressed == m_buttonStates[std::size_t(button)])
         return false;
     m_buttonStates[std::size_t(button)] = pressed;
