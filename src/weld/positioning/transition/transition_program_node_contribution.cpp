@@ -27,7 +27,6 @@ TransitionProgramNodeContribution::TransitionProgramNodeContribution(
     std::shared_ptr<tesk::velk_scope::DataModel> model,
     std::shared_ptr<tesk::velk_scope::ProgramCreationContext> context)
     : NodeContribution(api, view)
-    , m_api(api)
     , m_view(std::move(view))
     , m_model(model)
     , m_context(std::move(context))

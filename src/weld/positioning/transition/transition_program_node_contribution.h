@@ -73,7 +73,6 @@ public:
     const NodeIdentity& identity() const { return m_identity; }
 
 private:
-    std::shared_ptr<tesk::velk_scope::ProgramApiProvider> m_api;
     std::shared_ptr<TransitionProgramNodeView> m_view;
     std::shared_ptr<tesk::velk_scope::DataModel> m_model;
     std::shared_ptr<tesk::velk_scope::ProgramCreationContext> m_context;

@@ -26,7 +26,6 @@ MultiWeldProgramNodeContribution::MultiWeldProgramNodeContribution(std::shared_p
     std::shared_ptr<MultiWeldProgramNodeView> view, std::shared_ptr<DataModel> model,
     std::shared_ptr<ProgramCreationContext> context)
     : NodeContribution(api, view)
-    , m_api(std::move(api))
     , m_view(std::move(view))
     , m_context(std::move(context))
     , m_model(model)

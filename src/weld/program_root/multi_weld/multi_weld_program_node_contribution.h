@@ -101,7 +101,6 @@ private:
     static std::vector<std::vector<double>> unflatten(const std::vector<double>& values, std::size_t count);
     static std::vector<double> flatten(const std::vector<std::vector<double>>& lists);
 
-    std::shared_ptr<tesk::velk_scope::ProgramApiProvider> m_api;
     std::shared_ptr<MultiWeldProgramNodeView> m_view;
     std::shared_ptr<tesk::velk_scope::ProgramCreationContext> m_context;
     Path m_weldTrajectory;

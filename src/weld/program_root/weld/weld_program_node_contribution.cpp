@@ -31,7 +31,6 @@ WeldProgramNodeContribution::WeldProgramNodeContribution(std::shared_ptr<tesk::v
     std::shared_ptr<WeldProgramNodeView> view, std::shared_ptr<tesk::velk_scope::DataModel> model,
     std::shared_ptr<tesk::velk_scope::ProgramCreationContext> context)
     : NodeContribution(api)
-    , m_api(std::move(api))
     , m_view(std::move(view))
     , m_model(std::move(model))
     , m_context(std::move(context))

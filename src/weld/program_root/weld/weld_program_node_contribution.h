@@ -182,7 +182,6 @@ private:
     std::shared_ptr<tesk::velk_scope::ProgramNode> appendNumberedWeldPattern();
     bool readButton(int button, short inputIndex);
 
-    std::shared_ptr<tesk::velk_scope::ProgramApiProvider> m_api;
     std::shared_ptr<WeldProgramNodeView> m_view;
     std::shared_ptr<tesk::velk_scope::DataModel> m_model;
     std::shared_ptr<tesk::velk_scope::ProgramCreationContext> m_context;

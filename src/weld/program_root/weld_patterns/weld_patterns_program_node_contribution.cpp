@@ -53,7 +53,6 @@ WeldPatternsProgramNodeContribution::WeldPatternsProgramNodeContribution(
     : NodeContribution(api, view)
     , m_model(std::move(model))
     , m_context(std::move(context))
-    , m_api(std::move(api))
     , m_view(std::move(view))
     , nodeIsDefined("nodeIsDefined", true, m_model)
     , nodeGussNumberName("nodeGussNumberName", short(0), m_model)

@@ -87,7 +87,6 @@ private:
     std::shared_ptr<tesk::velk_scope::DataModel> m_model;
     std::shared_ptr<tesk::velk_scope::ProgramCreationContext> m_context;
     std::unique_ptr<NodeIdentity> m_identity;
-    std::shared_ptr<tesk::velk_scope::ProgramApiProvider> m_api;
     std::shared_ptr<WeldPatternsProgramNodeView> m_view;
     QMultiMap<std::string, short> m_childrenNumbers;
     std::shared_ptr<tesk::velk_scope::TreeNode> m_treeNode;

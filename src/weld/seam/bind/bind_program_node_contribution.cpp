@@ -23,7 +23,6 @@ BindProgramNodeContribution::BindProgramNodeContribution(std::shared_ptr<tesk::v
     , m_model(std::move(model))
     , m_view(std::move(view))
     , m_context(std::move(context))
-    , m_api(std::move(api))
     , m_identity(m_model, {"bindName", "bindPointGussNumberName", "bindBasicName"}, WeldNodeType::BIND_NODE)
     , bindPointIsDefine("bindPointIsDefine", false, m_model)
     , bindPointGussNumberName("bindPointGussNumberName", 0, m_model)

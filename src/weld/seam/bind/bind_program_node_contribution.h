@@ -79,7 +79,6 @@ private:
     std::shared_ptr<tesk::velk_scope::DataModel> m_model;
     std::shared_ptr<BindProgramNodeView> m_view;
     std::shared_ptr<tesk::velk_scope::ProgramCreationContext> m_context;
-    std::shared_ptr<tesk::velk_scope::ProgramApiProvider> m_api;
     NodeIdentity m_identity;
 
 public:

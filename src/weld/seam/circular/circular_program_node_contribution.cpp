@@ -25,7 +25,6 @@ CircularProgramNodeContribution::CircularProgramNodeContribution(
     , m_model(std::move(model))
     , m_view(std::move(view))
     , m_context(std::move(context))
-    , m_api(std::move(api))
     , m_identity(m_model, {"nodeName", "nodeGussNumberName", "nodeBasicName"}, WeldNodeType::CIRCULAR_NODE)
     , isSuppress("isSuppress", false, m_model)
     , nodeIsDefine("nodeIsDefine", false, m_model)

@@ -24,7 +24,6 @@ IntersectionLineProgramNodeContribution::IntersectionLineProgramNodeContribution
     std::shared_ptr<tesk::velk_scope::DataModel> model,
     std::shared_ptr<tesk::velk_scope::ProgramCreationContext> context)
     : NodeContribution(api, view)
-    , m_api(std::move(api))
     , m_view(std::move(view))
     , m_model(std::move(model))
     , m_context(std::move(context))

@@ -33,7 +33,6 @@ public:
     std::shared_ptr<tesk::velk_scope::DataModel> dataModel() const { return m_model; }
 
 private:
-    std::shared_ptr<tesk::velk_scope::ProgramApiProvider> m_api;
     std::shared_ptr<IntersectionLineProgramNodeView> m_view;
     std::shared_ptr<tesk::velk_scope::DataModel> m_model;
     std::shared_ptr<tesk::velk_scope::ProgramCreationContext> m_context;

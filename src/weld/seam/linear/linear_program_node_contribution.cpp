@@ -24,7 +24,6 @@ LinearProgramNodeContribution::LinearProgramNodeContribution(std::shared_ptr<tes
     , m_model(std::move(model))
     , m_view(std::move(view))
     , m_context(std::move(context))
-    , m_api(std::move(api))
     , m_identity(m_model, {"nodeName", "nodeGussNumberName", "nodeBasicName"}, WeldNodeType::LINEAR_NODE)
     , isSuppress("isSuppress", false, m_model)
     , nodeIsDefine("nodeIsDefine", false, m_model)

@@ -32,7 +32,6 @@ SpotProgramNodeContribution::SpotProgramNodeContribution(std::shared_ptr<tesk::v
     , m_model(model)
     , m_view(std::move(view))
     , m_context(std::move(context))
-    , m_api(api)
     , m_identity(model, {"nodeName", "nodeGussNumberName", "nodeBasicName"}, WeldNodeType::SPOT_NODE)
     , spotTime("spotTime", 1.0, model)
     , spotVoltage("spotVoltage", 1.4, model)

@@ -104,7 +104,6 @@ private:
     std::shared_ptr<tesk::velk_scope::DataModel> m_model;
     std::shared_ptr<SpotProgramNodeView> m_view;
     std::shared_ptr<tesk::velk_scope::ProgramCreationContext> m_context;
-    std::shared_ptr<tesk::velk_scope::ProgramApiProvider> m_api;
     NodeIdentity m_identity;
 
 public:

@@ -29,7 +29,6 @@ SpotWeldProjectProgramNodeContribution::SpotWeldProjectProgramNodeContribution(
     : NodeContribution(api, view)
     , m_model(model)
     , m_context(std::move(context))
-    , m_api(api)
     , m_view(std::move(view))
     , standardSpotTime("standardSpotTime", 1.0, model)
     , standardSpotVoltage("standardSpotVoltage", 1.4, model)

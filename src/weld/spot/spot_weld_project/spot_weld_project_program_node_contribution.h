@@ -68,7 +68,6 @@ public:
 private:
     std::shared_ptr<tesk::velk_scope::DataModel> m_model;
     std::shared_ptr<tesk::velk_scope::ProgramCreationContext> m_context;
-    std::shared_ptr<tesk::velk_scope::ProgramApiProvider> m_api;
     std::shared_ptr<weld_common_datatype::weld_node_management::WeldNodeManage> m_manage;
     std::shared_ptr<SpotWeldProjectProgramNodeView> m_view;
     QMultiMap<std::string, short> m_children;

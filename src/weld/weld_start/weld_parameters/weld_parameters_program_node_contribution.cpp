@@ -35,7 +35,6 @@ WeldParametersProgramNodeContribution::WeldParametersProgramNodeContribution(std
     : NodeContribution(api, view)
     , m_model(model)
     , m_context(std::move(context))
-    , m_api(std::move(api))
     , m_view(std::move(view))
     , weldParamsGussNumberName("weldParamsGussNumberName", 0, model)
     , weldParamsBasicName("weldParamsBasicName", "WeldParams", model)

@@ -59,7 +59,6 @@ public:
 private:
     std::shared_ptr<tesk::velk_scope::DataModel> m_model;
     std::shared_ptr<tesk::velk_scope::ProgramCreationContext> m_context;
-    std::shared_ptr<tesk::velk_scope::ProgramApiProvider> m_api;
     std::shared_ptr<weld_common_datatype::weld_node_management::WeldNodeManage> m_identity;
     std::shared_ptr<WeldParametersProgramNodeView> m_view;
 

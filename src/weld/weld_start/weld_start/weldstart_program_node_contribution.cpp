@@ -35,7 +35,6 @@ WeldStartProgramNodeContribution::WeldStartProgramNodeContribution(std::shared_p
     std::shared_ptr<WeldStartProgramNodeView> view, std::shared_ptr<DataModel> model,
     std::shared_ptr<ProgramCreationContext> context)
     : NodeContribution(api, view)
-    , m_api(std::move(api))
     , m_view(std::move(view))
     , m_context(std::move(context))
     , m_model(model)

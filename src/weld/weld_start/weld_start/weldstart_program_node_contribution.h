@@ -166,7 +166,6 @@ private:
     std::string writeProcessVariable(const char* name, double value) const;
     std::optional<CraftParam> lookUpProcessRow();
 
-    std::shared_ptr<tesk::velk_scope::ProgramApiProvider> m_api;
     std::shared_ptr<WeldStartProgramNodeView> m_view;
     std::shared_ptr<tesk::velk_scope::ProgramCreationContext> m_context;
     std::unique_ptr<NodeIdentity> m_identity;
