@@ -42,6 +42,22 @@ void MoveFieldKeyboards::registerAcceleration(QWidget* field, std::function<bool
         field, {}, StrictEntryValidator::acceleration(m_system, m_unitType, std::move(isLinear)), {});
 }
 
+void MoveFieldKeyboards::registerBlendRadius(QWidget* field)
+{
+    if (m_keyboards)
+        m_keyboards->registerPositiveDoubleKeyboard(field, {}, StrictEntryValidator::blendRadius(m_unitType), {});
+}
+
+void MoveFieldKeyboards::registerRange(QWidget* field, double minimum, double maximum, bool wholeOnly)
+{
+    if (!m_keyboards)
+        return;
+    m_keyboards->registerPositiveDoubleKeyboard(field, {},
+        wholeOnly ? StrictEntryValidator::wholeAmperes(minimum, maximum)
+                  : StrictEntryValidator::range(minimum, maximum),
+        {});
+}
+
 void MoveFieldKeyboards::registerLength(
     QWidget* field, double minMillimetres, double maxMillimetres, double minInches, double maxInches)
 {

@@ -30,6 +30,11 @@ public:
     void registerSpeed(QWidget* field, std::function<bool()> isLinear);
     // Acceleration field, the same with the acceleration limits.
     void registerAcceleration(QWidget* field, std::function<bool()> isLinear);
+    // A blend radius field: 0.5 to 1000 mm, or 0.01968503937007874 to 39 in.
+    void registerBlendRadius(QWidget* field);
+    // A field of fixed bounds, 0 included; `wholeOnly` takes whole numbers
+    // only (a welding current: the welder takes no fraction of an ampere).
+    void registerRange(QWidget* field, double minimum, double maximum, bool wholeOnly = false);
     // A length field with fixed limits for millimetres and for inches.
     void registerLength(
         QWidget* field, double minMillimetres, double maxMillimetres, double minInches, double maxInches);

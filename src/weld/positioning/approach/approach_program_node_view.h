@@ -21,7 +21,7 @@ public:
     ApproachProgramNodeContribution* approach() const;
 
 protected:
-    Widgets setupForm() override;
+    void setupForm() override;
     void styleForm() override;
 
 private slots:
@@ -29,5 +29,5 @@ private slots:
     void on_pbn_add_spot_clicked();
 
 private:
-    Ui::ApproachProgramNodeView* ui;
+    std::unique_ptr<Ui::ApproachProgramNodeView> m_ui;
 };

@@ -22,7 +22,8 @@ public:
     ExitProgramNodeContribution* exitPoint() const;
 
 protected:
-    Widgets setupForm() override;
+    void setupForm() override;
+    PointScreenFields declareFields() override;
     void styleForm() override;
 
 private slots:
@@ -32,5 +33,5 @@ private slots:
     void on_pbn_add_new_point_clicked();
 
 private:
-    Ui::ExitProgramNodeView* ui;
+    std::unique_ptr<Ui::ExitProgramNodeView> m_ui;
 };

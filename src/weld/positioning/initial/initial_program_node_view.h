@@ -20,15 +20,13 @@ public:
 
     InitialProgramNodeContribution* safePoint() const;
 
-    void openView() override;
-
 protected:
-    Widgets setupForm() override;
+    void setupForm() override;
     void styleForm() override;
 
 private slots:
     void on_pbn_newinitial_point_clicked();
 
 private:
-    Ui::InitialProgramNodeView* ui;
+    std::unique_ptr<Ui::InitialProgramNodeView> m_ui;
 };

@@ -1,8 +1,10 @@
 #pragma once
 
-// The look the single-point move screens share (the transition and spot
-// screens use it too).
-namespace single_point_move_styles {
+class QWidget;
+
+// The look every node screen shares: orange marks the actions, dark gray the
+// checked move type or tab, light gray the panels that group a screen's rows.
+namespace node_screen_styles {
 
 inline constexpr const char* kPanel = "QFrame{background-color:#F4F4F4;border-radius: 5px;}";
 inline constexpr const char* kFilledButton
@@ -15,6 +17,11 @@ inline constexpr const char* kToggleFrame
 inline constexpr const char* kToggleButton
     = "QPushButton{ margin: 1px;border-radius: 13px;min-width: 88px;border: none;background-color: #FFFFFF;color: "
       "black;font-size: 12px;font-family: PingFang SC Medium, PingFang SC;font-weight: 500;line-height: "
+      "17px;}QPushButton::checked{background-color: #54575C;color: #FFFFFF;}";
+// A move type the node offers but the user cannot choose now.
+inline constexpr const char* kToggleButtonGrey
+    = "QPushButton{ margin: 1px;border-radius: 13px;min-width: 88px;border: none;background-color: #FFFFFF;color: "
+      "#CCCCCC;font-size: 12px;font-family: PingFang SC Medium, PingFang SC;font-weight: 500;line-height: "
       "17px;}QPushButton::checked{background-color: #54575C;color: #FFFFFF;}";
 inline constexpr const char* kNodeTitle = "QLabel{font-weight: bold; font-size: 17px; color: #333333}";
 inline constexpr const char* kDescription
@@ -29,11 +36,29 @@ inline constexpr const char* kOutlinedButton
       "rgba(255,116,0,202);border: none;color: #FFFFFF;}QPushButton::pressed{background-color: "
       "rgba(255,116,0,202);border: "
       "none;color: #FFFFFF;}QPushButton::disabled{border-color: rgba(255,116,0,102);color: rgba(255,116,0,102);}";
+// A button that shows a diagram while it is checked.
+inline constexpr const char* kDiagramButton
+    = "QPushButton{background: #FFF1E6;border: none;border-radius: 15px;font-size: 12px;font-family: "
+      "PingFangSC-Semibold, "
+      "PingFang SC;font-weight: 600;color: #FF7400;line-height: 19px;}QPushButton::hover{background: #FF963E;color: "
+      "#FFFFFF;}QPushButton::checked,pressed{background: #FF7400;color:#FFFFFF;}QPushButton::disabled{background: "
+      "#FFF1E6;color: #FF7400}";
 inline constexpr const char* kFieldFrame
     = "QFrame{background-color:#FFFFFF;padding: 3 5px;border-radius:15px;border:1px solid;border-color:#B8B9BB;}";
-inline constexpr const char* kFieldEdit = "QLineEdit{border:none;border-radius:10px;}";
-inline constexpr const char* kRoundFieldEdit = "QLineEdit{border:none;border-radius:15px;}";
+// A field frame of the slimmer rows (the seam screens' radius rows).
+inline constexpr const char* kSlimFieldFrame
+    = "QFrame{background-color:#FFFFFF;padding: 2 5px;border-radius:14px;border:1px "
+      "solid;border-color:#B8B9BB;}";
+inline constexpr const char* kFieldEdit = "QLineEdit{border:none;border-radius:15px;}";
+// A field that stands on its own, without a frame around it.
+inline constexpr const char* kFramedFieldEdit
+    = "QLineEdit{border-radius: 15px;border: 1px solid rgba(84,87,92,0.4);background-color: #FFFFFF;}";
 inline constexpr const char* kFieldLabel = "QLabel{border:none;border-radius:15px;color: #333333}";
 inline constexpr const char* kCaption = "QLabel{color: #333333}";
+inline constexpr const char* kProblem = "QLabel{color: #E02020;}";
 
-} // namespace single_point_move_styles
+// A frame's sheet for the frame alone: a field and a label inside a frame
+// are frames too and would take its padding and border.
+void setFrameOnly(QWidget* frame, const char* sheet);
+
+} // namespace node_screen_styles

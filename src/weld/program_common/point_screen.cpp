@@ -1,0 +1,413 @@
+#include "program_common/point_screen.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDebug>
+#include <QLabel>
+#include <QListView>
+#include <QPixmap>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+
+#include <velk_scope/system_api.h>
+#include <velk_scope/user_interaction.h>
+#include <velk_scope/user_interface_api.h>
+
+#include "program_common/move_field_keyboards.h"
+#include "program_common/move_field_units.h"
+#include "program_common/node_screen_placement.h"
+#include "program_common/node_screen_styles.h"
+#include "program_common/robot_picture.h"
+
+namespace styles = node_screen_styles;
+
+namespace {
+
+QString trObject(const char* text)
+{
+    return QCoreApplication::translate("QObject", text);
+}
+
+std::shared_ptr<tesk::velk_scope::UserInteraction> interactionOf(
+    const std::shared_ptr<tesk::velk_scope::ViewApiProvider>& api)
+{
+    const auto ui = api ? api->getUserInterfaceApi() : nullptr;
+    return ui ? ui->getUserInteraction() : nullptr;
+}
+
+void applySheet(QWidget* widget, const char* sheet)
+{
+    if (widget)
+        widget->setStyleSheet(sheet);
+}
+
+void enable(QWidget* widget, bool enabled)
+{
+    if (widget)
+        widget->setEnabled(enabled);
+}
+
+void setText(QAbstractButton* button, const QString& text)
+{
+    if (button)
+        button->setText(text);
+}
+
+void setText(QLabel* label, const QString& text)
+{
+    if (label)
+        label->setText(text);
+}
+
+void check(QAbstractButton* button, bool checked)
+{
+    if (!button)
+        return;
+    const QSignalBlocker blocker(button);
+    button->setChecked(checked);
+}
+
+} // namespace
+
+PointScreen::PointScreen(std::shared_ptr<tesk::velk_scope::ViewApiProvider> api, QWidget* parent)
+    : QWidget(parent)
+    , m_api(std::move(api))
+{ }
+
+PointScreen::~PointScreen() = default;
+
+void PointScreen::buildUi(long parent,
+    std::shared_ptr<tesk::velk_scope::ContributionProvider<tesk::velk_scope::ProgramNodeContribution>> provider)
+{
+    m_provider = std::move(provider);
+    NodeScreenPlacement::placeInHost(parent, this);
+    setupForm();
+    m_fields = declareFields();
+    m_keyboards = std::make_unique<MoveFieldKeyboards>(m_api);
+    bindWidgets();
+    styleCommonWidgets();
+    styleForm();
+    m_built = true;
+    // Until a point is shown the screen shows the missing-robot picture.
+    updatePixmap(nullptr);
+}
+
+tesk::velk_scope::ProgramNodeContribution* PointScreen::shownNode() const
+{
+    return m_provider ? m_provider->get() : nullptr;
+}
+
+bool PointScreen::nodeShown() const
+{
+    return m_fields.nodeShown && m_fields.nodeShown();
+}
+
+bool PointScreen::linear() const
+{
+    return !m_fields.isLinear || m_fields.isLinear();
+}
+
+MoveFieldUnits PointScreen::units() const
+{
+    const auto system = m_api ? m_api->getSystemApi() : nullptr;
+    return MoveFieldUnits(system ? static_cast<int>(system->getUnitType()) : 0);
+}
+
+// --- set-up ------------------------------------------------------------------
+
+template <typename W, typename Signal, typename Handler>
+void PointScreen::take(const QString& name, Signal signal, Handler handler)
+{
+    auto* widget = part<W>(name);
+    const char* signalName = "clicked";
+    if (widget && !ScreenFieldTable::formConnects(this, name, signalName))
+        connect(widget, signal, this, handler);
+}
+
+void PointScreen::bindWidgets()
+{
+    m_fields.numbers.bind(this, *m_keyboards,
+        {[this] { return nodeShown(); }, m_fields.isLinear ? [this] { return linear(); } : std::function<bool()>(),
+            [this] { return units(); }});
+
+    if (m_fields.chooseMoveType) {
+        auto* group = new QButtonGroup(this);
+        group->addButton(part<QPushButton>("pbn_moveJ"), 0);
+        group->addButton(part<QPushButton>("pbn_moveL"), 1);
+        take<QPushButton>("pbn_moveJ", &QPushButton::clicked, [this] { moveTypeChosen(false); });
+        take<QPushButton>("pbn_moveL", &QPushButton::clicked, [this] { moveTypeChosen(true); });
+    }
+    if (m_fields.chooseOwnSpeed) {
+        auto* group = new QButtonGroup(this);
+        group->addButton(part<QRadioButton>(m_fields.speedChoice));
+        take<QRadioButton>(m_fields.speedChoice, &QRadioButton::clicked, [this] { ownSpeedChosen(); });
+    }
+    if (m_fields.chooseBlend) {
+        auto* group = new QButtonGroup(this);
+        group->addButton(part<QRadioButton>("rdo_stop"));
+        group->addButton(part<QRadioButton>("rdo_blend"));
+        take<QRadioButton>("rdo_stop", &QRadioButton::clicked, [this] { stopChosen(); });
+        take<QRadioButton>("rdo_blend", &QRadioButton::clicked, [this] { blendChosen(); });
+    }
+    take<QPushButton>("pbn_edit_point", &QPushButton::clicked, [this] { teachPoint(); });
+    take<QPushButton>("pbn_moveJ_to_point", &QPushButton::clicked, [this] { moveJToPoint(); });
+    take<QPushButton>("pbn_moveL_to_point", &QPushButton::clicked, [this] { moveLToPoint(); });
+
+    auto* frame = part<QWidget>("wd_render_thumbnail");
+    auto* label = part<QLabel>("lbl_render_thumbnail");
+    if (frame && label)
+        m_picture = new RobotPicture(frame, label);
+
+    // The keyboard may answer after the screen is gone.
+    QPointer<PointScreen> self(this);
+    m_keyboards->registerName(
+        part<QWidget>(m_fields.renameButton),
+        [self] {
+            auto* list = self ? self->part<QComboBox>("cmb_waypoints") : nullptr;
+            return list ? list->currentText().toStdString() : std::string();
+        },
+        [self](std::string name) {
+            if (!self || !self->nodeShown())
+                return;
+            if (auto* list = self->part<QComboBox>("cmb_waypoints"))
+                list->setCurrentText(QString::fromStdString(name));
+            self->m_fields.rename(name);
+            self->updateCmbWaypointsItem();
+        });
+}
+
+void PointScreen::styleCommonWidgets()
+{
+    for (const char* panel : {"frm_add_point", "frm_set_speed", "frm_set__speed", "frm_set_blend_radius"})
+        applySheet(part<QWidget>(panel), styles::kPanel);
+    applySheet(part<QWidget>("frm_move_type_select"), styles::kToggleFrame);
+    applySheet(part<QWidget>("pbn_moveJ"), styles::kToggleButton);
+    applySheet(part<QWidget>("pbn_moveL"), styles::kToggleButton);
+    applySheet(part<QWidget>("lbl_node_title"), styles::kNodeTitle);
+    applySheet(part<QWidget>("lbl_description"), styles::kDescription);
+    applySheet(part<QWidget>(m_fields.renameButton), styles::kLinkButton);
+    applySheet(part<QWidget>("pbn_edit_point"), styles::kFilledButton);
+    applySheet(part<QWidget>("pbn_moveJ_to_point"), styles::kOutlinedButton);
+    applySheet(part<QWidget>("pbn_moveL_to_point"), styles::kOutlinedButton);
+    for (const QString& frame :
+        {QStringLiteral("frm_speed"), m_fields.accelerationFrame, QStringLiteral("frm_blend_radius")})
+        applySheet(part<QWidget>(frame), styles::kFieldFrame);
+    for (const char* edit : {"le_speed", "le_acceleration", "le_blend_radius"})
+        applySheet(part<QWidget>(edit), styles::kFieldEdit);
+    for (const char* label : {"lbl_speed_unit", "lbl_acceleration", "lbl_acceleration_unit", "lbl_blend_radius"})
+        applySheet(part<QWidget>(label), styles::kFieldLabel);
+    applySheet(part<QWidget>("lbl_add_newnode_title"), styles::kCaption);
+    if (auto* list = part<QComboBox>("cmb_waypoints"))
+        list->setView(new QListView(list));
+    if (auto* warning = part<QWidget>("lbl_warning"))
+        warning->hide();
+}
+
+QStringList PointScreen::missingWidgets() const
+{
+    if (!m_built)
+        return {};
+    QStringList names{"pbn_edit_point", "pbn_moveJ_to_point", "pbn_moveL_to_point", "cmb_waypoints",
+        "wd_render_thumbnail", "lbl_render_thumbnail", "lbl_acceleration", m_fields.renameButton};
+    if (m_fields.chooseMoveType)
+        names << "pbn_moveJ"
+              << "pbn_moveL";
+    if (m_fields.chooseOwnSpeed)
+        names << m_fields.speedChoice << "frm_speed" << m_fields.accelerationFrame;
+    if (m_fields.chooseBlend)
+        names << "rdo_stop"
+              << "rdo_blend"
+              << "frm_blend_radius";
+    QStringList missing = m_fields.numbers.missingOn(this);
+    for (const QString& name : names) {
+        if (!part<QWidget>(name))
+            missing << name;
+    }
+    return missing;
+}
+
+// --- refresh -------------------------------------------------------------------
+
+void PointScreen::openView()
+{
+    if (!m_built || !nodeShown())
+        return;
+    updatePixmap();
+    refillMoveType();
+    m_fields.numbers.refill();
+    refillCaptions();
+    refillSpeedChoice();
+    refillStopBlend();
+    refillMoveTo();
+    updateCmbWaypointsItem();
+}
+
+void PointScreen::refillMoveType()
+{
+    if (!m_fields.chooseMoveType)
+        return;
+    const bool isLinear = linear();
+    check(part<QPushButton>(isLinear ? "pbn_moveL" : "pbn_moveJ"), true);
+}
+
+void PointScreen::refillCaptions()
+{
+    const bool isLinear = linear();
+    const QString speed = trObject(isLinear ? "Tool speed:" : "Joint speed:");
+    setText(part<QRadioButton>(m_fields.speedChoice), speed);
+    setText(part<QLabel>("lbl_joint_speed"), speed);
+    setText(part<QLabel>("lbl_acceleration"), trObject(isLinear ? "Tool acceleration:" : "Joint acceleration:"));
+}
+
+void PointScreen::refillSpeedChoice()
+{
+    if (!m_fields.ownSpeed)
+        return;
+    const bool own = m_fields.ownSpeed();
+    check(part<QRadioButton>(m_fields.speedChoice), own);
+    enable(part<QWidget>("frm_speed"), own);
+    enable(part<QWidget>(m_fields.accelerationFrame), own);
+}
+
+void PointScreen::refillStopBlend()
+{
+    if (!m_fields.blends)
+        return;
+    const bool blend = m_fields.blends();
+    check(part<QRadioButton>(blend ? "rdo_blend" : "rdo_stop"), true);
+    enable(part<QWidget>("frm_blend_radius"), blend);
+}
+
+void PointScreen::refillMoveTo()
+{
+    if (!m_fields.canMoveTo)
+        return;
+    enable(part<QWidget>("pbn_moveJ_to_point"), m_fields.canMoveTo(false));
+    enable(part<QWidget>("pbn_moveL_to_point"), m_fields.canMoveTo(true));
+}
+
+void PointScreen::updateCmbWaypointsItem()
+{
+    auto* list = part<QComboBox>("cmb_waypoints");
+    if (!m_built || !nodeShown() || !list)
+        return;
+    const QSignalBlocker blocker(list);
+    list->clear();
+    if (m_fields.siblingTitles)
+        list->addItems(m_fields.siblingTitles());
+    list->setCurrentText(QString::fromStdString(shownNode()->getTitle()));
+}
+
+// --- robot picture ----------------------------------------------------------------
+
+void PointScreen::updatePixmap()
+{
+    if (!m_built || !nodeShown() || !m_fields.taughtPoint)
+        return;
+    const PointScreenFields::TaughtPoint point = m_fields.taughtPoint();
+    const auto interaction = interactionOf(m_api);
+    updatePixmap(point.defined && interaction ? interaction->getRobotThumb(point.joints, point.pose) : nullptr);
+}
+
+void PointScreen::updatePixmap(QPixmap* picture)
+{
+    // The node may be made before the host builds its screen.
+    if (m_built && m_picture)
+        m_picture->show(picture);
+}
+
+// --- edits ---------------------------------------------------------------------------
+
+void PointScreen::moveTypeChosen(bool isLinear)
+{
+    if (!nodeShown())
+        return;
+    m_fields.chooseMoveType(isLinear);
+    // Everything that follows the move type shows at once, the stop/blend
+    // choice of the new type included.
+    refillMoveType();
+    m_fields.numbers.refill();
+    refillCaptions();
+    refillSpeedChoice();
+    refillStopBlend();
+    refillMoveTo();
+}
+
+void PointScreen::ownSpeedChosen()
+{
+    if (nodeShown() && m_fields.chooseOwnSpeed)
+        m_fields.chooseOwnSpeed();
+    enable(part<QWidget>("frm_speed"), true);
+    enable(part<QWidget>(m_fields.accelerationFrame), true);
+}
+
+void PointScreen::stopChosen()
+{
+    if (nodeShown() && m_fields.chooseBlend)
+        m_fields.chooseBlend(false);
+    enable(part<QWidget>("frm_blend_radius"), false);
+}
+
+void PointScreen::blendChosen()
+{
+    if (nodeShown() && m_fields.chooseBlend)
+        m_fields.chooseBlend(true);
+    enable(part<QWidget>("frm_blend_radius"), true);
+}
+
+void PointScreen::fieldEdited(const QString& widget, const QString& text)
+{
+    m_fields.numbers.edited(widget, text);
+}
+
+void PointScreen::teachPoint()
+{
+    const auto interaction = interactionOf(m_api);
+    if (!nodeShown() || !interaction || !m_fields.teach)
+        return;
+    // The host keeps the callback: it holds no owning handle back to the
+    // host, and the screen may be gone when the user answers.
+    QPointer<PointScreen> self(this);
+    const std::weak_ptr<tesk::velk_scope::UserInteraction> weakInteraction = interaction;
+    interaction->getUserDefinedRobotPosition([self, weakInteraction](bool ok, std::vector<double> pose,
+                                                 std::vector<double> joints, std::vector<double> tcpOffset) {
+        if (!ok || !self || !self->nodeShown())
+            return;
+        enable(self->part<QWidget>("pbn_moveL_to_point"), true);
+        enable(self->part<QWidget>("pbn_moveJ_to_point"), true);
+        self->m_fields.teach(pose, joints, tcpOffset);
+        const auto host = weakInteraction.lock();
+        self->updatePixmap(host ? host->getRobotThumb(joints, pose) : nullptr);
+    });
+}
+
+void PointScreen::moveJToPoint()
+{
+    const auto interaction = interactionOf(m_api);
+    if (!nodeShown() || !interaction || !m_fields.runningJoints)
+        return;
+    const std::vector<double> joints = m_fields.runningJoints();
+    if (joints.empty()) {
+        qWarning() << "{weld} no joint angles for" << QString::fromStdString(shownNode()->getTitle())
+                   << ": the robot is not moved";
+        return;
+    }
+    interaction->requestUserToMoveJoint(joints, [](bool, int) {});
+}
+
+void PointScreen::moveLToPoint()
+{
+    const auto interaction = interactionOf(m_api);
+    if (!nodeShown() || !interaction || !m_fields.runningPose)
+        return;
+    const std::vector<double> pose = m_fields.runningPose();
+    if (pose.empty()) {
+        qWarning() << "{weld} no target pose for" << QString::fromStdString(shownNode()->getTitle())
+                   << ": the robot is not moved";
+        return;
+    }
+    interaction->requestUserToMoveLine(pose, [](bool, int) {});
+}

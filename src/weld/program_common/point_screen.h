@@ -1,0 +1,116 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include <QStringList>
+#include <QWidget>
+
+#include <velk_scope/contribution_provider.h>
+#include <velk_scope/program_node_contribution.h>
+#include <velk_scope/program_node_view.h>
+#include <velk_scope/view_api_provider.h>
+
+#include "program_common/point_screen_fields.h"
+
+class MoveFieldKeyboards;
+class MoveFieldUnits;
+class QPixmap;
+class RobotPicture;
+
+// The screen of a taught point, whichever node type it belongs to: the move
+// type, speed, acceleration and blend of the move to the point, its name
+// among its sibling points, the robot picture of the taught position,
+// teaching, and moving the robot to the point. It finds its widgets by the
+// object names the forms use (pbn_moveJ, le_speed, cmb_waypoints, ...) and
+// reads and edits the node only through the fields the screen declares. It
+// keeps no values: every refresh reads the shown node, every edit is one
+// call on it. A node type's screen brings its form, its fields and what is
+// its own (add buttons, further tabs).
+//
+// Where a screen has a slot the form connects by name for a widget the base
+// handles (on_pbn_edit_point_clicked, on_le_speed_textChanged, ...), that
+// slot takes the signal and forwards to the matching handler below; the
+// base connects every other one itself.
+class PointScreen : public QWidget, public tesk::velk_scope::ProgramNodeView
+{
+    Q_OBJECT
+
+public:
+    ~PointScreen() override;
+
+    void buildUi(long parent,
+        std::shared_ptr<tesk::velk_scope::ContributionProvider<tesk::velk_scope::ProgramNodeContribution>> provider)
+        override;
+
+    // Refreshes every widget from the shown node; records nothing. Before
+    // the screen is built, and without a shown node, nothing happens.
+    virtual void openView();
+
+    // The robot in the taught position, or the missing-robot picture.
+    void updatePixmap();
+    // Shows the picture, or the missing-robot picture for none; before the
+    // screen is built it does nothing. Does not take ownership.
+    void updatePixmap(QPixmap* picture);
+    void updateCmbWaypointsItem();
+
+    // The object names the screen's fields name that its form lacks; empty
+    // for a sound screen (and before it is built).
+    QStringList missingWidgets() const;
+
+protected:
+    PointScreen(std::shared_ptr<tesk::velk_scope::ViewApiProvider> api, QWidget* parent);
+
+    // Sets the designer form up on this screen (m_ui->setupUi(this)).
+    virtual void setupForm() = 0;
+    // The screen's fields; called once, after the form is set up.
+    virtual PointScreenFields declareFields() = 0;
+    // The look and the hidden widgets of what is the screen's own.
+    virtual void styleForm() { }
+
+    tesk::velk_scope::ProgramNodeContribution* shownNode() const;
+    bool nodeShown() const;
+    bool isBuilt() const { return m_built; }
+    MoveFieldUnits units() const;
+    const std::shared_ptr<tesk::velk_scope::ViewApiProvider>& api() const { return m_api; }
+    // The host keyboards, for the fields that are the screen's own.
+    MoveFieldKeyboards& keyboards() { return *m_keyboards; }
+    const PointScreenFields& fields() const { return m_fields; }
+
+    // What the widgets the base handles do; a slot the form connects by
+    // name forwards here.
+    void moveTypeChosen(bool linear);
+    void ownSpeedChosen();
+    void stopChosen();
+    void blendChosen();
+    void fieldEdited(const QString& widget, const QString& text);
+    void teachPoint();
+    void moveJToPoint();
+    void moveLToPoint();
+
+private:
+    template <typename T>
+    T* part(const QString& name) const
+    {
+        return findChild<T*>(name);
+    }
+    bool linear() const;
+    // Connects the widget's signal to the handler unless the form connects
+    // a slot of this screen to it by name.
+    template <typename W, typename Signal, typename Handler>
+    void take(const QString& name, Signal signal, Handler handler);
+    void bindWidgets();
+    void styleCommonWidgets();
+    void refillMoveType();
+    void refillCaptions();
+    void refillSpeedChoice();
+    void refillStopBlend();
+    void refillMoveTo();
+
+    std::shared_ptr<tesk::velk_scope::ViewApiProvider> m_api;
+    std::shared_ptr<tesk::velk_scope::ContributionProvider<tesk::velk_scope::ProgramNodeContribution>> m_provider;
+    std::unique_ptr<MoveFieldKeyboards> m_keyboards;
+    PointScreenFields m_fields;
+    RobotPicture* m_picture = nullptr; // owned by the picture frame
+    bool m_built = false;
+};
