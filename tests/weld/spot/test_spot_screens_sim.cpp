@@ -205,7 +205,7 @@ TEST(TransitionScreen, UpdatesBeforeTheFormIsBuiltDoNothing)
     TransitionProgramNodeView view(host.host.viewApiProvider());
     view.updatePixmap(nullptr);
     view.openView();
-    view.updateSpeed("MOVE_L", 1.0);
+    view.updatePixmap();
     view.updateCmbWaypointsItem();
     SUCCEED();
     SpotProgramNodeView spotView(host.host.viewApiProvider());
@@ -214,7 +214,6 @@ TEST(TransitionScreen, UpdatesBeforeTheFormIsBuiltDoNothing)
     spotView.updateInterfaceParameters();
     SpotWeldProjectProgramNodeView projectView(host.host.viewApiProvider());
     projectView.openView();
-    projectView.updateSpotCurrent(1.0);
 }
 
 TEST(SpotScreen, OpensOnTheNodesTabWithTheValuesItWillWeldWith)

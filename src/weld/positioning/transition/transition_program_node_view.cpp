@@ -1,390 +1,132 @@
 #include "positioning/transition/transition_program_node_view.h"
 
-#include <QButtonGroup>
-#include <QDebug>
-#include <QLayout>
-#include <QListView>
-
-#include <velk_scope/system_api.h>
-#include <velk_scope/user_interaction.h>
-#include <velk_scope/user_interface_api.h>
+#include <velk_scope/move_node.h>
+#include <velk_scope/waypoint_node.h>
 
 #include "positioning/transition/transition_program_node_contribution.h"
-#include "program_common/move_field_keyboards.h"
-#include "program_common/move_field_units.h"
 #include "program_common/node_numbering.h"
+#include "program_common/node_screen_styles.h"
 #include "spot/common/neighbour_node_adder.h"
-#include "spot/common/point_screen_styles.h"
-#include "spot/common/robot_thumbnail.h"
-#include "program_common/strict_entry_validator.h"
 #include "ui_transition_program_node_view.h"
-#include "program_common/node_screen_placement.h"
 
 using tesk::velk_scope::MoveNode;
 using tesk::velk_scope::WaypointNode;
-using Quantity = MoveFieldUnits::Quantity;
-using namespace point_screen_styles;
-
-namespace {
-
-bool isLinear(const std::string& method)
-{
-    return method == "MOVE_L";
-}
-
-} // namespace
+using Kind = ScreenFieldTable::Kind;
 
 TransitionProgramNodeView::TransitionProgramNodeView(
     std::shared_ptr<tesk::velk_scope::ViewApiProvider> api, QWidget* parent)
-    : QWidget(parent)
+    : PointScreen(std::move(api), parent)
     , m_ui(std::make_unique<Ui::TransitionProgramNodeView>())
-    , m_api(std::move(api))
 { }
 
 TransitionProgramNodeView::~TransitionProgramNodeView() = default;
 
-void TransitionProgramNodeView::buildUi(long parentWidget,
-    std::shared_ptr<tesk::velk_scope::ContributionProvider<tesk::velk_scope::ProgramNodeContribution>> provider)
-{
-    m_provider = std::move(provider);
-    NodeScreenPlacement::placeInHost(parentWidget, this);
-    m_ui->setupUi(this);
-    styleHandle();
-    keyboardHandle();
-    exclusiveComponentsHandle();
-    m_built = true;
-    // Until a point is taught the screen shows the missing-robot picture.
-    updatePixmap(nullptr);
-}
-
 TransitionProgramNodeContribution* TransitionProgramNodeView::contribution() const
 {
-    return m_provider ? dynamic_cast<TransitionProgramNodeContribution*>(m_provider->get()) : nullptr;
+    return dynamic_cast<TransitionProgramNodeContribution*>(shownNode());
 }
 
-int TransitionProgramNodeView::unitType() const
+bool TransitionProgramNodeView::isLinear() const
 {
-    const auto system = m_api ? m_api->getSystemApi() : nullptr;
-    return system ? system->getUnitType() : 0;
+    return std::string(contribution()->motionMethod) == "MOVE_L";
 }
 
-void TransitionProgramNodeView::styleHandle()
+void TransitionProgramNodeView::setupForm()
 {
-    m_ui->frm_move_type_select->setStyleSheet(kTabFrame);
-    m_ui->pbn_moveJ->setStyleSheet(kTabButton);
-    m_ui->pbn_moveL->setStyleSheet(kTabButton);
-    m_ui->lbl_node_title->setStyleSheet(kTitle);
-    m_ui->lbl_description->setStyleSheet(kDescription);
-    m_ui->pbn_rename->setStyleSheet(kRename);
-    for (QWidget* button : {m_ui->pbn_edit_point, m_ui->pbn_add_spot, m_ui->pbn_add_new_node})
-        button->setStyleSheet(kActionButton);
-    for (QWidget* button : {m_ui->pbn_moveL_to_point, m_ui->pbn_moveJ_to_point})
-        button->setStyleSheet(kMoveToButton);
-    for (QWidget* frame : {m_ui->frm_set_blend_radius, m_ui->frm_set__speed, m_ui->frm_add_point})
-        frame->setStyleSheet(kRowFrame);
-    for (QWidget* frame : {m_ui->frm_speed, m_ui->frm_blend_radius, m_ui->frm_joint_acceleration})
-        frame->setStyleSheet(kFieldFrame);
-    for (QWidget* edit : {m_ui->le_speed, m_ui->le_acceleration, m_ui->le_blend_radius})
-        edit->setStyleSheet(kFieldEdit);
-    for (QWidget* label :
-        {m_ui->lbl_speed_unit, m_ui->lbl_blend_radius, m_ui->lbl_acceleration, m_ui->lbl_acceleration_unit})
-        label->setStyleSheet(kFieldLabel);
-    m_ui->lbl_warning->hide();
-    m_ui->cmb_waypoints->setView(new QListView(m_ui->cmb_waypoints));
+    m_ui->setupUi(this);
 }
 
-void TransitionProgramNodeView::keyboardHandle()
+PointScreenFields TransitionProgramNodeView::declareFields()
 {
-    MoveFieldKeyboards keyboards(m_api);
-    m_keyboards = keyboards.manager();
-    if (!m_keyboards)
-        return;
-    const int unit = unitType();
-    const auto system = m_api->getSystemApi();
-    // The limits follow the move kind of the node shown at the time of the check.
-    const auto linear = [this] {
-        const auto* node = contribution();
-        return node && isLinear(node->motionMethod);
+    PointScreenFields f;
+    f.nodeShown = [this] { return contribution() != nullptr; };
+    const auto kind = [this] { return isLinear() ? MoveNode::MOVE_L : MoveNode::MOVE_J; };
+    f.numbers
+        .add({"le_speed", "lbl_speed_unit", Kind::Speed, 0, 0,
+            [this] { return isLinear() ? contribution()->cartesianSpeed : contribution()->jointSpeed; },
+            [this, kind](double value) { contribution()->setSpeed(kind(), value); }})
+        .add({"le_acceleration", "lbl_acceleration_unit", Kind::Acceleration, 0, 0,
+            [this] { return isLinear() ? contribution()->cartesianAcceleration : contribution()->jointAcceleration; },
+            [this, kind](double value) { contribution()->setAcceleration(kind(), value); }})
+        .add({"le_blend_radius", "lbl_blend_radius", Kind::BlendRadius, 0, 0,
+            [this] { return double(contribution()->blendRadius); },
+            [this](double value) { contribution()->setBlendRadius(value); }});
+    f.isLinear = [this] { return isLinear(); };
+    f.chooseMoveType = [this](bool linear) {
+        contribution()->setPushButtonMotionMethod(linear ? MoveNode::MOVE_L : MoveNode::MOVE_J);
     };
-    m_keyboards->registerPositiveDoubleKeyboard(
-        m_ui->le_speed, {}, StrictEntryValidator::speed(system, unit, linear), {});
-    m_keyboards->registerPositiveDoubleKeyboard(
-        m_ui->le_acceleration, {}, StrictEntryValidator::acceleration(system, unit, linear), {});
-    m_keyboards->registerPositiveDoubleKeyboard(m_ui->le_blend_radius, {}, StrictEntryValidator::blendRadius(unit), {});
-    keyboards.registerName(
-        m_ui->pbn_rename, [this] { return m_ui->cmb_waypoints->currentText().toStdString(); },
-        [this](const std::string& text) {
-            auto* node = contribution();
-            if (!node)
-                return;
-            m_ui->cmb_waypoints->setCurrentText(QString::fromStdString(text));
-            node->setNodeName(text);
-            updateCmbWaypointsItem();
-        });
+    f.ownSpeed = [this] { return std::string(contribution()->motionType) != "TIME_MOTION"; };
+    f.chooseOwnSpeed = [this] {
+        contribution()->setRadioButtonMotionType(isLinear() ? WaypointNode::TOOL_MOTION : WaypointNode::JOINT_MOTION);
+    };
+    f.blends = [this] { return std::string(contribution()->blendType) != "NO_BLEND"; };
+    f.chooseBlend = [this](bool blend) {
+        contribution()->setRadioButtonBlendType(blend ? WaypointNode::WAYPOINT_BLEND : WaypointNode::NO_BLEND);
+    };
+    f.taughtPoint = [this] {
+        auto* node = contribution();
+        return PointScreenFields::TaughtPoint{node->isDefined(), node->nodeJoints, node->nodePose};
+    };
+    f.teach = [this](const std::vector<double>& pose, const std::vector<double>& joints,
+                  const std::vector<double>& tcpOffset) { contribution()->setNodePose(pose, joints, tcpOffset); };
+    f.canMoveTo = [this](bool) { return bool(contribution()->nodeReachable); };
+    f.runningJoints = [this] { return contribution()->getRunningJointAngle(); };
+    f.runningPose = [this] { return contribution()->getRunningPose(); };
+    f.siblingTitles = [this] { return siblingTransitionTitles(); };
+    f.rename = [this](const std::string& name) { contribution()->setNodeName(name); };
+    f.renameButton = QStringLiteral("pbn_rename");
+    f.speedChoice = QStringLiteral("rdo_speed");
+    return f;
 }
 
-void TransitionProgramNodeView::exclusiveComponentsHandle()
+void TransitionProgramNodeView::styleForm()
 {
-    m_motionMethodGroup = new QButtonGroup(this);
-    m_motionMethodGroup->addButton(m_ui->pbn_moveJ, 0);
-    m_motionMethodGroup->addButton(m_ui->pbn_moveL, 1);
-    m_motionTypeGroup = new QButtonGroup(this);
-    m_motionTypeGroup->addButton(m_ui->rdo_speed, 2);
-    m_blendTypeGroup = new QButtonGroup(this);
-    m_blendTypeGroup->addButton(m_ui->rdo_stop, 0);
-    m_blendTypeGroup->addButton(m_ui->rdo_blend, 2);
-    connect(m_motionMethodGroup, &QButtonGroup::idClicked, this, [this](int id) { slotUpdateMotionMethod(id); });
-    connect(m_motionTypeGroup, &QButtonGroup::idClicked, this, [this](int id) { slotUpdateMotionType(id); });
-    connect(m_blendTypeGroup, &QButtonGroup::idClicked, this, [this](int id) { slotUpdateBlendType(id); });
+    for (QWidget* button : {m_ui->pbn_add_spot, m_ui->pbn_add_new_node})
+        button->setStyleSheet(node_screen_styles::kFilledButton);
+}
+
+QStringList TransitionProgramNodeView::siblingTransitionTitles() const
+{
+    QStringList titles;
+    const auto parent = contribution()->getcurrentParentTreeNode();
+    if (!parent)
+        return titles;
+    const std::string marker = NeighbourNodeAdder::transitionName();
+    for (const auto& child : parent->getChildren()) {
+        const std::string title = NodeNumbering::titleOf(child);
+        if (title.find(marker) != std::string::npos)
+            titles << QString::fromStdString(title);
+    }
+    return titles;
 }
 
 void TransitionProgramNodeView::openView()
 {
+    PointScreen::openView();
     auto* node = contribution();
     if (!isBuilt() || !node)
         return;
-    updateBlendType(node->blendType);
-    updateMotionType(node->motionType);
-    const std::string method = node->motionMethod;
-    updateMotionMethod(method);
-    updateBlendRadius(node->blendRadius);
-    if (method == "MOVE_J") {
-        updateSpeed(method, node->jointSpeed);
-        updateAcceleration(method, node->jointAcceleration);
-    } else {
-        updateSpeed(method, node->cartesianSpeed);
-        updateAcceleration(method, node->cartesianAcceleration);
-    }
-    updateNodeReachable(node->nodeReachable);
-    updateCmbWaypointsItem();
-    updateNodeTitle(node->identity().basicName());
-}
-
-void TransitionProgramNodeView::updateBlendType(const std::string& type)
-{
-    if (!isBuilt())
-        return;
-    const QSignalBlocker stop(m_ui->rdo_stop);
-    const QSignalBlocker blend(m_ui->rdo_blend);
-    const bool stopHere = type == "NO_BLEND";
-    m_ui->rdo_stop->setChecked(stopHere);
-    m_ui->rdo_blend->setChecked(!stopHere);
-    m_ui->frm_blend_radius->setEnabled(!stopHere);
-}
-
-void TransitionProgramNodeView::updateMotionType(const std::string& type)
-{
-    if (!isBuilt())
-        return;
-    const QSignalBlocker speed(m_ui->rdo_speed);
-    const bool timed = type == "TIME_MOTION";
-    if (!timed)
-        m_ui->rdo_speed->setChecked(true);
-    m_ui->frm_speed->setEnabled(!timed);
-    m_ui->frm_joint_acceleration->setEnabled(!timed);
-}
-
-void TransitionProgramNodeView::updateMotionMethod(const std::string& method)
-{
-    if (!isBuilt())
-        return;
-    const QSignalBlocker moveJ(m_ui->pbn_moveJ);
-    const QSignalBlocker moveL(m_ui->pbn_moveL);
-    if (method == "MOVE_J")
-        m_ui->pbn_moveJ->setChecked(true);
-    else
-        m_ui->pbn_moveL->setChecked(true);
-}
-
-void TransitionProgramNodeView::updateBlendRadius(const double& radius)
-{
-    if (!isBuilt())
-        return;
-    const QSignalBlocker edit(m_ui->le_blend_radius);
-    const MoveFieldUnits units(unitType());
-    m_ui->le_blend_radius->setText(MoveFieldUnits::format(units.toShown(Quantity::Length, radius)));
-    m_ui->lbl_blend_radius->setText(units.unitLabel(Quantity::Length));
-}
-
-void TransitionProgramNodeView::updateSpeed(const std::string& motionMethod, const double& value)
-{
-    if (!isBuilt() || (motionMethod != "MOVE_J" && motionMethod != "MOVE_L"))
-        return;
-    const QSignalBlocker edit(m_ui->le_speed);
-    const QSignalBlocker radio(m_ui->rdo_speed);
-    const bool linear = isLinear(motionMethod);
-    const MoveFieldUnits units(unitType());
-    m_ui->rdo_speed->setText(linear ? QObject::tr("Tool speed:") : QObject::tr("Joint speed:"));
-    m_ui->le_speed->setText(MoveFieldUnits::format(units.toShown(MoveFieldUnits::speedOf(linear), value)));
-    m_ui->lbl_speed_unit->setText(units.unitLabel(MoveFieldUnits::speedOf(linear)));
-}
-
-void TransitionProgramNodeView::updateAcceleration(const std::string& motionMethod, const double& value)
-{
-    if (!isBuilt() || (motionMethod != "MOVE_J" && motionMethod != "MOVE_L"))
-        return;
-    const QSignalBlocker edit(m_ui->le_acceleration);
-    const bool linear = isLinear(motionMethod);
-    const MoveFieldUnits units(unitType());
-    m_ui->lbl_acceleration->setText(linear ? QObject::tr("Tool acceleration:") : QObject::tr("Joint acceleration:"));
-    m_ui->le_acceleration->setText(
-        MoveFieldUnits::format(units.toShown(MoveFieldUnits::accelerationOf(linear), value)));
-    m_ui->lbl_acceleration_unit->setText(units.unitLabel(MoveFieldUnits::accelerationOf(linear)));
-}
-
-void TransitionProgramNodeView::updateNodeReachable(const bool& reachable)
-{
-    if (!isBuilt())
-        return;
-    m_ui->pbn_moveJ_to_point->setEnabled(reachable);
-    m_ui->pbn_moveL_to_point->setEnabled(reachable);
-}
-
-void TransitionProgramNodeView::updateCmbWaypointsItem()
-{
-    auto* node = contribution();
-    if (!isBuilt() || !node)
-        return;
-    const QSignalBlocker combo(m_ui->cmb_waypoints);
-    m_ui->cmb_waypoints->clear();
-    const std::string marker = NeighbourNodeAdder::transitionName();
-    if (const auto parent = node->getcurrentParentTreeNode()) {
-        for (const auto& child : parent->getChildren()) {
-            const std::string title = NodeNumbering::titleOf(child);
-            if (title.find(marker) != std::string::npos)
-                m_ui->cmb_waypoints->addItem(QString::fromStdString(title));
-        }
-    }
-    m_ui->cmb_waypoints->setCurrentText(QString::fromStdString(node->getTitle()));
-}
-
-void TransitionProgramNodeView::updateNodeTitle(const std::string& basicName)
-{
-    auto* node = contribution();
-    if (!isBuilt() || !node)
-        return;
-    m_ui->lbl_node_title->setText(QString::fromStdString(basicName));
+    m_ui->lbl_node_title->setText(QString::fromStdString(node->identity().basicName()));
     node->refreshNames();
-}
-
-void TransitionProgramNodeView::updatePixmap(QPixmap* picture)
-{
-    // The node may be constructed before the host has built the screen.
-    if (!isBuilt())
-        return;
-    RobotThumbnail::show(m_ui->wd_render_thumbnail, m_ui->lbl_render_thumbnail, picture, true);
-}
-
-void TransitionProgramNodeView::slotUpdateMotionMethod(const int& id)
-{
-    auto* node = contribution();
-    if (!node || (id != 0 && id != 1))
-        return;
-    const bool linear = id == 1;
-    node->setPushButtonMotionMethod(linear ? MoveNode::MOVE_L : MoveNode::MOVE_J);
-    const std::string method = node->motionMethod;
-    updateSpeed(method, linear ? double(node->cartesianSpeed) : double(node->jointSpeed));
-    updateAcceleration(method, linear ? double(node->cartesianAcceleration) : double(node->jointAcceleration));
-}
-
-void TransitionProgramNodeView::slotUpdateMotionType(const int&)
-{
-    auto* node = contribution();
-    if (!node)
-        return;
-    node->setRadioButtonMotionType(
-        isLinear(node->motionMethod) ? WaypointNode::TOOL_MOTION : WaypointNode::JOINT_MOTION);
-    m_ui->frm_speed->setEnabled(true);
-    m_ui->frm_joint_acceleration->setEnabled(true);
 }
 
 void TransitionProgramNodeView::slotUpdateBlendType(const int& id)
 {
-    auto* node = contribution();
-    if (!node || (id != 0 && id != 2))
-        return;
-    node->setRadioButtonBlendType(id == 0 ? WaypointNode::NO_BLEND : WaypointNode::WAYPOINT_BLEND);
-    m_ui->frm_blend_radius->setEnabled(id == 2);
+    if (id == 0)
+        stopChosen();
+    else if (id == 2)
+        blendChosen();
 }
 
-void TransitionProgramNodeView::on_le_speed_textChanged(const QString& text)
+void TransitionProgramNodeView::slotUpdateMotionType(const int&)
 {
-    auto* node = contribution();
-    if (!node)
-        return;
-    const bool linear = isLinear(node->motionMethod);
-    const double stored = MoveFieldUnits(unitType()).toStored(MoveFieldUnits::speedOf(linear), text.toDouble());
-    node->setSpeed(linear ? MoveNode::MOVE_L : MoveNode::MOVE_J, stored);
+    ownSpeedChosen();
 }
 
-void TransitionProgramNodeView::on_le_acceleration_textChanged(const QString& text)
+void TransitionProgramNodeView::slotUpdateMotionMethod(const int& id)
 {
-    auto* node = contribution();
-    if (!node)
-        return;
-    const bool linear = isLinear(node->motionMethod);
-    const double stored = MoveFieldUnits(unitType()).toStored(MoveFieldUnits::accelerationOf(linear), text.toDouble());
-    node->setAcceleration(linear ? MoveNode::MOVE_L : MoveNode::MOVE_J, stored);
-}
-
-void TransitionProgramNodeView::on_le_blend_radius_textChanged(const QString& text)
-{
-    auto* node = contribution();
-    if (!node)
-        return;
-    node->setBlendRadius(MoveFieldUnits(unitType()).toStored(Quantity::Length, text.toDouble()));
-}
-
-void TransitionProgramNodeView::on_pbn_edit_point_clicked()
-{
-    const auto ui = m_api ? m_api->getUserInterfaceApi() : nullptr;
-    const auto interaction = ui ? ui->getUserInteraction() : nullptr;
-    if (!interaction || !contribution())
-        return;
-    // The host keeps the callback: it holds no owning handle back to the host.
-    auto* host = interaction.get();
-    interaction->getUserDefinedRobotPosition(
-        [this, host](bool ok, const std::vector<double>& pose, const std::vector<double>& joints,
-            const std::vector<double>& tcpOffset) {
-            auto* node = contribution();
-            if (!ok || !node)
-                return;
-            m_ui->pbn_moveL_to_point->setEnabled(true);
-            m_ui->pbn_moveJ_to_point->setEnabled(true);
-            node->setNodePose(pose, joints, tcpOffset);
-            updatePixmap(host->getRobotThumb(joints, pose));
-        });
-}
-
-void TransitionProgramNodeView::on_pbn_moveJ_to_point_clicked()
-{
-    auto* node = contribution();
-    const auto ui = m_api ? m_api->getUserInterfaceApi() : nullptr;
-    const auto interaction = ui ? ui->getUserInteraction() : nullptr;
-    if (!node || !interaction)
-        return;
-    // Where the running program goes: the point through the root's feature.
-    const std::vector<double> joints = node->getRunningJointAngle();
-    if (joints.empty()) {
-        qWarning() << "{weld} no joint angles for the transition point: the robot is not moved";
-        return;
-    }
-    interaction->requestUserToMoveJoint(joints, [](bool, int) {});
-}
-
-void TransitionProgramNodeView::on_pbn_moveL_to_point_clicked()
-{
-    auto* node = contribution();
-    const auto ui = m_api ? m_api->getUserInterfaceApi() : nullptr;
-    const auto interaction = ui ? ui->getUserInteraction() : nullptr;
-    if (!node || !interaction)
-        return;
-    const std::vector<double> pose = node->getRunningPose();
-    if (pose.empty()) {
-        qWarning() << "{weld} no target pose for the transition point: the robot is not moved";
-        return;
-    }
-    interaction->requestUserToMoveLine(pose, [](bool, int) {});
+    if (id == 0 || id == 1)
+        moveTypeChosen(id == 1);
 }
 
 void TransitionProgramNodeView::on_pbn_add_spot_clicked()
@@ -397,4 +139,34 @@ void TransitionProgramNodeView::on_pbn_add_new_node_clicked()
 {
     if (auto* node = contribution())
         node->addCurrentNode();
+}
+
+void TransitionProgramNodeView::on_pbn_edit_point_clicked()
+{
+    teachPoint();
+}
+
+void TransitionProgramNodeView::on_pbn_moveJ_to_point_clicked()
+{
+    moveJToPoint();
+}
+
+void TransitionProgramNodeView::on_pbn_moveL_to_point_clicked()
+{
+    moveLToPoint();
+}
+
+void TransitionProgramNodeView::on_le_blend_radius_textChanged(const QString& text)
+{
+    fieldEdited(QStringLiteral("le_blend_radius"), text);
+}
+
+void TransitionProgramNodeView::on_le_speed_textChanged(const QString& text)
+{
+    fieldEdited(QStringLiteral("le_speed"), text);
+}
+
+void TransitionProgramNodeView::on_le_acceleration_textChanged(const QString& text)
+{
+    fieldEdited(QStringLiteral("le_acceleration"), text);
 }

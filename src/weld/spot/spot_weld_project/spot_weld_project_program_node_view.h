@@ -1,18 +1,17 @@
 #pragma once
 
 #include <memory>
-#include <string>
 
 #include <QWidget>
 
 #include <velk_scope/contribution_provider.h>
-#include <velk_scope/keyboard_manager.h>
 #include <velk_scope/program_node_contribution.h>
 #include <velk_scope/program_node_view.h>
 #include <velk_scope/view_api_provider.h>
 
-#include "foundation/weld_common_datatype.h"
+#include "program_common/screen_field_table.h"
 
+class MoveFieldKeyboards;
 class SpotWeldProjectProgramNodeContribution;
 namespace Ui {
 class SpotWeldProjectProgramNodeView;
@@ -27,8 +26,6 @@ class SpotWeldProjectProgramNodeView : public QWidget, public tesk::velk_scope::
     Q_OBJECT
 
 public:
-    using WelderType = weld_common_datatype::welder::WelderType;
-
     SpotWeldProjectProgramNodeView(std::shared_ptr<tesk::velk_scope::ViewApiProvider> api, QWidget* parent = nullptr);
     ~SpotWeldProjectProgramNodeView() override;
 
@@ -41,14 +38,6 @@ public:
     void openView();
     SpotWeldProjectProgramNodeContribution* contribution() const;
 
-    void updateSpotTime(WelderType type, const double& value);
-    void updateSpotParamsWidget(WelderType type);
-    void updateSpotCurrent(const double& value);
-    void updateSpotVoltage(const double& value);
-    void updateSpotPeakPower(const double& value);
-    void updateSpotScanningFrequence(const double& value);
-    void updateNodeNameShow(const std::string& name);
-
 public slots:
     void on_le_standard_spot_current_textChanged(const QString& text);
     void on_le_standard_spot_voltage_textChanged(const QString& text);
@@ -58,12 +47,14 @@ public slots:
     void on_le_standard_laser_spot_time_textChanged(const QString& text);
 
 private:
+    void declareFields();
     void styleHandle();
-    void keyboardHandle();
+    void registerRename();
 
     std::unique_ptr<Ui::SpotWeldProjectProgramNodeView> m_ui;
     std::shared_ptr<tesk::velk_scope::ViewApiProvider> m_api;
-    std::shared_ptr<tesk::velk_scope::KeyboardManager> m_keyboards;
+    std::unique_ptr<MoveFieldKeyboards> m_keyboards;
     std::shared_ptr<tesk::velk_scope::ContributionProvider<tesk::velk_scope::ProgramNodeContribution>> m_provider;
+    ScreenFieldTable m_fields;
     bool m_built = false;
 };
