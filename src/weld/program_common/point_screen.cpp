@@ -62,6 +62,18 @@ void setText(QLabel* label, const QString& text)
         label->setText(text);
 }
 
+// Keeps the buttons the form has mutually exclusive; ids follow the list.
+void groupButtons(QWidget* screen, std::initializer_list<QAbstractButton*> buttons)
+{
+    auto* group = new QButtonGroup(screen);
+    int id = 0;
+    for (QAbstractButton* button : buttons) {
+        if (button)
+            group->addButton(button, id);
+        ++id;
+    }
+}
+
 void check(QAbstractButton* button, bool checked)
 {
     if (!button)
@@ -118,13 +130,12 @@ MoveFieldUnits PointScreen::units() const
 
 // --- set-up ------------------------------------------------------------------
 
-template <typename W, typename Signal, typename Handler>
-void PointScreen::take(const QString& name, Signal signal, Handler handler)
+template <typename W, typename Handler>
+void PointScreen::takeClicks(const QString& name, Handler handler)
 {
-    auto* widget = part<W>(name);
-    const char* signalName = "clicked";
-    if (widget && !ScreenFieldTable::formConnects(this, name, signalName))
-        connect(widget, signal, this, handler);
+    auto* button = part<W>(name);
+    if (button && !ScreenFieldTable::formConnects(this, name, "clicked"))
+        connect(button, &W::clicked, this, handler);
 }
 
 void PointScreen::bindWidgets()
@@ -134,27 +145,22 @@ void PointScreen::bindWidgets()
             [this] { return units(); }});
 
     if (m_fields.chooseMoveType) {
-        auto* group = new QButtonGroup(this);
-        group->addButton(part<QPushButton>("pbn_moveJ"), 0);
-        group->addButton(part<QPushButton>("pbn_moveL"), 1);
-        take<QPushButton>("pbn_moveJ", &QPushButton::clicked, [this] { moveTypeChosen(false); });
-        take<QPushButton>("pbn_moveL", &QPushButton::clicked, [this] { moveTypeChosen(true); });
+        groupButtons(this, {part<QPushButton>("pbn_moveJ"), part<QPushButton>("pbn_moveL")});
+        takeClicks<QPushButton>("pbn_moveJ", [this] { moveTypeChosen(false); });
+        takeClicks<QPushButton>("pbn_moveL", [this] { moveTypeChosen(true); });
     }
     if (m_fields.chooseOwnSpeed) {
-        auto* group = new QButtonGroup(this);
-        group->addButton(part<QRadioButton>(m_fields.speedChoice));
-        take<QRadioButton>(m_fields.speedChoice, &QRadioButton::clicked, [this] { ownSpeedChosen(); });
+        groupButtons(this, {part<QRadioButton>(m_fields.speedChoice)});
+        takeClicks<QRadioButton>(m_fields.speedChoice, [this] { ownSpeedChosen(); });
     }
     if (m_fields.chooseBlend) {
-        auto* group = new QButtonGroup(this);
-        group->addButton(part<QRadioButton>("rdo_stop"));
-        group->addButton(part<QRadioButton>("rdo_blend"));
-        take<QRadioButton>("rdo_stop", &QRadioButton::clicked, [this] { stopChosen(); });
-        take<QRadioButton>("rdo_blend", &QRadioButton::clicked, [this] { blendChosen(); });
+        groupButtons(this, {part<QRadioButton>("rdo_stop"), part<QRadioButton>("rdo_blend")});
+        takeClicks<QRadioButton>("rdo_stop", [this] { stopChosen(); });
+        takeClicks<QRadioButton>("rdo_blend", [this] { blendChosen(); });
     }
-    take<QPushButton>("pbn_edit_point", &QPushButton::clicked, [this] { teachPoint(); });
-    take<QPushButton>("pbn_moveJ_to_point", &QPushButton::clicked, [this] { moveJToPoint(); });
-    take<QPushButton>("pbn_moveL_to_point", &QPushButton::clicked, [this] { moveLToPoint(); });
+    takeClicks<QPushButton>("pbn_edit_point", [this] { teachPoint(); });
+    takeClicks<QPushButton>("pbn_moveJ_to_point", [this] { moveJToPoint(); });
+    takeClicks<QPushButton>("pbn_moveL_to_point", [this] { moveLToPoint(); });
 
     auto* frame = part<QWidget>("wd_render_thumbnail");
     auto* label = part<QLabel>("lbl_render_thumbnail");
@@ -386,28 +392,30 @@ void PointScreen::teachPoint()
 
 void PointScreen::moveJToPoint()
 {
-    const auto interaction = interactionOf(m_api);
-    if (!nodeShown() || !interaction || !m_fields.runningJoints)
-        return;
-    const std::vector<double> joints = m_fields.runningJoints();
-    if (joints.empty()) {
-        qWarning() << "{weld} no joint angles for" << QString::fromStdString(shownNode()->getTitle())
-                   << ": the robot is not moved";
-        return;
-    }
-    interaction->requestUserToMoveJoint(joints, [](bool, int) {});
+    moveToPoint(false);
 }
 
 void PointScreen::moveLToPoint()
 {
+    moveToPoint(true);
+}
+
+void PointScreen::moveToPoint(bool isLinear)
+{
     const auto interaction = interactionOf(m_api);
-    if (!nodeShown() || !interaction || !m_fields.runningPose)
+    const auto& target = isLinear ? m_fields.runningPose : m_fields.runningJoints;
+    if (!nodeShown() || !interaction || !target)
         return;
-    const std::vector<double> pose = m_fields.runningPose();
-    if (pose.empty()) {
-        qWarning() << "{weld} no target pose for" << QString::fromStdString(shownNode()->getTitle())
-                   << ": the robot is not moved";
+    // Where the running program goes, which may not be the stored pose.
+    const std::vector<double> values = target();
+    if (values.empty()) {
+        qWarning() << "{weld} no" << (isLinear ? "target pose" : "joint angles") << "for"
+                   << QString::fromStdString(shownNode()->getTitle()) << ": the robot is not moved";
         return;
     }
-    interaction->requestUserToMoveLine(pose, [](bool, int) {});
+    // The host opens its hold-to-move dialog; the move's outcome is its own.
+    if (isLinear)
+        interaction->requestUserToMoveLine(values, [](bool, int) {});
+    else
+        interaction->requestUserToMoveJoint(values, [](bool, int) {});
 }

@@ -95,10 +95,11 @@ private:
         return findChild<T*>(name);
     }
     bool linear() const;
-    // Connects the widget's signal to the handler unless the form connects
-    // a slot of this screen to it by name.
-    template <typename W, typename Signal, typename Handler>
-    void take(const QString& name, Signal signal, Handler handler);
+    void moveToPoint(bool linear);
+    // Connects the button's clicks to the handler unless the form connects
+    // a slot of this screen to them by name.
+    template <typename W, typename Handler>
+    void takeClicks(const QString& name, Handler handler);
     void bindWidgets();
     void styleCommonWidgets();
     void refillMoveType();

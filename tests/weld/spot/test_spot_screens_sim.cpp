@@ -348,3 +348,92 @@ TEST(SpotScreens, EachScreenRendersAtItsSize)
         EXPECT_TRUE(ScreenHost::hasContent(image));
     }
 }
+
+namespace {
+
+// One screen serves every point of its type: a case opens a new point of
+// the type, and another that is taught.
+struct PointScreenCase
+{
+    const char* name;
+    std::function<std::shared_ptr<TreeNode>(SpotScreens&)> point;
+    std::function<std::shared_ptr<TreeNode>(SpotScreens&)> newPoint;
+    std::function<QWidget*(SpotScreens&, const std::shared_ptr<TreeNode>&)> open;
+};
+
+std::vector<PointScreenCase> pointScreens()
+{
+    return {
+        {"transition", [](SpotScreens& s) { return s.transitionTree; },
+            [](SpotScreens& s) { return s.project->addChild(s.make<TransitionProgramNodeService>()); },
+            [](SpotScreens& s, const std::shared_ptr<TreeNode>& tree) -> QWidget* {
+                return s.open<TransitionProgramNodeView>(tree);
+            }},
+        {"spot", [](SpotScreens& s) { return s.spotTree; },
+            [](SpotScreens& s) { return s.project->addChild(s.make<SpotProgramNodeService>()); },
+            [](SpotScreens& s, const std::shared_ptr<TreeNode>& tree) -> QWidget* {
+                return s.open<SpotProgramNodeView>(tree);
+            }},
+    };
+}
+
+// A host with a picture of the robot for every taught position.
+class PicturingInteraction : public ScriptedUserInteraction
+{
+public:
+    using ScriptedUserInteraction::ScriptedUserInteraction;
+    QPixmap* getRobotThumb(const std::vector<double>&, const std::vector<double>&) override { return &m_picture; }
+
+private:
+    QPixmap m_picture = QPixmap(40, 40);
+};
+
+bool showsRobot(SpotScreens& s)
+{
+    return s.w<QWidget>("wd_render_thumbnail")->styleSheet().contains("1px solid gray");
+}
+
+} // namespace
+
+// A move at speed or acceleration 0 never ends: the run would stop on it.
+TEST(PointScreens, SpeedAndAccelerationZeroAreRefusedWithTheLimitsMessage)
+{
+    for (const PointScreenCase& c : pointScreens()) {
+        SCOPED_TRACE(c.name);
+        SpotScreens s;
+        ASSERT_TRUE(c.open(s, c.point(s)));
+        for (const char* field : {"le_speed", "le_acceleration"}) {
+            const QString before = s.w<QLineEdit>(field)->text();
+            EXPECT_FALSE(s.enter(field, "0")) << field;
+            EXPECT_TRUE(s.refusal().startsWith("Error: The value is between 0 and ")) << s.refusal().toStdString();
+            EXPECT_EQ(s.w<QLineEdit>(field)->text(), before) << field;
+            EXPECT_TRUE(s.enter(field, "10")) << field;
+        }
+        EXPECT_EQ(s.host.undoStack()->undoActionName(), "set_acceleration");
+    }
+}
+
+// The screen is shared by every point of its type: a point not taught must
+// not show the robot of the point shown before it.
+TEST(PointScreens, ThePictureIsOfThePointShown)
+{
+    for (const PointScreenCase& c : pointScreens()) {
+        SCOPED_TRACE(c.name);
+        SpotScreens s;
+        const auto pictures = std::make_shared<PicturingInteraction>(s.host.keyboardManager());
+        s.interaction = pictures;
+        s.host.setUserInteraction(pictures);
+        const auto taught = c.point(s);
+        const auto untaught = c.newPoint(s);
+        c.open(s, taught);
+        EXPECT_FALSE(showsRobot(s));
+        s.w<QAbstractButton>("pbn_edit_point")->click();
+        ASSERT_TRUE(pictures->answerPosition(true, {0.5, -0.12, 0.3, 3.14, 0, 1.57}, {0, 1, 2, 3, 4, 5}));
+        EXPECT_TRUE(showsRobot(s));
+
+        c.open(s, untaught);
+        EXPECT_FALSE(showsRobot(s));
+        c.open(s, taught);
+        EXPECT_TRUE(showsRobot(s));
+    }
+}

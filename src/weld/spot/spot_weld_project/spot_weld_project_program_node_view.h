@@ -37,6 +37,8 @@ public:
     // shown project, nothing happens.
     void openView();
     SpotWeldProjectProgramNodeContribution* contribution() const;
+    // The object names the screen's fields name that its form lacks.
+    QStringList missingWidgets() const { return m_fields.missingOn(this); }
 
 public slots:
     void on_le_standard_spot_current_textChanged(const QString& text);
