@@ -119,7 +119,10 @@ bool PointScreen::nodeShown() const
 
 bool PointScreen::linear() const
 {
-    return !m_fields.isLinear || m_fields.isLinear();
+    // The keyboards ask at the time of an entry, shown node or not.
+    if (!m_fields.isLinear)
+        return true;
+    return nodeShown() && m_fields.isLinear();
 }
 
 MoveFieldUnits PointScreen::units() const
@@ -242,13 +245,18 @@ void PointScreen::openView()
     if (!m_built || !nodeShown())
         return;
     updatePixmap();
+    refillMove();
+    updateCmbWaypointsItem();
+}
+
+void PointScreen::refillMove()
+{
     refillMoveType();
     m_fields.numbers.refill();
     refillCaptions();
     refillSpeedChoice();
     refillStopBlend();
     refillMoveTo();
-    updateCmbWaypointsItem();
 }
 
 void PointScreen::refillMoveType()
@@ -334,12 +342,7 @@ void PointScreen::moveTypeChosen(bool isLinear)
     m_fields.chooseMoveType(isLinear);
     // Everything that follows the move type shows at once, the stop/blend
     // choice of the new type included.
-    refillMoveType();
-    m_fields.numbers.refill();
-    refillCaptions();
-    refillSpeedChoice();
-    refillStopBlend();
-    refillMoveTo();
+    refillMove();
 }
 
 void PointScreen::ownSpeedChosen()

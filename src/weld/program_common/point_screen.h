@@ -102,6 +102,8 @@ private:
     void takeClicks(const QString& name, Handler handler);
     void bindWidgets();
     void styleCommonWidgets();
+    // What the move to the point shows: type, fields, captions, choices.
+    void refillMove();
     void refillMoveType();
     void refillCaptions();
     void refillSpeedChoice();
