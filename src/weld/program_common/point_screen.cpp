@@ -179,7 +179,7 @@ void PointScreen::bindWidgets()
             return list ? list->currentText().toStdString() : std::string();
         },
         [self](std::string name) {
-            if (!self || !self->nodeShown())
+            if (!self || !self->nodeShown() || !self->m_fields.rename)
                 return;
             if (auto* list = self->part<QComboBox>("cmb_waypoints"))
                 list->setCurrentText(QString::fromStdString(name));

@@ -291,6 +291,10 @@ TEST_F(SinglePointScreens, ExitScreenOffersStopOrBlendWithItsRadius)
     EXPECT_EQ(refusal(), "Error: The value is between 0.5 and 1000.");
     EXPECT_TRUE(enter("le_blend_radius", "5"));
     EXPECT_DOUBLE_EQ(point->blend(MoveNode::MOVE_J), 0.005);
+    // One entry, one undo step: the form's slot and the screen do not both store it.
+    EXPECT_TRUE(enter("le_blend_radius", "7"));
+    ASSERT_TRUE(fixture.undo()->undo());
+    EXPECT_DOUBLE_EQ(point->blend(MoveNode::MOVE_J), 0.005);
 
     w<QRadioButton>("rdo_stop")->click();
     EXPECT_EQ(fixture.undo()->undoActionName(), "set_rdo_stop");
@@ -335,24 +339,38 @@ TEST_F(SinglePointScreens, SpeedAndAccelerationZeroAreRefusedOnEveryScreen)
     {
         const char* name;
         std::function<QWidget*(ScreenHost&)> open;
+        std::function<std::shared_ptr<TreeNode>(ScreenHost&)> tree;
     };
     const std::vector<Case> cases{
-        {"safe point", [](ScreenHost& s) -> QWidget* { return s.open<InitialProgramNodeView>(s.safeTree()); }},
-        {"approach", [](ScreenHost& s) -> QWidget* { return s.open<ApproachProgramNodeView>(s.approachTree()); }},
-        {"exit", [](ScreenHost& s) -> QWidget* { return s.open<ExitProgramNodeView>(s.exitTree()); }},
+        {"safe point", [](ScreenHost& s) -> QWidget* { return s.open<InitialProgramNodeView>(s.safeTree()); },
+            [](ScreenHost& s) { return s.safeTree(); }},
+        {"approach", [](ScreenHost& s) -> QWidget* { return s.open<ApproachProgramNodeView>(s.approachTree()); },
+            [](ScreenHost& s) { return s.approachTree(); }},
+        {"exit", [](ScreenHost& s) -> QWidget* { return s.open<ExitProgramNodeView>(s.exitTree()); },
+            [](ScreenHost& s) { return s.exitTree(); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ScreenHost screens;
         ASSERT_TRUE(c.open(screens));
+        const auto point = node<SinglePointMoveContribution>(c.tree(screens));
         for (const char* field : {"le_speed", "le_acceleration"}) {
+            const auto stored = [&] {
+                return std::string(field) == "le_speed" ? point->speed(MoveNode::MOVE_J)
+                                                        : point->acceleration(MoveNode::MOVE_J);
+            };
             const QString before = screens.w<QLineEdit>(field)->text();
+            const double storedBefore = stored();
             EXPECT_FALSE(screens.enter(field, "0")) << field;
             EXPECT_TRUE(screens.refusal().startsWith("Error: The value is between 0 and "))
                 << screens.refusal().toStdString();
             EXPECT_EQ(screens.w<QLineEdit>(field)->text(), before) << field;
             EXPECT_FALSE(screens.enter(field, "abc")) << field;
             EXPECT_TRUE(screens.enter(field, "10")) << field;
+            EXPECT_NE(stored(), storedBefore) << field;
+            // One entry, one undo step.
+            ASSERT_TRUE(screens.fixture.undo()->undo());
+            EXPECT_DOUBLE_EQ(stored(), storedBefore) << field;
         }
     }
 }

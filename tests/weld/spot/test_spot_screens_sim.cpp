@@ -407,9 +407,13 @@ TEST(PointScreens, SpeedAndAccelerationZeroAreRefusedWithTheLimitsMessage)
             EXPECT_FALSE(s.enter(field, "0")) << field;
             EXPECT_TRUE(s.refusal().startsWith("Error: The value is between 0 and ")) << s.refusal().toStdString();
             EXPECT_EQ(s.w<QLineEdit>(field)->text(), before) << field;
+            EXPECT_FALSE(s.host.undoStack()->canUndo()) << "a refused entry stores nothing";
+            // One entry is one undo step: the form's slot and the screen
+            // must not both store it.
             EXPECT_TRUE(s.enter(field, "10")) << field;
+            EXPECT_TRUE(s.host.undoStack()->undo());
+            EXPECT_FALSE(s.host.undoStack()->canUndo()) << field;
         }
-        EXPECT_EQ(s.host.undoStack()->undoActionName(), "set_acceleration");
     }
 }
 

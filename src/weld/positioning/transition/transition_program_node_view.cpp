@@ -15,7 +15,7 @@ using Kind = ScreenFieldTable::Kind;
 
 TransitionProgramNodeView::TransitionProgramNodeView(
     std::shared_ptr<tesk::velk_scope::ViewApiProvider> api, QWidget* parent)
-    : PointScreen(std::move(api), parent)
+    : WaypointScreen(std::move(api), parent)
     , m_ui(std::make_unique<Ui::TransitionProgramNodeView>())
 { }
 
@@ -110,19 +110,6 @@ void TransitionProgramNodeView::openView()
     node->refreshNames();
 }
 
-void TransitionProgramNodeView::slotUpdateBlendType(const int& id)
-{
-    if (id == 0)
-        stopChosen();
-    else if (id == 2)
-        blendChosen();
-}
-
-void TransitionProgramNodeView::slotUpdateMotionType(const int&)
-{
-    ownSpeedChosen();
-}
-
 void TransitionProgramNodeView::slotUpdateMotionMethod(const int& id)
 {
     if (id == 0 || id == 1)
@@ -139,34 +126,4 @@ void TransitionProgramNodeView::on_pbn_add_new_node_clicked()
 {
     if (auto* node = contribution())
         node->addCurrentNode();
-}
-
-void TransitionProgramNodeView::on_pbn_edit_point_clicked()
-{
-    teachPoint();
-}
-
-void TransitionProgramNodeView::on_pbn_moveJ_to_point_clicked()
-{
-    moveJToPoint();
-}
-
-void TransitionProgramNodeView::on_pbn_moveL_to_point_clicked()
-{
-    moveLToPoint();
-}
-
-void TransitionProgramNodeView::on_le_blend_radius_textChanged(const QString& text)
-{
-    fieldEdited(QStringLiteral("le_blend_radius"), text);
-}
-
-void TransitionProgramNodeView::on_le_speed_textChanged(const QString& text)
-{
-    fieldEdited(QStringLiteral("le_speed"), text);
-}
-
-void TransitionProgramNodeView::on_le_acceleration_textChanged(const QString& text)
-{
-    fieldEdited(QStringLiteral("le_acceleration"), text);
 }

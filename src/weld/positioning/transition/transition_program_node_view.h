@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "program_common/point_screen.h"
+#include "program_common/waypoint_screen.h"
 
 class TransitionProgramNodeContribution;
 namespace Ui {
@@ -13,7 +13,7 @@ class TransitionProgramNodeView;
 // The screen of a transition point: the point screen with its stop/blend
 // choice and blend radius, and adding a spot or a further transition point
 // after this one.
-class TransitionProgramNodeView : public PointScreen
+class TransitionProgramNodeView : public WaypointScreen
 {
     Q_OBJECT
 
@@ -26,17 +26,9 @@ public:
     TransitionProgramNodeContribution* contribution() const;
 
 public slots:
-    void slotUpdateBlendType(const int& id);
-    void slotUpdateMotionType(const int& id);
     void slotUpdateMotionMethod(const int& id);
     void on_pbn_add_spot_clicked();
     void on_pbn_add_new_node_clicked();
-    void on_pbn_edit_point_clicked();
-    void on_pbn_moveJ_to_point_clicked();
-    void on_pbn_moveL_to_point_clicked();
-    void on_le_blend_radius_textChanged(const QString& text);
-    void on_le_speed_textChanged(const QString& text);
-    void on_le_acceleration_textChanged(const QString& text);
 
 protected:
     void setupForm() override;

@@ -16,7 +16,7 @@ using Kind = ScreenFieldTable::Kind;
 using Spot = SpotProgramNodeContribution;
 
 SpotProgramNodeView::SpotProgramNodeView(std::shared_ptr<tesk::velk_scope::ViewApiProvider> api, QWidget* parent)
-    : PointScreen(std::move(api), parent)
+    : WaypointScreen(std::move(api), parent)
     , m_ui(std::make_unique<Ui::SpotProgramNodeView>())
 { }
 
@@ -164,35 +164,6 @@ void SpotProgramNodeView::slotUpdateStackedWidgetSelect(const int& id)
     m_ui->stk_function->setCurrentIndex(id);
 }
 
-void SpotProgramNodeView::slotUpdateMotionType(const int& id)
-{
-    if (id == 2)
-        ownSpeedChosen();
-}
-
-void SpotProgramNodeView::slotUpdateBlendType(const int& id)
-{
-    if (id == 0)
-        stopChosen();
-    else if (id == 2)
-        blendChosen();
-}
-
-void SpotProgramNodeView::on_le_speed_textChanged(const QString& text)
-{
-    fieldEdited(QStringLiteral("le_speed"), text);
-}
-
-void SpotProgramNodeView::on_le_acceleration_textChanged(const QString& text)
-{
-    fieldEdited(QStringLiteral("le_acceleration"), text);
-}
-
-void SpotProgramNodeView::on_le_blend_radius_textChanged(const QString& text)
-{
-    fieldEdited(QStringLiteral("le_blend_radius"), text);
-}
-
 void SpotProgramNodeView::on_le_artsen_spot_current_textChanged(const QString& text)
 {
     fieldEdited(QStringLiteral("le_artsen_spot_current"), text);
@@ -232,21 +203,6 @@ void SpotProgramNodeView::on_chk_spot_standard_param_clicked(bool checked)
     node->chkSpotStandardParamClicked = checked;
     enableOwnValues(!checked);
     updateInterfaceParameters();
-}
-
-void SpotProgramNodeView::on_pbn_edit_point_clicked()
-{
-    teachPoint();
-}
-
-void SpotProgramNodeView::on_pbn_moveJ_to_point_clicked()
-{
-    moveJToPoint();
-}
-
-void SpotProgramNodeView::on_pbn_moveL_to_point_clicked()
-{
-    moveLToPoint();
 }
 
 void SpotProgramNodeView::on_pbn_add_spot_clicked()

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "foundation/weld_common_datatype.h"
-#include "program_common/point_screen.h"
+#include "program_common/waypoint_screen.h"
 
 class QButtonGroup;
 class SpotProgramNodeContribution;
@@ -15,7 +15,7 @@ class SpotProgramNodeView;
 // linear move with its stop/blend choice, and adding a spot or a transition
 // point) and the spot values (the project's standard values or the point's
 // own, arc or laser by the installation's welding type).
-class SpotProgramNodeView : public PointScreen
+class SpotProgramNodeView : public WaypointScreen
 {
     Q_OBJECT
 
@@ -32,11 +32,6 @@ public:
 
 public slots:
     void slotUpdateStackedWidgetSelect(const int& id);
-    void slotUpdateMotionType(const int& id);
-    void slotUpdateBlendType(const int& id);
-    void on_le_speed_textChanged(const QString& text);
-    void on_le_acceleration_textChanged(const QString& text);
-    void on_le_blend_radius_textChanged(const QString& text);
     void on_le_artsen_spot_current_textChanged(const QString& text);
     void on_le_artsen_spot_voltage_textChanged(const QString& text);
     void on_le_artsen_spot_time_textChanged(const QString& text);
@@ -44,9 +39,6 @@ public slots:
     void on_le_laser_scanning_frequency_textChanged(const QString& text);
     void on_le_laser_spot_time_textChanged(const QString& text);
     void on_chk_spot_standard_param_clicked(bool checked);
-    void on_pbn_edit_point_clicked();
-    void on_pbn_moveJ_to_point_clicked();
-    void on_pbn_moveL_to_point_clicked();
     void on_pbn_add_spot_clicked();
     void on_pbn_add_new_node_clicked();
 
