@@ -38,8 +38,7 @@ void TransitionProgramNodeView::setupForm()
 
 PointScreenFields TransitionProgramNodeView::declareFields()
 {
-    PointScreenFields f;
-    f.nodeShown = [this] { return contribution() != nullptr; };
+    PointScreenFields f = waypointFields<TransitionProgramNodeContribution>([this] { return contribution(); });
     const auto kind = [this] { return isLinear() ? MoveNode::MOVE_L : MoveNode::MOVE_J; };
     f.numbers
         .add({"le_speed", "lbl_speed_unit", Kind::Speed, 0, 0,
@@ -47,35 +46,15 @@ PointScreenFields TransitionProgramNodeView::declareFields()
             [this, kind](double value) { contribution()->setSpeed(kind(), value); }})
         .add({"le_acceleration", "lbl_acceleration_unit", Kind::Acceleration, 0, 0,
             [this] { return isLinear() ? contribution()->cartesianAcceleration : contribution()->jointAcceleration; },
-            [this, kind](double value) { contribution()->setAcceleration(kind(), value); }})
-        .add({"le_blend_radius", "lbl_blend_radius", Kind::BlendRadius, 0, 0,
-            [this] { return double(contribution()->blendRadius); },
-            [this](double value) { contribution()->setBlendRadius(value); }});
+            [this, kind](double value) { contribution()->setAcceleration(kind(), value); }});
     f.isLinear = [this] { return isLinear(); };
     f.chooseMoveType = [this](bool linear) {
         contribution()->setPushButtonMotionMethod(linear ? MoveNode::MOVE_L : MoveNode::MOVE_J);
     };
-    f.ownSpeed = [this] { return std::string(contribution()->motionType) != "TIME_MOTION"; };
     f.chooseOwnSpeed = [this] {
         contribution()->setRadioButtonMotionType(isLinear() ? WaypointNode::TOOL_MOTION : WaypointNode::JOINT_MOTION);
     };
-    f.blends = [this] { return std::string(contribution()->blendType) != "NO_BLEND"; };
-    f.chooseBlend = [this](bool blend) {
-        contribution()->setRadioButtonBlendType(blend ? WaypointNode::WAYPOINT_BLEND : WaypointNode::NO_BLEND);
-    };
-    f.taughtPoint = [this] {
-        auto* node = contribution();
-        return PointScreenFields::TaughtPoint{node->isDefined(), node->nodeJoints, node->nodePose};
-    };
-    f.teach = [this](const std::vector<double>& pose, const std::vector<double>& joints,
-                  const std::vector<double>& tcpOffset) { contribution()->setNodePose(pose, joints, tcpOffset); };
-    f.canMoveTo = [this](bool) { return bool(contribution()->nodeReachable); };
-    f.runningJoints = [this] { return contribution()->getRunningJointAngle(); };
-    f.runningPose = [this] { return contribution()->getRunningPose(); };
     f.siblingTitles = [this] { return siblingTransitionTitles(); };
-    f.rename = [this](const std::string& name) { contribution()->setNodeName(name); };
-    f.renameButton = QStringLiteral("pbn_rename");
-    f.speedChoice = QStringLiteral("rdo_speed");
     return f;
 }
 

@@ -41,38 +41,17 @@ void SpotProgramNodeView::setupForm()
 PointScreenFields SpotProgramNodeView::declareFields()
 {
     // A spot point is always reached with a linear move: no move-type buttons.
-    PointScreenFields f;
-    f.nodeShown = [this] { return contribution() != nullptr; };
+    PointScreenFields f = waypointFields<SpotProgramNodeContribution>([this] { return contribution(); });
     f.numbers
         .add(
             {"le_speed", "lbl_speed_unit", Kind::Speed, 0, 0, [this] { return double(contribution()->cartesianSpeed); },
                 [this](double value) { contribution()->setSpeed(value); }})
         .add({"le_acceleration", "lbl_acceleration_unit", Kind::Acceleration, 0, 0,
             [this] { return double(contribution()->cartesianAcceleration); },
-            [this](double value) { contribution()->setAcceleration(value); }})
-        .add({"le_blend_radius", "lbl_blend_radius", Kind::BlendRadius, 0, 0,
-            [this] { return double(contribution()->blendRadius); },
-            [this](double value) { contribution()->setBlendRadius(value); }});
+            [this](double value) { contribution()->setAcceleration(value); }});
     declareSpotValues(f.numbers);
-    f.ownSpeed = [this] { return std::string(contribution()->motionType) != "TIME_MOTION"; };
     f.chooseOwnSpeed = [this] { contribution()->setRadioButtonMotionType(WaypointNode::TOOL_MOTION); };
-    f.blends = [this] { return std::string(contribution()->blendType) != "NO_BLEND"; };
-    f.chooseBlend = [this](bool blend) {
-        contribution()->setRadioButtonBlendType(blend ? WaypointNode::WAYPOINT_BLEND : WaypointNode::NO_BLEND);
-    };
-    f.taughtPoint = [this] {
-        auto* node = contribution();
-        return PointScreenFields::TaughtPoint{node->isDefined(), node->nodeJoints, node->nodePose};
-    };
-    f.teach = [this](const std::vector<double>& pose, const std::vector<double>& joints,
-                  const std::vector<double>& tcpOffset) { contribution()->setNodePose(pose, joints, tcpOffset); };
-    f.canMoveTo = [this](bool) { return bool(contribution()->nodeReachable); };
-    f.runningJoints = [this] { return contribution()->getRunningJointAngle(); };
-    f.runningPose = [this] { return contribution()->getRunningPose(); };
     f.siblingTitles = [this] { return QStringList(contribution()->getExistSpotName()); };
-    f.rename = [this](const std::string& name) { contribution()->setNodeName(name); };
-    f.renameButton = QStringLiteral("pbn_rename");
-    f.speedChoice = QStringLiteral("rdo_speed");
     f.accelerationFrame = QStringLiteral("frm_acceleration");
     return f;
 }
