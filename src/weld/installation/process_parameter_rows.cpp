@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <type_traits>
+#include <utility>
 
 namespace {
 
@@ -32,86 +34,68 @@ T toField(double value)
     return static_cast<T>(static_cast<int64_t>(value));
 }
 
-void storeArcField(CraftParam& row, std::size_t position, double value)
+// One field of a row: its label and where its value lives. Whole-number
+// fields take the value as toField does; the rest keep it as it is.
+struct RowField
 {
-    switch (position) {
-    case 0:
-        row.id = toField<int32_t>(value);
-        break;
-    case 1:
-        row.plate_thickness = toField<uint8_t>(value);
-        break;
-    case 2:
-        row.craft_speed = toField<uint16_t>(value);
-        break;
-    case 3:
-        row.craft_current = value;
-        break;
-    case 4:
-        row.craft_voltage = value;
-        break;
-    case 5:
-        row.craft_weave = toField<uint8_t>(value);
-        break;
-    case 6:
-        row.craft_frequency = value;
-        break;
-    case 7:
-        row.craft_amplitude = toField<uint8_t>(value);
-        break;
-    case 8:
-        row.craft_standing_time = toField<uint16_t>(value);
-        break;
-    case 9:
-        row.craft_hold_distance = toField<uint16_t>(value);
-        break;
-    case 10:
-        row.craft_angle = value;
-        break;
-    case 11:
-        row.craft_direction = toField<uint8_t>(value);
-        break;
-    case 12:
-        row.craft_off_voltage = value;
-        break;
-    case 13:
-        row.craft_off_current = value;
-        break;
-    case 14:
-        row.craft_arc_extinguishing_time = value;
-        break;
-    default:
-        break;
-    }
+    const char* label;
+    double (*read)(const CraftParam&);
+    void (*write)(CraftParam&, double);
+};
+
+template <auto Member>
+RowField field(const char* label)
+{
+    using Value = std::remove_reference_t<decltype(std::declval<CraftParam&>().*Member)>;
+    return {label, [](const CraftParam& row) { return double(row.*Member); },
+        [](CraftParam& row, double value) {
+            if constexpr (std::is_floating_point_v<Value>)
+                row.*Member = value;
+            else
+                row.*Member = toField<Value>(value);
+        }};
 }
 
-void storeLaserField(CraftParam& row, std::size_t position, double value)
+// The fields in stored order: arc and laser rows begin alike.
+std::vector<RowField> rowFields(ProcessParameterRows::RowKind kind)
 {
-    switch (position) {
-    case 0:
-        row.id = toField<int32_t>(value);
-        break;
-    case 1:
-        row.plate_thickness = toField<uint8_t>(value);
-        break;
-    case 2:
-        row.craft_speed = toField<uint16_t>(value);
-        break;
-    case 3:
-        row.craft_power = value;
-        break;
-    case 4:
-        row.craft_las_frequency = value;
-        break;
-    case 5:
-        row.craft_ramp_time = toField<uint16_t>(value);
-        break;
-    case 6:
-        row.craft_slow_descent_time = toField<uint16_t>(value);
-        break;
-    default:
-        break;
+    std::vector<RowField> fields{field<&CraftParam::id>("ID:"), field<&CraftParam::plate_thickness>("plate_thickness:"),
+        field<&CraftParam::craft_speed>("craft_speed:")};
+    if (kind == ProcessParameterRows::RowKind::Laser) {
+        fields.insert(fields.end(),
+            {field<&CraftParam::craft_power>("craft_power:"),
+                field<&CraftParam::craft_las_frequency>("craft_las_frequency:"),
+                field<&CraftParam::craft_ramp_time>("craft_ramp_time:"),
+                field<&CraftParam::craft_slow_descent_time>("craft_slow_descent_time:")});
+        return fields;
     }
+    fields.insert(fields.end(),
+        {field<&CraftParam::craft_current>("craft_current:"), field<&CraftParam::craft_voltage>("craft_voltage:"),
+            field<&CraftParam::craft_weave>("craft_weave:"), field<&CraftParam::craft_frequency>("craft_frequency:"),
+            field<&CraftParam::craft_amplitude>("craft_amplitude:"),
+            field<&CraftParam::craft_standing_time>("craft_standing_time:"),
+            field<&CraftParam::craft_hold_distance>("craft_hold_distance:"),
+            field<&CraftParam::craft_angle>("craft_angle:"), field<&CraftParam::craft_direction>("craft_direction:"),
+            field<&CraftParam::craft_off_voltage>("craft_off_voltage:"),
+            field<&CraftParam::craft_off_current>("craft_off_current:"),
+            field<&CraftParam::craft_arc_extinguishing_time>("craft_arc_extinguishing_time:")});
+    return fields;
+}
+
+std::vector<std::string> labelsOf(ProcessParameterRows::RowKind kind)
+{
+    std::vector<std::string> labels;
+    for (const RowField& each : rowFields(kind))
+        labels.emplace_back(each.label);
+    return labels;
+}
+
+std::string formatRow(const CraftParam& row, ProcessParameterRows::RowKind kind)
+{
+    std::vector<double> values;
+    for (const RowField& each : rowFields(kind))
+        values.push_back(each.read(row));
+    return ProcessParameterRows::format(values, labelsOf(kind));
 }
 
 // Takes the next value off the front of a row text: the piece up to the
@@ -129,15 +113,12 @@ QString takeValue(QString& working)
 
 std::vector<std::string> ProcessParameterRows::arcLabels()
 {
-    return {"ID:", "plate_thickness:", "craft_speed:", "craft_current:", "craft_voltage:", "craft_weave:",
-        "craft_frequency:", "craft_amplitude:", "craft_standing_time:", "craft_hold_distance:", "craft_angle:",
-        "craft_direction:", "craft_off_voltage:", "craft_off_current:", "craft_arc_extinguishing_time:"};
+    return labelsOf(RowKind::Arc);
 }
 
 std::vector<std::string> ProcessParameterRows::laserLabels()
 {
-    return {"ID:", "plate_thickness:", "craft_speed:", "craft_power:", "craft_las_frequency:", "craft_ramp_time:",
-        "craft_slow_descent_time:"};
+    return labelsOf(RowKind::Laser);
 }
 
 std::map<int, CraftParam> ProcessParameterRows::parse(
@@ -147,15 +128,14 @@ std::map<int, CraftParam> ProcessParameterRows::parse(
     if (rows.empty() || rows.front().empty()) {
         return parsed;
     }
+    const std::vector<RowField> fields = rowFields(kind);
     for (const std::string& text : rows) {
         QString working = QString::fromStdString(text);
         CraftParam row;
         for (std::size_t position = 0; position < labels.size(); ++position) {
             const double value = toNumber(takeValue(working));
-            if (kind == RowKind::Arc) {
-                storeArcField(row, position, value);
-            } else {
-                storeLaserField(row, position, value);
+            if (position < fields.size()) {
+                fields[position].write(row, value);
             }
         }
         parsed.emplace(row.id, row);
@@ -175,19 +155,12 @@ std::string ProcessParameterRows::format(const std::vector<double>& values, cons
 
 std::string ProcessParameterRows::formatArc(const CraftParam& row)
 {
-    return format(
-        {double(row.id), double(row.plate_thickness), double(row.craft_speed), row.craft_current, row.craft_voltage,
-            double(row.craft_weave), row.craft_frequency, double(row.craft_amplitude), double(row.craft_standing_time),
-            double(row.craft_hold_distance), row.craft_angle, double(row.craft_direction), row.craft_off_voltage,
-            row.craft_off_current, row.craft_arc_extinguishing_time},
-        arcLabels());
+    return formatRow(row, RowKind::Arc);
 }
 
 std::string ProcessParameterRows::formatLaser(const CraftParam& row)
 {
-    return format({double(row.id), double(row.plate_thickness), double(row.craft_speed), row.craft_power,
-                      row.craft_las_frequency, double(row.craft_ramp_time), double(row.craft_slow_descent_time)},
-        laserLabels());
+    return formatRow(row, RowKind::Laser);
 }
 
 ProcessParameterRows::LabelledValues ProcessParameterRows::split(const std::string& text)

@@ -1,10 +1,6 @@
 #pragma once
 
-#include <velk_scope/contribution_provider.h>
-#include <velk_scope/keyboard_manager.h>
-#include <velk_scope/program_node_contribution.h>
-#include <velk_scope/program_node_view.h>
-#include <velk_scope/view_api_provider.h>
+#include "program_common/node_screen.h"
 
 #include <QString>
 #include <QWidget>
@@ -18,7 +14,7 @@ class Ui_MultiWeldProgramNodeView;
 // The screen of a multi-layer pass: choose a bead, teach its start point and
 // move back to it, set the speed of the moves between beads and choose the
 // process row of the beads' arc start.
-class MultiWeldProgramNodeView : public QWidget, public tesk::velk_scope::ProgramNodeView
+class MultiWeldProgramNodeView : public NodeScreen<Ui_MultiWeldProgramNodeView, MultiWeldProgramNodeContribution>
 {
     Q_OBJECT
 
@@ -26,11 +22,7 @@ public:
     MultiWeldProgramNodeView(std::shared_ptr<tesk::velk_scope::ViewApiProvider> api, QWidget* parent = nullptr);
     ~MultiWeldProgramNodeView() override;
 
-    void buildUi(long parent,
-        std::shared_ptr<tesk::velk_scope::ContributionProvider<tesk::velk_scope::ProgramNodeContribution>> provider)
-        override;
     void openView();
-    MultiWeldProgramNodeContribution* contribution() const;
 
     void updateCurrentNodeLayers(const short& layers);
     void updateCmbCurrentLayersWeldbead(const short& index);
@@ -49,14 +41,9 @@ private slots:
     void on_cmb_technology_currentIndexChanged(const QString& text);
 
 private:
+    void buildForm() override;
     void keyboardHandle();
     void styleHandle();
-    int unitType() const;
     // The chosen bead's start point, when the bead has been taught.
     bool taughtBead(std::vector<double>* pose, std::vector<double>* joints) const;
-
-    std::unique_ptr<Ui_MultiWeldProgramNodeView> ui;
-    std::shared_ptr<tesk::velk_scope::ViewApiProvider> m_api;
-    std::shared_ptr<tesk::velk_scope::ContributionProvider<tesk::velk_scope::ProgramNodeContribution>> m_provider;
-    std::shared_ptr<tesk::velk_scope::KeyboardManager> m_keyboards;
 };

@@ -4,11 +4,9 @@
 #include "installation/weld_installation_node.h"
 #include "program_root/weld/weld_program_node_contribution.h"
 #include "program_root/weld/ui_weld_program_node_view.h"
-#include "program_common/node_screen_placement.h"
 
 #include <QDebug>
 #include <QEvent>
-#include <QLayout>
 #include <QListView>
 #include <QPixmap>
 #include <QSignalBlocker>
@@ -27,23 +25,13 @@ const char* const kOrangeButtonStyle
 } // namespace
 
 WeldProgramNodeView::WeldProgramNodeView(std::shared_ptr<tesk::velk_scope::ViewApiProvider> api, QWidget* parent)
-    : QWidget(parent)
-    , m_ui(new Ui_WeldProgramNodeView)
-    , m_api(std::move(api))
+    : NodeScreen(std::move(api), parent)
 { }
 
-WeldProgramNodeView::~WeldProgramNodeView()
-{
-    delete m_ui;
-}
+WeldProgramNodeView::~WeldProgramNodeView() = default;
 
-void WeldProgramNodeView::buildUi(long parent,
-    std::shared_ptr<tesk::velk_scope::ContributionProvider<tesk::velk_scope::ProgramNodeContribution>> provider)
+void WeldProgramNodeView::buildForm()
 {
-    m_provider = std::move(provider);
-    NodeScreenPlacement::placeInHost(parent, this);
-
-    m_ui->setupUi(this);
     m_built = true;
 
     m_teachInTimer = new QTimer(this);
@@ -52,13 +40,6 @@ void WeldProgramNodeView::buildUi(long parent,
     init();
     allCmbManagerInit();
     styleHandle();
-}
-
-WeldProgramNodeContribution* WeldProgramNodeView::contribution() const
-{
-    if (!m_provider)
-        return nullptr;
-    return dynamic_cast<WeldProgramNodeContribution*>(m_provider->get());
 }
 
 void WeldProgramNodeView::init()

@@ -1,8 +1,6 @@
 #pragma once
 
-#include <velk_scope/contribution_provider.h>
-#include <velk_scope/program_node_view.h>
-#include <velk_scope/view_api_provider.h>
+#include "program_common/node_screen.h"
 
 #include <QList>
 #include <QString>
@@ -22,19 +20,14 @@ class WeldProgramNodeContribution;
 // goes through the root, which records it for undo; a refresh from the
 // stored settings runs with the widgets' signals blocked, except the feature
 // list (see updateCurrentFeatureSelect).
-class WeldProgramNodeView : public QWidget, public tesk::velk_scope::ProgramNodeView
+class WeldProgramNodeView : public NodeScreen<Ui_WeldProgramNodeView, WeldProgramNodeContribution>
 {
     Q_OBJECT
 public:
     explicit WeldProgramNodeView(std::shared_ptr<tesk::velk_scope::ViewApiProvider> api, QWidget* parent = nullptr);
     ~WeldProgramNodeView() override;
 
-    void buildUi(long parent,
-        std::shared_ptr<tesk::velk_scope::ContributionProvider<tesk::velk_scope::ProgramNodeContribution>> provider)
-        override;
-
     void openView();
-    WeldProgramNodeContribution* contribution() const;
     // The host makes the screen with the node but builds its widgets only
     // when it first shows it; until then the refreshes do nothing.
     bool isBuilt() const { return m_built; }
@@ -77,12 +70,10 @@ private slots:
     void on_pbn_weld_type_clicked(bool checked);
 
 private:
+    void buildForm() override;
     void showWeldPicture();
 
-    Ui_WeldProgramNodeView* m_ui;
     QTimer* m_teachInTimer = nullptr;
-    std::shared_ptr<tesk::velk_scope::ContributionProvider<tesk::velk_scope::ProgramNodeContribution>> m_provider;
-    std::shared_ptr<tesk::velk_scope::ViewApiProvider> m_api;
     QList<QComboBox*> m_comboBoxes;
     bool m_built = false;
     bool m_arcState = false;

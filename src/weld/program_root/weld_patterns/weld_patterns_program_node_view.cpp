@@ -4,14 +4,10 @@
 #include "program_common/move_field_units.h"
 #include "program_root/weld_patterns/ui_weld_patterns_program_node_view.h"
 #include "program_root/weld_patterns/weld_patterns_program_node_contribution.h"
-#include "program_common/node_screen_placement.h"
 
 #include <velk_scope/system_api.h>
-#include <velk_scope/user_interaction.h>
-#include <velk_scope/user_interface_api.h>
 
 #include <QButtonGroup>
-#include <QLayout>
 #include <QPixmap>
 #include <QSignalBlocker>
 
@@ -26,31 +22,17 @@ const char* const kFunctionButtonStyle
 
 WeldPatternsProgramNodeView::WeldPatternsProgramNodeView(
     std::shared_ptr<tesk::velk_scope::ViewApiProvider> api, QWidget* parent)
-    : QWidget(parent)
-    , m_ui(new Ui_WeldPatternsProgramNodeView)
-    , m_api(std::move(api))
+    : NodeScreen(std::move(api), parent)
 { }
 
-WeldPatternsProgramNodeView::~WeldPatternsProgramNodeView()
-{
-    delete m_ui;
-}
+WeldPatternsProgramNodeView::~WeldPatternsProgramNodeView() = default;
 
-void WeldPatternsProgramNodeView::buildUi(long parent,
-    std::shared_ptr<tesk::velk_scope::ContributionProvider<tesk::velk_scope::ProgramNodeContribution>> provider)
+void WeldPatternsProgramNodeView::buildForm()
 {
-    m_provider = std::move(provider);
-    NodeScreenPlacement::placeInHost(parent, this);
-    m_ui->setupUi(this);
     keyboardHandle();
     exclusiveComponentsHandle();
     styleHandle();
     m_ui->pbn_introduce->hide();
-}
-
-WeldPatternsProgramNodeContribution* WeldPatternsProgramNodeView::contribution() const
-{
-    return m_provider ? dynamic_cast<WeldPatternsProgramNodeContribution*>(m_provider->get()) : nullptr;
 }
 
 void WeldPatternsProgramNodeView::openView()
@@ -70,27 +52,19 @@ void WeldPatternsProgramNodeView::openView()
     updateMultiWeldMotionMethod(short(pattern->multiWeldMotionMethod));
 }
 
-MoveFieldUnits WeldPatternsProgramNodeView::units() const
-{
-    const auto system = m_api ? m_api->getSystemApi() : nullptr;
-    return MoveFieldUnits(system ? int(system->getUnitType()) : 0);
-}
-
 void WeldPatternsProgramNodeView::keyboardHandle()
 {
-    const auto ui = m_api ? m_api->getUserInterfaceApi() : nullptr;
-    const auto interaction = ui ? ui->getUserInteraction() : nullptr;
-    m_keyboards = interaction ? interaction->getKeyboardManager() : nullptr;
-    if (!m_keyboards)
+    const auto keyboards = m_link.keyboards();
+    if (!keyboards)
         return;
     auto validator = std::make_shared<tesk::velk_scope::DoubleRangeValidator>([this] {
-        const auto system = m_api ? m_api->getSystemApi() : nullptr;
+        const auto system = m_link.system();
         const double maximum = system ? system->getTcpMaxVelocity() : 0.0;
-        return std::make_pair(0.0, units().toShown(MoveFieldUnits::Quantity::ToolSpeed, maximum));
+        return std::make_pair(0.0, m_link.units().toShown(MoveFieldUnits::Quantity::ToolSpeed, maximum));
     });
     // An accepted speed is stored, so what the field shows is what the
     // passes get; otherwise the entry would be lost at the next refresh.
-    m_keyboards->registerPositiveDoubleKeyboard(
+    keyboards->registerPositiveDoubleKeyboard(
         m_ui->le_speed, {}, validator, [this](std::string text) { storeTransitionSpeed(text); });
 }
 
@@ -104,7 +78,7 @@ void WeldPatternsProgramNodeView::storeTransitionSpeed(const std::string& text)
     const double shown = QString::fromStdString(text).toDouble(&ok);
     if (!ok)
         return;
-    pattern->setMultiWeldTransitionSpeed(units().toStored(MoveFieldUnits::Quantity::ToolSpeed, shown));
+    pattern->setMultiWeldTransitionSpeed(m_link.units().toStored(MoveFieldUnits::Quantity::ToolSpeed, shown));
     updateMultiWeldTransitionSpeed(pattern->multiWeldTransitionSpeed);
 }
 
@@ -193,9 +167,9 @@ void WeldPatternsProgramNodeView::updateMultiWeldTransitionSpeed(double metresPe
 {
     const QSignalBlocker slider(m_ui->sld_speed);
     const QSignalBlocker field(m_ui->le_speed);
-    const auto system = m_api ? m_api->getSystemApi() : nullptr;
+    const auto system = m_link.system();
     const double maximum = system ? system->getTcpMaxVelocity() : 0.0;
-    const MoveFieldUnits units = this->units();
+    const MoveFieldUnits units = m_link.units();
     const auto speed = MoveFieldUnits::Quantity::ToolSpeed;
     const double shown = units.toShown(speed, metresPerSecond);
     m_ui->le_speed->setText(MoveFieldUnits::format(shown));

@@ -6,16 +6,9 @@
 #include "seam/seam_screen_styles.h"
 #include "seam/seam_thumbnail.h"
 #include "ui_bind_program_node_view.h"
-#include "program_common/node_screen_placement.h"
-
-#include <velk_scope/system_api.h>
-#include <velk_scope/user_interaction.h>
-#include <velk_scope/user_interface_api.h>
 
 #include <QButtonGroup>
-#include <QLayout>
 #include <QListView>
-#include <QPointer>
 #include <QSignalBlocker>
 
 namespace styles = seam_screen_styles;
@@ -23,30 +16,16 @@ using Quantity = MoveFieldUnits::Quantity;
 using tesk::velk_scope::MoveNode;
 
 BindProgramNodeView::BindProgramNodeView(std::shared_ptr<tesk::velk_scope::ViewApiProvider> api, QWidget* parent)
-    : QWidget(parent)
-    , m_ui(new Ui::BindProgramNodeView)
-    , m_api(std::move(api))
+    : NodeScreen(std::move(api), parent)
 { }
 
-BindProgramNodeView::~BindProgramNodeView()
-{
-    delete m_ui;
-}
+BindProgramNodeView::~BindProgramNodeView() = default;
 
-void BindProgramNodeView::buildUi(long parent,
-    std::shared_ptr<tesk::velk_scope::ContributionProvider<tesk::velk_scope::ProgramNodeContribution>> provider)
+void BindProgramNodeView::buildForm()
 {
-    m_provider = std::move(provider);
-    NodeScreenPlacement::placeInHost(parent, this);
-    m_ui->setupUi(this);
     keyboardHandle();
     areaOfSetButtonGroup();
     styleHandle();
-}
-
-BindProgramNodeContribution* BindProgramNodeView::contribution() const
-{
-    return m_provider ? dynamic_cast<BindProgramNodeContribution*>(m_provider->get()) : nullptr;
 }
 
 bool BindProgramNodeView::isLinear() const
@@ -55,15 +34,9 @@ bool BindProgramNodeView::isLinear() const
     return node && node->pbnMovelSelect && !node->pbnMovejSelect;
 }
 
-MoveFieldUnits BindProgramNodeView::units() const
-{
-    const auto system = m_api ? m_api->getSystemApi() : nullptr;
-    return MoveFieldUnits(system ? system->getUnitType() : 0);
-}
-
 void BindProgramNodeView::keyboardHandle()
 {
-    m_keyboards = std::make_unique<MoveFieldKeyboards>(m_api);
+    m_keyboards = std::make_unique<MoveFieldKeyboards>(m_link.api());
     m_keyboards->registerName(
         m_ui->pbn_icon, [this]() { return m_ui->cmb_waypoints->currentText().toStdString(); },
         [this](std::string name) {
@@ -141,12 +114,7 @@ void BindProgramNodeView::updatePixmap()
     auto* node = contribution();
     if (!node)
         return;
-    const auto ui = m_api ? m_api->getUserInterfaceApi() : nullptr;
-    const auto interaction = ui ? ui->getUserInteraction() : nullptr;
-    QPixmap* picture = node->bindPointIsDefine && interaction
-        ? interaction->getRobotThumb(node->bindPointJoints, node->bindPointPose)
-        : nullptr;
-    updatePixmap(picture);
+    updatePixmap(node->bindPointIsDefine ? m_link.robotPicture(node->bindPointJoints, node->bindPointPose) : nullptr);
 }
 
 void BindProgramNodeView::updatePixmap(const QPixmap* picture)
@@ -176,7 +144,7 @@ void BindProgramNodeView::updateMoveData()
     const QSignalBlocker acceleration(m_ui->le_acceleration);
     const QSignalBlocker blend(m_ui->le_blend_radius);
     const bool linear = isLinear();
-    const MoveFieldUnits shown = units();
+    const MoveFieldUnits shown = m_link.units();
     m_ui->rdo_own->setText(linear ? QObject::tr("Tool speed:") : QObject::tr("Joint speed:"));
     m_ui->lbl_acceleration->setText(linear ? QObject::tr("Tool acceleration:") : QObject::tr("Joint acceleration:"));
     const double storedSpeed = linear ? double(node->bindMovelSpeed) : double(node->bindMovejSpeed);
@@ -191,7 +159,7 @@ void BindProgramNodeView::updateMoveData()
 void BindProgramNodeView::updateMoveDataUnit()
 {
     const bool linear = isLinear();
-    const MoveFieldUnits shown = units();
+    const MoveFieldUnits shown = m_link.units();
     m_ui->lbl_blend_radius->setText(shown.unitLabel(Quantity::Length));
     m_ui->lbl_speed_unit->setText(shown.unitLabel(MoveFieldUnits::speedOf(linear)));
     m_ui->lbl_acceleration_unit->setText(shown.unitLabel(MoveFieldUnits::accelerationOf(linear)));
@@ -305,7 +273,7 @@ void BindProgramNodeView::on_le_speed_textChanged(const QString& text)
         return;
     const bool linear = isLinear();
     node->setSpeed(linear ? MoveNode::MOVE_L : MoveNode::MOVE_J,
-        units().toStored(MoveFieldUnits::speedOf(linear), text.toDouble()));
+        m_link.units().toStored(MoveFieldUnits::speedOf(linear), text.toDouble()));
 }
 
 void BindProgramNodeView::on_le_acceleration_textChanged(const QString& text)
@@ -315,7 +283,7 @@ void BindProgramNodeView::on_le_acceleration_textChanged(const QString& text)
         return;
     const bool linear = isLinear();
     node->setAcc(linear ? MoveNode::MOVE_L : MoveNode::MOVE_J,
-        units().toStored(MoveFieldUnits::accelerationOf(linear), text.toDouble()));
+        m_link.units().toStored(MoveFieldUnits::accelerationOf(linear), text.toDouble()));
 }
 
 void BindProgramNodeView::on_le_blend_radius_textChanged(const QString& text)
@@ -324,50 +292,32 @@ void BindProgramNodeView::on_le_blend_radius_textChanged(const QString& text)
     if (!node || !(node->pbnMovelSelect || node->pbnMovejSelect))
         return;
     node->setBlend(
-        isLinear() ? MoveNode::MOVE_L : MoveNode::MOVE_J, units().toStored(Quantity::Length, text.toDouble()));
+        isLinear() ? MoveNode::MOVE_L : MoveNode::MOVE_J, m_link.units().toStored(Quantity::Length, text.toDouble()));
 }
 
 void BindProgramNodeView::on_pbn_edit_point_clicked()
 {
-    const auto ui = m_api ? m_api->getUserInterfaceApi() : nullptr;
-    const auto interaction = ui ? ui->getUserInteraction() : nullptr;
-    if (!contribution() || !interaction)
-        return;
-    QPointer<BindProgramNodeView> self(this);
-    interaction->getUserDefinedRobotPosition([self, interaction](bool accepted, std::vector<double> pose,
-                                                 std::vector<double> joints, std::vector<double> tcpOffset) {
-        auto* node = self ? self->contribution() : nullptr;
-        if (!accepted || !node)
+    m_link.teach(this, [this](const NodeScreenLink::TaughtPosition& taught) {
+        auto* node = contribution();
+        if (!node)
             return;
-        self->m_ui->pbn_moveL_to_point->setEnabled(true);
-        self->m_ui->pbn_moveJ_to_point->setEnabled(true);
-        node->setPose(pose, joints, tcpOffset);
-        self->updatePixmap(interaction->getRobotThumb(joints, pose));
+        m_ui->pbn_moveL_to_point->setEnabled(true);
+        m_ui->pbn_moveJ_to_point->setEnabled(true);
+        node->setPose(taught.pose, taught.joints, taught.tcpOffset);
+        updatePixmap(m_link.robotPicture(taught.joints, taught.pose));
     });
 }
 
 void BindProgramNodeView::on_pbn_moveJ_to_point_clicked()
 {
-    auto* node = contribution();
-    const auto ui = m_api ? m_api->getUserInterfaceApi() : nullptr;
-    const auto interaction = ui ? ui->getUserInteraction() : nullptr;
-    if (!node || !interaction)
-        return;
-    const auto joints = node->getRunningJointAngle();
-    if (joints.size() == 6)
-        interaction->requestUserToMoveJoint(joints, [](bool, int) {});
+    if (auto* node = contribution())
+        m_link.moveJointTo(node->getRunningJointAngle());
 }
 
 void BindProgramNodeView::on_pbn_moveL_to_point_clicked()
 {
-    auto* node = contribution();
-    const auto ui = m_api ? m_api->getUserInterfaceApi() : nullptr;
-    const auto interaction = ui ? ui->getUserInteraction() : nullptr;
-    if (!node || !interaction)
-        return;
-    const auto pose = node->getRunningPose();
-    if (pose.size() == 6)
-        interaction->requestUserToMoveLine(pose, [](bool, int) {});
+    if (auto* node = contribution())
+        m_link.moveLineTo(node->getRunningPose());
 }
 
 void BindProgramNodeView::on_pbn_newbind_point_clicked()

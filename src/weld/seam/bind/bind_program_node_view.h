@@ -1,11 +1,8 @@
 #pragma once
 
-#include <velk_scope/contribution_provider.h>
-#include <velk_scope/move_node.h>
-#include <velk_scope/program_node_contribution.h>
-#include <velk_scope/program_node_view.h>
-#include <velk_scope/view_api_provider.h>
+#include "program_common/node_screen.h"
 
+#include <velk_scope/move_node.h>
 #include <QWidget>
 
 #include <memory>
@@ -14,7 +11,6 @@ class QButtonGroup;
 class QPixmap;
 class BindProgramNodeContribution;
 class MoveFieldKeyboards;
-class MoveFieldUnits;
 class SeamThumbnail;
 namespace Ui {
 class BindProgramNodeView;
@@ -23,7 +19,7 @@ class BindProgramNodeView;
 // The screen of a bind point: its name, teaching and moving to the point,
 // the robot picture, MoveJ or MoveL with its speed, acceleration and stop or
 // blend radius in the host's units, and "+ Bind" after it.
-class BindProgramNodeView : public QWidget, public tesk::velk_scope::ProgramNodeView
+class BindProgramNodeView : public NodeScreen<Ui::BindProgramNodeView, BindProgramNodeContribution>
 {
     Q_OBJECT
 
@@ -31,11 +27,7 @@ public:
     BindProgramNodeView(std::shared_ptr<tesk::velk_scope::ViewApiProvider> api, QWidget* parent);
     ~BindProgramNodeView() override;
 
-    void buildUi(long parent,
-        std::shared_ptr<tesk::velk_scope::ContributionProvider<tesk::velk_scope::ProgramNodeContribution>> provider)
-        override;
     void openView();
-    BindProgramNodeContribution* contribution() const;
 
     void updatePixmap();
     void updatePixmap(const QPixmap* picture);
@@ -63,16 +55,13 @@ private slots:
     void on_pbn_newbind_point_clicked();
 
 private:
+    void buildForm() override;
     void keyboardHandle();
     void areaOfSetButtonGroup();
     void styleHandle();
     void chooseMoveType(tesk::velk_scope::MoveNode::ConfigType type);
     bool isLinear() const;
-    MoveFieldUnits units() const;
 
-    Ui::BindProgramNodeView* m_ui;
-    std::shared_ptr<tesk::velk_scope::ViewApiProvider> m_api;
-    std::shared_ptr<tesk::velk_scope::ContributionProvider<tesk::velk_scope::ProgramNodeContribution>> m_provider;
     std::unique_ptr<MoveFieldKeyboards> m_keyboards;
     SeamThumbnail* m_thumbnail = nullptr;
     QButtonGroup* m_moveTypeGroup = nullptr;

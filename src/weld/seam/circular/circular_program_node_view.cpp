@@ -6,16 +6,9 @@
 #include "seam/seam_screen_styles.h"
 #include "seam/seam_thumbnail.h"
 #include "ui_circular_program_node_view.h"
-#include "program_common/node_screen_placement.h"
-
-#include <velk_scope/system_api.h>
-#include <velk_scope/user_interaction.h>
-#include <velk_scope/user_interface_api.h>
 
 #include <QButtonGroup>
-#include <QLayout>
 #include <QListView>
-#include <QPointer>
 #include <QSignalBlocker>
 
 namespace styles = seam_screen_styles;
@@ -25,42 +18,22 @@ using weld_common_datatype::welder_move::VIA_POINT;
 
 CircularProgramNodeView::CircularProgramNodeView(
     std::shared_ptr<tesk::velk_scope::ViewApiProvider> api, QWidget* parent)
-    : QWidget(parent)
-    , m_ui(new Ui::CircularProgramNodeView)
-    , m_api(std::move(api))
+    : NodeScreen(std::move(api), parent)
 { }
 
-CircularProgramNodeView::~CircularProgramNodeView()
-{
-    delete m_ui;
-}
+CircularProgramNodeView::~CircularProgramNodeView() = default;
 
-void CircularProgramNodeView::buildUi(long parent,
-    std::shared_ptr<tesk::velk_scope::ContributionProvider<tesk::velk_scope::ProgramNodeContribution>> provider)
+void CircularProgramNodeView::buildForm()
 {
-    m_provider = std::move(provider);
-    NodeScreenPlacement::placeInHost(parent, this);
-    m_ui->setupUi(this);
     keyboardHandle();
     exclusiveComponentsHandle();
     styleHandle();
     m_ui->pbn_bind_point->hide();
 }
 
-CircularProgramNodeContribution* CircularProgramNodeView::contribution() const
-{
-    return m_provider ? dynamic_cast<CircularProgramNodeContribution*>(m_provider->get()) : nullptr;
-}
-
-int CircularProgramNodeView::unitType() const
-{
-    const auto system = m_api ? m_api->getSystemApi() : nullptr;
-    return system ? system->getUnitType() : 0;
-}
-
 void CircularProgramNodeView::keyboardHandle()
 {
-    m_keyboards = std::make_unique<MoveFieldKeyboards>(m_api);
+    m_keyboards = std::make_unique<MoveFieldKeyboards>(m_link.api());
     m_keyboards->registerName(
         m_ui->pbn_rename,
         [this]() {
@@ -185,7 +158,7 @@ void CircularProgramNodeView::updateCircleBlendType(const short& type)
     const QSignalBlocker stop(m_ui->rdo_stop);
     const QSignalBlocker blend(m_ui->rdo_blend);
     const QSignalBlocker radius(m_ui->le_blend_radius);
-    const MoveFieldUnits units(unitType());
+    const MoveFieldUnits units = m_link.units();
     if (auto* node = contribution())
         m_ui->le_blend_radius->setText(
             MoveFieldUnits::format(units.toShown(Quantity::Length, double(node->blendRadius) / 1000.0)));
@@ -238,14 +211,12 @@ void CircularProgramNodeView::updatePixmapHandle()
     const bool via = node->viaPositionAccess;
     const bool end = node->endPositionAccess;
     if (short(node->diagramIndex) == 1) {
-        const auto ui = m_api ? m_api->getUserInterfaceApi() : nullptr;
-        const auto interaction = ui ? ui->getUserInteraction() : nullptr;
         const short index = node->currentPositionIndex;
         QPixmap* picture = nullptr;
-        if (interaction && via && index == 0)
-            picture = interaction->getRobotThumb(node->viaJoints, node->viaPose);
-        else if (interaction && end && index == 1)
-            picture = interaction->getRobotThumb(node->endJoints, node->endPose);
+        if (via && index == 0)
+            picture = m_link.robotPicture(node->viaJoints, node->viaPose);
+        else if (end && index == 1)
+            picture = m_link.robotPicture(node->endJoints, node->endPose);
         updatePixmap(picture);
         return;
     }
@@ -305,47 +276,34 @@ void CircularProgramNodeView::on_cmb_edit_point_select_currentIndexChanged(int i
 
 void CircularProgramNodeView::on_pbn_edit_point_clicked()
 {
-    const auto ui = m_api ? m_api->getUserInterfaceApi() : nullptr;
-    const auto interaction = ui ? ui->getUserInteraction() : nullptr;
-    if (!contribution() || !interaction)
-        return;
-    QPointer<CircularProgramNodeView> self(this);
-    interaction->getUserDefinedRobotPosition(
-        [self](bool accepted, std::vector<double> pose, std::vector<double> joints, std::vector<double> tcpOffset) {
-            auto* node = self ? self->contribution() : nullptr;
-            if (!accepted || !node)
-                return;
-            const short index = node->currentPositionIndex;
-            // Teaching is one undo step, like every other edit on the screen.
-            if (index == 0 || index == 1) {
-                const auto point = index == 0 ? VIA_POINT : END_POINT;
-                auto undo = node->getUnRedoManagerPtr();
-                const auto change
-                    = [node, point, pose, joints, tcpOffset] { node->setPose(point, pose, joints, tcpOffset); };
-                if (undo)
-                    undo->recordChanges("set_pose", change);
-                else
-                    change();
-            }
-        });
+    m_link.teach(this, [this](const NodeScreenLink::TaughtPosition& taught) {
+        auto* node = contribution();
+        if (!node)
+            return;
+        const short index = node->currentPositionIndex;
+        if (index != 0 && index != 1)
+            return;
+        // Teaching is one undo step, like every other edit on the screen.
+        const auto point = index == 0 ? VIA_POINT : END_POINT;
+        const auto change
+            = [node, point, taught] { node->setPose(point, taught.pose, taught.joints, taught.tcpOffset); };
+        if (auto undo = node->getUnRedoManagerPtr())
+            undo->recordChanges("set_pose", change);
+        else
+            change();
+    });
 }
 
 void CircularProgramNodeView::on_pbn_movel_to_point_clicked()
 {
     auto* node = contribution();
-    const auto ui = m_api ? m_api->getUserInterfaceApi() : nullptr;
-    const auto interaction = ui ? ui->getUserInteraction() : nullptr;
-    if (!node || !interaction)
+    if (!node)
         return;
     const short index = node->currentPositionIndex;
-    std::vector<double> target;
     if (index == 0)
-        target = node->getRunningPose(node->viaPose, node->firstPointInverseSolutionOfCoordinateSystem);
+        m_link.moveLineTo(node->getRunningPose(node->viaPose, node->firstPointInverseSolutionOfCoordinateSystem));
     else if (index == 1)
-        target = node->getRunningPose(node->endPose, node->secondPointInverseSolutionOfCoordinateSystem);
-    if (target.size() != 6)
-        return;
-    interaction->requestUserToMoveLine(target, [](bool, int) {});
+        m_link.moveLineTo(node->getRunningPose(node->endPose, node->secondPointInverseSolutionOfCoordinateSystem));
 }
 
 void CircularProgramNodeView::on_chk_full_circle_clicked(bool checked)
@@ -361,7 +319,7 @@ void CircularProgramNodeView::on_le_blend_radius_textChanged(const QString& text
         return;
     bool ok = false;
     const double shown = text.toDouble(&ok);
-    node->setBlendRadius(MoveFieldUnits(unitType()).toStored(Quantity::Length, ok ? shown : 0.0) * 1000.0);
+    node->setBlendRadius(m_link.units().toStored(Quantity::Length, ok ? shown : 0.0) * 1000.0);
 }
 
 void CircularProgramNodeView::on_pbn_add_linear_clicked()

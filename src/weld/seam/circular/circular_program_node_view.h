@@ -1,9 +1,6 @@
 #pragma once
 
-#include <velk_scope/contribution_provider.h>
-#include <velk_scope/program_node_contribution.h>
-#include <velk_scope/program_node_view.h>
-#include <velk_scope/view_api_provider.h>
+#include "program_common/node_screen.h"
 
 #include <QList>
 #include <QString>
@@ -24,7 +21,7 @@ class CircularProgramNodeView;
 // teach it and move to it, the diagram of the taught points or the robot
 // picture, fixed or unconstrained circle motion, arc or full circle, stop
 // or blend with a radius, the name, and "+ Linear" / "+ Circular".
-class CircularProgramNodeView : public QWidget, public tesk::velk_scope::ProgramNodeView
+class CircularProgramNodeView : public NodeScreen<Ui::CircularProgramNodeView, CircularProgramNodeContribution>
 {
     Q_OBJECT
 
@@ -32,11 +29,7 @@ public:
     CircularProgramNodeView(std::shared_ptr<tesk::velk_scope::ViewApiProvider> api, QWidget* parent);
     ~CircularProgramNodeView() override;
 
-    void buildUi(long parent,
-        std::shared_ptr<tesk::velk_scope::ContributionProvider<tesk::velk_scope::ProgramNodeContribution>> provider)
-        override;
     void openView();
-    CircularProgramNodeContribution* contribution() const;
 
     void updateConfigTypeSelect(const short& type);
     void updateCircularPositionAccess(const bool& via, const bool& end, const short& index);
@@ -64,15 +57,12 @@ private slots:
     void on_pbn_bind_point_clicked();
 
 private:
+    void buildForm() override;
     void keyboardHandle();
     void exclusiveComponentsHandle();
     void styleHandle();
     void setEditPointText(short index);
-    int unitType() const;
 
-    Ui::CircularProgramNodeView* m_ui;
-    std::shared_ptr<tesk::velk_scope::ViewApiProvider> m_api;
-    std::shared_ptr<tesk::velk_scope::ContributionProvider<tesk::velk_scope::ProgramNodeContribution>> m_provider;
     std::unique_ptr<MoveFieldKeyboards> m_keyboards;
     SeamThumbnail* m_thumbnail = nullptr;
     QButtonGroup* m_typeGroup = nullptr;

@@ -3,15 +3,10 @@
 #include "foundation/double_range_validator.h"
 #include "seam/intersection_line/intersection_line_program_node_contribution.h"
 #include "ui_intersection_line_program_node_view.h"
-#include "program_common/node_screen_placement.h"
 
 #include <velk_scope/keyboard_manager.h>
 #include <velk_scope/system_api.h>
-#include <velk_scope/user_interaction.h>
-#include <velk_scope/user_interface_api.h>
 
-#include <QLayout>
-#include <QPointer>
 #include <QSignalBlocker>
 
 #include <cmath>
@@ -27,28 +22,19 @@ const char* const kKeys[]
 
 IntersectionLineProgramNodeView::IntersectionLineProgramNodeView(
     std::shared_ptr<tesk::velk_scope::ViewApiProvider> api, QWidget* parent)
-    : QWidget(parent)
-    , m_ui(new Ui::IntersectionLineProgramNodeView)
-    , m_api(std::move(api))
+    : NodeScreen(std::move(api), parent)
 { }
 
-IntersectionLineProgramNodeView::~IntersectionLineProgramNodeView()
-{
-    delete m_ui;
-}
+IntersectionLineProgramNodeView::~IntersectionLineProgramNodeView() = default;
 
-void IntersectionLineProgramNodeView::buildUi(long parent,
-    std::shared_ptr<tesk::velk_scope::ContributionProvider<tesk::velk_scope::ProgramNodeContribution>> provider)
+void IntersectionLineProgramNodeView::buildForm()
 {
-    m_provider = std::move(provider);
-    NodeScreenPlacement::placeInHost(parent, this);
-    m_ui->setupUi(this);
     m_ui->lbl_input_problem->setStyleSheet("QLabel{color: #E02020;}");
     m_ui->lbl_input_problem->hide();
 
     // The robot's limits bound the motion; a pipe has a positive radius; the
     // axes' angle lies between 0 and pi.
-    const auto system = m_api ? m_api->getSystemApi() : nullptr;
+    const auto system = m_link.system();
     const auto limit = [system](bool speed) {
         return [system, speed]() {
             const double max = !system ? 0.0 : speed ? system->getTcpMaxVelocity() : system->getTcpMaxAcceleration();
@@ -65,18 +51,10 @@ void IntersectionLineProgramNodeView::buildUi(long parent,
     m_validators[Distance] = std::make_shared<DoubleRangeValidator>(fixed(0.0, 10.0));
     m_validators[Angle] = std::make_shared<DoubleRangeValidator>(fixed(0.0, M_PI));
 
-    const auto ui = m_api ? m_api->getUserInterfaceApi() : nullptr;
-    const auto interaction = ui ? ui->getUserInteraction() : nullptr;
-    const auto keyboards = interaction ? interaction->getKeyboardManager() : nullptr;
-    if (keyboards) {
+    if (const auto keyboards = m_link.keyboards()) {
         for (int field = 0; field < FieldCount; ++field)
             keyboards->registerDoubleKeyboard(edit(static_cast<Field>(field)), {}, m_validators[field], {});
     }
-}
-
-IntersectionLineProgramNodeContribution* IntersectionLineProgramNodeView::contribution() const
-{
-    return m_provider ? dynamic_cast<IntersectionLineProgramNodeContribution*>(m_provider->get()) : nullptr;
 }
 
 QLineEdit* IntersectionLineProgramNodeView::edit(Field field) const
@@ -162,33 +140,23 @@ void IntersectionLineProgramNodeView::on_le_zhouxian_angle_textChanged(const QSt
 
 void IntersectionLineProgramNodeView::teach(int waypoint)
 {
-    const auto ui = m_api ? m_api->getUserInterfaceApi() : nullptr;
-    const auto interaction = ui ? ui->getUserInteraction() : nullptr;
-    if (!contribution() || !interaction)
-        return;
-    QPointer<IntersectionLineProgramNodeView> self(this);
-    interaction->getUserDefinedRobotPosition(
-        [self, waypoint](bool accepted, std::vector<double> pose, std::vector<double> joints, std::vector<double>) {
-            auto* node = self ? self->contribution() : nullptr;
-            if (!accepted || !node)
-                return;
-            const std::string prefix = "waypoint" + std::to_string(waypoint);
-            node->dataModel()->set(prefix + "Pose", pose);
-            node->dataModel()->set(prefix + "Joints", joints);
-        });
+    m_link.teach(this, [this, waypoint](const NodeScreenLink::TaughtPosition& taught) {
+        auto* node = contribution();
+        if (!node)
+            return;
+        const std::string prefix = "waypoint" + std::to_string(waypoint);
+        node->dataModel()->set(prefix + "Pose", taught.pose);
+        node->dataModel()->set(prefix + "Joints", taught.joints);
+    });
 }
 
 void IntersectionLineProgramNodeView::moveTo(int waypoint)
 {
     auto* node = contribution();
-    const auto ui = m_api ? m_api->getUserInterfaceApi() : nullptr;
-    const auto interaction = ui ? ui->getUserInteraction() : nullptr;
-    if (!node || !interaction)
+    if (!node)
         return;
-    const std::vector<double> pose = waypoint == 1 ? node->waypoint1Pose
-        : waypoint == 2                            ? node->waypoint2Pose
-                                                   : node->waypoint3Pose;
-    interaction->requestUserToMoveLine(pose, [](bool, int) {});
+    // A waypoint never taught has no pose: no move is asked for then.
+    m_link.moveLineTo(waypoint == 1 ? node->waypoint1Pose : waypoint == 2 ? node->waypoint2Pose : node->waypoint3Pose);
 }
 
 void IntersectionLineProgramNodeView::on_pbn_waypoint_1_clicked()

@@ -1,11 +1,8 @@
 #pragma once
 
-#include <velk_scope/contribution_provider.h>
-#include <velk_scope/input_validator.h>
-#include <velk_scope/program_node_contribution.h>
-#include <velk_scope/program_node_view.h>
-#include <velk_scope/view_api_provider.h>
+#include "program_common/node_screen.h"
 
+#include <velk_scope/input_validator.h>
 #include <QWidget>
 
 #include <memory>
@@ -22,7 +19,8 @@ class IntersectionLineProgramNodeView;
 // geometry in the stored units (m, m/s, m/s², rad). A field's value is
 // stored only when its range accepts it; otherwise the screen says why and
 // the node keeps its value.
-class IntersectionLineProgramNodeView : public QWidget, public tesk::velk_scope::ProgramNodeView
+class IntersectionLineProgramNodeView
+    : public NodeScreen<Ui::IntersectionLineProgramNodeView, IntersectionLineProgramNodeContribution>
 {
     Q_OBJECT
 
@@ -30,11 +28,7 @@ public:
     IntersectionLineProgramNodeView(std::shared_ptr<tesk::velk_scope::ViewApiProvider> api, QWidget* parent);
     ~IntersectionLineProgramNodeView() override;
 
-    void buildUi(long parent,
-        std::shared_ptr<tesk::velk_scope::ContributionProvider<tesk::velk_scope::ProgramNodeContribution>> provider)
-        override;
     void openView();
-    IntersectionLineProgramNodeContribution* contribution() const;
 
 private slots:
     void on_le_acc_textChanged(const QString& text);
@@ -51,14 +45,12 @@ private slots:
     void on_pbn_move3_clicked();
 
 private:
+    void buildForm() override;
     enum Field { Acceleration, Speed, MainRadius, SubRadius, Distance, Angle, FieldCount };
     void store(Field field, const QString& text);
     void teach(int waypoint);
     void moveTo(int waypoint);
     QLineEdit* edit(Field field) const;
 
-    Ui::IntersectionLineProgramNodeView* m_ui;
-    std::shared_ptr<tesk::velk_scope::ViewApiProvider> m_api;
-    std::shared_ptr<tesk::velk_scope::ContributionProvider<tesk::velk_scope::ProgramNodeContribution>> m_provider;
     std::shared_ptr<tesk::velk_scope::InputValidator> m_validators[FieldCount];
 };

@@ -6,57 +6,30 @@
 #include "seam/seam_screen_styles.h"
 #include "seam/seam_thumbnail.h"
 #include "ui_linear_program_node_view.h"
-#include "program_common/node_screen_placement.h"
-
-#include <velk_scope/system_api.h>
-#include <velk_scope/user_interaction.h>
-#include <velk_scope/user_interface_api.h>
 
 #include <QButtonGroup>
-#include <QLayout>
-#include <QPointer>
 #include <QSignalBlocker>
 
 namespace styles = seam_screen_styles;
 using Quantity = MoveFieldUnits::Quantity;
 
 LinearProgramNodeView::LinearProgramNodeView(std::shared_ptr<tesk::velk_scope::ViewApiProvider> api, QWidget* parent)
-    : QWidget(parent)
-    , m_ui(new Ui::LinearProgramNodeView)
-    , m_api(std::move(api))
+    : NodeScreen(std::move(api), parent)
 { }
 
-LinearProgramNodeView::~LinearProgramNodeView()
-{
-    delete m_ui;
-}
+LinearProgramNodeView::~LinearProgramNodeView() = default;
 
-void LinearProgramNodeView::buildUi(long parent,
-    std::shared_ptr<tesk::velk_scope::ContributionProvider<tesk::velk_scope::ProgramNodeContribution>> provider)
+void LinearProgramNodeView::buildForm()
 {
-    m_provider = std::move(provider);
-    NodeScreenPlacement::placeInHost(parent, this);
-    m_ui->setupUi(this);
     keyboardHandle();
     exclusiveComponentsHandle();
     styleHandle();
     m_ui->pbn_add_bind_point->hide();
 }
 
-LinearProgramNodeContribution* LinearProgramNodeView::contribution() const
-{
-    return m_provider ? dynamic_cast<LinearProgramNodeContribution*>(m_provider->get()) : nullptr;
-}
-
-int LinearProgramNodeView::unitType() const
-{
-    const auto system = m_api ? m_api->getSystemApi() : nullptr;
-    return system ? system->getUnitType() : 0;
-}
-
 void LinearProgramNodeView::keyboardHandle()
 {
-    m_keyboards = std::make_unique<MoveFieldKeyboards>(m_api);
+    m_keyboards = std::make_unique<MoveFieldKeyboards>(m_link.api());
     m_keyboards->registerName(
         m_ui->pbn_rename,
         [this]() {
@@ -170,7 +143,7 @@ void LinearProgramNodeView::updateBlendType(const short& type)
     const QSignalBlocker radius(m_ui->le_blend_radius);
     auto* node = contribution();
     // Stored in millimetres, shown in the host's length unit.
-    const MoveFieldUnits units(unitType());
+    const MoveFieldUnits units = m_link.units();
     if (node)
         m_ui->le_blend_radius->setText(
             MoveFieldUnits::format(units.toShown(Quantity::Length, double(node->blendRadius) / 1000.0)));
@@ -213,11 +186,7 @@ void LinearProgramNodeView::updatePixmapHandle()
     if (index == 0) {
         m_thumbnail->showImage(reachable ? ":/icons/line_normal_green_2.png" : ":/icons/line_normal_red_2.png");
     } else if (index == 1) {
-        const auto ui = m_api ? m_api->getUserInterfaceApi() : nullptr;
-        const auto interaction = ui ? ui->getUserInteraction() : nullptr;
-        QPixmap* picture
-            = reachable && interaction ? interaction->getRobotThumb(node->endJoints, node->endPose) : nullptr;
-        updatePixmap(picture);
+        updatePixmap(reachable ? m_link.robotPicture(node->endJoints, node->endPose) : nullptr);
     }
 }
 
@@ -272,35 +241,23 @@ void LinearProgramNodeView::on_pbn_add_bind_point_clicked()
 
 void LinearProgramNodeView::on_pbn_edit_point_clicked()
 {
-    const auto ui = m_api ? m_api->getUserInterfaceApi() : nullptr;
-    const auto interaction = ui ? ui->getUserInteraction() : nullptr;
-    if (!contribution() || !interaction)
-        return;
-    QPointer<LinearProgramNodeView> self(this);
-    interaction->getUserDefinedRobotPosition([self, interaction](bool accepted, std::vector<double> pose,
-                                                 std::vector<double> joints, std::vector<double> tcpOffset) {
+    m_link.teach(this, [this](const NodeScreenLink::TaughtPosition& taught) {
         // The node shown may have changed while the user taught.
-        auto* node = self ? self->contribution() : nullptr;
-        if (!accepted || !node)
+        auto* node = contribution();
+        if (!node)
             return;
-        self->m_ui->pbn_movel_to_point->setEnabled(true);
-        node->setPose(pose, joints, tcpOffset);
-        self->updatePixmap(interaction->getRobotThumb(joints, pose));
-        self->updateWeaveProblem();
+        m_ui->pbn_movel_to_point->setEnabled(true);
+        node->setPose(taught.pose, taught.joints, taught.tcpOffset);
+        updatePixmap(m_link.robotPicture(taught.joints, taught.pose));
+        updateWeaveProblem();
     });
 }
 
 void LinearProgramNodeView::on_pbn_movel_to_point_clicked()
 {
-    auto* node = contribution();
-    const auto ui = m_api ? m_api->getUserInterfaceApi() : nullptr;
-    const auto interaction = ui ? ui->getUserInteraction() : nullptr;
-    if (!node || !interaction)
-        return;
-    const auto pose = node->getRunningPose();
-    if (pose.size() != 6)
-        return; // logged by the root: no move to a pose that could not be computed
-    interaction->requestUserToMoveLine(pose, [](bool, int) {});
+    // The root logs a pose it could not compute; no move is asked for then.
+    if (auto* node = contribution())
+        m_link.moveLineTo(node->getRunningPose());
 }
 
 void LinearProgramNodeView::on_le_blend_radius_textChanged(const QString& text)
@@ -310,6 +267,6 @@ void LinearProgramNodeView::on_le_blend_radius_textChanged(const QString& text)
         return;
     bool ok = false;
     const double shown = text.toDouble(&ok);
-    const MoveFieldUnits units(unitType());
+    const MoveFieldUnits units = m_link.units();
     node->setBlendRadius(units.toStored(Quantity::Length, ok ? shown : 0.0) * 1000.0);
 }

@@ -1,10 +1,6 @@
 #pragma once
 
-#include <velk_scope/contribution_provider.h>
-#include <velk_scope/keyboard_manager.h>
-#include <velk_scope/program_node_contribution.h>
-#include <velk_scope/program_node_view.h>
-#include <velk_scope/view_api_provider.h>
+#include "program_common/node_screen.h"
 
 #include <QList>
 #include <QString>
@@ -26,7 +22,7 @@ class LinearProgramNodeView;
 // segment's name, and "+ Linear" / "+ Circular" after it. It keeps no
 // values: refills read the node with the widgets' signals blocked, every
 // edit is one call on the node.
-class LinearProgramNodeView : public QWidget, public tesk::velk_scope::ProgramNodeView
+class LinearProgramNodeView : public NodeScreen<Ui::LinearProgramNodeView, LinearProgramNodeContribution>
 {
     Q_OBJECT
 
@@ -34,13 +30,7 @@ public:
     LinearProgramNodeView(std::shared_ptr<tesk::velk_scope::ViewApiProvider> api, QWidget* parent);
     ~LinearProgramNodeView() override;
 
-    void buildUi(long parent,
-        std::shared_ptr<tesk::velk_scope::ContributionProvider<tesk::velk_scope::ProgramNodeContribution>> provider)
-        override;
     void openView();
-
-    // The shown node; null when none (then nothing happens).
-    LinearProgramNodeContribution* contribution() const;
 
     void updateConfigTypeSelect(const short& type);
     void updateDiagramIndex(const short& index);
@@ -63,14 +53,11 @@ private slots:
     void on_le_blend_radius_textChanged(const QString& text);
 
 private:
+    void buildForm() override;
     void keyboardHandle();
     void exclusiveComponentsHandle();
     void styleHandle();
-    int unitType() const;
 
-    Ui::LinearProgramNodeView* m_ui;
-    std::shared_ptr<tesk::velk_scope::ViewApiProvider> m_api;
-    std::shared_ptr<tesk::velk_scope::ContributionProvider<tesk::velk_scope::ProgramNodeContribution>> m_provider;
     std::unique_ptr<MoveFieldKeyboards> m_keyboards;
     SeamThumbnail* m_thumbnail = nullptr;
     QButtonGroup* m_typeGroup = nullptr;

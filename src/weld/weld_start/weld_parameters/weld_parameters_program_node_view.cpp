@@ -5,13 +5,8 @@
 #include "installation/weld_installation_node.h"
 #include "ui_weld_parameters_program_node_view.h"
 #include "weld_start/weld_parameters/weld_parameters_program_node_contribution.h"
-#include "program_common/node_screen_placement.h"
-
-#include <velk_scope/user_interaction.h>
-#include <velk_scope/user_interface_api.h>
 
 #include <QButtonGroup>
-#include <QLayout>
 #include <QLineEdit>
 #include <QSignalBlocker>
 
@@ -36,22 +31,36 @@ void fill(QLineEdit* field, const QString& text, bool blockSignals)
     field->setText(text);
 }
 
+// One keyboard a field, limited to the field's range; an accepted entry
+// becomes the field's text (and goes on to the node through its slot).
+template <typename Validator, typename Bound>
+void registerRangeKeyboards(const std::shared_ptr<KeyboardManager>& keyboards,
+    const QMap<QLineEdit*, std::pair<Bound, Bound>>& ranges,
+    void (KeyboardManager::*registerKeyboard)(
+        QWidget*, KeyboardManager::TextGetter, std::shared_ptr<InputValidator>, KeyboardManager::TextSetter))
+{
+    if (!keyboards)
+        return;
+    for (auto it = ranges.cbegin(); it != ranges.cend(); ++it) {
+        QLineEdit* field = it.key();
+        const typename Validator::Bounds bounds{it.value().first, it.value().second};
+        auto validator = std::make_shared<Validator>([bounds]() { return bounds; });
+        ((*keyboards).*registerKeyboard)(
+            field, [field] { return field->text().toStdString(); }, validator,
+            [field](std::string text) { field->setText(QString::fromStdString(text)); });
+    }
+}
+
 } // namespace
 
 WeldParametersProgramNodeView::WeldParametersProgramNodeView(std::shared_ptr<ViewApiProvider> api, QWidget* parent)
-    : QWidget(parent)
-    , ui(std::make_unique<Ui_WeldParametersProgramNodeView>())
-    , m_api(std::move(api))
+    : NodeScreen(std::move(api), parent)
 { }
 
 WeldParametersProgramNodeView::~WeldParametersProgramNodeView() = default;
 
-void WeldParametersProgramNodeView::buildUi(
-    long parent, std::shared_ptr<ContributionProvider<ProgramNodeContribution>> provider)
+void WeldParametersProgramNodeView::buildForm()
 {
-    m_provider = std::move(provider);
-    NodeScreenPlacement::placeInHost(parent, this);
-    ui->setupUi(this);
     init();
     areaOfSetButtonGroup();
     allLeManagerInit();
@@ -59,11 +68,6 @@ void WeldParametersProgramNodeView::buildUi(
     setDoubleLineEditKeyboard(m_doubleRanges);
     setIntLineEditKeyboard(m_intRanges);
     styleHandle();
-}
-
-WeldParametersProgramNodeContribution* WeldParametersProgramNodeView::contribution() const
-{
-    return dynamic_cast<WeldParametersProgramNodeContribution*>(m_provider ? m_provider->get() : nullptr);
 }
 
 int WeldParametersProgramNodeView::weldType() const
@@ -75,108 +79,86 @@ int WeldParametersProgramNodeView::weldType() const
 
 QList<QLineEdit*> WeldParametersProgramNodeView::arcFields() const
 {
-    return {ui->le_on_current_para, ui->le_on_voltage_para, ui->le_on_repea_times_para, ui->le_on_prepare_time_para,
-        ui->le_on_front_gas_supply_time_para, ui->le_off_current, ui->le_off_voltage, ui->le_off_wait_next_arc_time,
-        ui->le_off_burn_back_time_para, ui->le_off_lag_gas_supply_time_para};
+    return {m_ui->le_on_current_para, m_ui->le_on_voltage_para, m_ui->le_on_repea_times_para,
+        m_ui->le_on_prepare_time_para, m_ui->le_on_front_gas_supply_time_para, m_ui->le_off_current,
+        m_ui->le_off_voltage, m_ui->le_off_wait_next_arc_time, m_ui->le_off_burn_back_time_para,
+        m_ui->le_off_lag_gas_supply_time_para};
 }
 
 void WeldParametersProgramNodeView::init()
 {
     {
-        const QSignalBlocker b1(ui->pbn_arc_on_param), b2(ui->rdo_use_standard_param);
-        ui->rdo_use_standard_param->setChecked(true);
+        const QSignalBlocker b1(m_ui->pbn_arc_on_param), b2(m_ui->rdo_use_standard_param);
+        m_ui->rdo_use_standard_param->setChecked(true);
         for (auto* field : arcFields())
             field->setEnabled(false);
-        ui->pbn_arc_on_param->setChecked(true);
-        ui->stk_param->setCurrentWidget(ui->wd_arc_on_param);
+        m_ui->pbn_arc_on_param->setChecked(true);
+        m_ui->stk_param->setCurrentWidget(m_ui->wd_arc_on_param);
     }
-    ui->wd_laser_on_param->setEnabled(false);
-    ui->wd_laser_off_param->setEnabled(false);
-    ui->chk_arc_on->hide();
-    ui->chk_arc_off->hide();
+    m_ui->wd_laser_on_param->setEnabled(false);
+    m_ui->wd_laser_off_param->setEnabled(false);
+    m_ui->chk_arc_on->hide();
+    m_ui->chk_arc_off->hide();
 }
 
 void WeldParametersProgramNodeView::areaOfSetButtonGroup()
 {
     m_pageGroup = new QButtonGroup(this);
     m_pageGroup->setExclusive(true);
-    m_pageGroup->addButton(ui->pbn_arc_on_param, 0);
-    m_pageGroup->addButton(ui->pbn_arc_off_param, 1);
+    m_pageGroup->addButton(m_ui->pbn_arc_on_param, 0);
+    m_pageGroup->addButton(m_ui->pbn_arc_off_param, 1);
 }
 
 void WeldParametersProgramNodeView::allLeManagerInit()
 {
-    m_fields = {ui->le_on_current_para, ui->le_on_voltage_para, ui->le_on_repea_times_para, ui->le_on_prepare_time_para,
-        ui->le_on_front_gas_supply_time_para, ui->le_peak_power, ui->le_scanning_frequency, ui->le_slow_rise_time,
-        ui->le_off_current, ui->le_off_voltage, ui->le_off_wait_next_arc_time, ui->le_off_burn_back_time_para,
-        ui->le_off_lag_gas_supply_time_para, ui->le_slow_fall_time};
+    m_fields = {m_ui->le_on_current_para, m_ui->le_on_voltage_para, m_ui->le_on_repea_times_para,
+        m_ui->le_on_prepare_time_para, m_ui->le_on_front_gas_supply_time_para, m_ui->le_peak_power,
+        m_ui->le_scanning_frequency, m_ui->le_slow_rise_time, m_ui->le_off_current, m_ui->le_off_voltage,
+        m_ui->le_off_wait_next_arc_time, m_ui->le_off_burn_back_time_para, m_ui->le_off_lag_gas_supply_time_para,
+        m_ui->le_slow_fall_time};
 }
 
 void WeldParametersProgramNodeView::lineEditKeyboardInit()
 {
-    auto ui_api = m_api ? m_api->getUserInterfaceApi() : nullptr;
-    auto interaction = ui_api ? ui_api->getUserInteraction() : nullptr;
-    m_keyboards = interaction ? interaction->getKeyboardManager() : nullptr;
+    m_keyboards = m_link.keyboards();
     m_doubleRanges = {
-        {ui->le_on_voltage_para, {0, 50}},
-        {ui->le_on_prepare_time_para, {0, 100}},
-        {ui->le_on_front_gas_supply_time_para, {0, 100}},
-        {ui->le_off_voltage, {0, 50}},
-        {ui->le_off_lag_gas_supply_time_para, {0, 100}},
-        {ui->le_off_burn_back_time_para, {0, 100}},
-        {ui->le_off_wait_next_arc_time, {0, 100}},
-        {ui->le_peak_power, {0, 10}},
-        {ui->le_scanning_frequency, {0, 5}},
-        {ui->le_slow_rise_time, {0, 100}},
-        {ui->le_slow_fall_time, {0, 100}},
+        {m_ui->le_on_voltage_para, {0, 50}},
+        {m_ui->le_on_prepare_time_para, {0, 100}},
+        {m_ui->le_on_front_gas_supply_time_para, {0, 100}},
+        {m_ui->le_off_voltage, {0, 50}},
+        {m_ui->le_off_lag_gas_supply_time_para, {0, 100}},
+        {m_ui->le_off_burn_back_time_para, {0, 100}},
+        {m_ui->le_off_wait_next_arc_time, {0, 100}},
+        {m_ui->le_peak_power, {0, 10}},
+        {m_ui->le_scanning_frequency, {0, 5}},
+        {m_ui->le_slow_rise_time, {0, 100}},
+        {m_ui->le_slow_fall_time, {0, 100}},
     };
     // Currents in whole amperes: the welder takes no fraction.
-    m_intRanges
-        = {{ui->le_on_repea_times_para, {1, 10}}, {ui->le_on_current_para, {0, 550}}, {ui->le_off_current, {0, 550}}};
+    m_intRanges = {{m_ui->le_on_repea_times_para, {1, 10}}, {m_ui->le_on_current_para, {0, 550}},
+        {m_ui->le_off_current, {0, 550}}};
 }
 
 void WeldParametersProgramNodeView::setDoubleLineEditKeyboard(QMap<QLineEdit*, std::pair<double, double>> ranges)
 {
-    if (!m_keyboards)
-        return;
-    for (auto it = ranges.cbegin(); it != ranges.cend(); ++it) {
-        QLineEdit* field = it.key();
-        auto validator = std::make_shared<DoubleRangeValidator>([ranges, field]() {
-            const auto range = ranges.value(field, {0.0, 0.0});
-            return DoubleRangeValidator::Bounds{range.first, range.second};
-        });
-        m_keyboards->registerDoubleKeyboard(
-            field, [field] { return field->text().toStdString(); }, validator,
-            [field](std::string text) { field->setText(QString::fromStdString(text)); });
-    }
+    registerRangeKeyboards<DoubleRangeValidator>(m_keyboards, ranges, &KeyboardManager::registerDoubleKeyboard);
 }
 
 void WeldParametersProgramNodeView::setIntLineEditKeyboard(QMap<QLineEdit*, std::pair<int, int>> ranges)
 {
-    if (!m_keyboards)
-        return;
-    for (auto it = ranges.cbegin(); it != ranges.cend(); ++it) {
-        QLineEdit* field = it.key();
-        auto validator = std::make_shared<IntegerRangeValidator>([ranges, field]() {
-            const auto range = ranges.value(field, {0, 0});
-            return IntegerRangeValidator::Bounds{range.first, range.second};
-        });
-        m_keyboards->registerIntegerKeyboard(
-            field, [field] { return field->text().toStdString(); }, validator,
-            [field](std::string text) { field->setText(QString::fromStdString(text)); });
-    }
+    registerRangeKeyboards<IntegerRangeValidator>(m_keyboards, ranges, &KeyboardManager::registerIntegerKeyboard);
 }
 
 void WeldParametersProgramNodeView::styleHandle()
 {
-    ui->frm_param_type->setStyleSheet(
+    m_ui->frm_param_type->setStyleSheet(
         "QFrame{border-radius: 17px;border: 2px solid #FFC785;background-color: #FFFFFF;}");
     const QString button
         = "QPushButton{padding: 0 20px;border-radius: 15px;min-width: 35px;border: none;background-color: #FFFFFF;"
           "color: black;font-size: 12px;font-family: PingFang SC Medium, PingFang SC;font-weight: 500;font-weight: 500;"
           "line-height: 17px;}QPushButton::checked{background-color: #FF8100;color: #FFFFFF;}";
-    ui->pbn_arc_on_param->setStyleSheet(button);
-    ui->pbn_arc_off_param->setStyleSheet(button);
+    m_ui->pbn_arc_on_param->setStyleSheet(button);
+    m_ui->pbn_arc_off_param->setStyleSheet(button);
 }
 
 QList<QLineEdit*> WeldParametersProgramNodeView::getAllLineEdit() const
@@ -197,82 +179,52 @@ void WeldParametersProgramNodeView::openView()
     updateRdoUseStandardParamSelect();
 }
 
-void WeldParametersProgramNodeView::fillOnFields(bool standard, bool blockSignals)
+std::vector<WeldParametersProgramNodeView::PageField> WeldParametersProgramNodeView::pageFields(bool arcOn) const
 {
     auto* node = contribution();
-    auto install = node ? node->getInstall() : nullptr;
+    const auto install = node ? node->getInstall() : nullptr;
     if (!install)
-        return;
-    const int type = install->weldTypeIndex;
-    if (type == 0) {
-        fill(ui->le_on_current_para, shown(standard ? double(install->giveCurrentParam) : double(node->onCurrentPara)),
-            blockSignals);
-        fill(ui->le_on_voltage_para, shown(standard ? double(install->giveVoltageParam) : double(node->onVoltagePara)),
-            blockSignals);
-        fill(ui->le_on_repea_times_para,
-            QString::number(standard ? short(install->repeatTimesParam) : short(node->onRepeatTimesPara)),
-            blockSignals);
-        fill(ui->le_on_prepare_time_para,
-            shown(standard ? double(install->prepareTimeParam) : double(node->onPrepareTimePara)), blockSignals);
-        fill(ui->le_on_front_gas_supply_time_para,
-            shown(standard ? double(install->frontGasSupplyTimeParam) : double(node->onFrontGasSupplyTimePara)),
-            blockSignals);
-    } else if (type == 1) {
-        fill(ui->le_peak_power, shown(standard ? double(install->peakPowerNumberParam) : double(node->peakPowerNumber)),
-            blockSignals);
-        fill(ui->le_scanning_frequency,
-            shown(standard ? double(install->scanningFrequencyNumberParam) : double(node->scanningFrequencyNumber)),
-            blockSignals);
-        fill(ui->le_slow_rise_time,
-            shown(standard ? double(install->slowRiseNumberParam) : double(node->slowRiseNumber)), blockSignals);
-    }
+        return {};
+    const auto& i = *install;
+    const auto& n = *node;
+    const int type = i.weldTypeIndex;
+    if (type == 0 && arcOn)
+        return {{m_ui->le_on_current_para, i.giveCurrentParam, n.onCurrentPara},
+            {m_ui->le_on_voltage_para, i.giveVoltageParam, n.onVoltagePara},
+            {m_ui->le_on_repea_times_para, double(short(i.repeatTimesParam)), double(short(n.onRepeatTimesPara))},
+            {m_ui->le_on_prepare_time_para, i.prepareTimeParam, n.onPrepareTimePara},
+            {m_ui->le_on_front_gas_supply_time_para, i.frontGasSupplyTimeParam, n.onFrontGasSupplyTimePara}};
+    if (type == 0)
+        return {{m_ui->le_off_current, i.offCurrentParam, n.offCurrentPara},
+            {m_ui->le_off_voltage, i.offVoltageParam, n.offVoltagePara},
+            {m_ui->le_off_lag_gas_supply_time_para, i.lagGasSupplyTimeParam, n.offLagGasSupplyTimePara},
+            {m_ui->le_off_burn_back_time_para, i.burnBackTimeParam, n.offBurnBackTimePara},
+            {m_ui->le_off_wait_next_arc_time, i.waitNextArcTimeParam, n.offWaitNextArcTimePara}};
+    if (type == 1 && arcOn)
+        return {{m_ui->le_peak_power, i.peakPowerNumberParam, n.peakPowerNumber},
+            {m_ui->le_scanning_frequency, i.scanningFrequencyNumberParam, n.scanningFrequencyNumber},
+            {m_ui->le_slow_rise_time, i.slowRiseNumberParam, n.slowRiseNumber}};
+    if (type == 1)
+        return {{m_ui->le_slow_fall_time, i.slowFallNumberParam, n.slowFallNumber}};
+    return {};
 }
 
-void WeldParametersProgramNodeView::fillLaserFall(bool standard, bool blockSignals)
+void WeldParametersProgramNodeView::fillPage(bool arcOn, bool standard, bool blockSignals)
 {
-    auto* node = contribution();
-    auto install = node ? node->getInstall() : nullptr;
-    if (!install)
-        return;
-    fill(ui->le_slow_fall_time, shown(standard ? double(install->slowFallNumberParam) : double(node->slowFallNumber)),
-        blockSignals);
-}
-
-void WeldParametersProgramNodeView::fillOffFields(bool standard, bool blockSignals)
-{
-    auto* node = contribution();
-    auto install = node ? node->getInstall() : nullptr;
-    if (!install)
-        return;
-    const int type = install->weldTypeIndex;
-    if (type == 0) {
-        fill(ui->le_off_current, shown(standard ? double(install->offCurrentParam) : double(node->offCurrentPara)),
-            blockSignals);
-        fill(ui->le_off_voltage, shown(standard ? double(install->offVoltageParam) : double(node->offVoltagePara)),
-            blockSignals);
-        fill(ui->le_off_lag_gas_supply_time_para,
-            shown(standard ? double(install->lagGasSupplyTimeParam) : double(node->offLagGasSupplyTimePara)),
-            blockSignals);
-        fill(ui->le_off_burn_back_time_para,
-            shown(standard ? double(install->burnBackTimeParam) : double(node->offBurnBackTimePara)), blockSignals);
-        fill(ui->le_off_wait_next_arc_time,
-            shown(standard ? double(install->waitNextArcTimeParam) : double(node->offWaitNextArcTimePara)),
-            blockSignals);
-    } else if (type == 1) {
-        fillLaserFall(standard, blockSignals);
-    }
+    for (const PageField& page : pageFields(arcOn))
+        fill(page.field, shown(standard ? page.standard : page.own), blockSignals);
 }
 
 void WeldParametersProgramNodeView::updateOnParam()
 {
     if (auto* node = contribution())
-        fillOnFields(node->rdoUseStandardParamSelect, true);
+        fillPage(true, node->rdoUseStandardParamSelect, true);
 }
 
 void WeldParametersProgramNodeView::updateOffParam()
 {
     if (auto* node = contribution())
-        fillOffFields(node->rdoUseStandardParamSelect, true);
+        fillPage(false, node->rdoUseStandardParamSelect, true);
 }
 
 void WeldParametersProgramNodeView::updateStkParamSelect()
@@ -280,8 +232,8 @@ void WeldParametersProgramNodeView::updateStkParamSelect()
     auto* node = contribution();
     if (!node)
         return;
-    ui->chk_arc_on->setChecked(node->chkArcOnSelect);
-    ui->chk_arc_off->setChecked(node->chkArcOffSelect);
+    m_ui->chk_arc_on->setChecked(node->chkArcOnSelect);
+    m_ui->chk_arc_off->setChecked(node->chkArcOffSelect);
 }
 
 void WeldParametersProgramNodeView::updatePbnParamSelect()
@@ -293,18 +245,18 @@ void WeldParametersProgramNodeView::updatePbnParamSelect()
     if (type != 0 && type != 1)
         return;
     const bool offPage = node->pbnArcOffParamSelect;
-    (offPage ? ui->pbn_arc_off_param : ui->pbn_arc_on_param)->setChecked(true);
+    (offPage ? m_ui->pbn_arc_off_param : m_ui->pbn_arc_on_param)->setChecked(true);
     if (type == 0)
-        ui->stk_param->setCurrentWidget(offPage ? ui->wd_arc_off_param : ui->wd_arc_on_param);
+        m_ui->stk_param->setCurrentWidget(offPage ? m_ui->wd_arc_off_param : m_ui->wd_arc_on_param);
     else
-        ui->stk_param->setCurrentWidget(offPage ? ui->wd_laser_off_param : ui->wd_laser_on_param);
+        m_ui->stk_param->setCurrentWidget(offPage ? m_ui->wd_laser_off_param : m_ui->wd_laser_on_param);
 }
 
 void WeldParametersProgramNodeView::updateRdoUseStandardParamSelect()
 {
     // With the signal live: a changed state runs the toggle handler.
     if (auto* node = contribution())
-        ui->rdo_use_standard_param->setChecked(node->rdoUseStandardParamSelect);
+        m_ui->rdo_use_standard_param->setChecked(node->rdoUseStandardParamSelect);
 }
 
 // --- slots --------------------------------------------------------------------------
@@ -316,9 +268,9 @@ void WeldParametersProgramNodeView::on_pbn_arc_on_param_clicked()
         return;
     const int type = weldType();
     if (type == 0)
-        ui->stk_param->setCurrentWidget(ui->wd_arc_on_param);
+        m_ui->stk_param->setCurrentWidget(m_ui->wd_arc_on_param);
     else if (type == 1)
-        ui->stk_param->setCurrentWidget(ui->wd_laser_on_param);
+        m_ui->stk_param->setCurrentWidget(m_ui->wd_laser_on_param);
     node->setPbnArcOnSelect(true);
     node->setPbnArcOffSelect(false);
 }
@@ -330,9 +282,9 @@ void WeldParametersProgramNodeView::on_pbn_arc_off_param_clicked()
         return;
     const int type = weldType();
     if (type == 0)
-        ui->stk_param->setCurrentWidget(ui->wd_arc_off_param);
+        m_ui->stk_param->setCurrentWidget(m_ui->wd_arc_off_param);
     else if (type == 1)
-        ui->stk_param->setCurrentWidget(ui->wd_laser_off_param);
+        m_ui->stk_param->setCurrentWidget(m_ui->wd_laser_off_param);
     node->setPbnArcOffSelect(true);
     node->setPbnArcOnSelect(false);
 }
@@ -345,12 +297,12 @@ void WeldParametersProgramNodeView::on_rdo_use_standard_param_toggled(bool check
     node->setRdoUseStandardParam(checked);
     for (auto* field : arcFields())
         field->setEnabled(!checked);
-    ui->wd_laser_on_param->setEnabled(!checked);
-    ui->wd_laser_off_param->setEnabled(!checked);
+    m_ui->wd_laser_on_param->setEnabled(!checked);
+    m_ui->wd_laser_off_param->setEnabled(!checked);
     // Live fields: a changed text stores the shown value in the node.
-    fillOnFields(checked, false);
+    fillPage(true, checked, false);
     if (weldType() == 1)
-        fillLaserFall(checked, false);
+        fillPage(false, checked, false);
 }
 
 #define WELD_PARAMS_TEXT_SLOT(slot, setter)                                                                            \

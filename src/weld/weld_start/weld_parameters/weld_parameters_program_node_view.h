@@ -1,11 +1,8 @@
 #pragma once
 
-#include <velk_scope/contribution_provider.h>
-#include <velk_scope/keyboard_manager.h>
-#include <velk_scope/program_node_contribution.h>
-#include <velk_scope/program_node_view.h>
-#include <velk_scope/view_api_provider.h>
+#include "program_common/node_screen.h"
 
+#include <velk_scope/keyboard_manager.h>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -13,6 +10,7 @@
 
 #include <memory>
 #include <utility>
+#include <vector>
 
 class QButtonGroup;
 class QLineEdit;
@@ -23,7 +21,8 @@ class WeldParametersProgramNodeContribution;
 // laser's) of the node, or, with "Use standard parameters", the
 // installation's standard values read-only. Every field has a keyboard with
 // a fixed range; every change goes through the node's recorded setters.
-class WeldParametersProgramNodeView : public QWidget, public tesk::velk_scope::ProgramNodeView
+class WeldParametersProgramNodeView
+    : public NodeScreen<Ui_WeldParametersProgramNodeView, WeldParametersProgramNodeContribution>
 {
     Q_OBJECT
 
@@ -31,11 +30,7 @@ public:
     WeldParametersProgramNodeView(std::shared_ptr<tesk::velk_scope::ViewApiProvider> api, QWidget* parent = nullptr);
     ~WeldParametersProgramNodeView() override;
 
-    void buildUi(long parent,
-        std::shared_ptr<tesk::velk_scope::ContributionProvider<tesk::velk_scope::ProgramNodeContribution>> provider)
-        override;
     void openView();
-    WeldParametersProgramNodeContribution* contribution() const;
     QList<QLineEdit*> getAllLineEdit() const;
 
 private slots:
@@ -58,6 +53,7 @@ private slots:
     void on_le_slow_fall_time_textChanged(const QString& text);
 
 private:
+    void buildForm() override;
     void init();
     void areaOfSetButtonGroup();
     void allLeManagerInit();
@@ -72,17 +68,23 @@ private:
     void updateRdoUseStandardParamSelect();
     // 0 arc, 1 laser, -1 without an installation.
     int weldType() const;
-    void fillOnFields(bool standard, bool blockSignals);
-    void fillOffFields(bool standard, bool blockSignals);
-    void fillLaserFall(bool standard, bool blockSignals);
+    // A field of the arc-on or arc-off page with the value it shows under
+    // the installation's standard values and under the node's own.
+    struct PageField
+    {
+        QLineEdit* field;
+        double standard;
+        double own;
+    };
+    // The fields of the page of the installation's weld type; none without
+    // an installation.
+    std::vector<PageField> pageFields(bool arcOn) const;
+    void fillPage(bool arcOn, bool standard, bool blockSignals);
     QList<QLineEdit*> arcFields() const;
 
     QButtonGroup* m_pageGroup = nullptr;
     QList<QLineEdit*> m_fields;
-    std::unique_ptr<Ui_WeldParametersProgramNodeView> ui;
-    std::shared_ptr<tesk::velk_scope::ViewApiProvider> m_api;
     QMap<QLineEdit*, std::pair<int, int>> m_intRanges;
-    std::shared_ptr<tesk::velk_scope::ContributionProvider<tesk::velk_scope::ProgramNodeContribution>> m_provider;
     std::shared_ptr<tesk::velk_scope::KeyboardManager> m_keyboards;
     QMap<QLineEdit*, std::pair<double, double>> m_doubleRanges;
 };

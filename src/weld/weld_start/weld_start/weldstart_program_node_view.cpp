@@ -5,16 +5,10 @@
 #include "program_common/move_field_units.h"
 #include "ui_weldstart_program_node_view.h"
 #include "weld_start/weld_start/weldstart_program_node_contribution.h"
-#include "program_common/node_screen_placement.h"
-
-#include <velk_scope/system_api.h>
-#include <velk_scope/user_interaction.h>
-#include <velk_scope/user_interface_api.h>
 
 #include <QButtonGroup>
 #include <QCoreApplication>
 #include <QEvent>
-#include <QLayout>
 #include <QListView>
 #include <QPixmap>
 #include <QSignalBlocker>
@@ -29,48 +23,27 @@ QString qobjectText(const char* source)
     return QCoreApplication::translate("QObject", source);
 }
 
-// The move fields show the tool values of a linear approach and the joint
-// values of a joint approach; nothing when neither is chosen.
-enum class ShownMove { Linear, Joint, None };
-
-ShownMove shownMove(WeldStartProgramNodeContribution* node)
-{
-    if (node->movel_is_select)
-        return ShownMove::Linear;
-    return node->movej_is_select ? ShownMove::Joint : ShownMove::None;
-}
-
 } // namespace
 
 WeldStartProgramNodeView::WeldStartProgramNodeView(std::shared_ptr<ViewApiProvider> api, QWidget* parent)
-    : QWidget(parent)
-    , ui(std::make_unique<Ui_WeldStartProgramNodeView>())
-    , m_api(std::move(api))
+    : NodeScreen(std::move(api), parent)
 { }
 
 WeldStartProgramNodeView::~WeldStartProgramNodeView() = default;
 
-void WeldStartProgramNodeView::buildUi(
-    long parent, std::shared_ptr<ContributionProvider<ProgramNodeContribution>> provider)
+void WeldStartProgramNodeView::buildForm()
 {
-    m_provider = std::move(provider);
-    NodeScreenPlacement::placeInHost(parent, this);
-    ui->setupUi(this);
     keyboardHandle();
     areaOfSetButtonGroup();
     styleHandle();
 }
 
-WeldStartProgramNodeContribution* WeldStartProgramNodeView::contribution() const
+std::optional<bool> WeldStartProgramNodeView::shownMoveIsLinear() const
 {
-    ProgramNodeContribution* current = m_provider ? m_provider->get() : nullptr;
-    return dynamic_cast<WeldStartProgramNodeContribution*>(current);
-}
-
-int WeldStartProgramNodeView::unitType() const
-{
-    auto system = m_api ? m_api->getSystemApi() : nullptr;
-    return system ? system->getUnitType() : 0;
+    auto* node = contribution();
+    if (!node || !(node->movel_is_select || node->movej_is_select))
+        return std::nullopt;
+    return bool(node->movel_is_select);
 }
 
 void WeldStartProgramNodeView::openView()
@@ -95,12 +68,12 @@ void WeldStartProgramNodeView::openView()
 bool WeldStartProgramNodeView::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::Resize) {
-        if (watched == ui->wd_render_thumbnail) {
-            const int side = qMin(ui->wd_render_thumbnail->width(), ui->wd_render_thumbnail->height());
-            if (ui->lbl_render_thumbnail->height() != side)
-                ui->lbl_render_thumbnail->setFixedSize(side, side);
-        } else if (watched == ui->wd_track) {
-            ui->lbl_track->setFixedSize(ui->wd_track->size());
+        if (watched == m_ui->wd_render_thumbnail) {
+            const int side = qMin(m_ui->wd_render_thumbnail->width(), m_ui->wd_render_thumbnail->height());
+            if (m_ui->lbl_render_thumbnail->height() != side)
+                m_ui->lbl_render_thumbnail->setFixedSize(side, side);
+        } else if (watched == m_ui->wd_track) {
+            m_ui->lbl_track->setFixedSize(m_ui->wd_track->size());
             if (auto* node = contribution())
                 updateTrackImage(static_cast<short>(int(node->cmb_weld_track)));
         }
@@ -112,41 +85,35 @@ bool WeldStartProgramNodeView::eventFilter(QObject* watched, QEvent* event)
 
 void WeldStartProgramNodeView::updateMoveData()
 {
+    const auto shownLinear = shownMoveIsLinear();
+    if (!shownLinear)
+        return;
     auto* node = contribution();
-    if (!node)
-        return;
-    const ShownMove move = shownMove(node);
-    if (move == ShownMove::None)
-        return;
-    const bool linear = move == ShownMove::Linear;
-    const MoveFieldUnits units(unitType());
-    const QSignalBlocker b1(ui->rdo_own), b2(ui->le_speed), b3(ui->le_acceleration), b4(ui->lbl_acceleration);
-    ui->rdo_own->setText(qobjectText(linear ? "Tool speed:" : "Joint speed:"));
-    ui->lbl_acceleration->setText(qobjectText(linear ? "Tool acceleration:" : "Joint acceleration:"));
+    const bool linear = *shownLinear;
+    const MoveFieldUnits units = m_link.units();
+    const QSignalBlocker b1(m_ui->rdo_own), b2(m_ui->le_speed), b3(m_ui->le_acceleration), b4(m_ui->lbl_acceleration);
+    m_ui->rdo_own->setText(qobjectText(linear ? "Tool speed:" : "Joint speed:"));
+    m_ui->lbl_acceleration->setText(qobjectText(linear ? "Tool acceleration:" : "Joint acceleration:"));
     const double speed = linear ? double(node->weldstart_movel_speed) : double(node->weldstart_movej_speed);
     const double acc = linear ? double(node->weldstart_movel_acc) : double(node->weldstart_movej_acc);
-    ui->le_speed->setText(MoveFieldUnits::format(units.toShown(MoveFieldUnits::speedOf(linear), speed)));
-    ui->le_acceleration->setText(MoveFieldUnits::format(units.toShown(MoveFieldUnits::accelerationOf(linear), acc)));
+    m_ui->le_speed->setText(MoveFieldUnits::format(units.toShown(MoveFieldUnits::speedOf(linear), speed)));
+    m_ui->le_acceleration->setText(MoveFieldUnits::format(units.toShown(MoveFieldUnits::accelerationOf(linear), acc)));
 }
 
 void WeldStartProgramNodeView::updateMoveDataUnit()
 {
-    auto* node = contribution();
-    if (!node)
+    const auto linear = shownMoveIsLinear();
+    if (!linear)
         return;
-    const ShownMove move = shownMove(node);
-    if (move == ShownMove::None)
-        return;
-    const bool linear = move == ShownMove::Linear;
-    const MoveFieldUnits units(unitType());
-    ui->lbl_speed_unit->setText(units.unitLabel(MoveFieldUnits::speedOf(linear)));
-    ui->lbl_acceleration_unit->setText(units.unitLabel(MoveFieldUnits::accelerationOf(linear)));
+    const MoveFieldUnits units = m_link.units();
+    m_ui->lbl_speed_unit->setText(units.unitLabel(MoveFieldUnits::speedOf(*linear)));
+    m_ui->lbl_acceleration_unit->setText(units.unitLabel(MoveFieldUnits::accelerationOf(*linear)));
 }
 
 void WeldStartProgramNodeView::updateMovetoEnabled()
 {
     if (auto* node = contribution())
-        ui->pbn_moveJ_to_point->setEnabled(node->pbn_movej_to_point_enable);
+        m_ui->pbn_moveJ_to_point->setEnabled(node->pbn_movej_to_point_enable);
 }
 
 void WeldStartProgramNodeView::updateRdoTimeSelect()
@@ -154,15 +121,15 @@ void WeldStartProgramNodeView::updateRdoTimeSelect()
     auto* node = contribution();
     if (!node)
         return;
-    const QSignalBlocker blocker(ui->rdo_own);
-    ui->rdo_own->setChecked(node->rdo_movel_speed_is_clicked);
+    const QSignalBlocker blocker(m_ui->rdo_own);
+    m_ui->rdo_own->setChecked(node->rdo_movel_speed_is_clicked);
 }
 
 void WeldStartProgramNodeView::updateRdoSpeedSelect()
 {
-    const bool on = ui->rdo_own->isChecked();
-    ui->frm_speed->setEnabled(on);
-    ui->frm_joint_acceleration->setEnabled(on);
+    const bool on = m_ui->rdo_own->isChecked();
+    m_ui->frm_speed->setEnabled(on);
+    m_ui->frm_joint_acceleration->setEnabled(on);
 }
 
 void WeldStartProgramNodeView::updateChkWhethereToArc()
@@ -170,8 +137,8 @@ void WeldStartProgramNodeView::updateChkWhethereToArc()
     auto* node = contribution();
     if (!node)
         return;
-    const QSignalBlocker blocker(ui->chk_whethere_to_arc);
-    ui->chk_whethere_to_arc->setChecked(node->chk_whethere_to_arc);
+    const QSignalBlocker blocker(m_ui->chk_whethere_to_arc);
+    m_ui->chk_whethere_to_arc->setChecked(node->chk_whethere_to_arc);
 }
 
 void WeldStartProgramNodeView::updateFrmMoveTypeSelect()
@@ -180,11 +147,11 @@ void WeldStartProgramNodeView::updateFrmMoveTypeSelect()
     if (!node)
         return;
     if (node->pbn_movel_select) {
-        ui->stk_config_type->setCurrentWidget(ui->wd_move);
-        ui->pbn_moveL->setChecked(true);
+        m_ui->stk_config_type->setCurrentWidget(m_ui->wd_move);
+        m_ui->pbn_moveL->setChecked(true);
     } else if (node->pbn_weld_track_select) {
-        ui->stk_config_type->setCurrentWidget(ui->wd_weld_track);
-        ui->pbn_weld_track->setChecked(true);
+        m_ui->stk_config_type->setCurrentWidget(m_ui->wd_weld_track);
+        m_ui->pbn_weld_track->setChecked(true);
     }
 }
 
@@ -192,7 +159,7 @@ void WeldStartProgramNodeView::setTrackButtonText(int trackType)
 {
     static const char* const kinds[] = {"Linear", "Circular", "Spot"};
     if (trackType >= 0 && trackType < 3)
-        ui->pbn_add_track->setText("+" + qobjectText(kinds[trackType]));
+        m_ui->pbn_add_track->setText("+" + qobjectText(kinds[trackType]));
 }
 
 void WeldStartProgramNodeView::updateCmbWeldTrackSelect()
@@ -200,9 +167,9 @@ void WeldStartProgramNodeView::updateCmbWeldTrackSelect()
     auto* node = contribution();
     if (!node)
         return;
-    const QSignalBlocker b1(ui->cmb_track_type), b2(ui->pbn_add_track);
+    const QSignalBlocker b1(m_ui->cmb_track_type), b2(m_ui->pbn_add_track);
     const int trackType = node->cmb_weld_track;
-    ui->cmb_track_type->setCurrentIndex(trackType);
+    m_ui->cmb_track_type->setCurrentIndex(trackType);
     setTrackButtonText(trackType);
 }
 
@@ -211,8 +178,8 @@ void WeldStartProgramNodeView::updateCmbWaypointItem()
     auto* node = contribution();
     if (!node)
         return;
-    const QSignalBlocker blocker(ui->cmb_waypoints);
-    ui->cmb_waypoints->clear();
+    const QSignalBlocker blocker(m_ui->cmb_waypoints);
+    m_ui->cmb_waypoints->clear();
     const std::string kind = qobjectText("Weldstart").toStdString();
     if (auto pattern = node->getWeldPatternTree()) {
         for (const auto& child : pattern->getChildren()) {
@@ -222,10 +189,10 @@ void WeldStartProgramNodeView::updateCmbWaypointItem()
                 continue;
             const std::string title = childContribution->getTitle();
             if (title.find(kind) != std::string::npos)
-                ui->cmb_waypoints->addItem(QString::fromStdString(title));
+                m_ui->cmb_waypoints->addItem(QString::fromStdString(title));
         }
     }
-    ui->cmb_waypoints->setCurrentText(QString::fromStdString(node->getTitle()));
+    m_ui->cmb_waypoints->setCurrentText(QString::fromStdString(node->getTitle()));
 }
 
 void WeldStartProgramNodeView::updateCmbCraftId()
@@ -233,16 +200,16 @@ void WeldStartProgramNodeView::updateCmbCraftId()
     auto* node = contribution();
     if (!node)
         return;
-    const QSignalBlocker blocker(ui->cmb_craft_id);
-    ui->cmb_craft_id->clear();
-    ui->cmb_craft_id->addItem(tr("No"));
+    const QSignalBlocker blocker(m_ui->cmb_craft_id);
+    m_ui->cmb_craft_id->clear();
+    m_ui->cmb_craft_id->addItem(tr("No"));
     const int chosen = node->parameterID;
     if (auto install = node->getInstall()) {
         const std::vector<int> ids = install->processParameterId;
         for (int id : ids) {
-            ui->cmb_craft_id->addItem(QString::number(id));
+            m_ui->cmb_craft_id->addItem(QString::number(id));
             if (id == chosen)
-                ui->cmb_craft_id->setCurrentIndex(ui->cmb_craft_id->count() - 1);
+                m_ui->cmb_craft_id->setCurrentIndex(m_ui->cmb_craft_id->count() - 1);
         }
     }
 }
@@ -252,11 +219,11 @@ void WeldStartProgramNodeView::updateTrackImage(const short& trackType)
     const QString path = trackType == 1 ? QStringLiteral(":/icons/circular_normal_jiachang.png")
                                         : QStringLiteral(":/icons/Line_normal_jiachang.png");
     const QPixmap picture(path);
-    if (picture.isNull() || ui->lbl_track->width() <= 0 || ui->lbl_track->height() <= 0) {
-        ui->lbl_track->setPixmap(picture);
+    if (picture.isNull() || m_ui->lbl_track->width() <= 0 || m_ui->lbl_track->height() <= 0) {
+        m_ui->lbl_track->setPixmap(picture);
         return;
     }
-    ui->lbl_track->setPixmap(picture.scaled(ui->lbl_track->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    m_ui->lbl_track->setPixmap(picture.scaled(m_ui->lbl_track->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }
 
 void WeldStartProgramNodeView::updatePixmap()
@@ -266,32 +233,29 @@ void WeldStartProgramNodeView::updatePixmap()
         updatePixmap(nullptr);
         return;
     }
-    const int side = qMin(ui->wd_render_thumbnail->width(), ui->wd_render_thumbnail->height());
-    ui->wd_render_thumbnail->setFixedSize(side, side);
-    QPixmap* thumb = nullptr;
-    if (node->weldstart_is_define && m_api && m_api->getUserInterfaceApi()) {
-        if (auto interaction = m_api->getUserInterfaceApi()->getUserInteraction())
-            thumb = interaction->getRobotThumb(node->weldstart_joints, node->weldstart_pose);
-    }
-    updatePixmap(thumb);
+    const int side = qMin(m_ui->wd_render_thumbnail->width(), m_ui->wd_render_thumbnail->height());
+    m_ui->wd_render_thumbnail->setFixedSize(side, side);
+    updatePixmap(
+        node->weldstart_is_define ? m_link.robotPicture(node->weldstart_joints, node->weldstart_pose) : nullptr);
 }
 
 void WeldStartProgramNodeView::updatePixmap(QPixmap* pixmap)
 {
-    if (!ui->wd_render_thumbnail)
+    if (!m_ui->wd_render_thumbnail)
         return;
     const bool none = !pixmap || pixmap->isNull();
-    ui->wd_render_thumbnail->setStyleSheet(none ? "QWidget{border: 0px;}" : "QWidget{border: 1px solid gray;}");
+    m_ui->wd_render_thumbnail->setStyleSheet(none ? "QWidget{border: 0px;}" : "QWidget{border: 1px solid gray;}");
     const QPixmap shown = none ? QPixmap(QStringLiteral(":/icons/robot_missing.png")) : *pixmap;
-    const QSize room(qMax(1, ui->lbl_render_thumbnail->width() - 2), qMax(1, ui->lbl_render_thumbnail->height() - 2));
-    ui->lbl_render_thumbnail->setPixmap(
+    const QSize room(
+        qMax(1, m_ui->lbl_render_thumbnail->width() - 2), qMax(1, m_ui->lbl_render_thumbnail->height() - 2));
+    m_ui->lbl_render_thumbnail->setPixmap(
         shown.isNull() ? shown : shown.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }
 
 unsigned int WeldStartProgramNodeView::getCraftSelectId() const
 {
     bool ok = false;
-    const unsigned int id = ui->cmb_craft_id->currentText().toUInt(&ok);
+    const unsigned int id = m_ui->cmb_craft_id->currentText().toUInt(&ok);
     return ok ? id : 0;
 }
 
@@ -303,8 +267,8 @@ void WeldStartProgramNodeView::on_rdo_own_clicked()
     if (!node)
         return;
     node->setRdoSpeedSelect(MoveNode::MOVE_L, true);
-    ui->frm_speed->setEnabled(true);
-    ui->frm_joint_acceleration->setEnabled(true);
+    m_ui->frm_speed->setEnabled(true);
+    m_ui->frm_joint_acceleration->setEnabled(true);
 }
 
 void WeldStartProgramNodeView::on_pbn_moveL_clicked()
@@ -312,7 +276,7 @@ void WeldStartProgramNodeView::on_pbn_moveL_clicked()
     auto* node = contribution();
     if (!node)
         return;
-    ui->stk_config_type->setCurrentWidget(ui->wd_move);
+    m_ui->stk_config_type->setCurrentWidget(m_ui->wd_move);
     node->setPbnMoveType(MoveNode::MOVE_L, true);
     updateMoveData();
     updateMoveDataUnit();
@@ -324,7 +288,7 @@ void WeldStartProgramNodeView::on_pbn_moveJ_clicked()
     if (!node)
         return;
     node->setPbnMoveType(MoveNode::MOVE_J, true);
-    ui->stk_config_type->setCurrentWidget(ui->wd_move);
+    m_ui->stk_config_type->setCurrentWidget(m_ui->wd_move);
     updateMoveData();
     updateMoveDataUnit();
 }
@@ -334,7 +298,7 @@ void WeldStartProgramNodeView::on_pbn_add_track_clicked()
     auto* node = contribution();
     if (!node)
         return;
-    switch (ui->cmb_track_type->currentIndex()) {
+    switch (m_ui->cmb_track_type->currentIndex()) {
     case 0:
         node->addLinear();
         break;
@@ -351,21 +315,14 @@ void WeldStartProgramNodeView::on_pbn_add_track_clicked()
 
 void WeldStartProgramNodeView::on_pbn_edit_point_clicked()
 {
-    if (!contribution() || !m_api || !m_api->getUserInterfaceApi())
-        return;
-    auto interaction = m_api->getUserInterfaceApi()->getUserInteraction();
-    if (!interaction)
-        return;
-    interaction->getUserDefinedRobotPosition(
-        [this, interaction](bool confirmed, const std::vector<double>& pose, const std::vector<double>& joints,
-            const std::vector<double>& tcpOffset) {
-            auto* node = contribution();
-            if (!confirmed || !node)
-                return;
-            ui->pbn_moveJ_to_point->setEnabled(true);
-            node->setPose(pose, joints, tcpOffset);
-            updatePixmap(interaction->getRobotThumb(joints, pose));
-        });
+    m_link.teach(this, [this](const NodeScreenLink::TaughtPosition& taught) {
+        auto* node = contribution();
+        if (!node)
+            return;
+        m_ui->pbn_moveJ_to_point->setEnabled(true);
+        node->setPose(taught.pose, taught.joints, taught.tcpOffset);
+        updatePixmap(m_link.robotPicture(taught.joints, taught.pose));
+    });
 }
 
 void WeldStartProgramNodeView::on_pbn_weld_track_clicked()
@@ -373,21 +330,15 @@ void WeldStartProgramNodeView::on_pbn_weld_track_clicked()
     auto* node = contribution();
     if (!node)
         return;
-    ui->stk_config_type->setCurrentWidget(ui->wd_weld_track);
+    m_ui->stk_config_type->setCurrentWidget(m_ui->wd_weld_track);
     node->setPbnWeldTrackClicked(true);
 }
 
 void WeldStartProgramNodeView::on_pbn_moveJ_to_point_clicked()
 {
-    auto* node = contribution();
-    if (!node || !m_api || !m_api->getUserInterfaceApi())
-        return;
-    auto interaction = m_api->getUserInterfaceApi()->getUserInteraction();
-    const std::vector<double> joints = node->getRunningJointAngle();
     // Without a weld program root there is no target to move to.
-    if (!interaction || joints.empty())
-        return;
-    interaction->requestUserToMoveJoint(joints, [](bool, int) {});
+    if (auto* node = contribution())
+        m_link.moveJointTo(node->getRunningJointAngle());
 }
 
 void WeldStartProgramNodeView::on_chk_whethere_to_arc_clicked(bool checked)
@@ -408,7 +359,7 @@ void WeldStartProgramNodeView::storeMoveValue(const QString& text, bool speed)
         linear = false;
     else
         return;
-    const MoveFieldUnits units(unitType());
+    const MoveFieldUnits units = m_link.units();
     const double shown = text.toDouble();
     const Quantity quantity = speed ? MoveFieldUnits::speedOf(linear) : MoveFieldUnits::accelerationOf(linear);
     const double stored = units.toStored(quantity, shown);
@@ -465,19 +416,19 @@ void WeldStartProgramNodeView::on_cmb_craft_id_currentIndexChanged(const QString
 
 void WeldStartProgramNodeView::keyboardHandle()
 {
-    m_keyboards = std::make_unique<MoveFieldKeyboards>(m_api);
+    m_keyboards = std::make_unique<MoveFieldKeyboards>(m_link.api());
     if (!m_keyboards->isValid())
         return;
     const auto showsLinear = [this] {
         auto* node = contribution();
         return !node || node->movel_is_select;
     };
-    m_keyboards->registerSpeed(ui->le_speed, showsLinear);
-    m_keyboards->registerAcceleration(ui->le_acceleration, showsLinear);
+    m_keyboards->registerSpeed(m_ui->le_speed, showsLinear);
+    m_keyboards->registerAcceleration(m_ui->le_acceleration, showsLinear);
     m_keyboards->registerName(
-        ui->pbn_icon, [this] { return ui->cmb_waypoints->currentText().toStdString(); },
+        m_ui->pbn_icon, [this] { return m_ui->cmb_waypoints->currentText().toStdString(); },
         [this](std::string name) {
-            ui->cmb_waypoints->setCurrentText(QString::fromStdString(name));
+            m_ui->cmb_waypoints->setCurrentText(QString::fromStdString(name));
             if (auto* node = contribution())
                 node->setShowName(name);
             updateCmbWaypointItem();
@@ -489,38 +440,39 @@ void WeldStartProgramNodeView::areaOfSetButtonGroup()
 {
     m_moveTypeGroup = new QButtonGroup(this);
     m_moveTypeGroup->setExclusive(true);
-    m_moveTypeGroup->addButton(ui->pbn_moveL, 0);
-    m_moveTypeGroup->addButton(ui->pbn_weld_track, 1);
+    m_moveTypeGroup->addButton(m_ui->pbn_moveL, 0);
+    m_moveTypeGroup->addButton(m_ui->pbn_weld_track, 1);
     // rdo_own alone in an exclusive group: a click cannot uncheck it.
     m_speedChoiceGroup = new QButtonGroup(this);
     m_speedChoiceGroup->setExclusive(true);
-    m_speedChoiceGroup->addButton(ui->rdo_own, 0);
+    m_speedChoiceGroup->addButton(m_ui->rdo_own, 0);
 }
 
 void WeldStartProgramNodeView::styleHandle()
 {
-    ui->wd_render_thumbnail->installEventFilter(this);
-    ui->wd_track->installEventFilter(this);
-    const int side = qMin(ui->wd_render_thumbnail->width(), ui->wd_render_thumbnail->height());
-    ui->lbl_render_thumbnail->setFixedSize(side, side);
-    ui->lbl_track->setFixedSize(ui->wd_track->size());
+    m_ui->wd_render_thumbnail->installEventFilter(this);
+    m_ui->wd_track->installEventFilter(this);
+    const int side = qMin(m_ui->wd_render_thumbnail->width(), m_ui->wd_render_thumbnail->height());
+    m_ui->lbl_render_thumbnail->setFixedSize(side, side);
+    m_ui->lbl_track->setFixedSize(m_ui->wd_track->size());
 
     const QString font = QStringLiteral("font-family: \"PingFang SC\";");
-    ui->frm_move_type_select->setStyleSheet("QFrame#frm_move_type_select{background-color: white;"
-                                            " border: 1px solid rgba(84,87,92,0.4); border-radius: 15px;}");
+    m_ui->frm_move_type_select->setStyleSheet("QFrame#frm_move_type_select{background-color: white;"
+                                              " border: 1px solid rgba(84,87,92,0.4); border-radius: 15px;}");
     const QString moveTypeButton
         = "QPushButton{background-color: white; border: none; border-radius: 13px; min-width: 88px; color: black;"
           " font-size: 12px; font-weight: 500;"
         + font
         + "}"
           "QPushButton:checked{background-color: #54575C; color: white;}";
-    for (auto* button : {ui->pbn_moveJ, ui->pbn_moveL, ui->pbn_weld_track})
+    for (auto* button : {m_ui->pbn_moveJ, m_ui->pbn_moveL, m_ui->pbn_weld_track})
         button->setStyleSheet(moveTypeButton);
-    ui->lbl_node_title->setStyleSheet(
-        ui->lbl_node_title->styleSheet() + "\nfont-weight: bold; font-size: 17px; color: #333333;");
-    ui->lbl_add_newnode_title->setStyleSheet(ui->lbl_add_newnode_title->styleSheet() + "\ncolor: #333333;");
-    ui->pbn_icon->setStyleSheet("QPushButton{border: none; background: transparent; font-size: 13px; font-weight: 500;"
-                                " color: #FF7400;"
+    m_ui->lbl_node_title->setStyleSheet(
+        m_ui->lbl_node_title->styleSheet() + "\nfont-weight: bold; font-size: 17px; color: #333333;");
+    m_ui->lbl_add_newnode_title->setStyleSheet(m_ui->lbl_add_newnode_title->styleSheet() + "\ncolor: #333333;");
+    m_ui->pbn_icon->setStyleSheet(
+        "QPushButton{border: none; background: transparent; font-size: 13px; font-weight: 500;"
+        " color: #FF7400;"
         + font + "}");
     const QString filled
         = "QPushButton{background-color: #FF7400; border: none; border-radius: 15px; color: white; font-size: 12px;"
@@ -529,9 +481,9 @@ void WeldStartProgramNodeView::styleHandle()
         + "}"
           "QPushButton:hover, QPushButton:pressed{background-color: #FF963E;}"
           "QPushButton:disabled{background-color: rgba(255,116,0,102);}";
-    for (auto* button : {ui->pbn_add_track, ui->pbn_edit_point, ui->pbn_add_linear, ui->pbn_add_circular})
+    for (auto* button : {m_ui->pbn_add_track, m_ui->pbn_edit_point, m_ui->pbn_add_linear, m_ui->pbn_add_circular})
         button->setStyleSheet(filled);
-    ui->pbn_moveJ_to_point->setStyleSheet(
+    m_ui->pbn_moveJ_to_point->setStyleSheet(
         "QPushButton{background-color: white; border: 1px solid #FF7400; color: #FF7400; font-size: 12px;"
         " font-weight: 500; border-radius: 15px;"
         + font
@@ -539,31 +491,31 @@ void WeldStartProgramNodeView::styleHandle()
           "QPushButton:hover, QPushButton:pressed{background-color: rgba(255,116,0,202); border: none; color: white;}"
           "QPushButton:disabled{border: 1px solid rgba(255,116,0,102); color: rgba(255,116,0,102);}");
     // Selected by name: labels are frames too and must not take the panels' look.
-    for (auto* frame : {ui->frm_set_speed, ui->frm_set_blend_radius})
+    for (auto* frame : {m_ui->frm_set_speed, m_ui->frm_set_blend_radius})
         frame->setStyleSheet(
             QStringLiteral("QFrame#%1{background-color: #F4F4F4; border-radius: 5px;}").arg(frame->objectName()));
-    for (auto* frame : {ui->frm_speed, ui->frm_joint_acceleration, ui->frm_blend_radius})
+    for (auto* frame : {m_ui->frm_speed, m_ui->frm_joint_acceleration, m_ui->frm_blend_radius})
         frame->setStyleSheet(QStringLiteral("QFrame#%1{background-color: white; border: 1px solid #B8B9BB;"
                                             " border-radius: 15px; padding: 0px 4px;}")
                                  .arg(frame->objectName()));
-    for (auto* label : {ui->lbl_speed_unit, ui->lbl_acceleration, ui->lbl_acceleration_unit})
+    for (auto* label : {m_ui->lbl_speed_unit, m_ui->lbl_acceleration, m_ui->lbl_acceleration_unit})
         label->setStyleSheet("QLabel{border: none; color: #333333;}");
-    for (auto* edit : {ui->le_speed, ui->le_acceleration})
+    for (auto* edit : {m_ui->le_speed, m_ui->le_acceleration})
         edit->setStyleSheet("QLineEdit{border: none; border-radius: 15px;}");
-    for (auto* label : {ui->lbl_weld_start_node_description, ui->lbl_weld_track_description})
+    for (auto* label : {m_ui->lbl_weld_start_node_description, m_ui->lbl_weld_track_description})
         label->setStyleSheet("QLabel{font-size: 13px; font-weight: 500; color: #333333;" + font + "}");
-    ui->cmb_craft_id->setStyleSheet("QComboBox{border: none; border-radius: 14px;}");
+    m_ui->cmb_craft_id->setStyleSheet("QComboBox{border: none; border-radius: 14px;}");
 
-    ui->cmb_waypoints->setView(new QListView(ui->cmb_waypoints));
+    m_ui->cmb_waypoints->setView(new QListView(m_ui->cmb_waypoints));
     {
-        const QSignalBlocker blocker(ui->cmb_track_type);
-        ui->cmb_track_type->addItem(qobjectText("Linear"));
-        ui->cmb_track_type->addItem(qobjectText("Circular"));
+        const QSignalBlocker blocker(m_ui->cmb_track_type);
+        m_ui->cmb_track_type->addItem(qobjectText("Linear"));
+        m_ui->cmb_track_type->addItem(qobjectText("Circular"));
     }
-    ui->cmb_track_type->setView(new QListView(ui->cmb_track_type));
+    m_ui->cmb_track_type->setView(new QListView(m_ui->cmb_track_type));
 
-    ui->pbn_moveJ->hide();
-    ui->pbn_moveL->hide();
-    ui->pbn_weld_track->hide();
-    ui->lbl_warning->hide();
+    m_ui->pbn_moveJ->hide();
+    m_ui->pbn_moveL->hide();
+    m_ui->pbn_weld_track->hide();
+    m_ui->lbl_warning->hide();
 }

@@ -1,14 +1,12 @@
 #pragma once
 
-#include <velk_scope/contribution_provider.h>
-#include <velk_scope/program_node_contribution.h>
-#include <velk_scope/program_node_view.h>
-#include <velk_scope/view_api_provider.h>
+#include "program_common/node_screen.h"
 
 #include <QString>
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class MoveFieldKeyboards;
 class QButtonGroup;
@@ -21,7 +19,7 @@ class WeldStartProgramNodeContribution;
 // process row of the arc start and add seam segments. It keeps no setting of
 // its own: every refresh reads the node, every edit goes through the node's
 // recorded setters.
-class WeldStartProgramNodeView : public QWidget, public tesk::velk_scope::ProgramNodeView
+class WeldStartProgramNodeView : public NodeScreen<Ui_WeldStartProgramNodeView, WeldStartProgramNodeContribution>
 {
     Q_OBJECT
 
@@ -29,12 +27,8 @@ public:
     WeldStartProgramNodeView(std::shared_ptr<tesk::velk_scope::ViewApiProvider> api, QWidget* parent = nullptr);
     ~WeldStartProgramNodeView() override;
 
-    void buildUi(long parent,
-        std::shared_ptr<tesk::velk_scope::ContributionProvider<tesk::velk_scope::ProgramNodeContribution>> provider)
-        override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-    WeldStartProgramNodeContribution* contribution() const;
     void openView();
 
     void updatePixmap(QPixmap* pixmap);
@@ -70,16 +64,16 @@ private slots:
     void on_cmb_craft_id_currentIndexChanged(const QString& text);
 
 private:
+    void buildForm() override;
     void keyboardHandle();
     void areaOfSetButtonGroup();
     void styleHandle();
-    int unitType() const;
+    // Whether the move fields show a linear (tool) or a joint approach;
+    // nothing while neither is chosen.
+    std::optional<bool> shownMoveIsLinear() const;
     void storeMoveValue(const QString& text, bool speed);
     void setTrackButtonText(int trackType);
 
-    std::unique_ptr<Ui_WeldStartProgramNodeView> ui;
-    std::shared_ptr<tesk::velk_scope::ViewApiProvider> m_api;
-    std::shared_ptr<tesk::velk_scope::ContributionProvider<tesk::velk_scope::ProgramNodeContribution>> m_provider;
     std::unique_ptr<MoveFieldKeyboards> m_keyboards;
     QButtonGroup* m_moveTypeGroup = nullptr;
     QButtonGroup* m_speedChoiceGroup = nullptr;
