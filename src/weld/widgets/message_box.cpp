@@ -55,12 +55,32 @@ bool applicationHasStyleSheet()
 
 enum class Answer { ClickedStandardButton, DialogResult };
 
-// Shows a box window-modally and waits in a nested loop until a button ends it.
-QMessageBox::StandardButton runBox(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text,
-    QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton, Answer answer)
+// How a kind of box is logged (nothing without a prefix) and answered: an
+// information box answers with the clicked button, the others with the
+// dialog's result.
+struct BoxKind
 {
+    QMessageBox::Icon icon;
+    QtMsgType logType;
+    const char* logPrefix;
+    Answer answer;
+};
+
+const BoxKind kInformation{QMessageBox::Information, QtInfoMsg, "Information", Answer::ClickedStandardButton};
+const BoxKind kQuestion{QMessageBox::Question, QtInfoMsg, "Question", Answer::DialogResult};
+const BoxKind kWarning{QMessageBox::Warning, QtWarningMsg, "Warning", Answer::DialogResult};
+const BoxKind kCritical{QMessageBox::Critical, QtCriticalMsg, "Critical", Answer::DialogResult};
+const BoxKind kShutdown{QMessageBox::Icon(MessageBox::Shutdown), QtInfoMsg, nullptr, Answer::DialogResult};
+
+// Shows a box window-modally and waits in a nested loop until a button ends it.
+QMessageBox::StandardButton runBox(const BoxKind& kind, QWidget* parent, const QString& title, const QString& text,
+    QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
+{
+    if (kind.logPrefix)
+        qt_message_output(kind.logType, QMessageLogContext(),
+            QStringLiteral("MessageBox %1: %2").arg(QLatin1String(kind.logPrefix), text));
     QPointer<MessageBox> box = new MessageBox(parent);
-    box->setIcon(icon);
+    box->setIcon(kind.icon);
     box->setStandardButtons(buttons);
     box->setDefaultButton(defaultButton);
     box->setWindowTitle(title);
@@ -73,7 +93,7 @@ QMessageBox::StandardButton runBox(QWidget* parent, QMessageBox::Icon icon, cons
     loop->exec(QEventLoop::DialogExec);
 
     QMessageBox::StandardButton result = QMessageBox::NoButton;
-    if (answer == Answer::ClickedStandardButton) {
+    if (kind.answer == Answer::ClickedStandardButton) {
         if (box)
             result = box->standardButton(box->clickedButton());
         delete box.data();
@@ -92,9 +112,9 @@ QMessageBox::StandardButton runBox(QWidget* parent, QMessageBox::Icon icon, cons
 
 MessageBox::MessageBox(QWidget* parent)
     : QDialog(parent)
-    , ui(std::make_unique<Ui_MessageBox>())
+    , m_ui(std::make_unique<Ui_MessageBox>())
 {
-    ui->setupUi(this);
+    m_ui->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     if (applicationHasStyleSheet())
         setAttribute(Qt::WA_TranslucentBackground);
@@ -108,7 +128,7 @@ MessageBox::MessageBox(QWidget* parent)
 
     m_buttonBox = new QDialogButtonBox(this);
     m_buttonBox->setCenterButtons(style()->styleHint(QStyle::SH_MessageBox_CenterButtons, nullptr, this));
-    ui->buttonAreaLayout_2->addWidget(m_buttonBox);
+    m_ui->buttonAreaLayout_2->addWidget(m_buttonBox);
     connect(m_buttonBox, &QDialogButtonBox::clicked, this, &MessageBox::slotButtonGroupBoxClicked);
 }
 
@@ -116,22 +136,22 @@ MessageBox::~MessageBox() = default;
 
 void MessageBox::setWindowTitle(const QString& title)
 {
-    ui->lbl_title_text->setText(title);
+    m_ui->lbl_title_text->setText(title);
 }
 
 QString MessageBox::getWindowTitle() const
 {
-    return ui->lbl_title_text->text();
+    return m_ui->lbl_title_text->text();
 }
 
 void MessageBox::setText(const QString& text)
 {
-    ui->txb_content->setText(text);
+    m_ui->txb_content->setText(text);
 }
 
 QString MessageBox::getText() const
 {
-    return ui->txb_content->toPlainText();
+    return m_ui->txb_content->toPlainText();
 }
 
 void MessageBox::setIcon(QMessageBox::Icon icon)
@@ -141,15 +161,15 @@ void MessageBox::setIcon(QMessageBox::Icon icon)
     case Warning:
     case Critical:
     case Question:
-        ui->lbl_pic->setFixedSize(22, 22);
-        ui->lbl_pic->show();
+        m_ui->lbl_pic->setFixedSize(22, 22);
+        m_ui->lbl_pic->show();
         break;
     case Shutdown:
-        ui->lbl_pic->setFixedSize(22, 26);
-        ui->lbl_pic->show();
+        m_ui->lbl_pic->setFixedSize(22, 26);
+        m_ui->lbl_pic->show();
         break;
     default:
-        ui->lbl_pic->hide();
+        m_ui->lbl_pic->hide();
         break;
     }
 }
@@ -259,7 +279,7 @@ bool MessageBox::event(QEvent* event)
 
 void MessageBox::showEvent(QShowEvent* event)
 {
-    QTextBrowser* content = ui->txb_content;
+    QTextBrowser* content = m_ui->txb_content;
     QTextDocument* document = content->document();
 
     const int naturalWidth = int(document->size().width());
@@ -306,33 +326,29 @@ void MessageBox::paintEvent(QPaintEvent* event)
 QMessageBox::StandardButton MessageBox::information(QWidget* parent, const QString& title, const QString& text,
     QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
 {
-    qInfo().noquote() << "MessageBox Information: " + text;
-    return runBox(parent, QMessageBox::Information, title, text, buttons, defaultButton, Answer::ClickedStandardButton);
+    return runBox(kInformation, parent, title, text, buttons, defaultButton);
 }
 
 QMessageBox::StandardButton MessageBox::question(QWidget* parent, const QString& title, const QString& text,
     QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
 {
-    qInfo().noquote() << "MessageBox Question: " + text;
-    return runBox(parent, QMessageBox::Question, title, text, buttons, defaultButton, Answer::DialogResult);
+    return runBox(kQuestion, parent, title, text, buttons, defaultButton);
 }
 
 QMessageBox::StandardButton MessageBox::warning(QWidget* parent, const QString& title, const QString& text,
     QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
 {
-    qWarning().noquote() << "MessageBox Warning: " + text;
-    return runBox(parent, QMessageBox::Warning, title, text, buttons, defaultButton, Answer::DialogResult);
+    return runBox(kWarning, parent, title, text, buttons, defaultButton);
 }
 
 QMessageBox::StandardButton MessageBox::critical(QWidget* parent, const QString& title, const QString& text,
     QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
 {
-    qCritical().noquote() << "MessageBox Critical: " + text;
-    return runBox(parent, QMessageBox::Critical, title, text, buttons, defaultButton, Answer::DialogResult);
+    return runBox(kCritical, parent, title, text, buttons, defaultButton);
 }
 
 QMessageBox::StandardButton MessageBox::shutdown(QWidget* parent, const QString& title, const QString& text,
     QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
 {
-    return runBox(parent, QMessageBox::Icon(Shutdown), title, text, buttons, defaultButton, Answer::DialogResult);
+    return runBox(kShutdown, parent, title, text, buttons, defaultButton);
 }

@@ -80,7 +80,7 @@ private slots:
 private:
     void applyButtonText(QAbstractButton* button, QMessageBox::StandardButton which);
 
-    std::unique_ptr<Ui_MessageBox> ui;
+    std::unique_ptr<Ui_MessageBox> m_ui;
     bool m_dragging = false;
     int m_pressX = 0;
     int m_pressY = 0;

@@ -8,39 +8,37 @@ PluLabel::PluLabel(QWidget* parent)
     : QLabel(parent)
 { }
 
+template <typename Value>
+void PluLabel::restyle(Value& property, Value value, void (PluLabel::*changed)())
+{
+    property = value;
+    update();
+    emit(this->*changed)();
+}
+
 void PluLabel::set_shape(PluLabel::PluLabelShape shape)
 {
-    m_shape = shape;
-    update();
-    emit sig_shape_changed();
+    restyle(m_shape, shape, &PluLabel::sig_shape_changed);
 }
 
 void PluLabel::set_shape_triangle_left_top_color(QBrush brush)
 {
-    m_shapeTriangleLeftTopColor = brush;
-    update();
-    emit sig_shape_triangle_left_top_color_changed();
+    restyle(m_shapeTriangleLeftTopColor, brush, &PluLabel::sig_shape_triangle_left_top_color_changed);
 }
 
 void PluLabel::set_shape_left_line_color(QBrush brush)
 {
-    m_shapeLeftLineColor = brush;
-    update();
-    emit sig_shape_left_line_color_changed();
+    restyle(m_shapeLeftLineColor, brush, &PluLabel::sig_shape_left_line_color_changed);
 }
 
 void PluLabel::set_shape_right_triangle_color(QBrush brush)
 {
-    m_shapeRightTriangleColor = brush;
-    update();
-    emit sig_shape_right_triangle_color_changed();
+    restyle(m_shapeRightTriangleColor, brush, &PluLabel::sig_shape_right_triangle_color_changed);
 }
 
 void PluLabel::set_shape_left_point_color(QBrush brush)
 {
-    m_shapeLeftPointColor = brush;
-    update();
-    emit sig_shape_left_point_color_changed();
+    restyle(m_shapeLeftPointColor, brush, &PluLabel::sig_shape_left_point_color_changed);
 }
 
 void PluLabel::paintEvent(QPaintEvent*)

@@ -58,6 +58,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // Every look property: store it, repaint, tell who listens.
+    template <typename Value>
+    void restyle(Value& property, Value value, void (PluLabel::*changed)());
     void drawShape(QPainter* painter);
     void drawText(QPainter* painter);
     void drawShapeTriangleLeftTop(QPainter* painter);

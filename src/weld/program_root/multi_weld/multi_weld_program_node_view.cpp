@@ -7,21 +7,11 @@
 
 #include <velk_scope/system_api.h>
 
-#include <QCoreApplication>
 #include <QListView>
 #include <QSignalBlocker>
 
 using namespace tesk::velk_scope;
 using Quantity = MoveFieldUnits::Quantity;
-
-namespace {
-
-QString qobjectText(const char* source)
-{
-    return QCoreApplication::translate("QObject", source);
-}
-
-} // namespace
 
 MultiWeldProgramNodeView::MultiWeldProgramNodeView(std::shared_ptr<ViewApiProvider> api, QWidget* parent)
     : NodeScreen(std::move(api), parent)
@@ -44,7 +34,7 @@ void MultiWeldProgramNodeView::openView()
     updateCurrentNodeLayers(layers);
     updateCmbCurrentLayersWeldbead(node->startPositionIndex);
     m_ui->lbl_description->setText(
-        qobjectText("Multi-level multi-channel %1 requires %1 starting points to be set").arg(layers));
+        QObject::tr("Multi-level multi-channel %1 requires %1 starting points to be set").arg(layers));
     updateMultiWeldTransitionSpeed(node->transitionSpeed);
     updateAllStartPositionStatus(node->allStartPositionEditStatus, node->startPositionIndex);
     updateRdocraft();
@@ -57,7 +47,7 @@ void MultiWeldProgramNodeView::updateCurrentNodeLayers(const short& layers)
     m_ui->cmb_current_layers_weldbead->clear();
     for (int i = 1; i <= layers; ++i)
         m_ui->cmb_current_layers_weldbead->addItem(
-            qobjectText(qobjectText("Set the %1 Weld beads start point").arg(i).toUtf8().constData()));
+            QObject::tr(QObject::tr("Set the %1 Weld beads start point").arg(i).toUtf8().constData()));
 }
 
 void MultiWeldProgramNodeView::updateCmbCurrentLayersWeldbead(const short& index)
@@ -204,8 +194,8 @@ void MultiWeldProgramNodeView::keyboardHandle()
 
 void MultiWeldProgramNodeView::styleHandle()
 {
-    m_ui->cmb_current_layers_weldbead->addItem(qobjectText("Set the 1 Weld beads start point"));
-    m_ui->cmb_current_layers_weldbead->addItem(qobjectText("Set the 2 Weld beads start point"));
+    m_ui->cmb_current_layers_weldbead->addItem(QObject::tr("Set the 1 Weld beads start point"));
+    m_ui->cmb_current_layers_weldbead->addItem(QObject::tr("Set the 2 Weld beads start point"));
     m_ui->cmb_current_layers_weldbead->setView(new QListView(m_ui->cmb_current_layers_weldbead));
     const QString font = QStringLiteral("font-family: \"PingFang SC\";");
     m_ui->lbl_description->setStyleSheet("QLabel{font-size: 13px; font-weight: 500; color: #333333;" + font + "}");

@@ -7,7 +7,6 @@
 #include "weld_start/weld_start/weldstart_program_node_contribution.h"
 
 #include <QButtonGroup>
-#include <QCoreApplication>
 #include <QEvent>
 #include <QListView>
 #include <QPixmap>
@@ -15,15 +14,6 @@
 
 using namespace tesk::velk_scope;
 using Quantity = MoveFieldUnits::Quantity;
-
-namespace {
-
-QString qobjectText(const char* source)
-{
-    return QCoreApplication::translate("QObject", source);
-}
-
-} // namespace
 
 WeldStartProgramNodeView::WeldStartProgramNodeView(std::shared_ptr<ViewApiProvider> api, QWidget* parent)
     : NodeScreen(std::move(api), parent)
@@ -92,8 +82,8 @@ void WeldStartProgramNodeView::updateMoveData()
     const bool linear = *shownLinear;
     const MoveFieldUnits units = m_link.units();
     const QSignalBlocker b1(m_ui->rdo_own), b2(m_ui->le_speed), b3(m_ui->le_acceleration), b4(m_ui->lbl_acceleration);
-    m_ui->rdo_own->setText(qobjectText(linear ? "Tool speed:" : "Joint speed:"));
-    m_ui->lbl_acceleration->setText(qobjectText(linear ? "Tool acceleration:" : "Joint acceleration:"));
+    m_ui->rdo_own->setText(QObject::tr(linear ? "Tool speed:" : "Joint speed:"));
+    m_ui->lbl_acceleration->setText(QObject::tr(linear ? "Tool acceleration:" : "Joint acceleration:"));
     const double speed = linear ? double(node->weldstart_movel_speed) : double(node->weldstart_movej_speed);
     const double acc = linear ? double(node->weldstart_movel_acc) : double(node->weldstart_movej_acc);
     m_ui->le_speed->setText(MoveFieldUnits::format(units.toShown(MoveFieldUnits::speedOf(linear), speed)));
@@ -159,7 +149,7 @@ void WeldStartProgramNodeView::setTrackButtonText(int trackType)
 {
     static const char* const kinds[] = {"Linear", "Circular", "Spot"};
     if (trackType >= 0 && trackType < 3)
-        m_ui->pbn_add_track->setText("+" + qobjectText(kinds[trackType]));
+        m_ui->pbn_add_track->setText("+" + QObject::tr(kinds[trackType]));
 }
 
 void WeldStartProgramNodeView::updateCmbWeldTrackSelect()
@@ -180,7 +170,7 @@ void WeldStartProgramNodeView::updateCmbWaypointItem()
         return;
     const QSignalBlocker blocker(m_ui->cmb_waypoints);
     m_ui->cmb_waypoints->clear();
-    const std::string kind = qobjectText("Weldstart").toStdString();
+    const std::string kind = QObject::tr("Weldstart").toStdString();
     if (auto pattern = node->getWeldPatternTree()) {
         for (const auto& child : pattern->getChildren()) {
             auto programNode = child->getProgramNode();
@@ -509,8 +499,8 @@ void WeldStartProgramNodeView::styleHandle()
     m_ui->cmb_waypoints->setView(new QListView(m_ui->cmb_waypoints));
     {
         const QSignalBlocker blocker(m_ui->cmb_track_type);
-        m_ui->cmb_track_type->addItem(qobjectText("Linear"));
-        m_ui->cmb_track_type->addItem(qobjectText("Circular"));
+        m_ui->cmb_track_type->addItem(QObject::tr("Linear"));
+        m_ui->cmb_track_type->addItem(QObject::tr("Circular"));
     }
     m_ui->cmb_track_type->setView(new QListView(m_ui->cmb_track_type));
 
