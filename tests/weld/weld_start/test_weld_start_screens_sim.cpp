@@ -3,6 +3,8 @@
 // each.
 
 #include "program_root/multi_weld/multi_weld_program_node_view.h"
+#include "seam/circular/circular_program_node_view.h"
+#include "seam/linear/linear_program_node_view.h"
 #include "weld_start/weld_parameters/weld_parameters_program_node_view.h"
 #include "weld_start/weld_start/weldstart_program_node_view.h"
 #include "weld_start_host.h"
@@ -40,6 +42,37 @@ void expectPicture(ScreenOf<View>& screen, const QString& name)
 using WeldStartScreen = ScreenOf<WeldStartProgramNodeView>;
 using ParamsScreen = ScreenOf<WeldParametersProgramNodeView>;
 using MultiWeldScreen = ScreenOf<MultiWeldProgramNodeView>;
+
+std::shared_ptr<MultiWeldProgramNodeContribution> addPass(Fixture& f)
+{
+    f.pattern->addMultiWelProgramNode();
+    std::shared_ptr<MultiWeldProgramNodeContribution> pass;
+    for (const auto& child : f.patternTree->getChildren())
+        if (auto found = WeldStartHost::contributionOf<MultiWeldProgramNodeContribution>(child))
+            pass = found;
+    return pass;
+}
+
+template <typename Contribution>
+std::shared_ptr<Contribution> lastSegment(Fixture& f)
+{
+    return WeldStartHost::contributionOf<Contribution>(f.weldStartTree->getChildren().back());
+}
+
+// The host answers a teach when the user is done, and the screen that asked
+// may be gone by then: the answer must not reach it.
+template <typename View, typename Service>
+void teachThenClose(Fixture& f, std::shared_ptr<ProgramNodeContribution> node, const char* teachButton)
+{
+    ASSERT_TRUE(node);
+    const std::string before = f.undo()->undoActionName();
+    {
+        ScreenOf<View> screen(f, serviceTypeName<Service>(), node);
+        screen.template w<QAbstractButton>(teachButton)->click();
+    }
+    ASSERT_TRUE(f.interaction->answerPosition(true, {0.5, 0.1, 0.2, 3.14, 0, 0}, {0, -1, 1.5, 0, 1.57, 0}));
+    EXPECT_EQ(f.undo()->undoActionName(), before) << "nothing taught through " << teachButton;
+}
 
 } // namespace
 
@@ -200,4 +233,30 @@ TEST(MultiWeldScreen, BeadsTeachSpeedAndRow)
     rows->setCurrentIndex(2);
     EXPECT_EQ(pass->parameterID, 5);
     expectPicture(screen, "multi_weld");
+}
+
+TEST(TaughtPointScreens, ATeachAnsweredAfterTheScreenClosedChangesNothing)
+{
+    {
+        Fixture f;
+        teachThenClose<WeldStartProgramNodeView, WeldStartProgramNodeService>(f, f.weldStart, "pbn_edit_point");
+        EXPECT_FALSE(f.weldStart->weldstart_is_define);
+    }
+    {
+        Fixture f;
+        auto pass = addPass(f);
+        teachThenClose<MultiWeldProgramNodeView, MultiWeldProgramNodeService>(f, pass, "pbn_edit_waypoint");
+    }
+    {
+        Fixture f;
+        f.weldStart->addLinear();
+        teachThenClose<LinearProgramNodeView, LinearProgramNodeService>(
+            f, lastSegment<LinearProgramNodeContribution>(f), "pbn_edit_point");
+    }
+    {
+        Fixture f;
+        f.weldStart->addCircular();
+        teachThenClose<CircularProgramNodeView, CircularProgramNodeService>(
+            f, lastSegment<CircularProgramNodeContribution>(f), "pbn_edit_point");
+    }
 }

@@ -155,7 +155,6 @@ void IntersectionLineProgramNodeView::moveTo(int waypoint)
     auto* node = contribution();
     if (!node)
         return;
-    // A waypoint never taught has no pose: no move is asked for then.
     m_link.moveLineTo(waypoint == 1 ? node->waypoint1Pose : waypoint == 2 ? node->waypoint2Pose : node->waypoint3Pose);
 }
 
