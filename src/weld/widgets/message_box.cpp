@@ -323,32 +323,18 @@ void MessageBox::paintEvent(QPaintEvent* event)
     QDialog::paintEvent(event);
 }
 
-QMessageBox::StandardButton MessageBox::information(QWidget* parent, const QString& title, const QString& text,
-    QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
-{
-    return runBox(kInformation, parent, title, text, buttons, defaultButton);
-}
+// The five shortcuts differ only in the kind of box they show.
+#define MESSAGE_BOX_SHORTCUT(name, kind)                                                                               \
+    QMessageBox::StandardButton MessageBox::name(QWidget* parent, const QString& title, const QString& text,           \
+        QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)                               \
+    {                                                                                                                  \
+        return runBox(kind, parent, title, text, buttons, defaultButton);                                              \
+    }
 
-QMessageBox::StandardButton MessageBox::question(QWidget* parent, const QString& title, const QString& text,
-    QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
-{
-    return runBox(kQuestion, parent, title, text, buttons, defaultButton);
-}
+MESSAGE_BOX_SHORTCUT(information, kInformation)
+MESSAGE_BOX_SHORTCUT(question, kQuestion)
+MESSAGE_BOX_SHORTCUT(warning, kWarning)
+MESSAGE_BOX_SHORTCUT(critical, kCritical)
+MESSAGE_BOX_SHORTCUT(shutdown, kShutdown)
 
-QMessageBox::StandardButton MessageBox::warning(QWidget* parent, const QString& title, const QString& text,
-    QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
-{
-    return runBox(kWarning, parent, title, text, buttons, defaultButton);
-}
-
-QMessageBox::StandardButton MessageBox::critical(QWidget* parent, const QString& title, const QString& text,
-    QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
-{
-    return runBox(kCritical, parent, title, text, buttons, defaultButton);
-}
-
-QMessageBox::StandardButton MessageBox::shutdown(QWidget* parent, const QString& title, const QString& text,
-    QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
-{
-    return runBox(kShutdown, parent, title, text, buttons, defaultButton);
-}
+#undef MESSAGE_BOX_SHORTCUT
