@@ -4,6 +4,7 @@
 #include "program_common/move_field_units.h"
 #include "seam/circular/circular_program_node_contribution.h"
 #include "seam/seam_screen_styles.h"
+#include "seam/seam_segment_panel.h"
 #include "seam/seam_thumbnail.h"
 #include "ui_circular_program_node_view.h"
 
@@ -25,6 +26,7 @@ CircularProgramNodeView::~CircularProgramNodeView() = default;
 
 void CircularProgramNodeView::buildForm()
 {
+    m_panel = std::make_unique<SeamSegmentPanel>(this, m_ui->cmb_circular_node);
     keyboardHandle();
     exclusiveComponentsHandle();
     styleHandle();
@@ -34,22 +36,16 @@ void CircularProgramNodeView::buildForm()
 void CircularProgramNodeView::keyboardHandle()
 {
     m_keyboards = std::make_unique<MoveFieldKeyboards>(m_link.api());
-    m_keyboards->registerName(
-        m_ui->pbn_rename,
+    m_panel->registerKeyboards(
+        *m_keyboards,
         [this]() {
             auto* node = contribution();
             return node ? node->getTitle() : std::string();
         },
-        [this](std::string name) {
-            auto* node = contribution();
-            if (!node)
-                return;
-            const int index = m_ui->cmb_circular_node->findText(QString::fromStdString(name));
-            if (index >= 0)
-                m_ui->cmb_circular_node->setCurrentIndex(index);
-            node->setNodeName(name);
+        [this](const std::string& name) {
+            if (auto* node = contribution())
+                node->setNodeName(name);
         });
-    m_keyboards->registerLength(m_ui->le_blend_radius, 0, 1000, 0, 39);
 }
 
 void CircularProgramNodeView::exclusiveComponentsHandle()
@@ -62,16 +58,13 @@ void CircularProgramNodeView::exclusiveComponentsHandle()
         return buttonGroup;
     };
     m_typeGroup = group({m_ui->pbn_circular_position, m_ui->pbn_circular_weave, m_ui->pbn_circular_stitch});
-    m_diagramGroup = group({m_ui->pbn_diagram, m_ui->pbn_position});
     m_stitchGroup = group({m_ui->pbn_stitch_off, m_ui->pbn_stitch_on});
     m_motionGroup = group({m_ui->rdo_fixed, m_ui->rdo_unconstrained});
-    m_blendGroup = group({m_ui->rdo_stop, m_ui->rdo_blend});
-    m_blendGroup->setExclusive(true);
     const auto idClicked = &QButtonGroup::idClicked;
     connect(m_typeGroup, idClicked, this, [this](int id) { slotUpdateConfigTypeWidget(static_cast<short>(id)); });
-    connect(m_diagramGroup, idClicked, this, [this](int id) { slotUpdateDiagramIndex(static_cast<short>(id)); });
     connect(m_motionGroup, idClicked, this, [this](int id) { slotUpdateCircleMotionType(static_cast<short>(id)); });
-    connect(m_blendGroup, idClicked, this, [this](int id) { slotUpdateCircleBlendType(static_cast<short>(id)); });
+    m_panel->connectChoices(
+        [this](short id) { slotUpdateCircleBlendType(id); }, [this](short id) { slotUpdateDiagramIndex(id); });
 }
 
 void CircularProgramNodeView::styleHandle()
@@ -155,25 +148,13 @@ void CircularProgramNodeView::updateFullCircleType(const bool& full)
 
 void CircularProgramNodeView::updateCircleBlendType(const short& type)
 {
-    const QSignalBlocker stop(m_ui->rdo_stop);
-    const QSignalBlocker blend(m_ui->rdo_blend);
-    const QSignalBlocker radius(m_ui->le_blend_radius);
-    const MoveFieldUnits units = m_link.units();
     if (auto* node = contribution())
-        m_ui->le_blend_radius->setText(
-            MoveFieldUnits::format(units.toShown(Quantity::Length, double(node->blendRadius) / 1000.0)));
-    m_ui->lbl_blend_radius->setText(units.unitLabel(Quantity::Length));
-    const bool blending = type == 1;
-    (blending ? m_ui->rdo_blend : m_ui->rdo_stop)->setChecked(true);
-    m_ui->frm_blend_radius->setEnabled(blending);
+        m_panel->showBlend(type, node->blendRadius, m_link.units());
 }
 
 void CircularProgramNodeView::updateCmbCircularNodeItems(const QString& current, const QList<QString>& items)
 {
-    const QSignalBlocker blocker(m_ui->cmb_circular_node);
-    m_ui->cmb_circular_node->clear();
-    m_ui->cmb_circular_node->addItems(items);
-    m_ui->cmb_circular_node->setCurrentText(current);
+    m_panel->showNames(current, items);
 }
 
 void CircularProgramNodeView::setEditPointText(short index)
@@ -195,11 +176,7 @@ void CircularProgramNodeView::updateCurrentPositionIndex(const short& index)
 
 void CircularProgramNodeView::updateDiagramIndex(const short& index)
 {
-    {
-        const QSignalBlocker diagram(m_ui->pbn_diagram);
-        const QSignalBlocker position(m_ui->pbn_position);
-        (index == 1 ? m_ui->pbn_position : m_ui->pbn_diagram)->setChecked(true);
-    }
+    m_panel->showDiagramChoice(index);
     updatePixmapHandle();
 }
 
@@ -314,12 +291,8 @@ void CircularProgramNodeView::on_chk_full_circle_clicked(bool checked)
 
 void CircularProgramNodeView::on_le_blend_radius_textChanged(const QString& text)
 {
-    auto* node = contribution();
-    if (!node)
-        return;
-    bool ok = false;
-    const double shown = text.toDouble(&ok);
-    node->setBlendRadius(m_link.units().toStored(Quantity::Length, ok ? shown : 0.0) * 1000.0);
+    if (auto* node = contribution())
+        node->setBlendRadius(SeamSegmentPanel::blendRadiusMillimetres(text, m_link.units()));
 }
 
 void CircularProgramNodeView::on_pbn_add_linear_clicked()

@@ -12,6 +12,7 @@ class QButtonGroup;
 class QPixmap;
 class CircularProgramNodeContribution;
 class MoveFieldKeyboards;
+class SeamSegmentPanel;
 class SeamThumbnail;
 namespace Ui {
 class CircularProgramNodeView;
@@ -64,10 +65,9 @@ private:
     void setEditPointText(short index);
 
     std::unique_ptr<MoveFieldKeyboards> m_keyboards;
+    std::unique_ptr<SeamSegmentPanel> m_panel;
     SeamThumbnail* m_thumbnail = nullptr;
     QButtonGroup* m_typeGroup = nullptr;
-    QButtonGroup* m_diagramGroup = nullptr;
     QButtonGroup* m_stitchGroup = nullptr;
     QButtonGroup* m_motionGroup = nullptr;
-    QButtonGroup* m_blendGroup = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "program_common/move_field_units.h"
 #include "seam/linear/linear_program_node_contribution.h"
 #include "seam/seam_screen_styles.h"
+#include "seam/seam_segment_panel.h"
 #include "seam/seam_thumbnail.h"
 #include "ui_linear_program_node_view.h"
 
@@ -21,6 +22,7 @@ LinearProgramNodeView::~LinearProgramNodeView() = default;
 
 void LinearProgramNodeView::buildForm()
 {
+    m_panel = std::make_unique<SeamSegmentPanel>(this, m_ui->cmb_linear_node);
     keyboardHandle();
     exclusiveComponentsHandle();
     styleHandle();
@@ -30,23 +32,16 @@ void LinearProgramNodeView::buildForm()
 void LinearProgramNodeView::keyboardHandle()
 {
     m_keyboards = std::make_unique<MoveFieldKeyboards>(m_link.api());
-    m_keyboards->registerName(
-        m_ui->pbn_rename,
+    m_panel->registerKeyboards(
+        *m_keyboards,
         [this]() {
             auto* node = contribution();
             return node ? node->getTitle() : std::string();
         },
-        [this](std::string name) {
-            auto* node = contribution();
-            if (!node)
-                return;
-            const int index = m_ui->cmb_linear_node->findText(QString::fromStdString(name));
-            if (index >= 0)
-                m_ui->cmb_linear_node->setCurrentIndex(index);
-            node->setNodeName(name);
+        [this](const std::string& name) {
+            if (auto* node = contribution())
+                node->setNodeName(name);
         });
-    // The radius is typed in the unit the screen shows: 0 to 1000 mm, or 0 to 39 in.
-    m_keyboards->registerLength(m_ui->le_blend_radius, 0, 1000, 0, 39);
 }
 
 void LinearProgramNodeView::exclusiveComponentsHandle()
@@ -55,20 +50,13 @@ void LinearProgramNodeView::exclusiveComponentsHandle()
     m_typeGroup->addButton(m_ui->pbn_linear_position, 0);
     m_typeGroup->addButton(m_ui->pbn_linear_weave, 1);
     m_typeGroup->addButton(m_ui->pbn_linear_stitch, 2);
-    m_diagramGroup = new QButtonGroup(this);
-    m_diagramGroup->addButton(m_ui->pbn_diagram, 0);
-    m_diagramGroup->addButton(m_ui->pbn_position, 1);
     m_stitchGroup = new QButtonGroup(this);
     m_stitchGroup->addButton(m_ui->pbn_stitch_off, 0);
     m_stitchGroup->addButton(m_ui->pbn_stitch_on, 1);
-    m_blendGroup = new QButtonGroup(this);
-    m_blendGroup->setExclusive(true);
-    m_blendGroup->addButton(m_ui->rdo_stop, 0);
-    m_blendGroup->addButton(m_ui->rdo_blend, 1);
-    const auto idClicked = &QButtonGroup::idClicked;
-    connect(m_typeGroup, idClicked, this, [this](int id) { slotUpdateConfigTypeWidget(static_cast<short>(id)); });
-    connect(m_diagramGroup, idClicked, this, [this](int id) { slotUpdateDiagramIndex(static_cast<short>(id)); });
-    connect(m_blendGroup, idClicked, this, [this](int id) { slotUpdateBlendType(static_cast<short>(id)); });
+    connect(m_typeGroup, &QButtonGroup::idClicked, this,
+        [this](int id) { slotUpdateConfigTypeWidget(static_cast<short>(id)); });
+    m_panel->connectChoices(
+        [this](short id) { slotUpdateBlendType(id); }, [this](short id) { slotUpdateDiagramIndex(id); });
 }
 
 void LinearProgramNodeView::styleHandle()
@@ -128,29 +116,14 @@ void LinearProgramNodeView::updateConfigTypeSelect(const short& type)
 
 void LinearProgramNodeView::updateDiagramIndex(const short& index)
 {
-    {
-        const QSignalBlocker diagram(m_ui->pbn_diagram);
-        const QSignalBlocker position(m_ui->pbn_position);
-        (index == 1 ? m_ui->pbn_position : m_ui->pbn_diagram)->setChecked(true);
-    }
+    m_panel->showDiagramChoice(index);
     updatePixmapHandle();
 }
 
 void LinearProgramNodeView::updateBlendType(const short& type)
 {
-    const QSignalBlocker stop(m_ui->rdo_stop);
-    const QSignalBlocker blend(m_ui->rdo_blend);
-    const QSignalBlocker radius(m_ui->le_blend_radius);
-    auto* node = contribution();
-    // Stored in millimetres, shown in the host's length unit.
-    const MoveFieldUnits units = m_link.units();
-    if (node)
-        m_ui->le_blend_radius->setText(
-            MoveFieldUnits::format(units.toShown(Quantity::Length, double(node->blendRadius) / 1000.0)));
-    m_ui->lbl_blend_radius->setText(units.unitLabel(Quantity::Length));
-    const bool blending = type == 1;
-    (blending ? m_ui->rdo_blend : m_ui->rdo_stop)->setChecked(true);
-    m_ui->frm_blend_radius->setEnabled(blending);
+    if (auto* node = contribution())
+        m_panel->showBlend(type, node->blendRadius, m_link.units());
 }
 
 void LinearProgramNodeView::updateEndPoseReachable(const bool& reachable)
@@ -160,12 +133,7 @@ void LinearProgramNodeView::updateEndPoseReachable(const bool& reachable)
 
 void LinearProgramNodeView::updateCmbLinearNodeItems(const QString& current, const QList<QString>& items)
 {
-    const QSignalBlocker blocker(m_ui->cmb_linear_node);
-    m_ui->cmb_linear_node->clear();
-    m_ui->cmb_linear_node->addItems(items);
-    const int index = m_ui->cmb_linear_node->findText(current);
-    if (index >= 0)
-        m_ui->cmb_linear_node->setCurrentIndex(index);
+    m_panel->showNames(current, items);
 }
 
 void LinearProgramNodeView::updateWeaveProblem()
@@ -262,11 +230,6 @@ void LinearProgramNodeView::on_pbn_movel_to_point_clicked()
 
 void LinearProgramNodeView::on_le_blend_radius_textChanged(const QString& text)
 {
-    auto* node = contribution();
-    if (!node)
-        return;
-    bool ok = false;
-    const double shown = text.toDouble(&ok);
-    const MoveFieldUnits units = m_link.units();
-    node->setBlendRadius(units.toStored(Quantity::Length, ok ? shown : 0.0) * 1000.0);
+    if (auto* node = contribution())
+        node->setBlendRadius(SeamSegmentPanel::blendRadiusMillimetres(text, m_link.units()));
 }

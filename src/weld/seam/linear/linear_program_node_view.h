@@ -12,6 +12,7 @@ class QButtonGroup;
 class QPixmap;
 class LinearProgramNodeContribution;
 class MoveFieldKeyboards;
+class SeamSegmentPanel;
 class SeamThumbnail;
 namespace Ui {
 class LinearProgramNodeView;
@@ -59,9 +60,8 @@ private:
     void styleHandle();
 
     std::unique_ptr<MoveFieldKeyboards> m_keyboards;
+    std::unique_ptr<SeamSegmentPanel> m_panel;
     SeamThumbnail* m_thumbnail = nullptr;
     QButtonGroup* m_typeGroup = nullptr;
-    QButtonGroup* m_diagramGroup = nullptr;
     QButtonGroup* m_stitchGroup = nullptr;
-    QButtonGroup* m_blendGroup = nullptr;
 };
