@@ -31,8 +31,20 @@ public:
     void connectChoices(std::function<void(short)> onBlendType, std::function<void(short)> onDiagram);
     // The rename button's keyboard (up to 15 bytes) and the radius field's
     // (0 to 1000 mm or 0 to 39 in). A new name is picked in the list too.
-    void registerKeyboards(MoveFieldKeyboards& keyboards, std::function<std::string()> title,
-        std::function<void(const std::string&)> rename);
+    template <typename Node>
+    void registerKeyboards(MoveFieldKeyboards& keyboards, std::function<Node*()> shownNode)
+    {
+        registerKeyboards(
+            keyboards,
+            [shownNode] {
+                auto* node = shownNode();
+                return node ? node->getTitle() : std::string();
+            },
+            [shownNode](const std::string& name) {
+                if (auto* node = shownNode())
+                    node->setNodeName(name);
+            });
+    }
 
     // Refills, with the widgets' signals blocked.
     void showNames(const QString& current, const QList<QString>& items);
@@ -43,6 +55,9 @@ public:
     static double blendRadiusMillimetres(const QString& text, const MoveFieldUnits& units);
 
 private:
+    void registerKeyboards(MoveFieldKeyboards& keyboards, std::function<std::string()> title,
+        std::function<void(const std::string&)> rename);
+
     QWidget* m_screen;
     QComboBox* m_names;
     QAbstractButton* m_stop;

@@ -32,16 +32,7 @@ void LinearProgramNodeView::buildForm()
 void LinearProgramNodeView::keyboardHandle()
 {
     m_keyboards = std::make_unique<MoveFieldKeyboards>(m_link.api());
-    m_panel->registerKeyboards(
-        *m_keyboards,
-        [this]() {
-            auto* node = contribution();
-            return node ? node->getTitle() : std::string();
-        },
-        [this](const std::string& name) {
-            if (auto* node = contribution())
-                node->setNodeName(name);
-        });
+    m_panel->registerKeyboards<LinearProgramNodeContribution>(*m_keyboards, [this] { return contribution(); });
 }
 
 void LinearProgramNodeView::exclusiveComponentsHandle()
