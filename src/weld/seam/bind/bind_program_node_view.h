@@ -1,25 +1,21 @@
 #pragma once
 
-#include "program_common/node_screen.h"
+#include "program_common/point_screen.h"
 
 #include <velk_scope/move_node.h>
-#include <QWidget>
 
 #include <memory>
 
-class QButtonGroup;
-class QPixmap;
 class BindProgramNodeContribution;
-class MoveFieldKeyboards;
-class SeamThumbnail;
 namespace Ui {
 class BindProgramNodeView;
 }
 
-// The screen of a bind point: its name, teaching and moving to the point,
-// the robot picture, MoveJ or MoveL with its speed, acceleration and stop or
-// blend radius in the host's units, and "+ Bind" after it.
-class BindProgramNodeView : public NodeScreen<Ui::BindProgramNodeView, BindProgramNodeContribution>
+// The screen of a bind point: the point screen (its name, teaching and
+// moving to the point, the robot picture, MoveJ or MoveL with its speed,
+// acceleration and stop or blend radius in the host's units) and "+ Bind"
+// after it. The form's named slots hand their signals to the point screen.
+class BindProgramNodeView : public PointScreen
 {
     Q_OBJECT
 
@@ -27,18 +23,13 @@ public:
     BindProgramNodeView(std::shared_ptr<tesk::velk_scope::ViewApiProvider> api, QWidget* parent);
     ~BindProgramNodeView() override;
 
-    void openView();
+    // The shown node; null when none is shown (then nothing happens).
+    BindProgramNodeContribution* contribution() const;
 
-    void updatePixmap();
-    void updatePixmap(const QPixmap* picture);
-    void updateUiSelect();
-    void updateMoveData();
-    void updateMoveDataUnit();
-    void updateMovetoEnabled();
-    void updateRdoStopSelect();
-    void updateRdoBlendSelect();
-    void updateRdoSpeedSelect();
-    void updateCmbWaypointsItem();
+protected:
+    void setupForm() override;
+    PointScreenFields declareFields() override;
+    void styleForm() override;
 
 private slots:
     void on_pbn_moveJ_clicked();
@@ -55,16 +46,11 @@ private slots:
     void on_pbn_newbind_point_clicked();
 
 private:
-    void buildForm() override;
-    void keyboardHandle();
-    void areaOfSetButtonGroup();
-    void styleHandle();
-    void chooseMoveType(tesk::velk_scope::MoveNode::ConfigType type);
     bool isLinear() const;
+    // The move type whose values the screen shows and edits.
+    tesk::velk_scope::MoveNode::ConfigType shownMoveType() const;
+    // Edits wait until the node has a move type.
+    bool hasMoveType() const;
 
-    std::unique_ptr<MoveFieldKeyboards> m_keyboards;
-    SeamThumbnail* m_thumbnail = nullptr;
-    QButtonGroup* m_moveTypeGroup = nullptr;
-    QButtonGroup* m_stopBlendGroup = nullptr;
-    QButtonGroup* m_speedGroup = nullptr;
+    std::unique_ptr<Ui::BindProgramNodeView> m_ui;
 };
