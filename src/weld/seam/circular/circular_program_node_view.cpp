@@ -2,8 +2,8 @@
 
 #include "program_common/move_field_keyboards.h"
 #include "program_common/move_field_units.h"
+#include "program_common/node_screen_styles.h"
 #include "seam/circular/circular_program_node_contribution.h"
-#include "seam/seam_screen_styles.h"
 #include "seam/seam_segment_panel.h"
 #include "seam/seam_thumbnail.h"
 #include "ui_circular_program_node_view.h"
@@ -12,7 +12,7 @@
 #include <QListView>
 #include <QSignalBlocker>
 
-namespace styles = seam_screen_styles;
+namespace styles = node_screen_styles;
 using Quantity = MoveFieldUnits::Quantity;
 using weld_common_datatype::welder_move::END_POINT;
 using weld_common_datatype::welder_move::VIA_POINT;
@@ -60,22 +60,22 @@ void CircularProgramNodeView::exclusiveComponentsHandle()
 
 void CircularProgramNodeView::styleHandle()
 {
-    m_ui->lbl_node_title->setStyleSheet(styles::kTitle);
-    m_ui->lbl_add_newnode_title->setStyleSheet(styles::kAddTitle);
-    m_ui->pbn_rename->setStyleSheet(styles::kRename);
+    m_ui->lbl_node_title->setStyleSheet(styles::kNodeTitle);
+    m_ui->lbl_add_newnode_title->setStyleSheet(styles::kCaption);
+    m_ui->pbn_rename->setStyleSheet(styles::kLinkButton);
     for (auto* button : {m_ui->pbn_diagram, m_ui->pbn_position})
         button->setStyleSheet(styles::kDiagramButton);
     for (auto* button : {m_ui->pbn_edit_point, m_ui->pbn_add_linear, m_ui->pbn_bind_point, m_ui->pbn_add_circular})
-        button->setStyleSheet(styles::kOrangeButton);
-    m_ui->pbn_movel_to_point->setStyleSheet(styles::kOutlineButton);
-    m_ui->frm_move_type_select->setStyleSheet(styles::kMoveTypeFrame);
+        button->setStyleSheet(styles::kFilledButton);
+    m_ui->pbn_movel_to_point->setStyleSheet(styles::kOutlinedButton);
+    m_ui->frm_move_type_select->setStyleSheet(styles::kToggleFrame);
     for (auto* button : {m_ui->pbn_circular_weave, m_ui->pbn_circular_position})
-        button->setStyleSheet(styles::kMoveTypeButton);
+        button->setStyleSheet(styles::kToggleButton);
     for (auto* frame : {m_ui->frm_add_point, m_ui->frm_circle_pattern, m_ui->frm_set_blend_radius})
-        frame->setStyleSheet(styles::kGreyFrame);
-    styles::setFrameOnly(m_ui->frm_blend_radius, styles::kRadiusFrame);
-    m_ui->le_blend_radius->setStyleSheet(styles::kField);
-    m_ui->lbl_blend_radius->setStyleSheet(styles::kUnit);
+        frame->setStyleSheet(styles::kPanel);
+    styles::setFrameOnly(m_ui->frm_blend_radius, styles::kSlimFieldFrame);
+    m_ui->le_blend_radius->setStyleSheet(styles::kFieldEdit);
+    m_ui->lbl_blend_radius->setStyleSheet(styles::kFieldLabel);
     m_ui->lbl_weave_problem->hide();
     {
         const QSignalBlocker blocker(m_ui->cmb_edit_point_select);
@@ -85,7 +85,7 @@ void CircularProgramNodeView::styleHandle()
     m_ui->pbn_edit_point->setText(QObject::tr("Edit Via Point"));
     m_ui->cmb_edit_point_select->setView(new QListView(m_ui->cmb_edit_point_select));
     m_ui->cmb_circular_node->setView(new QListView(m_ui->cmb_circular_node));
-    m_ui->pbn_circular_stitch->setStyleSheet(styles::kMoveTypeButtonGrey);
+    m_ui->pbn_circular_stitch->setStyleSheet(styles::kToggleButtonGrey);
     m_ui->pbn_circular_stitch->setEnabled(false);
     m_thumbnail = new SeamThumbnail(m_ui->wd_render_thumbnail, m_ui->lbl_render_thumbnail);
 }

@@ -2,8 +2,8 @@
 
 #include "program_common/move_field_keyboards.h"
 #include "program_common/move_field_units.h"
+#include "program_common/node_screen_styles.h"
 #include "seam/linear/linear_program_node_contribution.h"
-#include "seam/seam_screen_styles.h"
 #include "seam/seam_segment_panel.h"
 #include "seam/seam_thumbnail.h"
 #include "ui_linear_program_node_view.h"
@@ -11,7 +11,7 @@
 #include <QButtonGroup>
 #include <QSignalBlocker>
 
-namespace styles = seam_screen_styles;
+namespace styles = node_screen_styles;
 using Quantity = MoveFieldUnits::Quantity;
 
 LinearProgramNodeView::LinearProgramNodeView(std::shared_ptr<tesk::velk_scope::ViewApiProvider> api, QWidget* parent)
@@ -52,21 +52,21 @@ void LinearProgramNodeView::exclusiveComponentsHandle()
 
 void LinearProgramNodeView::styleHandle()
 {
-    m_ui->lbl_node_title->setStyleSheet(styles::kTitle);
-    m_ui->lbl_add_newnode_title->setStyleSheet(styles::kAddTitle);
-    m_ui->pbn_rename->setStyleSheet(styles::kRename);
+    m_ui->lbl_node_title->setStyleSheet(styles::kNodeTitle);
+    m_ui->lbl_add_newnode_title->setStyleSheet(styles::kCaption);
+    m_ui->pbn_rename->setStyleSheet(styles::kLinkButton);
     for (auto* button : {m_ui->pbn_edit_point, m_ui->pbn_add_linear, m_ui->pbn_add_circular, m_ui->pbn_add_bind_point})
-        button->setStyleSheet(styles::kOrangeButton);
-    m_ui->pbn_movel_to_point->setStyleSheet(styles::kOutlineButton);
+        button->setStyleSheet(styles::kFilledButton);
+    m_ui->pbn_movel_to_point->setStyleSheet(styles::kOutlinedButton);
     for (auto* frame : {m_ui->frm_add_point, m_ui->frm_set_blend_radius, m_ui->frm_set_speed})
-        frame->setStyleSheet(styles::kGreyFrame);
-    styles::setFrameOnly(m_ui->frm_blend_radius, styles::kRadiusFrame);
-    m_ui->le_blend_radius->setStyleSheet(styles::kField);
-    m_ui->lbl_blend_radius->setStyleSheet(styles::kUnit);
-    m_ui->frm_move_type_select->setStyleSheet(styles::kMoveTypeFrame);
+        frame->setStyleSheet(styles::kPanel);
+    styles::setFrameOnly(m_ui->frm_blend_radius, styles::kSlimFieldFrame);
+    m_ui->le_blend_radius->setStyleSheet(styles::kFieldEdit);
+    m_ui->lbl_blend_radius->setStyleSheet(styles::kFieldLabel);
+    m_ui->frm_move_type_select->setStyleSheet(styles::kToggleFrame);
     for (auto* button : {m_ui->pbn_linear_weave, m_ui->pbn_linear_position, m_ui->pbn_linear_stitch})
-        button->setStyleSheet(styles::kMoveTypeButton);
-    m_ui->pbn_linear_stitch->setStyleSheet(styles::kMoveTypeButtonGrey);
+        button->setStyleSheet(styles::kToggleButton);
+    m_ui->pbn_linear_stitch->setStyleSheet(styles::kToggleButtonGrey);
     m_ui->pbn_linear_stitch->setEnabled(false);
     for (auto* button : {m_ui->pbn_diagram, m_ui->pbn_position})
         button->setStyleSheet(styles::kDiagramButton);
