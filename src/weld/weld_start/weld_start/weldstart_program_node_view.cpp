@@ -1,8 +1,7 @@
 #include "weld_start/weld_start/weldstart_program_node_view.h"
 
 #include "installation/weld_installation_node.h"
-#include "program_common/move_field_keyboards.h"
-#include "program_common/move_field_units.h"
+#include "program_common/node_screen_styles.h"
 #include "ui_weldstart_program_node_view.h"
 #include "weld_start/weld_start/weldstart_program_node_contribution.h"
 
@@ -13,41 +12,127 @@
 #include <QSignalBlocker>
 
 using namespace tesk::velk_scope;
-using Quantity = MoveFieldUnits::Quantity;
+using Kind = ScreenFieldTable::Kind;
+namespace styles = node_screen_styles;
 
 WeldStartProgramNodeView::WeldStartProgramNodeView(std::shared_ptr<ViewApiProvider> api, QWidget* parent)
-    : NodeScreen(std::move(api), parent)
+    : PointScreen(std::move(api), parent)
+    , m_ui(std::make_unique<Ui_WeldStartProgramNodeView>())
 { }
 
 WeldStartProgramNodeView::~WeldStartProgramNodeView() = default;
 
-void WeldStartProgramNodeView::buildForm()
+WeldStartProgramNodeContribution* WeldStartProgramNodeView::contribution() const
 {
-    keyboardHandle();
-    areaOfSetButtonGroup();
-    styleHandle();
+    return dynamic_cast<WeldStartProgramNodeContribution*>(shownNode());
 }
 
-std::optional<bool> WeldStartProgramNodeView::shownMoveIsLinear() const
+void WeldStartProgramNodeView::setupForm()
+{
+    m_ui->setupUi(this);
+}
+
+PointScreenFields WeldStartProgramNodeView::declareFields()
+{
+    // The move fields show the tool values of a linear approach and the
+    // joint values of a joint approach.
+    PointScreenFields f;
+    f.nodeShown = [this] { return contribution() != nullptr; };
+    f.numbers
+        .add({"le_speed", "lbl_speed_unit", Kind::Speed, 0, 0,
+            [this] {
+                auto* node = contribution();
+                return node->movel_is_select ? node->weldstart_movel_speed : node->weldstart_movej_speed;
+            },
+            [this](double value) { storeMoveValue(value, true); }})
+        .add({"le_acceleration", "lbl_acceleration_unit", Kind::Acceleration, 0, 0,
+            [this] {
+                auto* node = contribution();
+                return node->movel_is_select ? node->weldstart_movel_acc : node->weldstart_movej_acc;
+            },
+            [this](double value) { storeMoveValue(value, false); }});
+    f.isLinear = [this] { return bool(contribution()->movel_is_select); };
+    f.chooseMoveType
+        = [this](bool linear) { contribution()->setPbnMoveType(linear ? MoveNode::MOVE_L : MoveNode::MOVE_J, true); };
+    f.ownSpeed = [this] { return bool(contribution()->rdo_movel_speed_is_clicked); };
+    f.chooseOwnSpeed = [this] { contribution()->setRdoSpeedSelect(MoveNode::MOVE_L, true); };
+    f.taughtPoint = [this] {
+        auto* node = contribution();
+        return PointScreenFields::TaughtPoint{node->weldstart_is_define, node->weldstart_joints, node->weldstart_pose};
+    };
+    f.teach = [this](const std::vector<double>& pose, const std::vector<double>& joints,
+                  const std::vector<double>& tcpOffset) { contribution()->setPose(pose, joints, tcpOffset); };
+    // The weld start is moved to with MoveJ only.
+    f.canMoveTo = [this](bool linear) { return !linear && contribution()->pbn_movej_to_point_enable; };
+    f.runningJoints = [this] { return contribution()->getRunningJointAngle(); };
+    f.siblingTitles = [this] { return weldStartTitles(); };
+    f.rename = [this](const std::string& name) { contribution()->setShowName(name); };
+    return f;
+}
+
+void WeldStartProgramNodeView::storeMoveValue(double value, bool speed)
 {
     auto* node = contribution();
-    if (!node || !(node->movel_is_select || node->movej_is_select))
-        return std::nullopt;
-    return bool(node->movel_is_select);
+    if (!node->pbn_movel_select && !node->pbn_movej_select)
+        return;
+    const auto type = node->pbn_movel_select ? MoveNode::MOVE_L : MoveNode::MOVE_J;
+    if (speed)
+        node->setSpeed(type, value);
+    else
+        node->setAcc(type, value);
+}
+
+QStringList WeldStartProgramNodeView::weldStartTitles() const
+{
+    QStringList titles;
+    const std::string kind = QObject::tr("Weldstart").toStdString();
+    const auto pattern = contribution()->getWeldPatternTree();
+    if (!pattern)
+        return titles;
+    for (const auto& child : pattern->getChildren()) {
+        auto programNode = child->getProgramNode();
+        auto childContribution = programNode ? programNode->getProgramNodeContribution() : nullptr;
+        if (!childContribution)
+            continue;
+        const std::string title = childContribution->getTitle();
+        if (title.find(kind) != std::string::npos)
+            titles << QString::fromStdString(title);
+    }
+    return titles;
+}
+
+void WeldStartProgramNodeView::styleForm()
+{
+    m_ui->wd_track->installEventFilter(this);
+    m_ui->lbl_track->setFixedSize(m_ui->wd_track->size());
+    // The move button and the weld-track button choose the page.
+    m_pageGroup = new QButtonGroup(this);
+    m_pageGroup->setExclusive(true);
+    m_pageGroup->addButton(m_ui->pbn_moveL, 0);
+    m_pageGroup->addButton(m_ui->pbn_weld_track, 1);
+    m_ui->pbn_weld_track->setStyleSheet(styles::kToggleButton);
+    for (auto* button : {m_ui->pbn_add_track, m_ui->pbn_add_linear, m_ui->pbn_add_circular})
+        button->setStyleSheet(styles::kFilledButton);
+    for (auto* label : {m_ui->lbl_weld_start_node_description, m_ui->lbl_weld_track_description})
+        label->setStyleSheet(styles::kDescription);
+    m_ui->cmb_craft_id->setStyleSheet("QComboBox{border: none; border-radius: 14px;}");
+    {
+        const QSignalBlocker blocker(m_ui->cmb_track_type);
+        m_ui->cmb_track_type->addItem(QObject::tr("Linear"));
+        m_ui->cmb_track_type->addItem(QObject::tr("Circular"));
+    }
+    m_ui->cmb_track_type->setView(new QListView(m_ui->cmb_track_type));
+    m_ui->pbn_moveJ->hide();
+    m_ui->pbn_moveL->hide();
+    m_ui->pbn_weld_track->hide();
 }
 
 void WeldStartProgramNodeView::openView()
 {
+    PointScreen::openView();
     auto* node = contribution();
-    if (!node)
+    if (!isBuilt() || !node)
         return;
-    updatePixmap();
-    updateMoveData();
-    updateMoveDataUnit();
-    updateMovetoEnabled();
-    updateRdoTimeSelect();
-    updateRdoSpeedSelect();
-    updateCmbWaypointItem();
     updateChkWhethereToArc();
     updateFrmMoveTypeSelect();
     updateCmbWeldTrackSelect();
@@ -57,69 +142,21 @@ void WeldStartProgramNodeView::openView()
 
 bool WeldStartProgramNodeView::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::Resize) {
-        if (watched == m_ui->wd_render_thumbnail) {
-            const int side = qMin(m_ui->wd_render_thumbnail->width(), m_ui->wd_render_thumbnail->height());
-            if (m_ui->lbl_render_thumbnail->height() != side)
-                m_ui->lbl_render_thumbnail->setFixedSize(side, side);
-        } else if (watched == m_ui->wd_track) {
-            m_ui->lbl_track->setFixedSize(m_ui->wd_track->size());
-            if (auto* node = contribution())
-                updateTrackImage(static_cast<short>(int(node->cmb_weld_track)));
-        }
+    if (event->type() == QEvent::Resize && watched == m_ui->wd_track) {
+        m_ui->lbl_track->setFixedSize(m_ui->wd_track->size());
+        if (auto* node = contribution())
+            updateTrackImage(static_cast<short>(int(node->cmb_weld_track)));
     }
-    return QWidget::eventFilter(watched, event);
+    return PointScreen::eventFilter(watched, event);
 }
 
-// --- refreshes -------------------------------------------------------------------
-
-void WeldStartProgramNodeView::updateMoveData()
+unsigned int WeldStartProgramNodeView::getCraftSelectId() const
 {
-    const auto shownLinear = shownMoveIsLinear();
-    if (!shownLinear)
-        return;
-    auto* node = contribution();
-    const bool linear = *shownLinear;
-    const MoveFieldUnits units = m_link.units();
-    const QSignalBlocker b1(m_ui->rdo_own), b2(m_ui->le_speed), b3(m_ui->le_acceleration), b4(m_ui->lbl_acceleration);
-    m_ui->rdo_own->setText(QObject::tr(linear ? "Tool speed:" : "Joint speed:"));
-    m_ui->lbl_acceleration->setText(QObject::tr(linear ? "Tool acceleration:" : "Joint acceleration:"));
-    const double speed = linear ? double(node->weldstart_movel_speed) : double(node->weldstart_movej_speed);
-    const double acc = linear ? double(node->weldstart_movel_acc) : double(node->weldstart_movej_acc);
-    m_ui->le_speed->setText(MoveFieldUnits::format(units.toShown(MoveFieldUnits::speedOf(linear), speed)));
-    m_ui->le_acceleration->setText(MoveFieldUnits::format(units.toShown(MoveFieldUnits::accelerationOf(linear), acc)));
-}
-
-void WeldStartProgramNodeView::updateMoveDataUnit()
-{
-    const auto linear = shownMoveIsLinear();
-    if (!linear)
-        return;
-    const MoveFieldUnits units = m_link.units();
-    m_ui->lbl_speed_unit->setText(units.unitLabel(MoveFieldUnits::speedOf(*linear)));
-    m_ui->lbl_acceleration_unit->setText(units.unitLabel(MoveFieldUnits::accelerationOf(*linear)));
-}
-
-void WeldStartProgramNodeView::updateMovetoEnabled()
-{
-    if (auto* node = contribution())
-        m_ui->pbn_moveJ_to_point->setEnabled(node->pbn_movej_to_point_enable);
-}
-
-void WeldStartProgramNodeView::updateRdoTimeSelect()
-{
-    auto* node = contribution();
-    if (!node)
-        return;
-    const QSignalBlocker blocker(m_ui->rdo_own);
-    m_ui->rdo_own->setChecked(node->rdo_movel_speed_is_clicked);
-}
-
-void WeldStartProgramNodeView::updateRdoSpeedSelect()
-{
-    const bool on = m_ui->rdo_own->isChecked();
-    m_ui->frm_speed->setEnabled(on);
-    m_ui->frm_joint_acceleration->setEnabled(on);
+    if (!isBuilt())
+        return 0;
+    bool ok = false;
+    const unsigned int id = m_ui->cmb_craft_id->currentText().toUInt(&ok);
+    return ok ? id : 0;
 }
 
 void WeldStartProgramNodeView::updateChkWhethereToArc()
@@ -130,7 +167,6 @@ void WeldStartProgramNodeView::updateChkWhethereToArc()
     const QSignalBlocker blocker(m_ui->chk_whethere_to_arc);
     m_ui->chk_whethere_to_arc->setChecked(node->chk_whethere_to_arc);
 }
-
 void WeldStartProgramNodeView::updateFrmMoveTypeSelect()
 {
     auto* node = contribution();
@@ -144,14 +180,12 @@ void WeldStartProgramNodeView::updateFrmMoveTypeSelect()
         m_ui->pbn_weld_track->setChecked(true);
     }
 }
-
 void WeldStartProgramNodeView::setTrackButtonText(int trackType)
 {
     static const char* const kinds[] = {"Linear", "Circular", "Spot"};
     if (trackType >= 0 && trackType < 3)
         m_ui->pbn_add_track->setText("+" + QObject::tr(kinds[trackType]));
 }
-
 void WeldStartProgramNodeView::updateCmbWeldTrackSelect()
 {
     auto* node = contribution();
@@ -162,29 +196,6 @@ void WeldStartProgramNodeView::updateCmbWeldTrackSelect()
     m_ui->cmb_track_type->setCurrentIndex(trackType);
     setTrackButtonText(trackType);
 }
-
-void WeldStartProgramNodeView::updateCmbWaypointItem()
-{
-    auto* node = contribution();
-    if (!node)
-        return;
-    const QSignalBlocker blocker(m_ui->cmb_waypoints);
-    m_ui->cmb_waypoints->clear();
-    const std::string kind = QObject::tr("Weldstart").toStdString();
-    if (auto pattern = node->getWeldPatternTree()) {
-        for (const auto& child : pattern->getChildren()) {
-            auto programNode = child->getProgramNode();
-            auto childContribution = programNode ? programNode->getProgramNodeContribution() : nullptr;
-            if (!childContribution)
-                continue;
-            const std::string title = childContribution->getTitle();
-            if (title.find(kind) != std::string::npos)
-                m_ui->cmb_waypoints->addItem(QString::fromStdString(title));
-        }
-    }
-    m_ui->cmb_waypoints->setCurrentText(QString::fromStdString(node->getTitle()));
-}
-
 void WeldStartProgramNodeView::updateCmbCraftId()
 {
     auto* node = contribution();
@@ -203,7 +214,6 @@ void WeldStartProgramNodeView::updateCmbCraftId()
         }
     }
 }
-
 void WeldStartProgramNodeView::updateTrackImage(const short& trackType)
 {
     const QString path = trackType == 1 ? QStringLiteral(":/icons/circular_normal_jiachang.png")
@@ -215,72 +225,43 @@ void WeldStartProgramNodeView::updateTrackImage(const short& trackType)
     }
     m_ui->lbl_track->setPixmap(picture.scaled(m_ui->lbl_track->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }
-
-void WeldStartProgramNodeView::updatePixmap()
-{
-    auto* node = contribution();
-    if (!node) {
-        updatePixmap(nullptr);
-        return;
-    }
-    const int side = qMin(m_ui->wd_render_thumbnail->width(), m_ui->wd_render_thumbnail->height());
-    m_ui->wd_render_thumbnail->setFixedSize(side, side);
-    updatePixmap(
-        node->weldstart_is_define ? m_link.robotPicture(node->weldstart_joints, node->weldstart_pose) : nullptr);
-}
-
-void WeldStartProgramNodeView::updatePixmap(QPixmap* pixmap)
-{
-    if (!m_ui->wd_render_thumbnail)
-        return;
-    const bool none = !pixmap || pixmap->isNull();
-    m_ui->wd_render_thumbnail->setStyleSheet(none ? "QWidget{border: 0px;}" : "QWidget{border: 1px solid gray;}");
-    const QPixmap shown = none ? QPixmap(QStringLiteral(":/icons/robot_missing.png")) : *pixmap;
-    const QSize room(
-        qMax(1, m_ui->lbl_render_thumbnail->width() - 2), qMax(1, m_ui->lbl_render_thumbnail->height() - 2));
-    m_ui->lbl_render_thumbnail->setPixmap(
-        shown.isNull() ? shown : shown.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-}
-
-unsigned int WeldStartProgramNodeView::getCraftSelectId() const
-{
-    bool ok = false;
-    const unsigned int id = m_ui->cmb_craft_id->currentText().toUInt(&ok);
-    return ok ? id : 0;
-}
-
 // --- slots ---------------------------------------------------------------------------
 
 void WeldStartProgramNodeView::on_rdo_own_clicked()
 {
-    auto* node = contribution();
-    if (!node)
-        return;
-    node->setRdoSpeedSelect(MoveNode::MOVE_L, true);
-    m_ui->frm_speed->setEnabled(true);
-    m_ui->frm_joint_acceleration->setEnabled(true);
+    ownSpeedChosen();
 }
 
 void WeldStartProgramNodeView::on_pbn_moveL_clicked()
 {
-    auto* node = contribution();
-    if (!node)
-        return;
     m_ui->stk_config_type->setCurrentWidget(m_ui->wd_move);
-    node->setPbnMoveType(MoveNode::MOVE_L, true);
-    updateMoveData();
-    updateMoveDataUnit();
+    moveTypeChosen(true);
 }
 
 void WeldStartProgramNodeView::on_pbn_moveJ_clicked()
 {
-    auto* node = contribution();
-    if (!node)
-        return;
-    node->setPbnMoveType(MoveNode::MOVE_J, true);
     m_ui->stk_config_type->setCurrentWidget(m_ui->wd_move);
-    updateMoveData();
-    updateMoveDataUnit();
+    moveTypeChosen(false);
+}
+
+void WeldStartProgramNodeView::on_pbn_edit_point_clicked()
+{
+    teachPoint();
+}
+
+void WeldStartProgramNodeView::on_pbn_moveJ_to_point_clicked()
+{
+    moveJToPoint();
+}
+
+void WeldStartProgramNodeView::on_le_speed_textChanged(const QString& text)
+{
+    fieldEdited(QStringLiteral("le_speed"), text);
+}
+
+void WeldStartProgramNodeView::on_le_acceleration_textChanged(const QString& text)
+{
+    fieldEdited(QStringLiteral("le_acceleration"), text);
 }
 
 void WeldStartProgramNodeView::on_pbn_add_track_clicked()
@@ -302,19 +283,6 @@ void WeldStartProgramNodeView::on_pbn_add_track_clicked()
         break;
     }
 }
-
-void WeldStartProgramNodeView::on_pbn_edit_point_clicked()
-{
-    m_link.teach(this, [this](const NodeScreenLink::TaughtPosition& taught) {
-        auto* node = contribution();
-        if (!node)
-            return;
-        m_ui->pbn_moveJ_to_point->setEnabled(true);
-        node->setPose(taught.pose, taught.joints, taught.tcpOffset);
-        updatePixmap(m_link.robotPicture(taught.joints, taught.pose));
-    });
-}
-
 void WeldStartProgramNodeView::on_pbn_weld_track_clicked()
 {
     auto* node = contribution();
@@ -323,53 +291,11 @@ void WeldStartProgramNodeView::on_pbn_weld_track_clicked()
     m_ui->stk_config_type->setCurrentWidget(m_ui->wd_weld_track);
     node->setPbnWeldTrackClicked(true);
 }
-
-void WeldStartProgramNodeView::on_pbn_moveJ_to_point_clicked()
-{
-    // Without a weld program root there is no target to move to.
-    if (auto* node = contribution())
-        m_link.moveJointTo(node->getRunningJointAngle());
-}
-
 void WeldStartProgramNodeView::on_chk_whethere_to_arc_clicked(bool checked)
 {
     if (auto* node = contribution())
         node->setWhethereToArc(checked);
 }
-
-void WeldStartProgramNodeView::storeMoveValue(const QString& text, bool speed)
-{
-    auto* node = contribution();
-    if (!node)
-        return;
-    bool linear = true;
-    if (node->pbn_movel_select)
-        linear = true;
-    else if (node->pbn_movej_select)
-        linear = false;
-    else
-        return;
-    const MoveFieldUnits units = m_link.units();
-    const double shown = text.toDouble();
-    const Quantity quantity = speed ? MoveFieldUnits::speedOf(linear) : MoveFieldUnits::accelerationOf(linear);
-    const double stored = units.toStored(quantity, shown);
-    const auto type = linear ? MoveNode::MOVE_L : MoveNode::MOVE_J;
-    if (speed)
-        node->setSpeed(type, stored);
-    else
-        node->setAcc(type, stored);
-}
-
-void WeldStartProgramNodeView::on_le_speed_textChanged(const QString& text)
-{
-    storeMoveValue(text, true);
-}
-
-void WeldStartProgramNodeView::on_le_acceleration_textChanged(const QString& text)
-{
-    storeMoveValue(text, false);
-}
-
 void WeldStartProgramNodeView::on_cmb_track_type_currentIndexChanged(int index)
 {
     auto* node = contribution();
@@ -379,19 +305,16 @@ void WeldStartProgramNodeView::on_cmb_track_type_currentIndexChanged(int index)
     setTrackButtonText(index);
     updateTrackImage(static_cast<short>(index));
 }
-
 void WeldStartProgramNodeView::on_pbn_add_linear_clicked()
 {
     if (auto* node = contribution())
         node->addLinear();
 }
-
 void WeldStartProgramNodeView::on_pbn_add_circular_clicked()
 {
     if (auto* node = contribution())
         node->addCircular();
 }
-
 void WeldStartProgramNodeView::on_cmb_craft_id_currentIndexChanged(const QString& text)
 {
     auto* node = contribution();
@@ -400,112 +323,4 @@ void WeldStartProgramNodeView::on_cmb_craft_id_currentIndexChanged(const QString
     bool ok = false;
     const int id = text.toInt(&ok, 10);
     node->setParameterID(ok && id > 0 ? id : -1);
-}
-
-// --- set-up ------------------------------------------------------------------------------
-
-void WeldStartProgramNodeView::keyboardHandle()
-{
-    m_keyboards = std::make_unique<MoveFieldKeyboards>(m_link.api());
-    if (!m_keyboards->isValid())
-        return;
-    const auto showsLinear = [this] {
-        auto* node = contribution();
-        return !node || node->movel_is_select;
-    };
-    m_keyboards->registerSpeed(m_ui->le_speed, showsLinear);
-    m_keyboards->registerAcceleration(m_ui->le_acceleration, showsLinear);
-    m_keyboards->registerName(
-        m_ui->pbn_icon, [this] { return m_ui->cmb_waypoints->currentText().toStdString(); },
-        [this](std::string name) {
-            m_ui->cmb_waypoints->setCurrentText(QString::fromStdString(name));
-            if (auto* node = contribution())
-                node->setShowName(name);
-            updateCmbWaypointItem();
-        },
-        15);
-}
-
-void WeldStartProgramNodeView::areaOfSetButtonGroup()
-{
-    m_moveTypeGroup = new QButtonGroup(this);
-    m_moveTypeGroup->setExclusive(true);
-    m_moveTypeGroup->addButton(m_ui->pbn_moveL, 0);
-    m_moveTypeGroup->addButton(m_ui->pbn_weld_track, 1);
-    // rdo_own alone in an exclusive group: a click cannot uncheck it.
-    m_speedChoiceGroup = new QButtonGroup(this);
-    m_speedChoiceGroup->setExclusive(true);
-    m_speedChoiceGroup->addButton(m_ui->rdo_own, 0);
-}
-
-void WeldStartProgramNodeView::styleHandle()
-{
-    m_ui->wd_render_thumbnail->installEventFilter(this);
-    m_ui->wd_track->installEventFilter(this);
-    const int side = qMin(m_ui->wd_render_thumbnail->width(), m_ui->wd_render_thumbnail->height());
-    m_ui->lbl_render_thumbnail->setFixedSize(side, side);
-    m_ui->lbl_track->setFixedSize(m_ui->wd_track->size());
-
-    const QString font = QStringLiteral("font-family: \"PingFang SC\";");
-    m_ui->frm_move_type_select->setStyleSheet("QFrame#frm_move_type_select{background-color: white;"
-                                              " border: 1px solid rgba(84,87,92,0.4); border-radius: 15px;}");
-    const QString moveTypeButton
-        = "QPushButton{background-color: white; border: none; border-radius: 13px; min-width: 88px; color: black;"
-          " font-size: 12px; font-weight: 500;"
-        + font
-        + "}"
-          "QPushButton:checked{background-color: #54575C; color: white;}";
-    for (auto* button : {m_ui->pbn_moveJ, m_ui->pbn_moveL, m_ui->pbn_weld_track})
-        button->setStyleSheet(moveTypeButton);
-    m_ui->lbl_node_title->setStyleSheet(
-        m_ui->lbl_node_title->styleSheet() + "\nfont-weight: bold; font-size: 17px; color: #333333;");
-    m_ui->lbl_add_newnode_title->setStyleSheet(m_ui->lbl_add_newnode_title->styleSheet() + "\ncolor: #333333;");
-    m_ui->pbn_icon->setStyleSheet(
-        "QPushButton{border: none; background: transparent; font-size: 13px; font-weight: 500;"
-        " color: #FF7400;"
-        + font + "}");
-    const QString filled
-        = "QPushButton{background-color: #FF7400; border: none; border-radius: 15px; color: white; font-size: 12px;"
-          " font-weight: 600;"
-        + font
-        + "}"
-          "QPushButton:hover, QPushButton:pressed{background-color: #FF963E;}"
-          "QPushButton:disabled{background-color: rgba(255,116,0,102);}";
-    for (auto* button : {m_ui->pbn_add_track, m_ui->pbn_edit_point, m_ui->pbn_add_linear, m_ui->pbn_add_circular})
-        button->setStyleSheet(filled);
-    m_ui->pbn_moveJ_to_point->setStyleSheet(
-        "QPushButton{background-color: white; border: 1px solid #FF7400; color: #FF7400; font-size: 12px;"
-        " font-weight: 500; border-radius: 15px;"
-        + font
-        + "}"
-          "QPushButton:hover, QPushButton:pressed{background-color: rgba(255,116,0,202); border: none; color: white;}"
-          "QPushButton:disabled{border: 1px solid rgba(255,116,0,102); color: rgba(255,116,0,102);}");
-    // Selected by name: labels are frames too and must not take the panels' look.
-    for (auto* frame : {m_ui->frm_set_speed, m_ui->frm_set_blend_radius})
-        frame->setStyleSheet(
-            QStringLiteral("QFrame#%1{background-color: #F4F4F4; border-radius: 5px;}").arg(frame->objectName()));
-    for (auto* frame : {m_ui->frm_speed, m_ui->frm_joint_acceleration, m_ui->frm_blend_radius})
-        frame->setStyleSheet(QStringLiteral("QFrame#%1{background-color: white; border: 1px solid #B8B9BB;"
-                                            " border-radius: 15px; padding: 0px 4px;}")
-                                 .arg(frame->objectName()));
-    for (auto* label : {m_ui->lbl_speed_unit, m_ui->lbl_acceleration, m_ui->lbl_acceleration_unit})
-        label->setStyleSheet("QLabel{border: none; color: #333333;}");
-    for (auto* edit : {m_ui->le_speed, m_ui->le_acceleration})
-        edit->setStyleSheet("QLineEdit{border: none; border-radius: 15px;}");
-    for (auto* label : {m_ui->lbl_weld_start_node_description, m_ui->lbl_weld_track_description})
-        label->setStyleSheet("QLabel{font-size: 13px; font-weight: 500; color: #333333;" + font + "}");
-    m_ui->cmb_craft_id->setStyleSheet("QComboBox{border: none; border-radius: 14px;}");
-
-    m_ui->cmb_waypoints->setView(new QListView(m_ui->cmb_waypoints));
-    {
-        const QSignalBlocker blocker(m_ui->cmb_track_type);
-        m_ui->cmb_track_type->addItem(QObject::tr("Linear"));
-        m_ui->cmb_track_type->addItem(QObject::tr("Circular"));
-    }
-    m_ui->cmb_track_type->setView(new QListView(m_ui->cmb_track_type));
-
-    m_ui->pbn_moveJ->hide();
-    m_ui->pbn_moveL->hide();
-    m_ui->pbn_weld_track->hide();
-    m_ui->lbl_warning->hide();
 }

@@ -1,25 +1,23 @@
 #pragma once
 
-#include "program_common/node_screen.h"
+#include "program_common/point_screen.h"
 
 #include <QString>
-#include <QWidget>
+#include <QStringList>
 
 #include <memory>
-#include <optional>
 
-class MoveFieldKeyboards;
 class QButtonGroup;
-class QPixmap;
 class Ui_WeldStartProgramNodeView;
 class WeldStartProgramNodeContribution;
 
-// The screen of a weld start: teach the arc-start point and move back to it,
-// rename the node, set the approach move's speed and acceleration, pick the
-// process row of the arc start and add seam segments. It keeps no setting of
-// its own: every refresh reads the node, every edit goes through the node's
-// recorded setters.
-class WeldStartProgramNodeView : public NodeScreen<Ui_WeldStartProgramNodeView, WeldStartProgramNodeContribution>
+// The screen of a weld start: the point screen for the arc-start point
+// (teach it and move back to it, rename the node, the approach move's speed
+// and acceleration) with what is the weld start's own: the process row of
+// the arc start, striking the arc, and adding seam segments. It keeps no
+// setting of its own: every refresh reads the node, every edit goes
+// through the node's recorded setters.
+class WeldStartProgramNodeView : public PointScreen
 {
     Q_OBJECT
 
@@ -29,23 +27,18 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-    void openView();
+    // The shown node; null when none is shown (then nothing happens).
+    WeldStartProgramNodeContribution* contribution() const;
+    void openView() override;
 
-    void updatePixmap(QPixmap* pixmap);
-    void updatePixmap();
     void updateTrackImage(const short& trackType);
+    // The chosen process row; 0 for none (and before the screen is built).
     unsigned int getCraftSelectId() const;
 
-    void updateMoveData();
-    void updateMoveDataUnit();
-    void updateMovetoEnabled();
-    void updateRdoTimeSelect();
-    void updateRdoSpeedSelect();
-    void updateChkWhethereToArc();
-    void updateFrmMoveTypeSelect();
-    void updateCmbWeldTrackSelect();
-    void updateCmbWaypointItem();
-    void updateCmbCraftId();
+protected:
+    void setupForm() override;
+    PointScreenFields declareFields() override;
+    void styleForm() override;
 
 private slots:
     void on_rdo_own_clicked();
@@ -64,17 +57,17 @@ private slots:
     void on_cmb_craft_id_currentIndexChanged(const QString& text);
 
 private:
-    void buildForm() override;
-    void keyboardHandle();
-    void areaOfSetButtonGroup();
-    void styleHandle();
-    // Whether the move fields show a linear (tool) or a joint approach;
-    // nothing while neither is chosen.
-    std::optional<bool> shownMoveIsLinear() const;
-    void storeMoveValue(const QString& text, bool speed);
+    void updateChkWhethereToArc();
+    void updateFrmMoveTypeSelect();
+    void updateCmbWeldTrackSelect();
+    void updateCmbCraftId();
     void setTrackButtonText(int trackType);
+    // The titles of the weld starts of the node's weld pattern.
+    QStringList weldStartTitles() const;
+    // Stores a speed or acceleration for the move type the node edits;
+    // nothing while it has none.
+    void storeMoveValue(double value, bool speed);
 
-    std::unique_ptr<MoveFieldKeyboards> m_keyboards;
-    QButtonGroup* m_moveTypeGroup = nullptr;
-    QButtonGroup* m_speedChoiceGroup = nullptr;
+    std::unique_ptr<Ui_WeldStartProgramNodeView> m_ui;
+    QButtonGroup* m_pageGroup = nullptr;
 };
