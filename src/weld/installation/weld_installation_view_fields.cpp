@@ -6,11 +6,10 @@
 #include "foundation/double_range_validator.h"
 #include "foundation/weld_common_datatype.h"
 #include "installation/weld_installation_node.h"
+#include "program_common/node_screen_link.h"
 #include "program_common/strict_entry_validator.h"
 #include "ui_weld_installation_node_view.h"
 
-#include <velk_scope/user_interaction.h>
-#include <velk_scope/user_interface_api.h>
 
 #include <QSignalBlocker>
 
@@ -57,12 +56,7 @@ void WeldInstallationNodeView::registerRealKeyboard(QLineEdit* field, double min
 
 void WeldInstallationNodeView::keyboardHandle()
 {
-    if (m_api) {
-        if (auto ui = m_api->getUserInterfaceApi()) {
-            if (auto interaction = ui->getUserInteraction())
-                m_keyboards = interaction->getKeyboardManager();
-        }
-    }
+    m_keyboards = NodeScreenLink(m_api).keyboards();
     if (!m_keyboards)
         return;
 

@@ -5,10 +5,10 @@
 
 #include "foundation/weld_log.h"
 #include "installation/weld_installation_node.h"
+#include "program_common/node_screen_link.h"
 #include "ui_weld_installation_node_view.h"
 
 #include <velk_scope/user_interaction.h>
-#include <velk_scope/user_interface_api.h>
 
 #include <QCheckBox>
 #include <QDebug>
@@ -218,8 +218,7 @@ void WeldInstallationNodeView::teachCalibrationPoint(int point)
     const auto postures = m_node->getForceCalibProcessJoints();
     if (point >= int(postures.size()))
         return;
-    auto ui = m_api->getUserInterfaceApi();
-    auto interaction = ui ? ui->getUserInteraction() : nullptr;
+    const auto interaction = NodeScreenLink(m_api).interaction();
     if (!interaction)
         return;
     // The host may answer from another thread, or after the screen is gone;

@@ -20,7 +20,7 @@ class BindProgramNodeView : public PointScreen
     Q_OBJECT
 
 public:
-    BindProgramNodeView(std::shared_ptr<tesk::velk_scope::ViewApiProvider> api, QWidget* parent);
+    explicit BindProgramNodeView(std::shared_ptr<tesk::velk_scope::ViewApiProvider> api, QWidget* parent = nullptr);
     ~BindProgramNodeView() override;
 
     // The shown node; null when none is shown (then nothing happens).
