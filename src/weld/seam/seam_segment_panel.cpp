@@ -11,6 +11,8 @@
 #include <QLineEdit>
 #include <QSignalBlocker>
 
+#include <algorithm>
+
 namespace {
 
 using Quantity = MoveFieldUnits::Quantity;
@@ -94,6 +96,12 @@ void SeamSegmentPanel::showDiagramChoice(short index)
     const QSignalBlocker diagram(m_diagram);
     const QSignalBlocker picture(m_picture);
     (index == 1 ? m_picture : m_diagram)->setChecked(true);
+}
+
+void SeamSegmentPanel::keepPictureSquare(QWidget* frame)
+{
+    const int side = std::min(frame->width(), frame->height());
+    frame->setFixedSize(side, side);
 }
 
 double SeamSegmentPanel::blendRadiusMillimetres(const QString& text, const MoveFieldUnits& units)

@@ -23,6 +23,11 @@ class QWidget;
 class SeamSegmentPanel
 {
 public:
+    // Makes the picture frame a square of its smaller side as it stands:
+    // the diagrams are drawn square.
+    static void keepPictureSquare(QWidget* frame);
+
+public:
     // names: the screen's list of its segments' names.
     SeamSegmentPanel(QWidget* screen, QComboBox* names);
 

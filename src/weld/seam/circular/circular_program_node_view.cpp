@@ -3,9 +3,9 @@
 #include "program_common/move_field_keyboards.h"
 #include "program_common/move_field_units.h"
 #include "program_common/node_screen_styles.h"
+#include "program_common/robot_picture.h"
 #include "seam/circular/circular_program_node_contribution.h"
 #include "seam/seam_segment_panel.h"
-#include "seam/seam_thumbnail.h"
 #include "ui_circular_program_node_view.h"
 
 #include <QButtonGroup>
@@ -87,7 +87,7 @@ void CircularProgramNodeView::styleHandle()
     m_ui->cmb_circular_node->setView(new QListView(m_ui->cmb_circular_node));
     m_ui->pbn_circular_stitch->setStyleSheet(styles::kToggleButtonGrey);
     m_ui->pbn_circular_stitch->setEnabled(false);
-    m_thumbnail = new SeamThumbnail(m_ui->wd_render_thumbnail, m_ui->lbl_render_thumbnail);
+    m_picture = new RobotPicture(m_ui->wd_render_thumbnail, m_ui->lbl_render_thumbnail);
 }
 
 void CircularProgramNodeView::openView()
@@ -174,7 +174,7 @@ void CircularProgramNodeView::updateDiagramIndex(const short& index)
 void CircularProgramNodeView::updatePixmapHandle()
 {
     auto* node = contribution();
-    if (!node || !m_thumbnail)
+    if (!node || !m_picture)
         return;
     const bool via = node->viaPositionAccess;
     const bool end = node->endPositionAccess;
@@ -188,14 +188,17 @@ void CircularProgramNodeView::updatePixmapHandle()
         updatePixmap(picture);
         return;
     }
-    m_thumbnail->showImage(
+    const QPixmap diagram(
         QString(":/icons/circle_normal_via_%1_end_%2.png").arg(via ? "green" : "red", end ? "green" : "red"));
+    updatePixmap(&diagram);
 }
 
 void CircularProgramNodeView::updatePixmap(const QPixmap* picture)
 {
-    if (m_thumbnail)
-        m_thumbnail->show(picture);
+    if (!m_picture)
+        return;
+    SeamSegmentPanel::keepPictureSquare(m_ui->wd_render_thumbnail);
+    m_picture->show(picture);
 }
 
 void CircularProgramNodeView::slotUpdateConfigTypeWidget(const short& index)

@@ -3,9 +3,9 @@
 #include "program_common/move_field_keyboards.h"
 #include "program_common/move_field_units.h"
 #include "program_common/node_screen_styles.h"
+#include "program_common/robot_picture.h"
 #include "seam/linear/linear_program_node_contribution.h"
 #include "seam/seam_segment_panel.h"
-#include "seam/seam_thumbnail.h"
 #include "ui_linear_program_node_view.h"
 
 #include <QButtonGroup>
@@ -72,10 +72,7 @@ void LinearProgramNodeView::styleHandle()
         button->setStyleSheet(styles::kDiagramButton);
     m_ui->lbl_weave_problem->setStyleSheet(styles::kProblem);
     m_ui->lbl_weave_problem->hide();
-    m_thumbnail = new SeamThumbnail(m_ui->wd_render_thumbnail, m_ui->lbl_render_thumbnail);
-    const int side = std::min(m_ui->wd_render_thumbnail->width(), m_ui->wd_render_thumbnail->height());
-    m_ui->wd_render_thumbnail->resize(side, side);
-    m_ui->lbl_render_thumbnail->setFixedSize(side, side);
+    m_picture = new RobotPicture(m_ui->wd_render_thumbnail, m_ui->lbl_render_thumbnail);
 }
 
 void LinearProgramNodeView::openView()
@@ -143,7 +140,8 @@ void LinearProgramNodeView::updatePixmapHandle()
     const short index = node->diagramIndex;
     const bool reachable = node->endPositionReachable;
     if (index == 0) {
-        m_thumbnail->showImage(reachable ? ":/icons/line_normal_green_2.png" : ":/icons/line_normal_red_2.png");
+        const QPixmap diagram(reachable ? ":/icons/line_normal_green_2.png" : ":/icons/line_normal_red_2.png");
+        updatePixmap(&diagram);
     } else if (index == 1) {
         updatePixmap(reachable ? m_link.robotPicture(node->endJoints, node->endPose) : nullptr);
     }
@@ -151,8 +149,10 @@ void LinearProgramNodeView::updatePixmapHandle()
 
 void LinearProgramNodeView::updatePixmap(const QPixmap* picture)
 {
-    if (m_thumbnail)
-        m_thumbnail->show(picture);
+    if (!m_picture)
+        return;
+    SeamSegmentPanel::keepPictureSquare(m_ui->wd_render_thumbnail);
+    m_picture->show(picture);
 }
 
 void LinearProgramNodeView::slotUpdateConfigTypeWidget(const short& index)

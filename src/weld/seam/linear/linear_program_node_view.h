@@ -13,7 +13,7 @@ class QPixmap;
 class LinearProgramNodeContribution;
 class MoveFieldKeyboards;
 class SeamSegmentPanel;
-class SeamThumbnail;
+class RobotPicture;
 namespace Ui {
 class LinearProgramNodeView;
 }
@@ -61,7 +61,7 @@ private:
 
     std::unique_ptr<MoveFieldKeyboards> m_keyboards;
     std::unique_ptr<SeamSegmentPanel> m_panel;
-    SeamThumbnail* m_thumbnail = nullptr;
+    RobotPicture* m_picture = nullptr; // owned by the picture frame
     QButtonGroup* m_typeGroup = nullptr;
     QButtonGroup* m_stitchGroup = nullptr;
 };
