@@ -44,10 +44,10 @@ std::shared_ptr<KeyboardManager> NodeScreenLink::keyboards() const
     return host ? host->getKeyboardManager() : nullptr;
 }
 
-MoveFieldUnits NodeScreenLink::units() const
+int NodeScreenLink::unitType() const
 {
     const auto settings = system();
-    return MoveFieldUnits(settings ? int(settings->getUnitType()) : 0);
+    return settings ? int(settings->getUnitType()) : 0;
 }
 
 bool NodeScreenLink::teach(QWidget* screen, std::function<void(const TaughtPosition&)> onTaught) const

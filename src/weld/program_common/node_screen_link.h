@@ -48,8 +48,10 @@ public:
     std::shared_ptr<tesk::velk_scope::SystemApi> system() const;
     std::shared_ptr<tesk::velk_scope::UserInteraction> interaction() const;
     std::shared_ptr<tesk::velk_scope::KeyboardManager> keyboards() const;
-    // Millimetres or inches by the host's setting at the time of the call.
-    MoveFieldUnits units() const;
+    // Millimetres or inches by the host's setting at the time of the call
+    // (unit type 0 or 1).
+    int unitType() const;
+    MoveFieldUnits units() const { return MoveFieldUnits(unitType()); }
 
     // Lets the user teach a position while a node is shown. The host answers
     // later, when the screen may be gone: onTaught runs only for an accepted

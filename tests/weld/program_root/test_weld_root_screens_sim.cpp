@@ -178,6 +178,8 @@ TEST_F(PatternScreen, TransitionSpeedInTheHostsUnitThroughTheKeyboard)
     EXPECT_TRUE(fixture.host.keyboardManager()->enterText(speed, "120"));
     EXPECT_DOUBLE_EQ(double(pattern->multiWeldTransitionSpeed), 0.12);
     EXPECT_EQ(fixture.undo()->undoActionName(), "set_multiweled_transition_speed");
+    EXPECT_FALSE(fixture.host.keyboardManager()->enterText(speed, "0")) << "a move at speed 0 never ends";
+    EXPECT_DOUBLE_EQ(double(pattern->multiWeldTransitionSpeed), 0.12);
     // Beyond the robot's tool speed (2 m/s) the keyboard refuses the entry.
     EXPECT_FALSE(fixture.host.keyboardManager()->enterText(speed, "2500"));
     EXPECT_DOUBLE_EQ(double(pattern->multiWeldTransitionSpeed), 0.12);

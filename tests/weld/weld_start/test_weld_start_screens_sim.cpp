@@ -228,6 +228,8 @@ TEST(MultiWeldScreen, BeadsTeachSpeedAndRow)
 
     ASSERT_TRUE(f.enter(screen.w<QLineEdit>("le_speed"), "100"));
     EXPECT_DOUBLE_EQ(pass->transitionSpeed, 0.1);
+    EXPECT_FALSE(f.enter(screen.w<QLineEdit>("le_speed"), "0")) << "a move at speed 0 never ends";
+    EXPECT_DOUBLE_EQ(pass->transitionSpeed, 0.1);
     auto* rows = screen.w<QComboBox>("cmb_technology");
     ASSERT_EQ(rows->count(), 3);
     rows->setCurrentIndex(2);

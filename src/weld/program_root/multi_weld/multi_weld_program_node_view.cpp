@@ -1,7 +1,7 @@
 #include "program_root/multi_weld/multi_weld_program_node_view.h"
 
-#include "foundation/double_range_validator.h"
 #include "installation/weld_installation_node.h"
+#include "program_common/strict_entry_validator.h"
 #include "program_root/multi_weld/multi_weld_program_node_contribution.h"
 #include "ui_multi_weld_program_node_view.h"
 
@@ -184,12 +184,10 @@ void MultiWeldProgramNodeView::keyboardHandle()
     const auto keyboards = m_link.keyboards();
     if (!keyboards)
         return;
-    auto validator = std::make_shared<DoubleRangeValidator>([this]() {
-        const auto system = m_link.system();
-        const double maximum = system ? system->getTcpMaxVelocity() : 0.0;
-        return DoubleRangeValidator::Bounds{0.0, m_link.units().toShown(Quantity::ToolSpeed, maximum)};
-    });
-    keyboards->registerPositiveDoubleKeyboard(m_ui->le_speed, {}, validator, {});
+    // The beads are joined at this speed: up to the robot's tool speed, and
+    // never 0 (such a move never ends).
+    keyboards->registerPositiveDoubleKeyboard(
+        m_ui->le_speed, {}, StrictEntryValidator::speed(m_link.system(), m_link.unitType(), [] { return true; }), {});
 }
 
 void MultiWeldProgramNodeView::styleHandle()

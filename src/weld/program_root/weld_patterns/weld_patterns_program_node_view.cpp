@@ -1,7 +1,7 @@
 #include "program_root/weld_patterns/weld_patterns_program_node_view.h"
 
-#include "foundation/double_range_validator.h"
 #include "program_common/move_field_units.h"
+#include "program_common/strict_entry_validator.h"
 #include "program_root/weld_patterns/ui_weld_patterns_program_node_view.h"
 #include "program_root/weld_patterns/weld_patterns_program_node_contribution.h"
 
@@ -57,15 +57,12 @@ void WeldPatternsProgramNodeView::keyboardHandle()
     const auto keyboards = m_link.keyboards();
     if (!keyboards)
         return;
-    auto validator = std::make_shared<tesk::velk_scope::DoubleRangeValidator>([this] {
-        const auto system = m_link.system();
-        const double maximum = system ? system->getTcpMaxVelocity() : 0.0;
-        return std::make_pair(0.0, m_link.units().toShown(MoveFieldUnits::Quantity::ToolSpeed, maximum));
-    });
-    // An accepted speed is stored, so what the field shows is what the
-    // passes get; otherwise the entry would be lost at the next refresh.
-    keyboards->registerPositiveDoubleKeyboard(
-        m_ui->le_speed, {}, validator, [this](std::string text) { storeTransitionSpeed(text); });
+    // The passes move between beads at this speed: up to the robot's tool
+    // speed, and never 0 (such a move never ends). An accepted speed is
+    // stored, so what the field shows is what the passes get.
+    keyboards->registerPositiveDoubleKeyboard(m_ui->le_speed, {},
+        StrictEntryValidator::speed(m_link.system(), m_link.unitType(), [] { return true; }),
+        [this](std::string text) { storeTransitionSpeed(text); });
 }
 
 void WeldPatternsProgramNodeView::storeTransitionSpeed(const std::string& text)
