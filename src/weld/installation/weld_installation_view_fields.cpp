@@ -10,7 +10,6 @@
 #include "program_common/strict_entry_validator.h"
 #include "ui_weld_installation_node_view.h"
 
-
 #include <QSignalBlocker>
 
 #include <cmath>
