@@ -1,7 +1,6 @@
 #include "seam/circular/circular_program_node_view.h"
 
 #include "program_common/move_field_keyboards.h"
-#include "program_common/move_field_units.h"
 #include "program_common/node_screen_styles.h"
 #include "program_common/robot_picture.h"
 #include "seam/circular/circular_program_node_contribution.h"
@@ -13,7 +12,6 @@
 #include <QSignalBlocker>
 
 namespace styles = node_screen_styles;
-using Quantity = MoveFieldUnits::Quantity;
 using weld_common_datatype::welder_move::END_POINT;
 using weld_common_datatype::welder_move::VIA_POINT;
 

@@ -1,7 +1,6 @@
 #include "seam/linear/linear_program_node_view.h"
 
 #include "program_common/move_field_keyboards.h"
-#include "program_common/move_field_units.h"
 #include "program_common/node_screen_styles.h"
 #include "program_common/robot_picture.h"
 #include "seam/linear/linear_program_node_contribution.h"
@@ -9,10 +8,8 @@
 #include "ui_linear_program_node_view.h"
 
 #include <QButtonGroup>
-#include <QSignalBlocker>
 
 namespace styles = node_screen_styles;
-using Quantity = MoveFieldUnits::Quantity;
 
 LinearProgramNodeView::LinearProgramNodeView(std::shared_ptr<tesk::velk_scope::ViewApiProvider> api, QWidget* parent)
     : NodeScreen(std::move(api), parent)
