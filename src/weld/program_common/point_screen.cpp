@@ -219,8 +219,12 @@ QStringList PointScreen::missingWidgets() const
 {
     if (!m_built)
         return {};
-    QStringList names{"pbn_edit_point", "pbn_moveJ_to_point", "pbn_moveL_to_point", "cmb_waypoints",
-        "wd_render_thumbnail", "lbl_render_thumbnail", "lbl_acceleration", m_fields.renameButton};
+    QStringList names{"pbn_edit_point", "pbn_moveJ_to_point", "cmb_waypoints", "wd_render_thumbnail",
+        "lbl_render_thumbnail", "lbl_acceleration", m_fields.renameButton};
+    // A point that moves to itself only by MoveJ (the weld start) has no
+    // MoveL button on its form.
+    if (m_fields.runningPose)
+        names << "pbn_moveL_to_point";
     if (m_fields.chooseMoveType)
         names << "pbn_moveJ"
               << "pbn_moveL";

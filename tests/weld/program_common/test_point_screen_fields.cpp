@@ -6,8 +6,10 @@
 #include "positioning/exit/exit_program_node_view.h"
 #include "positioning/initial/initial_program_node_view.h"
 #include "positioning/transition/transition_program_node_view.h"
+#include "seam/bind/bind_program_node_view.h"
 #include "spot/spot/spot_program_node_view.h"
 #include "spot/spot_weld_project/spot_weld_project_program_node_view.h"
+#include "weld_start/weld_start/weldstart_program_node_view.h"
 
 #include <velk_scope/reference_host.h>
 
@@ -55,6 +57,8 @@ TEST(ScreenFieldTables, EveryNamedWidgetIsOnTheScreensForm)
         {"transition point", missingOn<TransitionProgramNodeView>},
         {"spot point", missingOn<SpotProgramNodeView>},
         {"spot-weld project", missingOn<SpotWeldProjectProgramNodeView>},
+        {"bind point", missingOn<BindProgramNodeView>},
+        {"weld start", missingOn<WeldStartProgramNodeView>},
     };
     for (const Screen& screen : screens) {
         ScreenShelf shelf;
