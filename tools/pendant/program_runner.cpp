@@ -6,6 +6,7 @@
 #include "termination_signals.h"
 #include "tool_path_chart.h"
 
+#include <velk_scope/host_program_node.h>
 #include <velk_scope/program_node.h>
 #include <velk_scope/program_node_contribution.h>
 #include <velk_scope/reference_host.h>
@@ -15,6 +16,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ostream>
@@ -31,6 +33,21 @@ void collectUndefined(const std::shared_ptr<tesk::velk_scope::TreeNode>& node, s
         if (contribution && !contribution->isDefined())
             names.push_back(contribution->getTitle());
         collectUndefined(child, names);
+    }
+}
+
+// The weld program root and its dry-run key, as the plug-in stores them.
+const char* const kWeldRootType = "22WeldProgramNodeService";
+const char* const kImitateRunKey = "weldImitateRun";
+
+void collectWeldRoots(const std::shared_ptr<tesk::velk_scope::TreeNode>& node, std::vector<bool>& imitated)
+{
+    for (const auto& child : node->getChildrenNotSuppressed()) {
+        const auto programNode = std::dynamic_pointer_cast<tesk::velk_scope::HostProgramNode>(child->getProgramNode());
+        if (programNode && programNode->getTypeName() == kWeldRootType && programNode->dataModel())
+            // A new root has its dry run on until the user clears it.
+            imitated.push_back(programNode->dataModel()->get(kImitateRunKey, true));
+        collectWeldRoots(child, imitated);
     }
 }
 
@@ -51,6 +68,15 @@ std::vector<std::string> ProgramRunner::undefinedNodes(tesk::velk_scope::Referen
     if (root)
         collectUndefined(root, names);
     return names;
+}
+
+bool ProgramRunner::imitatesRun(tesk::velk_scope::ReferenceHost& host)
+{
+    std::vector<bool> imitated;
+    const auto root = host.programModel() ? host.programModel()->getRootTreeNode() : nullptr;
+    if (root)
+        collectWeldRoots(root, imitated);
+    return !imitated.empty() && std::all_of(imitated.begin(), imitated.end(), [](bool on) { return on; });
 }
 
 void ProgramRunner::start(tesk::velk_scope::ReferenceHost& host, ControllerScriptClient& controller, bool realTime)

@@ -24,6 +24,10 @@ public:
     // The titles of the program's nodes that are not defined (suppressed
     // nodes do not run and are not counted), in program order.
     static std::vector<std::string> undefinedNodes(tesk::velk_scope::ReferenceHost& host);
+    // Whether a run strikes no arc because of the weld program's dry run: the
+    // program has a weld root that runs and every such root has its
+    // "Imitate run" on.
+    static bool imitatesRun(tesk::velk_scope::ReferenceHost& host);
     // Writes the script and plays it; throws std::runtime_error naming the
     // undefined nodes, or when the controller cannot be reached.
     static void start(tesk::velk_scope::ReferenceHost& host, ControllerScriptClient& controller, bool realTime);

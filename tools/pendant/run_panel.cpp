@@ -25,6 +25,7 @@ RunPanel::RunPanel(PendantSession* session, QWidget* parent)
     ui->pbn_stop->setEnabled(false);
     m_follow->setInterval(100);
     connect(m_follow, &QTimer::timeout, this, &RunPanel::follow);
+    noteComingRun();
 }
 
 RunPanel::~RunPanel() = default;
@@ -33,12 +34,16 @@ void RunPanel::runProgram()
 {
     if (!m_session)
         return;
+    noteComingRun();
     try {
         ProgramRunner::start(m_session->host(), *m_controller, true);
     } catch (const std::exception& error) {
         ui->lbl_run_state->setText(QString::fromStdString(error.what()));
         return;
     }
+    // The note speaks of this run from now on, whatever the root says later.
+    m_runImitated = ProgramRunner::imitatesRun(m_session->host());
+    noteDryRun(m_runImitated, tr("Imitate run is on: this run strikes no arc."));
     showRun({{"state", "running"}}, nlohmann::json::array());
     ui->pbn_run->setEnabled(false);
     ui->pbn_stop->setEnabled(true);
@@ -59,17 +64,45 @@ void RunPanel::follow()
     try {
         const nlohmann::json run = m_controller->run();
         showRun(run, m_controller->timeline());
-        if (ProgramRunner::ended(run)) {
-            m_follow->stop();
-            ui->pbn_run->setEnabled(m_session != nullptr);
-            ui->pbn_stop->setEnabled(false);
-        }
+        if (ProgramRunner::ended(run))
+            finishRun();
     } catch (const std::exception& error) {
-        m_follow->stop();
         ui->lbl_run_state->setText(QString::fromStdString(error.what()));
-        ui->pbn_run->setEnabled(m_session != nullptr);
-        ui->pbn_stop->setEnabled(false);
+        finishRun();
     }
+}
+
+void RunPanel::finishRun()
+{
+    m_follow->stop();
+    noteDryRun(m_runImitated, tr("Imitate run was on: this run struck no arc."));
+    ui->pbn_run->setEnabled(m_session != nullptr);
+    ui->pbn_stop->setEnabled(false);
+}
+
+void RunPanel::noteComingRun()
+{
+    const bool imitated = m_session && ProgramRunner::imitatesRun(m_session->host());
+    noteDryRun(imitated, tr("Imitate run is on: a run moves the robot and strikes no arc."));
+}
+
+void RunPanel::noteDryRun(bool imitated, const QString& text)
+{
+    ui->lbl_dry_run->setText(imitated ? text : QString());
+    ui->lbl_dry_run->setVisible(imitated);
+}
+
+void RunPanel::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // "Imitate run" is switched on the root's screen, elsewhere in the window.
+    if (!m_runShown && !m_follow->isActive())
+        noteComingRun();
+}
+
+QString RunPanel::dryRunNote() const
+{
+    return ui->lbl_dry_run->isVisibleTo(this) ? ui->lbl_dry_run->text() : QString();
 }
 
 void RunPanel::clear()
@@ -79,10 +112,13 @@ void RunPanel::clear()
     ui->lbl_run_state->setText(tr("Not run yet"));
     ui->txe_timeline->clear();
     m_chart->showMoves(nlohmann::json::array());
+    m_runShown = false;
+    noteComingRun();
 }
 
 void RunPanel::showRun(const nlohmann::json& run, const nlohmann::json& events)
 {
+    m_runShown = true;
     if (ProgramRunner::ended(run))
         ui->lbl_run_state->setText(outcomeSentence(run));
     else

@@ -32,6 +32,9 @@ public:
     // How a run ended, as a sentence.
     static QString outcomeSentence(const nlohmann::json& run);
     QString timelineText() const;
+    // The note that the run strikes no arc (the weld root's "Imitate run");
+    // empty when it is not shown.
+    QString dryRunNote() const;
 
 public slots:
     void runProgram();
@@ -41,12 +44,22 @@ private slots:
     void on_pbn_run_clicked() { runProgram(); }
     void on_pbn_stop_clicked() { stopProgram(); }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void follow();
+    void finishRun();
+    // Before a run: whether the program as it stands strikes no arc.
+    void noteComingRun();
+    void noteDryRun(bool imitated, const QString& text);
 
     std::unique_ptr<Ui_RunPanel> ui;
     PendantSession* m_session;
     ToolPathChart* m_chart;
     std::unique_ptr<ControllerScriptClient> m_controller;
     QTimer* m_follow;
+    // A run has been shown since the last clear(): the note then speaks of it.
+    bool m_runShown = false;
+    bool m_runImitated = false;
 };

@@ -11,6 +11,7 @@
 #include <script_runtime.h>
 #include <simulated_controller.h>
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QImage>
 #include <QPlainTextEdit>
@@ -198,4 +199,56 @@ TEST(RunPanel, ToolPathChartKeepsOneScaleAndFramesTheProgramsOwnPath)
             EXPECT_EQ(axis->tickAnchor(), 0.0) << label;
         }
     }
+}
+
+// The weld root's "Imitate run" is on in a new program: the Run tab says so
+// before the run and, of the run, after it; cleared, it says nothing.
+TEST(RunPanel, SaysBeforeAndAfterTheRunThatImitateRunStrikesNoArc)
+{
+    controller_sim_testing::ControllerSimProcess sim;
+    std::string why;
+    ASSERT_TRUE(sim.start(&why)) << why;
+    PendantSession session;
+    session.load(QDir(QString::fromLocal8Bit(qgetenv("WELD_BIN_DIR"))).filePath("weld.so").toStdString());
+    PendantWindow window(session);
+    window.newInstallation();
+    window.resize(1280, 800);
+    window.show();
+    ASSERT_TRUE(window.insertNode("22WeldProgramNodeService")) << window.lastMessage().toStdString();
+    // Only the root: its safe point is not taught, and the root runs alone.
+    const auto root = session.host().programModel()->getRootTreeNode()->getChildren().at(0);
+    while (!root->getChildren().empty()) {
+        window.selectNode(root->getChildren().front());
+        ASSERT_TRUE(window.removeSelectedNode());
+    }
+    auto* tabs = window.findChild<QTabWidget*>(QStringLiteral("tab_screens"));
+    RunPanel& panel = window.runPanel();
+    tabs->setCurrentWidget(&panel);
+    EXPECT_EQ(panel.dryRunNote(), QStringLiteral("Imitate run is on: a run moves the robot and strikes no arc."));
+
+    panel.runProgram();
+    EXPECT_EQ(panel.dryRunNote(), QStringLiteral("Imitate run is on: this run strikes no arc."));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel.stateText().startsWith(QStringLiteral("The program f")); }, 20000))
+        << panel.stateText().toStdString();
+    EXPECT_EQ(panel.dryRunNote(), QStringLiteral("Imitate run was on: this run struck no arc."));
+
+    // Cleared on the root's screen: the next run strikes arcs, and the tab
+    // does not claim otherwise once that run starts.
+    window.selectNode(root);
+    auto* imitate = window.findChild<QAbstractButton*>(QStringLiteral("chk_imitate_run"));
+    ASSERT_NE(imitate, nullptr);
+    ASSERT_TRUE(imitate->isChecked());
+    imitate->click();
+    tabs->setCurrentWidget(&panel);
+    panel.runProgram();
+    EXPECT_TRUE(panel.dryRunNote().isEmpty()) << panel.dryRunNote().toStdString();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !panel.stateText().startsWith(QStringLiteral("The program is")); }, 20000));
+    EXPECT_TRUE(panel.dryRunNote().isEmpty()) << panel.dryRunNote().toStdString();
+
+    // Another program: the note speaks of it again before its run.
+    imitate->click();
+    window.runPanel().clear();
+    EXPECT_EQ(panel.dryRunNote(), QStringLiteral("Imitate run is on: a run moves the robot and strikes no arc."));
+    sim.stop();
 }
