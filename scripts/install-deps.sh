@@ -9,6 +9,7 @@ packages=(
   libcpp-httplib-dev nlohmann-json3-dev libtomlplusplus-dev
   libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev liblua5.4-dev
   python3 fonts-dejavu-core fonts-wqy-microhei
+  xvfb xauth
 )
 
 missing=()
