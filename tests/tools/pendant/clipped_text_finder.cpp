@@ -1,0 +1,303 @@
+#include "clipped_text_finder.h"
+
+#include <QAbstractScrollArea>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
+#include <QStyleOptionFrame>
+#include <QTableView>
+#include <QTextDocument>
+
+namespace {
+
+QString describe(const QWidget* widget, const QString& text)
+{
+    const QString name = widget->objectName().isEmpty() ? QString::fromLatin1(widget->metaObject()->className())
+                                                        : widget->objectName();
+    return QStringLiteral("%1 \"%2\"").arg(name, text);
+}
+
+// What the text needs against the room it has; empty when it fits.
+QString lack(const QWidget* widget, const QString& text, QSize need, QSize room)
+{
+    if (need.width() <= room.width() && need.height() <= room.height())
+        return QString();
+    return QStringLiteral("%1 needs %2x%3, has %4x%5")
+        .arg(describe(widget, text))
+        .arg(need.width())
+        .arg(need.height())
+        .arg(room.width())
+        .arg(room.height());
+}
+
+QString shownText(const QString& text)
+{
+    // The mnemonic marker is not drawn.
+    QString shown = text;
+    return shown.replace(QStringLiteral("&&"), QStringLiteral("\x01"))
+        .remove(QLatin1Char('&'))
+        .replace(QLatin1Char('\x01'), QLatin1Char('&'));
+}
+
+QSize textSize(const QWidget* widget, const QString& text)
+{
+    const QFontMetrics metrics = widget->fontMetrics();
+    int width = 0;
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (const QString& line : lines)
+        width = qMax(width, metrics.horizontalAdvance(line));
+    return {width, metrics.height() * int(lines.size())};
+}
+
+// A line of text as labels and buttons draw it: a line box of the font's
+// height placed in `room` by `alignment` and clipped to `room`. What counts
+// is the ink: a descender or an underscore cut off is text lost, the empty
+// part of the line box is not.
+QString inkOutside(const QWidget* widget, const QString& text, const QRect& room, Qt::Alignment alignment)
+{
+    const QFontMetrics metrics = widget->fontMetrics();
+    // Blanks have no ink; leading ones only move it.
+    const QString inked = text.trimmed();
+    QRect ink = metrics.tightBoundingRect(inked);
+    ink.translate(metrics.horizontalAdvance(text.left(text.indexOf(inked.left(1)))), 0);
+    int boxTop = room.top() + (room.height() - metrics.height()) / 2;
+    if (alignment & Qt::AlignTop)
+        boxTop = room.top();
+    else if (alignment & Qt::AlignBottom)
+        boxTop = room.bottom() + 1 - metrics.height();
+    const int baseline = boxTop + metrics.ascent();
+    const int inkWidth = ink.width() + qMax(0, ink.left());
+    const bool fits
+        = inkWidth <= room.width() && baseline + ink.top() >= room.top() && baseline + ink.bottom() <= room.bottom();
+    if (fits)
+        return QString();
+    return QStringLiteral("%1 ink %2x%3 from y %4, room %5x%6 from y %7")
+        .arg(describe(widget, text))
+        .arg(inkWidth)
+        .arg(ink.height())
+        .arg(baseline + ink.top())
+        .arg(room.width())
+        .arg(room.height())
+        .arg(room.top());
+}
+
+QString checkLabel(const QLabel* label)
+{
+    const QPixmap pixmap = label->pixmap(Qt::ReturnByValue);
+    if (!pixmap.isNull()) {
+        if (label->hasScaledContents())
+            return QString();
+        const QSize picture = pixmap.size() / pixmap.devicePixelRatio();
+        return lack(label, QStringLiteral("(picture)"), picture, label->contentsRect().size());
+    }
+    const QString text = label->text();
+    if (text.trimmed().isEmpty())
+        return QString();
+    const bool rich
+        = label->textFormat() == Qt::RichText || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(text));
+    if (label->wordWrap()) {
+        const int height = label->heightForWidth(label->width());
+        // The longest word must still fit on a line of its own.
+        QSize word;
+        if (!rich)
+            for (const QString& part : text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+                word = word.expandedTo(textSize(label, part));
+        const int margins = label->width() - label->contentsRect().width() + 2 * label->margin();
+        return lack(label, text, QSize(word.width() + margins, height), label->size());
+    }
+    if (rich || text.contains(QLatin1Char('\n')))
+        return lack(label, text, label->minimumSizeHint(), label->size());
+    const int margin = label->margin();
+    const QRect room = label->contentsRect().adjusted(margin, margin, -margin, -margin);
+    return inkOutside(label, text, room, label->alignment());
+}
+
+QString checkButton(const QAbstractButton* button)
+{
+    const QString text = shownText(button->text());
+    if (text.trimmed().isEmpty())
+        return QString();
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text = text;
+    option.icon = button->icon();
+    option.iconSize = button->iconSize();
+    QStyle::SubElement contents = QStyle::SE_PushButtonContents;
+    Qt::Alignment alignment = Qt::AlignCenter;
+    if (qobject_cast<const QRadioButton*>(button)) {
+        contents = QStyle::SE_RadioButtonContents;
+        alignment = Qt::AlignLeft | Qt::AlignVCenter;
+    } else if (qobject_cast<const QCheckBox*>(button)) {
+        contents = QStyle::SE_CheckBoxContents;
+        alignment = Qt::AlignLeft | Qt::AlignVCenter;
+    } else if (const auto* push = qobject_cast<const QPushButton*>(button)) {
+        if (push->isFlat())
+            option.features |= QStyleOptionButton::Flat;
+        if (push->autoDefault() || push->isDefault())
+            option.features |= QStyleOptionButton::AutoDefaultButton;
+    } else {
+        return QString();
+    }
+    QRect room = button->style()->subElementRect(contents, &option, button);
+    if (!option.icon.isNull() && contents == QStyle::SE_PushButtonContents)
+        room.setWidth(room.width() - option.iconSize.width() - 4);
+    return inkOutside(button, text, room, alignment);
+}
+
+QString checkLineEdit(const QLineEdit* edit)
+{
+    const QString text = edit->displayText();
+    if (text.isEmpty())
+        return QString();
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    option.rect = edit->rect();
+    option.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
+    option.midLineWidth = 0;
+    option.state |= QStyle::State_Sunken;
+    if (edit->isReadOnly())
+        option.state |= QStyle::State_ReadOnly;
+    QRect room = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit);
+    room = room.marginsRemoved(edit->textMargins());
+    // The field scrolls its text, hiding its start, once the text with its
+    // cursor is wider than the room left of two pixels on either side.
+    const int advance = edit->fontMetrics().horizontalAdvance(text) + 1;
+    if (advance > room.width() - 4)
+        return lack(edit, text, QSize(advance, 0), QSize(room.width() - 4, room.height()));
+    const Qt::Alignment vertical = edit->alignment() & Qt::AlignVertical_Mask;
+    return inkOutside(edit, text, room, vertical ? vertical : Qt::AlignVCenter);
+}
+
+QString checkComboBox(const QComboBox* box)
+{
+    // An editable box shows its text in its own entry field.
+    const QString text = box->currentText();
+    if (box->isEditable() || text.trimmed().isEmpty())
+        return QString();
+    QStyleOptionComboBox option;
+    option.initFrom(box);
+    option.editable = false;
+    option.frame = box->hasFrame();
+    option.currentText = text;
+    option.currentIcon = box->itemIcon(box->currentIndex());
+    option.iconSize = box->iconSize();
+    QRect room = box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box);
+    if (!option.currentIcon.isNull())
+        room.setLeft(room.left() + option.iconSize.width() + 4);
+    return inkOutside(box, text, room, Qt::AlignLeft | Qt::AlignVCenter);
+}
+
+// A table shows each cell's whole text, and every column unless it is made
+// to scroll sideways (a table that never does says so by its policy).
+QString checkTable(const QTableView* table)
+{
+    QStringList found;
+    const QHeaderView* columns = table->horizontalHeader();
+    if (table->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff && columns->length() > table->viewport()->width())
+        found << QStringLiteral("%1: columns need %2 px, the table shows %3")
+                     .arg(describe(table, QString()))
+                     .arg(columns->length())
+                     .arg(table->viewport()->width());
+    const QAbstractItemModel* model = table->model();
+    if (!model)
+        return found.join(QStringLiteral("; "));
+    const QFontMetrics metrics = table->fontMetrics();
+    const int textMargin = table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1;
+    for (int column = 0; column < model->columnCount() && column < 50; ++column) {
+        if (table->isColumnHidden(column))
+            continue;
+        for (int row = 0; row < model->rowCount() && row < 50; ++row) {
+            if (table->isRowHidden(row))
+                continue;
+            const QString text = model->index(row, column).data(Qt::DisplayRole).toString();
+            const QSize need(metrics.horizontalAdvance(text) + 2 * textMargin, metrics.height());
+            const QSize room(table->columnWidth(column), table->rowHeight(row));
+            if (!text.isEmpty() && (need.width() > room.width() || need.height() > room.height()))
+                found << QStringLiteral("cell %1,%2 \"%3\" needs %4x%5, has %6x%7")
+                             .arg(row)
+                             .arg(column)
+                             .arg(text)
+                             .arg(need.width())
+                             .arg(need.height())
+                             .arg(room.width())
+                             .arg(room.height());
+        }
+    }
+    return found.join(QStringLiteral("; "));
+}
+
+// A parent that cuts the widget off: the first one whose rectangle does not
+// hold it, until a scrolling viewport (whose content may lie outside).
+QString checkParents(const QWidget* widget, const QWidget* top, const QString& text)
+{
+    QRect area = widget->geometry();
+    for (const QWidget* parent = widget->parentWidget(); parent; parent = parent->parentWidget()) {
+        if (qobject_cast<const QAbstractScrollArea*>(parent->parentWidget())
+            && static_cast<const QAbstractScrollArea*>(parent->parentWidget())->viewport() == parent)
+            return QString();
+        if (!parent->rect().contains(area))
+            return QStringLiteral("%1 at %2,%3 %4x%5 reaches past %6 (%7x%8)")
+                .arg(describe(widget, text))
+                .arg(area.x())
+                .arg(area.y())
+                .arg(area.width())
+                .arg(area.height())
+                .arg(parent->objectName().isEmpty() ? QString::fromLatin1(parent->metaObject()->className())
+                                                    : parent->objectName())
+                .arg(parent->width())
+                .arg(parent->height());
+        if (parent == top || parent->isWindow())
+            return QString();
+        area.translate(parent->pos());
+    }
+    return QString();
+}
+
+} // namespace
+
+QStringList ClippedTextFinder::find(const QWidget* top)
+{
+    QStringList found;
+    const QList<QWidget*> widgets = top->findChildren<QWidget*>();
+    for (const QWidget* widget : widgets) {
+        if (!widget->isVisibleTo(top) || widget->window() != top->window())
+            continue;
+        QString finding;
+        QString text;
+        if (const auto* label = qobject_cast<const QLabel*>(widget)) {
+            const bool picture = !label->pixmap(Qt::ReturnByValue).isNull();
+            if (!picture && label->text().trimmed().isEmpty())
+                continue;
+            text = picture ? QStringLiteral("(picture)") : label->text();
+            finding = checkLabel(label);
+        } else if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) {
+            text = shownText(button->text());
+            if (text.trimmed().isEmpty())
+                continue;
+            finding = checkButton(button);
+        } else if (const auto* edit = qobject_cast<const QLineEdit*>(widget)) {
+            text = edit->displayText();
+            finding = checkLineEdit(edit);
+        } else if (const auto* box = qobject_cast<const QComboBox*>(widget)) {
+            text = box->currentText();
+            finding = checkComboBox(box);
+        } else if (const auto* table = qobject_cast<const QTableView*>(widget)) {
+            finding = checkTable(table);
+        } else {
+            continue;
+        }
+        if (finding.isEmpty())
+            finding = checkParents(widget, top, text);
+        if (!finding.isEmpty())
+            found << finding;
+    }
+    return found;
+}
