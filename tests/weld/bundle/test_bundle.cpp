@@ -330,3 +330,23 @@ TEST(WeldIcons, LoadWithTheirSizes)
     }
     EXPECT_EQ(QImage(":/robot_missing.png"), QImage(":/icons/robot_missing.png")) << "one picture in two places";
 }
+
+// A picture of the robot shows all of it: its outermost rows and columns are
+// the white it is drawn on, so nothing of the arm or torch is cut at an edge.
+TEST(WeldIcons, RobotPicturesLieWithinTheirFrame)
+{
+    for (const char* path : {":/icons/robot_missing.png", ":/icons/weld_robot.png"}) {
+        SCOPED_TRACE(path);
+        QImage image;
+        ASSERT_TRUE(image.load(path, "PNG"));
+        const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+        int drawnOnEdge = 0;
+        for (int x = 0; x < rgb.width(); ++x)
+            for (int y : {0, rgb.height() - 1})
+                drawnOnEdge += rgb.pixel(x, y) != qRgb(255, 255, 255);
+        for (int y = 0; y < rgb.height(); ++y)
+            for (int x : {0, rgb.width() - 1})
+                drawnOnEdge += rgb.pixel(x, y) != qRgb(255, 255, 255);
+        EXPECT_EQ(drawnOnEdge, 0);
+    }
+}

@@ -328,7 +328,9 @@ void robot(QPainter& p, QPointF base, double scale, const QColor& color)
 
 void robotMissing(QPainter& p, double w, double h)
 {
-    robot(p, QPointF(w * 0.35, h * 0.92), h * 0.85, kLight);
+    // The arm reaches about a scale to the right of its base, the torch a
+    // little further: a base at a fifth of the width keeps it all in sight.
+    robot(p, QPointF(w * 0.2, h * 0.92), h * 0.85, kLight);
     p.setPen(pen(kRed, h * 0.05));
     p.drawEllipse(QPointF(w * 0.5, h * 0.5), h * 0.4, h * 0.4);
     p.drawLine(QPointF(w * 0.5 - h * 0.28, h * 0.22), QPointF(w * 0.5 + h * 0.28, h * 0.78));
