@@ -84,6 +84,7 @@ PendantWindow::PendantWindow(PendantSession& session, QWidget* parent)
 
     m_runPanel = new RunPanel(&session, ui->tab_screens);
     ui->tab_screens->addTab(m_runPanel, tr("Run"));
+    ui->wd_program->setVisible(ui->tab_screens->currentWidget() != ui->wd_installation_tab);
 
     refreshInsertableTypes();
     refreshTree();
@@ -493,6 +494,9 @@ void PendantWindow::on_tab_screens_currentChanged(int index)
             attempt([&] { node->closeView(); });
     }
     m_installationShown = page == ui->wd_installation_tab;
+    // The installation screen needs the window's whole width, and the
+    // program tree has nothing to offer it.
+    ui->wd_program->setVisible(!m_installationShown);
     // Back on the node's screen after changing something elsewhere (a
     // process row on the installation, say): it shows what holds now, as a
     // host refreshes a screen when the user returns to the program.

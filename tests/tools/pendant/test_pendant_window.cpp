@@ -3,6 +3,7 @@
 #include "node_screen_host.h"
 #include "pendant_session.h"
 #include "pendant_window.h"
+#include "run_panel.h"
 #include "window_test_support.h"
 
 #include <velk_scope/host_system_api.h>
@@ -11,6 +12,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -64,6 +66,30 @@ TEST_F(PendantWindowTest, InstallationScreenLivesInTheContainerAndIsOpened)
     EXPECT_EQ(screen->parentWidget(), child<QWidget>("wd_installation_container"));
     EXPECT_TRUE(screen->isVisible());
     EXPECT_EQ(screen->text(), QStringLiteral("Fake installation, opened 1 times"));
+}
+
+// The installation screen is wide: while it is shown it has the window's
+// whole width, and the program tree comes back with the other tabs.
+TEST_F(PendantWindowTest, InstallationTabTakesTheWholeWidth)
+{
+    auto* tabs = child<QTabWidget>("tab_screens");
+    auto* program = child<QWidget>("wd_program");
+    window->resize(1280, 800);
+    struct Case
+    {
+        QWidget* page;
+        bool treeShown;
+    };
+    for (const Case& c : {Case{child<QWidget>("wd_node_tab"), true}, Case{child<QWidget>("wd_installation_tab"), false},
+             Case{&window->runPanel(), true}, Case{child<QWidget>("wd_installation_tab"), false}}) {
+        tabs->setCurrentWidget(c.page);
+        QCoreApplication::processEvents();
+        SCOPED_TRACE(tabs->tabText(tabs->currentIndex()).toStdString());
+        EXPECT_EQ(program->isVisible(), c.treeShown);
+        if (!c.treeShown) {
+            EXPECT_GT(tabs->width(), 1200);
+        }
+    }
 }
 
 TEST_F(PendantWindowTest, OffersTheUserInsertableTypesInRegistrationOrder)
