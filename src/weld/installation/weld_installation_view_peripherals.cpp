@@ -76,6 +76,8 @@ void WeldInstallationNodeView::initializePeripheralInterface()
     table->setHorizontalHeaderLabels({tr("Peripheral Name"), tr("Status"), tr("Configuration")});
     table->verticalHeader()->hide();
     table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    // The names are read whole; the other columns share what is left.
+    table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     table->horizontalHeader()->setMinimumSectionSize(60);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
@@ -107,8 +109,9 @@ void WeldInstallationNodeView::initializePeripheralInterface()
         auto* configLayout = static_cast<QHBoxLayout*>(configCell->layout());
         configLayout->addSpacing(35);
         auto* configure = new QPushButton(tr("Configuration"));
-        configure->setFixedSize(100, 20);
         configure->setStyleSheet(QString::fromLatin1(configurationButtonStyle));
+        // At least 100 x 20, and as large as its text in the screen's font needs.
+        configure->setFixedSize(configure->sizeHint().expandedTo(QSize(100, 20)));
         configLayout->addWidget(configure);
         connect(configure, &QPushButton::clicked, this, &WeldInstallationNodeView::onUpdatePeripheralConfiguration);
         table->setCellWidget(row, 2, configCell);
