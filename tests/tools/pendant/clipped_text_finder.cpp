@@ -4,8 +4,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -57,6 +59,34 @@ QSize textSize(const QWidget* widget, const QString& text)
     return {width, metrics.height() * int(lines.size())};
 }
 
+// The ink of `text` as the widget's font paints it, relative to the start
+// of its baseline. Painted rather than taken from the font's metrics, which
+// may come from another face than the one the fallback paints with; the
+// faint fringe of smoothing does not count.
+QRect paintedInk(const QWidget* widget, const QString& text)
+{
+    const QFontMetrics metrics = widget->fontMetrics();
+    const int margin = 2 * metrics.height();
+    QImage image(metrics.horizontalAdvance(text) + 2 * margin, 3 * metrics.height() + margin,
+        QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    const QPoint origin(margin, margin + metrics.ascent());
+    {
+        QPainter painter(&image);
+        painter.setFont(widget->font());
+        painter.setPen(Qt::black);
+        painter.drawText(origin, text);
+    }
+    QRect ink;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(line[x]) > 64)
+                ink |= QRect(x, y, 1, 1);
+    }
+    return ink.translated(-origin);
+}
+
 // A line of text as labels and buttons draw it: a line box of the font's
 // height placed in `room` by `alignment` and clipped to `room`. What counts
 // is the ink: a descender or an underscore cut off is text lost, the empty
@@ -64,10 +94,9 @@ QSize textSize(const QWidget* widget, const QString& text)
 QString inkOutside(const QWidget* widget, const QString& text, const QRect& room, Qt::Alignment alignment)
 {
     const QFontMetrics metrics = widget->fontMetrics();
-    // Blanks have no ink; leading ones only move it.
-    const QString inked = text.trimmed();
-    QRect ink = metrics.tightBoundingRect(inked);
-    ink.translate(metrics.horizontalAdvance(text.left(text.indexOf(inked.left(1)))), 0);
+    const QRect ink = paintedInk(widget, text);
+    if (ink.isEmpty())
+        return QString();
     int boxTop = room.top() + (room.height() - metrics.height()) / 2;
     if (alignment & Qt::AlignTop)
         boxTop = room.top();

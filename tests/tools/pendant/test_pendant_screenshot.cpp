@@ -1,9 +1,7 @@
 // Pictures of the pendant window with the weld plug-in in the pendant's own
 // look, for a person to look at, and the checks that need the real screens.
 
-#include "host_style.h"
-#include "pendant_session.h"
-#include "pendant_window.h"
+#include "styled_weld_window.h"
 #include "window_test_support.h"
 
 #include <QAbstractButton>
@@ -57,41 +55,19 @@ void save(const QImage& image, const char* file)
     std::cout << "screenshot: " << path.toStdString() << "\n";
 }
 
-class PendantScreenshot : public ::testing::Test
+class PendantScreenshot : public StyledWeldWindow
 {
 protected:
     PendantScreenshot()
     {
-        HostStyle::apply(*qApp);
-        session.load(QDir(QString::fromLocal8Bit(qgetenv("WELD_BIN_DIR"))).filePath("weld.so").toStdString());
-        window = std::make_unique<PendantWindow>(session);
-        window->newInstallation();
-        window->resize(1280, 800);
-        window->show();
-        tabs = window->findChild<QTabWidget*>(QStringLiteral("tab_screens"));
         tabs->setCurrentIndex(0);
         settle(300); // let the screens lay themselves out
-    }
-    ~PendantScreenshot() override
-    {
-        window.reset();
-        qApp->setStyleSheet(QString());
     }
 
     static void settle(int ms)
     {
         waitFor([] { return false; }, ms);
     }
-
-    template <typename T>
-    T* child(const char* name) const
-    {
-        return window->findChild<T*>(QString::fromLatin1(name));
-    }
-
-    PendantSession session;
-    std::unique_ptr<PendantWindow> window;
-    QTabWidget* tabs = nullptr;
 };
 
 TEST_F(PendantScreenshot, WindowWithTheWeldPlugin)

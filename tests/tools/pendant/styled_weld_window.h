@@ -1,0 +1,45 @@
+#pragma once
+
+#include "host_style.h"
+#include "pendant_session.h"
+#include "pendant_window.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+// The pendant window with the weld plug-in, in the pendant's own look and at
+// the 1280x800 of a pendant's screen, as a user sees it.
+class StyledWeldWindow : public ::testing::Test
+{
+protected:
+    StyledWeldWindow()
+    {
+        HostStyle::apply(*qApp);
+        session.load(QDir(QString::fromLocal8Bit(qgetenv("WELD_BIN_DIR"))).filePath("weld.so").toStdString());
+        window = std::make_unique<PendantWindow>(session);
+        window->newInstallation();
+        window->resize(1280, 800);
+        window->show();
+        tabs = child<QTabWidget>("tab_screens");
+    }
+    ~StyledWeldWindow() override
+    {
+        window.reset();
+        qApp->setStyleSheet(QString());
+    }
+
+    template <typename T>
+    T* child(const char* name) const
+    {
+        return window->findChild<T*>(QString::fromLatin1(name));
+    }
+
+    PendantSession session;
+    std::unique_ptr<PendantWindow> window;
+    QTabWidget* tabs = nullptr;
+};

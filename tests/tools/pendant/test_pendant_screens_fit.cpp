@@ -1,0 +1,200 @@
+// Every screen of the pendant window with the weld plug-in, as a user opens
+// them at 1280x800: the installation and its pages, each node type's screen
+// in millimetre and inch, the teach and move dialogs and the Run tab after
+// the seam example has run. Each must show its texts, fields and pictures
+// whole. Run with LANG=zh_CN.UTF-8 the screens get the Chinese locale's
+// fonts and number formats. With WELD_SCREENSHOTS set to a folder each screen
+// is also saved there as a PNG (screenshots_under_x.sh runs this under Xvfb).
+
+#include "clipped_text_finder.h"
+#include "controller_script_client.h"
+#include "move_dialog.h"
+#include "program_runner.h"
+#include "run_panel.h"
+#include "styled_weld_window.h"
+#include "teach_position_dialog.h"
+#include "window_test_support.h"
+
+#include <controller_sim_testing/controller_sim_process.h>
+
+#include <velk_scope/program_node_contribution.h>
+#include <velk_scope/tree_node.h>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QPointer>
+#include <QStackedWidget>
+#include <QTabWidget>
+
+#include <functional>
+
+namespace {
+
+using tesk::velk_scope::TreeNode;
+
+QString examples()
+{
+    return QStringLiteral(EXAMPLES_DIR);
+}
+
+class PendantScreensFit : public StyledWeldWindow
+{
+protected:
+    // Lets the screen lay itself out, then checks it and keeps its picture.
+    void look(const QString& name, QWidget* top = nullptr)
+    {
+        if (!top)
+            top = window.get();
+        // A screen lays itself out over several turns of the event loop (its
+        // pictures fix their sizes after resizes): what is still cut off
+        // after two seconds stays cut off.
+        QStringList clipped;
+        waitFor(
+            [&] {
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+                clipped = ClippedTextFinder::find(top);
+                return clipped.isEmpty();
+            },
+            2000);
+        waitFor([] { return false; }, 50);
+        EXPECT_TRUE(clipped.isEmpty()) << name.toStdString() << " cuts off:\n  "
+                                       << clipped.join(QStringLiteral("\n  ")).toStdString();
+        const QString folder = QString::fromLocal8Bit(qgetenv("WELD_SCREENSHOTS"));
+        if (folder.isEmpty())
+            return;
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString file = QDir(folder).filePath(name + QStringLiteral(".png"));
+        EXPECT_TRUE(top->grab().save(file, "PNG")) << file.toStdString();
+    }
+
+    void openExample(const char* installation, const char* program)
+    {
+        if (installation) {
+            ASSERT_TRUE(window->openInstallation(examples() + QLatin1Char('/') + QLatin1String(installation)))
+                << window->lastMessage().toStdString();
+        }
+        ASSERT_TRUE(window->openProgram(examples() + QLatin1Char('/') + QLatin1String(program)))
+            << window->lastMessage().toStdString();
+    }
+
+    // The program's nodes that have a screen, depth first.
+    std::vector<std::shared_ptr<TreeNode>> nodesWithScreens()
+    {
+        std::vector<std::shared_ptr<TreeNode>> nodes;
+        std::function<void(const std::shared_ptr<TreeNode>&)> walk = [&](const std::shared_ptr<TreeNode>& node) {
+            for (const auto& child : node->getChildren()) {
+                if (child->getProgramNode()->getProgramNodeContribution())
+                    nodes.push_back(child);
+                walk(child);
+            }
+        };
+        walk(session.host().programModel()->getRootTreeNode());
+        return nodes;
+    }
+
+    void lookAtEveryNode(const QString& unit)
+    {
+        for (const auto& node : nodesWithScreens()) {
+            window->selectNode(node);
+            const std::string title = node->getProgramNode()->getProgramNodeContribution()->getTitle();
+            look(QStringLiteral("node_%1_%2").arg(QString::fromStdString(title), unit));
+        }
+    }
+
+    void setInch(bool inch) { child<QAction>("act_inch")->setChecked(inch); }
+};
+
+TEST_F(PendantScreensFit, InstallationScreenAndItsPages)
+{
+    tabs->setCurrentIndex(0);
+    look(QStringLiteral("installation"));
+    child<QAbstractButton>("pbn_process_config")->click();
+    child<QAbstractButton>("pb_add")->click();
+    look(QStringLiteral("installation_process_table"));
+    child<QAbstractButton>("pbn_force_config")->click();
+    auto* pages = child<QStackedWidget>("stk_peripheral");
+    ASSERT_NE(pages, nullptr);
+    for (int page = 0; page < pages->count(); ++page) {
+        pages->setCurrentIndex(page);
+        look(QStringLiteral("installation_options_%1").arg(page));
+    }
+}
+
+// The seam and spot examples hold most node types; the weld-parameters,
+// intersection-line and multi-weld nodes are added under the weld root.
+TEST_F(PendantScreensFit, EveryNodeScreenInMillimetreAndInch)
+{
+    for (const char* program : {"seam_welding_program.json", "spot_welding_program.json"}) {
+        SCOPED_TRACE(program);
+        openExample("seam_welding_installation.json", program);
+        if (QLatin1String(program).startsWith(QLatin1String("spot"))) {
+            const auto root = session.host().programModel()->getRootTreeNode()->getChildren().at(0);
+            auto factory = session.host().programModel()->getProgramNodeFactory();
+            session.host().undoStack()->recordChanges("more node types", [&] {
+                for (const char* type : {"32WeldParametersProgramNodeService", "34IntersectionLineProgramNodeService",
+                         "27MultiWeldProgramNodeService"})
+                    root->addChild(factory->createUserProgramNode(type));
+            });
+        }
+        for (const bool inch : {false, true}) {
+            setInch(inch);
+            lookAtEveryNode(QStringLiteral("%1%2").arg(QLatin1String(program).left(4), inch ? "_inch" : ""));
+        }
+        setInch(false);
+    }
+}
+
+// The dialogs with the simulated robot's pose in them.
+TEST_F(PendantScreensFit, TeachAndMoveDialogs)
+{
+    controller_sim_testing::ControllerSimProcess sim;
+    std::string why;
+    ASSERT_TRUE(sim.start(&why)) << why;
+    for (const bool inch : {false, true}) {
+        setInch(inch);
+        session.interaction().getUserDefinedRobotPosition(nullptr);
+        QPointer<TeachPositionDialog> teach = window->findChild<TeachPositionDialog*>();
+        ASSERT_FALSE(teach.isNull());
+        ASSERT_TRUE(waitFor([&] { return teach->shownSnapshot().isValid(); })) << "the pose was never read";
+        look(inch ? QStringLiteral("teach_inch") : QStringLiteral("teach"), teach);
+        teach->reject();
+        waitFor([&] { return teach.isNull(); });
+    }
+    setInch(false);
+
+    session.interaction().requestUserToMoveJoint({0, -1.2, 1.4, -0.2, 1.57, 0}, nullptr);
+    QPointer<MoveDialog> move = window->findChild<MoveDialog*>();
+    ASSERT_FALSE(move.isNull());
+    look(QStringLiteral("move"), move);
+    move->reject();
+    waitFor([&] { return move.isNull(); });
+    sim.stop();
+}
+
+// The Run tab after the seam example has run on the simulated controller.
+TEST_F(PendantScreensFit, RunTabAfterTheSeamExample)
+{
+    controller_sim_testing::ControllerSimProcess sim;
+    std::string why;
+    ASSERT_TRUE(sim.start(&why)) << why;
+    openExample("seam_welding_installation.json", "seam_welding_program.json");
+    ControllerScriptClient controller;
+    ProgramRunner::start(session.host(), controller, false);
+    nlohmann::json run;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            run = controller.run();
+            return ProgramRunner::ended(run);
+        },
+        60000));
+    EXPECT_EQ(run.value("state", std::string()), "finished") << run.dump();
+    tabs->setCurrentWidget(&window->runPanel());
+    window->runPanel().showRun(run, controller.timeline());
+    look(QStringLiteral("run"));
+    sim.stop();
+}
+
+} // namespace
