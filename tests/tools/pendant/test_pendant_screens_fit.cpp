@@ -26,6 +26,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTabWidget>
 
@@ -68,6 +70,14 @@ protected:
         ASSERT_TRUE(QDir().mkpath(folder));
         const QString file = QDir(folder).filePath(name + QStringLiteral(".png"));
         EXPECT_TRUE(top->grab().save(file, "PNG")) << file.toStdString();
+        // A screen taller than its scrolling area is also kept whole.
+        for (const char* area : {"sca_node_screens", "sca_installation"}) {
+            auto* scrolled = top->findChild<QScrollArea*>(QString::fromLatin1(area));
+            if (scrolled && scrolled->isVisibleTo(top) && scrolled->verticalScrollBar()->maximum() > 0) {
+                const QString whole = QDir(folder).filePath(name + QStringLiteral("_whole.png"));
+                EXPECT_TRUE(scrolled->widget()->grab().save(whole, "PNG")) << whole.toStdString();
+            }
+        }
     }
 
     void openExample(const char* installation, const char* program)
