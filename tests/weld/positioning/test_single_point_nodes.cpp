@@ -177,6 +177,55 @@ TEST_F(SinglePointNodes, EachSetterIsOneUndoStepWithItsActionName)
     }
 }
 
+// A stored program holds each node type's values under that type's own key
+// names; a program saved by an earlier version must load into the same
+// fields.
+TEST_F(SinglePointNodes, StoredValuesLoadFromEachNodeTypesKeyNames)
+{
+    struct Case
+    {
+        std::shared_ptr<TreeNode> tree;
+        const char* movePrefix;
+        const char* namePrefix;
+    };
+    const std::vector<Case> cases{
+        {approachTree(), "approach", "approach"},
+        {exitTree(), "exit", "exit"},
+        {safeTree(), "initial", "initialPoint"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.movePrefix);
+        const std::string move = c.movePrefix;
+        const std::string point = move + "Point";
+        const auto model = dataOf(c.tree);
+        model->set(move + "MovelAcc", 2.1);
+        model->set(move + "MovelSpeed", 0.11);
+        model->set(move + "MovelBlend", 0.003);
+        model->set(move + "MovejAcc", 2.2);
+        model->set(move + "MovejSpeed", 0.22);
+        model->set(move + "MovejBlend", 0.004);
+        model->set(point + "Pose", std::vector<double>{1, 2, 3, 4, 5, 6});
+        model->set(point + "Joints", std::vector<double>{6, 5, 4, 3, 2, 1});
+        model->set(point + "TcpOffset", std::vector<double>{0, 0, 0.1, 0, 0, 0});
+        model->set(point + "IsDefine", true);
+
+        const auto node = PositioningHost::contributionAt<SinglePointMoveContribution>(c.tree);
+        EXPECT_DOUBLE_EQ(node->acceleration(MoveNode::MOVE_L), 2.1);
+        EXPECT_DOUBLE_EQ(node->speed(MoveNode::MOVE_L), 0.11);
+        EXPECT_DOUBLE_EQ(node->blend(MoveNode::MOVE_L), 0.003);
+        EXPECT_DOUBLE_EQ(node->acceleration(MoveNode::MOVE_J), 2.2);
+        EXPECT_DOUBLE_EQ(node->speed(MoveNode::MOVE_J), 0.22);
+        EXPECT_DOUBLE_EQ(node->blend(MoveNode::MOVE_J), 0.004);
+        EXPECT_EQ(node->pose(), (std::vector<double>{1, 2, 3, 4, 5, 6}));
+        EXPECT_EQ(node->joints(), (std::vector<double>{6, 5, 4, 3, 2, 1}));
+        EXPECT_EQ(node->tcpOffset(), (std::vector<double>{0, 0, 0.1, 0, 0, 0}));
+        EXPECT_TRUE(node->isDefined());
+
+        node->setShowName("Renamed");
+        EXPECT_EQ(model->get(std::string(c.namePrefix) + "Name", std::string()), "Renamed");
+    }
+}
+
 // Nodes without the choice record nothing for it.
 TEST_F(SinglePointNodes, SetterOfAChoiceTheNodeDoesNotOfferChangesNothing)
 {

@@ -20,34 +20,11 @@ std::string trObject(const char* text)
     return QCoreApplication::translate("QObject", text).toStdString();
 }
 
-SinglePointMoveContribution::Keys approachKeys()
-{
-    SinglePointMoveContribution::Keys keys;
-    keys.identity = {"approachName", "approachGussNumberName", "approachBasicName"};
-    keys.isDefined = "approachPointIsDefine";
-    keys.pose = "approachPointPose";
-    keys.joints = "approachPointJoints";
-    keys.tcpOffset = "approachPointTcpOffset";
-    keys.movelAcc = "approachMovelAcc";
-    keys.movelSpeed = "approachMovelSpeed";
-    keys.movelBlend = "approachMovelBlend";
-    keys.movelTime = "approachMovelTime";
-    keys.movejAcc = "approachMovejAcc";
-    keys.movejSpeed = "approachMovejSpeed";
-    keys.movejBlend = "approachMovejBlend";
-    keys.movejTime = "approachMovejTime";
-    return keys;
-}
-
 SinglePointMoveContribution::ActionNames approachActions()
 {
     SinglePointMoveContribution::ActionNames actions;
-    actions.acc = "set_acc";
-    actions.speed = "set_acc";
     actions.moveType = "pbn_move_type_select";
-    actions.speedSelect = "rdo_speed_clicked";
     actions.showName = "approach_show_name_update";
-    actions.pose = "set_pose";
     return actions;
 }
 
@@ -57,8 +34,9 @@ ApproachProgramNodeContribution::ApproachProgramNodeContribution(
     std::shared_ptr<tesk::velk_scope::ProgramApiProvider> api, std::shared_ptr<ApproachProgramNodeView> view,
     std::shared_ptr<tesk::velk_scope::DataModel> model,
     std::shared_ptr<tesk::velk_scope::ProgramCreationContext> context)
-    : SinglePointMoveContribution(std::move(api), std::move(view), std::move(model), std::move(context), approachKeys(),
-        approachActions(), weld_common_datatype::weld_node_management::APPROACH_NODE)
+    : SinglePointMoveContribution(std::move(api), std::move(view), std::move(model), std::move(context),
+        Keys::named("approach", "approach"), approachActions(),
+        weld_common_datatype::weld_node_management::APPROACH_NODE)
 { }
 
 void ApproachProgramNodeContribution::updateCurrentApproachChildren()

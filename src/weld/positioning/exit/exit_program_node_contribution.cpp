@@ -11,41 +11,14 @@
 
 namespace {
 
-SinglePointMoveContribution::Keys exitKeys()
-{
-    SinglePointMoveContribution::Keys keys;
-    keys.identity = {"exitName", "exitGussNumberName", "exitBasicName"};
-    keys.isDefined = "exitPointIsDefine";
-    keys.pose = "exitPointPose";
-    keys.joints = "exitPointJoints";
-    keys.tcpOffset = "exitPointTcpOffset";
-    keys.movelAcc = "exitMovelAcc";
-    keys.movelSpeed = "exitMovelSpeed";
-    keys.movelBlend = "exitMovelBlend";
-    keys.movelTime = "exitMovelTime";
-    keys.movejAcc = "exitMovejAcc";
-    keys.movejSpeed = "exitMovejSpeed";
-    keys.movejBlend = "exitMovejBlend";
-    keys.movejTime = "exitMovejTime";
-    keys.rdoMovelStop = "rdoMovelStopIsClicked";
-    keys.rdoMovejStop = "rdoMovejStopIsClicked";
-    keys.rdoMovelBlend = "rdoMovelBlendIsClicked";
-    keys.rdoMovejBlend = "rdoMovejBlendIsClicked";
-    return keys;
-}
-
 SinglePointMoveContribution::ActionNames exitActions()
 {
     SinglePointMoveContribution::ActionNames actions;
-    actions.acc = "set_acc";
-    actions.speed = "set_acc";
     actions.blend = "set_acc";
     actions.moveType = "pbnMove_type_select";
-    actions.speedSelect = "rdo_speed_clicked";
     actions.stopSelect = "set_rdo_stop";
     actions.blendSelect = "set_rdo_blend";
     actions.showName = "exit_show_name_update";
-    actions.pose = "set_pose";
     return actions;
 }
 
@@ -54,8 +27,9 @@ SinglePointMoveContribution::ActionNames exitActions()
 ExitProgramNodeContribution::ExitProgramNodeContribution(std::shared_ptr<tesk::velk_scope::ProgramApiProvider> api,
     std::shared_ptr<ExitProgramNodeView> view, std::shared_ptr<tesk::velk_scope::DataModel> model,
     std::shared_ptr<tesk::velk_scope::ProgramCreationContext> context)
-    : SinglePointMoveContribution(std::move(api), std::move(view), std::move(model), std::move(context), exitKeys(),
-        exitActions(), weld_common_datatype::weld_node_management::EXIT_NODE)
+    : SinglePointMoveContribution(std::move(api), std::move(view), std::move(model), std::move(context),
+        Keys::named("exit", "exit").withStopBlendChoice(), exitActions(),
+        weld_common_datatype::weld_node_management::EXIT_NODE)
 { }
 
 std::shared_ptr<WeldPatternsProgramNodeContribution> ExitProgramNodeContribution::getWeldPattern()

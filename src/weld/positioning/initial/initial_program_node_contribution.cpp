@@ -8,34 +8,14 @@
 
 namespace {
 
-SinglePointMoveContribution::Keys initialKeys()
-{
-    SinglePointMoveContribution::Keys keys;
-    keys.identity = {"initialPointName", "initialPointGussNumberName", "initialPointBasicName"};
-    keys.isDefined = "initialPointIsDefine";
-    keys.pose = "initialPointPose";
-    keys.joints = "initialPointJoints";
-    keys.tcpOffset = "initialPointTcpOffset";
-    keys.movelAcc = "initialMovelAcc";
-    keys.movelSpeed = "initialMovelSpeed";
-    keys.movelBlend = "initialMovelBlend";
-    keys.movelTime = "initialMovelTime";
-    keys.movejAcc = "initialMovejAcc";
-    keys.movejSpeed = "initialMovejSpeed";
-    keys.movejBlend = "initialMovejBlend";
-    keys.movejTime = "initialMovejTime";
-    return keys;
-}
-
 // The safe point offers no speed/time, stop/blend or blend-radius choice.
 SinglePointMoveContribution::ActionNames initialActions()
 {
     SinglePointMoveContribution::ActionNames actions;
-    actions.acc = "set_acc";
     actions.speed = "set_speed";
+    actions.speedSelect.clear();
     actions.moveType = "set_pbn_move_type";
     actions.showName = "set_initial_point_showname";
-    actions.pose = "set_pose";
     return actions;
 }
 
@@ -45,8 +25,9 @@ InitialProgramNodeContribution::InitialProgramNodeContribution(
     std::shared_ptr<tesk::velk_scope::ProgramApiProvider> api, std::shared_ptr<InitialProgramNodeView> view,
     std::shared_ptr<tesk::velk_scope::DataModel> model,
     std::shared_ptr<tesk::velk_scope::ProgramCreationContext> context)
-    : SinglePointMoveContribution(std::move(api), std::move(view), std::move(model), std::move(context), initialKeys(),
-        initialActions(), weld_common_datatype::weld_node_management::INITIAL_NODE)
+    : SinglePointMoveContribution(std::move(api), std::move(view), std::move(model), std::move(context),
+        Keys::named("initial", "initialPoint"), initialActions(),
+        weld_common_datatype::weld_node_management::INITIAL_NODE)
 { }
 
 void InitialProgramNodeContribution::addInitialPoint()

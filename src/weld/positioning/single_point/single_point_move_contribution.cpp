@@ -27,6 +27,36 @@ constexpr double kDefaultJointSpeed = 1.0471975511965976; // 60 °/s
 
 } // namespace
 
+SinglePointMoveContribution::Keys SinglePointMoveContribution::Keys::named(
+    const std::string& movePrefix, const std::string& namePrefix)
+{
+    const std::string point = movePrefix + "Point";
+    Keys keys;
+    keys.identity = {namePrefix + "Name", namePrefix + "GussNumberName", namePrefix + "BasicName"};
+    keys.isDefined = point + "IsDefine";
+    keys.pose = point + "Pose";
+    keys.joints = point + "Joints";
+    keys.tcpOffset = point + "TcpOffset";
+    keys.movelAcc = movePrefix + "MovelAcc";
+    keys.movelSpeed = movePrefix + "MovelSpeed";
+    keys.movelBlend = movePrefix + "MovelBlend";
+    keys.movelTime = movePrefix + "MovelTime";
+    keys.movejAcc = movePrefix + "MovejAcc";
+    keys.movejSpeed = movePrefix + "MovejSpeed";
+    keys.movejBlend = movePrefix + "MovejBlend";
+    keys.movejTime = movePrefix + "MovejTime";
+    return keys;
+}
+
+SinglePointMoveContribution::Keys& SinglePointMoveContribution::Keys::withStopBlendChoice()
+{
+    rdoMovelStop = "rdoMovelStopIsClicked";
+    rdoMovejStop = "rdoMovejStopIsClicked";
+    rdoMovelBlend = "rdoMovelBlendIsClicked";
+    rdoMovejBlend = "rdoMovejBlendIsClicked";
+    return *this;
+}
+
 SinglePointMoveContribution::SinglePointMoveContribution(std::shared_ptr<tesk::velk_scope::ProgramApiProvider> api,
     std::shared_ptr<SinglePointMoveView> view, std::shared_ptr<tesk::velk_scope::DataModel> model,
     std::shared_ptr<tesk::velk_scope::ProgramCreationContext> context, const Keys& keys, ActionNames actions,

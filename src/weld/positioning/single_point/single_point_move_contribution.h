@@ -39,12 +39,27 @@ public:
         std::string movelAcc, movelSpeed, movelBlend, movelTime;
         std::string movejAcc, movejSpeed, movejBlend, movejTime;
         std::string rdoMovelStop, rdoMovejStop, rdoMovelBlend, rdoMovejBlend;
+
+        // Every node type names its keys the same way: the move values after
+        // `movePrefix` ("exitMovelAcc"), the taught point after movePrefix +
+        // "Point" ("exitPointPose") and the names after `namePrefix`
+        // ("exitName"), which the safe point spells differently from its
+        // move values. The stop/blend choice is left out.
+        static Keys named(const std::string& movePrefix, const std::string& namePrefix);
+        // The stop/blend choice, whose keys carry no node type's prefix.
+        Keys& withStopBlendChoice();
     };
 
-    // The undo action names of the node type's setters.
+    // The undo action names of the node type's setters; a type names only
+    // those it spells its own way. An empty name leaves the setter out.
     struct ActionNames
     {
-        std::string acc, speed, blend, moveType, speedSelect, stopSelect, blendSelect, showName, pose;
+        std::string acc = "set_acc";
+        std::string speed = "set_acc";
+        std::string blend, moveType;
+        std::string speedSelect = "rdo_speed_clicked";
+        std::string stopSelect, blendSelect, showName;
+        std::string pose = "set_pose";
     };
 
     ~SinglePointMoveContribution() override;
