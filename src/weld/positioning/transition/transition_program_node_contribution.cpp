@@ -17,7 +17,6 @@
 using weld_common_datatype::weld_node_management::WeldNodeType;
 
 namespace {
-const std::vector<double> kSixZeros(6, 0.0);
 constexpr double kDefaultJointSpeed = 1.0471975511965976; // 60 °/s
 constexpr double kDefaultJointAcceleration = 1.3962634015954636; // 80 °/s²
 } // namespace
@@ -26,24 +25,13 @@ TransitionProgramNodeContribution::TransitionProgramNodeContribution(
     std::shared_ptr<tesk::velk_scope::ProgramApiProvider> api, std::shared_ptr<TransitionProgramNodeView> view,
     std::shared_ptr<tesk::velk_scope::DataModel> model,
     std::shared_ptr<tesk::velk_scope::ProgramCreationContext> context)
-    : NodeContribution(api, view)
+    : WaypointContribution(
+        std::move(api), view, model, WeldNodeType::TRANSITION_NODE, tesk::velk_scope::WaypointNode::JOINT_MOTION)
     , m_view(std::move(view))
     , m_model(model)
     , m_context(std::move(context))
-    , m_identity(model, {"nodeName", "nodeGussNumberName", "nodeBasicName"}, WeldNodeType::TRANSITION_NODE)
-    , nodeReachable("nodeReachable", false, model)
-    , nodeIsDefined("nodeIsDefined", false, model)
-    , nodePose("nodePose", kSixZeros, model)
-    , nodeJoints("nodeJoints", kSixZeros, model)
-    , nodeTcpOffset("nodeTcpOffset", kSixZeros, model)
-    , inverseSolutionOfCoordinateSystem("inverseSolutionOfCoordinateSystem", "0", model)
     , motionMethod("motionMethod", to_string(tesk::velk_scope::MoveNode::MOVE_J), model)
-    , blendType("blendType", to_string(tesk::velk_scope::WaypointNode::NO_BLEND), model)
-    , motionType("motionType", to_string(tesk::velk_scope::WaypointNode::JOINT_MOTION), model)
-    , blendRadius("blendRadius", 0.02, model)
-    , cartesianSpeed("cartesianSpeed", 0.25, model)
     , jointSpeed("jointSpeed", kDefaultJointSpeed, model)
-    , cartesianAcceleration("cartesianAcceleration", 1.2, model)
     , jointAcceleration("jointAcceleration", kDefaultJointAcceleration, model)
 {
     m_identity.refreshNames();
@@ -52,16 +40,6 @@ TransitionProgramNodeContribution::TransitionProgramNodeContribution(
 }
 
 TransitionProgramNodeContribution::~TransitionProgramNodeContribution() = default;
-
-std::string TransitionProgramNodeContribution::getTitle()
-{
-    return m_identity.title();
-}
-
-bool TransitionProgramNodeContribution::isDefined()
-{
-    return nodeIsDefined;
-}
 
 void TransitionProgramNodeContribution::generateScript(std::shared_ptr<tesk::velk_scope::ScriptWriter> writer)
 {
@@ -89,16 +67,6 @@ void TransitionProgramNodeContribution::moveNormalScript(
             QString::fromStdString(inverseSolutionOfCoordinateSystem), motion));
 }
 
-std::vector<double> TransitionProgramNodeContribution::getRunningPose()
-{
-    return m_node.runningPose(inverseSolutionOfCoordinateSystem, nodePose);
-}
-
-std::vector<double> TransitionProgramNodeContribution::getRunningJointAngle()
-{
-    return m_node.runningJoints(inverseSolutionOfCoordinateSystem, nodePose, nodeJoints);
-}
-
 void TransitionProgramNodeContribution::setSpeed(ConfigType method, const double& value)
 {
     m_node.record("set_speed", [this, method, value] {
@@ -119,49 +87,11 @@ void TransitionProgramNodeContribution::setAcceleration(ConfigType method, const
     });
 }
 
-void TransitionProgramNodeContribution::setBlendRadius(const double& value)
-{
-    m_node.record("set_blend_radius", [this, value] { blendRadius = value; });
-}
-
 void TransitionProgramNodeContribution::setPushButtonMotionMethod(ConfigType method)
 {
     m_node.record("set_node_motionMethod", [this, method] {
         if (method == tesk::velk_scope::MoveNode::MOVE_J || method == tesk::velk_scope::MoveNode::MOVE_L)
             motionMethod = to_string(method);
-    });
-}
-
-void TransitionProgramNodeContribution::setRadioButtonBlendType(tesk::velk_scope::WaypointNode::BlendType type)
-{
-    m_node.record("set_blend_type", [this, type] { blendType = to_string(type); });
-}
-
-void TransitionProgramNodeContribution::setRadioButtonMotionType(tesk::velk_scope::WaypointNode::MotionType type)
-{
-    m_node.record("set_motion_type", [this, type] { motionType = to_string(type); });
-}
-
-void TransitionProgramNodeContribution::setNodeName(const std::string& name)
-{
-    m_node.record("set_node_name", [this, name] { m_identity.rename(name); });
-}
-
-void TransitionProgramNodeContribution::setNodePose(
-    const std::vector<double>& pose, const std::vector<double>& joints, const std::vector<double>& tcpOffset)
-{
-    m_node.record("set_node_pose", [this, pose, joints, tcpOffset] {
-        nodePose = pose;
-        nodeJoints = joints;
-        nodeTcpOffset = tcpOffset;
-        if (!m_node.teach(inverseSolutionOfCoordinateSystem, getTitle())) {
-            // The new pose cannot be placed: it must not run with the old feature.
-            nodeIsDefined = false;
-            nodeReachable = false;
-            return;
-        }
-        nodeIsDefined = true;
-        nodeReachable = true;
     });
 }
 
@@ -179,24 +109,4 @@ void TransitionProgramNodeContribution::addSpotNode()
         NeighbourNodeAdder::addNumberedAfter<SpotProgramNodeContribution>(
             m_node, serviceTypeName<SpotProgramNodeService>(), NeighbourNodeAdder::spotName(), true);
     });
-}
-
-void TransitionProgramNodeContribution::setNumber(short number)
-{
-    m_identity.setNumber(number);
-}
-
-void TransitionProgramNodeContribution::refreshNames()
-{
-    m_identity.refreshNames();
-}
-
-std::shared_ptr<tesk::velk_scope::TreeNode> TransitionProgramNodeContribution::getcurrentParentTreeNode() const
-{
-    return m_node.parentTreeNode();
-}
-
-std::shared_ptr<tesk::velk_scope::TreeNode> TransitionProgramNodeContribution::getCurrentParentTreeNode() const
-{
-    return m_node.parentTreeNode();
 }

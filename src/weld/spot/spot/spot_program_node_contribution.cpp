@@ -21,18 +21,14 @@ using weld_common_datatype::weld_node_management::WeldNodeType;
 using weld_common_datatype::welder::ARC_WELDING;
 using weld_common_datatype::welder::LASER_WELDING;
 
-namespace {
-const std::vector<double> kSixZeros(6, 0.0);
-} // namespace
-
 SpotProgramNodeContribution::SpotProgramNodeContribution(std::shared_ptr<tesk::velk_scope::ProgramApiProvider> api,
     std::shared_ptr<SpotProgramNodeView> view, std::shared_ptr<tesk::velk_scope::DataModel> model,
     std::shared_ptr<tesk::velk_scope::ProgramCreationContext> context)
-    : NodeContribution(api, view)
+    : WaypointContribution(
+        std::move(api), view, model, WeldNodeType::SPOT_NODE, tesk::velk_scope::WaypointNode::TOOL_MOTION)
     , m_model(model)
     , m_view(std::move(view))
     , m_context(std::move(context))
-    , m_identity(model, {"nodeName", "nodeGussNumberName", "nodeBasicName"}, WeldNodeType::SPOT_NODE)
     , spotTime("spotTime", 1.0, model)
     , spotVoltage("spotVoltage", 1.4, model)
     , spotCurrent("spotCurrent", 10.0, model)
@@ -40,19 +36,8 @@ SpotProgramNodeContribution::SpotProgramNodeContribution(std::shared_ptr<tesk::v
     , spotPeakPower("spotPeakPower", 5.0, model)
     , spotScanningFrequency("spotScanningFrequency", 5.0, model)
     , chkSpotStandardParamClicked("chkSpotStandardParamClicked", true, model)
-    , nodeReachable("nodeReachable", false, model)
-    , nodeIsDefined("nodeIsDefined", false, model)
-    , nodePose("nodePose", kSixZeros, model)
-    , nodeJoints("nodeJoints", kSixZeros, model)
-    , nodeTcpOffset("nodeTcpOffset", kSixZeros, model)
-    , inverseSolutionOfCoordinateSystem("inverseSolutionOfCoordinateSystem", "0", model)
     , stackedWidgetSelect("stackedWidgetSelect", 0, model)
-    , blendType("blendType", to_string(tesk::velk_scope::WaypointNode::NO_BLEND), model)
-    , motionType("motionType", to_string(tesk::velk_scope::WaypointNode::TOOL_MOTION), model)
     , motionTime("motionTime", 0.0, model)
-    , blendRadius("blendRadius", 0.02, model)
-    , cartesianSpeed("cartesianSpeed", 0.25, model)
-    , cartesianAcceleration("cartesianAcceleration", 1.2, model)
 {
     if (const std::string problem = WholeAmperes::problem(*m_model, {"spotCurrent"}); !problem.empty())
         throw std::invalid_argument(problem);
@@ -63,16 +48,6 @@ SpotProgramNodeContribution::SpotProgramNodeContribution(std::shared_ptr<tesk::v
 
 SpotProgramNodeContribution::~SpotProgramNodeContribution() = default;
 
-std::string SpotProgramNodeContribution::getTitle()
-{
-    return m_identity.title();
-}
-
-bool SpotProgramNodeContribution::isDefined()
-{
-    return nodeIsDefined;
-}
-
 void SpotProgramNodeContribution::setSpeed(const double& value)
 {
     m_node.record("set_speed", [this, value] { cartesianSpeed = value; });
@@ -81,11 +56,6 @@ void SpotProgramNodeContribution::setSpeed(const double& value)
 void SpotProgramNodeContribution::setAcceleration(const double& value)
 {
     m_node.record("set_acceleration", [this, value] { cartesianAcceleration = value; });
-}
-
-void SpotProgramNodeContribution::setBlendRadius(const double& value)
-{
-    m_node.record("set_blend_radius", [this, value] { blendRadius = value; });
 }
 
 void SpotProgramNodeContribution::setSpotTime(WelderType type, const double& value)
@@ -135,39 +105,6 @@ void SpotProgramNodeContribution::setPushButtonStackedWidgetSelect(const int& in
     m_node.record("set_stackec_widgth", [this, index] { stackedWidgetSelect = index; });
 }
 
-void SpotProgramNodeContribution::setRadioButtonBlendType(tesk::velk_scope::WaypointNode::BlendType type)
-{
-    m_node.record("set_blend_type", [this, type] { blendType = to_string(type); });
-}
-
-void SpotProgramNodeContribution::setRadioButtonMotionType(tesk::velk_scope::WaypointNode::MotionType type)
-{
-    m_node.record("set_motion_type", [this, type] { motionType = to_string(type); });
-}
-
-void SpotProgramNodeContribution::setNodeName(const std::string& name)
-{
-    m_node.record("set_node_name", [this, name] { m_identity.rename(name); });
-}
-
-void SpotProgramNodeContribution::setNodePose(
-    const std::vector<double>& pose, const std::vector<double>& joints, const std::vector<double>& tcpOffset)
-{
-    m_node.record("set_node_pose", [this, pose, joints, tcpOffset] {
-        nodePose = pose;
-        nodeJoints = joints;
-        nodeTcpOffset = tcpOffset;
-        if (!m_node.teach(inverseSolutionOfCoordinateSystem, getTitle())) {
-            // The new pose cannot be placed: it must not run with the old feature.
-            nodeIsDefined = false;
-            nodeReachable = false;
-            return;
-        }
-        nodeIsDefined = true;
-        nodeReachable = true;
-    });
-}
-
 void SpotProgramNodeContribution::addSpotProgramNode()
 {
     m_node.record("add_spot_point", [this] {
@@ -182,16 +119,6 @@ void SpotProgramNodeContribution::addTransitionProgramNode()
         NeighbourNodeAdder::addNumberedAfter<TransitionProgramNodeContribution>(
             m_node, serviceTypeName<TransitionProgramNodeService>(), NeighbourNodeAdder::transitionName(), false);
     });
-}
-
-std::vector<double> SpotProgramNodeContribution::getRunningPose()
-{
-    return m_node.runningPose(inverseSolutionOfCoordinateSystem, nodePose);
-}
-
-std::vector<double> SpotProgramNodeContribution::getRunningJointAngle()
-{
-    return m_node.runningJoints(inverseSolutionOfCoordinateSystem, nodePose, nodeJoints);
 }
 
 QList<QString> SpotProgramNodeContribution::getExistSpotName()
@@ -211,11 +138,6 @@ QList<QString> SpotProgramNodeContribution::getExistSpotName()
     return names;
 }
 
-std::shared_ptr<tesk::velk_scope::TreeNode> SpotProgramNodeContribution::getCurrentParentTreeNode() const
-{
-    return m_node.parentTreeNode();
-}
-
 std::shared_ptr<SpotWeldProjectProgramNodeContribution> SpotProgramNodeContribution::parentProject() const
 {
     return std::dynamic_pointer_cast<SpotWeldProjectProgramNodeContribution>(
@@ -225,11 +147,6 @@ std::shared_ptr<SpotWeldProjectProgramNodeContribution> SpotProgramNodeContribut
 bool SpotProgramNodeContribution::isZero(double x)
 {
     return std::fabs(x) < 1e-9;
-}
-
-void SpotProgramNodeContribution::setNumber(short number)
-{
-    m_identity.setNumber(number);
 }
 
 double SpotProgramNodeContribution::moveBlend() const

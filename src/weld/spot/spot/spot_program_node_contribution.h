@@ -17,9 +17,8 @@
 #include <velk_scope/undo_redo_manager.h>
 #include <velk_scope/waypoint_node.h>
 
-#include "program_common/node_contribution.h"
 #include "foundation/weld_common_datatype.h"
-#include "program_common/node_identity.h"
+#include "spot/common/waypoint_contribution.h"
 
 class SpotProgramNodeView;
 class SpotWeldProjectProgramNodeContribution;
@@ -30,7 +29,7 @@ class WeldInstallationNode;
 // welding type. Its spot values are its own or, while its standard-parameter
 // setting is on, those of the spot-weld project above it. From it the user
 // adds a further spot point or a transition point directly after it.
-class SpotProgramNodeContribution : public NodeContribution
+class SpotProgramNodeContribution : public WaypointContribution
 {
 public:
     using WelderType = weld_common_datatype::welder::WelderType;
@@ -40,26 +39,18 @@ public:
         std::shared_ptr<tesk::velk_scope::ProgramCreationContext> context);
     ~SpotProgramNodeContribution() override;
 
-    std::string getTitle() override;
-    bool isDefined() override;
     void generateScript(std::shared_ptr<tesk::velk_scope::ScriptWriter> writer) override;
 
     // Edits, one undo step each. A spot value of the other welding type
     // records its step and changes nothing.
     void setSpeed(const double& value);
     void setAcceleration(const double& value);
-    void setBlendRadius(const double& value);
     void setSpotTime(WelderType type, const double& value);
     void setSpotVoltage(WelderType type, const double& value);
     void setSpotCurrent(WelderType type, const double& value);
     void setSpotPeakPower(WelderType type, const double& value);
     void setSpotScanningFrequency(WelderType type, const double& value);
     void setPushButtonStackedWidgetSelect(const int& index);
-    void setRadioButtonBlendType(tesk::velk_scope::WaypointNode::BlendType type);
-    void setRadioButtonMotionType(tesk::velk_scope::WaypointNode::MotionType type);
-    void setNodeName(const std::string& name);
-    void setNodePose(
-        const std::vector<double>& pose, const std::vector<double>& joints, const std::vector<double>& tcpOffset);
     void addSpotProgramNode();
     void addTransitionProgramNode();
 
@@ -72,22 +63,12 @@ public:
     // there, so that the spot is fired with the robot standing on the point.
     double moveBlend() const;
 
-    // Targets of the screen's move-to buttons (empty without a weld program
-    // root or when the controller cannot answer).
-    std::vector<double> getRunningPose();
-    std::vector<double> getRunningJointAngle();
-
     // Titles of the sibling spot points, this one's included, in tree order.
     QList<QString> getExistSpotName();
-    std::shared_ptr<tesk::velk_scope::TreeNode> getCurrentParentTreeNode() const;
     // The spot-weld project the node stands in; empty elsewhere.
     std::shared_ptr<SpotWeldProjectProgramNodeContribution> parentProject() const;
 
     static bool isZero(double x);
-
-    // The number an add command gives a new node; the title follows.
-    void setNumber(short number);
-    const NodeIdentity& identity() const { return m_identity; }
 
     // The three spot values of a welding type, own or the project's standard
     // values: time, current, voltage (arc) or time, peak power, scanning
@@ -104,7 +85,6 @@ private:
     std::shared_ptr<tesk::velk_scope::DataModel> m_model;
     std::shared_ptr<SpotProgramNodeView> m_view;
     std::shared_ptr<tesk::velk_scope::ProgramCreationContext> m_context;
-    NodeIdentity m_identity;
 
 public:
     // The node's settings; the screen reads them directly.
@@ -115,17 +95,6 @@ public:
     Attribute<double> spotPeakPower;
     Attribute<double> spotScanningFrequency;
     Attribute<bool> chkSpotStandardParamClicked;
-    Attribute<bool> nodeReachable;
-    Attribute<bool> nodeIsDefined;
-    Attribute<std::vector<double>> nodePose;
-    Attribute<std::vector<double>> nodeJoints;
-    Attribute<std::vector<double>> nodeTcpOffset;
-    Attribute<std::string> inverseSolutionOfCoordinateSystem;
     Attribute<int> stackedWidgetSelect;
-    Attribute<std::string> blendType;
-    Attribute<std::string> motionType;
     Attribute<double> motionTime;
-    Attribute<double> blendRadius;
-    Attribute<double> cartesianSpeed;
-    Attribute<double> cartesianAcceleration;
 };
