@@ -2,6 +2,7 @@
 // exist before the first test runs. The offscreen platform comes from the
 // linked test_environment object.
 #include <QApplication>
+
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv)

@@ -8,15 +8,15 @@
 // SIGTERM and SIGINT end it in order: it stops listening, stops the loop and
 // the driver's heartbeat, and logs out of the controller.
 
-#include "device/agent_log.h"
-#include "device/device_operation_model.h"
-#include "weld_agent_rpc_service.h"
-
 #include <csignal>
 #include <string>
 #include <thread>
 
 #include <pthread.h>
+
+#include "device/agent_log.h"
+#include "device/device_operation_model.h"
+#include "weld_agent_rpc_service.h"
 
 int main(int, char**)
 {

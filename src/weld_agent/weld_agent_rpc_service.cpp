@@ -1,10 +1,10 @@
 #include "weld_agent_rpc_service.h"
 
+#include <jsonrpccxx/cpp_http_lib_server_connector.h>
+
 #include "device/agent_log.h"
 #include "device/device_operation_model.h"
 #include "weld_agent.h"
-
-#include <jsonrpccxx/cpp_http_lib_server_connector.h>
 
 using jsonrpccxx::GetHandle;
 

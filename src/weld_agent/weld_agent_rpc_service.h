@@ -1,8 +1,8 @@
 #pragma once
 
-#include <jsonrpccxx/json_rpc2_server.h>
-
 #include <memory>
+
+#include <jsonrpccxx/json_rpc2_server.h>
 
 namespace jsonrpccxx {
 class CppHttpLibServerConnector;

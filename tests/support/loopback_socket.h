@@ -4,14 +4,14 @@
 // client library would: half a request, endless headers, a stream that never
 // ends.
 
+#include <chrono>
+#include <string>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <chrono>
-#include <string>
 
 namespace test_support {
 

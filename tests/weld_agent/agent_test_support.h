@@ -10,8 +10,9 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include "support/wait_support.h"
 #include <unistd.h>
+
+#include "support/wait_support.h"
 
 namespace agent_test {
 

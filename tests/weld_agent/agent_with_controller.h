@@ -3,19 +3,18 @@
 // A running controller_sim and weld_agent, both real processes on their
 // fixed loopback ports, and a raw JSON-RPC line to weld_agent.
 
-#include "agent_test_support.h"
-
-#include <controller_sim_testing/child_process.h>
-#include <controller_sim_testing/controller_sim_process.h>
-#include <jsonrpccxx/cpp_http_lib_client_connector.h>
-#include <nlohmann/json.hpp>
-
-#include <gtest/gtest.h>
-
 #include <map>
 #include <memory>
 #include <sstream>
 #include <string>
+
+#include <controller_sim_testing/child_process.h>
+#include <controller_sim_testing/controller_sim_process.h>
+#include <gtest/gtest.h>
+#include <jsonrpccxx/cpp_http_lib_client_connector.h>
+#include <nlohmann/json.hpp>
+
+#include "agent_test_support.h"
 
 namespace agent_test {
 

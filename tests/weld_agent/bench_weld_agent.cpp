@@ -11,22 +11,11 @@
 //   <build>/tests/weld_agent_benchmark
 // (needs the fixed controller ports free).
 
-#include <controller_sim_testing/child_process.h>
-#include <controller_sim_testing/controller_sim_process.h>
-#include <httplib.h>
-#include <jsonrpccxx/cpp_http_lib_client_connector.h>
-
-#include <device/controller_credentials.h>
-#include <velk_sdk/register_control.h>
-#include <velk_sdk/rpc_client.h>
-
-#include <benchmark/benchmark.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -34,6 +23,15 @@
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include <benchmark/benchmark.h>
+#include <controller_sim_testing/child_process.h>
+#include <controller_sim_testing/controller_sim_process.h>
+#include <device/controller_credentials.h>
+#include <httplib.h>
+#include <jsonrpccxx/cpp_http_lib_client_connector.h>
+#include <velk_sdk/register_control.h>
+#include <velk_sdk/rpc_client.h>
 
 namespace {
 

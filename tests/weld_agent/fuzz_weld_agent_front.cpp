@@ -5,14 +5,14 @@
 // touch nothing, because the real ones reach the controller and the welder at
 // addresses a fuzzer could change.
 
-#include "jsonrpccxx/cpp_http_lib_server_connector.h"
-#include "jsonrpccxx/json_rpc2_server.h"
-#include "support/loopback_socket.h"
-
 #include <cstdint>
 #include <functional>
 #include <set>
 #include <string>
+
+#include "jsonrpccxx/cpp_http_lib_server_connector.h"
+#include "jsonrpccxx/json_rpc2_server.h"
+#include "support/loopback_socket.h"
 
 namespace {
 

@@ -1,16 +1,16 @@
 // Turns on the controller connection: bounded waits, nesting, and callers
 // before background work.
 
-#include "device/controller_gate.h"
-
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <gtest/gtest.h>
+
+#include "device/controller_gate.h"
 
 namespace {
 

@@ -1,16 +1,16 @@
 // The device model without a controller: protocol selection, result codes,
 // set-point ranges and the direct-driver path with its heartbeat.
 
-#include "agent_test_support.h"
-#include "device/device_operation_model.h"
-
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
+
+#include <gtest/gtest.h>
+
+#include "agent_test_support.h"
+#include "device/device_operation_model.h"
 
 using agent_test::DriverTrace;
 using agent_test::waitUntil;

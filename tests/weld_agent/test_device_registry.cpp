@@ -1,7 +1,7 @@
-#include "device/device_registry.h"
-#include "device/artsen_plus350.h"
-
 #include <gtest/gtest.h>
+
+#include "device/artsen_plus350.h"
+#include "device/device_registry.h"
 
 namespace {
 

@@ -2,12 +2,12 @@
 // register bytes of the set-points, switches, readings, protocol selection,
 // addresses and the JSON-RPC front.
 
-#include "agent_with_controller.h"
-
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <set>
+
+#include "agent_with_controller.h"
 
 using namespace agent_test;
 

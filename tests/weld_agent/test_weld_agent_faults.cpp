@@ -1,11 +1,11 @@
 // Faults: the controller vanishing and coming back, SDK errors, a refused
 // login, and many concurrent callers.
 
-#include "agent_with_controller.h"
-
 #include <atomic>
 #include <thread>
 #include <vector>
+
+#include "agent_with_controller.h"
 
 using namespace agent_test;
 

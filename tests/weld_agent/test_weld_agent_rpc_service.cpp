@@ -1,17 +1,16 @@
 // The JSON-RPC front over HTTP, in process, on a free loopback port, with a
 // model that has no controller.
 
-#include "agent_test_support.h"
-#include "device/device_operation_model.h"
-#include "weld_agent_rpc_service.h"
+#include <cstdlib>
+#include <memory>
 
+#include <gtest/gtest.h>
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
-#include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <memory>
+#include "agent_test_support.h"
+#include "device/device_operation_model.h"
+#include "weld_agent_rpc_service.h"
 
 using nlohmann::json;
 

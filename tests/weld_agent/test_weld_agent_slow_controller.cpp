@@ -1,19 +1,19 @@
 // weld_agent beside a controller that answers late, and its orderly end on
 // SIGTERM and SIGINT.
 
-#include "agent_with_controller.h"
-#include "support/loopback_socket.h"
-
-#include <signal.h>
-
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <thread>
 #include <tuple>
-#include <memory>
 #include <utility>
 #include <vector>
+
+#include <signal.h>
+
+#include "agent_with_controller.h"
+#include "support/loopback_socket.h"
 
 using namespace agent_test;
 

@@ -4,17 +4,17 @@
 // every step, then stops both. Uses the fixed loopback ports 29999, 30000,
 // 30004, 30100 and 30303.
 
-#include <controller_sim_testing/child_process.h>
-#include <controller_sim_testing/controller_sim_process.h>
-#include <jsonrpccxx/cpp_http_lib_client_connector.h>
-#include <jsonrpccxx/json_rpc_client.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <string>
 #include <thread>
+
+#include <controller_sim_testing/child_process.h>
+#include <controller_sim_testing/controller_sim_process.h>
+#include <jsonrpccxx/cpp_http_lib_client_connector.h>
+#include <jsonrpccxx/json_rpc_client.h>
 #include <unistd.h>
 
 using nlohmann::json;

@@ -3,6 +3,13 @@
 // identity record a node gets, and the crescent and trapezoid weave paths
 // the linear seam computes between two taught poses.
 
+#include <QCoreApplication>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include <velk_sdk/robot_proxy.h>
+
 #include "foundation/artsen350.h"
 #include "foundation/cpve500.h"
 #include "foundation/otcmd350.h"
@@ -11,14 +18,6 @@
 #include "foundation/weldmanagementfactory.h"
 #include "weave/crescentweave.h"
 #include "weave/weldmathfactory.h"
-
-#include <velk_sdk/robot_proxy.h>
-
-#include <QCoreApplication>
-
-#include <cstdio>
-#include <memory>
-#include <vector>
 
 namespace {
 

@@ -1,12 +1,12 @@
 #include "bundle_services.h"
 
+#include <stdexcept>
+#include <typeinfo>
+
 #include <cppmicroservices/bundle_error.h>
+#include <sys/stat.h>
 #include <velk_scope/installation_node_service.h>
 #include <velk_scope/program_node_service.h>
-
-#include <stdexcept>
-#include <sys/stat.h>
-#include <typeinfo>
 
 namespace {
 

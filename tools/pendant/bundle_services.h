@@ -1,12 +1,12 @@
 #pragma once
 
-#include <cppmicroservices/framework.h>
-
 #include <map>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <cppmicroservices/framework.h>
 
 namespace tesk::velk_scope {
 class InstallationNodeService;

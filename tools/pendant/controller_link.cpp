@@ -1,15 +1,15 @@
 #include "controller_link.h"
 
-#include <velk_sdk/math.h>
-#include <velk_sdk/motion_control.h>
-#include <velk_sdk/rpc_client.h>
-#include <velk_sdk/robot_proxy.h>
-#include <velk_sdk/velk_exception.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
+
+#include <velk_sdk/math.h>
+#include <velk_sdk/motion_control.h>
+#include <velk_sdk/robot_proxy.h>
+#include <velk_sdk/rpc_client.h>
+#include <velk_sdk/velk_exception.h>
 
 namespace {
 

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "robot_snapshot.h"
-
 #include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "robot_snapshot.h"
 
 namespace tesk::common_interface {
 class MotionControl;

@@ -1,14 +1,13 @@
 #include "controller_script_client.h"
 
-#include <httplib.h>
+#include <cstring>
+#include <stdexcept>
 
 #include <arpa/inet.h>
+#include <httplib.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <cstring>
-#include <stdexcept>
 
 ControllerScriptClient::ControllerScriptClient(int adminPort, int textPort)
     : m_admin(std::make_unique<httplib::Client>("127.0.0.1", adminPort))

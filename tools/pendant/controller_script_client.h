@@ -1,9 +1,9 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
-
 #include <memory>
 #include <string>
+
+#include <nlohmann/json.hpp>
 
 namespace httplib {
 class Client;

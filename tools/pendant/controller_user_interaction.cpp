@@ -1,18 +1,17 @@
 #include "controller_user_interaction.h"
 
-#include "move_dialog.h"
-#include "teach_position_dialog.h"
-
-#include <velk_scope/system_api.h>
-#include <velk_sdk/velk_exception.h>
-
 #include <QMetaObject>
 #include <QThread>
 #include <QTimer>
 #include <QtDebug>
-
 #include <algorithm>
 #include <utility>
+
+#include <velk_scope/system_api.h>
+#include <velk_sdk/velk_exception.h>
+
+#include "move_dialog.h"
+#include "teach_position_dialog.h"
 
 namespace {
 // How often an open teach dialog re-reads the robot, so jogging shows at once.

@@ -1,14 +1,13 @@
 #pragma once
 
-#include "controller_link.h"
-
-#include <velk_scope/user_interaction.h>
-
 #include <QPointer>
-
 #include <functional>
 #include <memory>
 #include <vector>
+
+#include <velk_scope/user_interaction.h>
+
+#include "controller_link.h"
 
 class QObject;
 class QThread;

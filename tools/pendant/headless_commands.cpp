@@ -1,12 +1,12 @@
 #include "headless_commands.h"
 
-#include "pendant_session.h"
-
-#include <velk_scope/host_file_error.h>
-
 #include <map>
 #include <ostream>
 #include <stdexcept>
+
+#include <velk_scope/host_file_error.h>
+
+#include "pendant_session.h"
 
 HeadlessCommands::HeadlessCommands(std::ostream& out, std::ostream& err)
     : m_out(out)

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <iosfwd>
 
 // The pendant's commands for scripts and CI. Each answers the process's exit

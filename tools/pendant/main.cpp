@@ -1,6 +1,10 @@
 // The pendant host application: loads the welding plug-in through the bundle
 // framework and either answers a headless command or opens its window.
 
+#include <QApplication>
+#include <QDir>
+#include <iostream>
+
 #include "headless_commands.h"
 #include "host_style.h"
 #include "pendant_home_folder.h"
@@ -9,11 +13,6 @@
 #include "pendant_window.h"
 #include "program_runner.h"
 #include "termination_signals.h"
-
-#include <QApplication>
-#include <QDir>
-
-#include <iostream>
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "move_dialog.h"
 
-#include "ui_move_dialog.h"
-
 #include <QPushButton>
+
+#include "ui_move_dialog.h"
 
 MoveDialog::MoveDialog(const QString& target, QWidget* parent)
     : QDialog(parent)

@@ -1,12 +1,12 @@
 #include "node_screen_host.h"
 
-#include <velk_scope/folder_node.h>
-#include <velk_scope/reference_host.h>
-
 #include <QLabel>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <QtDebug>
+
+#include <velk_scope/folder_node.h>
+#include <velk_scope/reference_host.h>
 
 namespace {
 

@@ -1,10 +1,9 @@
 #pragma once
 
+#include <QString>
 #include <map>
 #include <memory>
 #include <string>
-
-#include <QString>
 
 class QLabel;
 class QStackedWidget;

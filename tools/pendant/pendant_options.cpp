@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-
 #include <utility>
 
 PendantOptions PendantOptions::parse(const QStringList& arguments)

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "bundle_services.h"
-#include "controller_user_interaction.h"
+#include <string>
+#include <vector>
 
 #include <velk_scope/reference_host.h>
 
-#include <string>
-#include <vector>
+#include "bundle_services.h"
+#include "controller_user_interaction.h"
 
 // The plug-in loaded through the bundle framework and its services handed to
 // the reference host. Shared by the headless commands and the window.

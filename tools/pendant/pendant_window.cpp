@@ -1,16 +1,16 @@
 #include "pendant_window.h"
 
-#include "node_screen_host.h"
-#include "pendant_session.h"
-#include "run_panel.h"
-#include "ui_pendant_window.h"
+#include <QFileDialog>
+#include <QTimer>
+#include <functional>
 
 #include <velk_scope/folder_node.h>
 
-#include <QFileDialog>
-#include <QTimer>
+#include "node_screen_host.h"
+#include "pendant_session.h"
+#include "run_panel.h"
 
-#include <functional>
+#include "ui_pendant_window.h"
 
 namespace {
 

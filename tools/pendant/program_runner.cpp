@@ -1,27 +1,25 @@
 #include "program_runner.h"
 
-#include "controller_script_client.h"
-#include "device_proxy_address.h"
-#include "pendant_session.h"
-#include "termination_signals.h"
-#include "tool_path_chart.h"
-
-#include <velk_scope/host_program_node.h>
-#include <velk_scope/program_node.h>
-#include <velk_scope/program_node_contribution.h>
-#include <velk_scope/reference_host.h>
-#include <velk_scope/tree_node.h>
-
-#include <httplib.h>
-
 #include <QCoreApplication>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ostream>
 #include <stdexcept>
 #include <thread>
+
+#include <httplib.h>
+#include <velk_scope/host_program_node.h>
+#include <velk_scope/program_node.h>
+#include <velk_scope/program_node_contribution.h>
+#include <velk_scope/reference_host.h>
+#include <velk_scope/tree_node.h>
+
+#include "controller_script_client.h"
+#include "device_proxy_address.h"
+#include "pendant_session.h"
+#include "termination_signals.h"
+#include "tool_path_chart.h"
 
 namespace {
 

@@ -2,13 +2,12 @@
 #define PENDANT_PROGRAM_RUNNER_H
 
 #include <QString>
-
-#include <nlohmann/json.hpp>
-
 #include <chrono>
 #include <iosfwd>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 namespace tesk::velk_scope {
 class ReferenceHost;

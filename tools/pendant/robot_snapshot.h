@@ -2,7 +2,6 @@
 
 #include <QMetaType>
 #include <QString>
-
 #include <vector>
 
 // The controller's view of the robot at one moment: TCP pose and offset as

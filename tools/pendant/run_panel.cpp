@@ -1,13 +1,14 @@
 #include "run_panel.h"
 
+#include <QScrollBar>
+#include <QTimer>
+
 #include "controller_script_client.h"
 #include "pendant_session.h"
 #include "program_runner.h"
 #include "tool_path_chart.h"
-#include "ui_run_panel.h"
 
-#include <QScrollBar>
-#include <QTimer>
+#include "ui_run_panel.h"
 
 RunPanel::RunPanel(PendantSession* session, QWidget* parent)
     : QWidget(parent)

@@ -1,10 +1,9 @@
 #pragma once
 
 #include <QWidget>
+#include <memory>
 
 #include <nlohmann/json.hpp>
-
-#include <memory>
 
 class ControllerScriptClient;
 class PendantSession;

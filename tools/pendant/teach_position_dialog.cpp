@@ -1,14 +1,13 @@
 #include "teach_position_dialog.h"
 
-#include "ui_teach_position_dialog.h"
-
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidgetItem>
-
 #include <algorithm>
 #include <cmath>
+
+#include "ui_teach_position_dialog.h"
 
 namespace {
 constexpr double kRadToDeg = 180.0 / M_PI;

@@ -1,10 +1,9 @@
 #pragma once
 
-#include "robot_snapshot.h"
-
 #include <QDialog>
-
 #include <memory>
+
+#include "robot_snapshot.h"
 
 class Ui_TeachPositionDialog;
 

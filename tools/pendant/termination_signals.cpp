@@ -3,9 +3,9 @@
 #include <QCoreApplication>
 #include <QSocketNotifier>
 #include <QtDebug>
-
 #include <cerrno>
 #include <iterator>
+
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>

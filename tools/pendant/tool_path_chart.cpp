@@ -1,13 +1,12 @@
 #include "tool_path_chart.h"
 
-#include <QtCharts/QLineSeries>
-#include <QtCharts/QValueAxis>
-
 #include <QGraphicsLayout>
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
+
+#include <QtCharts/QLineSeries>
+#include <QtCharts/QValueAxis>
 
 using namespace QtCharts;
 

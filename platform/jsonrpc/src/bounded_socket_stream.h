@@ -1,10 +1,10 @@
 #pragma once
 
-#include <httplib.h>
-
 #include <chrono>
 #include <cstddef>
 #include <string>
+
+#include <httplib.h>
 
 namespace jsonrpccxx {
 

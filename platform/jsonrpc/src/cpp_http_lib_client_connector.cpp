@@ -1,8 +1,8 @@
 #include "jsonrpccxx/cpp_http_lib_client_connector.h"
 
-#include "jsonrpccxx/json_rpc_exception.h"
-
 #include <httplib.h>
+
+#include "jsonrpccxx/json_rpc_exception.h"
 
 namespace jsonrpccxx {
 

@@ -1,10 +1,10 @@
 #include "jsonrpccxx/cpp_http_lib_server_connector.h"
 
+#include <httplib.h>
+
 #include "jsonrpccxx/json_rpc2_server.h"
 #include "jsonrpccxx/json_rpc_exception.h"
 #include "jsonrpccxx/polled_http_server.h"
-
-#include <httplib.h>
 
 namespace jsonrpccxx {
 

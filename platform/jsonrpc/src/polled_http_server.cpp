@@ -1,7 +1,8 @@
 #include "jsonrpccxx/polled_http_server.h"
 
-#include "bounded_socket_stream.h"
-#include "http_request_processor.h"
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -12,9 +13,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cctype>
-#include <cerrno>
+#include "bounded_socket_stream.h"
+#include "http_request_processor.h"
 
 namespace jsonrpccxx {
 

@@ -1,8 +1,8 @@
 #include "jsonrpccxx/request_limits.h"
 
-#include "jsonrpccxx/json_rpc_exception.h"
-
 #include <cstdio>
+
+#include "jsonrpccxx/json_rpc_exception.h"
 
 namespace jsonrpccxx {
 namespace {

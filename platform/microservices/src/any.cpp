@@ -1,8 +1,8 @@
 #include "cppmicroservices/any.h"
 
-#include <cxxabi.h>
-
 #include <cstdlib>
+
+#include <cxxabi.h>
 
 namespace cppmicroservices {
 

@@ -1,9 +1,9 @@
 #include "bundle_archive.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <fstream>
+
+#include <zlib.h>
 
 #include "cppmicroservices/bundle_error.h"
 

@@ -1,9 +1,9 @@
 #include "bundle_manifest.h"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <cctype>
+
+#include <nlohmann/json.hpp>
 
 #include "bundle_archive.h"
 #include "cppmicroservices/bundle_error.h"

@@ -1,10 +1,8 @@
-#include <velk_scope/host_program_model.h>
-
 #include <stdexcept>
 
 #include <nlohmann/json.hpp>
-
 #include <velk_scope/fixed_creation_context.h>
+#include <velk_scope/host_program_model.h>
 
 namespace tesk::velk_scope {
 

@@ -1,8 +1,7 @@
-#include <velk_scope/host_tree_node.h>
-
 #include <algorithm>
 #include <stdexcept>
 
+#include <velk_scope/host_tree_node.h>
 #include <velk_scope/tree_node_owner.h>
 
 namespace tesk::velk_scope {

@@ -1,6 +1,6 @@
-#include <velk_scope/keyboard_kind.h>
-
 #include <QRegularExpression>
+
+#include <velk_scope/keyboard_kind.h>
 
 namespace tesk::velk_scope {
 

@@ -1,10 +1,10 @@
-#include <velk_scope/keypad_dialog.h>
-
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <velk_scope/keypad_dialog.h>
 
 namespace tesk::velk_scope {
 

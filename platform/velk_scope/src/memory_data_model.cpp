@@ -1,11 +1,10 @@
-#include <velk_scope/memory_data_model.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <stdexcept>
 
 #include <nlohmann/json.hpp>
+#include <velk_scope/memory_data_model.h>
 
 namespace tesk::velk_scope {
 

@@ -1,7 +1,6 @@
-#include <velk_scope/memory_feature_model.h>
-
 #include <algorithm>
 
+#include <velk_scope/memory_feature_model.h>
 #include <velk_scope/stored_feature.h>
 
 namespace tesk::velk_scope {

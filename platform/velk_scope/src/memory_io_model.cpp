@@ -1,6 +1,6 @@
-#include <velk_scope/memory_io_model.h>
-
 #include <algorithm>
+
+#include <velk_scope/memory_io_model.h>
 
 namespace tesk::velk_scope {
 

@@ -1,7 +1,6 @@
-#include <velk_scope/memory_tcp_model.h>
-
 #include <algorithm>
 
+#include <velk_scope/memory_tcp_model.h>
 #include <velk_scope/stored_tcp.h>
 
 namespace tesk::velk_scope {

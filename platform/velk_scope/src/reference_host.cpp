@@ -1,13 +1,11 @@
-#include <velk_scope/reference_host.h>
-
 #include <QApplication>
 #include <QFile>
 #include <QSaveFile>
 
 #include <nlohmann/json.hpp>
-
 #include <velk_scope/fixed_creation_context.h>
 #include <velk_scope/host_file_error.h>
+#include <velk_scope/reference_host.h>
 #include <velk_scope/reference_installation_api.h>
 #include <velk_scope/reference_program_api.h>
 #include <velk_scope/reference_view_api.h>

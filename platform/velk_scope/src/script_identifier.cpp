@@ -1,7 +1,7 @@
-#include <velk_scope/script_identifier.h>
-
 #include <algorithm>
 #include <array>
+
+#include <velk_scope/script_identifier.h>
 
 namespace tesk::velk_scope {
 

@@ -1,13 +1,11 @@
-#include <velk_scope/script_text_writer.h>
-
+#include <QString>
 #include <algorithm>
 #include <cmath>
 #include <map>
 #include <utility>
 
-#include <QString>
-
 #include <velk_scope/script_identifier.h>
+#include <velk_scope/script_text_writer.h>
 
 namespace tesk::velk_scope {
 

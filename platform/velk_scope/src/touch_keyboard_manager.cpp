@@ -1,11 +1,10 @@
-#include <velk_scope/touch_keyboard_manager.h>
-
 #include <QAbstractButton>
 #include <QEvent>
 #include <QLineEdit>
 #include <QWidget>
 
 #include <velk_scope/keypad_dialog.h>
+#include <velk_scope/touch_keyboard_manager.h>
 
 namespace tesk::velk_scope {
 

@@ -1,8 +1,8 @@
 #include "foundation/artsen350.h"
 
-#include "foundation/script_number.h"
-
 #include <velk_scope/script_writer.h>
+
+#include "foundation/script_number.h"
 
 Artsen350::Artsen350()
     : m_arcOnPara(std::make_shared<Artsen350ArcOnPara>())

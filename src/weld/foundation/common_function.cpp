@@ -1,8 +1,8 @@
 #include "foundation/common_function.h"
 
-#include "foundation/script_pose_text.h"
-
 #include <vector>
+
+#include "foundation/script_pose_text.h"
 
 namespace tesk::velk_scope {
 

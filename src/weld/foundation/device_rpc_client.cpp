@@ -1,12 +1,11 @@
 #include "foundation/device_rpc_client.h"
 
+#include <QDebug>
+#include <atomic>
+
 #include <jsonrpccxx/cpp_http_lib_client_connector.h>
 #include <jsonrpccxx/json_rpc_client.h>
 #include <jsonrpccxx/json_rpc_exception.h>
-
-#include <QDebug>
-
-#include <atomic>
 
 namespace {
 

@@ -1,9 +1,8 @@
 #include "foundation/double_range_validator.h"
 
-#include <cstdlib>
-
 #include <QCoreApplication>
 #include <QString>
+#include <cstdlib>
 
 namespace tesk::velk_scope {
 

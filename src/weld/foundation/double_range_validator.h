@@ -1,10 +1,10 @@
 #pragma once
 
-#include "foundation/validator_bounds.h"
-
 #include <string>
 
 #include <velk_scope/input_validator.h>
+
+#include "foundation/validator_bounds.h"
 
 namespace tesk::velk_scope {
 

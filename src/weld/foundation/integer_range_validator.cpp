@@ -1,9 +1,8 @@
 #include "foundation/integer_range_validator.h"
 
-#include <cstdlib>
-
 #include <QCoreApplication>
 #include <QString>
+#include <cstdlib>
 
 namespace tesk::velk_scope {
 

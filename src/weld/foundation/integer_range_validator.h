@@ -1,11 +1,11 @@
 #pragma once
 
-#include "foundation/validator_bounds.h"
-
 #include <cstdint>
 #include <string>
 
 #include <velk_scope/input_validator.h>
+
+#include "foundation/validator_bounds.h"
 
 namespace tesk::velk_scope {
 

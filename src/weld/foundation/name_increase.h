@@ -1,11 +1,10 @@
 #pragma once
 
-#include <memory>
-#include <string>
-
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <memory>
+#include <string>
 
 #include <velk_scope/program_node.h>
 

@@ -1,14 +1,13 @@
 #include "foundation/script_number.h"
 
+#include <QLocale>
+#include <QString>
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
-
-#include <QLocale>
-#include <QString>
 
 namespace {
 

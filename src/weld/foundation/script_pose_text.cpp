@@ -1,10 +1,9 @@
 #include "foundation/script_pose_text.h"
 
-#include "foundation/script_number.h"
-
+#include <QString>
 #include <cstring>
 
-#include <QString>
+#include "foundation/script_number.h"
 
 QString ScriptPoseText::waypoint(const std::vector<double>& pose)
 {

@@ -1,9 +1,9 @@
 #pragma once
 
+#include <memory>
+
 #include "foundation/weld_common_datatype.h"
 #include "foundation/weld_node_information.h"
-
-#include <memory>
 
 namespace weld_common_datatype {
 namespace weld_node_management {

@@ -1,11 +1,11 @@
 #include "foundation/weldmanagementfactory.h"
 
+#include <QDebug>
+#include <QThread>
+
 #include "foundation/weld_log.h"
 #include "foundation/weld_node_manage.h"
 #include "weave/weldmathfactoryconcrete.h"
-
-#include <QDebug>
-#include <QThread>
 
 std::shared_ptr<WeldManagementFactory> WeldManagementFactory::m_instance_;
 std::mutex WeldManagementFactory::m_mutex_;

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "foundation/weld_common_datatype.h"
-
 #include <memory>
 #include <mutex>
+
+#include "foundation/weld_common_datatype.h"
 
 namespace weld_common_datatype {
 namespace weld_node_management {

@@ -1,8 +1,7 @@
 #include "foundation/whole_amperes.h"
 
-#include <cmath>
-
 #include <QString>
+#include <cmath>
 
 bool WholeAmperes::isWhole(double amperes)
 {

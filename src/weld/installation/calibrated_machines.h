@@ -1,13 +1,12 @@
 #pragma once
 
-#include "foundation/attribute.h"
-#include "installation/calibration_curves.h"
-
 #include <QString>
-
 #include <array>
 #include <string>
 #include <vector>
+
+#include "foundation/attribute.h"
+#include "installation/calibration_curves.h"
 
 // The user-defined welding machines of the installation: their calibration
 // tables and curve segments in the data model, and the parsed curves of one

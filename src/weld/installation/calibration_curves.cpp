@@ -1,14 +1,13 @@
 #include "installation/calibration_curves.h"
 
+#include <QCoreApplication>
+#include <QDebug>
+#include <algorithm>
+#include <cmath>
+
 #include "foundation/script_number.h"
 #include "foundation/weld_log.h"
 #include "installation/process_parameter_rows.h"
-
-#include <QCoreApplication>
-#include <QDebug>
-
-#include <algorithm>
-#include <cmath>
 
 namespace {
 

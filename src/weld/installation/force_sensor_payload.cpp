@@ -1,11 +1,11 @@
 #include "installation/force_sensor_payload.h"
 
-#include "foundation/name_increase.h"
+#include <QDebug>
 
 #include <velk_sdk/robot_proxy.h>
 #include <velk_sdk/velk_exception.h>
 
-#include <QDebug>
+#include "foundation/name_increase.h"
 
 using tesk::common_interface::VelkException;
 

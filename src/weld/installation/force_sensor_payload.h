@@ -1,19 +1,17 @@
 #pragma once
 
-#include "installation/installation_controller_connection.h"
-
-#include <velk_sdk/robot_algorithm.h>
-
-#include <velk_scope/installation_api_provider.h>
-#include <velk_scope/payload.h>
-#include <velk_scope/payload_model.h>
-
 #include <QStringList>
-
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <velk_scope/installation_api_provider.h>
+#include <velk_scope/payload.h>
+#include <velk_scope/payload_model.h>
+#include <velk_sdk/robot_algorithm.h>
+
+#include "installation/installation_controller_connection.h"
 
 // The installation's force sensor and payloads: calibrating the arm's
 // built-in sensor from three taught postures, applying the result on the

@@ -1,12 +1,11 @@
 #include "installation/installation_controller_connection.h"
 
-#include <velk_sdk/robot_proxy.h>
-#include <velk_sdk/velk_exception.h>
-
 #include <QDebug>
 #include <QString>
-
 #include <cstdlib>
+
+#include <velk_sdk/robot_proxy.h>
+#include <velk_sdk/velk_exception.h>
 
 using tesk::common_interface::VelkException;
 

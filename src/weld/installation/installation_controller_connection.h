@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QTimer>
-
 #include <memory>
 #include <set>
 #include <string>

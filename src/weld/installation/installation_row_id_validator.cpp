@@ -1,7 +1,6 @@
 #include "installation/installation_row_id_validator.h"
 
 #include <QCoreApplication>
-
 #include <cstdlib>
 #include <utility>
 

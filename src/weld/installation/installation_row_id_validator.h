@@ -1,8 +1,8 @@
 #pragma once
 
-#include "foundation/integer_range_validator.h"
-
 #include <functional>
+
+#include "foundation/integer_range_validator.h"
 
 // Keyboard check of a process-row identifier: a whole number in range that
 // no other row of the table uses. Program nodes refer to rows by identifier,

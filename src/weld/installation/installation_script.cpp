@@ -1,10 +1,9 @@
 #include "installation/installation_script.h"
 
-#include "foundation/script_number.h"
-
 #include <QCoreApplication>
-
 #include <cmath>
+
+#include "foundation/script_number.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 #include "installation/installation_value_ranges.h"
 
-#include "foundation/whole_amperes.h"
-#include "installation/process_parameter_rows.h"
-
 #include <limits>
 #include <vector>
+
+#include "foundation/whole_amperes.h"
+#include "installation/process_parameter_rows.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <velk_scope/data_model.h>
-
 #include <string>
+
+#include <velk_scope/data_model.h>
 
 // The ranges of the installation's stored whole numbers that the data model
 // cannot know: the 16-bit keys (stored as int, they would be cut to their

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "installation/process_parameter_rows.h"
-
 #include <map>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "installation/process_parameter_rows.h"
 
 // The stored process rows parsed once and kept by id. Writing a script asks
 // for a row per node: parsing every row for each of them made a program of

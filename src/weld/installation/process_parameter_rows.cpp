@@ -1,7 +1,6 @@
 #include "installation/process_parameter_rows.h"
 
 #include <QString>
-
 #include <cmath>
 #include <cstdint>
 #include <limits>

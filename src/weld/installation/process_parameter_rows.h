@@ -1,11 +1,11 @@
 #pragma once
 
-#include "installation/craft_param.h"
-
 #include <map>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "installation/craft_param.h"
 
 // The stored text form of process-parameter rows: per field a label ending in
 // a colon, the value in fixed notation and a slash ("ID:1.000000/...").

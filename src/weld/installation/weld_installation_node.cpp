@@ -1,5 +1,16 @@
 #include "installation/weld_installation_node.h"
 
+#include <QDebug>
+#include <QTimer>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+
+#include <velk_scope/analog_io_filter.h>
+#include <velk_sdk/robot_proxy.h>
+#include <velk_sdk/velk_exception.h>
+
 #include "foundation/artsen350.h"
 #include "foundation/cpve500.h"
 #include "foundation/device_rpc_client.h"
@@ -11,18 +22,6 @@
 #include "installation/process_parameter_rows.h"
 #include "installation/weld_installation_node_view.h"
 #include "installation/welding_configuration_file.h"
-
-#include <velk_scope/analog_io_filter.h>
-#include <velk_sdk/robot_proxy.h>
-#include <velk_sdk/velk_exception.h>
-
-#include <QDebug>
-#include <QTimer>
-
-#include <algorithm>
-#include <cmath>
-#include <limits>
-#include <stdexcept>
 
 using tesk::common_interface::VelkException;
 using weld_common_datatype::welder::WelderType;

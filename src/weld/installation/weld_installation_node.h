@@ -1,12 +1,14 @@
 #pragma once
 
-#include "installation/process_parameter_row_index.h"
-#include "foundation/attribute.h"
-#include "foundation/weld_common_datatype.h"
-#include "installation/calibrated_machines.h"
-#include "installation/craft_param.h"
-#include "installation/held_manual_operations.h"
-#include "installation/installation_controller_connection.h"
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <velk_scope/data_model.h>
 #include <velk_scope/digital_io_filter.h>
@@ -18,16 +20,13 @@
 #include <velk_scope/payload_model.h>
 #include <velk_scope/script_writer.h>
 
-#include <QPointer>
-#include <QString>
-#include <QStringList>
-
-#include <map>
-#include <optional>
-#include <memory>
-#include <string>
-#include <utility>
-#include <vector>
+#include "foundation/attribute.h"
+#include "foundation/weld_common_datatype.h"
+#include "installation/calibrated_machines.h"
+#include "installation/craft_param.h"
+#include "installation/held_manual_operations.h"
+#include "installation/installation_controller_connection.h"
+#include "installation/process_parameter_row_index.h"
 
 class Artsen350;
 class Cpve500;

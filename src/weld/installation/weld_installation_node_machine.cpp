@@ -1,11 +1,10 @@
 // The selected welding machine: whether the script can read its arc, and
 // the analog commands its current and voltage convert to.
 
-#include "installation/weld_installation_node.h"
-
 #include "foundation/artsen350.h"
 #include "foundation/cpve500.h"
 #include "foundation/otcmd350.h"
+#include "installation/weld_installation_node.h"
 #include "program_common/welder_form_script.h"
 
 bool WeldInstallationNode::reportsArcSuccess()

@@ -1,9 +1,9 @@
 #include "installation/weld_installation_node_service.h"
 
+#include <QObject>
+
 #include "installation/weld_installation_node.h"
 #include "installation/weld_installation_node_view.h"
-
-#include <QObject>
 
 WeldInstallationNodeService::WeldInstallationNodeService(const std::string& bundleLocation)
     : m_bundleLocation(bundleLocation)

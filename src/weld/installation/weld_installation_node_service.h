@@ -1,9 +1,9 @@
 #pragma once
 
-#include <velk_scope/installation_node_service.h>
-
 #include <memory>
 #include <string>
+
+#include <velk_scope/installation_node_service.h>
 
 // Hands the host the welding installation's screen and node. The bundle's
 // location (the plug-in file) tells the node where weld_agent lies.

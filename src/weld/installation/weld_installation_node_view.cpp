@@ -1,13 +1,5 @@
 #include "installation/weld_installation_node_view.h"
 
-#include "foundation/device_rpc_client.h"
-#include "installation/installation_read_back_worker.h"
-#include "installation/weld_installation_node.h"
-#include "installation/welding_configuration_file.h"
-#include "ui_weld_installation_node_view.h"
-#include "widgets/weldabout.h"
-#include "program_common/node_screen_placement.h"
-
 #include <QButtonGroup>
 #include <QLayout>
 #include <QListView>
@@ -16,6 +8,15 @@
 #include <QTcpSocket>
 #include <QThread>
 #include <QTimer>
+
+#include "foundation/device_rpc_client.h"
+#include "installation/installation_read_back_worker.h"
+#include "installation/weld_installation_node.h"
+#include "installation/welding_configuration_file.h"
+#include "program_common/node_screen_placement.h"
+#include "widgets/weldabout.h"
+
+#include "ui_weld_installation_node_view.h"
 
 namespace {
 

@@ -1,12 +1,5 @@
 #pragma once
 
-#include "installation/craft_param.h"
-#include "installation/installation_port_clash_marker.h"
-
-#include <velk_scope/installation_node_view.h>
-#include <velk_scope/keyboard_manager.h>
-#include <velk_scope/view_api_provider.h>
-
 #include <QList>
 #include <QMap>
 #include <QSet>
@@ -14,11 +7,17 @@
 #include <QStringList>
 #include <QVector>
 #include <QWidget>
-
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <velk_scope/installation_node_view.h>
+#include <velk_scope/keyboard_manager.h>
+#include <velk_scope/view_api_provider.h>
+
+#include "installation/craft_param.h"
+#include "installation/installation_port_clash_marker.h"
 
 class QButtonGroup;
 class QComboBox;

@@ -1,20 +1,6 @@
 // Installation screen: welding-machine selector, the calibration page of the
 // user-defined machines, and the static range-matching chart.
 
-#include "installation/weld_installation_node_view.h"
-
-#include "foundation/weld_log.h"
-#include "installation/weld_installation_node.h"
-#include "ui_weld_installation_node_view.h"
-#include "widgets/message_box.h"
-
-#include "foundation/double_range_validator.h"
-
-#include <QtCharts/QChart>
-#include <QtCharts/QChartView>
-#include <QtCharts/QLineSeries>
-#include <QtCharts/QValueAxis>
-
 #include <QDebug>
 #include <QEventLoop>
 #include <QFrame>
@@ -25,8 +11,20 @@
 #include <QPointer>
 #include <QSignalBlocker>
 #include <QTableWidget>
-
 #include <algorithm>
+
+#include <QtCharts/QChart>
+#include <QtCharts/QChartView>
+#include <QtCharts/QLineSeries>
+#include <QtCharts/QValueAxis>
+
+#include "foundation/double_range_validator.h"
+#include "foundation/weld_log.h"
+#include "installation/weld_installation_node.h"
+#include "installation/weld_installation_node_view.h"
+#include "widgets/message_box.h"
+
+#include "ui_weld_installation_node_view.h"
 
 namespace {
 

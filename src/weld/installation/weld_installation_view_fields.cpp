@@ -1,18 +1,17 @@
 // Installation screen: keyboards, arc and laser parameter fields, manual
 // welder tests and their read-back display.
 
-#include "installation/weld_installation_node_view.h"
+#include <QSignalBlocker>
+#include <cmath>
 
 #include "foundation/double_range_validator.h"
 #include "foundation/weld_common_datatype.h"
 #include "installation/weld_installation_node.h"
+#include "installation/weld_installation_node_view.h"
 #include "program_common/node_screen_link.h"
 #include "program_common/strict_entry_validator.h"
+
 #include "ui_weld_installation_node_view.h"
-
-#include <QSignalBlocker>
-
-#include <cmath>
 
 using weld_common_datatype::welder::WelderType;
 

@@ -1,15 +1,6 @@
 // Installation screen: the peripheral table, the force-sensor calibration and
 // the payload list.
 
-#include "installation/weld_installation_node_view.h"
-
-#include "foundation/weld_log.h"
-#include "installation/weld_installation_node.h"
-#include "program_common/node_screen_link.h"
-#include "ui_weld_installation_node_view.h"
-
-#include <velk_scope/user_interaction.h>
-
 #include <QCheckBox>
 #include <QDebug>
 #include <QFrame>
@@ -20,6 +11,15 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
+
+#include <velk_scope/user_interaction.h>
+
+#include "foundation/weld_log.h"
+#include "installation/weld_installation_node.h"
+#include "installation/weld_installation_node_view.h"
+#include "program_common/node_screen_link.h"
+
+#include "ui_weld_installation_node_view.h"
 
 namespace {
 

@@ -1,17 +1,16 @@
 // Installation screen: welder port assignment with its clash marks, and the
 // torch-button page with the tool voltage.
 
-#include "installation/weld_installation_node_view.h"
-
-#include "installation/weld_installation_node.h"
-#include "ui_weld_installation_node_view.h"
+#include <QSignalBlocker>
+#include <algorithm>
+#include <memory>
 
 #include <velk_scope/digital_io_filter.h>
 
-#include <QSignalBlocker>
+#include "installation/weld_installation_node.h"
+#include "installation/weld_installation_node_view.h"
 
-#include <algorithm>
-#include <memory>
+#include "ui_weld_installation_node_view.h"
 
 namespace {
 

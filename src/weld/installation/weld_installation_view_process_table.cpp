@@ -1,15 +1,6 @@
 // Installation screen: the process-parameter table. Every edit saves the
 // whole table at once, so the stored rows always match what the user sees.
 
-#include "installation/weld_installation_node_view.h"
-
-#include "foundation/integer_range_validator.h"
-#include "foundation/weld_log.h"
-#include "installation/installation_row_id_validator.h"
-#include "installation/process_parameter_rows.h"
-#include "installation/weld_installation_node.h"
-#include "ui_weld_installation_node_view.h"
-
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -19,8 +10,16 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QTableWidget>
-
 #include <cmath>
+
+#include "foundation/integer_range_validator.h"
+#include "foundation/weld_log.h"
+#include "installation/installation_row_id_validator.h"
+#include "installation/process_parameter_rows.h"
+#include "installation/weld_installation_node.h"
+#include "installation/weld_installation_node_view.h"
+
+#include "ui_weld_installation_node_view.h"
 
 namespace {
 

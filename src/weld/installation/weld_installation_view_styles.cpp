@@ -1,11 +1,11 @@
 // Installation screen: pictures and style sheets. White panels with a light
 // grey border, grey inner frames, orange actions.
 
+#include <QPixmap>
+
 #include "installation/weld_installation_node_view.h"
 
 #include "ui_weld_installation_node_view.h"
-
-#include <QPixmap>
 
 namespace {
 

@@ -4,12 +4,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
-
-#include <toml++/toml.h>
-
 #include <algorithm>
 #include <exception>
 #include <stdexcept>
+
+#include <toml++/toml.h>
 
 const char* const WeldingConfigurationFile::currentKey = "maximum_welding_current";
 const char* const WeldingConfigurationFile::voltageKey = "maximum_welding_voltage";

@@ -2,7 +2,6 @@
 
 #include <QDebug>
 #include <QString>
-
 #include <exception>
 #include <utility>
 

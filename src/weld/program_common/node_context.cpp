@@ -1,15 +1,15 @@
 #include "program_common/node_context.h"
 
+#include <QDebug>
+
+#include <velk_scope/program_model.h>
+#include <velk_scope/program_node_factory.h>
+
 #include "foundation/service_type_name.h"
 #include "installation/weld_installation_node.h"
 #include "installation/weld_installation_node_service.h"
 #include "program_common/controller_call.h"
 #include "program_common/weld_root_poses.h"
-
-#include <velk_scope/program_model.h>
-#include <velk_scope/program_node_factory.h>
-
-#include <QDebug>
 
 NodeContext::NodeContext(
     std::shared_ptr<tesk::velk_scope::ProgramApiProvider> api, tesk::velk_scope::ProgramNodeContribution* self)

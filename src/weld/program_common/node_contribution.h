@@ -1,16 +1,16 @@
 #pragma once
 
-#include "foundation/attribute.h"
-#include "program_common/node_context.h"
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include <velk_scope/program_api_provider.h>
 #include <velk_scope/program_node_contribution.h>
 #include <velk_scope/script_writer.h>
 
-#include <functional>
-#include <memory>
-#include <string>
-#include <vector>
+#include "foundation/attribute.h"
+#include "program_common/node_context.h"
 
 // The base of every weld node's contribution: what lies around the node
 // (its NodeContext) and the names the node types share, so that each

@@ -1,8 +1,8 @@
 #include "program_common/node_identity.h"
 
-#include "foundation/name_increase.h"
-
 #include <stdexcept>
+
+#include "foundation/name_increase.h"
 #include "foundation/weld_node_manage.h"
 #include "foundation/weldmanagementfactory.h"
 

@@ -1,9 +1,8 @@
 #pragma once
 
+#include <QString>
 #include <memory>
 #include <string>
-
-#include <QString>
 
 #include <velk_scope/data_model.h>
 

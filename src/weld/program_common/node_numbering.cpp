@@ -1,11 +1,11 @@
 #include "program_common/node_numbering.h"
 
+#include <cstdint>
+
 #include <velk_scope/program_node.h>
 #include <velk_scope/program_node_contribution.h>
 
 #include "foundation/name_increase.h"
-
-#include <cstdint>
 
 bool NodeNumbering::titleNamesKind(const std::string& title, const std::string& displayName)
 {

@@ -1,11 +1,10 @@
 #pragma once
 
+#include <QList>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <QList>
 
 #include <velk_scope/program_node.h>
 #include <velk_scope/tree_node.h>

@@ -1,12 +1,11 @@
 #pragma once
 
-#include "program_common/node_screen_link.h"
+#include <QWidget>
+#include <memory>
 
 #include <velk_scope/program_node_view.h>
 
-#include <QWidget>
-
-#include <memory>
+#include "program_common/node_screen_link.h"
 
 // What every program-node screen does the same way: it holds its form and
 // its link to the host, goes into the host's container, builds its form

@@ -1,13 +1,13 @@
 #include "program_common/node_screen_link.h"
 
-#include "program_common/node_screen_placement.h"
+#include <QPointer>
+#include <QWidget>
 
 #include <velk_scope/system_api.h>
 #include <velk_scope/user_interaction.h>
 #include <velk_scope/user_interface_api.h>
 
-#include <QPointer>
-#include <QWidget>
+#include "program_common/node_screen_placement.h"
 
 using namespace tesk::velk_scope;
 

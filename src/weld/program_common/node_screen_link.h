@@ -1,14 +1,14 @@
 #pragma once
 
-#include "program_common/move_field_units.h"
+#include <functional>
+#include <memory>
+#include <vector>
 
 #include <velk_scope/contribution_provider.h>
 #include <velk_scope/program_node_contribution.h>
 #include <velk_scope/view_api_provider.h>
 
-#include <functional>
-#include <memory>
-#include <vector>
+#include "program_common/move_field_units.h"
 
 class QPixmap;
 class QWidget;

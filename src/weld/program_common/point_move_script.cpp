@@ -1,8 +1,7 @@
 #include "program_common/point_move_script.h"
 
-#include <stdexcept>
-
 #include <QDebug>
+#include <stdexcept>
 
 #include "foundation/script_number.h"
 #include "foundation/script_pose_text.h"

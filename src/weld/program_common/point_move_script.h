@@ -1,10 +1,9 @@
 #pragma once
 
-#include <string>
-#include <vector>
-
 #include <QString>
 #include <QStringList>
+#include <string>
+#include <vector>
 
 // The script text of a move to one taught point, shared by every node that
 // moves to a point of its own:
@@ -54,9 +53,8 @@ public:
     // program root; what the root's controller maths throw is let through,
     // for nodes that would rather write no script than go on without the
     // move (a spot, a weld start).
-    static QStringList pointLines(WeldRootPoses& root, const QString& variableBase,
-        const std::vector<double>& pose, const std::vector<double>& joints, const QString& inverseText,
-        const Motion& motion);
+    static QStringList pointLines(WeldRootPoses& root, const QString& variableBase, const std::vector<double>& pose,
+        const std::vector<double>& joints, const QString& inverseText, const Motion& motion);
 
     // Writes the point's lines with the tool offset and the pose expression
     // of the weld program root. When the root cannot give them (its controller

@@ -1,10 +1,9 @@
 #pragma once
 
-#include <memory>
-#include <string>
-
 #include <QStringList>
 #include <QWidget>
+#include <memory>
+#include <string>
 
 #include <velk_scope/contribution_provider.h>
 #include <velk_scope/program_node_contribution.h>

@@ -1,11 +1,10 @@
 #pragma once
 
+#include <QString>
+#include <QStringList>
 #include <functional>
 #include <string>
 #include <vector>
-
-#include <QString>
-#include <QStringList>
 
 #include "program_common/screen_field_table.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <velk_scope/program_node_service.h>
-
 #include <memory>
+
+#include <velk_scope/program_node_service.h>
 
 // What the service of every program-node type does alike: it tells the
 // type's identity and makes the node's screen and the node with that screen.

@@ -3,9 +3,9 @@
 // Definitions of ProgramNodeServiceBase, for a node type's service source
 // only (see program_node_service_base.h).
 
-#include "program_common/program_node_service_base.h"
-
 #include <QCoreApplication>
+
+#include "program_common/program_node_service_base.h"
 
 template <class Contribution, class View>
 ProgramNodeServiceBase<Contribution, View>::ProgramNodeServiceBase(const char* id, const char* title, const char* icon)

@@ -1,10 +1,9 @@
 #include "program_common/robot_picture.h"
 
-#include <algorithm>
-
 #include <QEvent>
 #include <QLabel>
 #include <QWidget>
+#include <algorithm>
 
 RobotPicture::RobotPicture(QWidget* frame, QLabel* label)
     : QObject(frame)

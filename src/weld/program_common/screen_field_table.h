@@ -1,10 +1,9 @@
 #pragma once
 
-#include <functional>
-#include <vector>
-
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <vector>
 
 #include "program_common/move_field_units.h"
 

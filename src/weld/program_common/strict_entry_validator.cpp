@@ -1,10 +1,9 @@
 #include "program_common/strict_entry_validator.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include <QCoreApplication>
 #include <QString>
+#include <algorithm>
+#include <cmath>
 
 #include "foundation/whole_amperes.h"
 #include "program_common/move_field_units.h"

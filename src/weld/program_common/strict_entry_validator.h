@@ -1,10 +1,9 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
-
-#include <memory>
 
 #include <velk_scope/input_validator.h>
 #include <velk_scope/system_api.h>

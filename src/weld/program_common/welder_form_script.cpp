@@ -1,9 +1,9 @@
 #include "program_common/welder_form_script.h"
 
+#include <velk_scope/script_writer.h>
+
 #include "foundation/script_number.h"
 #include "program_common/script_lines.h"
-
-#include <velk_scope/script_writer.h>
 
 namespace {
 

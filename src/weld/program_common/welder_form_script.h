@@ -1,10 +1,10 @@
 #pragma once
 
-#include "installation/craft_param.h"
-
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "installation/craft_param.h"
 
 namespace tesk::velk_scope {
 class ScriptWriter;

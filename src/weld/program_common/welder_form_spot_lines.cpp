@@ -1,12 +1,11 @@
 // The spot forms of WelderFormScript: the lines of one spot weld.
 
-#include "program_common/welder_form_script.h"
-
-#include "foundation/script_number.h"
-
 #include <QString>
 
 #include <velk_scope/script_writer.h>
+
+#include "foundation/script_number.h"
+#include "program_common/welder_form_script.h"
 
 namespace {
 

@@ -1,12 +1,11 @@
 // The start of a weld in each welder form: set-points, gas pre-flow, arc on,
 // the arc-success tests of the detection thread and the laser's slow rise.
 
-#include "program_common/welder_form_script.h"
+#include <velk_scope/script_writer.h>
 
 #include "foundation/script_number.h"
 #include "program_common/script_lines.h"
-
-#include <velk_scope/script_writer.h>
+#include "program_common/welder_form_script.h"
 
 namespace {
 

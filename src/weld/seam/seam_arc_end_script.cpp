@@ -1,16 +1,15 @@
 #include "seam/seam_arc_end_script.h"
 
+#include <QDebug>
+#include <cmath>
+
 #include "installation/weld_installation_node.h"
+#include "program_common/node_context.h"
 #include "program_common/script_lines.h"
 #include "program_common/welder_form_script.h"
-#include "program_common/node_context.h"
 #include "seam/seam_plan.h"
 #include "weld_start/weld_parameters/weld_parameters_program_node_contribution.h"
 #include "weld_start/weld_start/weldstart_program_node_contribution.h"
-
-#include <QDebug>
-
-#include <cmath>
 
 bool SeamArcEndScript::isZero(double value)
 {

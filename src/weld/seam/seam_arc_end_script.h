@@ -1,10 +1,10 @@
 #pragma once
 
-#include "foundation/weld_common_datatype.h"
+#include <memory>
 
 #include <velk_scope/script_writer.h>
 
-#include <memory>
+#include "foundation/weld_common_datatype.h"
 
 class NodeContext;
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <velk_scope/script_writer.h>
-
 #include <memory>
+
+#include <velk_scope/script_writer.h>
 
 class NodeContext;
 

@@ -1,15 +1,6 @@
 #include "seam/seam_insertion.h"
 
-#include "foundation/service_type_name.h"
-#include "program_common/node_numbering.h"
-#include "seam/bind/bind_program_node_contribution.h"
-#include "seam/bind/bind_program_node_service.h"
-#include "seam/circular/circular_program_node_contribution.h"
-#include "seam/circular/circular_program_node_service.h"
-#include "seam/linear/linear_program_node_contribution.h"
-#include "seam/linear/linear_program_node_service.h"
-#include "program_common/node_context.h"
-#include "weld_start/weld_start/weldstart_program_node_contribution.h"
+#include <QDebug>
 
 #include <velk_scope/folder_node.h>
 #include <velk_scope/program_api.h>
@@ -17,7 +8,16 @@
 #include <velk_scope/program_node.h>
 #include <velk_scope/program_node_factory.h>
 
-#include <QDebug>
+#include "foundation/service_type_name.h"
+#include "program_common/node_context.h"
+#include "program_common/node_numbering.h"
+#include "seam/bind/bind_program_node_contribution.h"
+#include "seam/bind/bind_program_node_service.h"
+#include "seam/circular/circular_program_node_contribution.h"
+#include "seam/circular/circular_program_node_service.h"
+#include "seam/linear/linear_program_node_contribution.h"
+#include "seam/linear/linear_program_node_service.h"
+#include "weld_start/weld_start/weldstart_program_node_contribution.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <velk_scope/tree_node.h>
-
 #include <memory>
 #include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
+
+#include <velk_scope/tree_node.h>
 
 class WeldParametersProgramNodeContribution;
 class WeldStartProgramNodeContribution;

@@ -1,8 +1,5 @@
 #include "seam/seam_segment_panel.h"
 
-#include "program_common/move_field_keyboards.h"
-#include "program_common/move_field_units.h"
-
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QComboBox>
@@ -10,8 +7,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalBlocker>
-
 #include <algorithm>
+
+#include "program_common/move_field_keyboards.h"
+#include "program_common/move_field_units.h"
 
 namespace {
 

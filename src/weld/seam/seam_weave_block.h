@@ -1,10 +1,10 @@
 #pragma once
 
-#include <velk_scope/script_writer.h>
-
 #include <functional>
 #include <memory>
 #include <string>
+
+#include <velk_scope/script_writer.h>
 
 // A segment's move woven by the controller: the weave variable is declared
 // in a block of its own around the move, so a program of many woven seams

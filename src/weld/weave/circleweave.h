@@ -1,8 +1,8 @@
 #pragma once
 
-#include "weave/weldmath.h"
-
 #include <utility>
+
+#include "weave/weldmath.h"
 
 // Circle ("SPIRAL") weaving is done by the controller; this calculator only
 // names it.

@@ -1,12 +1,11 @@
 #include "weave/crescentweave.h"
 
-#include "foundation/weld_log.h"
-#include "velk_sdk/robot_proxy.h"
-
 #include <QDebug>
-
 #include <cmath>
 #include <limits>
+
+#include "foundation/weld_log.h"
+#include "velk_sdk/robot_proxy.h"
 
 using weld_common_datatype::welder_move::CrescentWeaveParam;
 

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "foundation/weave_param.h"
-#include "weave/weldmath.h"
-#include "weave/welding_plane_map.h"
-
 #include <array>
 #include <memory>
 #include <optional>
 #include <vector>
+
+#include "foundation/weave_param.h"
+#include "weave/welding_plane_map.h"
+#include "weave/weldmath.h"
 
 namespace tesk {
 namespace velk_sdk {

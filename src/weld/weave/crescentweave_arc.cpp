@@ -1,16 +1,14 @@
 // The arc-weave half of CrescentWeave: circle geometry through three taught
 // points and the sawtooth path along such an arc.
 
-#include "weave/crescentweave.h"
-
-#include "foundation/weld_log.h"
-#include "velk_sdk/robot_proxy.h"
-
 #include <QDebug>
-
 #include <algorithm>
 #include <cmath>
 #include <iostream>
+
+#include "foundation/weld_log.h"
+#include "velk_sdk/robot_proxy.h"
+#include "weave/crescentweave.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "weave/weldmath.h"
-
 #include <utility>
+
+#include "weave/weldmath.h"
 
 // Sine weaving is done by the controller; this calculator only names it.
 class SineWeave : public WeldMath

@@ -1,10 +1,10 @@
 #include "weave/trapezoidweave.h"
 
-#include "velk_sdk/rpc_client.h"
-#include "weave/welding_plane_map.h"
-
 #include <cmath>
 #include <limits>
+
+#include "velk_sdk/rpc_client.h"
+#include "weave/welding_plane_map.h"
 
 using weld_common_datatype::welder_move::TrapezoidWeaveParam;
 

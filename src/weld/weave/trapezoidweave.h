@@ -1,10 +1,10 @@
 #pragma once
 
-#include "foundation/weave_param.h"
-#include "weave/weldmath.h"
-
 #include <memory>
 #include <vector>
+
+#include "foundation/weave_param.h"
+#include "weave/weldmath.h"
 
 namespace tesk {
 namespace velk_sdk {

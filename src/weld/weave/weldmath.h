@@ -1,9 +1,9 @@
 #pragma once
 
-#include "foundation/weld_common_datatype.h"
-
 #include <string>
 #include <vector>
+
+#include "foundation/weld_common_datatype.h"
 
 // Root of the weave calculators. Besides naming itself, every calculator
 // carries the helpers that build the welding plane: the frame whose x axis

@@ -1,11 +1,11 @@
 #include "widgets/frameless_widget.h"
 
-#include "ui_frameless_widget.h"
-
 #include <QApplication>
 #include <QLayoutItem>
 #include <QMouseEvent>
 #include <QPainter>
+
+#include "ui_frameless_widget.h"
 
 FramelessWidget::FramelessWidget(QWidget* parent)
     : QWidget(parent)

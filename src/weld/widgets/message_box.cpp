@@ -1,7 +1,5 @@
 #include "widgets/message_box.h"
 
-#include "ui_message_box.h"
-
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QEventLoop>
@@ -13,9 +11,10 @@
 #include <QStyle>
 #include <QTextDocument>
 #include <QtDebug>
-
 #include <algorithm>
 #include <iterator>
+
+#include "ui_message_box.h"
 
 namespace {
 

@@ -2,7 +2,6 @@
 
 #include <QDialog>
 #include <QMessageBox>
-
 #include <memory>
 
 class QAbstractButton;

@@ -1,7 +1,8 @@
 #include "widgets/weldabout.h"
 
-#include "ui_weldabout.h"
 #include "widgets/frameless_widget.h"
+
+#include "ui_weldabout.h"
 
 WeldAbout::WeldAbout(QWidget* parent)
     : QWidget(parent)

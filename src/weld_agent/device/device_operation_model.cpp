@@ -1,19 +1,19 @@
 #include "device_operation_model.h"
 
-#include "agent_log.h"
-#include "device_operation_model_p.h"
-#include "device_registry.h"
-#include "guarded_call.h"
+#include <algorithm>
+#include <chrono>
+#include <exception>
+#include <optional>
 
 #include <powersource/welding_machine.h>
 #include <velk_sdk/register_control.h>
 #include <velk_sdk/runtime_machine.h>
 #include <velk_sdk/velk_exception.h>
 
-#include <algorithm>
-#include <chrono>
-#include <exception>
-#include <optional>
+#include "agent_log.h"
+#include "device_operation_model_p.h"
+#include "device_registry.h"
+#include "guarded_call.h"
 
 namespace {
 

@@ -1,8 +1,5 @@
 #pragma once
 
-#include "controller_credentials.h"
-#include "controller_gate.h"
-
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -11,6 +8,9 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "controller_credentials.h"
+#include "controller_gate.h"
 
 class AbstractDevice;
 class WeldingMachine;

@@ -2,19 +2,18 @@
 // registers and read-back, through the controller's Modbus signals or the
 // direct driver.
 
-#include "device_operation_model.h"
-
-#include "agent_log.h"
-#include "device_operation_model_p.h"
-#include "guarded_call.h"
+#include <cmath>
+#include <cstdint>
+#include <optional>
 
 #include <powersource/welding_machine.h>
 #include <velk_sdk/register_control.h>
 #include <velk_sdk/velk_exception.h>
 
-#include <cmath>
-#include <cstdint>
-#include <optional>
+#include "agent_log.h"
+#include "device_operation_model.h"
+#include "device_operation_model_p.h"
+#include "guarded_call.h"
 
 namespace {
 

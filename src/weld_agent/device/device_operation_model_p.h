@@ -2,12 +2,6 @@
 
 // The model's state, shared by the sources of DeviceOperationModel only.
 
-#include "abstract_device.h"
-#include "controller_gate.h"
-#include "device_operation_model.h"
-
-#include <velk_sdk/rpc_client.h>
-
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -15,6 +9,12 @@
 #include <optional>
 #include <set>
 #include <string>
+
+#include <velk_sdk/rpc_client.h>
+
+#include "abstract_device.h"
+#include "controller_gate.h"
+#include "device_operation_model.h"
 
 struct DeviceOperationModel::Private
 {

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "abstract_device.h"
-
 #include <functional>
 #include <memory>
 #include <set>
 #include <string>
 #include <unordered_map>
+
+#include "abstract_device.h"
 
 // The welder protocols known by name. Filled once when first used, read-only
 // afterwards.

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "agent_log.h"
-
 #include <exception>
 #include <string>
+
+#include "agent_log.h"
 
 namespace weld_agent {
 

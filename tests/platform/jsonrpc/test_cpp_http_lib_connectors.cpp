@@ -1,20 +1,18 @@
-#include "jsonrpccxx/cpp_http_lib_client_connector.h"
-#include "jsonrpccxx/cpp_http_lib_server_connector.h"
-#include "jsonrpccxx/json_rpc2_server.h"
-#include "jsonrpccxx/json_rpc_client.h"
-
-#include <httplib.h>
-
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <gtest/gtest.h>
-
 #include <atomic>
 #include <chrono>
 #include <thread>
 #include <vector>
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "jsonrpccxx/cpp_http_lib_client_connector.h"
+#include "jsonrpccxx/cpp_http_lib_server_connector.h"
+#include "jsonrpccxx/json_rpc2_server.h"
+#include "jsonrpccxx/json_rpc_client.h"
 
 using jsonrpccxx::json;
 

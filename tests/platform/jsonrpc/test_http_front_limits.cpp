@@ -1,21 +1,20 @@
 // The JSON-RPC HTTP front under clients that do not play by the rules: what
 // any of them sends is bounded, and none of them delays anybody else.
 
-#include "jsonrpccxx/cpp_http_lib_client_connector.h"
-#include "jsonrpccxx/cpp_http_lib_server_connector.h"
-#include "jsonrpccxx/json_rpc2_server.h"
-#include "jsonrpccxx/json_rpc_client.h"
-#include "support/loopback_socket.h"
-
-#include <httplib.h>
-
-#include <gtest/gtest.h>
-
 #include <atomic>
 #include <chrono>
 #include <memory>
 #include <thread>
 #include <vector>
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include "jsonrpccxx/cpp_http_lib_client_connector.h"
+#include "jsonrpccxx/cpp_http_lib_server_connector.h"
+#include "jsonrpccxx/json_rpc2_server.h"
+#include "jsonrpccxx/json_rpc_client.h"
+#include "support/loopback_socket.h"
 
 using jsonrpccxx::json;
 using test_support::LoopbackSocket;

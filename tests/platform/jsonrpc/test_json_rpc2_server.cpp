@@ -1,11 +1,11 @@
-#include "jsonrpccxx/json_rpc2_server.h"
-
-#include <gtest/gtest.h>
-
 #include <atomic>
 #include <stdexcept>
 #include <string>
 #include <thread>
+
+#include <gtest/gtest.h>
+
+#include "jsonrpccxx/json_rpc2_server.h"
 
 using jsonrpccxx::json;
 

@@ -1,9 +1,9 @@
-#include "jsonrpccxx/json_rpc_client.h"
+#include <set>
+#include <string>
 
 #include <gtest/gtest.h>
 
-#include <set>
-#include <string>
+#include "jsonrpccxx/json_rpc_client.h"
 
 using jsonrpccxx::json;
 

@@ -1,8 +1,3 @@
-#include <gtest/gtest.h>
-
-#include <dlfcn.h>
-#include <stdlib.h>
-
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -10,6 +5,10 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include "cppmicroservices/bundle_context.h"
 #include "cppmicroservices/bundle_error.h"

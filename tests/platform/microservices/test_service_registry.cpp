@@ -1,7 +1,7 @@
-#include <gtest/gtest.h>
-
 #include <memory>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "cppmicroservices/any.h"
 #include "cppmicroservices/bundle_context.h"

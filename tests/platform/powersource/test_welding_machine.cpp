@@ -1,14 +1,13 @@
-#include "powersource/welding_machine.h"
-
-#include <gtest/gtest.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include <gtest/gtest.h>
 #include <unistd.h>
+
+#include "powersource/welding_machine.h"
 
 namespace {
 

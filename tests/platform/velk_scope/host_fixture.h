@@ -3,7 +3,6 @@
 #include <memory>
 
 #include <gtest/gtest.h>
-
 #include <velk_scope/reference_host.h>
 
 #include "test_nodes.h"

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-
 #include <velk_scope/memory_data_model.h>
 #include <velk_scope/stored_feature.h>
 #include <velk_scope/stored_tcp.h>

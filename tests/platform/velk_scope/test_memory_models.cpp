@@ -2,7 +2,6 @@
 // the plug-in's lookups rely on.
 
 #include <gtest/gtest.h>
-
 #include <velk_scope/analog_io_filter.h>
 #include <velk_scope/digital_io_filter.h>
 #include <velk_scope/feature_joggable_filter.h>

@@ -1,12 +1,10 @@
 // Saving and loading programs and installations, and the host's lookups.
 
+#include <QTemporaryDir>
 #include <cstdio>
 #include <fstream>
 
-#include <QTemporaryDir>
-
 #include <gtest/gtest.h>
-
 #include <velk_scope/host_file_error.h>
 
 #include "host_fixture.h"

@@ -1,16 +1,15 @@
 // The script writer's text: indentation of nested blocks, numbers, and the
 // walk over the tree (installation first, then the program).
 
-#include <gtest/gtest.h>
+#include <cmath>
+#include <limits>
 
+#include <gtest/gtest.h>
 #include <velk_scope/memory_feature_model.h>
 #include <velk_scope/script_identifier.h>
 #include <velk_scope/script_text_writer.h>
 #include <velk_scope/script_value_factory.h>
 #include <velk_scope/stored_feature.h>
-
-#include <cmath>
-#include <limits>
 
 #include "host_fixture.h"
 

@@ -7,7 +7,6 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
-
 #include <velk_scope/keypad_dialog.h>
 #include <velk_scope/touch_keyboard_manager.h>
 

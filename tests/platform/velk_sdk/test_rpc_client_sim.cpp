@@ -7,9 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "support/wait_support.h"
-
 #include "controller_sim_testing/controller_sim_process.h"
+#include "support/wait_support.h"
 #include "velk_sdk/velk_sdk.h"
 
 using namespace tesk::common_interface;

@@ -10,9 +10,6 @@
 // Exit status 0: every input ran; 1: bad command line or unreadable corpus;
 // anything else: the target failed (the failing input is in DIR).
 
-#include "support/fuzz/fuzz_mutator.h"
-#include "support/fuzz/stall_watch.h"
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -30,6 +27,9 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+
+#include "support/fuzz/fuzz_mutator.h"
+#include "support/fuzz/stall_watch.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 // Present in a sanitized build only: a report ends the process through it.

@@ -5,14 +5,14 @@
 // its port, so run it in a network namespace of its own). Built, not run by
 // ctest: `unshare -n sh -c 'ip link set lo up; build/tests/script_runtime_benchmark'`.
 
-#include <benchmark/benchmark.h>
-
 #include <chrono>
-#include <utility>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
+
+#include <benchmark/benchmark.h>
 
 #include "controller_sim_testing/child_process.h"
 #include "script_runtime.h"

@@ -5,6 +5,9 @@
 // inputs reach the methods behind the login. The script methods of the admin
 // port are left out: the script runtime has a fuzz target of its own.
 
+#include <cstdint>
+#include <string>
+
 #include "admin_methods.h"
 #include "jsonrpccxx/cpp_http_lib_server_connector.h"
 #include "jsonrpccxx/json_rpc2_server.h"
@@ -14,9 +17,6 @@
 #include "sim_settings.h"
 #include "simulated_controller.h"
 #include "support/loopback_socket.h"
-
-#include <cstdint>
-#include <string>
 
 namespace {
 

@@ -3,11 +3,10 @@
 // A simulated controller in process, never started (the runtime needs no
 // port), with helpers to run a script and read its timeline.
 
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <string>
 
+#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include "script_runtime.h"

@@ -1,29 +1,27 @@
 // The simulator's model on its own: kinematics, force calibration, the
 // welder behind the Modbus registry, and the text command port's framing.
 
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <thread>
+
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <httplib.h>
 #include <netinet/in.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
-#include <cerrno>
-#include <memory>
-
-#include <chrono>
-#include <cmath>
-#include <thread>
-
-#include <gtest/gtest.h>
-#include <httplib.h>
-
-#include "support/loopback_socket.h"
-#include "support/wait_support.h"
 
 #include "arm_kinematics.h"
 #include "force_calibration.h"
 #include "json_rpc_proxy.h"
 #include "jsonrpccxx/polled_http_server.h"
 #include "modbus_registry.h"
+#include "support/loopback_socket.h"
+#include "support/wait_support.h"
 #include "text_command_port.h"
 #include "velk_sdk/velk_exception.h"
 

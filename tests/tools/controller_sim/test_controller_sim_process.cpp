@@ -1,27 +1,25 @@
 // The simulator as a program: start-up, settings, signals, the text
 // command port and the admin port.
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <signal.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <string>
 #include <thread>
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
-
-#include "support/loopback_socket.h"
-#include "support/wait_support.h"
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "controller_sim_testing/controller_sim_process.h"
 #include "jsonrpccxx/cpp_http_lib_client_connector.h"
 #include "jsonrpccxx/request_limits.h"
+#include "support/loopback_socket.h"
+#include "support/wait_support.h"
 #include "velk_sdk/velk_sdk.h"
 
 using controller_sim_testing::ChildProcess;

@@ -2,17 +2,15 @@
 // the admin port, played through the text command port, its proxy reaching
 // the real weld_agent, which switches the simulated welder through Modbus.
 
-#include <gtest/gtest.h>
+#include <thread>
 
 #include <arpa/inet.h>
+#include <controller_sim_testing/child_process.h>
+#include <controller_sim_testing/controller_sim_process.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <thread>
-
-#include <controller_sim_testing/child_process.h>
-#include <controller_sim_testing/controller_sim_process.h>
 
 using controller_sim_testing::ChildProcess;
 using controller_sim_testing::ControllerSimProcess;

@@ -2,14 +2,13 @@
 // an error or runs to its end, the controller stays up, a stop always
 // stops, and the memory a script takes is bounded.
 
-#include <gtest/gtest.h>
-
 #include <atomic>
 #include <chrono>
 #include <mutex>
 #include <set>
 #include <thread>
 
+#include <gtest/gtest.h>
 #include <httplib.h>
 #include <netinet/in.h>
 #include <sys/socket.h>

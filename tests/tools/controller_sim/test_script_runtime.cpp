@@ -2,12 +2,11 @@
 // threads, stop and pause hooks, errors with their lines, and the welder
 // left switched off at the end of every run.
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 
-#include <sys/socket.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include "motion_geometry.h"

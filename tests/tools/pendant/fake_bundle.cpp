@@ -6,28 +6,27 @@
 //   "NoScreen"     a node whose service gives a contribution but no screen;
 //   "IdentityOnly" a service that gives neither, like a node type not built yet.
 
-#include <cppmicroservices/bundle_activator.h>
-#include <cppmicroservices/bundle_context.h>
-#include <velk_scope/installation_node_service.h>
-#include <velk_scope/program_api.h>
-#include <velk_scope/program_node_service.h>
-#include <velk_scope/input_validator.h>
-#include <velk_scope/keyboard_manager.h>
-#include <velk_scope/system_api.h>
-#include <velk_scope/undo_redo_manager.h>
-#include <velk_scope/user_interaction.h>
-#include <velk_scope/user_interface_api.h>
-#include <velk_scope/view_api_provider.h>
-
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QVariant>
-
 #include <atomic>
 #include <string>
+
+#include <cppmicroservices/bundle_activator.h>
+#include <cppmicroservices/bundle_context.h>
+#include <velk_scope/input_validator.h>
+#include <velk_scope/installation_node_service.h>
+#include <velk_scope/keyboard_manager.h>
+#include <velk_scope/program_api.h>
+#include <velk_scope/program_node_service.h>
+#include <velk_scope/system_api.h>
+#include <velk_scope/undo_redo_manager.h>
+#include <velk_scope/user_interaction.h>
+#include <velk_scope/user_interface_api.h>
+#include <velk_scope/view_api_provider.h>
 
 namespace {
 

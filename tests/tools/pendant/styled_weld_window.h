@@ -1,16 +1,15 @@
 #pragma once
 
-#include "host_style.h"
-#include "pendant_session.h"
-#include "pendant_window.h"
-
 #include <QApplication>
 #include <QDir>
 #include <QTabWidget>
+#include <memory>
 
 #include <gtest/gtest.h>
 
-#include <memory>
+#include "host_style.h"
+#include "pendant_session.h"
+#include "pendant_window.h"
 
 // The pendant window with the weld plug-in, in the pendant's own look and at
 // the 1280x800 of a pendant's screen, as a user sees it.

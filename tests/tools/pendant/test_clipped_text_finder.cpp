@@ -1,8 +1,6 @@
 // The check behind the screens test: it must name what is cut off and stay
 // quiet about a form whose layout gives every text its room.
 
-#include "clipped_text_finder.h"
-
 #include <QCheckBox>
 #include <QFormLayout>
 #include <QHeaderView>
@@ -13,11 +11,12 @@
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QTest>
+#include <functional>
+#include <memory>
 
 #include <gtest/gtest.h>
 
-#include <functional>
-#include <memory>
+#include "clipped_text_finder.h"
 
 namespace {
 

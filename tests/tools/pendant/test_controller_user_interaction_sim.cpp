@@ -1,12 +1,5 @@
 // The pendant's robot interaction against the simulated controller.
 
-#include "controller_user_interaction.h"
-#include "window_test_support.h"
-
-#include <controller_sim_testing/controller_sim_process.h>
-#include <velk_scope/host_system_api.h>
-#include <velk_sdk/robot_proxy.h>
-
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
@@ -14,8 +7,14 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QThread>
-
 #include <cmath>
+
+#include <controller_sim_testing/controller_sim_process.h>
+#include <velk_scope/host_system_api.h>
+#include <velk_sdk/robot_proxy.h>
+
+#include "controller_user_interaction.h"
+#include "window_test_support.h"
 
 namespace {
 

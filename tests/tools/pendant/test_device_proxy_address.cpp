@@ -1,8 +1,8 @@
 // Whether `pendant run` waits for a device service, and where it asks.
 
-#include "device_proxy_address.h"
-
 #include <gtest/gtest.h>
+
+#include "device_proxy_address.h"
 
 namespace {
 

@@ -1,20 +1,18 @@
 // The pendant's style sheet as the plug-in's screens and shared widgets rely on it.
 
-#include "host_style.h"
-#include "window_test_support.h"
-
-#include "installation/installation_port_clash_marker.h"
-#include "widgets/frameless_widget.h"
-#include "widgets/message_box.h"
-#include "widgets/plu_label.h"
-
 #include <QComboBox>
 #include <QDir>
 #include <QFrame>
 #include <QImage>
 #include <QLineEdit>
-
 #include <memory>
+
+#include "host_style.h"
+#include "installation/installation_port_clash_marker.h"
+#include "widgets/frameless_widget.h"
+#include "widgets/message_box.h"
+#include "widgets/plu_label.h"
+#include "window_test_support.h"
 
 namespace {
 

@@ -1,25 +1,21 @@
 // The pendant's headless commands, run as a program the way scripts and CI run it.
 
-#include "pendant_session.h"
-
-#include <velk_scope/host_program_node.h>
-
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
-
-#include <QElapsedTimer>
 #include <QThread>
-
 #include <csignal>
 #include <functional>
 
 #include <gtest/gtest.h>
+#include <velk_scope/host_program_node.h>
 
 #include "pendant_process_support.h"
+#include "pendant_session.h"
 #include "support/wait_support.h"
 
 namespace {

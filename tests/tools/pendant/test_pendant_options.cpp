@@ -1,6 +1,6 @@
-#include "pendant_options.h"
-
 #include <gtest/gtest.h>
+
+#include "pendant_options.h"
 
 namespace {
 

@@ -2,26 +2,21 @@
 // pendant prints the run's timeline and exits 0 only when the program ended
 // normally.
 
-#include "pendant_session.h"
-#include "program_runner.h"
-
-#include <velk_scope/host_program_node.h>
-
-#include <controller_sim_testing/child_process.h>
-#include <controller_sim_testing/controller_sim_process.h>
-
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
-
 #include <QThread>
-
 #include <csignal>
 
+#include <controller_sim_testing/child_process.h>
+#include <controller_sim_testing/controller_sim_process.h>
 #include <gtest/gtest.h>
+#include <velk_scope/host_program_node.h>
 
 #include "pendant_process_support.h"
+#include "pendant_session.h"
+#include "program_runner.h"
 #include "support/wait_support.h"
 
 namespace {

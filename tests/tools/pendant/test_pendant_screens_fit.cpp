@@ -6,20 +6,6 @@
 // fonts and number formats. With WELD_SCREENSHOTS set to a folder each screen
 // is also saved there as a PNG (screenshots_under_x.sh runs this under Xvfb).
 
-#include "clipped_text_finder.h"
-#include "controller_script_client.h"
-#include "move_dialog.h"
-#include "program_runner.h"
-#include "run_panel.h"
-#include "styled_weld_window.h"
-#include "teach_position_dialog.h"
-#include "window_test_support.h"
-
-#include <controller_sim_testing/controller_sim_process.h>
-
-#include <velk_scope/program_node_contribution.h>
-#include <velk_scope/tree_node.h>
-
 #include <QAbstractButton>
 #include <QAction>
 #include <QCoreApplication>
@@ -30,8 +16,20 @@
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTabWidget>
-
 #include <functional>
+
+#include <controller_sim_testing/controller_sim_process.h>
+#include <velk_scope/program_node_contribution.h>
+#include <velk_scope/tree_node.h>
+
+#include "clipped_text_finder.h"
+#include "controller_script_client.h"
+#include "move_dialog.h"
+#include "program_runner.h"
+#include "run_panel.h"
+#include "styled_weld_window.h"
+#include "teach_position_dialog.h"
+#include "window_test_support.h"
 
 namespace {
 

@@ -1,9 +1,6 @@
 // Pictures of the pendant window with the weld plug-in in the pendant's own
 // look, for a person to look at, and the checks that need the real screens.
 
-#include "styled_weld_window.h"
-#include "window_test_support.h"
-
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QDir>
@@ -12,10 +9,12 @@
 #include <QPointer>
 #include <QTabWidget>
 #include <QTest>
+#include <iostream>
 
 #include <velk_scope/keypad_dialog.h>
 
-#include <iostream>
+#include "styled_weld_window.h"
+#include "window_test_support.h"
 
 namespace {
 

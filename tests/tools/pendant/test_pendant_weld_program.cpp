@@ -2,11 +2,6 @@
 // that inserting a weld root builds, every node's screen, the script, and
 // saving and opening the program.
 
-#include "pendant_session.h"
-#include "pendant_window.h"
-#include "program_runner.h"
-#include "window_test_support.h"
-
 #include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
@@ -16,13 +11,17 @@
 #include <QImage>
 #include <QLabel>
 #include <QTabWidget>
-#include <QToolBar>
 #include <QTemporaryDir>
+#include <QToolBar>
+#include <functional>
 
 #include <velk_scope/program_node_contribution.h>
 #include <velk_scope/tree_node.h>
 
-#include <functional>
+#include "pendant_session.h"
+#include "pendant_window.h"
+#include "program_runner.h"
+#include "window_test_support.h"
 
 namespace {
 

@@ -1,27 +1,27 @@
 // The pendant window hosting a bundle whose node types behave in a known way.
 
-#include "node_screen_host.h"
-#include "pendant_session.h"
-#include "pendant_window.h"
-#include "run_panel.h"
-#include "window_test_support.h"
-
-#include <velk_scope/host_system_api.h>
-#include <velk_scope/keypad_dialog.h>
-#include <velk_scope/touch_keyboard_manager.h>
-
 #include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QTabWidget>
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <velk_scope/host_system_api.h>
+#include <velk_scope/keypad_dialog.h>
+#include <velk_scope/touch_keyboard_manager.h>
+
+#include "node_screen_host.h"
+#include "pendant_session.h"
+#include "pendant_window.h"
+#include "run_panel.h"
+#include "window_test_support.h"
 
 namespace {
 

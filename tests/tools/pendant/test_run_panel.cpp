@@ -2,15 +2,6 @@
 // stretches in their own colour, the run's timeline, and Run and Stop
 // against the simulated controller.
 
-#include "pendant_session.h"
-#include "pendant_window.h"
-#include "run_panel.h"
-#include "tool_path_chart.h"
-
-#include <controller_sim_testing/controller_sim_process.h>
-#include <script_runtime.h>
-#include <simulated_controller.h>
-
 #include <QAbstractButton>
 #include <QDir>
 #include <QImage>
@@ -19,11 +10,19 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QtCharts/QValueAxis>
-
 #include <cmath>
 
+#include <QtCharts/QValueAxis>
+
+#include <controller_sim_testing/controller_sim_process.h>
 #include <gtest/gtest.h>
+#include <script_runtime.h>
+#include <simulated_controller.h>
+
+#include "pendant_session.h"
+#include "pendant_window.h"
+#include "run_panel.h"
+#include "tool_path_chart.h"
 
 namespace {
 

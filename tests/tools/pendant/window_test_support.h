@@ -1,13 +1,12 @@
 #pragma once
 
-#include "support/wait_support.h"
-
 #include <QApplication>
 #include <QTreeWidget>
+#include <functional>
 
 #include <gtest/gtest.h>
 
-#include <functional>
+#include "support/wait_support.h"
 
 // Lets the event loop run until `done` holds, at most `timeoutMs`.
 inline bool waitFor(const std::function<bool()>& done, int timeoutMs = 5000)

@@ -1,23 +1,20 @@
 // weld.so loaded as a bundle through the framework, as the pendant loads it.
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
-#include <dlfcn.h>
-
 #include <QImage>
-
-#include <cppmicroservices/bundle_activator.h>
-#include <cppmicroservices/framework.h>
-#include <velk_scope/installation_node_service.h>
-#include <velk_scope/program_contribution_configuration.h>
-#include <velk_scope/program_node_service.h>
-
 #include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
 #include <typeinfo>
 #include <vector>
+
+#include <cppmicroservices/bundle_activator.h>
+#include <cppmicroservices/framework.h>
+#include <dlfcn.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <velk_scope/installation_node_service.h>
+#include <velk_scope/program_contribution_configuration.h>
+#include <velk_scope/program_node_service.h>
 
 #include "installation/weld_installation_node_service.h"
 #include "positioning/approach/approach_program_node_service.h"

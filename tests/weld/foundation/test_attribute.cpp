@@ -2,7 +2,6 @@
 // is never written, and a short is kept as the low 16 bits of the stored int.
 
 #include <gtest/gtest.h>
-
 #include <velk_scope/memory_data_model.h>
 #include <velk_scope/stored_tcp.h>
 

@@ -1,23 +1,9 @@
 // WeldDeviceRpcClient against a small JSON-RPC server on weld_agent's port
 // (127.0.0.1:30303) and with nothing listening there.
 
-#include "foundation/device_rpc_client.h"
-
-#include <controller_sim_testing/child_process.h>
-#include <jsonrpccxx/cpp_http_lib_server_connector.h>
-#include <jsonrpccxx/json_rpc2_server.h>
-
-#include <gtest/gtest.h>
-
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -26,6 +12,17 @@
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include <arpa/inet.h>
+#include <controller_sim_testing/child_process.h>
+#include <gtest/gtest.h>
+#include <jsonrpccxx/cpp_http_lib_server_connector.h>
+#include <jsonrpccxx/json_rpc2_server.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "foundation/device_rpc_client.h"
 
 using jsonrpccxx::json;
 

@@ -1,7 +1,6 @@
 // Node numbering and naming, script-safe names and pose text.
 
 #include <gtest/gtest.h>
-
 #include <velk_scope/program_node.h>
 
 #include "foundation/common_function.h"

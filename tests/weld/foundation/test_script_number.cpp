@@ -2,18 +2,17 @@
 // QString::number(value, 'g', digits) wrote them: stored scripts and the
 // script tests hold that text.
 
-#include "foundation/script_number.h"
-#include "foundation/script_pose_text.h"
-
 #include <QString>
 #include <QStringList>
-
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <random>
 
 #include <gtest/gtest.h>
+
+#include "foundation/script_number.h"
+#include "foundation/script_pose_text.h"
 
 namespace {
 

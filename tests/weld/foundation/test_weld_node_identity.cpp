@@ -1,18 +1,17 @@
-#include "foundation/weld_node_manage.h"
-#include "foundation/weldmanagementfactory.h"
-#include "weave/weldmath.h"
-#include "weave/weldmathfactory.h"
-
 #include <QCoreApplication>
 #include <QLoggingCategory>
 #include <QTranslator>
-
-#include <gtest/gtest.h>
-
 #include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <gtest/gtest.h>
+
+#include "foundation/weld_node_manage.h"
+#include "foundation/weldmanagementfactory.h"
+#include "weave/weldmath.h"
+#include "weave/weldmathfactory.h"
 
 using namespace weld_common_datatype::weld_node_management;
 

@@ -1,15 +1,14 @@
-#include "foundation/artsen350.h"
-#include "foundation/cpve500.h"
-#include "foundation/otcmd350.h"
-
-#include <velk_scope/script_text_writer.h>
-
-#include <gtest/gtest.h>
-
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
+#include <velk_scope/script_text_writer.h>
+
+#include "foundation/artsen350.h"
+#include "foundation/cpve500.h"
+#include "foundation/otcmd350.h"
 
 namespace {
 

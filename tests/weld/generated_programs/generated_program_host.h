@@ -6,6 +6,14 @@
 // logs into the controller on its loopback ports as it is made, so these
 // programs run one at a time.
 
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <velk_scope/program_api.h>
+#include <velk_scope/reference_host.h>
+#include <velk_scope/scripted_user_interaction.h>
+
 #include "foundation/service_type_name.h"
 #include "installation/process_parameter_rows.h"
 #include "installation/weld_installation_node.h"
@@ -26,14 +34,6 @@
 #include "spot/spot_weld_project/spot_weld_project_program_node_service.h"
 #include "weld_start/weld_parameters/weld_parameters_program_node_service.h"
 #include "weld_start/weld_start/weldstart_program_node_service.h"
-
-#include <velk_scope/program_api.h>
-#include <velk_scope/reference_host.h>
-#include <velk_scope/scripted_user_interaction.h>
-
-#include <memory>
-#include <string>
-#include <vector>
 
 namespace generated_programs {
 

@@ -6,13 +6,13 @@
 // and reported, not failed; an entry that no program hits any more is
 // reported too, so that the table only shrinks.
 
-#include "program_generator.h"
-#include "program_shape.h"
-#include "timeline_rules.h"
-
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "program_generator.h"
+#include "program_shape.h"
+#include "timeline_rules.h"
 
 namespace generated_programs {
 

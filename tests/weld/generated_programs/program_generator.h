@@ -9,8 +9,15 @@
 // Each choice is written to the edit log, so a failing program can be built
 // again by hand.
 
-#include "generated_program_host.h"
+#include <cstdint>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
 
+#include <velk_scope/folder_node.h>
+
+#include "generated_program_host.h"
 #include "positioning/single_point/single_point_move_contribution.h"
 #include "positioning/transition/transition_program_node_contribution.h"
 #include "program_root/multi_weld/multi_weld_program_node_contribution.h"
@@ -23,14 +30,6 @@
 #include "spot/spot_weld_project/spot_weld_project_program_node_contribution.h"
 #include "weld_start/weld_parameters/weld_parameters_program_node_contribution.h"
 #include "weld_start/weld_start/weldstart_program_node_contribution.h"
-
-#include <velk_scope/folder_node.h>
-
-#include <cstdint>
-#include <functional>
-#include <random>
-#include <string>
-#include <vector>
 
 namespace generated_programs {
 

@@ -6,8 +6,13 @@
 // tags that name its shape for the known-faults table and for a person
 // reading a failure.
 
-#include "generated_program_host.h"
+#include <cmath>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
 
+#include "generated_program_host.h"
 #include "positioning/single_point/single_point_move_contribution.h"
 #include "positioning/transition/transition_program_node_contribution.h"
 #include "program_root/multi_weld/multi_weld_program_node_contribution.h"
@@ -21,12 +26,6 @@
 #include "spot/spot_weld_project/spot_weld_project_program_node_contribution.h"
 #include "weld_start/weld_parameters/weld_parameters_program_node_contribution.h"
 #include "weld_start/weld_start/weldstart_program_node_contribution.h"
-
-#include <cmath>
-#include <set>
-#include <sstream>
-#include <string>
-#include <vector>
 
 namespace generated_programs {
 

@@ -18,30 +18,25 @@
 // WELD_GENERATED_TIMELINE=1 adds the run's timeline (2: the script too);
 // WELD_GENERATED_SHOW=<n> shows n failing programs (5 without it).
 
-#include "known_faults.h"
-#include "program_generator.h"
-#include "program_shape.h"
-#include "timeline_rules.h"
-
-#include "controller_sim_testing/child_process.h"
-
-#include <program_runner.h>
-
-#include <script_runtime.h>
-#include <simulated_controller.h>
-
-#include <gtest/gtest.h>
-
-#include <httplib.h>
-
 #include <QCoreApplication>
 #include <QThread>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <map>
 #include <sstream>
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <program_runner.h>
+#include <script_runtime.h>
+#include <simulated_controller.h>
+
+#include "controller_sim_testing/child_process.h"
+#include "known_faults.h"
+#include "program_generator.h"
+#include "program_shape.h"
+#include "timeline_rules.h"
 
 using namespace generated_programs;
 using controller_sim_testing::ChildProcess;

@@ -2,12 +2,12 @@
 // timelines: a checker that misses a burning arc would let every generated
 // program pass.
 
-#include "timeline_rules.h"
+#include <set>
+#include <string>
 
 #include <gtest/gtest.h>
 
-#include <set>
-#include <string>
+#include "timeline_rules.h"
 
 using namespace generated_programs;
 using nlohmann::json;

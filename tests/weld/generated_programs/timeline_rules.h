@@ -14,14 +14,14 @@
 //   and never switched off and struck again where the torch stands (but at
 //   a lone bind point, which breaks the seam where it stands).
 
-#include "program_shape.h"
-
-#include <nlohmann/json.hpp>
-
 #include <cmath>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "program_shape.h"
 
 namespace generated_programs {
 

@@ -1,11 +1,11 @@
 // Calibration records of user-defined welding machines and the inverse
 // lookup from a wanted real value to the analog command.
-#include "installation/calibration_curves.h"
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
-#include <string>
-#include <vector>
+#include "installation/calibration_curves.h"
 
 using Quantity = CalibrationCurves::Quantity;
 

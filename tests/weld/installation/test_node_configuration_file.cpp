@@ -1,16 +1,15 @@
 // The machine limits file "./config/welding_configuration.txt", read
 // relative to the working directory; every test runs in a fresh one.
-#include "installation/welding_configuration_file.h"
-
 #include <QDir>
 #include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <map>
+#include <string>
 
 #include <gtest/gtest.h>
 
-#include <map>
-#include <string>
+#include "installation/welding_configuration_file.h"
 
 namespace {
 

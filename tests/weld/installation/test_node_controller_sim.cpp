@@ -2,21 +2,18 @@
 // and getters, the torch-button status outputs, the manual welder tests in
 // controller-I/O mode and in device mode through a real weld_agent, the
 // tool voltage, the force sensor and the payloads.
-#include "test_node_host.h"
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <cmath>
+
+#include <gtest/gtest.h>
+#include <velk_sdk/robot_proxy.h>
 
 #include "controller_sim_testing/controller_sim_process.h"
 #include "installation/weld_installation_node_view.h"
-
-#include <velk_sdk/robot_proxy.h>
-
-#include <QApplication>
-#include <QDir>
-#include <QTemporaryDir>
-#include <QElapsedTimer>
-
-#include <gtest/gtest.h>
-
-#include <cmath>
+#include "test_node_host.h"
 
 using namespace node_test;
 using controller_sim_testing::ControllerSimProcess;

@@ -2,21 +2,19 @@
 // small JSON-RPC server on weld_agent's port stands in for it and records
 // every method with its parameters. The node is given a plug-in folder
 // without weld_agent, so the stand-in is the only one listening.
-#include "test_node_host.h"
-
-#include <httplib.h>
-#include <nlohmann/json.hpp>
-
 #include <QCoreApplication>
 #include <QElapsedTimer>
-
-#include <gtest/gtest.h>
-
 #include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include "test_node_host.h"
 
 using namespace node_test;
 using nlohmann::json;

@@ -4,8 +4,14 @@
 // model, an I/O model whose points the test sets, payload models that
 // record what the node asks for, and the plug-in file's location.
 
-#include "installation/weld_installation_node.h"
-#include "support/wait_support.h"
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QThread>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include <velk_scope/analog_io.h>
 #include <velk_scope/digital_io.h>
@@ -17,15 +23,8 @@
 #include <velk_scope/payload_contribution_model.h>
 #include <velk_scope/payload_model.h>
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QElapsedTimer>
-#include <QThread>
-
-#include <functional>
-#include <memory>
-#include <string>
-#include <vector>
+#include "installation/weld_installation_node.h"
+#include "support/wait_support.h"
 
 namespace node_test {
 

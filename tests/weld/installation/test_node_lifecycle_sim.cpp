@@ -1,26 +1,23 @@
 // The installation node's lifecycle with a real weld_agent child: started
 // from the plug-in file's folder without a shell, killed with the node, and
 // the direct-driver vendor selected twice without holding up the caller.
-#include "test_node_host.h"
-
-#include "foundation/device_rpc_client.h"
-
-#include <jsonrpccxx/cpp_http_lib_server_connector.h>
-#include <jsonrpccxx/json_rpc2_server.h>
-#include <nlohmann/json.hpp>
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-
-#include <gtest/gtest.h>
-
 #include <atomic>
 #include <csignal>
+
+#include <gtest/gtest.h>
+#include <jsonrpccxx/cpp_http_lib_server_connector.h>
+#include <jsonrpccxx/json_rpc2_server.h>
+#include <nlohmann/json.hpp>
 #include <sys/types.h>
+
+#include "foundation/device_rpc_client.h"
+#include "test_node_host.h"
 
 using namespace node_test;
 

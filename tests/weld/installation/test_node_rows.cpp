@@ -1,12 +1,12 @@
 // Process-parameter rows: their stored text form and its parser, and the
 // label:value/ splitter the calibration records share.
-#include "installation/process_parameter_row_index.h"
-#include "installation/process_parameter_rows.h"
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
-#include <string>
-#include <vector>
+#include "installation/process_parameter_row_index.h"
+#include "installation/process_parameter_rows.h"
 
 using weld_common_datatype::weld_node_management::CraftParam;
 using Kind = ProcessParameterRows::RowKind;

@@ -1,12 +1,12 @@
 // The installation's script lines: arc and laser preambles and the weave
 // parameter line of a process row.
-#include "installation/installation_script.h"
-
-#include <gtest/gtest.h>
-
 #include <limits>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
+
+#include "installation/installation_script.h"
 
 using weld_common_datatype::weld_node_management::CraftParam;
 

@@ -4,20 +4,18 @@
 // the I/O list and the payloads. No controller runs here, but every node
 // tries the controller's and weld_agent's fixed loopback ports, so these
 // tests take the same lock as the simulator tests.
-#include "test_node_host.h"
-
-#include "installation/process_parameter_rows.h"
-#include "installation/weld_installation_node_service.h"
-#include "installation/weld_installation_node_view.h"
-
-#include <velk_scope/script_text_writer.h>
-
 #include <QApplication>
 #include <QDir>
 #include <QPointer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <velk_scope/script_text_writer.h>
+
+#include "installation/process_parameter_rows.h"
+#include "installation/weld_installation_node_service.h"
+#include "installation/weld_installation_node_view.h"
+#include "test_node_host.h"
 
 using namespace node_test;
 using weld_common_datatype::weld_node_management::CraftParam;

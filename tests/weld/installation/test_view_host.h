@@ -5,16 +5,6 @@
 // the test answers, and the installation node built on the screen as the
 // host's service would build them.
 
-#include "test_node_host.h"
-
-#include "installation/weld_installation_node_view.h"
-
-#include <velk_scope/reference_view_api.h>
-
-#include <nlohmann/json.hpp>
-#include <velk_scope/touch_keyboard_manager.h>
-#include <velk_scope/user_interaction.h>
-
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
@@ -24,10 +14,17 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <QWidget>
-
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
+#include <velk_scope/reference_view_api.h>
+#include <velk_scope/touch_keyboard_manager.h>
+#include <velk_scope/user_interaction.h>
+
+#include "installation/weld_installation_node_view.h"
+#include "test_node_host.h"
 
 namespace view_test {
 

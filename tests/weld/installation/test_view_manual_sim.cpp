@@ -1,19 +1,16 @@
 // Manual welder tests, the run button and the tool voltage against the
 // simulated controller and a real weld_agent.
 
-#include "test_view_host.h"
+#include <QTableWidget>
+#include <QTest>
+#include <cmath>
 
 #include <controller_sim_testing/child_process.h>
 #include <controller_sim_testing/controller_sim_process.h>
-
 #include <gtest/gtest.h>
-
-#include <QTableWidget>
-
-#include <cmath>
-#include <QTest>
-
 #include <nlohmann/json.hpp>
+
+#include "test_view_host.h"
 
 using namespace view_test;
 using controller_sim_testing::ControllerSimProcess;

@@ -1,16 +1,15 @@
 // Welder port assignment with its clash marks, the torch-button page, and
 // the option page's peripherals, force-sensor calibration and payloads.
 
-#include "test_view_host.h"
-
-#include <gtest/gtest.h>
-
 #include <QCheckBox>
 #include <QPushButton>
 #include <QTableWidget>
-
 #include <set>
 #include <utility>
+
+#include <gtest/gtest.h>
+
+#include "test_view_host.h"
 
 using namespace view_test;
 

@@ -1,21 +1,19 @@
 // The installation screen opened on stored settings: what it shows, which
 // page it picks, what its keyboards accept, and that opening it stores nothing.
 
-#include "test_view_host.h"
-
-#include "installation/installation_read_back_worker.h"
-#include "widgets/weldabout.h"
-
-#include <gtest/gtest.h>
-
 #include <QElapsedTimer>
 #include <QHostAddress>
 #include <QLabel>
 #include <QTableWidget>
 #include <QTcpServer>
-
 #include <atomic>
 #include <functional>
+
+#include <gtest/gtest.h>
+
+#include "installation/installation_read_back_worker.h"
+#include "test_view_host.h"
+#include "widgets/weldabout.h"
 
 using namespace view_test;
 

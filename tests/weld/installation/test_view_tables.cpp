@@ -1,20 +1,18 @@
 // The process-parameter table and the welding-machine calibration page.
 
-#include "test_view_host.h"
-
-#include "widgets/message_box.h"
-
-#include <gtest/gtest.h>
-
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTimer>
-
 #include <functional>
 #include <tuple>
+
+#include <gtest/gtest.h>
+
+#include "test_view_host.h"
+#include "widgets/message_box.h"
 
 using namespace view_test;
 

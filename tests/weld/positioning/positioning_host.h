@@ -6,6 +6,21 @@
 // programs run alongside others. The script and screen tests build a weld
 // program the way a user does and look at what the points write and show.
 
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+#include <velk_scope/memory_data_model.h>
+#include <velk_scope/memory_feature_model.h>
+#include <velk_scope/memory_tcp_model.h>
+#include <velk_scope/program_api.h>
+#include <velk_scope/reference_host.h>
+#include <velk_scope/script_text_writer.h>
+#include <velk_scope/scripted_user_interaction.h>
+#include <velk_scope/stored_feature.h>
+#include <velk_scope/stored_tcp.h>
+
 #include "foundation/service_type_name.h"
 #include "installation/weld_installation_node_service.h"
 #include "positioning/approach/approach_program_node_contribution.h"
@@ -18,22 +33,6 @@
 #include "program_root/weld/weld_program_node_service.h"
 #include "program_root/weld_patterns/weld_patterns_program_node_service.h"
 #include "weld_start/weld_start/weldstart_program_node_service.h"
-
-#include <velk_scope/memory_data_model.h>
-#include <velk_scope/memory_feature_model.h>
-#include <velk_scope/memory_tcp_model.h>
-#include <velk_scope/program_api.h>
-#include <velk_scope/reference_host.h>
-#include <velk_scope/script_text_writer.h>
-#include <velk_scope/scripted_user_interaction.h>
-#include <velk_scope/stored_feature.h>
-#include <velk_scope/stored_tcp.h>
-
-#include <nlohmann/json.hpp>
-
-#include <memory>
-#include <string>
-#include <vector>
 
 namespace positioning_test {
 

@@ -4,14 +4,13 @@
 // point asks the controller's inverse kinematics, which a vanished
 // controller cannot give.
 
-#include "positioning_host.h"
-
-#include "controller_sim_testing/controller_sim_process.h"
-#include "installation/weld_installation_node.h"
+#include <cmath>
 
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include "controller_sim_testing/controller_sim_process.h"
+#include "installation/weld_installation_node.h"
+#include "positioning_host.h"
 
 namespace positioning_test {
 namespace {

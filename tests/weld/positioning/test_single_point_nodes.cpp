@@ -3,21 +3,18 @@
 // teach-in entries, the approach point's table of its children, and saving
 // and loading a program.
 
-#include "positioning_host.h"
-
-#include "program_root/weld_patterns/weld_patterns_program_node_contribution.h"
-#include "spot/spot/spot_program_node_service.h"
-
-#include <velk_scope/host_program_node.h>
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTranslator>
+#include <functional>
 
 #include <gtest/gtest.h>
+#include <velk_scope/host_program_node.h>
 
-#include <functional>
+#include "positioning_host.h"
+#include "program_root/weld_patterns/weld_patterns_program_node_contribution.h"
+#include "spot/spot/spot_program_node_service.h"
 
 namespace positioning_test {
 namespace {

@@ -2,12 +2,11 @@
 // controller's script runtime: the robot passes the taught points in tree
 // order and ends at the exit point.
 
-#include "positioning_host.h"
+#include <gtest/gtest.h>
 
 #include "controller_sim_testing/controller_sim_process.h"
+#include "positioning_host.h"
 #include "support/wait_support.h"
-
-#include <gtest/gtest.h>
 
 namespace positioning_test {
 namespace {

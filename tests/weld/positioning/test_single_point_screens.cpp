@@ -2,16 +2,6 @@
 // for a node, the host keyboards with their limits and units, teaching and
 // moving to the point, the add buttons, and a screenshot of each screen.
 
-#include "positioning_host.h"
-
-#include "positioning/approach/approach_program_node_view.h"
-#include "positioning/exit/exit_program_node_view.h"
-#include "positioning/initial/initial_program_node_view.h"
-
-#include <velk_scope/current_contribution_provider.h>
-#include <velk_scope/host_system_api.h>
-#include <velk_scope/touch_keyboard_manager.h>
-
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -22,10 +12,17 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <functional>
 
 #include <gtest/gtest.h>
+#include <velk_scope/current_contribution_provider.h>
+#include <velk_scope/host_system_api.h>
+#include <velk_scope/touch_keyboard_manager.h>
 
-#include <functional>
+#include "positioning/approach/approach_program_node_view.h"
+#include "positioning/exit/exit_program_node_view.h"
+#include "positioning/initial/initial_program_node_view.h"
+#include "positioning_host.h"
 
 namespace positioning_test {
 namespace {

@@ -3,13 +3,12 @@
 // from the weld program root, and what a point writes where no root can
 // place it.
 
-#include "positioning_host.h"
-
-#include <velk_scope/host_program_node.h>
+#include <functional>
 
 #include <gtest/gtest.h>
+#include <velk_scope/host_program_node.h>
 
-#include <functional>
+#include "positioning_host.h"
 
 namespace positioning_test {
 namespace {

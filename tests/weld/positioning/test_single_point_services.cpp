@@ -2,18 +2,16 @@
 // host about their node type, the screen they hand out without owning it,
 // and nodes made without a screen of their own.
 
-#include "positioning_host.h"
+#include <QPointer>
+#include <QWidget>
+#include <algorithm>
+#include <functional>
 
+#include <gtest/gtest.h>
 #include <velk_scope/fixed_creation_context.h>
 #include <velk_scope/program_contribution_configuration.h>
 
-#include <QPointer>
-#include <QWidget>
-
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <functional>
+#include "positioning_host.h"
 
 namespace positioning_test {
 namespace {

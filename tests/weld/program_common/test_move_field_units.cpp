@@ -1,9 +1,9 @@
 // Units of the move fields: what a screen shows for a stored SI value and
 // what an entry stores, in millimetres, inches and for an unknown unit type.
 
-#include "program_common/move_field_units.h"
-
 #include <gtest/gtest.h>
+
+#include "program_common/move_field_units.h"
 
 namespace {
 

@@ -3,14 +3,13 @@
 // its segments and its bind points), so a renamed node never makes two
 // parents disagree or hands a new node a number its script cannot carry.
 
-#include "weld_start/weld_start_host.h"
-
-#include "program_common/node_numbering.h"
+#include <algorithm>
+#include <optional>
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <optional>
+#include "program_common/node_numbering.h"
+#include "weld_start/weld_start_host.h"
 
 using namespace weldstart_test;
 

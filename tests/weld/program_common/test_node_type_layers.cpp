@@ -5,8 +5,6 @@
 // helpers, the node context). The test reads the sources, so a new include
 // that climbs is caught at once.
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +13,8 @@
 #include <set>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,9 +1,9 @@
 // The text of a move to a taught point, apart from any node: the number
 // formats of the move line and what an unknown move type writes.
 
-#include "program_common/point_move_script.h"
-
 #include <gtest/gtest.h>
+
+#include "program_common/point_move_script.h"
 
 namespace {
 

@@ -2,6 +2,13 @@
 // screen's table binds by name must be on the screen's form, or the field
 // silently neither shows nor stores its value. One row per screen.
 
+#include <QLineEdit>
+#include <QVBoxLayout>
+#include <functional>
+
+#include <gtest/gtest.h>
+#include <velk_scope/reference_host.h>
+
 #include "positioning/approach/approach_program_node_view.h"
 #include "positioning/exit/exit_program_node_view.h"
 #include "positioning/initial/initial_program_node_view.h"
@@ -10,15 +17,6 @@
 #include "spot/spot/spot_program_node_view.h"
 #include "spot/spot_weld_project/spot_weld_project_program_node_view.h"
 #include "weld_start/weld_start/weldstart_program_node_view.h"
-
-#include <velk_scope/reference_host.h>
-
-#include <QLineEdit>
-#include <QVBoxLayout>
-
-#include <gtest/gtest.h>
-
-#include <functional>
 
 namespace {
 

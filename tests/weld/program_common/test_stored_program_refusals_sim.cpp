@@ -2,24 +2,20 @@
 // refused on loading, naming the file and the key; the program loaded before
 // stays.
 
-#include "spot/spot_test_host.h"
-
-#include <velk_scope/host_file_error.h>
-#include <velk_scope/stored_feature.h>
-
-#include <nlohmann/json.hpp>
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-
-#include <gtest/gtest.h>
-
+#include <QtGlobal>
 #include <functional>
 
-#include <QtGlobal>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <velk_scope/host_file_error.h>
+#include <velk_scope/stored_feature.h>
+
+#include "spot/spot_test_host.h"
 
 using namespace spot_test;
 using json = nlohmann::json;

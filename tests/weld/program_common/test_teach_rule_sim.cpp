@@ -5,7 +5,11 @@
 // under the base and under a feature the simulated controller inverts, it is
 // defined.
 
-#include "seam/seam_host.h"
+#include <cmath>
+#include <functional>
+
+#include <gtest/gtest.h>
+#include <velk_scope/stored_feature.h>
 
 #include "controller_sim_testing/controller_sim_process.h"
 #include "positioning/approach/approach_program_node_contribution.h"
@@ -15,15 +19,9 @@
 #include "positioning/transition/transition_program_node_service.h"
 #include "program_root/multi_weld/multi_weld_program_node_contribution.h"
 #include "program_root/multi_weld/multi_weld_program_node_service.h"
+#include "seam/seam_host.h"
 #include "spot/spot/spot_program_node_contribution.h"
 #include "spot/spot/spot_program_node_service.h"
-
-#include <velk_scope/stored_feature.h>
-
-#include <gtest/gtest.h>
-
-#include <cmath>
-#include <functional>
 
 using namespace seam_test;
 using controller_sim_testing::ChildProcess;

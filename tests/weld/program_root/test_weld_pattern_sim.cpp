@@ -1,20 +1,18 @@
 // The weld pattern: its children, their numbers, its names across save and
 // reload, its undoable edits and its place below the weld root.
 
-#include "weld_root_host.h"
+#include <QFile>
+#include <algorithm>
+
+#include <gtest/gtest.h>
 
 #include "seam/circular/circular_program_node_contribution.h"
 #include "seam/circular/circular_program_node_service.h"
 #include "seam/linear/linear_program_node_contribution.h"
 #include "seam/linear/linear_program_node_service.h"
+#include "weld_root_host.h"
 #include "weld_start/weld_parameters/weld_parameters_program_node_service.h"
 #include "weld_start/weld_start/weldstart_program_node_contribution.h"
-
-#include <gtest/gtest.h>
-
-#include <QFile>
-
-#include <algorithm>
 
 using namespace root_test;
 

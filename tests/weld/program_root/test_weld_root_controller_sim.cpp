@@ -2,17 +2,16 @@
 // robot's pose and gives the success pulse, the arc-state lamp follows dry
 // run, and the root's joint solution comes from the controller.
 
-#include "weld_root_host.h"
-
-#include "controller_sim_testing/controller_sim_process.h"
-#include "positioning/single_point/single_point_move_contribution.h"
-
-#include <gtest/gtest.h>
-
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
+
+#include <gtest/gtest.h>
+
+#include "controller_sim_testing/controller_sim_process.h"
+#include "positioning/single_point/single_point_move_contribution.h"
+#include "weld_root_host.h"
 
 using namespace root_test;
 using controller_sim_testing::ChildProcess;

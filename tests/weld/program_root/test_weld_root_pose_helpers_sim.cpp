@@ -2,15 +2,14 @@
 // every feature, the inverse-coordinate text, the tool offset, and the TCP
 // and feature choices behind them.
 
-#include "weld_root_host.h"
+#include <cmath>
 
+#include <gtest/gtest.h>
 #include <velk_scope/stored_feature.h>
 #include <velk_scope/stored_tcp.h>
 #include <velk_scope/stored_variable.h>
 
-#include <gtest/gtest.h>
-
-#include <cmath>
+#include "weld_root_host.h"
 
 using namespace root_test;
 

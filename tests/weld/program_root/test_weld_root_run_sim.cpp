@@ -3,18 +3,16 @@
 // stop while the arc and the gas are on runs the root's stop hook, which
 // switches them off.
 
-#include "weld_root_host.h"
-
-#include "controller_sim_testing/controller_sim_process.h"
-#include "positioning/single_point/single_point_move_contribution.h"
-#include "weld_start/weld_start/weldstart_program_node_contribution.h"
+#include <QThread>
+#include <chrono>
+#include <sstream>
 
 #include <gtest/gtest.h>
 
-#include <QThread>
-
-#include <chrono>
-#include <sstream>
+#include "controller_sim_testing/controller_sim_process.h"
+#include "positioning/single_point/single_point_move_contribution.h"
+#include "weld_root_host.h"
+#include "weld_start/weld_start/weldstart_program_node_contribution.h"
 
 using namespace root_test;
 using controller_sim_testing::ChildProcess;

@@ -1,12 +1,6 @@
 // The screens of the weld root and the weld pattern, driven as a user drives
 // them (clicks, and the host's keyboard for entries), with a picture of each.
 
-#include "weld_root_host.h"
-
-#include <velk_scope/stored_tcp.h>
-
-#include <gtest/gtest.h>
-
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,6 +9,11 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QStackedWidget>
+
+#include <gtest/gtest.h>
+#include <velk_scope/stored_tcp.h>
+
+#include "weld_root_host.h"
 
 using namespace root_test;
 

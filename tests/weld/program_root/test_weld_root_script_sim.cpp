@@ -1,15 +1,13 @@
 // The weld root's own script: the device-service preamble and the stop and
 // pause hooks for every welder form, followed by its children's lines.
 
-#include "weld_root_host.h"
-
-#include "program_common/welder_form_script.h"
+#include <QFile>
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
-#include <QFile>
-
-#include <algorithm>
+#include "program_common/welder_form_script.h"
+#include "weld_root_host.h"
 
 using namespace root_test;
 

@@ -2,14 +2,13 @@
 // nodes: the buttons on the controller's standard inputs, and the two tool
 // buttons, building a program press by press.
 
-#include "weld_root_host.h"
+#include <gtest/gtest.h>
 
 #include "positioning/approach/approach_program_node_service.h"
 #include "positioning/exit/exit_program_node_service.h"
 #include "positioning/initial/initial_program_node_service.h"
+#include "weld_root_host.h"
 #include "weld_start/weld_start/weldstart_program_node_service.h"
-
-#include <gtest/gtest.h>
 
 using namespace root_test;
 

@@ -1,10 +1,10 @@
 // How the weld root builds, numbers, reads and clears the tree below it.
 
-#include "weld_root_host.h"
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include "weld_root_host.h"
 
 using namespace root_test;
 

@@ -8,6 +8,21 @@
 // reaches for the controller's loopback ports, so these programs run one at
 // a time.
 
+#include <QApplication>
+#include <QDir>
+#include <QVBoxLayout>
+#include <QWidget>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <velk_scope/memory_data_model.h>
+#include <velk_scope/program_api.h>
+#include <velk_scope/reference_host.h>
+#include <velk_scope/script_text_writer.h>
+#include <velk_scope/scripted_user_interaction.h>
+
 #include "foundation/service_type_name.h"
 #include "installation/weld_installation_node.h"
 #include "installation/weld_installation_node_service.h"
@@ -15,33 +30,17 @@
 #include "positioning/exit/exit_program_node_service.h"
 #include "positioning/initial/initial_program_node_service.h"
 #include "program_common/node_identity.h"
+#include "program_root/multi_weld/multi_weld_program_node_contribution.h"
+#include "program_root/multi_weld/multi_weld_program_node_service.h"
 #include "program_root/weld/weld_program_node_contribution.h"
 #include "program_root/weld/weld_program_node_service.h"
 #include "program_root/weld/weld_program_node_view.h"
 #include "program_root/weld_patterns/weld_patterns_program_node_contribution.h"
 #include "program_root/weld_patterns/weld_patterns_program_node_service.h"
 #include "program_root/weld_patterns/weld_patterns_program_node_view.h"
-#include "program_root/multi_weld/multi_weld_program_node_contribution.h"
-#include "program_root/multi_weld/multi_weld_program_node_service.h"
 #include "spot/spot/spot_program_node_service.h"
 #include "spot/spot_weld_project/spot_weld_project_program_node_service.h"
 #include "weld_start/weld_start/weldstart_program_node_service.h"
-
-#include <velk_scope/memory_data_model.h>
-#include <velk_scope/program_api.h>
-#include <velk_scope/reference_host.h>
-#include <velk_scope/scripted_user_interaction.h>
-#include <velk_scope/script_text_writer.h>
-
-#include <QApplication>
-#include <QDir>
-#include <QVBoxLayout>
-#include <QWidget>
-
-#include <memory>
-#include <sstream>
-#include <string>
-#include <vector>
 
 namespace root_test {
 

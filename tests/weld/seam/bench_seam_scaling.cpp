@@ -5,12 +5,11 @@
 // five times as long. Not a test: run it by hand under the port lock (its
 // installation node reaches for the controller's ports).
 
-#include "seam_host.h"
-
 #include <QApplication>
 #include <QElapsedTimer>
-
 #include <cstdio>
+
+#include "seam_host.h"
 
 using namespace seam_test;
 

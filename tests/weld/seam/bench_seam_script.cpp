@@ -7,14 +7,13 @@
 // it by hand in a network namespace of its own (its installation node reaches
 // for the controller's ports).
 
-#include "seam_host.h"
-
 #include <QApplication>
 #include <QElapsedTimer>
-
 #include <algorithm>
 #include <cstdio>
 #include <vector>
+
+#include "seam_host.h"
 
 using namespace seam_test;
 

@@ -7,9 +7,10 @@
 // stand-ins. The installation node reaches for the controller's loopback
 // ports, so these programs run one at a time.
 
-#include "program_root/weld_root_host.h"
+#include <velk_scope/folder_node.h>
 
 #include "installation/process_parameter_rows.h"
+#include "program_root/weld_root_host.h"
 #include "seam/bind/bind_program_node_contribution.h"
 #include "seam/bind/bind_program_node_service.h"
 #include "seam/circular/circular_program_node_contribution.h"
@@ -19,8 +20,6 @@
 #include "seam/linear/linear_program_node_service.h"
 #include "weld_start/weld_parameters/weld_parameters_program_node_service.h"
 #include "weld_start/weld_start/weldstart_program_node_contribution.h"
-
-#include <velk_scope/folder_node.h>
 
 namespace seam_test {
 

@@ -1,13 +1,12 @@
 // The bind folder breaks the weld: its first point ends the arc, its last
 // strikes it again with the values in force; nothing welds in a dry run.
 
-#include "seam_host.h"
-
-#include "weld_start/weld_parameters/weld_parameters_program_node_contribution.h"
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include "seam_host.h"
+#include "weld_start/weld_parameters/weld_parameters_program_node_contribution.h"
 
 using namespace seam_test;
 

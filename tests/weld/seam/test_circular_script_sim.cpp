@@ -2,9 +2,9 @@
 // circle, path mode, blend and time, the controller's weaving, the end of
 // the weld as the weld start's last segment).
 
-#include "seam_host.h"
-
 #include <gtest/gtest.h>
+
+#include "seam_host.h"
 
 using namespace seam_test;
 using weld_common_datatype::welder_move::END_POINT;

@@ -2,16 +2,14 @@
 // computed crescent and trapezoid paths, and the end of the weld written by
 // the weld start's last segment only when the weld start struck an arc.
 
-#include "seam_host.h"
-
-#include "foundation/common_function.h"
-#include "weave/crescentweave.h"
-
-#include <velk_sdk/robot_proxy.h>
+#include <algorithm>
 
 #include <gtest/gtest.h>
+#include <velk_sdk/robot_proxy.h>
 
-#include <algorithm>
+#include "foundation/common_function.h"
+#include "seam_host.h"
+#include "weave/crescentweave.h"
 
 using namespace seam_test;
 

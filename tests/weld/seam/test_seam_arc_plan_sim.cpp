@@ -3,23 +3,21 @@
 // segments weld. Each shape of the tree gives the arc state at every move
 // and the number of strikes; the arc is off at the end of every run.
 
-#include "seam_host.h"
+#include <QThread>
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+#include <gtest/gtest.h>
 
 #include "controller_sim_testing/child_process.h"
 #include "controller_sim_testing/controller_sim_process.h"
 #include "positioning/transition/transition_program_node_contribution.h"
 #include "positioning/transition/transition_program_node_service.h"
+#include "seam_host.h"
 #include "spot/spot/spot_program_node_contribution.h"
 #include "spot/spot/spot_program_node_service.h"
 #include "weld_start/weld_parameters/weld_parameters_program_node_contribution.h"
-
-#include <gtest/gtest.h>
-
-#include <QThread>
-
-#include <chrono>
-#include <cmath>
-#include <thread>
 
 using namespace seam_test;
 using controller_sim_testing::ChildProcess;

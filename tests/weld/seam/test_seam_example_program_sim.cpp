@@ -10,7 +10,19 @@
 // Run with WELD_WRITE_EXAMPLES=1 to write the files anew after a change.
 // The controller and weld_agent ports are fixed: one at a time.
 
-#include "spot/spot_test_host.h"
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <sstream>
+#include <thread>
+
+#include <gtest/gtest.h>
+#include <velk_scope/tree_node.h>
 
 #include "controller_sim_testing/child_process.h"
 #include "controller_sim_testing/controller_sim_process.h"
@@ -20,23 +32,8 @@
 #include "seam/bind/bind_program_node_contribution.h"
 #include "seam/circular/circular_program_node_contribution.h"
 #include "seam/linear/linear_program_node_contribution.h"
+#include "spot/spot_test_host.h"
 #include "weld_start/weld_start/weldstart_program_node_contribution.h"
-
-#include <velk_scope/tree_node.h>
-
-#include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
-#include <QImage>
-#include <QTemporaryDir>
-
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <chrono>
-#include <cstdlib>
-#include <sstream>
-#include <thread>
 
 using namespace spot_test;
 using controller_sim_testing::ChildProcess;

@@ -1,12 +1,12 @@
 // Extending a seam from a segment or a bind point: where the new nodes go,
 // how they are numbered, one undo step each, and what survives a reload.
 
-#include "seam_host.h"
+#include <QDir>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QTemporaryDir>
+#include "seam_host.h"
 
 using namespace seam_test;
 

@@ -3,13 +3,11 @@
 // more than 200 locals). Compiled here with the system's Lua library,
 // loaded at run time; skipped without it.
 
-#include "seam_host.h"
-
+#include <dlfcn.h>
 #include <gtest/gtest.h>
-
 #include <lua5.4/lua.hpp>
 
-#include <dlfcn.h>
+#include "seam_host.h"
 
 using namespace seam_test;
 

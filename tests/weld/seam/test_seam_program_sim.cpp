@@ -3,11 +3,11 @@
 // segment. Each seam group strikes one arc and ends it, the detection
 // thread runs exactly while an arc burns, and the gas is off at the end.
 
-#include "seam_host.h"
+#include <sstream>
 
 #include <gtest/gtest.h>
 
-#include <sstream>
+#include "seam_host.h"
 
 using namespace seam_test;
 

@@ -3,17 +3,15 @@
 // seams with a crescent weave, a bind pair and a circular seam. The welder
 // sees one arc per seam group, the bind break, and nothing on at the end.
 
-#include "seam_host.h"
-
-#include "controller_sim_testing/child_process.h"
-#include "controller_sim_testing/controller_sim_process.h"
+#include <QThread>
+#include <chrono>
+#include <thread>
 
 #include <gtest/gtest.h>
 
-#include <QThread>
-
-#include <chrono>
-#include <thread>
+#include "controller_sim_testing/child_process.h"
+#include "controller_sim_testing/controller_sim_process.h"
+#include "seam_host.h"
 
 using namespace seam_test;
 using controller_sim_testing::ChildProcess;

@@ -2,18 +2,6 @@
 // host's keyboards (units, ranges, names), teaching and moving, the add
 // buttons, and a screenshot of each screen.
 
-#include "seam_host.h"
-
-#include "seam/bind/bind_program_node_view.h"
-#include "seam/circular/circular_program_node_view.h"
-#include "seam/intersection_line/intersection_line_program_node_contribution.h"
-#include "seam/intersection_line/intersection_line_program_node_view.h"
-#include "seam/linear/linear_program_node_view.h"
-
-#include <velk_scope/host_system_api.h>
-#include <velk_scope/touch_keyboard_manager.h>
-#include <velk_scope/user_interface_api.h>
-
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -21,10 +9,19 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
+#include <cmath>
 
 #include <gtest/gtest.h>
+#include <velk_scope/host_system_api.h>
+#include <velk_scope/touch_keyboard_manager.h>
+#include <velk_scope/user_interface_api.h>
 
-#include <cmath>
+#include "seam/bind/bind_program_node_view.h"
+#include "seam/circular/circular_program_node_view.h"
+#include "seam/intersection_line/intersection_line_program_node_contribution.h"
+#include "seam/intersection_line/intersection_line_program_node_view.h"
+#include "seam/linear/linear_program_node_view.h"
+#include "seam_host.h"
 
 using namespace seam_test;
 using root_test::hasContent;

@@ -2,14 +2,12 @@
 // where no weld start is: nothing crashes, nothing is written that cannot
 // be computed.
 
-#include "seam_host.h"
-
-#include "seam/intersection_line/intersection_line_program_node_contribution.h"
-
+#include <gtest/gtest.h>
 #include <velk_scope/memory_data_model.h>
 #include <velk_scope/program_contribution_configuration.h>
 
-#include <gtest/gtest.h>
+#include "seam/intersection_line/intersection_line_program_node_contribution.h"
+#include "seam_host.h"
 
 using namespace seam_test;
 

@@ -4,14 +4,12 @@
 // hand under the port lock (its installation node reaches for the
 // controller's ports).
 
-#include "spot/spot_test_host.h"
-
-#include "installation/process_parameter_rows.h"
-
 #include <QApplication>
 #include <QElapsedTimer>
-
 #include <cstdio>
+
+#include "installation/process_parameter_rows.h"
+#include "spot/spot_test_host.h"
 
 using namespace spot_test;
 

@@ -4,9 +4,8 @@
 // a weld program root (dry run off) with its safe point and a spot-weld
 // project of three spot points and a transition point, all taught.
 
-#include "spot/spot_test_host.h"
-
 #include "positioning/initial/initial_program_node_contribution.h"
+#include "spot/spot_test_host.h"
 
 namespace spot_test {
 

@@ -4,26 +4,23 @@
 // places them, with the host's keyboards (driven with enterText) and a
 // robot interaction the test answers.
 
-#include "spot/spot_test_host.h"
-
-#include "positioning/transition/transition_program_node_view.h"
-#include "spot/spot/spot_program_node_view.h"
-#include "spot/spot_weld_project/spot_weld_project_program_node_view.h"
-
-#include <velk_scope/current_contribution_provider.h>
-#include <velk_scope/host_system_api.h>
-#include <velk_scope/scripted_user_interaction.h>
-#include <velk_scope/touch_keyboard_manager.h>
-
 #include <QApplication>
 #include <QDir>
 #include <QImage>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <set>
 
 #include <gtest/gtest.h>
+#include <velk_scope/current_contribution_provider.h>
+#include <velk_scope/host_system_api.h>
+#include <velk_scope/scripted_user_interaction.h>
+#include <velk_scope/touch_keyboard_manager.h>
 
-#include <set>
+#include "positioning/transition/transition_program_node_view.h"
+#include "spot/spot/spot_program_node_view.h"
+#include "spot/spot_test_host.h"
+#include "spot/spot_weld_project/spot_weld_project_program_node_view.h"
 
 namespace spot_test {
 

@@ -5,6 +5,16 @@
 // node reaches for the controller ports: such tests are *_sim programs).
 // Helpers build the usual trees and read one node's script lines.
 
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <velk_scope/host_program_model.h>
+#include <velk_scope/program_node.h>
+#include <velk_scope/reference_host.h>
+#include <velk_scope/script_text_writer.h>
+#include <velk_scope/undo_stack.h>
+
 #include "foundation/service_type_name.h"
 #include "installation/process_parameter_rows.h"
 #include "installation/weld_installation_node.h"
@@ -14,8 +24,8 @@
 #include "positioning/initial/initial_program_node_service.h"
 #include "positioning/transition/transition_program_node_contribution.h"
 #include "positioning/transition/transition_program_node_service.h"
-#include "program_root/weld/weld_program_node_contribution.h"
 #include "program_root/multi_weld/multi_weld_program_node_service.h"
+#include "program_root/weld/weld_program_node_contribution.h"
 #include "program_root/weld/weld_program_node_service.h"
 #include "program_root/weld_patterns/weld_patterns_program_node_service.h"
 #include "seam/bind/bind_program_node_service.h"
@@ -28,16 +38,6 @@
 #include "spot/spot_weld_project/spot_weld_project_program_node_service.h"
 #include "weld_start/weld_parameters/weld_parameters_program_node_service.h"
 #include "weld_start/weld_start/weldstart_program_node_service.h"
-
-#include <velk_scope/host_program_model.h>
-#include <velk_scope/program_node.h>
-#include <velk_scope/reference_host.h>
-#include <velk_scope/script_text_writer.h>
-#include <velk_scope/undo_stack.h>
-
-#include <memory>
-#include <string>
-#include <vector>
 
 namespace spot_test {
 

@@ -5,17 +5,15 @@
 // Run with WELD_WRITE_EXAMPLES=1 to write the file anew after a change.
 // The welding installation reaches for the controller ports: one at a time.
 
-#include "spot/spot_test_host.h"
-
-#include "spot/spot_example_program.h"
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include "spot/spot_example_program.h"
+#include "spot/spot_test_host.h"
 
 using namespace spot_test;
 using Spot = SpotProgramNodeContribution;

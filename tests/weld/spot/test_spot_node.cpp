@@ -1,10 +1,9 @@
-#include "spot/spot_test_host.h"
-
 #include <QTemporaryDir>
+#include <functional>
 
 #include <gtest/gtest.h>
 
-#include <functional>
+#include "spot/spot_test_host.h"
 
 using namespace spot_test;
 using Spot = SpotProgramNodeContribution;

@@ -3,17 +3,15 @@
 // nothing left on when the program ends, with the welder driven through the
 // controller's I/O and through weld_agent.
 
-#include "spot/spot_example_program.h"
-
-#include "controller_sim_testing/child_process.h"
-#include "controller_sim_testing/controller_sim_process.h"
+#include <QThread>
+#include <chrono>
+#include <thread>
 
 #include <gtest/gtest.h>
 
-#include <QThread>
-
-#include <chrono>
-#include <thread>
+#include "controller_sim_testing/child_process.h"
+#include "controller_sim_testing/controller_sim_process.h"
+#include "spot/spot_example_program.h"
 
 using namespace spot_test;
 using controller_sim_testing::ChildProcess;

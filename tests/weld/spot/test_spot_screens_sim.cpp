@@ -2,8 +2,6 @@
 // headless. The spot screens read the welding installation, whose node
 // reaches for the controller ports: these tests run one at a time.
 
-#include "spot/spot_screen_host.h"
-
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
@@ -11,6 +9,8 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QStackedWidget>
+
+#include "spot/spot_screen_host.h"
 
 using namespace spot_test;
 using Transition = TransitionProgramNodeContribution;

@@ -1,9 +1,9 @@
 // The spot script needs the welding installation, whose node reaches for
 // the controller ports when it is made: these tests run one at a time.
 
-#include "spot/spot_test_host.h"
-
 #include <gtest/gtest.h>
+
+#include "spot/spot_test_host.h"
 
 using namespace spot_test;
 using Spot = SpotProgramNodeContribution;

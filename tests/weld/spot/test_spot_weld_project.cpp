@@ -1,12 +1,10 @@
-#include "spot/spot_test_host.h"
-
-#include <velk_scope/folder_node.h>
-
 #include <QTemporaryDir>
+#include <algorithm>
 
 #include <gtest/gtest.h>
+#include <velk_scope/folder_node.h>
 
-#include <algorithm>
+#include "spot/spot_test_host.h"
 
 using namespace spot_test;
 using Project = SpotWeldProjectProgramNodeContribution;

@@ -1,14 +1,12 @@
-#include "weave/crescentweave.h"
-
-#include "weave_test_support.h"
-
-#include <velk_sdk/robot_proxy.h>
-
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <limits>
 #include <memory>
+
+#include <gtest/gtest.h>
+#include <velk_sdk/robot_proxy.h>
+
+#include "weave/crescentweave.h"
+#include "weave_test_support.h"
 
 using weld_common_datatype::welder_move::CrescentWeaveParam;
 

@@ -1,14 +1,14 @@
+#include <functional>
+#include <limits>
+#include <memory>
+
+#include <gtest/gtest.h>
+
 #include "weave/circleweave.h"
 #include "weave/crescentweave.h"
 #include "weave/sineweave.h"
 #include "weave/trapezoidweave.h"
 #include "weave/weldmathfactoryconcrete.h"
-
-#include <gtest/gtest.h>
-
-#include <functional>
-#include <limits>
-#include <memory>
 
 using weld_common_datatype::welder_move::WeaveType;
 

@@ -1,10 +1,9 @@
-#include "weave/crescentweave.h"
-
-#include "weave_test_support.h"
+#include <cmath>
 
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include "weave/crescentweave.h"
+#include "weave_test_support.h"
 
 namespace {
 

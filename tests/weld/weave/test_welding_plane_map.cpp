@@ -1,11 +1,9 @@
-#include "weave/crescentweave.h"
-#include "weave/welding_plane_map.h"
-
-#include "weave_test_support.h"
-
+#include <gtest/gtest.h>
 #include <velk_sdk/math.h>
 
-#include <gtest/gtest.h>
+#include "weave/crescentweave.h"
+#include "weave/welding_plane_map.h"
+#include "weave_test_support.h"
 
 namespace {
 

@@ -3,15 +3,13 @@
 // The whole script of such a program is compiled here with the system's Lua
 // library (loaded at run time; the test is skipped without it).
 
-#include "weld_start_host.h"
-
-#include <gtest/gtest.h>
-
-#include <lua5.4/lua.hpp>
+#include <string>
 
 #include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <lua5.4/lua.hpp>
 
-#include <string>
+#include "weld_start_host.h"
 
 using namespace weldstart_test;
 

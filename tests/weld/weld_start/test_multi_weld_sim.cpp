@@ -1,14 +1,13 @@
 // The multi-layer pass: its beads' start points, the bead paths and its
 // script in each welder form.
 
-#include "weld_start_host.h"
+#include <QTemporaryDir>
+#include <algorithm>
+#include <functional>
 
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
-
-#include <algorithm>
-#include <functional>
+#include "weld_start_host.h"
 
 using namespace weldstart_test;
 

@@ -5,9 +5,9 @@
 // where the arm stands. The run goes in real time so that the pause lands in
 // the middle of the seam.
 
-#include "weld_start_run_fixture.h"
-
 #include <algorithm>
+
+#include "weld_start_run_fixture.h"
 
 using namespace weldstart_test;
 using nlohmann::json;

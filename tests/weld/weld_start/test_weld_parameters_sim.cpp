@@ -1,9 +1,9 @@
 // The weld-parameters node: title, recorded setters and its script in each
 // welding type and welder form.
 
-#include "weld_start_host.h"
-
 #include <gtest/gtest.h>
+
+#include "weld_start_host.h"
 
 using namespace weldstart_test;
 

@@ -1,13 +1,12 @@
 // The weld start node: its process row on creation and reload, its recorded
 // setters, what a saved program keeps, its children and its taught point.
 
-#include "weld_start_host.h"
-
-#include <gtest/gtest.h>
-
 #include <QTemporaryDir>
 
+#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+
+#include "weld_start_host.h"
 
 using namespace weldstart_test;
 using ConfigType = WeldStartProgramNodeContribution::ConfigType;

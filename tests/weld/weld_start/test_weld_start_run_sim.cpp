@@ -4,9 +4,9 @@
 // on_arc_repeat_times times, then the program switches the arc off and
 // aborts.
 
-#include "weld_start_run_fixture.h"
-
 #include <velk_scope/stored_feature.h>
+
+#include "weld_start_run_fixture.h"
 
 using namespace weldstart_test;
 

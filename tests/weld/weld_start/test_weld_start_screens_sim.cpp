@@ -2,20 +2,20 @@
 // driven through the host's keyboards and teach requests, with a picture of
 // each.
 
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStackedWidget>
+
+#include <gtest/gtest.h>
+
 #include "program_root/multi_weld/multi_weld_program_node_view.h"
 #include "seam/circular/circular_program_node_view.h"
 #include "seam/linear/linear_program_node_view.h"
 #include "weld_start/weld_parameters/weld_parameters_program_node_view.h"
 #include "weld_start/weld_start/weldstart_program_node_view.h"
 #include "weld_start_host.h"
-
-#include <gtest/gtest.h>
-
-#include <QAbstractButton>
-#include <QComboBox>
-#include <QLabel>
-#include <QLineEdit>
-#include <QStackedWidget>
 
 using namespace weldstart_test;
 

@@ -1,11 +1,11 @@
 // The weld start's lines of the robot script: the approach move, the arc
 // start in each welder form, the laser start and the arc-detection thread.
 
-#include "weld_start_host.h"
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include "weld_start_host.h"
 
 using namespace weldstart_test;
 

@@ -7,6 +7,22 @@
 // node is the real one and reaches for the controller's loopback ports, so
 // these programs run one at a time.
 
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QVBoxLayout>
+#include <QWidget>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <velk_scope/current_contribution_provider.h>
+#include <velk_scope/program_api.h>
+#include <velk_scope/reference_host.h>
+#include <velk_scope/script_text_writer.h>
+#include <velk_scope/scripted_user_interaction.h>
+
 #include "foundation/service_type_name.h"
 #include "installation/process_parameter_rows.h"
 #include "installation/weld_installation_node.h"
@@ -14,6 +30,7 @@
 #include "positioning/approach/approach_program_node_service.h"
 #include "positioning/exit/exit_program_node_service.h"
 #include "positioning/initial/initial_program_node_service.h"
+#include "program_common/node_identity.h"
 #include "program_common/welder_form_script.h"
 #include "program_root/multi_weld/multi_weld_program_node_contribution.h"
 #include "program_root/multi_weld/multi_weld_program_node_service.h"
@@ -21,7 +38,6 @@
 #include "program_root/weld/weld_program_node_service.h"
 #include "program_root/weld_patterns/weld_patterns_program_node_contribution.h"
 #include "program_root/weld_patterns/weld_patterns_program_node_service.h"
-#include "program_common/node_identity.h"
 #include "seam/bind/bind_program_node_contribution.h"
 #include "seam/bind/bind_program_node_service.h"
 #include "seam/circular/circular_program_node_contribution.h"
@@ -33,23 +49,6 @@
 #include "weld_start/weld_parameters/weld_parameters_program_node_service.h"
 #include "weld_start/weld_start/weldstart_program_node_contribution.h"
 #include "weld_start/weld_start/weldstart_program_node_service.h"
-
-#include <velk_scope/current_contribution_provider.h>
-#include <velk_scope/program_api.h>
-#include <velk_scope/reference_host.h>
-#include <velk_scope/script_text_writer.h>
-#include <velk_scope/scripted_user_interaction.h>
-
-#include <QApplication>
-#include <QDir>
-#include <QImage>
-#include <QVBoxLayout>
-#include <QWidget>
-
-#include <memory>
-#include <sstream>
-#include <string>
-#include <vector>
 
 namespace weldstart_test {
 

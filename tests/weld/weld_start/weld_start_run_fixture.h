@@ -4,21 +4,18 @@
 // 10 mm/s, and the simulated controller that runs its script; weld_agent is
 // started by the tests that need it.
 
-#include "weld_start_host.h"
-
-#include "controller_sim_testing/controller_sim_process.h"
-
-#include <gtest/gtest.h>
-
-#include <httplib.h>
-#include <nlohmann/json.hpp>
-
 #include <QThread>
-
 #include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include "controller_sim_testing/controller_sim_process.h"
+#include "weld_start_host.h"
 
 namespace weldstart_test {
 

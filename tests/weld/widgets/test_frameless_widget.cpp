@@ -1,13 +1,13 @@
-#include "widgets/frameless_widget.h"
-#include "widgets/weldabout.h"
-
-#include <gtest/gtest.h>
-
 #include <QApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include "widgets/frameless_widget.h"
+#include "widgets/weldabout.h"
 
 namespace {
 

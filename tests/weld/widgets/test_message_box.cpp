@@ -1,9 +1,5 @@
-#include "widgets/message_box.h"
-
-#include <gtest/gtest.h>
-
-#include <QApplication>
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QMouseEvent>
@@ -16,9 +12,12 @@
 #include <QTextDocument>
 #include <QTimer>
 #include <QTranslator>
-
 #include <functional>
 #include <memory>
+
+#include <gtest/gtest.h>
+
+#include "widgets/message_box.h"
 
 namespace {
 

@@ -1,12 +1,11 @@
-#include "widgets/plu_label.h"
-
-#include <gtest/gtest.h>
-
 #include <QApplication>
 #include <QImage>
 #include <QSignalSpy>
-
 #include <functional>
+
+#include <gtest/gtest.h>
+
+#include "widgets/plu_label.h"
 
 namespace {
 

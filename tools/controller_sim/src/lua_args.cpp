@@ -1,9 +1,8 @@
 #include "lua_args.h"
 
 #include <cmath>
-#include <cstdio>
-
 #include <cstdarg>
+#include <cstdio>
 
 #include "lua_guard.h"
 

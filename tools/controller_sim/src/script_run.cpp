@@ -1,12 +1,12 @@
 #include "script_run.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#include <cmath>
-#include <charconv>
 #include <string_view>
 #include <thread>
 

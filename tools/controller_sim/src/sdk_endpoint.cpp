@@ -1,9 +1,9 @@
 #include "sdk_endpoint.h"
 
-#include <httplib.h>
-
 #include <chrono>
 #include <thread>
+
+#include <httplib.h>
 
 #include "jsonrpccxx/json_rpc2_server.h"
 #include "jsonrpccxx/json_rpc_exception.h"

@@ -1,9 +1,9 @@
 #include "simulated_controller.h"
 
 #include "admin_methods.h"
-#include "script_admin_methods.h"
 #include "jsonrpccxx/cpp_http_lib_server_connector.h"
 #include "jsonrpccxx/json_rpc2_server.h"
+#include "script_admin_methods.h"
 #include "sdk_endpoint.h"
 #include "sdk_methods.h"
 

@@ -1,17 +1,17 @@
 #include "text_command_port.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <map>
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <cerrno>
-#include <algorithm>
-#include <cstdint>
-#include <cstring>
-#include <map>
 
 namespace controller_sim {
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "jsonrpccxx/iclient_connector.h"
-
 #include <chrono>
 #include <memory>
 #include <mutex>
 #include <string>
+
+#include "jsonrpccxx/iclient_connector.h"
 
 namespace httplib {
 class Client;

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "jsonrpccxx/http_serving_limits.h"
-
 #include <memory>
 #include <string>
+
+#include "jsonrpccxx/http_serving_limits.h"
 
 namespace jsonrpccxx {
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "jsonrpccxx/request_limits.h"
-
 #include <chrono>
 #include <cstddef>
+
+#include "jsonrpccxx/request_limits.h"
 
 namespace jsonrpccxx {
 

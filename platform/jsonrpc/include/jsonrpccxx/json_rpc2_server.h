@@ -1,12 +1,12 @@
 #pragma once
 
-#include "jsonrpccxx/request_limits.h"
-#include "jsonrpccxx/typemapper.h"
-
 #include <chrono>
 #include <optional>
 #include <string>
 #include <unordered_map>
+
+#include "jsonrpccxx/request_limits.h"
+#include "jsonrpccxx/typemapper.h"
 
 namespace jsonrpccxx {
 

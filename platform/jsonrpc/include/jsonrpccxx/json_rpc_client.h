@@ -1,12 +1,12 @@
 #pragma once
 
-#include "jsonrpccxx/iclient_connector.h"
-#include "jsonrpccxx/json_rpc_exception.h"
-
 #include <map>
 #include <string>
 #include <variant>
 #include <vector>
+
+#include "jsonrpccxx/iclient_connector.h"
+#include "jsonrpccxx/json_rpc_exception.h"
 
 namespace jsonrpccxx {
 

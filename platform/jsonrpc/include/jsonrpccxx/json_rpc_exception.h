@@ -1,10 +1,10 @@
 #pragma once
 
-#include "jsonrpccxx/common.h"
-
 #include <cstddef>
 #include <stdexcept>
 #include <string>
+
+#include "jsonrpccxx/common.h"
 
 namespace jsonrpccxx {
 

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "jsonrpccxx/http_serving_limits.h"
-
 #include <atomic>
 #include <condition_variable>
 #include <memory>
@@ -9,6 +7,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "jsonrpccxx/http_serving_limits.h"
 
 namespace httplib {
 class Server;

@@ -3,8 +3,6 @@
 // Turns typed C++ callables into handles that take the JSON parameter array,
 // check every parameter's JSON type and range, and convert it.
 
-#include "jsonrpccxx/json_rpc_exception.h"
-
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -12,6 +10,8 @@
 #include <tuple>
 #include <type_traits>
 #include <utility>
+
+#include "jsonrpccxx/json_rpc_exception.h"
 
 namespace jsonrpccxx {
 

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
-
 #include <velk_scope/edit_recorder.h>
 #include <velk_scope/host_folder_node.h>
 #include <velk_scope/host_program_node.h>

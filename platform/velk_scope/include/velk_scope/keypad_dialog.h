@@ -1,9 +1,8 @@
 #pragma once
 
-#include <functional>
-
 #include <QDialog>
 #include <QString>
+#include <functional>
 
 #include <velk_scope/keyboard_kind.h>
 

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
-
 #include <velk_scope/data_model.h>
 #include <velk_scope/edit_recorder.h>
 

@@ -1,14 +1,13 @@
 #pragma once
 
+#include <QPointer>
+#include <QWidget>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <QPointer>
-#include <QWidget>
 
 #include <velk_scope/current_contribution_provider.h>
 #include <velk_scope/host_program_model.h>

@@ -1,9 +1,8 @@
 #pragma once
 
+#include <QString>
 #include <string>
 #include <type_traits>
-
-#include <QString>
 
 #include <velk_scope/analog_io.h>
 #include <velk_scope/digital_io.h>

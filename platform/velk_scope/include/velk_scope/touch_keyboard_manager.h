@@ -1,11 +1,10 @@
 #pragma once
 
-#include <map>
-#include <memory>
-
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <map>
+#include <memory>
 
 #include <velk_scope/keyboard_kind.h>
 #include <velk_scope/keyboard_manager.h>

@@ -1,12 +1,11 @@
 #pragma once
 
+#include <QList>
+#include <QMultiMap>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <QList>
-#include <QMultiMap>
 
 #include "positioning/single_point/single_point_move_contribution.h"
 

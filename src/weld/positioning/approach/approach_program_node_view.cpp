@@ -2,6 +2,7 @@
 
 #include "positioning/approach/approach_program_node_contribution.h"
 #include "program_common/node_screen_styles.h"
+
 #include "ui_approach_program_node_view.h"
 
 ApproachProgramNodeView::ApproachProgramNodeView(

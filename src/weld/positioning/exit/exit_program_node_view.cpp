@@ -2,6 +2,7 @@
 
 #include "positioning/exit/exit_program_node_contribution.h"
 #include "program_common/node_screen_styles.h"
+
 #include "ui_exit_program_node_view.h"
 
 ExitProgramNodeView::ExitProgramNodeView(std::shared_ptr<tesk::velk_scope::ViewApiProvider> api, QWidget* parent)

@@ -2,6 +2,7 @@
 
 #include "positioning/initial/initial_program_node_contribution.h"
 #include "program_common/node_screen_styles.h"
+
 #include "ui_initial_program_node_view.h"
 
 InitialProgramNodeView::InitialProgramNodeView(std::shared_ptr<tesk::velk_scope::ViewApiProvider> api, QWidget* parent)

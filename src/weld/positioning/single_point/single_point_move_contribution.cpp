@@ -1,8 +1,7 @@
 #include "positioning/single_point/single_point_move_contribution.h"
 
-#include <stdexcept>
-
 #include <QDebug>
+#include <stdexcept>
 
 #include <velk_scope/program_api.h>
 #include <velk_scope/program_model.h>

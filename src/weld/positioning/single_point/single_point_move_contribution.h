@@ -1,10 +1,9 @@
 #pragma once
 
+#include <QStringList>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <QStringList>
 
 #include <velk_scope/data_model.h>
 #include <velk_scope/move_node.h>

@@ -7,6 +7,7 @@
 #include "program_common/node_numbering.h"
 #include "program_common/node_screen_styles.h"
 #include "spot/common/neighbour_node_adder.h"
+
 #include "ui_transition_program_node_view.h"
 
 using tesk::velk_scope::MoveNode;

@@ -1,18 +1,17 @@
 #include "program_root/multi_weld/multi_weld_program_node_contribution.h"
 
+#include <QCoreApplication>
+#include <algorithm>
+
+#include <velk_scope/program_api.h>
+#include <velk_scope/program_model.h>
+
 #include "foundation/service_type_name.h"
 #include "installation/weld_installation_node.h"
 #include "program_root/multi_weld/multi_weld_program_node_view.h"
 #include "seam/circular/circular_program_node_contribution.h"
 #include "seam/linear/linear_program_node_contribution.h"
 #include "weld_start/weld_start/weldstart_program_node_contribution.h"
-
-#include <velk_scope/program_api.h>
-#include <velk_scope/program_model.h>
-
-#include <QCoreApplication>
-
-#include <algorithm>
 
 using namespace tesk::velk_scope;
 

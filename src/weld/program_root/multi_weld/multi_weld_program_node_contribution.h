@@ -1,7 +1,12 @@
 #pragma once
 
-#include "program_common/node_contribution.h"
-#include "installation/craft_param.h"
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <velk_scope/data_model.h>
 #include <velk_scope/program_api_provider.h>
@@ -11,13 +16,8 @@
 #include <velk_scope/tree_node.h>
 #include <velk_scope/undo_redo_manager.h>
 
-#include <functional>
-#include <map>
-#include <memory>
-#include <optional>
-#include <string>
-#include <utility>
-#include <vector>
+#include "installation/craft_param.h"
+#include "program_common/node_contribution.h"
 
 class MultiWeldProgramNodeView;
 class QString;

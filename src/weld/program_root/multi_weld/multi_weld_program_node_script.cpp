@@ -1,7 +1,10 @@
 // The multi-layer pass's lines of the robot script: per bead the move to its
 // start, the arc start, the moves along the bead, the arc end and a lift.
 
-#include "program_root/multi_weld/multi_weld_program_node_contribution.h"
+#include <QCoreApplication>
+#include <QString>
+#include <algorithm>
+#include <optional>
 
 #include "foundation/artsen350.h"
 #include "foundation/name_increase.h"
@@ -9,16 +12,11 @@
 #include "foundation/script_pose_text.h"
 #include "installation/weld_installation_node.h"
 #include "program_common/script_lines.h"
-#include "program_common/welder_form_script.h"
 #include "program_common/weld_root_poses.h"
+#include "program_common/welder_form_script.h"
+#include "program_root/multi_weld/multi_weld_program_node_contribution.h"
 #include "program_root/weld_patterns/weld_patterns_program_node_contribution.h"
 #include "weld_start/weld_start/weldstart_program_node_contribution.h"
-
-#include <QCoreApplication>
-#include <QString>
-
-#include <algorithm>
-#include <optional>
 
 using namespace tesk::velk_scope;
 using Form = WelderFormScript::Form;

@@ -1,8 +1,8 @@
 #include "program_root/multi_weld/multi_weld_program_node_service.h"
 
+#include "program_common/program_node_service_base_impl.h"
 #include "program_root/multi_weld/multi_weld_program_node_contribution.h"
 #include "program_root/multi_weld/multi_weld_program_node_view.h"
-#include "program_common/program_node_service_base_impl.h"
 
 template class ProgramNodeServiceBase<MultiWeldProgramNodeContribution, MultiWeldProgramNodeView>;
 

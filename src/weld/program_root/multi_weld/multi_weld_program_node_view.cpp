@@ -1,14 +1,15 @@
 #include "program_root/multi_weld/multi_weld_program_node_view.h"
 
-#include "installation/weld_installation_node.h"
-#include "program_common/strict_entry_validator.h"
-#include "program_root/multi_weld/multi_weld_program_node_contribution.h"
-#include "ui_multi_weld_program_node_view.h"
+#include <QListView>
+#include <QSignalBlocker>
 
 #include <velk_scope/system_api.h>
 
-#include <QListView>
-#include <QSignalBlocker>
+#include "installation/weld_installation_node.h"
+#include "program_common/strict_entry_validator.h"
+#include "program_root/multi_weld/multi_weld_program_node_contribution.h"
+
+#include "ui_multi_weld_program_node_view.h"
 
 using namespace tesk::velk_scope;
 using Quantity = MoveFieldUnits::Quantity;

@@ -1,12 +1,11 @@
 #pragma once
 
-#include "program_common/node_screen.h"
-
 #include <QString>
 #include <QWidget>
-
 #include <memory>
 #include <vector>
+
+#include "program_common/node_screen.h"
 
 class MultiWeldProgramNodeContribution;
 class Ui_MultiWeldProgramNodeView;

@@ -1,5 +1,12 @@
 #include "program_root/weld/weld_program_node_contribution.h"
 
+#include <QCoreApplication>
+#include <QDebug>
+#include <optional>
+#include <stdexcept>
+
+#include <velk_scope/program_api.h>
+
 #include "foundation/service_type_name.h"
 #include "foundation/weld_node_manage.h"
 #include "foundation/weldmanagementfactory.h"
@@ -9,14 +16,6 @@
 #include "program_common/welder_form_script.h"
 #include "program_root/weld/weld_program_node_view.h"
 #include "program_root/weld/welder_hooks_script.h"
-
-#include <velk_scope/program_api.h>
-
-#include <QCoreApplication>
-#include <QDebug>
-
-#include <optional>
-#include <stdexcept>
 
 namespace {
 

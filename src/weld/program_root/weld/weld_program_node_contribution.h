@@ -1,16 +1,24 @@
 #pragma once
 
-#include "program_common/node_contribution.h"
-#include "program_common/weld_root_poses.h"
+#include <QList>
+#include <QMultiMap>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include <velk_scope/data_model.h>
 #include <velk_scope/feature.h>
 #include <velk_scope/io.h>
 #include <velk_scope/program_api_provider.h>
 #include <velk_scope/program_creation_context.h>
+#include <velk_scope/program_model.h>
 #include <velk_scope/program_node_contribution.h>
 #include <velk_scope/program_node_factory.h>
-#include <velk_scope/program_model.h>
 #include <velk_scope/script_writer.h>
 #include <velk_scope/tcp.h>
 #include <velk_scope/tree_node.h>
@@ -18,17 +26,8 @@
 #include <velk_scope/waypoint_model.h>
 #include <velk_scope/waypoint_node.h>
 
-#include <QList>
-#include <QMultiMap>
-#include <QString>
-#include <QStringList>
-
-#include <array>
-#include <map>
-#include <memory>
-#include <optional>
-#include <string>
-#include <vector>
+#include "program_common/node_contribution.h"
+#include "program_common/weld_root_poses.h"
 
 class SpotWeldProjectProgramNodeContribution;
 class WeldInstallationNode;

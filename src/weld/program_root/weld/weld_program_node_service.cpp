@@ -3,9 +3,9 @@
 #include <QObject>
 
 #include "foundation/host_node_ids.h"
+#include "program_common/program_node_service_base_impl.h"
 #include "program_root/weld/weld_program_node_contribution.h"
 #include "program_root/weld/weld_program_node_view.h"
-#include "program_common/program_node_service_base_impl.h"
 
 template class ProgramNodeServiceBase<WeldProgramNodeContribution, WeldProgramNodeView>;
 

@@ -1,16 +1,16 @@
 #include "program_root/weld/weld_program_node_view.h"
 
-#include "foundation/weld_log.h"
-#include "installation/weld_installation_node.h"
-#include "program_root/weld/weld_program_node_contribution.h"
-#include "program_root/weld/ui_weld_program_node_view.h"
-
 #include <QDebug>
 #include <QEvent>
 #include <QListView>
 #include <QPixmap>
 #include <QSignalBlocker>
 #include <QTimer>
+
+#include "foundation/weld_log.h"
+#include "installation/weld_installation_node.h"
+#include "program_root/weld/ui_weld_program_node_view.h"
+#include "program_root/weld/weld_program_node_contribution.h"
 
 namespace {
 

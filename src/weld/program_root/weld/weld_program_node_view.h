@@ -1,13 +1,12 @@
 #pragma once
 
-#include "program_common/node_screen.h"
-
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
-
 #include <memory>
+
+#include "program_common/node_screen.h"
 
 class QComboBox;
 class QTimer;

@@ -1,14 +1,11 @@
 // The pose and tool operations of the weld program root that every motion
 // node below it uses, and the root's TCP and feature choice.
 
-#include "program_root/weld/weld_program_node_contribution.h"
-
-#include "foundation/name_increase.h"
-#include "foundation/script_number.h"
-#include "foundation/script_pose_text.h"
-#include "foundation/weld_log.h"
-#include "installation/weld_installation_node.h"
-#include "program_common/controller_call.h"
+#include <QCoreApplication>
+#include <QDebug>
+#include <cmath>
+#include <iostream>
+#include <stdexcept>
 
 #include <velk_scope/feature_joggable_filter.h>
 #include <velk_scope/program_api.h>
@@ -18,12 +15,13 @@
 #include <velk_sdk/robot_algorithm.h>
 #include <velk_sdk/robot_proxy.h>
 
-#include <QCoreApplication>
-#include <QDebug>
-
-#include <cmath>
-#include <iostream>
-#include <stdexcept>
+#include "foundation/name_increase.h"
+#include "foundation/script_number.h"
+#include "foundation/script_pose_text.h"
+#include "foundation/weld_log.h"
+#include "installation/weld_installation_node.h"
+#include "program_common/controller_call.h"
+#include "program_root/weld/weld_program_node_contribution.h"
 
 namespace {
 

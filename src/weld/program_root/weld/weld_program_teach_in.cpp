@@ -2,18 +2,16 @@
 // the controller's standard inputs, and the operations through which a press
 // teaches or adds the next point of the program.
 
-#include "program_root/weld/weld_program_node_contribution.h"
+#include <QDebug>
+#include <optional>
+
+#include <velk_scope/digital_io_filter.h>
 
 #include "foundation/weld_log.h"
 #include "installation/weld_installation_node.h"
 #include "program_common/controller_call.h"
+#include "program_root/weld/weld_program_node_contribution.h"
 #include "program_root/weld/weld_program_node_view.h"
-
-#include <velk_scope/digital_io_filter.h>
-
-#include <QDebug>
-
-#include <optional>
 
 namespace {
 

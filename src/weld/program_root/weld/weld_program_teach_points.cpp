@@ -2,15 +2,14 @@
 // the tree afresh and hands it the robot's current point. A node that is
 // missing or of another type is left alone, with a warning.
 
-#include "program_root/weld/weld_program_node_contribution.h"
+#include <QDebug>
 
 #include "foundation/weld_common_datatype.h"
 #include "positioning/approach/approach_program_node_contribution.h"
 #include "positioning/exit/exit_program_node_contribution.h"
 #include "positioning/initial/initial_program_node_contribution.h"
+#include "program_root/weld/weld_program_node_contribution.h"
 #include "weld_start/weld_start/weldstart_program_node_contribution.h"
-
-#include <QDebug>
 
 namespace {
 

@@ -1,25 +1,23 @@
 // How the weld program root builds, clears and reads the tree below it:
 // safe point, weld patterns and spot-weld projects.
 
-#include "program_root/weld/weld_program_node_contribution.h"
+#include <QCoreApplication>
+#include <QDebug>
+#include <algorithm>
+
+#include <velk_scope/waypoint.h>
 
 #include "foundation/name_increase.h"
 #include "foundation/service_type_name.h"
-#include "positioning/initial/initial_program_node_service.h"
 #include "positioning/initial/initial_program_node_contribution.h"
+#include "positioning/initial/initial_program_node_service.h"
 #include "program_common/node_identity.h"
 #include "program_common/node_numbering.h"
+#include "program_root/weld/weld_program_node_contribution.h"
 #include "program_root/weld_patterns/weld_patterns_program_node_contribution.h"
 #include "program_root/weld_patterns/weld_patterns_program_node_service.h"
 #include "spot/spot_weld_project/spot_weld_project_program_node_contribution.h"
 #include "spot/spot_weld_project/spot_weld_project_program_node_service.h"
-
-#include <velk_scope/waypoint.h>
-
-#include <QCoreApplication>
-#include <QDebug>
-
-#include <algorithm>
 
 namespace {
 

@@ -1,15 +1,14 @@
 // The teach-in side of the weld program root's screen: the timer tick and
 // the two buttons wired to the tool's inputs.
 
-#include "program_root/weld/weld_program_node_view.h"
+#include <QDebug>
+
+#include <velk_scope/digital_io_filter.h>
 
 #include "foundation/weld_log.h"
 #include "installation/weld_installation_node.h"
 #include "program_root/weld/weld_program_node_contribution.h"
-
-#include <velk_scope/digital_io_filter.h>
-
-#include <QDebug>
+#include "program_root/weld/weld_program_node_view.h"
 
 namespace {
 

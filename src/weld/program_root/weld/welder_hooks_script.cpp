@@ -1,12 +1,12 @@
 #include "program_root/weld/welder_hooks_script.h"
 
-#include "foundation/script_number.h"
-#include "program_common/script_lines.h"
+#include <string>
+#include <vector>
 
 #include <velk_scope/script_writer.h>
 
-#include <string>
-#include <vector>
+#include "foundation/script_number.h"
+#include "program_common/script_lines.h"
 
 using Form = WelderFormScript::Form;
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "program_common/welder_form_script.h"
-
 #include <optional>
+
+#include "program_common/welder_form_script.h"
 
 namespace tesk::velk_scope {
 class ScriptWriter;

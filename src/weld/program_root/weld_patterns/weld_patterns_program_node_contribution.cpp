@@ -1,5 +1,11 @@
 #include "program_root/weld_patterns/weld_patterns_program_node_contribution.h"
 
+#include <QCoreApplication>
+#include <QDebug>
+#include <algorithm>
+
+#include <velk_scope/program_api.h>
+
 #include "foundation/name_increase.h"
 #include "foundation/service_type_name.h"
 #include "foundation/weld_node_manage.h"
@@ -16,13 +22,6 @@
 #include "seam/linear/linear_program_node_contribution.h"
 #include "weld_start/weld_start/weldstart_program_node_contribution.h"
 #include "weld_start/weld_start/weldstart_program_node_service.h"
-
-#include <velk_scope/program_api.h>
-
-#include <QCoreApplication>
-#include <QDebug>
-
-#include <algorithm>
 
 namespace {
 

@@ -1,6 +1,10 @@
 #pragma once
 
-#include "program_common/node_contribution.h"
+#include <QList>
+#include <QMultiMap>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include <velk_scope/data_model.h>
 #include <velk_scope/program_api_provider.h>
@@ -13,12 +17,7 @@
 #include <velk_scope/tree_node.h>
 #include <velk_scope/undo_redo_manager.h>
 
-#include <QList>
-#include <QMultiMap>
-
-#include <memory>
-#include <string>
-#include <vector>
+#include "program_common/node_contribution.h"
 
 class NodeIdentity;
 class WeldInstallationNode;

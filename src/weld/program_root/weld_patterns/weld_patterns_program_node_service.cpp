@@ -1,9 +1,9 @@
 #include "program_root/weld_patterns/weld_patterns_program_node_service.h"
 
 #include "foundation/host_node_ids.h"
+#include "program_common/program_node_service_base_impl.h"
 #include "program_root/weld_patterns/weld_patterns_program_node_contribution.h"
 #include "program_root/weld_patterns/weld_patterns_program_node_view.h"
-#include "program_common/program_node_service_base_impl.h"
 
 template class ProgramNodeServiceBase<WeldPatternsProgramNodeContribution, WeldPatternsProgramNodeView>;
 

@@ -1,15 +1,15 @@
 #include "program_root/weld_patterns/weld_patterns_program_node_view.h"
 
+#include <QButtonGroup>
+#include <QPixmap>
+#include <QSignalBlocker>
+
+#include <velk_scope/system_api.h>
+
 #include "program_common/move_field_units.h"
 #include "program_common/strict_entry_validator.h"
 #include "program_root/weld_patterns/ui_weld_patterns_program_node_view.h"
 #include "program_root/weld_patterns/weld_patterns_program_node_contribution.h"
-
-#include <velk_scope/system_api.h>
-
-#include <QButtonGroup>
-#include <QPixmap>
-#include <QSignalBlocker>
 
 namespace {
 

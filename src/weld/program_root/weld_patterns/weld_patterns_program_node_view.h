@@ -1,10 +1,9 @@
 #pragma once
 
-#include "program_common/node_screen.h"
-
 #include <QWidget>
-
 #include <memory>
+
+#include "program_common/node_screen.h"
 
 class QButtonGroup;
 class Ui_WeldPatternsProgramNodeView;

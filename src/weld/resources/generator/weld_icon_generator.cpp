@@ -10,7 +10,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QtMath>
-
 #include <cstdio>
 #include <functional>
 #include <vector>

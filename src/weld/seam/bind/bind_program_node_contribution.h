@@ -1,8 +1,9 @@
 #pragma once
 
-#include "program_common/node_contribution.h"
-#include "foundation/weld_common_datatype.h"
-#include "program_common/node_identity.h"
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include <velk_scope/data_model.h>
 #include <velk_scope/move_node.h>
@@ -11,10 +12,9 @@
 #include <velk_scope/program_node_contribution.h>
 #include <velk_scope/script_writer.h>
 
-#include <functional>
-#include <memory>
-#include <string>
-#include <vector>
+#include "foundation/weld_common_datatype.h"
+#include "program_common/node_contribution.h"
+#include "program_common/node_identity.h"
 
 class BindProgramNodeView;
 class WeldInstallationNode;

@@ -2,17 +2,16 @@
 // point of its folder the end of the weld, at the last one the arc struck
 // again with the values in force, as the weld start's seam plan says.
 
-#include "seam/bind/bind_program_node_contribution.h"
+#include <QDebug>
 
 #include "installation/weld_installation_node.h"
 #include "program_common/point_move_script.h"
 #include "program_common/weld_root_poses.h"
+#include "seam/bind/bind_program_node_contribution.h"
 #include "seam/seam_arc_end_script.h"
 #include "seam/seam_arc_restart_script.h"
 #include "seam/seam_plan.h"
 #include "weld_start/weld_start/weldstart_program_node_contribution.h"
-
-#include <QDebug>
 
 using tesk::velk_scope::MoveNode;
 using weld_common_datatype::welder::WelderType;
@@ -55,8 +54,8 @@ void BindProgramNodeContribution::moveNormalScript(Writer writer, ConfigType typ
     const PointMoveScript::Motion motion = isLinear(type)
         ? PointMoveScript::Motion{type, bindMovelAcc, bindMovelSpeed, bindMovelBlend,
             rdoMovelTimeIsClicked ? bindMovelTime : 0.0}
-        : PointMoveScript::Motion{type, bindMovejAcc, bindMovejSpeed, bindMovejBlend,
-            rdoMovejTimeIsClicked ? bindMovejTime : 0.0};
+        : PointMoveScript::Motion{
+            type, bindMovejAcc, bindMovejSpeed, bindMovejBlend, rdoMovejTimeIsClicked ? bindMovejTime : 0.0};
     PointMoveScript::writePoint(*writer, *root, m_identity.scriptVariableBase(), bindPointPose, bindPointJoints,
         QString::fromStdString(inverseSolutionOfCoordinateSystem), motion, getTitle());
 }

@@ -2,6 +2,7 @@
 
 #include "program_common/node_screen_styles.h"
 #include "seam/bind/bind_program_node_contribution.h"
+
 #include "ui_bind_program_node_view.h"
 
 using tesk::velk_scope::MoveNode;

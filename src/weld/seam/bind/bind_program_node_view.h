@@ -1,10 +1,10 @@
 #pragma once
 
-#include "program_common/point_screen.h"
+#include <memory>
 
 #include <velk_scope/move_node.h>
 
-#include <memory>
+#include "program_common/point_screen.h"
 
 class BindProgramNodeContribution;
 namespace Ui {

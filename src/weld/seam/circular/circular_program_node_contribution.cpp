@@ -1,14 +1,13 @@
 #include "seam/circular/circular_program_node_contribution.h"
 
-#include "program_common/weld_root_poses.h"
+#include <QDebug>
+
+#include <velk_scope/undo_redo_manager.h>
+
 #include "installation/weld_installation_node.h"
 #include "program_common/weld_root_poses.h"
 #include "seam/circular/circular_program_node_view.h"
 #include "seam/seam_insertion.h"
-
-#include <velk_scope/undo_redo_manager.h>
-
-#include <QDebug>
 
 using weld_common_datatype::weld_node_management::WeldNodeType;
 using weld_common_datatype::welder_move::END_POINT;

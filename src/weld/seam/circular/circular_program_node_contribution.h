@@ -1,9 +1,11 @@
 #pragma once
 
-#include "program_common/node_contribution.h"
-#include "foundation/weld_common_datatype.h"
-#include "installation/craft_param.h"
-#include "program_common/node_identity.h"
+#include <QList>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include <velk_scope/data_model.h>
 #include <velk_scope/program_api_provider.h>
@@ -11,13 +13,10 @@
 #include <velk_scope/program_node_contribution.h>
 #include <velk_scope/script_writer.h>
 
-#include <QList>
-#include <QString>
-
-#include <functional>
-#include <memory>
-#include <string>
-#include <vector>
+#include "foundation/weld_common_datatype.h"
+#include "installation/craft_param.h"
+#include "program_common/node_contribution.h"
+#include "program_common/node_identity.h"
 
 class CircularProgramNodeView;
 class WeldInstallationNode;

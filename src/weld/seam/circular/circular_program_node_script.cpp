@@ -3,19 +3,18 @@
 // around them, and the strike or end of the arc where the weld start's seam
 // plan puts them.
 
-#include "seam/circular/circular_program_node_contribution.h"
+#include <QDebug>
 
 #include "foundation/script_number.h"
 #include "installation/weld_installation_node.h"
 #include "program_common/point_move_script.h"
 #include "program_common/weld_root_poses.h"
+#include "seam/circular/circular_program_node_contribution.h"
 #include "seam/seam_arc_end_script.h"
 #include "seam/seam_arc_restart_script.h"
 #include "seam/seam_plan.h"
 #include "seam/seam_weave_block.h"
 #include "weld_start/weld_start/weldstart_program_node_contribution.h"
-
-#include <QDebug>
 
 using namespace weld_common_datatype::welder_move;
 using CraftParam = weld_common_datatype::weld_node_management::CraftParam;

@@ -1,15 +1,16 @@
 #include "seam/circular/circular_program_node_view.h"
 
+#include <QButtonGroup>
+#include <QListView>
+#include <QSignalBlocker>
+
 #include "program_common/move_field_keyboards.h"
 #include "program_common/node_screen_styles.h"
 #include "program_common/robot_picture.h"
 #include "seam/circular/circular_program_node_contribution.h"
 #include "seam/seam_segment_panel.h"
-#include "ui_circular_program_node_view.h"
 
-#include <QButtonGroup>
-#include <QListView>
-#include <QSignalBlocker>
+#include "ui_circular_program_node_view.h"
 
 namespace styles = node_screen_styles;
 using weld_common_datatype::welder_move::END_POINT;

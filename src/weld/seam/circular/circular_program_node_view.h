@@ -1,12 +1,11 @@
 #pragma once
 
-#include "program_common/node_screen.h"
-
 #include <QList>
 #include <QString>
 #include <QWidget>
-
 #include <memory>
+
+#include "program_common/node_screen.h"
 
 class QButtonGroup;
 class QPixmap;

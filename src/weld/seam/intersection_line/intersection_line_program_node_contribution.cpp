@@ -1,9 +1,9 @@
 #include "seam/intersection_line/intersection_line_program_node_contribution.h"
 
+#include <QString>
+
 #include "foundation/script_number.h"
 #include "seam/intersection_line/intersection_line_program_node_view.h"
-
-#include <QString>
 
 namespace {
 

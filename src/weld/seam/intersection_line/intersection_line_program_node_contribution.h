@@ -1,6 +1,8 @@
 #pragma once
 
-#include "program_common/node_contribution.h"
+#include <memory>
+#include <string>
+#include <vector>
 
 #include <velk_scope/data_model.h>
 #include <velk_scope/program_api_provider.h>
@@ -8,9 +10,7 @@
 #include <velk_scope/program_node_contribution.h>
 #include <velk_scope/script_writer.h>
 
-#include <memory>
-#include <string>
-#include <vector>
+#include "program_common/node_contribution.h"
 
 class IntersectionLineProgramNodeView;
 

@@ -1,15 +1,15 @@
 #include "seam/intersection_line/intersection_line_program_node_view.h"
 
-#include "foundation/double_range_validator.h"
-#include "seam/intersection_line/intersection_line_program_node_contribution.h"
-#include "ui_intersection_line_program_node_view.h"
+#include <QSignalBlocker>
+#include <cmath>
 
 #include <velk_scope/keyboard_manager.h>
 #include <velk_scope/system_api.h>
 
-#include <QSignalBlocker>
+#include "foundation/double_range_validator.h"
+#include "seam/intersection_line/intersection_line_program_node_contribution.h"
 
-#include <cmath>
+#include "ui_intersection_line_program_node_view.h"
 
 using tesk::velk_scope::DoubleRangeValidator;
 

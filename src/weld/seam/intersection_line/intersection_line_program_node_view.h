@@ -1,12 +1,12 @@
 #pragma once
 
-#include "program_common/node_screen.h"
-
-#include <velk_scope/input_validator.h>
 #include <QWidget>
-
 #include <memory>
 #include <string>
+
+#include <velk_scope/input_validator.h>
+
+#include "program_common/node_screen.h"
 
 class QLineEdit;
 class IntersectionLineProgramNodeContribution;

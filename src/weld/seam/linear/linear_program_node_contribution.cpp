@@ -1,15 +1,14 @@
 #include "seam/linear/linear_program_node_contribution.h"
 
-#include "program_common/weld_root_poses.h"
+#include <QDebug>
+
+#include <velk_scope/undo_redo_manager.h>
+
 #include "installation/weld_installation_node.h"
 #include "program_common/weld_root_poses.h"
 #include "seam/linear/linear_program_node_view.h"
 #include "seam/seam_insertion.h"
 #include "weld_start/weld_start/weldstart_program_node_contribution.h"
-
-#include <velk_scope/undo_redo_manager.h>
-
-#include <QDebug>
 
 using weld_common_datatype::weld_node_management::WeldNodeType;
 

@@ -1,9 +1,11 @@
 #pragma once
 
-#include "program_common/node_contribution.h"
-#include "foundation/weld_common_datatype.h"
-#include "program_common/node_identity.h"
-#include "weave/welding_plane_map.h"
+#include <QList>
+#include <QString>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <velk_scope/data_model.h>
 #include <velk_scope/move_node.h>
@@ -12,13 +14,10 @@
 #include <velk_scope/program_node_contribution.h>
 #include <velk_scope/script_writer.h>
 
-#include <QList>
-#include <QString>
-
-#include <memory>
-#include <string>
-#include <utility>
-#include <vector>
+#include "foundation/weld_common_datatype.h"
+#include "program_common/node_contribution.h"
+#include "program_common/node_identity.h"
+#include "weave/welding_plane_map.h"
 
 class LinearProgramNodeView;
 class WeldInstallationNode;

@@ -2,7 +2,10 @@
 // woven straight move, and the strike or end of the arc where the weld
 // start's seam plan puts them.
 
-#include "seam/linear/linear_program_node_contribution.h"
+#include <QDebug>
+#include <algorithm>
+
+#include <velk_sdk/velk_exception.h>
 
 #include "foundation/name_increase.h"
 #include "foundation/script_number.h"
@@ -13,6 +16,7 @@
 #include "installation/weld_installation_node.h"
 #include "program_common/point_move_script.h"
 #include "program_common/weld_root_poses.h"
+#include "seam/linear/linear_program_node_contribution.h"
 #include "seam/seam_arc_end_script.h"
 #include "seam/seam_arc_restart_script.h"
 #include "seam/seam_plan.h"
@@ -20,12 +24,6 @@
 #include "weave/crescentweave.h"
 #include "weave/weldmathfactory.h"
 #include "weld_start/weld_start/weldstart_program_node_contribution.h"
-
-#include <velk_sdk/velk_exception.h>
-
-#include <QDebug>
-
-#include <algorithm>
 
 using namespace weld_common_datatype::welder_move;
 using tesk::velk_scope::MoveNode;

@@ -1,8 +1,8 @@
 #include "seam/linear/linear_program_node_service.h"
 
+#include "program_common/program_node_service_base_impl.h"
 #include "seam/linear/linear_program_node_contribution.h"
 #include "seam/linear/linear_program_node_view.h"
-#include "program_common/program_node_service_base_impl.h"
 
 template class ProgramNodeServiceBase<LinearProgramNodeContribution, LinearProgramNodeView>;
 

@@ -1,13 +1,14 @@
 #include "seam/linear/linear_program_node_view.h"
 
+#include <QButtonGroup>
+
 #include "program_common/move_field_keyboards.h"
 #include "program_common/node_screen_styles.h"
 #include "program_common/robot_picture.h"
 #include "seam/linear/linear_program_node_contribution.h"
 #include "seam/seam_segment_panel.h"
-#include "ui_linear_program_node_view.h"
 
-#include <QButtonGroup>
+#include "ui_linear_program_node_view.h"
 
 namespace styles = node_screen_styles;
 

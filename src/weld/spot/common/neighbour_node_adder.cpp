@@ -9,8 +9,8 @@
 
 #include "foundation/weld_node_manage.h"
 #include "positioning/approach/approach_program_node_contribution.h"
-#include "program_common/node_numbering.h"
 #include "program_common/node_context.h"
+#include "program_common/node_numbering.h"
 #include "spot/spot_weld_project/spot_weld_project_program_node_contribution.h"
 #include "weld_start/weld_start/weldstart_program_node_contribution.h"
 

@@ -1,10 +1,9 @@
 #pragma once
 
+#include <QList>
 #include <functional>
 #include <memory>
 #include <string>
-
-#include <QList>
 
 #include <velk_scope/program_node_contribution.h>
 #include <velk_scope/tree_node.h>

@@ -1,9 +1,8 @@
 #include "spot/spot/spot_program_node_contribution.h"
 
+#include <QDebug>
 #include <cmath>
 #include <stdexcept>
-
-#include <QDebug>
 
 #include "foundation/service_type_name.h"
 #include "foundation/whole_amperes.h"

@@ -1,11 +1,10 @@
 #pragma once
 
+#include <QList>
+#include <QString>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <QList>
-#include <QString>
 
 #include <velk_scope/data_model.h>
 #include <velk_scope/move_node.h>

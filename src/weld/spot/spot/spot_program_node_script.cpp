@@ -1,15 +1,14 @@
 // The robot script of a spot point: the linear move to the point, the spot
 // of the installation's welding type, then the node's children.
 
-#include "spot/spot/spot_program_node_contribution.h"
-
 #include <QDebug>
 
 #include "installation/weld_installation_node.h"
 #include "program_common/point_move_script.h"
 #include "program_common/script_lines.h"
-#include "program_common/welder_form_script.h"
 #include "program_common/weld_root_poses.h"
+#include "program_common/welder_form_script.h"
+#include "spot/spot/spot_program_node_contribution.h"
 #include "spot/spot_weld_project/spot_weld_project_program_node_contribution.h"
 
 using weld_common_datatype::welder::ARC_WELDING;

@@ -7,6 +7,7 @@
 #include "installation/weld_installation_node.h"
 #include "program_common/node_screen_styles.h"
 #include "spot/spot/spot_program_node_contribution.h"
+
 #include "ui_spot_program_node_view.h"
 
 using tesk::velk_scope::WaypointNode;

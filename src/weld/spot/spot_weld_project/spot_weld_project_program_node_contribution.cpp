@@ -2,6 +2,7 @@
 
 #include <QDebug>
 #include <QObject>
+#include <stdexcept>
 
 #include <velk_scope/program_model.h>
 #include <velk_scope/program_node_factory.h>
@@ -15,8 +16,6 @@
 #include "program_common/node_numbering.h"
 #include "spot/spot/spot_program_node_service.h"
 #include "spot/spot_weld_project/spot_weld_project_program_node_view.h"
-
-#include <stdexcept>
 
 using weld_common_datatype::weld_node_management::WeldNodeType;
 using weld_common_datatype::welder::ARC_WELDING;

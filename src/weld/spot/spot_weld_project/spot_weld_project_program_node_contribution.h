@@ -1,10 +1,9 @@
 #pragma once
 
-#include <memory>
-#include <string>
-
 #include <QList>
 #include <QMultiMap>
+#include <memory>
+#include <string>
 
 #include <velk_scope/data_model.h>
 #include <velk_scope/program_api_provider.h>
@@ -14,8 +13,8 @@
 #include <velk_scope/tree_node.h>
 #include <velk_scope/undo_redo_manager.h>
 
-#include "program_common/node_contribution.h"
 #include "foundation/weld_common_datatype.h"
+#include "program_common/node_contribution.h"
 
 class SpotWeldProjectProgramNodeView;
 class WeldInstallationNode;

@@ -1,10 +1,9 @@
 #include "spot/spot_weld_project/spot_weld_project_program_node_service.h"
 
-#include "spot/spot_weld_project/spot_weld_project_program_node_contribution.h"
-#include "spot/spot_weld_project/spot_weld_project_program_node_view.h"
-
 #include "foundation/host_node_ids.h"
 #include "program_common/program_node_service_base_impl.h"
+#include "spot/spot_weld_project/spot_weld_project_program_node_contribution.h"
+#include "spot/spot_weld_project/spot_weld_project_program_node_view.h"
 
 template class ProgramNodeServiceBase<SpotWeldProjectProgramNodeContribution, SpotWeldProjectProgramNodeView>;
 

@@ -8,6 +8,7 @@
 #include "program_common/node_screen_placement.h"
 #include "program_common/node_screen_styles.h"
 #include "spot/spot_weld_project/spot_weld_project_program_node_contribution.h"
+
 #include "ui_spot_weld_project_program_node_view.h"
 
 using weld_common_datatype::welder::ARC_WELDING;

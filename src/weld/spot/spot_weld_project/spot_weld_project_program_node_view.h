@@ -1,8 +1,7 @@
 #pragma once
 
-#include <memory>
-
 #include <QWidget>
+#include <memory>
 
 #include <velk_scope/contribution_provider.h>
 #include <velk_scope/program_node_contribution.h>

@@ -1,5 +1,10 @@
 #include "weld_start/weld_parameters/weld_parameters_program_node_contribution.h"
 
+#include <QString>
+#include <stdexcept>
+
+#include <velk_scope/program_api.h>
+
 #include "foundation/script_number.h"
 #include "foundation/service_type_name.h"
 #include "foundation/weld_node_manage.h"
@@ -10,12 +15,6 @@
 #include "program_common/script_lines.h"
 #include "program_common/welder_form_script.h"
 #include "weld_start/weld_parameters/weld_parameters_program_node_view.h"
-
-#include <velk_scope/program_api.h>
-
-#include <QString>
-
-#include <stdexcept>
 
 using namespace tesk::velk_scope;
 using weld_common_datatype::weld_node_management::WeldNodeType;

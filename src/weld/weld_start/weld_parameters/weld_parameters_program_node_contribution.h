@@ -1,6 +1,9 @@
 #pragma once
 
-#include "program_common/node_contribution.h"
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include <velk_scope/data_model.h>
 #include <velk_scope/program_api_provider.h>
@@ -9,10 +12,7 @@
 #include <velk_scope/script_writer.h>
 #include <velk_scope/undo_redo_manager.h>
 
-#include <functional>
-#include <memory>
-#include <string>
-#include <vector>
+#include "program_common/node_contribution.h"
 
 class WeldInstallationNode;
 class WeldParametersProgramNodeView;

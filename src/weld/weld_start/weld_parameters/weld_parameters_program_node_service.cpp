@@ -1,9 +1,8 @@
 #include "weld_start/weld_parameters/weld_parameters_program_node_service.h"
 
+#include "program_common/program_node_service_base_impl.h"
 #include "weld_start/weld_parameters/weld_parameters_program_node_contribution.h"
 #include "weld_start/weld_parameters/weld_parameters_program_node_view.h"
-
-#include "program_common/program_node_service_base_impl.h"
 
 template class ProgramNodeServiceBase<WeldParametersProgramNodeContribution, WeldParametersProgramNodeView>;
 

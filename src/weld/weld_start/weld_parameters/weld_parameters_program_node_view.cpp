@@ -1,16 +1,16 @@
 #include "weld_start/weld_parameters/weld_parameters_program_node_view.h"
 
-#include "foundation/double_range_validator.h"
-#include "foundation/integer_range_validator.h"
-#include "installation/weld_installation_node.h"
-#include "ui_weld_parameters_program_node_view.h"
-#include "weld_start/weld_parameters/weld_parameters_program_node_contribution.h"
-
 #include <QButtonGroup>
 #include <QLineEdit>
 #include <QSignalBlocker>
-
 #include <optional>
+
+#include "foundation/double_range_validator.h"
+#include "foundation/integer_range_validator.h"
+#include "installation/weld_installation_node.h"
+#include "weld_start/weld_parameters/weld_parameters_program_node_contribution.h"
+
+#include "ui_weld_parameters_program_node_view.h"
 
 using namespace tesk::velk_scope;
 

@@ -1,16 +1,16 @@
 #pragma once
 
-#include "program_common/node_screen.h"
-
-#include <velk_scope/keyboard_manager.h>
 #include <QList>
 #include <QMap>
 #include <QString>
 #include <QWidget>
-
 #include <memory>
 #include <utility>
 #include <vector>
+
+#include <velk_scope/keyboard_manager.h>
+
+#include "program_common/node_screen.h"
 
 class QButtonGroup;
 class QLineEdit;

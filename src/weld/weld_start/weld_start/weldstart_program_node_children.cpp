@@ -1,7 +1,13 @@
 // The weld start's seam: adding segments, telling its children apart, and the
 // torch-taught points.
 
-#include "weld_start/weld_start/weldstart_program_node_contribution.h"
+#include <QDebug>
+#include <algorithm>
+#include <stdexcept>
+
+#include <velk_scope/program_api.h>
+#include <velk_scope/program_model.h>
+#include <velk_scope/program_node_factory.h>
 
 #include "foundation/name_increase.h"
 #include "foundation/service_type_name.h"
@@ -18,15 +24,7 @@
 #include "seam/seam_plan.h"
 #include "spot/spot/spot_program_node_contribution.h"
 #include "spot/spot/spot_program_node_service.h"
-
-#include <velk_scope/program_api.h>
-#include <velk_scope/program_model.h>
-#include <velk_scope/program_node_factory.h>
-
-#include <QDebug>
-
-#include <algorithm>
-#include <stdexcept>
+#include "weld_start/weld_start/weldstart_program_node_contribution.h"
 
 using namespace tesk::velk_scope;
 

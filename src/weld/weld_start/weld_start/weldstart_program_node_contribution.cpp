@@ -1,20 +1,20 @@
 #include "weld_start/weld_start/weldstart_program_node_contribution.h"
 
-#include "foundation/service_type_name.h"
-#include "foundation/weld_node_manage.h"
-#include "foundation/weldmanagementfactory.h"
-#include "program_common/node_identity.h"
-#include "installation/weld_installation_node.h"
-#include "installation/weld_installation_node_service.h"
-#include "program_common/weld_root_poses.h"
-#include "program_root/weld_patterns/weld_patterns_program_node_contribution.h"
-#include "program_root/weld_patterns/weld_patterns_program_node_service.h"
-#include "weld_start/weld_start/weldstart_program_node_view.h"
+#include <QCoreApplication>
 
 #include <velk_scope/program_api.h>
 #include <velk_scope/program_model.h>
 
-#include <QCoreApplication>
+#include "foundation/service_type_name.h"
+#include "foundation/weld_node_manage.h"
+#include "foundation/weldmanagementfactory.h"
+#include "installation/weld_installation_node.h"
+#include "installation/weld_installation_node_service.h"
+#include "program_common/node_identity.h"
+#include "program_common/weld_root_poses.h"
+#include "program_root/weld_patterns/weld_patterns_program_node_contribution.h"
+#include "program_root/weld_patterns/weld_patterns_program_node_service.h"
+#include "weld_start/weld_start/weldstart_program_node_view.h"
 
 using namespace tesk::velk_scope;
 using weld_common_datatype::weld_node_management::WeldNodeType;

@@ -1,8 +1,15 @@
 #pragma once
 
-#include "program_common/node_contribution.h"
-#include "foundation/weld_common_datatype.h"
-#include "installation/craft_param.h"
+#include <QList>
+#include <QMap>
+#include <QMultiMap>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <velk_scope/data_model.h>
 #include <velk_scope/move_node.h>
@@ -14,17 +21,9 @@
 #include <velk_scope/tree_node.h>
 #include <velk_scope/undo_redo_manager.h>
 
-#include <QList>
-#include <QMap>
-#include <QMultiMap>
-
-#include <functional>
-#include <map>
-#include <memory>
-#include <optional>
-#include <string>
-#include <utility>
-#include <vector>
+#include "foundation/weld_common_datatype.h"
+#include "installation/craft_param.h"
+#include "program_common/node_contribution.h"
 
 class WeldInstallationNode;
 class WeldPatternsProgramNodeContribution;

@@ -1,18 +1,17 @@
 // The weld start's lines of the robot script: the move to the seam's start,
 // the arc (or laser) start and the thread that watches the arc.
 
-#include "weld_start/weld_start/weldstart_program_node_contribution.h"
+#include <QString>
 
 #include "foundation/name_increase.h"
 #include "foundation/script_number.h"
 #include "installation/weld_installation_node.h"
 #include "program_common/point_move_script.h"
 #include "program_common/script_lines.h"
-#include "program_common/welder_form_script.h"
 #include "program_common/weld_root_poses.h"
+#include "program_common/welder_form_script.h"
 #include "seam/seam_plan.h"
-
-#include <QString>
+#include "weld_start/weld_start/weldstart_program_node_contribution.h"
 
 using namespace tesk::velk_scope;
 using Form = WelderFormScript::Form;

@@ -1,9 +1,9 @@
 #include "weld_start/weld_start/weldstart_program_node_service.h"
 
 #include "foundation/host_node_ids.h"
+#include "program_common/program_node_service_base_impl.h"
 #include "weld_start/weld_start/weldstart_program_node_contribution.h"
 #include "weld_start/weld_start/weldstart_program_node_view.h"
-#include "program_common/program_node_service_base_impl.h"
 
 template class ProgramNodeServiceBase<WeldStartProgramNodeContribution, WeldStartProgramNodeView>;
 

@@ -1,15 +1,16 @@
 #include "weld_start/weld_start/weldstart_program_node_view.h"
 
-#include "installation/weld_installation_node.h"
-#include "program_common/node_screen_styles.h"
-#include "ui_weldstart_program_node_view.h"
-#include "weld_start/weld_start/weldstart_program_node_contribution.h"
-
 #include <QButtonGroup>
 #include <QEvent>
 #include <QListView>
 #include <QPixmap>
 #include <QSignalBlocker>
+
+#include "installation/weld_installation_node.h"
+#include "program_common/node_screen_styles.h"
+#include "weld_start/weld_start/weldstart_program_node_contribution.h"
+
+#include "ui_weldstart_program_node_view.h"
 
 using namespace tesk::velk_scope;
 using Kind = ScreenFieldTable::Kind;

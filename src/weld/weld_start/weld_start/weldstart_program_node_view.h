@@ -1,11 +1,10 @@
 #pragma once
 
-#include "program_common/point_screen.h"
-
 #include <QString>
 #include <QStringList>
-
 #include <memory>
+
+#include "program_common/point_screen.h"
 
 class QButtonGroup;
 class Ui_WeldStartProgramNodeView;

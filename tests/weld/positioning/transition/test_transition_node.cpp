@@ -1,17 +1,14 @@
-#include "spot/spot_test_host.h"
+#include <QDir>
+#include <QTemporaryDir>
+#include <functional>
 
-#include "positioning/transition/move_enumeration_texts.h"
-
+#include <gtest/gtest.h>
 #include <velk_scope/folder_node.h>
 #include <velk_scope/memory_feature_model.h>
 #include <velk_scope/stored_feature.h>
 
-#include <QDir>
-#include <QTemporaryDir>
-
-#include <gtest/gtest.h>
-
-#include <functional>
+#include "positioning/transition/move_enumeration_texts.h"
+#include "spot/spot_test_host.h"
 
 using namespace spot_test;
 using Transition = TransitionProgramNodeContribution;
