@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -36,6 +37,20 @@ protected:
             if (e["kind"] == kind)
                 found.push_back(e);
         return found;
+    }
+
+    // Pauses a real-time run once the arm has gone `distance` metres along x
+    // from `startX`, and waits until the runtime says it is paused. Waiting
+    // for the distance, not for a time, keeps the pause mid-move on an idle
+    // and on a loaded machine alike.
+    void pauseAfterMoving(double startX, double distance)
+    {
+        for (int i = 0; i < 500 && robot.tcpPose()[0] - startX < distance; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        runtime.pause();
+        for (int i = 0; i < 200 && runtime.status()["state"] != "paused"; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_EQ(runtime.status()["state"], "paused");
     }
 
     bool output(int port)

@@ -433,11 +433,7 @@ TEST_F(ScriptRuntimeTest, PauseHaltsTheArmAndPlayFinishesTheMove)
         "local p = getTargetTcpPose()\np[1] = p[1] + 0.1\nmoveLine(p, 10, 0.1, 0, 0)\n", why, compileError));
     const auto start = robot.tcpPose();
     ASSERT_TRUE(runtime.play(why));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    runtime.pause();
-    for (int i = 0; i < 200 && runtime.status()["state"] != "paused"; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ASSERT_EQ(runtime.status()["state"], "paused");
+    ASSERT_NO_FATAL_FAILURE(pauseAfterMoving(start[0], 0.02));
     const double halted = robot.tcpPose()[0];
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_TRUE(robot.isSteady());
@@ -487,12 +483,9 @@ setStandardDigitalOutput(arc_port, false)
         ASSERT_TRUE(runtime.setOptions({{"real_time", true}}, why));
         ASSERT_TRUE(runtime.load(std::string("give_up = ") + c.giveUp + "\n" + hooks, why, compileError))
             << compileError;
+        const double startX = robot.tcpPose()[0];
         ASSERT_TRUE(runtime.play(why));
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        runtime.pause();
-        for (int i = 0; i < 200 && runtime.status()["state"] != "paused"; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        ASSERT_EQ(runtime.status()["state"], "paused");
+        ASSERT_NO_FATAL_FAILURE(pauseAfterMoving(startX, 0.02));
         ASSERT_TRUE(runtime.play(why));
         ASSERT_TRUE(runtime.waitUntilIdle(std::chrono::seconds(5)));
         EXPECT_EQ(runtime.status()["state"], c.end);
