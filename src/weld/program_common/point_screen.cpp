@@ -12,13 +12,8 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 
-#include <velk_scope/system_api.h>
-#include <velk_scope/user_interaction.h>
-#include <velk_scope/user_interface_api.h>
-
 #include "program_common/move_field_keyboards.h"
 #include "program_common/move_field_units.h"
-#include "program_common/node_screen_placement.h"
 #include "program_common/node_screen_styles.h"
 #include "program_common/robot_picture.h"
 
@@ -29,13 +24,6 @@ namespace {
 QString trObject(const char* text)
 {
     return QCoreApplication::translate("QObject", text);
-}
-
-std::shared_ptr<tesk::velk_scope::UserInteraction> interactionOf(
-    const std::shared_ptr<tesk::velk_scope::ViewApiProvider>& api)
-{
-    const auto ui = api ? api->getUserInterfaceApi() : nullptr;
-    return ui ? ui->getUserInteraction() : nullptr;
 }
 
 void applySheet(QWidget* widget, const char* sheet)
@@ -86,7 +74,7 @@ void check(QAbstractButton* button, bool checked)
 
 PointScreen::PointScreen(std::shared_ptr<tesk::velk_scope::ViewApiProvider> api, QWidget* parent)
     : QWidget(parent)
-    , m_api(std::move(api))
+    , m_link(std::move(api))
 { }
 
 PointScreen::~PointScreen() = default;
@@ -94,11 +82,10 @@ PointScreen::~PointScreen() = default;
 void PointScreen::buildUi(long parent,
     std::shared_ptr<tesk::velk_scope::ContributionProvider<tesk::velk_scope::ProgramNodeContribution>> provider)
 {
-    m_provider = std::move(provider);
-    NodeScreenPlacement::placeInHost(parent, this);
+    m_link.attach(parent, this, std::move(provider));
     setupForm();
     m_fields = declareFields();
-    m_keyboards = std::make_unique<MoveFieldKeyboards>(m_api);
+    m_keyboards = std::make_unique<MoveFieldKeyboards>(m_link.api());
     bindWidgets();
     styleCommonWidgets();
     styleForm();
@@ -109,7 +96,7 @@ void PointScreen::buildUi(long parent,
 
 tesk::velk_scope::ProgramNodeContribution* PointScreen::shownNode() const
 {
-    return m_provider ? m_provider->get() : nullptr;
+    return m_link.node<tesk::velk_scope::ProgramNodeContribution>();
 }
 
 bool PointScreen::nodeShown() const
@@ -123,12 +110,6 @@ bool PointScreen::linear() const
     if (!m_fields.isLinear)
         return true;
     return nodeShown() && m_fields.isLinear();
-}
-
-MoveFieldUnits PointScreen::units() const
-{
-    const auto system = m_api ? m_api->getSystemApi() : nullptr;
-    return MoveFieldUnits(system ? static_cast<int>(system->getUnitType()) : 0);
 }
 
 // --- set-up ------------------------------------------------------------------
@@ -326,8 +307,7 @@ void PointScreen::updatePixmap()
     if (!m_built || !nodeShown() || !m_fields.taughtPoint)
         return;
     const PointScreenFields::TaughtPoint point = m_fields.taughtPoint();
-    const auto interaction = interactionOf(m_api);
-    updatePixmap(point.defined && interaction ? interaction->getRobotThumb(point.joints, point.pose) : nullptr);
+    updatePixmap(point.defined ? m_link.robotPicture(point.joints, point.pose) : nullptr);
 }
 
 void PointScreen::updatePixmap(QPixmap* picture)
@@ -378,22 +358,16 @@ void PointScreen::fieldEdited(const QString& widget, const QString& text)
 
 void PointScreen::teachPoint()
 {
-    const auto interaction = interactionOf(m_api);
-    if (!nodeShown() || !interaction || !m_fields.teach)
+    if (!nodeShown() || !m_fields.teach)
         return;
-    // The host keeps the callback: it holds no owning handle back to the
-    // host, and the screen may be gone when the user answers.
-    QPointer<PointScreen> self(this);
-    const std::weak_ptr<tesk::velk_scope::UserInteraction> weakInteraction = interaction;
-    interaction->getUserDefinedRobotPosition([self, weakInteraction](bool ok, std::vector<double> pose,
-                                                 std::vector<double> joints, std::vector<double> tcpOffset) {
-        if (!ok || !self || !self->nodeShown())
+    // The link calls back only while this screen stands.
+    m_link.teach(this, [this](const NodeScreenLink::TaughtPosition& taught) {
+        if (!nodeShown())
             return;
-        enable(self->part<QWidget>("pbn_moveL_to_point"), true);
-        enable(self->part<QWidget>("pbn_moveJ_to_point"), true);
-        self->m_fields.teach(pose, joints, tcpOffset);
-        const auto host = weakInteraction.lock();
-        self->updatePixmap(host ? host->getRobotThumb(joints, pose) : nullptr);
+        enable(part<QWidget>("pbn_moveL_to_point"), true);
+        enable(part<QWidget>("pbn_moveJ_to_point"), true);
+        m_fields.teach(taught.pose, taught.joints, taught.tcpOffset);
+        updatePixmap(m_link.robotPicture(taught.joints, taught.pose));
     });
 }
 
@@ -409,9 +383,8 @@ void PointScreen::moveLToPoint()
 
 void PointScreen::moveToPoint(bool isLinear)
 {
-    const auto interaction = interactionOf(m_api);
     const auto& target = isLinear ? m_fields.runningPose : m_fields.runningJoints;
-    if (!nodeShown() || !interaction || !target)
+    if (!nodeShown() || !target)
         return;
     // Where the running program goes, which may not be the stored pose.
     const std::vector<double> values = target();
@@ -422,7 +395,7 @@ void PointScreen::moveToPoint(bool isLinear)
     }
     // The host opens its hold-to-move dialog; the move's outcome is its own.
     if (isLinear)
-        interaction->requestUserToMoveLine(values, [](bool, int) {});
+        m_link.moveLineTo(values);
     else
-        interaction->requestUserToMoveJoint(values, [](bool, int) {});
+        m_link.moveJointTo(values);
 }

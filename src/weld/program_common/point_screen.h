@@ -10,10 +10,10 @@
 #include <velk_scope/program_node_view.h>
 #include <velk_scope/view_api_provider.h>
 
+#include "program_common/node_screen_link.h"
 #include "program_common/point_screen_fields.h"
 
 class MoveFieldKeyboards;
-class MoveFieldUnits;
 class QPixmap;
 class RobotPicture;
 
@@ -70,8 +70,8 @@ protected:
     tesk::velk_scope::ProgramNodeContribution* shownNode() const;
     bool nodeShown() const;
     bool isBuilt() const { return m_built; }
-    MoveFieldUnits units() const;
-    const std::shared_ptr<tesk::velk_scope::ViewApiProvider>& api() const { return m_api; }
+    MoveFieldUnits units() const { return m_link.units(); }
+    const std::shared_ptr<tesk::velk_scope::ViewApiProvider>& api() const { return m_link.api(); }
     // The host keyboards, for the fields that are the screen's own.
     MoveFieldKeyboards& keyboards() { return *m_keyboards; }
     const PointScreenFields& fields() const { return m_fields; }
@@ -109,8 +109,7 @@ private:
     void refillStopBlend();
     void refillMoveTo();
 
-    std::shared_ptr<tesk::velk_scope::ViewApiProvider> m_api;
-    std::shared_ptr<tesk::velk_scope::ContributionProvider<tesk::velk_scope::ProgramNodeContribution>> m_provider;
+    NodeScreenLink m_link;
     std::unique_ptr<MoveFieldKeyboards> m_keyboards;
     PointScreenFields m_fields;
     RobotPicture* m_picture = nullptr; // owned by the picture frame
