@@ -63,8 +63,9 @@ void NodeContext::record(const std::string& action, std::function<void()> change
         change();
 }
 
-std::shared_ptr<tesk::velk_scope::ProgramNode> NodeContext::createNode(const std::string& serviceTypeName) const
+std::shared_ptr<tesk::velk_scope::ProgramNode> NodeContext::createNode(NodeKind kind) const
 {
+    const std::string serviceTypeName = serviceTypeNameOf(kind);
     const auto api = programApi();
     const auto model = api ? api->getProgramModel() : nullptr;
     const auto factory = model ? model->getProgramNodeFactory() : nullptr;

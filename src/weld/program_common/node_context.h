@@ -13,6 +13,8 @@
 #include <velk_scope/tree_node.h>
 #include <velk_scope/undo_redo_manager.h>
 
+#include "foundation/node_kind.h"
+
 class WeldInstallationNode;
 class WeldRootPoses;
 
@@ -61,9 +63,9 @@ public:
     // edit is never lost.
     void record(const std::string& action, std::function<void()> change) const;
 
-    // A new node from the host's factory; empty (logged) when the host has
-    // no factory or refuses the type.
-    std::shared_ptr<tesk::velk_scope::ProgramNode> createNode(const std::string& serviceTypeName) const;
+    // A new node of a kind from the host's factory; empty (logged) when the
+    // host has no factory or refuses the type.
+    std::shared_ptr<tesk::velk_scope::ProgramNode> createNode(NodeKind kind) const;
 
     // The one rule for teaching a point: the point stores the inverse of the
     // feature the root uses now. Under a user feature whose inverse the

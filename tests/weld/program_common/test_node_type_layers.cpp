@@ -31,7 +31,6 @@ const std::vector<std::string> kLayers{
     "weld_start/weld_parameters",
     "spot/spot_weld_project",
     "spot/spot",
-    "spot/common",
     "positioning/transition",
     "positioning/approach",
     "positioning/exit",
@@ -46,13 +45,7 @@ const std::set<std::string> kStillClimbing{
     "program_root/multi_weld -> program_root/weld_patterns",
     "weld_start/weld_start -> program_root/weld_patterns",
     "seam -> weld_start/weld_start",
-    "spot/spot -> spot/spot_weld_project",
-    "spot/common -> weld_start/weld_start",
-    "spot/common -> spot/spot_weld_project",
-    "positioning/transition -> spot/spot",
-    "positioning/transition -> spot/common",
     "positioning/approach -> program_root/weld_patterns",
-    "positioning/approach -> spot/spot",
     "positioning/exit -> program_root/weld_patterns",
 };
 

@@ -5,13 +5,10 @@
 
 #include <velk_scope/program_node.h>
 
-#include "foundation/service_type_name.h"
-#include "positioning/approach/approach_program_node_service.h"
 #include "positioning/approach/approach_program_node_view.h"
 #include "program_common/node_numbering.h"
+#include "program_common/waypoint_contribution.h"
 #include "program_root/weld_patterns/weld_patterns_program_node_contribution.h"
-#include "spot/spot/spot_program_node_contribution.h"
-#include "spot/spot/spot_program_node_service.h"
 
 namespace {
 
@@ -78,12 +75,12 @@ void ApproachProgramNodeContribution::addSpotNode()
         const auto own = self->getTreeNode();
         if (!own)
             return;
-        const auto node = self->m_node.createNode(serviceTypeName<SpotProgramNodeService>());
+        const auto node = self->m_node.createNode(NodeKind::Spot);
         if (!node)
             return;
         // The first spot point keeps the name it was made with.
         const QList<short> numbers = self->getCurrentAllNumberNameByBasicName(trObject("SpotPoint"));
-        const auto spot = std::dynamic_pointer_cast<SpotProgramNodeContribution>(node->getProgramNodeContribution());
+        const auto spot = std::dynamic_pointer_cast<WaypointContribution>(node->getProgramNodeContribution());
         if (spot && !numbers.isEmpty())
             spot->setNumber(NodeNumbering::nextNumber(numbers));
         own->addChild(node);
@@ -99,7 +96,7 @@ std::shared_ptr<tesk::velk_scope::ProgramNode> ApproachProgramNodeContribution::
                              << "is not in a program: no approach point added";
         return nullptr;
     }
-    const auto node = m_node.createNode(serviceTypeName<ApproachProgramNodeService>());
+    const auto node = m_node.createNode(NodeKind::Approach);
     if (!node)
         return nullptr;
     numberNewNode(node, nextNumberAmong(parent));

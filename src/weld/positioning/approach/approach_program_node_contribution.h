@@ -8,13 +8,14 @@
 #include <vector>
 
 #include "positioning/single_point/single_point_move_contribution.h"
+#include "program_common/child_numbering.h"
 
 class ApproachProgramNodeView;
 
 // A point a weld pattern passes before its weld start, on the way to the
 // seam. Besides its move it can hold spot and transition points below it and
 // adds further approach points to its pattern.
-class ApproachProgramNodeContribution : public SinglePointMoveContribution
+class ApproachProgramNodeContribution : public SinglePointMoveContribution, public ChildNumbering
 {
 public:
     ApproachProgramNodeContribution(std::shared_ptr<tesk::velk_scope::ProgramApiProvider> api,
@@ -27,6 +28,10 @@ public:
     QMultiMap<std::string, short> getCurrentApproachChildrenNameInformation();
     // The numbers of the children of one kind, each once.
     QList<short> getCurrentAllNumberNameByBasicName(std::string displayName);
+    QList<short> numbersOfChildren(const std::string& name) override
+    {
+        return getCurrentAllNumberNameByBasicName(name);
+    }
 
     // Recorded: a spot point appended below this point ("add_spot_point").
     void addSpotNode();

@@ -4,8 +4,6 @@
 
 #include <velk_scope/program_node.h>
 
-#include "foundation/service_type_name.h"
-#include "positioning/exit/exit_program_node_service.h"
 #include "positioning/exit/exit_program_node_view.h"
 #include "program_root/weld_patterns/weld_patterns_program_node_contribution.h"
 
@@ -51,7 +49,7 @@ std::shared_ptr<tesk::velk_scope::ProgramNode> ExitProgramNodeContribution::appe
                              << "is not in a program: no exit point added";
         return nullptr;
     }
-    const auto node = m_node.createNode(serviceTypeName<ExitProgramNodeService>());
+    const auto node = m_node.createNode(NodeKind::Exit);
     if (!node)
         return nullptr;
     numberNewNode(node, nextNumberAmong(parent));

@@ -2,8 +2,6 @@
 
 #include <QDebug>
 
-#include "foundation/service_type_name.h"
-#include "positioning/initial/initial_program_node_service.h"
 #include "positioning/initial/initial_program_node_view.h"
 
 namespace {
@@ -41,7 +39,7 @@ void InitialProgramNodeContribution::addInitialPoint()
                                  << "is not in a program: no safe point added";
             return;
         }
-        const auto node = self->m_node.createNode(serviceTypeName<InitialProgramNodeService>());
+        const auto node = self->m_node.createNode(NodeKind::Initial);
         if (!node)
             return;
         numberNewNode(node, self->nextNumberAmong(parent));

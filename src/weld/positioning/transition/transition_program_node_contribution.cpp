@@ -3,16 +3,12 @@
 #include <QDebug>
 #include <QString>
 
-#include "foundation/service_type_name.h"
-#include "positioning/transition/move_enumeration_texts.h"
-#include "positioning/transition/transition_program_node_service.h"
 #include "positioning/transition/transition_program_node_view.h"
+#include "program_common/move_enumeration_texts.h"
+#include "program_common/neighbour_node_adder.h"
 #include "program_common/point_move_script.h"
 #include "program_common/script_lines.h"
 #include "program_common/weld_root_poses.h"
-#include "spot/common/neighbour_node_adder.h"
-#include "spot/spot/spot_program_node_contribution.h"
-#include "spot/spot/spot_program_node_service.h"
 
 using weld_common_datatype::weld_node_management::WeldNodeType;
 
@@ -97,16 +93,12 @@ void TransitionProgramNodeContribution::setPushButtonMotionMethod(ConfigType met
 
 void TransitionProgramNodeContribution::addCurrentNode()
 {
-    m_node.record("add_transition", [this] {
-        NeighbourNodeAdder::addNumberedAfter<TransitionProgramNodeContribution>(
-            m_node, serviceTypeName<TransitionProgramNodeService>(), NeighbourNodeAdder::transitionName(), false);
-    });
+    m_node.record("add_transition",
+        [this] { NeighbourNodeAdder::addAfter(m_node, NodeKind::Transition, NeighbourNodeAdder::transitionName()); });
 }
 
 void TransitionProgramNodeContribution::addSpotNode()
 {
-    m_node.record("add_spot_point", [this] {
-        NeighbourNodeAdder::addNumberedAfter<SpotProgramNodeContribution>(
-            m_node, serviceTypeName<SpotProgramNodeService>(), NeighbourNodeAdder::spotName(), true);
-    });
+    m_node.record("add_spot_point",
+        [this] { NeighbourNodeAdder::addAfter(m_node, NodeKind::Spot, NeighbourNodeAdder::spotName()); });
 }

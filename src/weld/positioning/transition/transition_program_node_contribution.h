@@ -14,7 +14,7 @@
 #include <velk_scope/undo_redo_manager.h>
 #include <velk_scope/waypoint_node.h>
 
-#include "spot/common/waypoint_contribution.h"
+#include "program_common/waypoint_contribution.h"
 
 class TransitionProgramNodeView;
 

@@ -4,9 +4,9 @@
 #include <velk_scope/waypoint_node.h>
 
 #include "positioning/transition/transition_program_node_contribution.h"
+#include "program_common/neighbour_node_adder.h"
 #include "program_common/node_numbering.h"
 #include "program_common/node_screen_styles.h"
-#include "spot/common/neighbour_node_adder.h"
 
 #include "ui_transition_program_node_view.h"
 

@@ -177,7 +177,6 @@ private:
     std::shared_ptr<tesk::velk_scope::TreeNode> currentWeldPattern() const;
     std::shared_ptr<tesk::velk_scope::TreeNode> weldStartOfCurrentPattern() const;
     std::shared_ptr<tesk::velk_scope::TreeNode> neighbourOfWeldStart(int offset) const;
-    std::shared_ptr<tesk::velk_scope::ProgramNode> createNode(const std::string& typeName) const;
     std::shared_ptr<tesk::velk_scope::ProgramNode> appendNumberedWeldPattern();
     bool readButton(int button, short inputIndex);
 

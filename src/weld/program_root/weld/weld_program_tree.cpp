@@ -8,16 +8,12 @@
 #include <velk_scope/waypoint.h>
 
 #include "foundation/name_increase.h"
-#include "foundation/service_type_name.h"
 #include "positioning/initial/initial_program_node_contribution.h"
-#include "positioning/initial/initial_program_node_service.h"
 #include "program_common/node_identity.h"
 #include "program_common/node_numbering.h"
 #include "program_root/weld/weld_program_node_contribution.h"
 #include "program_root/weld_patterns/weld_patterns_program_node_contribution.h"
-#include "program_root/weld_patterns/weld_patterns_program_node_service.h"
 #include "spot/spot_weld_project/spot_weld_project_program_node_contribution.h"
-#include "spot/spot_weld_project/spot_weld_project_program_node_service.h"
 
 namespace {
 
@@ -56,17 +52,11 @@ std::shared_ptr<tesk::velk_scope::TreeNode> WeldProgramNodeContribution::childAt
     return position < int(children.size()) ? children[std::size_t(position)] : nullptr;
 }
 
-std::shared_ptr<tesk::velk_scope::ProgramNode> WeldProgramNodeContribution::createNode(
-    const std::string& typeName) const
-{
-    return m_node.createNode(typeName);
-}
-
 std::shared_ptr<tesk::velk_scope::ProgramNode> WeldProgramNodeContribution::appendNumberedWeldPattern()
 {
     if (!m_treeNode)
         return nullptr;
-    const auto node = createNode(serviceTypeName<WeldPatternsProgramNodeService>());
+    const auto node = m_node.createNode(NodeKind::WeldPatterns);
     if (!node)
         return nullptr;
     const QStringList titles = getAllWeldPatternNames();
@@ -93,7 +83,7 @@ void WeldProgramNodeContribution::buildSpotWeldProject()
     record("build_new_spot_weld_project", [this] {
         if (!m_treeNode)
             return;
-        const auto node = createNode(serviceTypeName<SpotWeldProjectProgramNodeService>());
+        const auto node = m_node.createNode(NodeKind::SpotWeldProject);
         if (!node)
             return;
         const QString base = QString::fromStdString(displayName("SpotWeldProject")) + "_";
@@ -114,7 +104,7 @@ void WeldProgramNodeContribution::buildInitTree()
     record("new_init_tree", [this] {
         if (!m_treeNode)
             return;
-        const auto node = createNode(serviceTypeName<InitialProgramNodeService>());
+        const auto node = m_node.createNode(NodeKind::Initial);
         if (!node)
             return;
         // The title follows the number, as it would anyway at the next load.
@@ -170,7 +160,7 @@ void WeldProgramNodeContribution::buildFreedriveTree()
         clearCurrentRootTree();
         if (!m_treeNode)
             return;
-        if (const auto node = createNode(serviceTypeName<WeldPatternsProgramNodeService>()))
+        if (const auto node = m_node.createNode(NodeKind::WeldPatterns))
             m_treeNode->addChild(node);
     });
 }

@@ -11,8 +11,6 @@
 #include "foundation/weld_node_manage.h"
 #include "installation/weld_installation_node.h"
 #include "installation/weld_installation_node_service.h"
-#include "positioning/approach/approach_program_node_service.h"
-#include "positioning/exit/exit_program_node_service.h"
 #include "program_common/node_identity.h"
 #include "program_common/node_numbering.h"
 #include "program_root/multi_weld/multi_weld_program_node_contribution.h"
@@ -76,9 +74,8 @@ WeldPatternsProgramNodeContribution::WeldPatternsProgramNodeContribution(
     const bool isNew = m_context && m_context->getNodeCreationType() == 0;
     if (!isNew || !m_treeNode)
         return;
-    for (const std::string& typeName : {serviceTypeName<ApproachProgramNodeService>(),
-             serviceTypeName<WeldStartProgramNodeService>(), serviceTypeName<ExitProgramNodeService>()}) {
-        if (const auto child = m_node.createNode(typeName))
+    for (const NodeKind kind : {NodeKind::Approach, NodeKind::WeldStart, NodeKind::Exit}) {
+        if (const auto child = m_node.createNode(kind))
             m_treeNode->addChild(child);
     }
 }
@@ -264,7 +261,7 @@ void WeldPatternsProgramNodeContribution::setMultiWeldMotionMethod(short method)
 void WeldPatternsProgramNodeContribution::addMultiWelProgramNode()
 {
     record("add_multiweld", [this] {
-        const auto node = m_treeNode ? m_node.createNode(serviceTypeName<MultiWeldProgramNodeService>()) : nullptr;
+        const auto node = m_treeNode ? m_node.createNode(NodeKind::MultiWeld) : nullptr;
         if (!node)
             return;
         const auto children = m_treeNode->getChildren();

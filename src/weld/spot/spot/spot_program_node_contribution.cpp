@@ -4,17 +4,12 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "foundation/service_type_name.h"
 #include "foundation/whole_amperes.h"
-#include "positioning/transition/move_enumeration_texts.h"
-#include "positioning/transition/transition_program_node_contribution.h"
-#include "positioning/transition/transition_program_node_service.h"
+#include "program_common/move_enumeration_texts.h"
+#include "program_common/neighbour_node_adder.h"
 #include "program_common/node_numbering.h"
 #include "program_common/weld_root_poses.h"
-#include "spot/common/neighbour_node_adder.h"
-#include "spot/spot/spot_program_node_service.h"
 #include "spot/spot/spot_program_node_view.h"
-#include "spot/spot_weld_project/spot_weld_project_program_node_contribution.h"
 
 using weld_common_datatype::weld_node_management::WeldNodeType;
 using weld_common_datatype::welder::ARC_WELDING;
@@ -106,18 +101,14 @@ void SpotProgramNodeContribution::setPushButtonStackedWidgetSelect(const int& in
 
 void SpotProgramNodeContribution::addSpotProgramNode()
 {
-    m_node.record("add_spot_point", [this] {
-        NeighbourNodeAdder::addNumberedAfter<SpotProgramNodeContribution>(
-            m_node, serviceTypeName<SpotProgramNodeService>(), NeighbourNodeAdder::spotName(), true);
-    });
+    m_node.record("add_spot_point",
+        [this] { NeighbourNodeAdder::addAfter(m_node, NodeKind::Spot, NeighbourNodeAdder::spotName()); });
 }
 
 void SpotProgramNodeContribution::addTransitionProgramNode()
 {
-    m_node.record("add_transition", [this] {
-        NeighbourNodeAdder::addNumberedAfter<TransitionProgramNodeContribution>(
-            m_node, serviceTypeName<TransitionProgramNodeService>(), NeighbourNodeAdder::transitionName(), false);
-    });
+    m_node.record("add_transition",
+        [this] { NeighbourNodeAdder::addAfter(m_node, NodeKind::Transition, NeighbourNodeAdder::transitionName()); });
 }
 
 QList<QString> SpotProgramNodeContribution::getExistSpotName()
@@ -137,10 +128,9 @@ QList<QString> SpotProgramNodeContribution::getExistSpotName()
     return names;
 }
 
-std::shared_ptr<SpotWeldProjectProgramNodeContribution> SpotProgramNodeContribution::parentProject() const
+std::shared_ptr<SpotStandardValues> SpotProgramNodeContribution::parentProject() const
 {
-    return std::dynamic_pointer_cast<SpotWeldProjectProgramNodeContribution>(
-        NodeContext::contributionOf<tesk::velk_scope::ProgramNodeContribution>(m_node.parentTreeNode()));
+    return NodeContext::contributionOf<SpotStandardValues>(m_node.parentTreeNode());
 }
 
 bool SpotProgramNodeContribution::isZero(double x)

@@ -17,10 +17,10 @@
 #include <velk_scope/waypoint_node.h>
 
 #include "foundation/weld_common_datatype.h"
-#include "spot/common/waypoint_contribution.h"
+#include "program_common/spot_standard_values.h"
+#include "program_common/waypoint_contribution.h"
 
 class SpotProgramNodeView;
-class SpotWeldProjectProgramNodeContribution;
 class WeldInstallationNode;
 
 // A spot point: one taught pose the robot reaches with a linear move, where
@@ -65,19 +65,13 @@ public:
     // Titles of the sibling spot points, this one's included, in tree order.
     QList<QString> getExistSpotName();
     // The spot-weld project the node stands in; empty elsewhere.
-    std::shared_ptr<SpotWeldProjectProgramNodeContribution> parentProject() const;
+    std::shared_ptr<SpotStandardValues> parentProject() const;
 
     static bool isZero(double x);
 
     // The three spot values of a welding type, own or the project's standard
-    // values: time, current, voltage (arc) or time, peak power, scanning
-    // frequency (laser).
-    struct SpotValues
-    {
-        double time = 0;
-        double first = 0;
-        double second = 0;
-    };
+    // values.
+    using SpotValues = SpotStandardValues::Values;
     SpotValues spotValues(WelderType type) const;
 
 private:

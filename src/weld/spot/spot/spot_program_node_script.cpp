@@ -9,7 +9,6 @@
 #include "program_common/weld_root_poses.h"
 #include "program_common/welder_form_script.h"
 #include "spot/spot/spot_program_node_contribution.h"
-#include "spot/spot_weld_project/spot_weld_project_program_node_contribution.h"
 
 using weld_common_datatype::welder::ARC_WELDING;
 using weld_common_datatype::welder::LASER_WELDING;
@@ -53,20 +52,16 @@ void SpotProgramNodeContribution::moveNormalScript(
 
 SpotProgramNodeContribution::SpotValues SpotProgramNodeContribution::spotValues(WelderType type) const
 {
-    std::shared_ptr<SpotWeldProjectProgramNodeContribution> project;
+    std::shared_ptr<SpotStandardValues> project;
     if (chkSpotStandardParamClicked) {
         project = parentProject();
         if (!project)
             qWarning() << "{weld} a spot point outside a spot-weld project has no standard values: its own are used";
     }
-    if (type == LASER_WELDING) {
-        if (project)
-            return {project->standardLaserSpotTime, project->standardLaserPeakPower,
-                project->standardLaserScanningFrequency};
-        return {laserSpotTime, spotPeakPower, spotScanningFrequency};
-    }
     if (project)
-        return {project->standardSpotTime, project->standardSpotCurrent, project->standardSpotVoltage};
+        return project->standardSpotValues(type);
+    if (type == LASER_WELDING)
+        return {laserSpotTime, spotPeakPower, spotScanningFrequency};
     return {spotTime, spotCurrent, spotVoltage};
 }
 

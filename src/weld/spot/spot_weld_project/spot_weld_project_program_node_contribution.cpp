@@ -5,16 +5,13 @@
 #include <stdexcept>
 
 #include <velk_scope/program_model.h>
-#include <velk_scope/program_node_factory.h>
 
-#include "foundation/service_type_name.h"
 #include "foundation/weld_node_manage.h"
 #include "foundation/weldmanagementfactory.h"
 #include "foundation/whole_amperes.h"
 #include "installation/weld_installation_node.h"
 #include "program_common/node_identity.h"
 #include "program_common/node_numbering.h"
-#include "spot/spot/spot_program_node_service.h"
 #include "spot/spot_weld_project/spot_weld_project_program_node_view.h"
 
 using weld_common_datatype::weld_node_management::WeldNodeType;
@@ -147,14 +144,12 @@ std::shared_ptr<tesk::velk_scope::TreeNode> SpotWeldProjectProgramNodeContributi
 void SpotWeldProjectProgramNodeContribution::addSpotNode()
 {
     const auto own = getWeldPatternRoot();
-    const auto api = m_node.programApi();
-    const auto model = api ? api->getProgramModel() : nullptr;
-    const auto factory = model ? model->getProgramNodeFactory() : nullptr;
-    if (!own || !factory) {
+    const auto spot = own ? m_node.createNode(NodeKind::Spot) : nullptr;
+    if (!spot) {
         qWarning() << "{weld} the spot-weld project has no place in the program tree: no spot point added";
         return;
     }
-    own->addChild(factory->createUserProgramNode(serviceTypeName<SpotProgramNodeService>()));
+    own->addChild(spot);
 }
 
 void SpotWeldProjectProgramNodeContribution::updateCurrentNodeChildren()
@@ -190,4 +185,11 @@ QList<short> SpotWeldProjectProgramNodeContribution::getExistAllNumberNameByBasi
             numbers.append(it.value());
     }
     return numbers;
+}
+
+SpotStandardValues::Values SpotWeldProjectProgramNodeContribution::standardSpotValues(WelderType type) const
+{
+    if (type == weld_common_datatype::welder::LASER_WELDING)
+        return {standardLaserSpotTime, standardLaserPeakPower, standardLaserScanningFrequency};
+    return {standardSpotTime, standardSpotCurrent, standardSpotVoltage};
 }

@@ -14,7 +14,9 @@
 #include <velk_scope/undo_redo_manager.h>
 
 #include "foundation/weld_common_datatype.h"
+#include "program_common/child_numbering.h"
 #include "program_common/node_contribution.h"
+#include "program_common/spot_standard_values.h"
 
 class SpotWeldProjectProgramNodeView;
 class WeldInstallationNode;
@@ -26,7 +28,7 @@ class WeldNodeManage;
 // weld program root. It keeps the standard spot values its spot points use
 // while their standard-parameter setting is on, knows the numbers its spot
 // and transition children carry, and writes no line of its own.
-class SpotWeldProjectProgramNodeContribution : public NodeContribution
+class SpotWeldProjectProgramNodeContribution : public NodeContribution, public ChildNumbering, public SpotStandardValues
 {
 public:
     using WelderType = weld_common_datatype::welder::WelderType;
@@ -63,6 +65,12 @@ public:
     QMultiMap<std::string, short> getCurrentNodeChildrenNameInformation();
     // Each number once; empty for a name no child carries.
     QList<short> getExistAllNumberNameByBasicName(std::string displayName);
+    QList<short> numbersOfChildren(const std::string& displayName) override
+    {
+        return getExistAllNumberNameByBasicName(displayName);
+    }
+
+    Values standardSpotValues(WelderType type) const override;
 
 private:
     std::shared_ptr<tesk::velk_scope::DataModel> m_model;

@@ -10,27 +10,22 @@
 #include <velk_scope/program_node_factory.h>
 
 #include "foundation/name_increase.h"
-#include "foundation/service_type_name.h"
 #include "installation/weld_installation_node.h"
 #include "program_common/node_identity.h"
 #include "program_common/node_numbering.h"
+#include "program_common/waypoint_contribution.h"
 #include "program_common/weld_root_poses.h"
 #include "seam/bind/bind_program_node_contribution.h"
-#include "seam/bind/bind_program_node_service.h"
 #include "seam/circular/circular_program_node_contribution.h"
-#include "seam/circular/circular_program_node_service.h"
 #include "seam/linear/linear_program_node_contribution.h"
-#include "seam/linear/linear_program_node_service.h"
 #include "seam/seam_plan.h"
-#include "spot/spot/spot_program_node_contribution.h"
-#include "spot/spot/spot_program_node_service.h"
 #include "weld_start/weld_start/weldstart_program_node_contribution.h"
 
 using namespace tesk::velk_scope;
 
 struct WeldStartProgramNodeContribution::ChildKind
 {
-    std::string serviceTypeName;
+    NodeKind node;
     std::string kindName;
 };
 
@@ -55,8 +50,8 @@ void numberChild(const std::shared_ptr<ProgramNode>& node, short number)
         linear->identity().setNumber(number);
     else if (auto circular = contributionAs<CircularProgramNodeContribution>(node))
         circular->identity().setNumber(number);
-    else if (auto spot = contributionAs<SpotProgramNodeContribution>(node))
-        spot->setNumber(number);
+    else if (auto point = contributionAs<WaypointContribution>(node))
+        point->setNumber(number);
 }
 
 } // namespace
@@ -64,7 +59,7 @@ void numberChild(const std::shared_ptr<ProgramNode>& node, short number)
 WeldStartProgramNodeContribution::ProgramNodePtr WeldStartProgramNodeContribution::createNumberedChild(
     const ChildKind& kind)
 {
-    ProgramNodePtr child = m_node.createNode(kind.serviceTypeName);
+    ProgramNodePtr child = m_node.createNode(kind.node);
     if (!child)
         return nullptr;
     // A new child names itself with number 0; with others of its kind in use
@@ -119,36 +114,32 @@ void WeldStartProgramNodeContribution::addChild(
 
 void WeldStartProgramNodeContribution::addLinear()
 {
-    addChild({serviceTypeName<LinearProgramNodeService>(), linearKindName()}, "add_new_weld_start_no_param",
-        Programmatic::WITHOUT_POINT, false);
+    addChild({NodeKind::Linear, linearKindName()}, "add_new_weld_start_no_param", Programmatic::WITHOUT_POINT, false);
 }
 
 void WeldStartProgramNodeContribution::addLinear(Programmatic fill)
 {
-    addChild({serviceTypeName<LinearProgramNodeService>(), linearKindName()}, "add_new_linear_have_param", fill, true);
+    addChild({NodeKind::Linear, linearKindName()}, "add_new_linear_have_param", fill, true);
 }
 
 void WeldStartProgramNodeContribution::addCircular()
 {
-    addChild({serviceTypeName<CircularProgramNodeService>(), circularKindName()}, "add_new_circular_no_param",
-        Programmatic::WITHOUT_POINT, false);
+    addChild({NodeKind::Circular, circularKindName()}, "add_new_circular_no_param", Programmatic::WITHOUT_POINT, false);
 }
 
 void WeldStartProgramNodeContribution::addCircular(Programmatic fill)
 {
-    addChild(
-        {serviceTypeName<CircularProgramNodeService>(), circularKindName()}, "add_new_circular_have_param", fill, true);
+    addChild({NodeKind::Circular, circularKindName()}, "add_new_circular_have_param", fill, true);
 }
 
 WeldStartProgramNodeContribution::ProgramNodePtr WeldStartProgramNodeContribution::newCircular()
 {
-    return createNumberedChild({serviceTypeName<CircularProgramNodeService>(), circularKindName()});
+    return createNumberedChild({NodeKind::Circular, circularKindName()});
 }
 
 void WeldStartProgramNodeContribution::addSpotPoint()
 {
-    addChild({serviceTypeName<SpotProgramNodeService>(), spotKindName()}, "add_spot_point", Programmatic::WITHOUT_POINT,
-        false);
+    addChild({NodeKind::Spot, spotKindName()}, "add_spot_point", Programmatic::WITHOUT_POINT, false);
 }
 
 int WeldStartProgramNodeContribution::getNodeNumberNmae(ProgramNodePtr node)
@@ -308,7 +299,7 @@ void WeldStartProgramNodeContribution::buttonAddArcMiddlePoint(
     std::vector<double> pose, std::vector<double> joints, std::vector<double> tcpOffset)
 {
     record("add_new_circular_middle_point", [this, pose, joints, tcpOffset] {
-        auto child = createNumberedChild({serviceTypeName<CircularProgramNodeService>(), circularKindName()});
+        auto child = createNumberedChild({NodeKind::Circular, circularKindName()});
         auto own = getCurrentRoot();
         if (!child || !own)
             return;

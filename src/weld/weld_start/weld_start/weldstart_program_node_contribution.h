@@ -23,6 +23,7 @@
 
 #include "foundation/weld_common_datatype.h"
 #include "installation/craft_param.h"
+#include "program_common/child_numbering.h"
 #include "program_common/node_contribution.h"
 
 class WeldInstallationNode;
@@ -36,7 +37,7 @@ class SeamPlan;
 // the arc (or starts the laser), watches the arc in a script thread and owns
 // the seam's segments, which ask it for their process row and the seam's
 // points.
-class WeldStartProgramNodeContribution : public NodeContribution
+class WeldStartProgramNodeContribution : public NodeContribution, public ChildNumbering
 {
 public:
     using ConfigType = tesk::velk_scope::MoveNode::ConfigType;
@@ -132,6 +133,10 @@ public:
     QMap<int, TreeNodePtr> getAllWeldSatrtChildren();
     QMultiMap<std::string, short> getCurrentWeldStartChildrenNmaeInformation();
     QList<short> getCurrentAllNumberNameByBasicName(std::string kindName);
+    QList<short> numbersOfChildren(const std::string& name) override
+    {
+        return getCurrentAllNumberNameByBasicName(name);
+    }
     int getNodeInWeldStartTreeId(std::string title);
     std::vector<TreeNodePtr> getCurrentNodeAllWeldTrajectory();
     std::pair<std::vector<double>, std::string> getWeldUserNodeEndPose(ProgramNodePtr node);

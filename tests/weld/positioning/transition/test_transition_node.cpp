@@ -7,7 +7,7 @@
 #include <velk_scope/memory_feature_model.h>
 #include <velk_scope/stored_feature.h>
 
-#include "positioning/transition/move_enumeration_texts.h"
+#include "program_common/move_enumeration_texts.h"
 #include "spot/spot_test_host.h"
 
 using namespace spot_test;

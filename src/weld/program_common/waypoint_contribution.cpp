@@ -1,4 +1,4 @@
-#include "spot/common/waypoint_contribution.h"
+#include "program_common/waypoint_contribution.h"
 
 void WaypointContribution::setBlendRadius(const double& value)
 {

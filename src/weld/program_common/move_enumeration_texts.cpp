@@ -1,4 +1,4 @@
-#include "positioning/transition/move_enumeration_texts.h"
+#include "program_common/move_enumeration_texts.h"
 
 #include <utility>
 #include <vector>

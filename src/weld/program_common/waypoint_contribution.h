@@ -10,7 +10,7 @@
 #include <velk_scope/waypoint_node.h>
 
 #include "foundation/weld_common_datatype.h"
-#include "positioning/transition/move_enumeration_texts.h"
+#include "program_common/move_enumeration_texts.h"
 #include "program_common/node_contribution.h"
 #include "program_common/node_identity.h"
 
