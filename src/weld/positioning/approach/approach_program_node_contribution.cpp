@@ -68,6 +68,11 @@ QList<short> ApproachProgramNodeContribution::getCurrentAllNumberNameByBasicName
     return numbers;
 }
 
+QList<short> ApproachProgramNodeContribution::numbersOfChildren(const std::string& displayName)
+{
+    return getCurrentAllNumberNameByBasicName(displayName);
+}
+
 void ApproachProgramNodeContribution::addSpotNode()
 {
     auto* self = this;

@@ -28,10 +28,7 @@ public:
     QMultiMap<std::string, short> getCurrentApproachChildrenNameInformation();
     // The numbers of the children of one kind, each once.
     QList<short> getCurrentAllNumberNameByBasicName(std::string displayName);
-    QList<short> numbersOfChildren(const std::string& name) override
-    {
-        return getCurrentAllNumberNameByBasicName(name);
-    }
+    QList<short> numbersOfChildren(const std::string& displayName) override;
 
     // Recorded: a spot point appended below this point ("add_spot_point").
     void addSpotNode();

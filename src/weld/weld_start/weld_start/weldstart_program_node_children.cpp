@@ -235,6 +235,11 @@ QList<short> WeldStartProgramNodeContribution::getCurrentAllNumberNameByBasicNam
     return numbers;
 }
 
+QList<short> WeldStartProgramNodeContribution::numbersOfChildren(const std::string& kindName)
+{
+    return getCurrentAllNumberNameByBasicName(kindName);
+}
+
 int WeldStartProgramNodeContribution::getNodeInWeldStartTreeId(std::string title)
 {
     updateCurrentWeldStartChildren();

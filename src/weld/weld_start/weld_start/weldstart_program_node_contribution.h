@@ -133,10 +133,7 @@ public:
     QMap<int, TreeNodePtr> getAllWeldSatrtChildren();
     QMultiMap<std::string, short> getCurrentWeldStartChildrenNmaeInformation();
     QList<short> getCurrentAllNumberNameByBasicName(std::string kindName);
-    QList<short> numbersOfChildren(const std::string& name) override
-    {
-        return getCurrentAllNumberNameByBasicName(name);
-    }
+    QList<short> numbersOfChildren(const std::string& kindName) override;
     int getNodeInWeldStartTreeId(std::string title);
     std::vector<TreeNodePtr> getCurrentNodeAllWeldTrajectory();
     std::pair<std::vector<double>, std::string> getWeldUserNodeEndPose(ProgramNodePtr node);
