@@ -1,7 +1,9 @@
 #include "program_common/neighbour_node_adder.h"
 
 #include <QDebug>
+#include <QList>
 #include <QObject>
+#include <memory>
 
 #include <velk_scope/program_node.h>
 
@@ -48,7 +50,12 @@ std::string NeighbourNodeAdder::spotWeldProjectName()
     return QObject::tr("SpotWeldProject").toStdString();
 }
 
-QList<short> NeighbourNodeAdder::numbersInUse(
+namespace {
+
+// The numbers in use by the nodes titled with `displayName` below `parent`,
+// for a new node of `kind`. A weld start numbers only the spot points added
+// among its children.
+QList<short> numbersInUse(
     const std::shared_ptr<tesk::velk_scope::TreeNode>& parent, NodeKind kind, const std::string& displayName)
 {
     const auto parentNode = parent ? parent->getProgramNode() : nullptr;
@@ -59,6 +66,8 @@ QList<short> NeighbourNodeAdder::numbersInUse(
     const auto numbering = NodeContext::contributionOf<ChildNumbering>(parent);
     return numbering ? numbering->numbersOfChildren(displayName) : QList<short>();
 }
+
+} // namespace
 
 bool NeighbourNodeAdder::addAfter(const NodeContext& links, NodeKind kind, const std::string& displayName)
 {

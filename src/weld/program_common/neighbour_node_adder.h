@@ -1,10 +1,6 @@
 #pragma once
 
-#include <QList>
-#include <memory>
 #include <string>
-
-#include <velk_scope/tree_node.h>
 
 #include "foundation/node_kind.h"
 
@@ -19,12 +15,6 @@ class NeighbourNodeAdder
 {
 public:
     NeighbourNodeAdder() = delete;
-
-    // The numbers in use by the nodes titled with `displayName` below
-    // `parent`, for a new node of `kind`. A weld start numbers only the spot
-    // points added among its children.
-    static QList<short> numbersInUse(
-        const std::shared_ptr<tesk::velk_scope::TreeNode>& parent, NodeKind kind, const std::string& displayName);
 
     // Creates a spot or transition point, numbers it when the parent gives
     // numbers and inserts it after the caller's own tree node. Callers run
