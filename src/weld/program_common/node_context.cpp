@@ -9,6 +9,7 @@
 #include "installation/weld_installation_node.h"
 #include "installation/weld_installation_node_service.h"
 #include "program_common/controller_call.h"
+#include "program_common/node_numbering.h"
 #include "program_common/weld_root_poses.h"
 
 NodeContext::NodeContext(
@@ -39,6 +40,20 @@ NodeContext::TreeNodePtr NodeContext::parentTreeNode() const
 {
     const auto own = treeNode();
     return own ? own->getParent() : nullptr;
+}
+
+QStringList NodeContext::siblingTitlesNaming(const std::string& kind) const
+{
+    QStringList titles;
+    const auto parent = parentTreeNode();
+    if (!parent)
+        return titles;
+    for (const auto& child : parent->getChildren()) {
+        const std::string title = NodeNumbering::titleOf(child);
+        if (NodeNumbering::titleNamesKind(title, kind))
+            titles << QString::fromStdString(title);
+    }
+    return titles;
 }
 
 std::shared_ptr<WeldRootPoses> NodeContext::weldRoot() const

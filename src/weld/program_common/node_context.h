@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -54,6 +55,11 @@ public:
     {
         return contributionOf<T>(treeAbove<T>());
     }
+
+    // The titles beside this node (its own included) that name `kind`, in
+    // tree order: recognised by name, so a node the user renamed "Spot left"
+    // is still listed.
+    QStringList siblingTitlesNaming(const std::string& kind) const;
 
     std::shared_ptr<WeldRootPoses> weldRoot() const;
     // The welding installation of the plug-in; empty when the host has none.

@@ -270,17 +270,7 @@ std::vector<double> SinglePointMoveContribution::getRunningJointAngle()
 
 QStringList SinglePointMoveContribution::siblingTitlesOfKind()
 {
-    QStringList titles;
-    const auto parent = getParentTreeNode();
-    if (!parent)
-        return titles;
-    const std::string kind = displayName();
-    for (const auto& child : parent->getChildren()) {
-        const std::string title = NodeNumbering::titleOf(child);
-        if (NodeNumbering::titleNamesKind(title, kind))
-            titles << QString::fromStdString(title);
-    }
-    return titles;
+    return m_node.siblingTitlesNaming(displayName());
 }
 
 double SinglePointMoveContribution::acceleration(ConfigType type) const

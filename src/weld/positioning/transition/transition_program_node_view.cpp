@@ -5,7 +5,6 @@
 
 #include "positioning/transition/transition_program_node_contribution.h"
 #include "program_common/neighbour_node_adder.h"
-#include "program_common/node_numbering.h"
 #include "program_common/node_screen_styles.h"
 
 #include "ui_transition_program_node_view.h"
@@ -67,17 +66,7 @@ void TransitionProgramNodeView::styleForm()
 
 QStringList TransitionProgramNodeView::siblingTransitionTitles() const
 {
-    QStringList titles;
-    const auto parent = contribution()->getcurrentParentTreeNode();
-    if (!parent)
-        return titles;
-    const std::string marker = NeighbourNodeAdder::transitionName();
-    for (const auto& child : parent->getChildren()) {
-        const std::string title = NodeNumbering::titleOf(child);
-        if (title.find(marker) != std::string::npos)
-            titles << QString::fromStdString(title);
-    }
-    return titles;
+    return contribution()->nodeContext().siblingTitlesNaming(NeighbourNodeAdder::transitionName());
 }
 
 void TransitionProgramNodeView::openView()

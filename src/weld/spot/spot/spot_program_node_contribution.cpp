@@ -7,7 +7,6 @@
 #include "foundation/whole_amperes.h"
 #include "program_common/move_enumeration_texts.h"
 #include "program_common/neighbour_node_adder.h"
-#include "program_common/node_numbering.h"
 #include "program_common/weld_root_poses.h"
 #include "spot/spot/spot_program_node_view.h"
 
@@ -113,19 +112,8 @@ void SpotProgramNodeContribution::addTransitionProgramNode()
 
 QList<QString> SpotProgramNodeContribution::getExistSpotName()
 {
-    QList<QString> names;
-    const auto parent = m_node.parentTreeNode();
-    if (!parent)
-        return names;
-    // Titles are recognised by the basic name "Spot", so a spot point the user
-    // renamed to "Spot left" is still listed.
-    const std::string marker = QObject::tr("Spot").toStdString();
-    for (const auto& child : parent->getChildren()) {
-        const std::string title = NodeNumbering::titleOf(child);
-        if (title.find(marker) != std::string::npos)
-            names.append(QString::fromStdString(title));
-    }
-    return names;
+    // By the basic name "Spot", which every spot title carries.
+    return m_node.siblingTitlesNaming(QObject::tr("Spot").toStdString());
 }
 
 std::shared_ptr<SpotStandardValues> SpotProgramNodeContribution::parentProject() const
