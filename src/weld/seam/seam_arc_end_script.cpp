@@ -4,12 +4,12 @@
 #include <cmath>
 
 #include "installation/weld_installation_node.h"
+#include "program_common/arc_owner.h"
 #include "program_common/node_context.h"
 #include "program_common/script_lines.h"
 #include "program_common/welder_form_script.h"
 #include "seam/seam_plan.h"
 #include "weld_start/weld_parameters/weld_parameters_program_node_contribution.h"
-#include "weld_start/weld_start/weldstart_program_node_contribution.h"
 
 bool SeamArcEndScript::isZero(double value)
 {
@@ -22,7 +22,7 @@ void SeamArcEndScript::write(
     using Form = WelderFormScript::Form;
     if (type != weld_common_datatype::welder::ARC_WELDING && type != weld_common_datatype::welder::LASER_WELDING)
         return;
-    const auto start = tree.above<WeldStartProgramNodeContribution>();
+    const auto start = tree.above<ArcOwner>();
     const auto install = tree.installation();
     if (!start || !install) {
         qWarning() << "Seam end not written: the segment stands outside a weld start or the host has no welding"
@@ -55,7 +55,7 @@ void SeamArcEndScript::write(
         start->killThreadDetectionArcing(writer, WelderFormScript::detectionThreadName());
     writer->sleep(0);
     const auto own = tree.treeNode();
-    const auto parameters = start->seamPlan()->parametersInForce(own.get());
+    const auto parameters = SeamPlan::above(tree)->parametersInForce(own.get());
     double current = 0;
     double voltage = 0;
     double burnBack = 0;

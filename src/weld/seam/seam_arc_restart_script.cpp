@@ -2,20 +2,20 @@
 
 #include "foundation/weld_common_datatype.h"
 #include "installation/weld_installation_node.h"
+#include "program_common/arc_owner.h"
 #include "program_common/node_context.h"
 #include "program_common/script_lines.h"
 #include "program_common/welder_form_script.h"
 #include "seam/seam_plan.h"
 #include "weld_start/weld_parameters/weld_parameters_program_node_contribution.h"
-#include "weld_start/weld_start/weldstart_program_node_contribution.h"
 
 namespace {
 
-std::shared_ptr<WeldParametersProgramNodeContribution> parametersInForce(
-    WeldStartProgramNodeContribution& start, const NodeContext& tree)
+std::shared_ptr<WeldParametersProgramNodeContribution> parametersInForce(const NodeContext& tree)
 {
     const auto own = tree.treeNode();
-    return start.seamPlan()->parametersInForce(own.get());
+    const auto plan = SeamPlan::above(tree);
+    return plan ? plan->parametersInForce(own.get()) : nullptr;
 }
 
 } // namespace
@@ -34,11 +34,11 @@ void SeamArcRestartScript::writeArc(
     const std::shared_ptr<tesk::velk_scope::ScriptWriter>& writer, const NodeContext& tree)
 {
     using Form = WelderFormScript::Form;
-    const auto start = tree.above<WeldStartProgramNodeContribution>();
+    const auto start = tree.above<ArcOwner>();
     const auto install = tree.installation();
     if (!start || !install || !start->arcEnabledForSeam())
         return;
-    const auto parameters = parametersInForce(*start, tree);
+    const auto parameters = parametersInForce(tree);
     if (!parameters) {
         // The weld start's own strike: its row's values, assigned again.
         start->artsen350ActualScript(writer);
@@ -58,10 +58,10 @@ void SeamArcRestartScript::writeArc(
 void SeamArcRestartScript::writeLaser(
     const std::shared_ptr<tesk::velk_scope::ScriptWriter>& writer, const NodeContext& tree)
 {
-    const auto start = tree.above<WeldStartProgramNodeContribution>();
+    const auto start = tree.above<ArcOwner>();
     if (!start || !start->arcEnabledForSeam())
         return;
-    if (!parametersInForce(*start, tree)) {
+    if (!parametersInForce(tree)) {
         start->laserWeldActualScript(writer);
         return;
     }

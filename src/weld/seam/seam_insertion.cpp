@@ -9,6 +9,7 @@
 #include <velk_scope/program_node_factory.h>
 
 #include "foundation/service_type_name.h"
+#include "program_common/arc_owner.h"
 #include "program_common/node_context.h"
 #include "program_common/node_numbering.h"
 #include "seam/bind/bind_program_node_contribution.h"
@@ -17,7 +18,6 @@
 #include "seam/circular/circular_program_node_service.h"
 #include "seam/linear/linear_program_node_contribution.h"
 #include "seam/linear/linear_program_node_service.h"
-#include "weld_start/weld_start/weldstart_program_node_contribution.h"
 
 namespace {
 
@@ -84,9 +84,9 @@ std::shared_ptr<tesk::velk_scope::ProgramNode> newBindPoint(tesk::velk_scope::Pr
 void SeamInsertion::insertSegmentAfter(const NodeContext& segment, Segment kind)
 {
     const auto own = segment.treeNode();
-    const auto weldStartTree = segment.treeAbove<WeldStartProgramNodeContribution>();
+    const auto weldStartTree = segment.treeAbove<ArcOwner>();
     const auto factory = factoryOf(segment);
-    if (!own || !segment.above<WeldStartProgramNodeContribution>() || !factory) {
+    if (!own || !segment.above<ArcOwner>() || !factory) {
         qWarning() << "No segment added: the segment does not stand under a weld start";
         return;
     }
@@ -107,8 +107,8 @@ void SeamInsertion::insertSegmentAfter(const NodeContext& segment, Segment kind)
 void SeamInsertion::insertBindPairAfter(const NodeContext& segment)
 {
     const auto own = segment.treeNode();
-    const auto weldStartTree = segment.treeAbove<WeldStartProgramNodeContribution>();
-    const auto start = segment.above<WeldStartProgramNodeContribution>();
+    const auto weldStartTree = segment.treeAbove<ArcOwner>();
+    const auto start = segment.above<ArcOwner>();
     const auto factory = factoryOf(segment);
     if (!own || !start || !factory) {
         qWarning() << "No bind points added: the segment does not stand under a weld start";
@@ -129,9 +129,9 @@ void SeamInsertion::insertBindPointAfter(const NodeContext& bindPoint)
 {
     const auto own = bindPoint.treeNode();
     const auto folderTree = bindPoint.parentTreeNode();
-    const auto weldStartTree = bindPoint.treeAbove<WeldStartProgramNodeContribution>();
+    const auto weldStartTree = bindPoint.treeAbove<ArcOwner>();
     const auto factory = factoryOf(bindPoint);
-    if (!own || !folderTree || !bindPoint.above<WeldStartProgramNodeContribution>() || !factory) {
+    if (!own || !folderTree || !bindPoint.above<ArcOwner>() || !factory) {
         qWarning() << "No bind point added: the bind point does not stand in a folder under a weld start";
         return;
     }

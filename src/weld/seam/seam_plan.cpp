@@ -4,13 +4,14 @@
 #include "installation/installation_script.h"
 #include "installation/weld_installation_node.h"
 #include "positioning/transition/transition_program_node_contribution.h"
+#include "program_common/arc_owner.h"
 #include "program_common/node_context.h"
+#include "program_common/script_pass_memo.h"
 #include "seam/bind/bind_program_node_contribution.h"
 #include "seam/circular/circular_program_node_contribution.h"
 #include "seam/linear/linear_program_node_contribution.h"
 #include "spot/spot/spot_program_node_contribution.h"
 #include "weld_start/weld_parameters/weld_parameters_program_node_contribution.h"
-#include "weld_start/weld_start/weldstart_program_node_contribution.h"
 
 using tesk::velk_scope::TreeNode;
 using namespace weld_common_datatype::welder_move;
@@ -45,12 +46,11 @@ struct LinearMoveRule
         return !rowChosen || (moveLineSelected && !weaveRefused);
     }
 
-    static LinearMoveRule of(WeldStartProgramNodeContribution& start)
+    static LinearMoveRule of(ArcOwner& start, const std::shared_ptr<WeldInstallationNode>& install)
     {
         LinearMoveRule rule;
         rule.rowChosen = start.obtainWeldingProcessID() >= 0;
-        rule.moveLineSelected = start.movel_is_select;
-        const auto install = start.getInstall();
+        rule.moveLineSelected = start.reachesSeamLinearly();
         if (!rule.rowChosen || !install || int(install->weldTypeIndex) == weld_common_datatype::welder::LASER_WELDING)
             return rule;
         const auto row = start.obtainWeldingProcessParameterInformation();
@@ -65,9 +65,9 @@ struct LinearMoveRule
 class SeamPlan::Builder
 {
 public:
-    Builder(SeamPlan& plan, WeldStartProgramNodeContribution& start)
+    Builder(SeamPlan& plan, ArcOwner& start, const std::shared_ptr<WeldInstallationNode>& install)
         : m_plan(plan)
-        , m_linearRule(LinearMoveRule::of(start))
+        , m_linearRule(LinearMoveRule::of(start, install))
         , m_torch(plan.m_weldStartPoint)
     { }
 
@@ -159,17 +159,26 @@ private:
     std::vector<PlannedStep> m_steps;
 };
 
-std::shared_ptr<const SeamPlan> SeamPlan::of(WeldStartProgramNodeContribution& start, const TreeNodePtr& startTree)
+std::shared_ptr<const SeamPlan> SeamPlan::of(ArcOwner& start, const TreeNodePtr& startTree, const NodeContext& asker)
 {
-    auto plan = std::make_shared<SeamPlan>();
-    plan->m_weldStartPoint = {start.weldstart_pose, start.inverseSolutionOfCoordinateSystem};
-    if (!startTree)
+    return start.scriptPassMemo().remember<SeamPlan>([&] {
+        auto plan = std::make_shared<SeamPlan>();
+        plan->m_weldStartPoint = start.seamStartPoint();
+        if (!startTree)
+            return plan;
+        Builder builder(*plan, start, asker.installation());
+        for (const auto& child : startTree->getChildren())
+            builder.visit(child);
+        builder.finish();
         return plan;
-    Builder builder(*plan, start);
-    for (const auto& child : startTree->getChildren())
-        builder.visit(child);
-    builder.finish();
-    return plan;
+    });
+}
+
+std::shared_ptr<const SeamPlan> SeamPlan::above(const NodeContext& node)
+{
+    const auto startTree = node.treeAbove<ArcOwner>();
+    const auto start = NodeContext::contributionOf<ArcOwner>(startTree);
+    return start ? of(*start, startTree, node) : nullptr;
 }
 
 const SeamPlan::Entry* SeamPlan::entry(const TreeNode* node) const

@@ -8,8 +8,9 @@
 
 #include <velk_scope/tree_node.h>
 
+class ArcOwner;
+class NodeContext;
 class WeldParametersProgramNodeContribution;
-class WeldStartProgramNodeContribution;
 
 // What a weld start's children do with the arc, decided in one pass over
 // them: which segments move the torch, where each stretch of welding (an arc
@@ -35,9 +36,13 @@ public:
     using TreeNodePtr = std::shared_ptr<tesk::velk_scope::TreeNode>;
     using PointPose = std::pair<std::vector<double>, std::string>;
 
-    // The plan of the weld start's children as they stand now; an empty plan
-    // when the weld start has no tree node.
-    static std::shared_ptr<const SeamPlan> of(WeldStartProgramNodeContribution& start, const TreeNodePtr& startTree);
+    // The plan of the weld start's children as they stand now, worked out
+    // once while the weld start writes its script; an empty plan when the
+    // weld start has no tree node.
+    // `asker`: any node's context, to reach the welding installation.
+    static std::shared_ptr<const SeamPlan> of(ArcOwner& start, const TreeNodePtr& startTree, const NodeContext& asker);
+    // The plan of the weld start above the node; empty when there is none.
+    static std::shared_ptr<const SeamPlan> above(const NodeContext& node);
 
     bool weldStartStrikes() const { return m_weldStartStrikes; }
 

@@ -295,8 +295,8 @@ TEST_F(SinglePointNodes, AddedExitPointsGoToTheEndOfThePatternInOrder)
     first->addNewExitNode();
     EXPECT_EQ(PositioningHost::childTitles(pattern),
         (std::vector<std::string>{"Approach_0", "Weldstart_0", "Exit_0", "Exit_1", "Exit_2"}));
-    EXPECT_EQ(static_cast<const void*>(first->getWeldPattern().get()),
-        static_cast<const void*>(pattern->getProgramNode()->getProgramNodeContribution().get()));
+    EXPECT_EQ(dynamic_cast<const void*>(first->getWeldPattern().get()),
+        dynamic_cast<const void*>(pattern->getProgramNode()->getProgramNodeContribution().get()));
 }
 
 TEST_F(SinglePointNodes, AddedSafePointsAreNumberedFromTheRootsSafePoints)

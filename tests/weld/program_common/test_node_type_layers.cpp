@@ -2,8 +2,9 @@
 // the headers of a folder below it, never of one above it, so no two folders
 // depend on each other in a circle. Node types further down reach those
 // above them through the small interfaces in program_common (the root's pose
-// helpers, the node context). The test reads the sources, so a new include
-// that climbs is caught at once.
+// helpers, the weld pattern as its children see it, the weld start as the
+// arc's owner, the node context). The test reads the sources, so a new
+// include that climbs is caught at once.
 
 #include <algorithm>
 #include <filesystem>
@@ -39,15 +40,10 @@ const std::vector<std::string> kLayers{
     "program_common",
 };
 
-// Includes that still climb, each a child asking its parent directly. They
-// are to be cut (through an interface in program_common), never added to.
-const std::set<std::string> kStillClimbing{
-    "program_root/multi_weld -> program_root/weld_patterns",
-    "weld_start/weld_start -> program_root/weld_patterns",
-    "seam -> weld_start/weld_start",
-    "positioning/approach -> program_root/weld_patterns",
-    "positioning/exit -> program_root/weld_patterns",
-};
+// Includes that still climb, each a child asking its parent directly: none
+// now. The list is never added to: a child asks its parent through an
+// interface in program_common.
+const std::set<std::string> kStillClimbing{};
 
 fs::path weldSources()
 {

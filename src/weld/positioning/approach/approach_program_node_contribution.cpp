@@ -8,7 +8,7 @@
 #include "positioning/approach/approach_program_node_view.h"
 #include "program_common/node_numbering.h"
 #include "program_common/waypoint_contribution.h"
-#include "program_root/weld_patterns/weld_patterns_program_node_contribution.h"
+#include "program_common/weld_pattern_parent.h"
 
 namespace {
 
@@ -111,13 +111,8 @@ std::shared_ptr<tesk::velk_scope::ProgramNode> ApproachProgramNodeContribution::
 
 void ApproachProgramNodeContribution::refreshPatternTable()
 {
-    const auto pattern = getWeldPatternTree();
-    const auto programNode = pattern ? pattern->getProgramNode() : nullptr;
-    const auto contribution = programNode
-        ? std::dynamic_pointer_cast<WeldPatternsProgramNodeContribution>(programNode->getProgramNodeContribution())
-        : nullptr;
-    if (contribution)
-        contribution->updateCurrentPatternChildrenNmaeInformation();
+    if (const auto pattern = NodeContext::contributionOf<WeldPatternParent>(getWeldPatternTree()))
+        pattern->updateCurrentPatternChildrenNmaeInformation();
 }
 
 void ApproachProgramNodeContribution::addNewApproachNode()

@@ -5,7 +5,7 @@
 #include <velk_scope/program_node.h>
 
 #include "positioning/exit/exit_program_node_view.h"
-#include "program_root/weld_patterns/weld_patterns_program_node_contribution.h"
+#include "program_common/weld_pattern_parent.h"
 
 namespace {
 
@@ -30,13 +30,9 @@ ExitProgramNodeContribution::ExitProgramNodeContribution(std::shared_ptr<tesk::v
         weld_common_datatype::weld_node_management::EXIT_NODE)
 { }
 
-std::shared_ptr<WeldPatternsProgramNodeContribution> ExitProgramNodeContribution::getWeldPattern()
+std::shared_ptr<WeldPatternParent> ExitProgramNodeContribution::getWeldPattern()
 {
-    const auto parent = getParentTreeNode();
-    const auto programNode = parent ? parent->getProgramNode() : nullptr;
-    return programNode
-        ? std::dynamic_pointer_cast<WeldPatternsProgramNodeContribution>(programNode->getProgramNodeContribution())
-        : nullptr;
+    return NodeContext::contributionOf<WeldPatternParent>(getParentTreeNode());
 }
 
 // Exit points stay in the order they were made: a new one goes to the end

@@ -6,7 +6,7 @@
 #include "positioning/single_point/single_point_move_contribution.h"
 
 class ExitProgramNodeView;
-class WeldPatternsProgramNodeContribution;
+class WeldPatternParent;
 
 // A point a weld pattern passes after its weld start, leaving the finished
 // seam. Besides its move it can stop at the point or blend past it, and it
@@ -19,7 +19,7 @@ public:
         std::shared_ptr<tesk::velk_scope::ProgramCreationContext> context);
 
     // The weld pattern holding this point; null when its parent is another node.
-    std::shared_ptr<WeldPatternsProgramNodeContribution> getWeldPattern();
+    std::shared_ptr<WeldPatternParent> getWeldPattern();
     // The tree node of the node holding this point.
     std::shared_ptr<tesk::velk_scope::TreeNode> getWeldPatternTree() { return getParentTreeNode(); }
 

@@ -8,10 +8,10 @@
 
 #include "foundation/service_type_name.h"
 #include "installation/weld_installation_node.h"
+#include "program_common/arc_owner.h"
 #include "program_root/multi_weld/multi_weld_program_node_view.h"
 #include "seam/circular/circular_program_node_contribution.h"
 #include "seam/linear/linear_program_node_contribution.h"
-#include "weld_start/weld_start/weldstart_program_node_contribution.h"
 
 using namespace tesk::velk_scope;
 
@@ -82,7 +82,7 @@ std::shared_ptr<TreeNode> MultiWeldProgramNodeContribution::getWeldStartTreeNode
     if (!pattern)
         return nullptr;
     for (const auto& child : pattern->getChildren()) {
-        if (NodeContext::contributionOf<WeldStartProgramNodeContribution>(child))
+        if (NodeContext::contributionOf<ArcOwner>(child))
             return child;
     }
     return nullptr;
@@ -169,12 +169,10 @@ void MultiWeldProgramNodeContribution::recordCurrentWeldTrajectory()
 {
     m_weldTrajectory.clear();
     auto startTree = getWeldStartTreeNode();
-    auto start = startTree ? std::dynamic_pointer_cast<WeldStartProgramNodeContribution>(
-                     startTree->getProgramNode()->getProgramNodeContribution())
-                           : nullptr;
+    const auto start = NodeContext::contributionOf<ArcOwner>(startTree);
     if (!start)
         return;
-    m_weldTrajectory.emplace_back("WeldStart", start->weldstart_pose);
+    m_weldTrajectory.emplace_back("WeldStart", start->seamStartPoint().first);
     // Suppressed segments are recorded too: the pass repeats the seam as it
     // is drawn, whether or not its own segments weld.
     for (const auto& child : startTree->getChildren()) {

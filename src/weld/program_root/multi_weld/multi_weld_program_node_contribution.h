@@ -22,7 +22,6 @@
 class MultiWeldProgramNodeView;
 class QString;
 class WeldInstallationNode;
-class WeldStartProgramNodeContribution;
 
 // One more layer of its weld pattern's seam, made of several beads side by
 // side: every bead follows the base seam shifted by the difference between

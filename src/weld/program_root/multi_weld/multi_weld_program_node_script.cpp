@@ -11,32 +11,31 @@
 #include "foundation/script_number.h"
 #include "foundation/script_pose_text.h"
 #include "installation/weld_installation_node.h"
+#include "program_common/arc_owner.h"
 #include "program_common/script_lines.h"
+#include "program_common/weld_pattern_parent.h"
 #include "program_common/weld_root_poses.h"
 #include "program_common/welder_form_script.h"
 #include "program_root/multi_weld/multi_weld_program_node_contribution.h"
-#include "program_root/weld_patterns/weld_patterns_program_node_contribution.h"
-#include "weld_start/weld_start/weldstart_program_node_contribution.h"
 
 using namespace tesk::velk_scope;
 using Form = WelderFormScript::Form;
 
 struct MultiWeldProgramNodeContribution::Context
 {
-    std::shared_ptr<WeldStartProgramNodeContribution> start;
-    std::shared_ptr<WeldPatternsProgramNodeContribution> pattern;
+    std::shared_ptr<ArcOwner> start;
+    std::shared_ptr<WeldPatternParent> pattern;
     std::shared_ptr<WeldRootPoses> root;
     std::shared_ptr<WeldInstallationNode> install;
 };
 
 bool MultiWeldProgramNodeContribution::findContext(Context& context)
 {
-    auto startTree = getWeldStartTreeNode();
-    context.start = startTree ? std::dynamic_pointer_cast<WeldStartProgramNodeContribution>(
-                        startTree->getProgramNode()->getProgramNodeContribution())
-                              : nullptr;
-    context.pattern = context.start ? context.start->getWeldPattern() : nullptr;
-    context.root = context.start ? context.start->getWeldProgramRoot() : nullptr;
+    // The weld start is found among the pattern's children: the pattern and
+    // the root above it are the weld start's too.
+    context.start = NodeContext::contributionOf<ArcOwner>(getWeldStartTreeNode());
+    context.pattern = context.start ? NodeContext::contributionOf<WeldPatternParent>(m_node.parentTreeNode()) : nullptr;
+    context.root = context.start ? m_node.weldRoot() : nullptr;
     context.install = getInstall();
     return context.start && context.pattern && context.root;
 }
@@ -103,10 +102,9 @@ std::string MultiWeldProgramNodeContribution::moveLine(
     // so a bead lands where it was taught under a user feature.
     pose.resize(6, 0.0);
     const QString target = context.root->getRunningPose(
-        QString::fromStdString(std::string(context.start->inverseSolutionOfCoordinateSystem)),
-        ScriptPoseText::waypoint(pose));
+        QString::fromStdString(context.start->seamStartPoint().second), ScriptPoseText::waypoint(pose));
     return QString("moveLine(%1,%2,%3,%4,%5)")
-        .arg(target, ScriptNumber::qText(context.start->weldstart_movel_acc), ScriptNumber::qText(speed), blend,
+        .arg(target, ScriptNumber::qText(context.start->linearAcceleration()), ScriptNumber::qText(speed), blend,
             QStringLiteral("0"))
         .toStdString();
 }
@@ -160,13 +158,13 @@ void MultiWeldProgramNodeContribution::multiWeldScript(Writer writer)
     Context context;
     if (!findContext(context))
         return;
-    const double speed = context.start->weldstart_movel_speed;
-    const QString blend = ScriptNumber::qText(context.start->weldstart_movel_blend);
+    const double speed = context.start->linearSpeed();
+    const QString blend = ScriptNumber::qText(context.start->linearBlend());
     const double transition = transitionSpeed;
 
     endWeldStartArc(writer, context);
 
-    if (context.pattern->removeInitialRunLimit) {
+    if (context.pattern->removesInitialRunLimit()) {
         const Path base = getWeldTrajectory();
         if (!base.empty()) {
             std::vector<double> lift = base.back().second;

@@ -18,6 +18,7 @@
 #include <velk_scope/undo_redo_manager.h>
 
 #include "program_common/node_contribution.h"
+#include "program_common/weld_pattern_parent.h"
 
 class NodeIdentity;
 class WeldInstallationNode;
@@ -27,7 +28,7 @@ class WeldPatternsProgramNodeView;
 // it, and the multi-layer passes added later. It writes no script of its own;
 // it numbers its approach, exit and multi-layer children and leads the motion
 // nodes below it to the weld program root.
-class WeldPatternsProgramNodeContribution : public NodeContribution
+class WeldPatternsProgramNodeContribution : public NodeContribution, public WeldPatternParent
 {
 public:
     WeldPatternsProgramNodeContribution(std::shared_ptr<tesk::velk_scope::ProgramApiProvider> api,
@@ -61,7 +62,7 @@ public:
     std::vector<std::string> getWeldPatternChildrenTitle() const;
 
     // --- numbering of the children ---------------------------------------
-    void updateCurrentPatternChildrenNmaeInformation();
+    void updateCurrentPatternChildrenNmaeInformation() override;
     QMultiMap<std::string, short> getCurrentPatternChildrenNmaeInformation();
     // Distinct numbers of the approach, exit or multi-layer children (by
     // their display name); empty for any other name. Children whose title
@@ -71,6 +72,8 @@ public:
     int getNodeNumberNmae(std::shared_ptr<tesk::velk_scope::ProgramNode> node) const;
     static bool isContiguousArray(QList<short> numbers);
     static short getLostMinNumber(QList<short> numbers);
+
+    bool removesInitialRunLimit() const override { return removeInitialRunLimit; }
 
     // --- undoable edits ----------------------------------------------------
     void setStackedWidgetPatternsConfigIndex(int index);

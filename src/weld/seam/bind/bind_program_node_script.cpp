@@ -5,13 +5,13 @@
 #include <QDebug>
 
 #include "installation/weld_installation_node.h"
+#include "program_common/arc_owner.h"
 #include "program_common/point_move_script.h"
 #include "program_common/weld_root_poses.h"
 #include "seam/bind/bind_program_node_contribution.h"
 #include "seam/seam_arc_end_script.h"
 #include "seam/seam_arc_restart_script.h"
 #include "seam/seam_plan.h"
-#include "weld_start/weld_start/weldstart_program_node_contribution.h"
 
 using tesk::velk_scope::MoveNode;
 using weld_common_datatype::welder::WelderType;
@@ -29,8 +29,7 @@ void BindProgramNodeContribution::generateScript(Writer writer)
 
     // The seam plan says whether an arc burns here to end, and whether a
     // segment follows to strike it again for.
-    const auto start = m_node.above<WeldStartProgramNodeContribution>();
-    const auto plan = start ? start->seamPlan() : nullptr;
+    const auto plan = SeamPlan::above(m_node);
     const bool ends = plan && plan->endsAfter(own.get());
     const bool strikes = plan && plan->strikesAfter(own.get());
     if (first)
@@ -84,7 +83,7 @@ void BindProgramNodeContribution::laserWeldActualScript(Writer writer)
 
 void BindProgramNodeContribution::runThreadDetectionArcing(Writer writer, const std::string& name)
 {
-    const auto start = m_node.above<WeldStartProgramNodeContribution>();
+    const auto start = m_node.above<ArcOwner>();
     if (start)
         start->runThreadDetectionArcing(writer, name);
 }

@@ -7,6 +7,7 @@
 
 #include "foundation/script_number.h"
 #include "installation/weld_installation_node.h"
+#include "program_common/arc_owner.h"
 #include "program_common/point_move_script.h"
 #include "program_common/weld_root_poses.h"
 #include "seam/circular/circular_program_node_contribution.h"
@@ -14,7 +15,6 @@
 #include "seam/seam_arc_restart_script.h"
 #include "seam/seam_plan.h"
 #include "seam/seam_weave_block.h"
-#include "weld_start/weld_start/weldstart_program_node_contribution.h"
 
 using namespace weld_common_datatype::welder_move;
 using CraftParam = weld_common_datatype::weld_node_management::CraftParam;
@@ -26,7 +26,7 @@ WeldCircularType CircularProgramNodeContribution::circleType() const
 
 void CircularProgramNodeContribution::generateScript(Writer writer)
 {
-    const auto start = m_node.above<WeldStartProgramNodeContribution>();
+    const auto start = m_node.above<ArcOwner>();
     if (!isSuppress) {
         if (!start) {
             qWarning() << "Circular segment" << QString::fromStdString(getTitle())
@@ -35,7 +35,7 @@ void CircularProgramNodeContribution::generateScript(Writer writer)
             const bool hasRow = start->obtainWeldingProcessID() >= 0;
             const CraftParam row = start->obtainWeldingProcessParameterInformation();
             const int weave = hasRow ? int(row.craft_weave) : int(NO_WEAVE);
-            const auto plan = start->seamPlan();
+            const auto plan = SeamPlan::above(m_node);
             const auto own = m_node.treeNode();
             if (plan->strikesBefore(own.get()))
                 SeamArcRestartScript::write(writer, m_node, weldType());
@@ -55,7 +55,7 @@ void CircularProgramNodeContribution::generateScript(Writer writer)
 void CircularProgramNodeContribution::normalMoveScript(WeldCircularType type, Writer writer)
 {
     const auto root = m_node.weldRoot();
-    const auto start = m_node.above<WeldStartProgramNodeContribution>();
+    const auto start = m_node.above<ArcOwner>();
     if (!root || !start) {
         qWarning() << "Circular segment" << QString::fromStdString(getTitle())
                    << "writes no move: no weld start and weld program root above it";
@@ -73,7 +73,7 @@ void CircularProgramNodeContribution::normalMoveScript(WeldCircularType type, Wr
     writer->appendLine(PointMoveScript::assignmentLine(via, viaPose).toStdString());
     writer->appendLine(PointMoveScript::assignmentLine(end, endPose).toStdString());
 
-    double speed = start->weldstart_movel_speed;
+    double speed = start->linearSpeed();
     const int processId = start->obtainWeldingProcessID();
     if (processId >= 0) {
         const auto install = getInstall();

@@ -5,10 +5,10 @@
 #include <velk_scope/undo_redo_manager.h>
 
 #include "installation/weld_installation_node.h"
+#include "program_common/arc_owner.h"
 #include "program_common/weld_root_poses.h"
 #include "seam/linear/linear_program_node_view.h"
 #include "seam/seam_insertion.h"
-#include "weld_start/weld_start/weldstart_program_node_contribution.h"
 
 using weld_common_datatype::weld_node_management::WeldNodeType;
 
@@ -171,6 +171,6 @@ QList<QString> LinearProgramNodeContribution::getExistLinearName()
 
 int LinearProgramNodeContribution::getNodeInWeldStartTreeId(std::string name)
 {
-    const auto start = m_node.above<WeldStartProgramNodeContribution>();
+    const auto start = m_node.above<ArcOwner>();
     return start ? start->getNodeInWeldStartTreeId(name) : 0;
 }

@@ -14,6 +14,7 @@
 #include "foundation/weldmanagementfactory.h"
 #include "installation/installation_script.h"
 #include "installation/weld_installation_node.h"
+#include "program_common/arc_owner.h"
 #include "program_common/point_move_script.h"
 #include "program_common/weld_root_poses.h"
 #include "seam/linear/linear_program_node_contribution.h"
@@ -23,7 +24,6 @@
 #include "seam/seam_weave_block.h"
 #include "weave/crescentweave.h"
 #include "weave/weldmathfactory.h"
-#include "weld_start/weld_start/weldstart_program_node_contribution.h"
 
 using namespace weld_common_datatype::welder_move;
 using tesk::velk_scope::MoveNode;
@@ -90,17 +90,17 @@ void LinearProgramNodeContribution::generateScript(Writer writer)
 
 void LinearProgramNodeContribution::writeOwnLines(const Writer& writer)
 {
-    const auto start = m_node.above<WeldStartProgramNodeContribution>();
+    const auto start = m_node.above<ArcOwner>();
     if (!start) {
         qWarning() << "Linear segment" << QString::fromStdString(getTitle())
                    << "writes no move: it stands outside a weld start";
         return;
     }
     if (start->obtainWeldingProcessID() < 0) {
-        moveNormalScript(writer, MoveNode::MOVE_L, double(start->weldstart_movel_speed) * 1000.0);
+        moveNormalScript(writer, MoveNode::MOVE_L, start->linearSpeed() * 1000.0);
         return;
     }
-    if (!start->movel_is_select)
+    if (!start->reachesSeamLinearly())
         return;
     if (!start->hasWeldingProcessRow()) {
         // A row deleted after it was chosen would weld at speed 0: the weld
@@ -117,7 +117,7 @@ void LinearProgramNodeContribution::writeOwnLines(const Writer& writer)
         return;
     }
     const int weldType = install->weldTypeIndex;
-    const auto plan = start->seamPlan();
+    const auto plan = SeamPlan::above(m_node);
     const auto own = m_node.treeNode();
     if (plan->strikesBefore(own.get()))
         SeamArcRestartScript::write(writer, m_node, weldType);
@@ -159,17 +159,17 @@ void LinearProgramNodeContribution::moveNormalScript(Writer writer, MoveNode::Co
 
 std::pair<LinearProgramNodeContribution::Pose, std::string> LinearProgramNodeContribution::getLastNodePose()
 {
-    const auto start = m_node.above<WeldStartProgramNodeContribution>();
-    if (!start)
+    const auto plan = SeamPlan::above(m_node);
+    if (!plan)
         return {Pose(6, 0.0), "0"};
     const auto own = m_node.treeNode();
-    return start->seamPlan()->torchBefore(own.get());
+    return plan->torchBefore(own.get());
 }
 
 std::vector<WeldingPlaneMap::Pose> LinearProgramNodeContribution::computedWeavePath(
     WeaveType weaveType, const Pose& start, const Pose& end, QString* problem)
 {
-    const auto weldStart = m_node.above<WeldStartProgramNodeContribution>();
+    const auto weldStart = m_node.above<ArcOwner>();
     const auto install = getInstall();
     if (!weldStart || !install) {
         *problem = QObject::tr("The weave cannot be computed outside a weld start of a welding installation.");
@@ -215,7 +215,7 @@ bool LinearProgramNodeContribution::moveWeaveScript(Writer writer, WeaveType wea
 {
     endPointLines(writer);
     const auto root = m_node.weldRoot();
-    const auto weldStart = m_node.above<WeldStartProgramNodeContribution>();
+    const auto weldStart = m_node.above<ArcOwner>();
     const auto install = getInstall();
     if (!root || !weldStart || !install) {
         qWarning() << "Linear segment" << QString::fromStdString(getTitle())
@@ -307,7 +307,7 @@ bool LinearProgramNodeContribution::moveWeaveScript(Writer writer, WeaveType wea
 
 QString LinearProgramNodeContribution::weaveProblem()
 {
-    const auto weldStart = m_node.above<WeldStartProgramNodeContribution>();
+    const auto weldStart = m_node.above<ArcOwner>();
     const auto install = getInstall();
     const auto root = m_node.weldRoot();
     if (!weldStart || !install || !root || weldStart->obtainWeldingProcessID() < 0)

@@ -11,9 +11,8 @@
 #include "installation/weld_installation_node.h"
 #include "installation/weld_installation_node_service.h"
 #include "program_common/node_identity.h"
+#include "program_common/weld_pattern_parent.h"
 #include "program_common/weld_root_poses.h"
-#include "program_root/weld_patterns/weld_patterns_program_node_contribution.h"
-#include "program_root/weld_patterns/weld_patterns_program_node_service.h"
 #include "weld_start/weld_start/weldstart_program_node_view.h"
 
 using namespace tesk::velk_scope;
@@ -134,12 +133,9 @@ WeldStartProgramNodeContribution::TreeNodePtr WeldStartProgramNodeContribution::
     return own ? own->getParent() : nullptr;
 }
 
-std::shared_ptr<WeldPatternsProgramNodeContribution> WeldStartProgramNodeContribution::getWeldPattern()
+std::shared_ptr<WeldPatternParent> WeldStartProgramNodeContribution::getWeldPattern()
 {
-    auto parent = getWeldPatternTree();
-    auto node = parent ? parent->getProgramNode() : nullptr;
-    return node ? std::dynamic_pointer_cast<WeldPatternsProgramNodeContribution>(node->getProgramNodeContribution())
-                : nullptr;
+    return NodeContext::contributionOf<WeldPatternParent>(getWeldPatternTree());
 }
 
 std::vector<double> WeldStartProgramNodeContribution::getRunningJointAngle()
@@ -149,10 +145,13 @@ std::vector<double> WeldStartProgramNodeContribution::getRunningJointAngle()
 
 std::optional<WeldStartProgramNodeContribution::CraftParam> WeldStartProgramNodeContribution::lookUpProcessRow()
 {
-    if (m_rowWhileWriting)
-        return *m_rowWhileWriting;
-    const auto install = getInstall();
-    return install ? install->processRow(parameterID) : std::nullopt;
+    // Each segment asks for the row several times while the seam's script is
+    // written, and every lookup parses the installation's row texts.
+    return *m_scriptPass.remember<std::optional<CraftParam>>([this] {
+        const auto install = getInstall();
+        return std::make_shared<const std::optional<CraftParam>>(
+            install ? install->processRow(parameterID) : std::nullopt);
+    });
 }
 
 WeldStartProgramNodeContribution::CraftParam

@@ -23,11 +23,13 @@
 
 #include "foundation/weld_common_datatype.h"
 #include "installation/craft_param.h"
+#include "program_common/arc_owner.h"
 #include "program_common/child_numbering.h"
 #include "program_common/node_contribution.h"
+#include "program_common/script_pass_memo.h"
 
 class WeldInstallationNode;
-class WeldPatternsProgramNodeContribution;
+class WeldPatternParent;
 class WeldRootPoses;
 class WeldStartProgramNodeView;
 class NodeIdentity;
@@ -35,11 +37,12 @@ class SeamPlan;
 
 // The first node of a seam: it moves the robot to the seam's start, strikes
 // the arc (or starts the laser), watches the arc in a script thread and owns
-// the seam's segments, which ask it for their process row and the seam's
-// points.
-class WeldStartProgramNodeContribution : public NodeContribution, public ChildNumbering
+// the seam's segments, which ask it (as their ArcOwner) for their process
+// row and the seam's points.
+class WeldStartProgramNodeContribution : public NodeContribution, public ChildNumbering, public ArcOwner
 {
 public:
+    using Writer = NodeContribution::Writer;
     using ConfigType = tesk::velk_scope::MoveNode::ConfigType;
     using CraftParam = weld_common_datatype::weld_node_management::CraftParam;
     using Programmatic = weld_common_datatype::welder_move::Programmatic;
@@ -55,21 +58,21 @@ public:
     void generateScript(Writer writer) override;
 
     // Lookups.
-    int obtainWeldingProcessID();
+    int obtainWeldingProcessID() override;
     std::map<int, CraftParam> getinstallCraftParam();
     std::vector<double> getRunningJointAngle();
     TreeNodePtr getCurrentRoot() { return m_node.treeNode(); }
     TreeNodePtr getWeldPatternTree();
-    std::shared_ptr<WeldPatternsProgramNodeContribution> getWeldPattern();
+    std::shared_ptr<WeldPatternParent> getWeldPattern();
     // The weld program root above the node's weld pattern; empty when the
     // node stands elsewhere.
     std::shared_ptr<WeldRootPoses> getWeldProgramRoot() { return m_node.weldRoot(); }
 
     // The row of the installation whose id is the node's process id; every
     // field 0 when there is none.
-    CraftParam obtainWeldingProcessParameterInformation();
+    CraftParam obtainWeldingProcessParameterInformation() override;
     // Whether the node's process id names a row the installation holds.
-    bool hasWeldingProcessRow();
+    bool hasWeldingProcessRow() override;
     CraftParam getCraftParam();
     // The node would strike the arc with a process row that the installation
     // no longer holds.
@@ -95,25 +98,25 @@ public:
     // Script.
     void moveNormalScript(Writer writer, ConfigType type);
     void weldStartScript(Writer writer, weld_common_datatype::welder::WelderType type);
-    void artsen350ActualScript(Writer writer);
-    void laserWeldActualScript(Writer writer);
-    void runThreadDetectionArcing(Writer writer, const std::string& name);
-    void killThreadDetectionArcing(Writer writer, const std::string& name);
+    void artsen350ActualScript(Writer writer) override;
+    void laserWeldActualScript(Writer writer) override;
+    void runThreadDetectionArcing(Writer writer, const std::string& name) override;
+    void killThreadDetectionArcing(Writer writer, const std::string& name) override;
     // Whether the seam's strikes write arc (or laser) lines at all: a process
     // row chosen that the installation holds, the arc switched on, the node
     // not suppressed and no dry run.
-    bool arcEnabledForSeam();
+    bool arcEnabledForSeam() override;
     // Whether the node's own lines strike the arc (or start the laser), as
     // generateScript() would write them now: only with something to weld.
-    bool writesArcStart();
+    bool writesArcStart() override;
     // Whether each strike of the seam (the node's or a restart after a
     // break) starts the detection thread.
-    bool startsDetectionThread();
+    bool startsDetectionThread() override;
     // Whether an arc struck under this node's root and installation is
     // watched by the detection thread: arc detection on and a welder form
     // that reports the arc. The multi-layer beads strike their own arcs and
     // ask this alone.
-    bool watchesArc();
+    bool watchesArc() override;
     // The script-safe stem of the node's point variables, such as Weldstart_0.
     std::string pointVariableStem();
 
@@ -125,7 +128,7 @@ public:
     ProgramNodePtr newCircular();
     void addSpotPoint();
     int getNodeNumberNmae(ProgramNodePtr node);
-    void insertFolderChildren(ProgramNodePtr folder);
+    void insertFolderChildren(ProgramNodePtr folder) override;
     bool determineFolderContribution(ProgramNodePtr node);
     std::vector<std::string> getCurrentExistAllNameOfBindNode();
     QList<short> getAllBindGuessName();
@@ -134,16 +137,24 @@ public:
     QMultiMap<std::string, short> getCurrentWeldStartChildrenNmaeInformation();
     QList<short> getCurrentAllNumberNameByBasicName(std::string kindName);
     QList<short> numbersOfChildren(const std::string& kindName) override;
-    int getNodeInWeldStartTreeId(std::string title);
+    int getNodeInWeldStartTreeId(std::string title) override;
     std::vector<TreeNodePtr> getCurrentNodeAllWeldTrajectory();
     std::pair<std::vector<double>, std::string> getWeldUserNodeEndPose(ProgramNodePtr node);
     // Whether the seam's own nodes end the arc that this node strikes; they
     // always do when it strikes one.
-    bool seamEndsArc();
+    bool seamEndsArc() override;
     // Which children strike and end the arc and where the torch stands
     // before each: computed once while the node writes its script, afresh
     // at any other time.
     std::shared_ptr<const SeamPlan> seamPlan();
+    ScriptPassMemo& scriptPassMemo() override { return m_scriptPass; }
+
+    // The seam's start and the linear move to it, as the seam's nodes read them.
+    PointPose seamStartPoint() const override { return {weldstart_pose, inverseSolutionOfCoordinateSystem}; }
+    bool reachesSeamLinearly() const override { return movel_is_select; }
+    double linearSpeed() const override { return weldstart_movel_speed; }
+    double linearAcceleration() const override { return weldstart_movel_acc; }
+    double linearBlend() const override { return weldstart_movel_blend; }
 
     // Torch-taught points.
     void setPose(
@@ -174,11 +185,9 @@ private:
     QMultiMap<std::string, short> m_childNumbersByKind;
     std::vector<ProgramNodePtr> m_bindFolders;
     ProgramNodePtr m_newCircularServiceCache;
-    std::shared_ptr<const SeamPlan> m_scriptPlan;
-    // The process row looked up once while the node writes its script: each
-    // segment asks for it several times, and every lookup parses the
-    // installation's row texts. Empty outside generateScript().
-    std::optional<std::optional<CraftParam>> m_rowWhileWriting;
+    // The seam's plan and process row, worked out once while the node
+    // writes its script.
+    ScriptPassMemo m_scriptPass;
 
 public:
     std::shared_ptr<tesk::velk_scope::DataModel> m_model;

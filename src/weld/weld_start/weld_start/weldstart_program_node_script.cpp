@@ -41,9 +41,7 @@ bool WeldStartProgramNodeContribution::writesArcStart()
 
 std::shared_ptr<const SeamPlan> WeldStartProgramNodeContribution::seamPlan()
 {
-    if (m_scriptPlan)
-        return m_scriptPlan;
-    return SeamPlan::of(*this, getCurrentRoot());
+    return SeamPlan::of(*this, getCurrentRoot(), m_node);
 }
 
 bool WeldStartProgramNodeContribution::startsDetectionThread()
@@ -63,18 +61,7 @@ void WeldStartProgramNodeContribution::generateScript(Writer writer)
     // Every child asks the plan about its part of the seam, and each segment
     // asks for the process row several times: both are read once for the
     // whole script and kept until the children are written.
-    m_rowWhileWriting.reset();
-    m_rowWhileWriting = lookUpProcessRow();
-    m_scriptPlan = SeamPlan::of(*this, getCurrentRoot());
-    struct ForgetWhatWasRead
-    {
-        WeldStartProgramNodeContribution& node;
-        ~ForgetWhatWasRead()
-        {
-            node.m_scriptPlan.reset();
-            node.m_rowWhileWriting.reset();
-        }
-    } forget{*this};
+    const ScriptPassMemo::Pass pass(m_scriptPass);
     if (!isSuppress) {
         if (movej_is_select)
             moveNormalScript(writer, MoveNode::MOVE_J);
@@ -85,7 +72,7 @@ void WeldStartProgramNodeContribution::generateScript(Writer writer)
         // zeros: isDefined() reports the node and the host refuses the run.
         // A seam with nothing to weld strikes nothing.
         if (parameterID >= 0 && chk_whethere_to_arc && install && hasWeldingProcessRow()
-            && m_scriptPlan->weldStartStrikes()) {
+            && seamPlan()->weldStartStrikes()) {
             weldStartScript(writer,
                 int(install->weldTypeIndex) == 1 ? weld_common_datatype::welder::LASER_WELDING
                                                  : weld_common_datatype::welder::ARC_WELDING);
