@@ -11,7 +11,6 @@
 #include "program_common/child_numbering.h"
 #include "program_common/node_context.h"
 #include "program_common/node_numbering.h"
-#include "program_common/waypoint_contribution.h"
 
 using weld_common_datatype::weld_node_management::WeldNodeManage;
 using weld_common_datatype::weld_node_management::WeldNodeType;
@@ -82,10 +81,7 @@ bool NeighbourNodeAdder::addAfter(const NodeContext& links, NodeKind kind, const
         qWarning() << "{weld} the host made no node to add: nothing added";
         return false;
     }
-    const QList<short> numbers = numbersInUse(parent, kind, displayName);
-    const auto point = std::dynamic_pointer_cast<WaypointContribution>(node->getProgramNodeContribution());
-    if (!numbers.isEmpty() && point)
-        point->setNumber(NodeNumbering::nextNumber(numbers));
+    NodeNumbering::numberNewNode(node, numbersInUse(parent, kind, displayName));
     parent->insertChildAfter(own, node);
     return true;
 }

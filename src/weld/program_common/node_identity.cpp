@@ -5,6 +5,7 @@
 #include "foundation/name_increase.h"
 #include "foundation/weld_node_manage.h"
 #include "foundation/weldmanagementfactory.h"
+#include "program_common/node_numbering.h"
 
 using weld_common_datatype::weld_node_management::WeldNodeType;
 
@@ -69,5 +70,5 @@ QString NodeIdentity::scriptVariableBase() const
 
 std::string NodeIdentity::builtTitle() const
 {
-    return basicName() + "_" + std::to_string(number());
+    return NodeNumbering::numberedTitle(basicName(), number());
 }

@@ -6,6 +6,7 @@
 #include <velk_scope/program_node_contribution.h>
 
 #include "foundation/name_increase.h"
+#include "program_common/numbered_node.h"
 
 bool NodeNumbering::titleNamesKind(const std::string& title, const std::string& displayName)
 {
@@ -58,4 +59,18 @@ QList<short> NodeNumbering::numbersOf(
 short NodeNumbering::nextNumber(const QList<short>& numbersInUse)
 {
     return tesk::velk_scope::NameIncrease::getNewGussnumberName(numbersInUse);
+}
+
+void NodeNumbering::numberNewNode(
+    const std::shared_ptr<tesk::velk_scope::ProgramNode>& node, const QList<short>& numbersInUse)
+{
+    if (numbersInUse.isEmpty() || !node)
+        return;
+    if (const auto numbered = std::dynamic_pointer_cast<NumberedNode>(node->getProgramNodeContribution()))
+        numbered->setNumber(nextNumber(numbersInUse));
+}
+
+std::string NodeNumbering::numberedTitle(const std::string& basicName, short number)
+{
+    return basicName + "_" + std::to_string(number);
 }

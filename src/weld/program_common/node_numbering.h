@@ -45,4 +45,13 @@ public:
     // 0 for the first; the largest in use plus one (gaps below it are not
     // reused); 0 when exactly 1..n are in use.
     static short nextNumber(const QList<short>& numbersInUse);
+
+    // A new child takes the next number after its kind's numbers in use; with
+    // none in use it keeps the 0 its construction gave it. A node that
+    // carries no number (no NumberedNode) is left as it is.
+    static void numberNewNode(
+        const std::shared_ptr<tesk::velk_scope::ProgramNode>& node, const QList<short>& numbersInUse);
+
+    // The title the plug-in builds: basic name, "_", number ("Approach_3").
+    static std::string numberedTitle(const std::string& basicName, short number);
 };

@@ -13,11 +13,12 @@
 #include "program_common/move_enumeration_texts.h"
 #include "program_common/node_contribution.h"
 #include "program_common/node_identity.h"
+#include "program_common/numbered_node.h"
 
 // What a spot point and a transition point share: one taught pose with its
 // blend and motion choice and their names. Both store it under the
 // same keys, so either reads a copy of the other's settings.
-class WaypointContribution : public NodeContribution
+class WaypointContribution : public NodeContribution, public NumberedNode
 {
 public:
     std::string getTitle() override { return m_identity.title(); }
@@ -40,7 +41,7 @@ public:
     std::vector<double> getRunningJointAngle();
 
     // The number an add command gives a new node; the title follows.
-    void setNumber(short number) { m_identity.setNumber(number); }
+    void setNumber(short number) override { m_identity.setNumber(number); }
     // Basic name and title rebuilt (the screen does it when it opens).
     void refreshNames() { m_identity.refreshNames(); }
     const NodeIdentity& identity() const { return m_identity; }

@@ -12,6 +12,7 @@
 #include "program_common/arc_owner.h"
 #include "program_common/node_context.h"
 #include "program_common/node_numbering.h"
+#include "program_common/numbered_node.h"
 #include "seam/bind/bind_program_node_contribution.h"
 #include "seam/bind/bind_program_node_service.h"
 #include "seam/circular/circular_program_node_contribution.h"
@@ -26,14 +27,6 @@ std::shared_ptr<tesk::velk_scope::ProgramNodeFactory> factoryOf(const NodeContex
     const auto api = tree.programApi();
     const auto model = api ? api->getProgramModel() : nullptr;
     return model ? model->getProgramNodeFactory() : nullptr;
-}
-
-template <typename Contribution>
-NodeIdentity* identityOf(const std::shared_ptr<tesk::velk_scope::ProgramNode>& node)
-{
-    const auto contribution
-        = node ? std::dynamic_pointer_cast<Contribution>(node->getProgramNodeContribution()) : nullptr;
-    return contribution ? &contribution->identity() : nullptr;
 }
 
 // Numbers in use among the weld start's segments of one kind, read from the
@@ -74,8 +67,8 @@ short nextBindNumber(const NodeContext::TreeNodePtr& weldStartTree)
 std::shared_ptr<tesk::velk_scope::ProgramNode> newBindPoint(tesk::velk_scope::ProgramNodeFactory& factory, short number)
 {
     auto node = factory.createUserProgramNode(serviceTypeName<BindProgramNodeService>());
-    if (auto* identity = identityOf<BindProgramNodeContribution>(node))
-        identity->setNumber(number);
+    if (const auto bind = node ? std::dynamic_pointer_cast<NumberedNode>(node->getProgramNodeContribution()) : nullptr)
+        bind->setNumber(number);
     return node;
 }
 
@@ -93,14 +86,9 @@ void SeamInsertion::insertSegmentAfter(const NodeContext& segment, Segment kind)
     const bool linear = kind == Segment::Linear;
     const auto node = factory->createUserProgramNode(
         linear ? serviceTypeName<LinearProgramNodeService>() : serviceTypeName<CircularProgramNodeService>());
-    NodeIdentity* identity
-        = linear ? identityOf<LinearProgramNodeContribution>(node) : identityOf<CircularProgramNodeContribution>(node);
-    if (identity) {
-        const QList<short> numbers = linear ? segmentNumbers<LinearProgramNodeContribution>(weldStartTree)
-                                            : segmentNumbers<CircularProgramNodeContribution>(weldStartTree);
-        if (!numbers.isEmpty())
-            identity->setNumber(NodeNumbering::nextNumber(numbers));
-    }
+    NodeNumbering::numberNewNode(node,
+        linear ? segmentNumbers<LinearProgramNodeContribution>(weldStartTree)
+               : segmentNumbers<CircularProgramNodeContribution>(weldStartTree));
     weldStartTree->insertChildAfter(own, node);
 }
 

@@ -9,6 +9,7 @@
 #include "foundation/service_type_name.h"
 #include "installation/weld_installation_node.h"
 #include "program_common/arc_owner.h"
+#include "program_common/node_numbering.h"
 #include "program_root/multi_weld/multi_weld_program_node_view.h"
 #include "seam/circular/circular_program_node_contribution.h"
 #include "seam/linear/linear_program_node_contribution.h"
@@ -44,10 +45,16 @@ MultiWeldProgramNodeContribution::MultiWeldProgramNodeContribution(std::shared_p
     , multiWeldStartingJointAngles("multiWeldStartingJointAngles", std::vector<double>{}, model)
 {
     nodeBasicName = QCoreApplication::translate("QObject", "MultiWeld").toStdString();
-    nodeName = std::string(nodeBasicName) + "_" + std::to_string(static_cast<short>(nodeGussNumberName));
+    nodeName = NodeNumbering::numberedTitle(nodeBasicName, nodeGussNumberName);
 }
 
 MultiWeldProgramNodeContribution::~MultiWeldProgramNodeContribution() = default;
+
+void MultiWeldProgramNodeContribution::setNumber(short number)
+{
+    nodeGussNumberName = number;
+    nodeName = NodeNumbering::numberedTitle(nodeBasicName, number);
+}
 
 std::string MultiWeldProgramNodeContribution::getTitle()
 {

@@ -18,6 +18,7 @@
 
 #include "installation/craft_param.h"
 #include "program_common/node_contribution.h"
+#include "program_common/numbered_node.h"
 
 class MultiWeldProgramNodeView;
 class QString;
@@ -27,7 +28,7 @@ class WeldInstallationNode;
 // side: every bead follows the base seam shifted by the difference between
 // the bead's taught start point and the seam's start, with its own arc start
 // and arc end.
-class MultiWeldProgramNodeContribution : public NodeContribution
+class MultiWeldProgramNodeContribution : public NodeContribution, public NumberedNode
 {
 public:
     using CraftParam = weld_common_datatype::weld_node_management::CraftParam;
@@ -42,6 +43,8 @@ public:
     std::string getTitle() override;
     bool isDefined() override;
     void generateScript(Writer writer) override;
+    // The title follows the number: a pass has no title of the user's.
+    void setNumber(short number) override;
 
     std::map<int, CraftParam> getinstallCraftParam();
     std::shared_ptr<tesk::velk_scope::TreeNode> getWeldStartTreeNode();

@@ -267,12 +267,7 @@ void WeldPatternsProgramNodeContribution::addMultiWelProgramNode()
         const auto children = m_treeNode->getChildren();
         if (const auto pass
             = std::dynamic_pointer_cast<MultiWeldProgramNodeContribution>(node->getProgramNodeContribution())) {
-            const QList<short> numbers = getCurrentAllNumberNameByBasicName(multiWeldDisplayName());
-            if (!numbers.isEmpty()) {
-                const short number = NodeNumbering::nextNumber(numbers);
-                pass->nodeGussNumberName = number;
-                pass->nodeName = std::string(pass->nodeBasicName) + "_" + std::to_string(number);
-            }
+            NodeNumbering::numberNewNode(node, getCurrentAllNumberNameByBasicName(multiWeldDisplayName()));
             pass->numberOfLayers = short(getCurrentAllMultiWeldTreeNode().size() + 2);
             const std::size_t beads = std::size_t(std::max<short>(pass->numberOfLayers, 0));
             pass->setMultiWeldStartingPose(std::vector<std::vector<double>>(beads, std::vector<double>(6, 0.0)));

@@ -15,6 +15,7 @@
 #include "foundation/weld_common_datatype.h"
 #include "program_common/node_contribution.h"
 #include "program_common/node_identity.h"
+#include "program_common/numbered_node.h"
 
 class BindProgramNodeView;
 class WeldInstallationNode;
@@ -23,7 +24,7 @@ class WeldInstallationNode;
 // "Bind" among the weld start's children: the first of the folder ends the
 // arc, the last strikes it again, so the torch crosses a gap between two
 // segments without welding.
-class BindProgramNodeContribution : public NodeContribution
+class BindProgramNodeContribution : public NodeContribution, public NumberedNode
 {
 public:
     using ConfigType = tesk::velk_scope::MoveNode::ConfigType;
@@ -72,6 +73,7 @@ public:
     static bool isZero(double value);
 
     NodeIdentity& identity() { return m_identity; }
+    void setNumber(short number) override { m_identity.setNumber(number); }
 
 private:
     bool isLinear(ConfigType type) const { return type == tesk::velk_scope::MoveNode::MOVE_L; }

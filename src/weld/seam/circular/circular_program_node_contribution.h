@@ -17,6 +17,7 @@
 #include "installation/craft_param.h"
 #include "program_common/node_contribution.h"
 #include "program_common/node_identity.h"
+#include "program_common/numbered_node.h"
 
 class CircularProgramNodeView;
 class WeldInstallationNode;
@@ -26,7 +27,7 @@ class WeldInstallationNode;
 // or the full circle through those points, with the controller's sine or
 // spiral weaving; it strikes the arc again after a spot or transition point
 // and ends it where the weld start's seam plan says.
-class CircularProgramNodeContribution : public NodeContribution
+class CircularProgramNodeContribution : public NodeContribution, public NumberedNode
 {
 public:
     using WeldCircularPoint = weld_common_datatype::welder_move::WeldCircularPoint;
@@ -83,6 +84,7 @@ public:
     static bool isZero(double value);
 
     NodeIdentity& identity() { return m_identity; }
+    void setNumber(short number) override { m_identity.setNumber(number); }
 
 private:
     weld_common_datatype::welder_move::WeldCircularType circleType() const;

@@ -17,6 +17,7 @@
 #include "foundation/weld_common_datatype.h"
 #include "program_common/node_contribution.h"
 #include "program_common/node_identity.h"
+#include "program_common/numbered_node.h"
 #include "weave/welding_plane_map.h"
 
 class LinearProgramNodeView;
@@ -32,7 +33,7 @@ class WeldNodeManage;
 // start's seam plan says. The weld start, the weld pattern and the
 // insertion of siblings read and write its keys through the public
 // attributes.
-class LinearProgramNodeContribution : public NodeContribution
+class LinearProgramNodeContribution : public NodeContribution, public NumberedNode
 {
 public:
     LinearProgramNodeContribution(std::shared_ptr<tesk::velk_scope::ProgramApiProvider> api,
@@ -92,6 +93,7 @@ public:
     QString weaveProblem();
 
     NodeIdentity& identity() { return m_identity; }
+    void setNumber(short number) override { m_identity.setNumber(number); }
 
 private:
     QString variableBase() const;

@@ -13,7 +13,6 @@
 #include "installation/weld_installation_node.h"
 #include "program_common/node_identity.h"
 #include "program_common/node_numbering.h"
-#include "program_common/waypoint_contribution.h"
 #include "program_common/weld_root_poses.h"
 #include "seam/bind/bind_program_node_contribution.h"
 #include "seam/circular/circular_program_node_contribution.h"
@@ -43,30 +42,14 @@ std::shared_ptr<T> contributionAs(const std::shared_ptr<ProgramNode>& node)
     return node ? std::dynamic_pointer_cast<T>(node->getProgramNodeContribution()) : nullptr;
 }
 
-// The number and name of a new child, through the child kind's own identity.
-void numberChild(const std::shared_ptr<ProgramNode>& node, short number)
-{
-    if (auto linear = contributionAs<LinearProgramNodeContribution>(node))
-        linear->identity().setNumber(number);
-    else if (auto circular = contributionAs<CircularProgramNodeContribution>(node))
-        circular->identity().setNumber(number);
-    else if (auto point = contributionAs<WaypointContribution>(node))
-        point->setNumber(number);
-}
-
 } // namespace
 
 WeldStartProgramNodeContribution::ProgramNodePtr WeldStartProgramNodeContribution::createNumberedChild(
     const ChildKind& kind)
 {
     ProgramNodePtr child = m_node.createNode(kind.node);
-    if (!child)
-        return nullptr;
-    // A new child names itself with number 0; with others of its kind in use
-    // it takes the next number.
-    const QList<short> numbers = getCurrentAllNumberNameByBasicName(kind.kindName);
-    if (!numbers.isEmpty())
-        numberChild(child, NodeNumbering::nextNumber(numbers));
+    if (child)
+        NodeNumbering::numberNewNode(child, getCurrentAllNumberNameByBasicName(kind.kindName));
     return child;
 }
 
