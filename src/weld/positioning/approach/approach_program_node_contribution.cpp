@@ -104,7 +104,7 @@ std::shared_ptr<tesk::velk_scope::ProgramNode> ApproachProgramNodeContribution::
     const auto node = m_node.createNode(NodeKind::Approach);
     if (!node)
         return nullptr;
-    numberNewNode(node, nextNumberAmong(parent));
+    numberAmong(node, parent);
     parent->insertChildAfter(own, node);
     return node;
 }

@@ -48,7 +48,7 @@ std::shared_ptr<tesk::velk_scope::ProgramNode> ExitProgramNodeContribution::appe
     const auto node = m_node.createNode(NodeKind::Exit);
     if (!node)
         return nullptr;
-    numberNewNode(node, nextNumberAmong(parent));
+    numberAmong(node, parent);
     parent->addChild(node);
     return node;
 }

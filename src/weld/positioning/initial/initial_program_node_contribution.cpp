@@ -42,7 +42,7 @@ void InitialProgramNodeContribution::addInitialPoint()
         const auto node = self->m_node.createNode(NodeKind::Initial);
         if (!node)
             return;
-        numberNewNode(node, self->nextNumberAmong(parent));
+        self->numberAmong(node, parent);
         parent->insertChildAfter(own, node);
     });
 }

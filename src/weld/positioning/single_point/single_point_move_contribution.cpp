@@ -305,18 +305,9 @@ bool SinglePointMoveContribution::blendSelected(ConfigType type) const
 
 // --- helpers of the add operations ----------------------------------------------
 
-short SinglePointMoveContribution::nextNumberAmong(const std::shared_ptr<tesk::velk_scope::TreeNode>& parent) const
+void SinglePointMoveContribution::numberAmong(const std::shared_ptr<tesk::velk_scope::ProgramNode>& node,
+    const std::shared_ptr<tesk::velk_scope::TreeNode>& parent) const
 {
-    if (!parent)
-        return 0;
-    return NodeNumbering::nextNumber(NodeNumbering::numbersOf(parent->getChildren(), displayName()));
-}
-
-void SinglePointMoveContribution::numberNewNode(
-    const std::shared_ptr<tesk::velk_scope::ProgramNode>& node, short number)
-{
-    const auto contribution
-        = node ? std::dynamic_pointer_cast<SinglePointMoveContribution>(node->getProgramNodeContribution()) : nullptr;
-    if (contribution)
-        contribution->identity().setNumber(number);
+    if (parent)
+        NodeNumbering::numberNewNode(node, NodeNumbering::numbersOf(parent->getChildren(), displayName()));
 }

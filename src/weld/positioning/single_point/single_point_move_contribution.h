@@ -15,6 +15,7 @@
 
 #include "program_common/node_contribution.h"
 #include "program_common/node_identity.h"
+#include "program_common/numbered_node.h"
 
 class SinglePointMoveView;
 class WeldRootPoses;
@@ -24,7 +25,7 @@ class WeldRootPoses;
 // node of the kind). Everything it holds lives in its data model under the
 // node type's own key names; every edit from a screen or another node is one
 // undo step.
-class SinglePointMoveContribution : public NodeContribution
+class SinglePointMoveContribution : public NodeContribution, public NumberedNode
 {
 public:
     using ConfigType = tesk::velk_scope::MoveNode::ConfigType;
@@ -105,6 +106,7 @@ public:
 
     const NodeIdentity& identity() const { return m_identity; }
     NodeIdentity& identity() { return m_identity; }
+    void setNumber(short number) override { m_identity.setNumber(number); }
     // The kind's display name in the current language.
     std::string displayName() const { return m_identity.displayName(); }
 
@@ -130,11 +132,10 @@ protected:
         std::shared_ptr<tesk::velk_scope::ProgramCreationContext> context, const Keys& keys, ActionNames actions,
         weld_common_datatype::weld_node_management::WeldNodeType kind);
 
-    // The numbers of this node's kind among `parent`'s children and the number
-    // a new one gets.
-    short nextNumberAmong(const std::shared_ptr<tesk::velk_scope::TreeNode>& parent) const;
-    // Numbers a new node of this node's own type and names it accordingly.
-    static void numberNewNode(const std::shared_ptr<tesk::velk_scope::ProgramNode>& node, short number);
+    // A new node of this node's kind takes the next number after those of
+    // its kind among `parent`'s children.
+    void numberAmong(const std::shared_ptr<tesk::velk_scope::ProgramNode>& node,
+        const std::shared_ptr<tesk::velk_scope::TreeNode>& parent) const;
 
     std::shared_ptr<SinglePointMoveView> m_view;
     std::shared_ptr<tesk::velk_scope::DataModel> m_model;
