@@ -60,6 +60,19 @@ public:
     // tree order: recognised by name, so a node the user renamed "Spot left"
     // is still listed.
     QStringList siblingTitlesNaming(const std::string& kind) const;
+    // The titles beside this node (its own included) of the nodes that are
+    // a T, whatever the user named them, in tree order.
+    template <typename T>
+    QStringList siblingTitlesOf() const
+    {
+        QStringList titles;
+        const auto parent = parentTreeNode();
+        for (const auto& child : parent ? parent->getChildren() : std::vector<TreeNodePtr>()) {
+            if (const auto sibling = contributionOf<T>(child))
+                titles << QString::fromStdString(sibling->getTitle());
+        }
+        return titles;
+    }
 
     std::shared_ptr<WeldRootPoses> weldRoot() const;
     // The welding installation of the plug-in; empty when the host has none.

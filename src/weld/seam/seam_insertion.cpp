@@ -8,17 +8,14 @@
 #include <velk_scope/program_node.h>
 #include <velk_scope/program_node_factory.h>
 
-#include "foundation/service_type_name.h"
+#include "foundation/node_kind.h"
 #include "program_common/arc_owner.h"
 #include "program_common/node_context.h"
 #include "program_common/node_numbering.h"
 #include "program_common/numbered_node.h"
 #include "seam/bind/bind_program_node_contribution.h"
-#include "seam/bind/bind_program_node_service.h"
 #include "seam/circular/circular_program_node_contribution.h"
-#include "seam/circular/circular_program_node_service.h"
 #include "seam/linear/linear_program_node_contribution.h"
-#include "seam/linear/linear_program_node_service.h"
 
 namespace {
 
@@ -64,9 +61,10 @@ short nextBindNumber(const NodeContext::TreeNodePtr& weldStartTree)
     return NodeNumbering::nextNumber(numbers);
 }
 
-std::shared_ptr<tesk::velk_scope::ProgramNode> newBindPoint(tesk::velk_scope::ProgramNodeFactory& factory, short number)
+// Empty (logged) when the host makes no bind point.
+std::shared_ptr<tesk::velk_scope::ProgramNode> newBindPoint(const NodeContext& context, short number)
 {
-    auto node = factory.createUserProgramNode(serviceTypeName<BindProgramNodeService>());
+    auto node = context.createNode(NodeKind::Bind);
     if (const auto bind = node ? std::dynamic_pointer_cast<NumberedNode>(node->getProgramNodeContribution()) : nullptr)
         bind->setNumber(number);
     return node;
@@ -84,8 +82,9 @@ void SeamInsertion::insertSegmentAfter(const NodeContext& segment, Segment kind)
         return;
     }
     const bool linear = kind == Segment::Linear;
-    const auto node = factory->createUserProgramNode(
-        linear ? serviceTypeName<LinearProgramNodeService>() : serviceTypeName<CircularProgramNodeService>());
+    const auto node = segment.createNode(linear ? NodeKind::Linear : NodeKind::Circular);
+    if (!node)
+        return;
     NodeNumbering::numberNewNode(node,
         linear ? segmentNumbers<LinearProgramNodeContribution>(weldStartTree)
                : segmentNumbers<CircularProgramNodeContribution>(weldStartTree));
@@ -102,10 +101,12 @@ void SeamInsertion::insertBindPairAfter(const NodeContext& segment)
         qWarning() << "No bind points added: the segment does not stand under a weld start";
         return;
     }
-    const auto folder = factory->createFolderNode();
     const short number = nextBindNumber(weldStartTree);
-    const auto firstPoint = newBindPoint(*factory, number);
-    const auto secondPoint = newBindPoint(*factory, static_cast<short>(number + 1));
+    const auto firstPoint = newBindPoint(segment, number);
+    const auto secondPoint = newBindPoint(segment, static_cast<short>(number + 1));
+    if (!firstPoint || !secondPoint)
+        return;
+    const auto folder = factory->createFolderNode();
     folder->setFolderName("Bind");
     const auto folderTree = weldStartTree->insertChildAfter(own, folder);
     start->insertFolderChildren(folder);
@@ -123,5 +124,6 @@ void SeamInsertion::insertBindPointAfter(const NodeContext& bindPoint)
         qWarning() << "No bind point added: the bind point does not stand in a folder under a weld start";
         return;
     }
-    folderTree->insertChildAfter(own, newBindPoint(*factory, nextBindNumber(weldStartTree)));
+    if (const auto point = newBindPoint(bindPoint, nextBindNumber(weldStartTree)))
+        folderTree->insertChildAfter(own, point);
 }

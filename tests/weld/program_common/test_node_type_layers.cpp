@@ -11,7 +11,6 @@
 #include <fstream>
 #include <map>
 #include <regex>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -39,11 +38,6 @@ const std::vector<std::string> kLayers{
     "positioning/single_point",
     "program_common",
 };
-
-// Includes that still climb, each a child asking its parent directly: none
-// now. The list is never added to: a child asks its parent through an
-// interface in program_common.
-const std::set<std::string> kStillClimbing{};
 
 fs::path weldSources()
 {
@@ -93,12 +87,10 @@ std::map<std::string, std::vector<std::string>> climbingIncludes(const fs::path&
     return climbing;
 }
 
-TEST(NodeTypeLayers, NoFolderIncludesOneAboveItBeyondThoseStillToBeCut)
+TEST(NodeTypeLayers, NoFolderIncludesOneAboveIt)
 {
     ASSERT_TRUE(fs::is_directory(weldSources() / "program_common")) << weldSources();
     for (const auto& [pair, includes] : climbingIncludes(weldSources())) {
-        if (kStillClimbing.count(pair))
-            continue;
         std::string list;
         for (const std::string& include : includes)
             list += "\n  " + include;
@@ -106,11 +98,17 @@ TEST(NodeTypeLayers, NoFolderIncludesOneAboveItBeyondThoseStillToBeCut)
     }
 }
 
-TEST(NodeTypeLayers, AnIncludeCutIsStruckFromTheListSoItCannotReturn)
+// A node type outside the list would escape the check above.
+TEST(NodeTypeLayers, EveryNodeTypeFolderStandsInALayer)
 {
-    const auto climbing = climbingIncludes(weldSources());
-    for (const std::string& pair : kStillClimbing)
-        EXPECT_TRUE(climbing.count(pair)) << pair << " no longer climbs: strike it from kStillClimbing";
+    for (const auto& entry : fs::recursive_directory_iterator(weldSources())) {
+        const std::string name = entry.path().filename().string();
+        const std::string suffix = "_program_node_contribution.h";
+        if (name.size() <= suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+            continue;
+        const std::string file = fs::relative(entry.path(), weldSources()).generic_string();
+        EXPECT_GE(layerOf(file), 0) << file << " is in no layer: add its folder to kLayers";
+    }
 }
 
 TEST(NodeTypeLayers, AFileBelongsToTheDeepestFolderNamed)

@@ -7,19 +7,16 @@
 #include <velk_scope/program_api.h>
 
 #include "foundation/name_increase.h"
-#include "foundation/service_type_name.h"
+#include "foundation/node_kind.h"
 #include "foundation/weld_node_manage.h"
 #include "installation/weld_installation_node.h"
-#include "installation/weld_installation_node_service.h"
 #include "program_common/node_identity.h"
 #include "program_common/node_numbering.h"
 #include "program_root/multi_weld/multi_weld_program_node_contribution.h"
-#include "program_root/multi_weld/multi_weld_program_node_service.h"
 #include "program_root/weld_patterns/weld_patterns_program_node_view.h"
 #include "seam/circular/circular_program_node_contribution.h"
 #include "seam/linear/linear_program_node_contribution.h"
 #include "weld_start/weld_start/weldstart_program_node_contribution.h"
-#include "weld_start/weld_start/weldstart_program_node_service.h"
 
 namespace {
 
@@ -138,7 +135,7 @@ std::shared_ptr<tesk::velk_scope::TreeNode> WeldPatternsProgramNodeContribution:
 {
     if (!m_treeNode)
         return nullptr;
-    const std::string weldStartType = serviceTypeName<WeldStartProgramNodeService>();
+    const std::string weldStartType = serviceTypeNameOf(NodeKind::WeldStart);
     for (const auto& child : m_treeNode->getChildren()) {
         const auto node = child->getProgramNode();
         if (node && node->getTypeName() == weldStartType)
@@ -153,7 +150,7 @@ WeldPatternsProgramNodeContribution::getCurrentAllMultiWeldTreeNode() const
     std::vector<std::shared_ptr<tesk::velk_scope::TreeNode>> passes;
     if (!m_treeNode)
         return passes;
-    const std::string multiWeldType = serviceTypeName<MultiWeldProgramNodeService>();
+    const std::string multiWeldType = serviceTypeNameOf(NodeKind::MultiWeld);
     for (const auto& child : m_treeNode->getChildren()) {
         const auto node = child->getProgramNode();
         if (node && node->getTypeName() == multiWeldType)

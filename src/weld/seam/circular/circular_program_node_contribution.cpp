@@ -202,14 +202,6 @@ CircularProgramNodeContribution::Pose CircularProgramNodeContribution::getRunnin
 
 QList<QString> CircularProgramNodeContribution::getExistCircularName()
 {
-    QList<QString> names;
     // The segments beside this one, under whatever holds it.
-    const auto start = m_node.parentTreeNode();
-    if (!start)
-        return names;
-    for (const auto& child : start->getChildren()) {
-        if (const auto circular = NodeContext::contributionOf<CircularProgramNodeContribution>(child))
-            names.append(QString::fromStdString(circular->getTitle()));
-    }
-    return names;
+    return m_node.siblingTitlesOf<CircularProgramNodeContribution>();
 }

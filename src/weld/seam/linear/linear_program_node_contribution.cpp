@@ -157,16 +157,8 @@ LinearProgramNodeContribution::Pose LinearProgramNodeContribution::getRunningPos
 
 QList<QString> LinearProgramNodeContribution::getExistLinearName()
 {
-    QList<QString> names;
     // The segments beside this one, under whatever holds it.
-    const auto start = m_node.parentTreeNode();
-    if (!start)
-        return names;
-    for (const auto& child : start->getChildren()) {
-        if (const auto linear = NodeContext::contributionOf<LinearProgramNodeContribution>(child))
-            names.append(QString::fromStdString(linear->getTitle()));
-    }
-    return names;
+    return m_node.siblingTitlesOf<LinearProgramNodeContribution>();
 }
 
 int LinearProgramNodeContribution::getNodeInWeldStartTreeId(std::string name)
