@@ -80,7 +80,7 @@ public:
             m_plan.m_trajectory.push_back(child);
             if (m_linearRule.moves(*linear)) {
                 m_steps.push_back({Step::Welds, child.get(), child.get()});
-                m_torch = {linear->endPose, linear->inverseSolutionOfCoordinateSystem};
+                m_torch = linear->taughtEnd();
             }
         } else if (const auto circular = NodeContext::contributionOf<CircularProgramNodeContribution>(child)) {
             m_plan.m_trajectory.push_back(child);
@@ -88,7 +88,7 @@ public:
                 m_steps.push_back({Step::Welds, child.get(), child.get()});
                 // A full circle comes back to where it began.
                 if (!circular->fullCircleType)
-                    m_torch = {circular->endPose, circular->secondPointInverseSolutionOfCoordinateSystem};
+                    m_torch = circular->taughtEnd();
             }
         } else if (const auto spot = NodeContext::contributionOf<SpotProgramNodeContribution>(child)) {
             m_steps.push_back({Step::Travels, child.get(), child.get()});

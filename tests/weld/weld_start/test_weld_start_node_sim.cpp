@@ -351,6 +351,10 @@ TEST(WeldStartTaughtPoint, ArcMiddleAndEndPointsBuildCircularSegments)
     EXPECT_EQ(std::vector<double>(second->endPose), end);
     EXPECT_TRUE(second->nodeIsDefine);
     EXPECT_EQ(f.weldStart->getWeldUserNodeEndPose(children[1]->getProgramNode()).first, end);
+    // Renamed by the user, even to another kind's name, it is still the arc it is.
+    second->setNodeName("Linear seam end");
+    ASSERT_EQ(second->getTitle(), "Linear seam end");
+    EXPECT_EQ(f.weldStart->getWeldUserNodeEndPose(children[1]->getProgramNode()).first, end);
 
     // The kept child removed from the seam: a further end point changes nothing.
     f.weldStartTree->removeChild(children[1]);

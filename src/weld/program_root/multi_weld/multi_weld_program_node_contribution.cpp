@@ -10,9 +10,8 @@
 #include "installation/weld_installation_node.h"
 #include "program_common/arc_owner.h"
 #include "program_common/node_numbering.h"
+#include "program_common/seam_segment.h"
 #include "program_root/multi_weld/multi_weld_program_node_view.h"
-#include "seam/circular/circular_program_node_contribution.h"
-#include "seam/linear/linear_program_node_contribution.h"
 
 using namespace tesk::velk_scope;
 
@@ -185,11 +184,9 @@ void MultiWeldProgramNodeContribution::recordCurrentWeldTrajectory()
     for (const auto& child : startTree->getChildren()) {
         auto node = child->getProgramNode();
         auto contribution = node ? node->getProgramNodeContribution() : nullptr;
-        if (auto linear = std::dynamic_pointer_cast<LinearProgramNodeContribution>(contribution)) {
-            m_weldTrajectory.emplace_back("Linear", linear->endPose);
-        } else if (auto circular = std::dynamic_pointer_cast<CircularProgramNodeContribution>(contribution)) {
-            m_weldTrajectory.emplace_back("Circular", circular->viaPose);
-            m_weldTrajectory.emplace_back("Circular", circular->endPose);
+        if (const auto segment = std::dynamic_pointer_cast<SeamSegment>(contribution)) {
+            for (auto& pose : segment->drawnThrough())
+                m_weldTrajectory.push_back(std::move(pose));
         }
     }
 }

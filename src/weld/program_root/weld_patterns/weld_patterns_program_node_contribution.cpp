@@ -12,10 +12,9 @@
 #include "installation/weld_installation_node.h"
 #include "program_common/node_identity.h"
 #include "program_common/node_numbering.h"
+#include "program_common/seam_segment.h"
 #include "program_root/multi_weld/multi_weld_program_node_contribution.h"
 #include "program_root/weld_patterns/weld_patterns_program_node_view.h"
-#include "seam/circular/circular_program_node_contribution.h"
-#include "seam/linear/linear_program_node_contribution.h"
 #include "weld_start/weld_start/weldstart_program_node_contribution.h"
 
 namespace {
@@ -295,10 +294,8 @@ void WeldPatternsProgramNodeContribution::setCurrentChildrenIsSuppress(bool supp
         for (const auto& child : weldStart->getAllWeldSatrtChildren()) {
             const auto childNode = child ? child->getProgramNode() : nullptr;
             const auto contribution = childNode ? childNode->getProgramNodeContribution() : nullptr;
-            if (const auto linear = std::dynamic_pointer_cast<LinearProgramNodeContribution>(contribution))
-                linear->isSuppress = suppress;
-            else if (const auto circular = std::dynamic_pointer_cast<CircularProgramNodeContribution>(contribution))
-                circular->isSuppress = suppress;
+            if (const auto segment = std::dynamic_pointer_cast<SeamSegment>(contribution))
+                segment->setSuppressed(suppress);
         }
     });
 }

@@ -18,6 +18,7 @@
 #include "program_common/node_contribution.h"
 #include "program_common/node_identity.h"
 #include "program_common/numbered_node.h"
+#include "program_common/seam_segment.h"
 
 class CircularProgramNodeView;
 class WeldInstallationNode;
@@ -27,7 +28,7 @@ class WeldInstallationNode;
 // or the full circle through those points, with the controller's sine or
 // spiral weaving; it strikes the arc again after a spot or transition point
 // and ends it where the weld start's seam plan says.
-class CircularProgramNodeContribution : public NodeContribution, public NumberedNode
+class CircularProgramNodeContribution : public NodeContribution, public NumberedNode, public SeamSegment
 {
 public:
     using WeldCircularPoint = weld_common_datatype::welder_move::WeldCircularPoint;
@@ -85,6 +86,10 @@ public:
 
     NodeIdentity& identity() { return m_identity; }
     void setNumber(short number) override { m_identity.setNumber(number); }
+
+    PointPose taughtEnd() const override { return {endPose, secondPointInverseSolutionOfCoordinateSystem}; }
+    std::vector<NamedPose> drawnThrough() const override { return {{"Circular", viaPose}, {"Circular", endPose}}; }
+    void setSuppressed(bool suppressed) override { isSuppress = suppressed; }
 
 private:
     weld_common_datatype::welder_move::WeldCircularType circleType() const;

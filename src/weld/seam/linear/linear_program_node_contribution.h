@@ -18,6 +18,7 @@
 #include "program_common/node_contribution.h"
 #include "program_common/node_identity.h"
 #include "program_common/numbered_node.h"
+#include "program_common/seam_segment.h"
 #include "weave/welding_plane_map.h"
 
 class LinearProgramNodeView;
@@ -33,7 +34,7 @@ class WeldNodeManage;
 // start's seam plan says. The weld start, the weld pattern and the
 // insertion of siblings read and write its keys through the public
 // attributes.
-class LinearProgramNodeContribution : public NodeContribution, public NumberedNode
+class LinearProgramNodeContribution : public NodeContribution, public NumberedNode, public SeamSegment
 {
 public:
     LinearProgramNodeContribution(std::shared_ptr<tesk::velk_scope::ProgramApiProvider> api,
@@ -94,6 +95,10 @@ public:
 
     NodeIdentity& identity() { return m_identity; }
     void setNumber(short number) override { m_identity.setNumber(number); }
+
+    PointPose taughtEnd() const override { return {endPose, inverseSolutionOfCoordinateSystem}; }
+    std::vector<NamedPose> drawnThrough() const override { return {{"Linear", endPose}}; }
+    void setSuppressed(bool suppressed) override { isSuppress = suppressed; }
 
 private:
     QString variableBase() const;

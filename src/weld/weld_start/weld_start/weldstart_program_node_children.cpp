@@ -13,6 +13,7 @@
 #include "installation/weld_installation_node.h"
 #include "program_common/node_identity.h"
 #include "program_common/node_numbering.h"
+#include "program_common/seam_segment.h"
 #include "program_common/weld_root_poses.h"
 #include "seam/bind/bind_program_node_contribution.h"
 #include "seam/circular/circular_program_node_contribution.h"
@@ -243,19 +244,10 @@ WeldStartProgramNodeContribution::getCurrentNodeAllWeldTrajectory()
 std::pair<std::vector<double>, std::string> WeldStartProgramNodeContribution::getWeldUserNodeEndPose(
     ProgramNodePtr node)
 {
-    // The title names the kind; a node whose class is another kind answers
-    // with no pose, so a neighbour is never read as what it is not.
-    const std::string title = titleOf(node);
-    if (NodeNumbering::titleNamesKind(title, linearKindName())) {
-        if (auto linear = contributionAs<LinearProgramNodeContribution>(node))
-            return {linear->endPose, linear->inverseSolutionOfCoordinateSystem};
-        return {};
-    }
-    if (NodeNumbering::titleNamesKind(title, circularKindName())) {
-        if (auto circular = contributionAs<CircularProgramNodeContribution>(node))
-            return {circular->endPose, circular->secondPointInverseSolutionOfCoordinateSystem};
-    }
-    return {};
+    // The segment itself says where it ends, whatever the user titled it;
+    // any other node has no end pose.
+    const auto segment = contributionAs<SeamSegment>(node);
+    return segment ? segment->taughtEnd() : std::pair<std::vector<double>, std::string>{};
 }
 
 bool WeldStartProgramNodeContribution::seamEndsArc()
