@@ -144,7 +144,7 @@ void PointScreen::bindWidgets()
     }
     takeClicks<QPushButton>("pbn_edit_point", [this] { teachPoint(); });
     takeClicks<QPushButton>("pbn_moveJ_to_point", [this] { moveJToPoint(); });
-    takeClicks<QPushButton>("pbn_moveL_to_point", [this] { moveLToPoint(); });
+    takeClicks<QPushButton>(m_fields.moveLButton, [this] { moveLToPoint(); });
 
     auto* frame = part<QWidget>("wd_render_thumbnail");
     auto* label = part<QLabel>("lbl_render_thumbnail");
@@ -156,13 +156,13 @@ void PointScreen::bindWidgets()
     m_keyboards->registerName(
         part<QWidget>(m_fields.renameButton),
         [self] {
-            auto* list = self ? self->part<QComboBox>("cmb_waypoints") : nullptr;
+            auto* list = self ? self->part<QComboBox>(self->m_fields.nameList) : nullptr;
             return list ? list->currentText().toStdString() : std::string();
         },
         [self](std::string name) {
             if (!self || !self->nodeShown() || !self->m_fields.rename)
                 return;
-            if (auto* list = self->part<QComboBox>("cmb_waypoints"))
+            if (auto* list = self->part<QComboBox>(self->m_fields.nameList))
                 list->setCurrentText(QString::fromStdString(name));
             self->m_fields.rename(name);
             self->updateCmbWaypointsItem();
@@ -181,7 +181,7 @@ void PointScreen::styleCommonWidgets()
     applySheet(part<QWidget>(m_fields.renameButton), styles::kLinkButton);
     applySheet(part<QWidget>("pbn_edit_point"), styles::kFilledButton);
     applySheet(part<QWidget>("pbn_moveJ_to_point"), styles::kOutlinedButton);
-    applySheet(part<QWidget>("pbn_moveL_to_point"), styles::kOutlinedButton);
+    applySheet(part<QWidget>(m_fields.moveLButton), styles::kOutlinedButton);
     for (const QString& frame :
         {QStringLiteral("frm_speed"), m_fields.accelerationFrame, QStringLiteral("frm_blend_radius")})
         applySheet(part<QWidget>(frame), styles::kFieldFrame);
@@ -190,7 +190,7 @@ void PointScreen::styleCommonWidgets()
     for (const char* label : {"lbl_speed_unit", "lbl_acceleration", "lbl_acceleration_unit", "lbl_blend_radius"})
         applySheet(part<QWidget>(label), styles::kFieldLabel);
     applySheet(part<QWidget>("lbl_add_newnode_title"), styles::kCaption);
-    if (auto* list = part<QComboBox>("cmb_waypoints"))
+    if (auto* list = part<QComboBox>(m_fields.nameList))
         list->setView(new QListView(list));
     if (auto* warning = part<QWidget>("lbl_warning"))
         warning->hide();
@@ -200,17 +200,20 @@ QStringList PointScreen::missingWidgets() const
 {
     if (!m_built)
         return {};
-    QStringList names{"pbn_edit_point", "pbn_moveJ_to_point", "cmb_waypoints", "wd_render_thumbnail",
-        "lbl_render_thumbnail", "lbl_acceleration", m_fields.renameButton};
+    QStringList names{
+        "pbn_edit_point", m_fields.nameList, "wd_render_thumbnail", "lbl_render_thumbnail", m_fields.renameButton};
     // A point that moves to itself only by MoveJ (the weld start) has no
-    // MoveL button on its form.
+    // MoveL button on its form, one that moves only by MoveL (a linear seam
+    // segment) no MoveJ button.
     if (m_fields.runningPose)
-        names << "pbn_moveL_to_point";
+        names << m_fields.moveLButton;
+    if (m_fields.runningJoints || !m_fields.runningPose)
+        names << "pbn_moveJ_to_point";
     if (m_fields.chooseMoveType)
         names << "pbn_moveJ"
               << "pbn_moveL";
     if (m_fields.chooseOwnSpeed)
-        names << m_fields.speedChoice << "frm_speed" << m_fields.accelerationFrame;
+        names << m_fields.speedChoice << "frm_speed" << m_fields.accelerationFrame << "lbl_acceleration";
     if (m_fields.chooseBlend)
         names << "rdo_stop"
               << "rdo_blend"
@@ -285,12 +288,12 @@ void PointScreen::refillMoveTo()
     if (!m_fields.canMoveTo)
         return;
     enable(part<QWidget>("pbn_moveJ_to_point"), m_fields.canMoveTo(false));
-    enable(part<QWidget>("pbn_moveL_to_point"), m_fields.canMoveTo(true));
+    enable(part<QWidget>(m_fields.moveLButton), m_fields.canMoveTo(true));
 }
 
 void PointScreen::updateCmbWaypointsItem()
 {
-    auto* list = part<QComboBox>("cmb_waypoints");
+    auto* list = part<QComboBox>(m_fields.nameList);
     if (!m_built || !nodeShown() || !list)
         return;
     const QSignalBlocker blocker(list);
@@ -310,7 +313,7 @@ void PointScreen::updatePixmap()
     updatePixmap(point.defined ? m_link.robotPicture(point.joints, point.pose) : nullptr);
 }
 
-void PointScreen::updatePixmap(QPixmap* picture)
+void PointScreen::updatePixmap(const QPixmap* picture)
 {
     // The node may be made before the host builds its screen.
     if (m_built && m_picture)
@@ -364,7 +367,7 @@ void PointScreen::teachPoint()
     m_link.teach(this, [this](const NodeScreenLink::TaughtPosition& taught) {
         if (!nodeShown())
             return;
-        enable(part<QWidget>("pbn_moveL_to_point"), true);
+        enable(part<QWidget>(m_fields.moveLButton), true);
         enable(part<QWidget>("pbn_moveJ_to_point"), true);
         m_fields.teach(taught.pose, taught.joints, taught.tcpOffset);
         updatePixmap(m_link.robotPicture(taught.joints, taught.pose));

@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <velk_scope/contribution_provider.h>
 #include <velk_scope/program_node_contribution.h>
@@ -50,7 +51,7 @@ public:
     void updatePixmap();
     // Shows the picture, or the missing-robot picture for none; before the
     // screen is built it does nothing. Does not take ownership.
-    void updatePixmap(QPixmap* picture);
+    void updatePixmap(const QPixmap* picture);
     void updateCmbWaypointsItem();
 
     // The object names the screen's fields name that its form lacks; empty
@@ -64,7 +65,8 @@ protected:
     virtual void setupForm() = 0;
     // The screen's fields; called once, after the form is set up.
     virtual PointScreenFields declareFields() = 0;
-    // The look and the hidden widgets of what is the screen's own.
+    // The look, the hidden widgets and the keyboards of what is the
+    // screen's own; keyboards() is ready by then.
     virtual void styleForm() { }
 
     tesk::velk_scope::ProgramNodeContribution* shownNode() const;
@@ -72,6 +74,11 @@ protected:
     bool isBuilt() const { return m_built; }
     MoveFieldUnits units() const { return m_link.units(); }
     const std::shared_ptr<tesk::velk_scope::ViewApiProvider>& api() const { return m_link.api(); }
+    // The robot in a position, for a screen that draws its picture itself.
+    QPixmap* robotPicture(const std::vector<double>& joints, const std::vector<double>& pose) const
+    {
+        return m_link.robotPicture(joints, pose);
+    }
     // The host keyboards, for the fields that are the screen's own.
     MoveFieldKeyboards& keyboards() { return *m_keyboards; }
     const PointScreenFields& fields() const { return m_fields; }

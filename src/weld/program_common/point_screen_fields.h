@@ -60,4 +60,6 @@ struct PointScreenFields
     QString renameButton = QStringLiteral("pbn_icon");
     QString speedChoice = QStringLiteral("rdo_own");
     QString accelerationFrame = QStringLiteral("frm_joint_acceleration");
+    QString nameList = QStringLiteral("cmb_waypoints");
+    QString moveLButton = QStringLiteral("pbn_moveL_to_point");
 };

@@ -65,6 +65,11 @@ void SeamSegmentPanel::registerKeyboards(
                 names->setCurrentIndex(index);
             rename(name);
         });
+    registerRadiusKeyboard(keyboards);
+}
+
+void SeamSegmentPanel::registerRadiusKeyboard(MoveFieldKeyboards& keyboards)
+{
     keyboards.registerLength(m_radius, 0, 1000, 0, 39);
 }
 

@@ -27,8 +27,9 @@ public:
     static void keepPictureSquare(QWidget* frame);
 
 public:
-    // names: the screen's list of its segments' names.
-    SeamSegmentPanel(QWidget* screen, QComboBox* names);
+    // names: the screen's list of its segments' names, where the screen
+    // does not leave it to the point screen.
+    explicit SeamSegmentPanel(QWidget* screen, QComboBox* names = nullptr);
 
     // Once, after the form is built. The choices go to the callbacks as the
     // buttons' ids: 0 stop, 1 blend; 0 diagram, 1 robot picture.
@@ -49,6 +50,10 @@ public:
                     node->setNodeName(name);
             });
     }
+
+    // The radius field's keyboard alone, for a screen whose name the point
+    // screen keeps.
+    void registerRadiusKeyboard(MoveFieldKeyboards& keyboards);
 
     // Refills, with the widgets' signals blocked.
     void showNames(const QString& current, const QList<QString>& items);

@@ -1,10 +1,10 @@
 #include "seam/linear/linear_program_node_view.h"
 
 #include <QButtonGroup>
+#include <QPixmap>
 
 #include "program_common/move_field_keyboards.h"
 #include "program_common/node_screen_styles.h"
-#include "program_common/robot_picture.h"
 #include "seam/linear/linear_program_node_contribution.h"
 #include "seam/seam_segment_panel.h"
 
@@ -13,55 +13,63 @@
 namespace styles = node_screen_styles;
 
 LinearProgramNodeView::LinearProgramNodeView(std::shared_ptr<tesk::velk_scope::ViewApiProvider> api, QWidget* parent)
-    : NodeScreen(std::move(api), parent)
+    : PointScreen(std::move(api), parent)
+    , m_ui(std::make_unique<Ui::LinearProgramNodeView>())
 { }
 
 LinearProgramNodeView::~LinearProgramNodeView() = default;
 
-void LinearProgramNodeView::buildForm()
+LinearProgramNodeContribution* LinearProgramNodeView::contribution() const
 {
-    m_panel = std::make_unique<SeamSegmentPanel>(this, m_ui->cmb_linear_node);
-    keyboardHandle();
-    exclusiveComponentsHandle();
-    styleHandle();
-    m_ui->pbn_add_bind_point->hide();
+    return dynamic_cast<LinearProgramNodeContribution*>(shownNode());
 }
 
-void LinearProgramNodeView::keyboardHandle()
+void LinearProgramNodeView::setupForm()
 {
-    m_keyboards = std::make_unique<MoveFieldKeyboards>(m_link.api());
-    m_panel->registerKeyboards<LinearProgramNodeContribution>(*m_keyboards, [this] { return contribution(); });
-}
-
-void LinearProgramNodeView::exclusiveComponentsHandle()
-{
-    m_typeGroup = new QButtonGroup(this);
-    m_typeGroup->addButton(m_ui->pbn_linear_position, 0);
-    m_typeGroup->addButton(m_ui->pbn_linear_weave, 1);
-    m_typeGroup->addButton(m_ui->pbn_linear_stitch, 2);
-    m_stitchGroup = new QButtonGroup(this);
-    m_stitchGroup->addButton(m_ui->pbn_stitch_off, 0);
-    m_stitchGroup->addButton(m_ui->pbn_stitch_on, 1);
-    connect(m_typeGroup, &QButtonGroup::idClicked, this,
+    m_ui->setupUi(this);
+    m_panel = std::make_unique<SeamSegmentPanel>(this);
+    auto* typeGroup = new QButtonGroup(this);
+    typeGroup->addButton(m_ui->pbn_linear_position, 0);
+    typeGroup->addButton(m_ui->pbn_linear_weave, 1);
+    typeGroup->addButton(m_ui->pbn_linear_stitch, 2);
+    auto* stitchGroup = new QButtonGroup(this);
+    stitchGroup->addButton(m_ui->pbn_stitch_off, 0);
+    stitchGroup->addButton(m_ui->pbn_stitch_on, 1);
+    connect(typeGroup, &QButtonGroup::idClicked, this,
         [this](int id) { slotUpdateConfigTypeWidget(static_cast<short>(id)); });
     m_panel->connectChoices(
         [this](short id) { slotUpdateBlendType(id); }, [this](short id) { slotUpdateDiagramIndex(id); });
 }
 
-void LinearProgramNodeView::styleHandle()
+PointScreenFields LinearProgramNodeView::declareFields()
 {
-    m_ui->lbl_node_title->setStyleSheet(styles::kNodeTitle);
-    m_ui->lbl_add_newnode_title->setStyleSheet(styles::kCaption);
-    m_ui->pbn_rename->setStyleSheet(styles::kLinkButton);
-    for (auto* button : {m_ui->pbn_edit_point, m_ui->pbn_add_linear, m_ui->pbn_add_circular, m_ui->pbn_add_bind_point})
+    // The segment's end is reached along the seam only: no move-type or
+    // speed choice, no MoveJ. Stop or blend is the seam's own (its radius
+    // is stored in millimetres), and so is the picture: the diagram or the
+    // robot, chosen on the screen.
+    PointScreenFields f;
+    f.nodeShown = [this] { return contribution() != nullptr; };
+    f.teach = [this](const std::vector<double>& pose, const std::vector<double>& joints,
+                  const std::vector<double>& tcpOffset) {
+        contribution()->setPose(pose, joints, tcpOffset);
+        updateWeaveProblem();
+    };
+    f.canMoveTo = [this](bool linear) { return linear && contribution()->endPositionReachable; };
+    f.runningPose = [this] { return contribution()->getRunningPose(); };
+    f.siblingTitles = [this] { return QStringList(contribution()->getExistLinearName()); };
+    f.rename = [this](const std::string& name) { contribution()->setNodeName(name); };
+    f.renameButton = QStringLiteral("pbn_rename");
+    f.nameList = QStringLiteral("cmb_linear_node");
+    f.moveLButton = QStringLiteral("pbn_movel_to_point");
+    return f;
+}
+
+void LinearProgramNodeView::styleForm()
+{
+    m_panel->registerRadiusKeyboard(keyboards());
+    for (auto* button : {m_ui->pbn_add_linear, m_ui->pbn_add_circular, m_ui->pbn_add_bind_point})
         button->setStyleSheet(styles::kFilledButton);
-    m_ui->pbn_movel_to_point->setStyleSheet(styles::kOutlinedButton);
-    for (auto* frame : {m_ui->frm_add_point, m_ui->frm_set_blend_radius, m_ui->frm_set_speed})
-        frame->setStyleSheet(styles::kPanel);
     styles::setFrameOnly(m_ui->frm_blend_radius, styles::kSlimFieldFrame);
-    m_ui->le_blend_radius->setStyleSheet(styles::kFieldEdit);
-    m_ui->lbl_blend_radius->setStyleSheet(styles::kFieldLabel);
-    m_ui->frm_move_type_select->setStyleSheet(styles::kToggleFrame);
     for (auto* button : {m_ui->pbn_linear_weave, m_ui->pbn_linear_position, m_ui->pbn_linear_stitch})
         button->setStyleSheet(styles::kToggleButton);
     m_ui->pbn_linear_stitch->setStyleSheet(styles::kToggleButtonGrey);
@@ -70,20 +78,18 @@ void LinearProgramNodeView::styleHandle()
         button->setStyleSheet(styles::kDiagramButton);
     m_ui->lbl_weave_problem->setStyleSheet(styles::kProblem);
     m_ui->lbl_weave_problem->hide();
-    m_picture = new RobotPicture(m_ui->wd_render_thumbnail, m_ui->lbl_render_thumbnail);
+    m_ui->pbn_add_bind_point->hide();
 }
 
 void LinearProgramNodeView::openView()
 {
     auto* node = contribution();
-    if (!node)
+    if (!isBuilt() || !node)
         return;
+    PointScreen::openView();
     updateConfigTypeSelect(node->configType);
     updateDiagramIndex(node->diagramIndex);
     updateBlendType(node->blendType);
-    updateCmbLinearNodeItems(QString::fromStdString(node->getTitle()), node->getExistLinearName());
-    updateEndPoseReachable(node->endPositionReachable);
-    updatePixmapHandle();
     updateWeaveProblem();
     m_ui->pbn_linear_position->hide();
     m_ui->pbn_linear_weave->hide();
@@ -109,17 +115,7 @@ void LinearProgramNodeView::updateDiagramIndex(const short& index)
 void LinearProgramNodeView::updateBlendType(const short& type)
 {
     if (auto* node = contribution())
-        m_panel->showBlend(type, node->blendRadius, m_link.units());
-}
-
-void LinearProgramNodeView::updateEndPoseReachable(const bool& reachable)
-{
-    m_ui->pbn_movel_to_point->setEnabled(reachable);
-}
-
-void LinearProgramNodeView::updateCmbLinearNodeItems(const QString& current, const QList<QString>& items)
-{
-    m_panel->showNames(current, items);
+        m_panel->showBlend(type, node->blendRadius, units());
 }
 
 void LinearProgramNodeView::updateWeaveProblem()
@@ -135,22 +131,15 @@ void LinearProgramNodeView::updatePixmapHandle()
     auto* node = contribution();
     if (!node)
         return;
+    SeamSegmentPanel::keepPictureSquare(m_ui->wd_render_thumbnail);
     const short index = node->diagramIndex;
     const bool reachable = node->endPositionReachable;
     if (index == 0) {
         const QPixmap diagram(reachable ? ":/icons/line_normal_green_2.png" : ":/icons/line_normal_red_2.png");
         updatePixmap(&diagram);
     } else if (index == 1) {
-        updatePixmap(reachable ? m_link.robotPicture(node->endJoints, node->endPose) : nullptr);
+        updatePixmap(reachable ? robotPicture(node->endJoints, node->endPose) : nullptr);
     }
-}
-
-void LinearProgramNodeView::updatePixmap(const QPixmap* picture)
-{
-    if (!m_picture)
-        return;
-    SeamSegmentPanel::keepPictureSquare(m_ui->wd_render_thumbnail);
-    m_picture->show(picture);
 }
 
 void LinearProgramNodeView::slotUpdateConfigTypeWidget(const short& index)
@@ -198,27 +187,16 @@ void LinearProgramNodeView::on_pbn_add_bind_point_clicked()
 
 void LinearProgramNodeView::on_pbn_edit_point_clicked()
 {
-    m_link.teach(this, [this](const NodeScreenLink::TaughtPosition& taught) {
-        // The node shown may have changed while the user taught.
-        auto* node = contribution();
-        if (!node)
-            return;
-        m_ui->pbn_movel_to_point->setEnabled(true);
-        node->setPose(taught.pose, taught.joints, taught.tcpOffset);
-        updatePixmap(m_link.robotPicture(taught.joints, taught.pose));
-        updateWeaveProblem();
-    });
+    teachPoint();
 }
 
 void LinearProgramNodeView::on_pbn_movel_to_point_clicked()
 {
-    // The root logs a pose it could not compute; no move is asked for then.
-    if (auto* node = contribution())
-        m_link.moveLineTo(node->getRunningPose());
+    moveLToPoint();
 }
 
 void LinearProgramNodeView::on_le_blend_radius_textChanged(const QString& text)
 {
     if (auto* node = contribution())
-        node->setBlendRadius(SeamSegmentPanel::blendRadiusMillimetres(text, m_link.units()));
+        node->setBlendRadius(SeamSegmentPanel::blendRadiusMillimetres(text, units()));
 }

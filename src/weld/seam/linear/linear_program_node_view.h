@@ -1,45 +1,45 @@
 #pragma once
 
-#include <QList>
-#include <QString>
-#include <QWidget>
 #include <memory>
 
-#include "program_common/node_screen.h"
+#include "program_common/point_screen.h"
 
-class QButtonGroup;
-class QPixmap;
 class LinearProgramNodeContribution;
-class MoveFieldKeyboards;
 class SeamSegmentPanel;
-class RobotPicture;
 namespace Ui {
 class LinearProgramNodeView;
 }
 
-// The screen of a linear seam segment: teach the end point and move to it,
-// the line diagram or the robot picture, stop or blend with a radius, the
-// segment's name, and "+ Linear" / "+ Circular" after it. It keeps no
-// values: refills read the node with the widgets' signals blocked, every
-// edit is one call on the node.
-class LinearProgramNodeView : public NodeScreen<Ui::LinearProgramNodeView, LinearProgramNodeContribution>
+// The screen of a linear seam segment: the point screen (the segment's
+// name, teaching its end point and moving to it by MoveL, the robot
+// picture) and what is the segment's own: the line diagram in place of the
+// picture, the configuration type, stop or blend with a radius in
+// millimetres, the weave problem, and "+ Linear" / "+ Circular" after it.
+// It keeps no values: refills read the node with the widgets' signals
+// blocked, every edit is one call on the node.
+class LinearProgramNodeView : public PointScreen
 {
     Q_OBJECT
 
 public:
-    LinearProgramNodeView(std::shared_ptr<tesk::velk_scope::ViewApiProvider> api, QWidget* parent);
+    explicit LinearProgramNodeView(std::shared_ptr<tesk::velk_scope::ViewApiProvider> api, QWidget* parent = nullptr);
     ~LinearProgramNodeView() override;
 
-    void openView();
+    // The shown node; null when none is shown (then nothing happens).
+    LinearProgramNodeContribution* contribution() const;
+
+    void openView() override;
 
     void updateConfigTypeSelect(const short& type);
     void updateDiagramIndex(const short& index);
     void updateBlendType(const short& type);
-    void updateEndPoseReachable(const bool& reachable);
-    void updateCmbLinearNodeItems(const QString& current, const QList<QString>& items);
     void updateWeaveProblem();
     void updatePixmapHandle();
-    void updatePixmap(const QPixmap* picture);
+
+protected:
+    void setupForm() override;
+    PointScreenFields declareFields() override;
+    void styleForm() override;
 
 private slots:
     void slotUpdateConfigTypeWidget(const short& index);
@@ -53,14 +53,6 @@ private slots:
     void on_le_blend_radius_textChanged(const QString& text);
 
 private:
-    void buildForm() override;
-    void keyboardHandle();
-    void exclusiveComponentsHandle();
-    void styleHandle();
-
-    std::unique_ptr<MoveFieldKeyboards> m_keyboards;
+    std::unique_ptr<Ui::LinearProgramNodeView> m_ui;
     std::unique_ptr<SeamSegmentPanel> m_panel;
-    RobotPicture* m_picture = nullptr; // owned by the picture frame
-    QButtonGroup* m_typeGroup = nullptr;
-    QButtonGroup* m_stitchGroup = nullptr;
 };
