@@ -2,7 +2,6 @@
 
 #include <QAbstractButton>
 #include <QButtonGroup>
-#include <QComboBox>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -36,9 +35,8 @@ QButtonGroup* exclusiveGroup(
 
 } // namespace
 
-SeamSegmentPanel::SeamSegmentPanel(QWidget* screen, QComboBox* names)
+SeamSegmentPanel::SeamSegmentPanel(QWidget* screen)
     : m_screen(screen)
-    , m_names(names)
     , m_stop(named<QAbstractButton>(screen, "rdo_stop"))
     , m_blend(named<QAbstractButton>(screen, "rdo_blend"))
     , m_radius(named<QLineEdit>(screen, "le_blend_radius"))
@@ -54,33 +52,9 @@ void SeamSegmentPanel::connectChoices(std::function<void(short)> onBlendType, st
     exclusiveGroup(m_screen, m_diagram, m_picture, std::move(onDiagram));
 }
 
-void SeamSegmentPanel::registerKeyboards(
-    MoveFieldKeyboards& keyboards, std::function<std::string()> title, std::function<void(const std::string&)> rename)
-{
-    QComboBox* names = m_names;
-    keyboards.registerName(named<QWidget>(m_screen, "pbn_rename"), std::move(title),
-        [names, rename = std::move(rename)](std::string name) {
-            const int index = names->findText(QString::fromStdString(name));
-            if (index >= 0)
-                names->setCurrentIndex(index);
-            rename(name);
-        });
-    registerRadiusKeyboard(keyboards);
-}
-
 void SeamSegmentPanel::registerRadiusKeyboard(MoveFieldKeyboards& keyboards)
 {
     keyboards.registerLength(m_radius, 0, 1000, 0, 39);
-}
-
-void SeamSegmentPanel::showNames(const QString& current, const QList<QString>& items)
-{
-    const QSignalBlocker blocker(m_names);
-    m_names->clear();
-    m_names->addItems(items);
-    const int index = m_names->findText(current);
-    if (index >= 0)
-        m_names->setCurrentIndex(index);
 }
 
 void SeamSegmentPanel::showBlend(short type, double radiusMillimetres, const MoveFieldUnits& units)

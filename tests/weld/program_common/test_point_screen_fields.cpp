@@ -14,6 +14,7 @@
 #include "positioning/initial/initial_program_node_view.h"
 #include "positioning/transition/transition_program_node_view.h"
 #include "seam/bind/bind_program_node_view.h"
+#include "seam/circular/circular_program_node_view.h"
 #include "seam/linear/linear_program_node_view.h"
 #include "spot/spot/spot_program_node_view.h"
 #include "spot/spot_weld_project/spot_weld_project_program_node_view.h"
@@ -59,6 +60,7 @@ TEST(ScreenFieldTables, EveryNamedWidgetIsOnTheScreensForm)
         {"bind point", missingOn<BindProgramNodeView>},
         {"weld start", missingOn<WeldStartProgramNodeView>},
         {"linear seam segment", missingOn<LinearProgramNodeView>},
+        {"circular seam segment", missingOn<CircularProgramNodeView>},
     };
     for (const Screen& screen : screens) {
         ScreenShelf shelf;

@@ -139,6 +139,9 @@ TEST(CircularScreen, PointSelectionTeachingDiagramAndOptions)
     screen.w<QPushButton>("pbn_edit_point")->click();
     ASSERT_TRUE(robot(fixture)->answerPosition(true, {0.1, 0, 0, 0, 0, 0}));
     EXPECT_TRUE(circular->viaPositionAccess);
+    EXPECT_TRUE(screen.w<QPushButton>("pbn_movel_to_point")->isEnabled()) << "the taught via point is reachable";
+    screen.w<QPushButton>("pbn_movel_to_point")->click();
+    EXPECT_EQ(robot(fixture)->lastMoveLineTarget(), (std::vector<double>{0.1, 0, 0, 0, 0, 0}));
     screen.w<QComboBox>("cmb_edit_point_select")->setCurrentIndex(1);
     EXPECT_EQ(short(circular->currentPositionIndex), 1);
     EXPECT_EQ(screen.w<QPushButton>("pbn_edit_point")->text(), "Edit End Point");

@@ -6,7 +6,6 @@
 
 #include "program_common/move_field_keyboards.h"
 #include "program_common/node_screen_styles.h"
-#include "program_common/robot_picture.h"
 #include "seam/circular/circular_program_node_contribution.h"
 #include "seam/seam_segment_panel.h"
 
@@ -18,28 +17,21 @@ using weld_common_datatype::welder_move::VIA_POINT;
 
 CircularProgramNodeView::CircularProgramNodeView(
     std::shared_ptr<tesk::velk_scope::ViewApiProvider> api, QWidget* parent)
-    : NodeScreen(std::move(api), parent)
+    : PointScreen(std::move(api), parent)
+    , m_ui(std::make_unique<Ui::CircularProgramNodeView>())
 { }
 
 CircularProgramNodeView::~CircularProgramNodeView() = default;
 
-void CircularProgramNodeView::buildForm()
+CircularProgramNodeContribution* CircularProgramNodeView::contribution() const
 {
-    m_panel = std::make_unique<SeamSegmentPanel>(this, m_ui->cmb_circular_node);
-    keyboardHandle();
-    exclusiveComponentsHandle();
-    styleHandle();
-    m_ui->pbn_bind_point->hide();
+    return dynamic_cast<CircularProgramNodeContribution*>(shownNode());
 }
 
-void CircularProgramNodeView::keyboardHandle()
+void CircularProgramNodeView::setupForm()
 {
-    m_keyboards = std::make_unique<MoveFieldKeyboards>(m_link.api());
-    m_panel->registerKeyboards<CircularProgramNodeContribution>(*m_keyboards, [this] { return contribution(); });
-}
-
-void CircularProgramNodeView::exclusiveComponentsHandle()
-{
+    m_ui->setupUi(this);
+    m_panel = std::make_unique<SeamSegmentPanel>(this);
     const auto group = [this](std::initializer_list<QAbstractButton*> buttons) {
         auto* buttonGroup = new QButtonGroup(this);
         int id = 0;
@@ -47,34 +39,69 @@ void CircularProgramNodeView::exclusiveComponentsHandle()
             buttonGroup->addButton(button, id++);
         return buttonGroup;
     };
-    m_typeGroup = group({m_ui->pbn_circular_position, m_ui->pbn_circular_weave, m_ui->pbn_circular_stitch});
-    m_stitchGroup = group({m_ui->pbn_stitch_off, m_ui->pbn_stitch_on});
-    m_motionGroup = group({m_ui->rdo_fixed, m_ui->rdo_unconstrained});
+    auto* typeGroup = group({m_ui->pbn_circular_position, m_ui->pbn_circular_weave, m_ui->pbn_circular_stitch});
+    group({m_ui->pbn_stitch_off, m_ui->pbn_stitch_on});
+    auto* motionGroup = group({m_ui->rdo_fixed, m_ui->rdo_unconstrained});
     const auto idClicked = &QButtonGroup::idClicked;
-    connect(m_typeGroup, idClicked, this, [this](int id) { slotUpdateConfigTypeWidget(static_cast<short>(id)); });
-    connect(m_motionGroup, idClicked, this, [this](int id) { slotUpdateCircleMotionType(static_cast<short>(id)); });
+    connect(typeGroup, idClicked, this, [this](int id) { slotUpdateConfigTypeWidget(static_cast<short>(id)); });
+    connect(motionGroup, idClicked, this, [this](int id) { slotUpdateCircleMotionType(static_cast<short>(id)); });
     m_panel->connectChoices(
         [this](short id) { slotUpdateCircleBlendType(id); }, [this](short id) { slotUpdateDiagramIndex(id); });
 }
 
-void CircularProgramNodeView::styleHandle()
+PointScreenFields CircularProgramNodeView::declareFields()
 {
-    m_ui->lbl_node_title->setStyleSheet(styles::kNodeTitle);
-    m_ui->lbl_add_newnode_title->setStyleSheet(styles::kCaption);
-    m_ui->pbn_rename->setStyleSheet(styles::kLinkButton);
+    // The point the screen teaches and moves to is the one picked in the
+    // list: 0 the via point, 1 the end point. Like the linear segment it is
+    // reached by MoveL only, and stop or blend and the picture are its own.
+    PointScreenFields f;
+    f.nodeShown = [this] { return contribution() != nullptr; };
+    f.teach = [this](const std::vector<double>& pose, const std::vector<double>& joints,
+                  const std::vector<double>& tcpOffset) {
+        auto* node = contribution();
+        const short index = node->currentPositionIndex;
+        if (index != 0 && index != 1)
+            return;
+        // Teaching is one undo step, like every other edit on the screen.
+        const auto point = index == 0 ? VIA_POINT : END_POINT;
+        const auto change = [node, point, pose, joints, tcpOffset] { node->setPose(point, pose, joints, tcpOffset); };
+        if (auto undo = node->getUnRedoManagerPtr())
+            undo->recordChanges("set_pose", change);
+        else
+            change();
+    };
+    f.canMoveTo = [this](bool linear) {
+        auto* node = contribution();
+        return linear && (node->currentPositionIndex != 0 ? node->endPositionAccess : node->viaPositionAccess);
+    };
+    f.runningPose = [this] {
+        auto* node = contribution();
+        const short index = node->currentPositionIndex;
+        if (index == 0)
+            return node->getRunningPose(node->viaPose, node->firstPointInverseSolutionOfCoordinateSystem);
+        if (index == 1)
+            return node->getRunningPose(node->endPose, node->secondPointInverseSolutionOfCoordinateSystem);
+        return std::vector<double>();
+    };
+    f.siblingTitles = [this] { return QStringList(contribution()->getExistCircularName()); };
+    f.rename = [this](const std::string& name) { contribution()->setNodeName(name); };
+    f.renameButton = QStringLiteral("pbn_rename");
+    f.nameList = QStringLiteral("cmb_circular_node");
+    f.moveLButton = QStringLiteral("pbn_movel_to_point");
+    return f;
+}
+
+void CircularProgramNodeView::styleForm()
+{
+    m_panel->registerRadiusKeyboard(keyboards());
     for (auto* button : {m_ui->pbn_diagram, m_ui->pbn_position})
         button->setStyleSheet(styles::kDiagramButton);
-    for (auto* button : {m_ui->pbn_edit_point, m_ui->pbn_add_linear, m_ui->pbn_bind_point, m_ui->pbn_add_circular})
+    for (auto* button : {m_ui->pbn_add_linear, m_ui->pbn_bind_point, m_ui->pbn_add_circular})
         button->setStyleSheet(styles::kFilledButton);
-    m_ui->pbn_movel_to_point->setStyleSheet(styles::kOutlinedButton);
-    m_ui->frm_move_type_select->setStyleSheet(styles::kToggleFrame);
     for (auto* button : {m_ui->pbn_circular_weave, m_ui->pbn_circular_position})
         button->setStyleSheet(styles::kToggleButton);
-    for (auto* frame : {m_ui->frm_add_point, m_ui->frm_circle_pattern, m_ui->frm_set_blend_radius})
-        frame->setStyleSheet(styles::kPanel);
+    m_ui->frm_circle_pattern->setStyleSheet(styles::kPanel);
     styles::setFrameOnly(m_ui->frm_blend_radius, styles::kSlimFieldFrame);
-    m_ui->le_blend_radius->setStyleSheet(styles::kFieldEdit);
-    m_ui->lbl_blend_radius->setStyleSheet(styles::kFieldLabel);
     m_ui->lbl_weave_problem->hide();
     {
         const QSignalBlocker blocker(m_ui->cmb_edit_point_select);
@@ -83,27 +110,24 @@ void CircularProgramNodeView::styleHandle()
     }
     m_ui->pbn_edit_point->setText(QObject::tr("Edit Via Point"));
     m_ui->cmb_edit_point_select->setView(new QListView(m_ui->cmb_edit_point_select));
-    m_ui->cmb_circular_node->setView(new QListView(m_ui->cmb_circular_node));
     m_ui->pbn_circular_stitch->setStyleSheet(styles::kToggleButtonGrey);
     m_ui->pbn_circular_stitch->setEnabled(false);
-    m_picture = new RobotPicture(m_ui->wd_render_thumbnail, m_ui->lbl_render_thumbnail);
+    m_ui->pbn_bind_point->hide();
 }
 
 void CircularProgramNodeView::openView()
 {
     auto* node = contribution();
-    if (!node)
+    if (!isBuilt() || !node)
         return;
+    PointScreen::openView();
     updateConfigTypeSelect(node->configType);
-    updateCmbCircularNodeItems(QString::fromStdString(node->getTitle()), node->getExistCircularName());
     updateCurrentPositionIndex(node->currentPositionIndex);
-    updateCircularPositionAccess(node->viaPositionAccess, node->endPositionAccess, node->currentPositionIndex);
     updateFullCircleType(node->fullCircleType);
     if (node->fixCircleType)
         updateCircleMotionType(0);
     else if (node->unconstrainedCircleType)
         updateCircleMotionType(1);
-    updatePixmapHandle();
     updateCircleBlendType(node->circleBlendType);
     updateDiagramIndex(node->diagramIndex);
     m_ui->pbn_circular_position->hide();
@@ -116,11 +140,6 @@ void CircularProgramNodeView::updateConfigTypeSelect(const short& type)
     if (type >= 0 && type < m_ui->stk_config_type->count())
         m_ui->stk_config_type->setCurrentIndex(type);
     (type == 1 || type == 2 ? m_ui->pbn_circular_weave : m_ui->pbn_circular_position)->setChecked(true);
-}
-
-void CircularProgramNodeView::updateCircularPositionAccess(const bool& via, const bool& end, const short& index)
-{
-    m_ui->pbn_movel_to_point->setEnabled(index == 0 ? via : end);
 }
 
 void CircularProgramNodeView::updateCircleMotionType(const short& type)
@@ -139,12 +158,7 @@ void CircularProgramNodeView::updateFullCircleType(const bool& full)
 void CircularProgramNodeView::updateCircleBlendType(const short& type)
 {
     if (auto* node = contribution())
-        m_panel->showBlend(type, node->blendRadius, m_link.units());
-}
-
-void CircularProgramNodeView::updateCmbCircularNodeItems(const QString& current, const QList<QString>& items)
-{
-    m_panel->showNames(current, items);
+        m_panel->showBlend(type, node->blendRadius, units());
 }
 
 void CircularProgramNodeView::setEditPointText(short index)
@@ -173,31 +187,24 @@ void CircularProgramNodeView::updateDiagramIndex(const short& index)
 void CircularProgramNodeView::updatePixmapHandle()
 {
     auto* node = contribution();
-    if (!node || !m_picture)
+    if (!node)
         return;
+    SeamSegmentPanel::keepPictureSquare(m_ui->wd_render_thumbnail);
     const bool via = node->viaPositionAccess;
     const bool end = node->endPositionAccess;
     if (short(node->diagramIndex) == 1) {
         const short index = node->currentPositionIndex;
         QPixmap* picture = nullptr;
         if (via && index == 0)
-            picture = m_link.robotPicture(node->viaJoints, node->viaPose);
+            picture = robotPicture(node->viaJoints, node->viaPose);
         else if (end && index == 1)
-            picture = m_link.robotPicture(node->endJoints, node->endPose);
+            picture = robotPicture(node->endJoints, node->endPose);
         updatePixmap(picture);
         return;
     }
     const QPixmap diagram(
         QString(":/icons/circle_normal_via_%1_end_%2.png").arg(via ? "green" : "red", end ? "green" : "red"));
     updatePixmap(&diagram);
-}
-
-void CircularProgramNodeView::updatePixmap(const QPixmap* picture)
-{
-    if (!m_picture)
-        return;
-    SeamSegmentPanel::keepPictureSquare(m_ui->wd_render_thumbnail);
-    m_picture->show(picture);
 }
 
 void CircularProgramNodeView::slotUpdateConfigTypeWidget(const short& index)
@@ -239,41 +246,19 @@ void CircularProgramNodeView::on_cmb_edit_point_select_currentIndexChanged(int i
     if (!node)
         return;
     node->setCurrentPositionIndex(static_cast<short>(index));
-    m_ui->pbn_movel_to_point->setEnabled(index != 0 ? bool(node->endPositionAccess) : bool(node->viaPositionAccess));
+    m_ui->pbn_movel_to_point->setEnabled(fields().canMoveTo(true));
     setEditPointText(static_cast<short>(index));
     updatePixmapHandle();
 }
 
 void CircularProgramNodeView::on_pbn_edit_point_clicked()
 {
-    m_link.teach(this, [this](const NodeScreenLink::TaughtPosition& taught) {
-        auto* node = contribution();
-        if (!node)
-            return;
-        const short index = node->currentPositionIndex;
-        if (index != 0 && index != 1)
-            return;
-        // Teaching is one undo step, like every other edit on the screen.
-        const auto point = index == 0 ? VIA_POINT : END_POINT;
-        const auto change
-            = [node, point, taught] { node->setPose(point, taught.pose, taught.joints, taught.tcpOffset); };
-        if (auto undo = node->getUnRedoManagerPtr())
-            undo->recordChanges("set_pose", change);
-        else
-            change();
-    });
+    teachPoint();
 }
 
 void CircularProgramNodeView::on_pbn_movel_to_point_clicked()
 {
-    auto* node = contribution();
-    if (!node)
-        return;
-    const short index = node->currentPositionIndex;
-    if (index == 0)
-        m_link.moveLineTo(node->getRunningPose(node->viaPose, node->firstPointInverseSolutionOfCoordinateSystem));
-    else if (index == 1)
-        m_link.moveLineTo(node->getRunningPose(node->endPose, node->secondPointInverseSolutionOfCoordinateSystem));
+    moveLToPoint();
 }
 
 void CircularProgramNodeView::on_chk_full_circle_clicked(bool checked)
@@ -285,7 +270,7 @@ void CircularProgramNodeView::on_chk_full_circle_clicked(bool checked)
 void CircularProgramNodeView::on_le_blend_radius_textChanged(const QString& text)
 {
     if (auto* node = contribution())
-        node->setBlendRadius(SeamSegmentPanel::blendRadiusMillimetres(text, m_link.units()));
+        node->setBlendRadius(SeamSegmentPanel::blendRadiusMillimetres(text, units()));
 }
 
 void CircularProgramNodeView::on_pbn_add_linear_clicked()

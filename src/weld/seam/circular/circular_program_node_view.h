@@ -1,46 +1,46 @@
 #pragma once
 
-#include <QList>
-#include <QString>
-#include <QWidget>
 #include <memory>
 
-#include "program_common/node_screen.h"
+#include "program_common/point_screen.h"
 
-class QButtonGroup;
-class QPixmap;
 class CircularProgramNodeContribution;
-class MoveFieldKeyboards;
 class SeamSegmentPanel;
-class RobotPicture;
 namespace Ui {
 class CircularProgramNodeView;
 }
 
-// The screen of a circular seam segment: pick the via or the end point,
-// teach it and move to it, the diagram of the taught points or the robot
-// picture, fixed or unconstrained circle motion, arc or full circle, stop
-// or blend with a radius, the name, and "+ Linear" / "+ Circular".
-class CircularProgramNodeView : public NodeScreen<Ui::CircularProgramNodeView, CircularProgramNodeContribution>
+// The screen of a circular seam segment: the point screen (the segment's
+// name, teaching the chosen point and moving to it by MoveL) for the via or
+// the end point, whichever is picked, and what is the segment's own: the
+// pick itself, the diagram of the taught points or the robot picture, fixed
+// or unconstrained circle motion, arc or full circle, stop or blend with a
+// radius in millimetres, and "+ Linear" / "+ Circular".
+class CircularProgramNodeView : public PointScreen
 {
     Q_OBJECT
 
 public:
-    CircularProgramNodeView(std::shared_ptr<tesk::velk_scope::ViewApiProvider> api, QWidget* parent);
+    explicit CircularProgramNodeView(std::shared_ptr<tesk::velk_scope::ViewApiProvider> api, QWidget* parent = nullptr);
     ~CircularProgramNodeView() override;
 
-    void openView();
+    // The shown node; null when none is shown (then nothing happens).
+    CircularProgramNodeContribution* contribution() const;
+
+    void openView() override;
 
     void updateConfigTypeSelect(const short& type);
-    void updateCircularPositionAccess(const bool& via, const bool& end, const short& index);
     void updateCircleMotionType(const short& type);
     void updateFullCircleType(const bool& full);
     void updateCircleBlendType(const short& type);
-    void updateCmbCircularNodeItems(const QString& current, const QList<QString>& items);
     void updateCurrentPositionIndex(const short& index);
     void updateDiagramIndex(const short& index);
     void updatePixmapHandle();
-    void updatePixmap(const QPixmap* picture);
+
+protected:
+    void setupForm() override;
+    PointScreenFields declareFields() override;
+    void styleForm() override;
 
 private slots:
     void slotUpdateConfigTypeWidget(const short& index);
@@ -57,16 +57,8 @@ private slots:
     void on_pbn_bind_point_clicked();
 
 private:
-    void buildForm() override;
-    void keyboardHandle();
-    void exclusiveComponentsHandle();
-    void styleHandle();
     void setEditPointText(short index);
 
-    std::unique_ptr<MoveFieldKeyboards> m_keyboards;
+    std::unique_ptr<Ui::CircularProgramNodeView> m_ui;
     std::unique_ptr<SeamSegmentPanel> m_panel;
-    RobotPicture* m_picture = nullptr; // owned by the picture frame
-    QButtonGroup* m_typeGroup = nullptr;
-    QButtonGroup* m_stitchGroup = nullptr;
-    QButtonGroup* m_motionGroup = nullptr;
 };
