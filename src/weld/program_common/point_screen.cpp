@@ -142,11 +142,11 @@ void PointScreen::bindWidgets()
         takeClicks<QRadioButton>("rdo_stop", [this] { stopChosen(); });
         takeClicks<QRadioButton>("rdo_blend", [this] { blendChosen(); });
     }
-    takeClicks<QPushButton>("pbn_edit_point", [this] { teachPoint(); });
+    takeClicks<QPushButton>(m_fields.teachButton, [this] { teachPoint(); });
     takeClicks<QPushButton>("pbn_moveJ_to_point", [this] { moveJToPoint(); });
     takeClicks<QPushButton>(m_fields.moveLButton, [this] { moveLToPoint(); });
 
-    auto* frame = part<QWidget>("wd_render_thumbnail");
+    auto* frame = m_fields.pictureFrame.isEmpty() ? nullptr : part<QWidget>(m_fields.pictureFrame);
     auto* label = part<QLabel>("lbl_render_thumbnail");
     if (frame && label)
         m_picture = new RobotPicture(frame, label);
@@ -179,7 +179,7 @@ void PointScreen::styleCommonWidgets()
     applySheet(part<QWidget>("lbl_node_title"), styles::kNodeTitle);
     applySheet(part<QWidget>("lbl_description"), styles::kDescription);
     applySheet(part<QWidget>(m_fields.renameButton), styles::kLinkButton);
-    applySheet(part<QWidget>("pbn_edit_point"), styles::kFilledButton);
+    applySheet(part<QWidget>(m_fields.teachButton), styles::kFilledButton);
     applySheet(part<QWidget>("pbn_moveJ_to_point"), styles::kOutlinedButton);
     applySheet(part<QWidget>(m_fields.moveLButton), styles::kOutlinedButton);
     for (const QString& frame :
@@ -200,8 +200,9 @@ QStringList PointScreen::missingWidgets() const
 {
     if (!m_built)
         return {};
-    QStringList names{
-        "pbn_edit_point", m_fields.nameList, "wd_render_thumbnail", "lbl_render_thumbnail", m_fields.renameButton};
+    QStringList names{m_fields.teachButton, m_fields.nameList, m_fields.renameButton};
+    if (!m_fields.pictureFrame.isEmpty())
+        names << m_fields.pictureFrame << "lbl_render_thumbnail";
     // A point that moves to itself only by MoveJ (the weld start) has no
     // MoveL button on its form, one that moves only by MoveL (a linear seam
     // segment) no MoveJ button.
@@ -220,7 +221,7 @@ QStringList PointScreen::missingWidgets() const
               << "frm_blend_radius";
     QStringList missing = m_fields.numbers.missingOn(this);
     for (const QString& name : names) {
-        if (!part<QWidget>(name))
+        if (!name.isEmpty() && !part<QWidget>(name))
             missing << name;
     }
     return missing;
@@ -370,7 +371,8 @@ void PointScreen::teachPoint()
         enable(part<QWidget>(m_fields.moveLButton), true);
         enable(part<QWidget>("pbn_moveJ_to_point"), true);
         m_fields.teach(taught.pose, taught.joints, taught.tcpOffset);
-        updatePixmap(m_link.robotPicture(taught.joints, taught.pose));
+        if (m_picture)
+            updatePixmap(m_link.robotPicture(taught.joints, taught.pose));
     });
 }
 

@@ -98,7 +98,8 @@ private:
     template <typename T>
     T* part(const QString& name) const
     {
-        return findChild<T*>(name);
+        // findChild takes an empty name for any widget of the type.
+        return name.isEmpty() ? nullptr : findChild<T*>(name);
     }
     bool linear() const;
     void moveToPoint(bool linear);

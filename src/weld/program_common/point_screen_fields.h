@@ -56,7 +56,10 @@ struct PointScreenFields
     std::function<QStringList()> siblingTitles;
     std::function<void(const std::string& name)> rename;
 
-    // Object names where the forms differ.
+    // Object names where the forms differ; an empty name is a widget the
+    // form does not have (a screen without a name list or robot picture).
+    QString teachButton = QStringLiteral("pbn_edit_point");
+    QString pictureFrame = QStringLiteral("wd_render_thumbnail");
     QString renameButton = QStringLiteral("pbn_icon");
     QString speedChoice = QStringLiteral("rdo_own");
     QString accelerationFrame = QStringLiteral("frm_joint_acceleration");

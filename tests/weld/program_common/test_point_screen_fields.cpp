@@ -13,6 +13,7 @@
 #include "positioning/exit/exit_program_node_view.h"
 #include "positioning/initial/initial_program_node_view.h"
 #include "positioning/transition/transition_program_node_view.h"
+#include "program_root/multi_weld/multi_weld_program_node_view.h"
 #include "seam/bind/bind_program_node_view.h"
 #include "seam/circular/circular_program_node_view.h"
 #include "seam/linear/linear_program_node_view.h"
@@ -61,6 +62,7 @@ TEST(ScreenFieldTables, EveryNamedWidgetIsOnTheScreensForm)
         {"weld start", missingOn<WeldStartProgramNodeView>},
         {"linear seam segment", missingOn<LinearProgramNodeView>},
         {"circular seam segment", missingOn<CircularProgramNodeView>},
+        {"multi-layer pass", missingOn<MultiWeldProgramNodeView>},
     };
     for (const Screen& screen : screens) {
         ScreenShelf shelf;

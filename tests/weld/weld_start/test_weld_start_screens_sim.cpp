@@ -223,8 +223,14 @@ TEST(MultiWeldScreen, BeadsTeachSpeedAndRow)
     screen.w<QAbstractButton>("pbn_edit_waypoint")->click();
     ASSERT_TRUE(f.interaction->answerPosition(true, {0.5, 0.01, 0.2, 3.14, 0, 0}, std::vector<double>(6, 0.3)));
     EXPECT_EQ(pass->getMultiWeldStartingPose().at(1), (std::vector<double>{0.5, 0.01, 0.2, 3.14, 0, 0}));
+    EXPECT_TRUE(screen.w<QWidget>("pbn_moveL_to_point")->isEnabled()) << "a freshly taught bead is reachable";
     screen.w<QAbstractButton>("pbn_moveJ_to_point")->click();
     EXPECT_EQ(f.interaction->lastMoveJointTarget(), std::vector<double>(6, 0.3));
+    screen.w<QAbstractButton>("pbn_moveL_to_point")->click();
+    EXPECT_EQ(f.interaction->lastMoveLineTarget(), (std::vector<double>{0.5, 0.01, 0.2, 3.14, 0, 0}));
+    beads->setCurrentIndex(0);
+    EXPECT_FALSE(screen.w<QWidget>("pbn_moveJ_to_point")->isEnabled()) << "the first bead is not taught";
+    beads->setCurrentIndex(1);
 
     ASSERT_TRUE(f.enter(screen.w<QLineEdit>("le_speed"), "100"));
     EXPECT_DOUBLE_EQ(pass->transitionSpeed, 0.1);

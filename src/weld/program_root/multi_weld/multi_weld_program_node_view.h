@@ -1,19 +1,20 @@
 #pragma once
 
 #include <QString>
-#include <QWidget>
 #include <memory>
 #include <vector>
 
-#include "program_common/node_screen.h"
+#include "program_common/point_screen.h"
 
 class MultiWeldProgramNodeContribution;
 class Ui_MultiWeldProgramNodeView;
 
-// The screen of a multi-layer pass: choose a bead, teach its start point and
-// move back to it, set the speed of the moves between beads and choose the
-// process row of the beads' arc start.
-class MultiWeldProgramNodeView : public NodeScreen<Ui_MultiWeldProgramNodeView, MultiWeldProgramNodeContribution>
+// The screen of a multi-layer pass: the point screen (teaching, MoveL and
+// MoveJ to the point, the speed field) for the start point of whichever bead
+// is chosen, and what is the pass's own: the bead choice with the layer
+// count and the process row of the beads' arc start. The speed is that of
+// the moves between beads.
+class MultiWeldProgramNodeView : public PointScreen
 {
     Q_OBJECT
 
@@ -21,7 +22,10 @@ public:
     MultiWeldProgramNodeView(std::shared_ptr<tesk::velk_scope::ViewApiProvider> api, QWidget* parent = nullptr);
     ~MultiWeldProgramNodeView() override;
 
-    void openView();
+    // The shown node; null when none is shown (then nothing happens).
+    MultiWeldProgramNodeContribution* contribution() const;
+
+    void openView() override;
 
     void updateCurrentNodeLayers(const short& layers);
     void updateCmbCurrentLayersWeldbead(const short& index);
@@ -29,6 +33,11 @@ public:
     void updateMultiWeldTransitionSpeed(const double& speed);
     void updateRdocraft();
     void updateCmbCraftId();
+
+protected:
+    void setupForm() override;
+    PointScreenFields declareFields() override;
+    void styleForm() override;
 
 private slots:
     void on_pbn_edit_waypoint_clicked();
@@ -40,9 +49,9 @@ private slots:
     void on_cmb_technology_currentIndexChanged(const QString& text);
 
 private:
-    void buildForm() override;
-    void keyboardHandle();
-    void styleHandle();
-    // The chosen bead's start point, when the bead has been taught.
-    bool taughtBead(std::vector<double>* pose, std::vector<double>* joints) const;
+    // The chosen bead's start point, when the bead has been taught; its
+    // pose and joints otherwise empty.
+    PointScreenFields::TaughtPoint chosenBead() const;
+
+    std::unique_ptr<Ui_MultiWeldProgramNodeView> m_ui;
 };
