@@ -170,6 +170,53 @@ TEST_F(SpotNodeTest, AddedTransitionsAreNumberedFromZero)
     EXPECT_EQ(SpotHost::titles(project), (std::vector<std::string>{"SpotPoint_0", "Transition_1", "Transition_0"}));
 }
 
+namespace {
+
+// A node type the host will not make: its service refuses every node.
+class RefusingService : public ProgramNodeService
+{
+public:
+    std::string getId() override { return "Refused"; }
+    std::string getTitle() override { return "Refused"; }
+    std::string getIcon() override { return {}; }
+    void configureContribution(std::shared_ptr<ProgramContributionConfiguration>) override { }
+    std::shared_ptr<ProgramNodeView> createView(std::shared_ptr<ViewApiProvider>) override { return nullptr; }
+    std::shared_ptr<ProgramNodeContribution> createNode(std::shared_ptr<ProgramApiProvider>,
+        std::shared_ptr<ProgramNodeView>, std::shared_ptr<DataModel>, std::shared_ptr<ProgramCreationContext>) override
+    {
+        throw std::runtime_error("this node type is not available");
+    }
+};
+
+} // namespace
+
+// An add command whose node the host does not make leaves the program as it
+// was, and the button's handler sees no exception.
+TEST_F(SpotNodeTest, AddingANeighbourTheHostDoesNotMakeChangesNothing)
+{
+    struct Case
+    {
+        const char* what;
+        std::string refusedType;
+        std::function<void(Spot&)> add;
+    };
+    const std::vector<Case> cases{
+        {"spot", serviceTypeName<SpotProgramNodeService>(), [](Spot& spot) { spot.addSpotProgramNode(); }},
+        {"transition", serviceTypeName<TransitionProgramNodeService>(),
+            [](Spot& spot) { spot.addTransitionProgramNode(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SpotHost refusing;
+        const auto project = refusing.addProject(refusing.addRoot());
+        const auto spot = SpotHost::of<Spot>(project->addChild(refusing.make<SpotProgramNodeService>()));
+        refusing.host.registerProgramNodeService(c.refusedType, std::make_shared<RefusingService>());
+        const auto before = SpotHost::titles(project);
+        EXPECT_NO_THROW(c.add(*spot));
+        EXPECT_EQ(SpotHost::titles(project), before);
+    }
+}
+
 TEST_F(SpotNodeTest, SiblingSpotNamesLeaveOtherNodesOut)
 {
     project->addChild(host.make<TransitionProgramNodeService>());
