@@ -146,7 +146,7 @@ void PointScreen::bindWidgets()
     takeClicks<QPushButton>("pbn_moveJ_to_point", [this] { moveJToPoint(); });
     takeClicks<QPushButton>(m_fields.moveLButton, [this] { moveLToPoint(); });
 
-    auto* frame = m_fields.pictureFrame.isEmpty() ? nullptr : part<QWidget>(m_fields.pictureFrame);
+    auto* frame = part<QWidget>(m_fields.pictureFrame);
     auto* label = part<QLabel>("lbl_render_thumbnail");
     if (frame && label)
         m_picture = new RobotPicture(frame, label);

@@ -261,13 +261,10 @@ bool WeldStartProgramNodeContribution::seamEndsArc()
 void WeldStartProgramNodeContribution::setPose(
     const std::vector<double>& pose, const std::vector<double>& joints, const std::vector<double>& tcpOffset)
 {
-    const std::vector<double> poseCopy = pose;
-    const std::vector<double> jointsCopy = joints;
-    const std::vector<double> tcpCopy = tcpOffset;
-    record("set_pose", [this, poseCopy, jointsCopy, tcpCopy] {
-        weldstart_pose = poseCopy;
-        weldstart_joints = jointsCopy;
-        weldstart_tcp_offset = tcpCopy;
+    record("set_pose", [this, pose, joints, tcpOffset] {
+        weldstart_pose = pose;
+        weldstart_joints = joints;
+        weldstart_tcp_offset = tcpOffset;
         const bool known = m_node.teach(inverseSolutionOfCoordinateSystem, getTitle());
         pbn_movej_to_point_enable = known;
         pbn_movel_to_point_enable = known;
