@@ -97,6 +97,26 @@ struct GeneratedProgramHost
             install()->defaultId = ids.front();
     }
 
+    // Writes `value` as it stands into the stored rows with the given id,
+    // arc and laser alike, where they have `label` ("craft_speed:"): a row
+    // edited by hand in a saved installation.
+    void setStoredRowValue(int id, const std::string& label, const std::string& value)
+    {
+        const auto edit = [&](std::vector<std::string> rows) {
+            const std::string idText = "ID:" + std::to_string(id) + ".";
+            for (auto& row : rows) {
+                const auto at = row.find(label);
+                if (row.rfind(idText, 0) != 0 || at == std::string::npos)
+                    continue;
+                const auto from = at + label.size();
+                row.replace(from, row.find('/', from) - from, value);
+            }
+            return rows;
+        };
+        install()->processParameters = edit(install()->processParameters);
+        install()->lasProcessParameters = edit(install()->lasProcessParameters);
+    }
+
     // A new weld program root placed in the program, as the user inserts it.
     std::shared_ptr<WeldProgramNodeContribution> insertRoot()
     {

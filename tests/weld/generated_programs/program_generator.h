@@ -106,6 +106,23 @@ public:
         teach(m_host.rootTree);
     }
 
+    // The smallest program that welds with the installation's first process
+    // row: one weld pattern whose weld start strikes the arc for one linear
+    // seam.
+    void buildOneSeam()
+    {
+        installation();
+        auto root = m_host.insertRoot();
+        root->setImitateRun(false);
+        root->setArcDetetion(false);
+        root->buildWeldProcess();
+        for (const auto& pattern : childrenOf<WeldPatternsProgramNodeContribution>(m_host.rootTree))
+            if (auto start = GeneratedProgramHost::contributionOf<WeldStartProgramNodeContribution>(weldStartOf(pattern)))
+                start->addLinear();
+        log("one seam: root, weld pattern, weld start, linear");
+        teach(m_host.rootTree);
+    }
+
     const std::vector<std::string>& edits() const { return m_edits; }
 
 private:

@@ -4,7 +4,10 @@
 // run keeps the rules of TimelineRules: it ends normally or is refused for a
 // named undefined node, leaves arc, gas and laser off before the runtime's
 // own switch-off, never travels with the arc on, and strikes once per seam
-// group, spot and bead.
+// group, spot and bead. Each program then runs again and is ended another
+// way at a moment mid-seam (RunEnding: a stop, a pause and play, weld_agent
+// ended or killed); after every run, however it ended, the welder itself
+// must be off (WelderState).
 //
 // CI runs a fixed seed. To try others by hand:
 //   WELD_GENERATED_SEED=12345 WELD_GENERATED_COUNT=2000 WELD_GENERATED_DEVICE_COUNT=200
@@ -16,15 +19,18 @@
 // through the direct driver); a failure prints that seed, the edits that
 // built the program and its tree. WELD_GENERATED_ONLY=<seed> runs that one program;
 // WELD_GENERATED_TIMELINE=1 adds the run's timeline (2: the script too);
-// WELD_GENERATED_SHOW=<n> shows n failing programs (5 without it).
+// WELD_GENERATED_SHOW=<n> shows n failing programs (5 without it);
+// WELD_GENERATED_ENDINGS=0 leaves the second run out.
 
 #include <QCoreApplication>
 #include <QThread>
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <sstream>
+#include <thread>
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -36,7 +42,9 @@
 #include "known_faults.h"
 #include "program_generator.h"
 #include "program_shape.h"
+#include "run_ending.h"
 #include "timeline_rules.h"
+#include "welder_state.h"
 
 using namespace generated_programs;
 using controller_sim_testing::ChildProcess;
@@ -60,7 +68,16 @@ struct Tally
     std::string firstRefusal;
     std::map<std::string, int> knownByFault;
     std::map<std::string, std::uint64_t> seedOfFault;
+    std::map<std::string, int> endings;
     std::vector<std::string> failures;
+};
+
+// One play of a script on the controller and what it left behind.
+struct Played
+{
+    nlohmann::json run;
+    nlohmann::json events;
+    std::vector<std::string> welderOn;
 };
 
 class GeneratedPrograms : public ::testing::Test
@@ -92,13 +109,23 @@ protected:
         return {controller.robot().tcpPose(), joints};
     }
 
-    void startAgent()
+    // weld_agent as the installation starts it; with `direct`, driving the
+    // welder through the direct driver, whose calls it writes to a trace.
+    void startAgent(bool direct)
     {
+        directDriver = direct;
         ASSERT_TRUE(ChildProcess::waitForPortClosed(30303, std::chrono::seconds(10)));
-        agent = std::make_unique<ChildProcess>(ChildProcess::Options{"weld_agent", {"30303"}, {}, ""});
+        if (!agent) {
+            trace = ::testing::TempDir() + "generated_programs_direct_driver.trace";
+            std::remove(trace.c_str());
+            agent = std::make_unique<ChildProcess>(
+                ChildProcess::Options{"weld_agent", {"30303"}, {{"POWERSOURCE_SIM_TRACE", trace}}, ""});
+        }
         std::string why;
         ASSERT_TRUE(agent->start(&why)) << why;
         ASSERT_TRUE(call("isHostAccesible", true, std::chrono::seconds(20))) << agent->output();
+        if (direct)
+            ASSERT_TRUE(call("setVendorName", 0, std::chrono::seconds(10), nlohmann::json::array({"AOTAI"})));
     }
 
     // A call to weld_agent until it answers `expected`, or the time is up.
@@ -121,7 +148,131 @@ protected:
         return false;
     }
 
-    // Builds, runs and checks program `seed`; what it found goes to `tally`.
+    // What the direct driver's welder still does, by its trace. A welder
+    // whose weld_agent was killed is judged once it has missed the robot's
+    // heartbeat long enough to act on it.
+    std::vector<std::string> directDriverOn() const
+    {
+        if (!directDriver)
+            return {};
+        long long at = WeldingMachine::clockMs();
+        if (agentGoneAtMs)
+            at = std::max(at, agentGoneAtMs + WeldingMachine::kRobotReadyTimeoutMs + 200);
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::max(0LL, at - WeldingMachine::clockMs())));
+        return DirectDriverTrace::leftOn(trace, at);
+    }
+
+    // Plays the script from the home posture; with an ending, holds the run
+    // at its moment and ends it that way.
+    Played play(const std::string& script, const RunEnding* ending, std::uint64_t seed)
+    {
+        Played played;
+        agentGoneAtMs = 0;
+        std::string why;
+        controller.robot().setJoints(kHome, why);
+        auto& runtime = controller.runtime();
+        std::string compileError;
+        EXPECT_TRUE(runtime.load(script, why, compileError)) << why;
+        const nlohmann::json hold{{"hold_at", ending ? nlohmann::json(ending->at) : nlohmann::json()}};
+        EXPECT_TRUE(runtime.setOptions(hold, why)) << why;
+        EXPECT_TRUE(runtime.play(why)) << why;
+        if (ending)
+            interrupt(*ending);
+        // A run that does not end is stopped and reported like any other
+        // broken rule, with what it did until then.
+        const bool ended = runtime.waitUntilIdle(std::chrono::seconds(60));
+        if (!ended) {
+            runtime.stop();
+            EXPECT_TRUE(runtime.waitUntilIdle(std::chrono::seconds(20))) << "seed " << seed;
+        }
+        played.run = runtime.status();
+        if (!ended)
+            played.run["state"] = "still running after 60 s";
+        played.events = runtime.timeline().events();
+        played.welderOn = WelderState::leftOn(controller, script, directDriverOn());
+        return played;
+    }
+
+    void interrupt(const RunEnding& ending)
+    {
+        auto& runtime = controller.runtime();
+        // A moment past the run's end: the run ended by itself.
+        if (!runtime.waitUntilHeld(std::chrono::seconds(60)))
+            return;
+        std::string why;
+        switch (ending.kind) {
+        case RunEnding::Kind::Stop:
+            runtime.stop();
+            break;
+        case RunEnding::Kind::PauseAndPlay: {
+            runtime.pause();
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (runtime.status().value("state", std::string()) == "running"
+                && std::chrono::steady_clock::now() < until)
+                QThread::msleep(5);
+            runtime.play(why);
+            break;
+        }
+        case RunEnding::Kind::AgentEnded:
+            agent->stop();
+            agentGoneAtMs = WeldingMachine::clockMs();
+            runtime.release();
+            break;
+        case RunEnding::Kind::AgentKilled:
+            agent->kill();
+            agentGoneAtMs = WeldingMachine::clockMs();
+            runtime.release();
+            break;
+        }
+    }
+
+    // After a program that left the welder on (reported already), the next
+    // one starts with it off.
+    void switchWelderOff(const std::string& script)
+    {
+        using Bank = controller_sim::SimulatedRobot::Bank;
+        const auto wiring = controller_sim::ScriptWelder::Wiring::of(script);
+        for (const int port : {wiring.arcOutput, wiring.gasOutput, wiring.laserOutput.value_or(wiring.arcOutput)})
+            controller.robot().setDigital(Bank::StandardDigitalOutput, port, false);
+        for (const char* coil : {"STARTWELDING", "GASDETECTION"})
+            controller.modbus().setOutputSignal(coil, 0);
+        if (directDriver) {
+            call("setWeldingStatus", 0, std::chrono::seconds(5), {2});
+            call("setGasStatus", 0, std::chrono::seconds(5), {2});
+        }
+    }
+
+    // The rules one play broke that the known-faults table does not hold.
+    std::vector<Violation> brokenRules(const Played& played, const ProgramShape& shape, WelderForm form,
+        const RunExpectation& expected, std::uint64_t seed, Tally& tally)
+    {
+        // One program asked for by its seed shows every rule it breaks.
+        const bool asked = setting("WELD_GENERATED_ONLY", 0) == seed;
+        std::vector<Violation> unknown;
+        auto violations = TimelineRules::check(played.run, played.events, shape, expected);
+        if (!played.welderOn.empty()) {
+            std::string on;
+            for (const auto& what : played.welderOn)
+                on += (on.empty() ? "" : ", ") + what;
+            violations.push_back({TimelineRules::kWelderOff, "the welder is left on after the run: " + on});
+        }
+        for (const auto& violation : violations) {
+            const KnownFault* fault = knownFaultOf(violation, shape, form);
+            if (fault && asked)
+                unknown.push_back({violation.rule, violation.detail + " [known: " + fault->what + "]"});
+            else if (fault) {
+                const std::string key = std::string(fault->rule) + " / " + fault->tag;
+                if (tally.knownByFault[key]++ == 0)
+                    tally.seedOfFault[key] = seed;
+            } else {
+                unknown.push_back(violation);
+            }
+        }
+        return unknown;
+    }
+
+    // Builds, runs and checks program `seed`, then runs it again ended
+    // another way; what it found goes to `tally`.
     void runProgram(std::uint64_t seed, WelderForm form, Tally& tally)
     {
         GeneratedProgramHost host;
@@ -141,45 +292,38 @@ protected:
             return;
         }
         const std::string script = host.host.generateScript();
-        std::string why;
-        controller.robot().setJoints(kHome, why);
-        auto& runtime = controller.runtime();
-        std::string compileError;
-        ASSERT_TRUE(runtime.load(script, why, compileError)) << why;
-        ASSERT_TRUE(runtime.play(why)) << why;
-        // A run that does not end is stopped and reported like any other
-        // broken rule, with what it did until then.
-        const bool ended = runtime.waitUntilIdle(std::chrono::seconds(60));
-        if (!ended) {
-            runtime.stop();
-            ASSERT_TRUE(runtime.waitUntilIdle(std::chrono::seconds(20))) << "seed " << seed;
-        }
-        ++tally.run;
-        nlohmann::json run = runtime.status();
-        if (!ended)
-            run["state"] = "still running after 60 s";
-        const nlohmann::json events = runtime.timeline().events();
         const ProgramShape shape = ProgramShape::of(host.programRoot(), *host.install());
+        ++tally.run;
 
-        // One program asked for by its seed shows every rule it breaks.
-        const bool asked = setting("WELD_GENERATED_ONLY", 0) == seed;
-        std::vector<Violation> unknown;
-        for (const auto& violation : TimelineRules::check(run, events, shape)) {
-            const KnownFault* fault = knownFaultOf(violation, shape, form);
-            if (fault && asked)
-                unknown.push_back({violation.rule, violation.detail + " [known: " + fault->what + "]"});
-            else if (fault) {
-                const std::string key = std::string(fault->rule) + " / " + fault->tag;
-                if (tally.knownByFault[key]++ == 0)
-                    tally.seedOfFault[key] = seed;
-            } else {
-                unknown.push_back(violation);
+        Played played = play(script, nullptr, seed);
+        if (HasFatalFailure())
+            return;
+        std::vector<Violation> unknown = brokenRules(played, shape, form, {}, seed, tally);
+        std::string ended = "unbroken";
+        if (!played.welderOn.empty())
+            switchWelderOff(script);
+        if (setting("WELD_GENERATED_ENDINGS", 1) != 0) {
+            std::mt19937_64 rng(seed ^ 0x656e64696e67ULL);
+            const RunEnding ending = RunEnding::choose(rng, form, played.events);
+            ended = ending.describe();
+            ++tally.endings[ended.substr(0, ended.find(" at t="))];
+            played = play(script, &ending, seed);
+            if (HasFatalFailure())
+                return;
+            for (auto& violation : brokenRules(played, shape, form, ending.expectation(), seed, tally))
+                unknown.push_back({violation.rule, violation.detail + " (run " + ended + ")"});
+            if (!played.welderOn.empty())
+                switchWelderOff(script);
+            if (ending.endsWeldAgent()) {
+                startAgent(directDriver);
+                if (HasFatalFailure())
+                    return;
             }
         }
         if (unknown.empty())
             return;
         std::ostringstream report;
-        report << "program seed " << seed << " (" << nameOf(form) << " form)\n";
+        report << "program seed " << seed << " (" << nameOf(form) << " form; then " << ended << ")\n";
         for (const auto& violation : unknown)
             report << "  broken: " << violation.rule << ": " << violation.detail << "\n";
         report << "  shape:";
@@ -192,8 +336,8 @@ protected:
         if (const auto detail = setting("WELD_GENERATED_TIMELINE", 0)) {
             if (detail > 1)
                 report << "  script:\n" << indented(script, "    ");
-            report << "  timeline:\n";
-            for (const auto& event : events)
+            report << "  timeline (of the last run):\n";
+            for (const auto& event : played.events)
                 if (event.value("kind", std::string()) != "sleep")
                     report << "    " << event.value("t", 0.0) << " [" << event.value("line", 0) << "] "
                            << event.value("text", std::string()) << "\n";
@@ -226,6 +370,8 @@ protected:
         summary << tally.run << " programs run, " << tally.refused << " refused for undefined nodes"
                 << (tally.refused ? " (first: " + tally.firstRefusal + ")" : "") << ", " << tally.failures.size()
                 << " broke a rule\n";
+        for (const auto& [ending, programs] : tally.endings)
+            summary << "  run again and " << ending << ": " << programs << " programs\n";
         for (const auto& [fault, programs] : tally.knownByFault)
             summary << "  known fault, " << programs << " programs (first seed " << tally.seedOfFault[fault]
                     << "): " << fault << "\n";
@@ -251,11 +397,14 @@ protected:
 
     controller_sim::SimulatedController controller{controller_sim::SimSettings{}};
     std::unique_ptr<ChildProcess> agent;
+    bool directDriver = false;
+    std::string trace;
+    long long agentGoneAtMs = 0;
 };
 
 } // namespace
 
-TEST_F(GeneratedPrograms, ThroughTheIoAndTheLaserTheArcEndsWithItsSeam)
+TEST_F(GeneratedPrograms, ThroughTheIoAndTheLaserTheWelderEndsOffHoweverTheRunEnds)
 {
     runPrograms(setting("WELD_GENERATED_SEED", 20261214), int(setting("WELD_GENERATED_COUNT", 400)),
         {WelderForm::Io, WelderForm::Laser});
@@ -263,17 +412,62 @@ TEST_F(GeneratedPrograms, ThroughTheIoAndTheLaserTheArcEndsWithItsSeam)
 
 // Through weld_agent every cycle of the arc-detection thread is a request:
 // these programs take longer than the others, hence fewer of them.
-TEST_F(GeneratedPrograms, ThroughWeldAgentTheArcEndsWithItsSeam)
+TEST_F(GeneratedPrograms, ThroughWeldAgentTheWelderEndsOffHoweverTheRunEnds)
 {
-    startAgent();
+    startAgent(false);
     const std::uint64_t seed = setting("WELD_GENERATED_SEED", 20261214) + 100000;
     runPrograms(seed, int(setting("WELD_GENERATED_DEVICE_COUNT", 15)), {WelderForm::Device});
 }
 
-TEST_F(GeneratedPrograms, ThroughTheDirectDriverTheArcEndsWithItsSeam)
+TEST_F(GeneratedPrograms, ThroughTheDirectDriverTheWelderEndsOffHoweverTheRunEnds)
 {
-    startAgent();
-    ASSERT_TRUE(call("setVendorName", 0, std::chrono::seconds(10), nlohmann::json::array({"AOTAI"})));
+    startAgent(true);
     const std::uint64_t seed = setting("WELD_GENERATED_SEED", 20261214) + 200000;
     runPrograms(seed, int(setting("WELD_GENERATED_DEVICE_COUNT", 15)), {WelderForm::DirectDriver});
+}
+
+// A stored process row the chosen welder cannot weld with (a saved
+// installation edited by hand) is refused when the script is written,
+// naming the node and the row: nothing moves, no arc is struck for a seam
+// that would then die on its first move or weld at 0 A.
+TEST_F(GeneratedPrograms, StoredRowsTheWelderCannotTakeAreRefusedBeforeAnythingMoves)
+{
+    struct BadRow
+    {
+        const char* what;
+        const char* label;
+        const char* value;
+        std::vector<WelderForm> forms;
+    };
+    const std::vector<WelderForm> every{WelderForm::Io, WelderForm::Device, WelderForm::DirectDriver, WelderForm::Laser};
+    const std::vector<WelderForm> arc{WelderForm::Io, WelderForm::Device, WelderForm::DirectDriver};
+    const std::vector<WelderForm> device{WelderForm::Device, WelderForm::DirectDriver};
+    const std::vector<BadRow> rows{
+        {"speed 0", "craft_speed:", "0.000000", every},
+        {"a negative speed", "craft_speed:", "-5.000000", every},
+        {"a speed that is not a number", "craft_speed:", "nan", every},
+        {"a current that is not a number", "craft_current:", "nan", arc},
+        {"a voltage that is not a number", "craft_voltage:", "inf", arc},
+        {"53 V, more than weld_agent takes", "craft_voltage:", "53.000000", device},
+        {"-5 V", "craft_voltage:", "-5.000000", device},
+    };
+    std::uint64_t seed = 31000;
+    for (const auto& bad : rows) {
+        for (const WelderForm form : bad.forms) {
+            SCOPED_TRACE(std::string(bad.what) + " in the " + nameOf(form) + " form");
+            GeneratedProgramHost host;
+            ProgramGenerator generator(host, ++seed, form,
+                [this](std::mt19937_64& rng, const Taught* near) { return reachable(rng, near, 0.06); });
+            generator.buildOneSeam();
+            host.setStoredRowValue(1, bad.label, bad.value);
+            QCoreApplication::processEvents();
+            try {
+                const std::string script = host.host.generateScript();
+                ADD_FAILURE() << "the script was written:\n" << script;
+            } catch (const std::exception& refusal) {
+                const std::string why = refusal.what();
+                EXPECT_NE(why.find("row 1"), std::string::npos) << why;
+            }
+        }
+    }
 }

@@ -27,6 +27,10 @@ json move(double t, const char* type, std::vector<double> target, bool arc)
 {
     return {{"t", t}, {"kind", "move"}, {"type", type}, {"target", target}, {"arc", arc}, {"text", std::string(type)}};
 }
+json run(double t, const char* text)
+{
+    return {{"t", t}, {"kind", "run"}, {"text", text}};
+}
 json endOfRun(double t)
 {
     return {{"t", t}, {"kind", "output"}, {"role", "arc"}, {"value", false},
@@ -102,6 +106,16 @@ TEST(TimelineRules, EachRuleCatchesItsFaultAndNothingElse)
         {"a run aborted with the arc on is reported by its end",
             {output(0.5, "arc", true), move(0.5, "moveLine", kAlongSeam, true), endOfRun(1)}, 1, {R::kRunEnds},
             "aborted"},
+        {"play strikes again the arc a pause put out",
+            {output(0.5, "arc", true), move(0.5, "moveLine", kAlongSeam, true), run(1, "pause"),
+                output(1, "arc", false), run(1, "play (going on after the pause)"), output(1.1, "arc", true),
+                move(1.1, "resumed", kAlongSeam, true), output(2, "arc", false)},
+            1, {}},
+        {"a pause during travel leaves the next strike a strike",
+            {output(0.5, "arc", true), output(1, "arc", false), run(1.5, "pause"),
+                run(1.5, "play (going on after the pause)"), move(1.5, "moveLine", kAlongSeam, false),
+                output(2, "arc", true), output(3, "arc", false)},
+            1, {R::kStrikes}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

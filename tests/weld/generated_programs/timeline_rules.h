@@ -2,21 +2,26 @@
 
 // The rules every run of a welding program keeps, checked on the script
 // runtime's timeline:
-// - the run ends normally (a program that cannot run is refused before it
-//   is handed over, naming its undefined nodes);
-// - arc, gas and laser are off when the program ends, before the runtime's
-//   own end-of-run switch-off;
+// - the run ends as it is meant to (normally, unless it was stopped or its
+//   weld_agent went; a program that cannot run is refused before it is
+//   handed over, naming its undefined nodes);
+// - arc, gas and laser are off when a program that finished ends, before
+//   the runtime's own end-of-run switch-off (however a run ends, the welder
+//   itself is judged afterwards: WelderState);
 // - the robot never travels with the arc on: no joint move, and no move to
 //   a safe, approach, exit, transition or spot point, or to a bind point
 //   after the first of its folder (where the seam before it ends), while
 //   the arc burns;
 // - the arc is struck once per seam group, spot and bead, no more, no less,
 //   and never switched off and struck again where the torch stands (but at
-//   a lone bind point, which breaks the seam where it stands).
+//   a lone bind point, which breaks the seam where it stands, and after a
+//   pause, which put out the arc that play strikes again).
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -31,6 +36,59 @@ struct Violation
     std::string detail;
 };
 
+// How a run is meant to end: a program left alone finishes; one that is
+// stopped, or whose weld_agent goes, may end otherwise.
+struct RunExpectation
+{
+    std::vector<std::string> endStates{"finished"};
+};
+
+// The arc, gas and laser as the run's own lines switch them, event by event.
+struct WelderTrack
+{
+    bool arc = false;
+    bool gas = false;
+    bool laser = false;
+
+    bool burning() const { return arc || laser; }
+
+    // Follows one timeline event; the runtime's own end-of-run switch-off
+    // is the caller's to tell apart.
+    void follow(const nlohmann::json& event)
+    {
+        const std::string kind = event.value("kind", std::string());
+        const std::string text = event.value("text", std::string());
+        if (kind == "output" && event.contains("role") && event.contains("value") && event["value"].is_boolean()) {
+            const std::string role = event["role"];
+            const bool on = event["value"];
+            if (role == "arc")
+                arc = on;
+            else if (role == "gas")
+                gas = on;
+            else if (role == "laser")
+                laser = on;
+        } else if (kind == "device" && text.find(" failed") == std::string::npos) {
+            if (text.rfind("setWeldingStatus(1)", 0) == 0)
+                arc = true;
+            else if (text.rfind("setWeldingStatus(2)", 0) == 0)
+                arc = false;
+            else if (text.rfind("setGasStatus(1)", 0) == 0)
+                gas = true;
+            else if (text.rfind("setGasStatus(2)", 0) == 0)
+                gas = false;
+        }
+    }
+
+    std::string leftOn() const
+    {
+        std::string left;
+        left += arc ? " arc" : "";
+        left += gas ? " gas" : "";
+        left += laser ? " laser" : "";
+        return left;
+    }
+};
+
 class TimelineRules
 {
 public:
@@ -40,72 +98,61 @@ public:
     static constexpr const char* kStrikes = "one strike per seam group, spot and bead";
     static constexpr const char* kNoRestrike = "no second strike of an arc that was just struck";
 
-    static std::vector<Violation> check(
-        const nlohmann::json& run, const nlohmann::json& events, const ProgramShape& shape)
+    static std::vector<Violation> check(const nlohmann::json& run, const nlohmann::json& events,
+        const ProgramShape& shape, const RunExpectation& expected = {})
     {
         std::vector<Violation> found;
-        if (run.value("state", std::string()) != "finished")
+        const std::string state = run.value("state", std::string());
+        if (std::find(expected.endStates.begin(), expected.endStates.end(), state) == expected.endStates.end())
             found.push_back({kRunEnds, run.dump()});
-        bool arc = false;
-        bool gas = false;
-        bool laser = false;
+        const bool finished = state == "finished";
+        WelderTrack welder;
         int strikes = 0;
         int restrikes = 0;
         int restrikesAllowed = shape.dryRun ? 0 : shape.restrikesInPlace;
         double lastOff = -1.0;
         bool movedSinceOff = true;
         bool travelReported = false;
+        // The resume hook strikes again where a pause put the arc out: the
+        // same arc going on, no new strike.
+        bool resumeStrike = false;
         for (const auto& event : events) {
             const std::string kind = event.value("kind", std::string());
             const std::string text = event.value("text", std::string());
             if (isEndOfRunSwitchOff(event)) {
-                // A run that ended in an error is reported by its end; the
-                // switch-off is what the runtime is there for.
-                if (run.value("state", std::string()) != "finished")
+                // A run that ended otherwise is judged by the welder itself
+                // (WelderState); the switch-off is what the runtime is there for.
+                if (!finished)
                     break;
-                std::string left;
-                left += arc ? " arc" : "";
-                left += gas ? " gas" : "";
-                left += laser ? " laser" : "";
-                if (!left.empty())
+                if (const std::string left = welder.leftOn(); !left.empty())
                     found.push_back({kWelderOff, "on at the end:" + left + " (" + text + ")"});
-                arc = gas = laser = false;
                 break;
             }
-            const bool wasBurning = arc || laser;
-            if (kind == "output" && event.contains("role") && event.contains("value") && event["value"].is_boolean()) {
-                const std::string role = event["role"];
-                const bool on = event["value"];
-                if (role == "arc")
-                    arc = on;
-                else if (role == "gas")
-                    gas = on;
-                else if (role == "laser")
-                    laser = on;
-            } else if (kind == "device" && text.find(" failed") == std::string::npos) {
-                if (text.rfind("setWeldingStatus(1)", 0) == 0)
-                    arc = true;
-                else if (text.rfind("setWeldingStatus(2)", 0) == 0)
-                    arc = false;
-                else if (text.rfind("setGasStatus(1)", 0) == 0)
-                    gas = true;
-                else if (text.rfind("setGasStatus(2)", 0) == 0)
-                    gas = false;
-            } else if (kind == "move" && event.value("arc", false) && !travelReported) {
+            const bool wasBurning = welder.burning();
+            welder.follow(event);
+            if (kind == "move" && event.value("arc", false) && !travelReported) {
                 const std::string why = travelWithArc(event, shape);
                 if (!why.empty()) {
                     found.push_back({kNoTravelWithArc, why + " at t=" + number(event.value("t", 0.0)) + ": " + text});
                     travelReported = true;
                 }
             }
-            if (kind == "move")
+            if (kind == "run" && text.rfind("play (going on", 0) == 0)
+                resumeStrike = true;
+            if (kind == "move") {
                 movedSinceOff = true;
+                resumeStrike = false;
+            }
             const double now = event.value("t", 0.0);
-            if (wasBurning && !(arc || laser)) {
+            if (wasBurning && !welder.burning()) {
                 lastOff = now;
                 movedSinceOff = false;
             }
-            if (!wasBurning && (arc || laser)) {
+            if (!wasBurning && welder.burning()) {
+                if (resumeStrike) {
+                    resumeStrike = false;
+                    continue;
+                }
                 // Off and on again where the torch stands, within a moment:
                 // the same arc struck twice.
                 const bool inPlace = lastOff >= 0 && !movedSinceOff && now - lastOff < 0.3;
@@ -119,12 +166,33 @@ public:
         }
         if (restrikes > 0)
             found.push_back({kNoRestrike, std::to_string(restrikes) + " arcs switched off and struck again in place"});
-        if (run.value("state", std::string()) == "finished" && strikes != shape.expectedStrikes())
+        if (finished && strikes != shape.expectedStrikes())
             found.push_back({kStrikes,
                 std::to_string(strikes) + " strikes, expected " + std::to_string(shape.expectedStrikes()) + " ("
                     + std::to_string(shape.seamGroups) + " seam groups, " + std::to_string(shape.spots) + " spots, "
                     + std::to_string(shape.beads) + " beads" + (shape.dryRun ? ", dry run" : "") + ")"});
         return found;
+    }
+
+    // The stretches of simulated time in which the program's own lines
+    // keep the arc (or laser) burning, from strike to arc-off.
+    static std::vector<std::pair<double, double>> burningStretches(const nlohmann::json& events)
+    {
+        std::vector<std::pair<double, double>> stretches;
+        WelderTrack welder;
+        double since = 0.0;
+        for (const auto& event : events) {
+            if (isEndOfRunSwitchOff(event))
+                break;
+            const bool was = welder.burning();
+            welder.follow(event);
+            const double now = event.value("t", 0.0);
+            if (!was && welder.burning())
+                since = now;
+            else if (was && !welder.burning() && now > since)
+                stretches.emplace_back(since, now);
+        }
+        return stretches;
     }
 
     // The runtime's own switch-off after the program has ended, which the
