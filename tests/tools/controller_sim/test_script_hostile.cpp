@@ -105,6 +105,33 @@ TEST_F(HostileScript, WorkOutsideTheHookIsRefusedBeforeItStarts)
         {"insert below a huge length",
             "local t = setmetatable({}, {__len = function() return 1e15 end})\ntable.insert(t, 1, 0)\n", "error",
             "table.insert: a table of more than", 2},
+        // Lua's plain search compares the whole text at every place.
+        {"long plain search",
+            "local s = string.rep('a', 1 << 24)\nlocal i = s:find(string.rep('a', 1 << 20) .. 'b', 1, true)\n", "error",
+            "string.find: the pattern would take too long", 2},
+        {"long pattern without specials",
+            "local s = string.rep('a', 1 << 24)\nlocal i = s:find(string.rep('a', 1 << 20) .. 'b')\n", "error",
+            "string.find: the pattern would take too long", 2},
+        {"long match without specials",
+            "local s = string.rep('a', 1 << 20)\nlocal m = s:match(string.rep('a', 1 << 14) .. 'b')\n", "error",
+            "string.match: the pattern would take too long", 2},
+        // Every character of the text is looked for in the whole class.
+        {"huge bracket class",
+            "local s = string.rep('a', 1 << 20)\nlocal i = s:find('[' .. string.rep('b', 1 << 20) .. ']')\n", "error",
+            "string.find: the pattern would take too long", 2},
+        // gmatch takes "^" as a character, so the pattern is tried at every
+        // place of the text.
+        {"gmatch with a caret", "local s = string.rep('^a', 5000)\nfor x in s:gmatch('^.-.-b') do end\n", "error",
+            "string.gmatch: the pattern would take too long", 2},
+        // Each comparison runs over the whole of two long texts.
+        {"sorting long texts",
+            "local s = string.rep('a', 1 << 24)\nlocal t = {}\nfor i = 1, 10000 do t[i] = s end\ntable.sort(t)\n",
+            "error", "table.sort: sorting", 4},
+        // A library loop in C calling a C function: no instruction for the
+        // count hook, ever.
+        {"endless concatenation through a C function",
+            "local t = setmetatable({}, {__index = table.concat})\nlocal s = table.concat(t, '', 1, 1 << 40)\n", "error",
+            "runaway loop", 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -130,7 +157,8 @@ TEST_F(HostileScript, StopEndsARunWhateverItDoes)
              "while true do local t = {} for i = 1, 1000 do t[i] = {} end end\n",
              "local t = setmetatable({}, {__gc = function() while true do end end})\nt = nil\n"
              "while true do local x = {} end\n",
-             "while true do local i = string.rep('a', 3000):find('.-.-.-.-b') end\n"}) {
+             "while true do local i = string.rep('a', 3000):find('.-.-.-.-b') end\n",
+             "local t = setmetatable({}, {__index = table.concat})\nlocal s = table.concat(t, '', 1, 1 << 40)\n"}) {
         SCOPED_TRACE(script);
         const std::string state = runAndStop(script)["state"];
         EXPECT_TRUE(state == "stopped" || state == "error") << state;
