@@ -10,10 +10,8 @@
 
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
+#include "loopback_services.h"
 #include "script_runtime_fixture.h"
 
 using nlohmann::json;
@@ -324,21 +322,11 @@ TEST_F(HostileScript, AProxyKeepsItsConnection)
 // switch-off of 50 proxies once took 1,000 s.
 TEST_F(HostileScript, TheSwitchOffOfManyProxiesIsBoundedInTime)
 {
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(::listen(listener, 128), 0);
-    socklen_t length = sizeof address;
-    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-    const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/jsonrpc";
-
+    const controller_sim_tests::SilentService silent;
     const auto start = std::chrono::steady_clock::now();
-    const json status = runAndStop(
-        "local p = {}\nfor i = 1, 50 do p[i] = sched.jsonrpc.proxy('" + url + "') end\nwhile true do sync() end\n");
+    const json status = runAndStop("local p = {}\nfor i = 1, 50 do p[i] = sched.jsonrpc.proxy('" + silent.url()
+        + "') end\nwhile true do sync() end\n");
     const auto took = std::chrono::steady_clock::now() - start;
-    ::close(listener);
     EXPECT_EQ(status["state"], "stopped");
     EXPECT_LT(took, std::chrono::seconds(15));
     EXPECT_TRUE(timelineSays("not called: the switch-off time is spent"));

@@ -220,4 +220,120 @@ TEST_F(ScriptStop, APauseMidMoveIsTakenWhenItArrives)
     EXPECT_NEAR(runtime.status()["time"].get<double>(), whole, 1e-6);
 }
 
+// When weld_agent is gone, the program's stop hook still reaches the
+// welder through the controller's own signals, which weld_agent registered
+// by name.
+TEST_F(ScriptStop, WithTheDeviceServiceGoneTheStopHookSwitchesTheWelderOffBySignal)
+{
+    const std::string welder = "192.168.0.2,502";
+    auto& modbus = controller.modbus();
+    ASSERT_EQ(modbus.addSignal(welder, 1, 0, 1, "STARTWELDING", false), 0);
+    ASSERT_EQ(modbus.addSignal(welder, 1, 8, 1, "GASDETECTION", false), 0);
+    // Arc and gas on, as weld_agent switched them before it died.
+    ASSERT_EQ(modbus.setOutputSignal("STARTWELDING", 1), 0);
+    ASSERT_EQ(modbus.setOutputSignal("GASDETECTION", 1), 0);
+    const std::string dead = "http://127.0.0.1:" + std::to_string(unusedLoopbackPort()) + "/jsonrpc";
+    const json status = run("local weld_rpc_service = sched.jsonrpc.proxy('" + dead
+        + "')\nfunction app:call_after_stop(name)\nmodbusSetOutputSignal(\"STARTWELDING\", 0)\n"
+          "modbusSetOutputSignal(\"GASDETECTION\", 0)\nweld_rpc_service.setWeldingStatus(2)\n"
+          "weld_rpc_service.setGasStatus(2)\nend\nsleep(1)\nweld_rpc_service.getArcSuccessful()\n");
+    EXPECT_EQ(status["state"], "error");
+    EXPECT_EQ(status["line"], 9);
+    const json coils = modbus.describe()["devices"][welder]["coils"];
+    EXPECT_FALSE(coils.value("0", true)) << "arc left on";
+    EXPECT_FALSE(coils.value("8", true)) << "gas left on";
+    const json writes = events("modbus");
+    ASSERT_EQ(writes.size(), 2u) << writes.dump();
+    EXPECT_EQ(writes[0]["signal"], "STARTWELDING");
+    EXPECT_EQ(writes[0]["value"], 0);
+    EXPECT_EQ(writes[0]["result"], 0);
+    EXPECT_EQ(writes[1]["signal"], "GASDETECTION");
+    EXPECT_LT(indexOf("modbusSetOutputSignal(\"GASDETECTION\", 0)"), firstEndOfRun());
+}
+
+// A run option holds the run before the simulated clock passes a chosen
+// time, the arm standing where the move has brought it; a stop or pause
+// there is one in the middle of the move, at exactly that time, whatever
+// the machine's speed; a release goes on as if nothing had happened.
+TEST_F(ScriptStop, HoldAtGivesAStopOrPauseAtAChosenTimeMidMove)
+{
+    const std::string script = R"(function app:call_after_stop(name)
+  textmsg('stop hook')
+end
+function app:call_after_pause(name)
+  setStandardDigitalOutput(0, false)
+end
+function app:call_before_resume(name)
+  setStandardDigitalOutput(0, true)
+end
+setStandardDigitalOutput(0, true)
+local p = getTargetTcpPose()
+p[1] = p[1] + 0.1
+moveLine(p, 10, 0.1, 0, 0)
+setStandardDigitalOutput(0, false)
+)";
+    const double startX = robot.tcpPose()[0];
+    const auto home = robot.joints();
+    const json plain = run(script);
+    ASSERT_EQ(plain["state"], "finished");
+    const json plainTimeline = runtime.timeline().events();
+    const double whole = events("move").at(0)["duration"].get<double>();
+    constexpr double kHoldAt = 0.5;
+
+    for (const char* request : {"release", "stop", "pause"}) {
+        SCOPED_TRACE(request);
+        std::string why;
+        ASSERT_TRUE(runtime.setOptions({{"hold_at", kHoldAt}}, why)) << why;
+        robot.setJoints(home, why);
+        start(script);
+        ASSERT_TRUE(runtime.waitUntilHeld(std::chrono::seconds(10))) << runtime.status().dump();
+        EXPECT_EQ(runtime.status()["state"], "running");
+        EXPECT_TRUE(runtime.status()["held"].get<bool>());
+        const double heldX = robot.tcpPose()[0] - startX;
+        EXPECT_GT(heldX, 0.02) << "the arm stands mid-move";
+        EXPECT_LT(heldX, 0.08) << "the arm stands mid-move";
+        EXPECT_TRUE(output(0));
+
+        if (std::string(request) == "release") {
+            runtime.release();
+            ASSERT_TRUE(runtime.waitUntilIdle(std::chrono::seconds(10)));
+            EXPECT_EQ(runtime.timeline().events(), plainTimeline) << "as if nothing had happened";
+            EXPECT_NEAR(robot.tcpPose()[0] - startX, 0.1, 1e-6);
+        } else if (std::string(request) == "stop") {
+            runtime.stop();
+            ASSERT_TRUE(runtime.waitUntilIdle(std::chrono::seconds(10)));
+            EXPECT_EQ(runtime.status()["state"], "stopped");
+            EXPECT_GE(indexOf("stop hook"), 0);
+            EXPECT_FALSE(output(0));
+            EXPECT_DOUBLE_EQ(robot.tcpPose()[0] - startX, heldX) << "the arm halts where it stood";
+        } else {
+            runtime.pause();
+            for (int i = 0; i < 1000 && runtime.status()["state"] != "paused"; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            ASSERT_EQ(runtime.status()["state"], "paused");
+            EXPECT_FALSE(output(0));
+            EXPECT_DOUBLE_EQ(robot.tcpPose()[0] - startX, heldX);
+            ASSERT_TRUE(runtime.play(why)) << why;
+            ASSERT_TRUE(runtime.waitUntilIdle(std::chrono::seconds(10)));
+            EXPECT_EQ(runtime.status()["state"], "finished");
+            const json moves = events("move");
+            ASSERT_EQ(moves.size(), 2u);
+            EXPECT_DOUBLE_EQ(moves[1]["t"].get<double>(), kHoldAt);
+            EXPECT_NEAR(moves[1]["duration"].get<double>(), whole - kHoldAt, 1e-9);
+            EXPECT_NEAR(runtime.status()["time"].get<double>(), whole, 1e-9);
+        }
+        for (const auto& e : events("run")) {
+            if (e["text"] == request) {
+                EXPECT_DOUBLE_EQ(e["t"].get<double>(), kHoldAt);
+            }
+        }
+    }
+    // A hold after the end never comes.
+    std::string why;
+    ASSERT_TRUE(runtime.setOptions({{"hold_at", whole + 1.0}}, why));
+    start(script);
+    EXPECT_FALSE(runtime.waitUntilHeld(std::chrono::seconds(10)));
+    EXPECT_EQ(runtime.status()["state"], "finished");
+}
+
 } // namespace

@@ -45,6 +45,7 @@ int setOutputSignal(lua_State* L)
     const int result = value < INT_MIN || value > INT_MAX ? static_cast<int>(InvalidParameter)
                                                             : modbus.setOutputSignal(name, static_cast<int>(value));
     if (result == Success) {
+        run.wroteModbusSignal(name);
         const auto signal = modbus.signal(name);
         if (signal && signal->type == 1 && signal->address == SimulatedWelder::kArcCoil)
             run.setArcOn(value != 0);

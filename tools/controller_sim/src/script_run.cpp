@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <new>
 #include <string_view>
 #include <thread>
@@ -17,6 +15,7 @@
 #include "lua_guard.h"
 #include "modbus_registry.h"
 #include "script_builtins.h"
+#include "script_messages.h"
 #include "script_sandbox.h"
 #include "script_timeline.h"
 #include "simulated_robot.h"
@@ -30,8 +29,6 @@ char kAbortTag;
 char kStopTag;
 
 constexpr int kHookEvery = 1000; // instructions (or calls) between two looks of the hook
-// What one message, print or warning puts into the timeline.
-constexpr size_t kMaxMessageLength = 4096;
 // Wall time a stop, pause or resume hook may take: its simulated time
 // limit stands still while a hook loops on sleep(0) or computes.
 constexpr std::chrono::seconds kHookWallTime{3};
@@ -137,25 +134,7 @@ int ScriptRun::compile(const std::string& script)
 
 void ScriptRun::recordMessage(lua_State* L, const char* separator)
 {
-    // A message of any length costs no more than its cut for the timeline.
-    std::string text;
-    size_t length = 0;
-    for (int i = 1; i <= lua_gettop(L); ++i) {
-        size_t part = 0;
-        const char* piece = luaL_tolstring(L, i, &part);
-        if (i > 1) {
-            length += std::strlen(separator);
-            if (text.size() <= kMaxMessageLength)
-                text += separator;
-        }
-        if (text.size() <= kMaxMessageLength)
-            text.append(piece, std::min(part, kMaxMessageLength + 1 - text.size()));
-        length += part;
-        lua_pop(L, 1);
-    }
-    if (length > kMaxMessageLength)
-        text = text.substr(0, kMaxMessageLength) + "... (" + std::to_string(length) + " characters in all)";
-    record(L, "message", text);
+    record(L, "message", ScriptMessages::joined(L, separator));
 }
 
 void ScriptRun::installEnvironment()
@@ -243,39 +222,12 @@ void* ScriptRun::allocate(void* self, void* block, size_t oldSize, size_t newSiz
 void ScriptRun::warn(void* self, const char* piece, int toBeContinued)
 {
     ScriptRun& run = *static_cast<ScriptRun*>(self);
-    const bool first = run.warning_.empty();
-    if (first && !toBeContinued && piece[0] == '@') {
-        // A control message, as in Lua's own warning function.
-        if (std::string_view(piece) == "@on")
-            run.warningsOn_ = true;
-        else if (std::string_view(piece) == "@off")
-            run.warningsOn_ = false;
+    const auto text = run.messages_.warn(piece, toBeContinued != 0);
+    if (!text)
         return;
-    }
-    if (run.warning_.size() < kMaxMessageLength)
-        run.warning_.append(piece, std::min(std::strlen(piece), kMaxMessageLength - run.warning_.size()));
-    if (toBeContinued)
-        return;
-    std::string text;
-    text.swap(run.warning_);
-    if (!run.warningsOn_)
-        return;
-    // Nothing of the script's reaches the simulator's own output; control
-    // characters are escaped as the logs do.
-    std::string printable;
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
-            printable += escaped;
-        } else {
-            printable += c;
-        }
-    }
     const auto task = run.tasks_.find(run.currentTask_);
     run.record(
-        task == run.tasks_.end() ? nullptr : task->second.co, "message", "warning: " + printable, {{"warning", true}});
+        task == run.tasks_.end() ? nullptr : task->second.co, "message", "warning: " + *text, {{"warning", true}});
 }
 
 bool ScriptRun::stopRequested()
@@ -374,7 +326,7 @@ ScriptRun::Step ScriptRun::resume(Task& task, Outcome& outcome)
         size_t length = 0;
         const char* text = lua_tolstring(co, -1, &length);
         const std::string message
-            = text ? std::string(text, std::min(length, kMaxMessageLength)) : "error object is not a text";
+            = text ? std::string(text, std::min(length, ScriptMessages::kMaxLength)) : "error object is not a text";
         outcome.state = "error";
         outcome.line = lineOf(message);
         outcome.error = withoutPosition(message);
@@ -808,7 +760,7 @@ ScriptRun::Outcome ScriptRun::execute(const std::string& script, const Listener&
         lua_gc(L_, LUA_GCCOLLECT); // room for the hook after "not enough memory"
         stopProgram(outcome.state == "aborted" ? "stop: the program aborted" : "stop: the program failed");
     }
-    EndOfRunSwitchOff::perform(robot_, *welder_, timeline_, proxies_, now_);
+    EndOfRunSwitchOff::perform({robot_, modbus_, *welder_, timeline_}, modbusSignals_, proxies_, now_);
     arcOn_ = false;
     welder_->release();
     outcome.time = now_;

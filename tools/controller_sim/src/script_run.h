@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "run_options.h"
+#include "script_messages.h"
 #include "script_motion.h"
 #include "script_welder.h"
 
@@ -110,6 +111,9 @@ public:
     // The welder's arc as the script commanded it (I/O output or device call).
     bool arcOn() const { return arcOn_; }
     void setArcOn(bool on) { arcOn_ = on; }
+    // A Modbus output signal the script wrote by name: the end of the run
+    // switches it off when it is the welder's arc or gas coil.
+    void wroteModbusSignal(const std::string& name) { modbusSignals_.insert(name); }
 
     // Script threads: a handle made by thread(), started by run(), ended by kill().
     int newThread(lua_State* L, int functionIndex, const std::string& name);
@@ -187,8 +191,7 @@ private:
     // that the runtime's own work after a full memory cannot fail.
     size_t memoryUsed_ = 0;
     bool memoryLimited_ = false;
-    bool warningsOn_ = false;
-    std::string warning_;
+    ScriptMessages messages_;
 
     lua_State* L_ = nullptr;
     double now_ = 0.0;
@@ -213,6 +216,7 @@ private:
     std::map<int, ThreadHandle> threads_;
     int nextThread_ = 1;
     std::vector<std::unique_ptr<JsonRpcProxy>> proxies_;
+    std::set<std::string> modbusSignals_;
 
     std::chrono::steady_clock::time_point wallStart_;
     double simStart_ = 0.0;
