@@ -58,6 +58,12 @@ bool WeldStartProgramNodeContribution::watchesArc()
 
 void WeldStartProgramNodeContribution::generateScript(Writer writer)
 {
+    // A row the welder cannot be given would strike the arc and then stop
+    // the run on the seam, or weld with values nobody stored: no script at
+    // all, and the seam and the row are named. Its segments move at its
+    // speed even where no arc is struck.
+    if (const auto install = getInstall(); install && parameterID >= 0)
+        install->requireWeldableRow(parameterID, getTitle());
     // Every child asks the plan about its part of the seam, and each segment
     // asks for the process row several times: both are read once for the
     // whole script and kept until the children are written.
