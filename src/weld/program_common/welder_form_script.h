@@ -35,13 +35,7 @@ public:
     // Name of the device-service proxy in the script.
     static const char* deviceProxyName();
 
-    // The lines that leave the arc and the gas off (or the laser off) in the
-    // given form. `deviceServiceDeclared` says whether the proxy exists in
-    // the script: a laser driven with the device service selected also
-    // switches the device service's arc and gas off.
-    static std::vector<std::string> offLines(Form form, bool deviceServiceDeclared = false);
-
-    // Arc off and gas off alone, for callers that write them apart.
+    // Arc off and gas off of a form, and the laser off.
     static std::string arcOffLine(Form form);
     static std::string gasOffLine(Form form);
     static std::string laserOffLine();

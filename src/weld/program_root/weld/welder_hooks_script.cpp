@@ -17,6 +17,10 @@ const char* const kDeviceProxy = "weld_rpc_device";
 // Set by the pause hook, read by the resume hook: a global, as the hooks
 // share no scope.
 const char* const kStrikeOnResume = "weld_strike_on_resume";
+// The Modbus output signals of the welder's arc and gas, as weld_agent
+// registers them on the controller.
+const char* const kArcSignal = "STARTWELDING";
+const char* const kGasSignal = "GASDETECTION";
 
 // Whether the arc (or laser) burns when the hook runs, before it is
 // switched off.
@@ -48,13 +52,35 @@ void WelderHooksScript::writeArcRecord(tesk::velk_scope::ScriptWriter& writer)
     writer.end();
 }
 
-void WelderHooksScript::writeHooks(tesk::velk_scope::ScriptWriter& writer, std::optional<Form> form,
-    bool deviceServiceDeclared, const Restrike& restrike)
+std::vector<std::string> WelderHooksScript::offLines(std::optional<Form> form, DeviceWelder deviceWelder)
 {
-    std::vector<std::string> offLines;
-    if (form)
-        offLines = WelderFormScript::offLines(*form, deviceServiceDeclared);
-    const auto writeOffLines = [&] { ScriptLines::append(writer, offLines); };
+    std::vector<std::string> lines;
+    if (!form)
+        return lines;
+    if (*form == Form::Io) {
+        lines.push_back(WelderFormScript::arcOffLine(Form::Io));
+        lines.push_back(WelderFormScript::gasOffLine(Form::Io));
+    } else if (*form == Form::Laser) {
+        lines.push_back(WelderFormScript::laserOffLine());
+    }
+    if (deviceWelder == DeviceWelder::None)
+        return lines;
+    // The Modbus welder's own signals, written by the controller: they
+    // switch the welder off also when weld_agent is gone.
+    if (deviceWelder == DeviceWelder::Modbus) {
+        for (const char* signal : {kArcSignal, kGasSignal})
+            lines.push_back(std::string("modbusSetOutputSignal(\"") + signal + "\", 0)");
+    }
+    lines.push_back(WelderFormScript::arcOffLine(Form::Device));
+    lines.push_back(WelderFormScript::gasOffLine(Form::Device));
+    return lines;
+}
+
+void WelderHooksScript::writeHooks(tesk::velk_scope::ScriptWriter& writer, std::optional<Form> form,
+    DeviceWelder deviceWelder, const Restrike& restrike)
+{
+    const std::vector<std::string> off = offLines(form, deviceWelder);
+    const auto writeOffLines = [&] { ScriptLines::append(writer, off); };
 
     writer.appendLine("function app:call_after_stop(name)");
     writer.increaseIndent();
