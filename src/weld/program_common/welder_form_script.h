@@ -132,6 +132,16 @@ public:
     static std::string arcPresentTest(Form form);
     static std::string arcMissingGuardTest(Form form);
     static std::string arcAwaitedTest(Form form);
+    // The wait for the arc after a strike, one rule wherever the script
+    // strikes and watches: the detection thread's first strike and its
+    // re-strikes, and the strike again after a pause. It reads the
+    // arc-success signal every cycle and ends once the arc shows or the
+    // preparation time ("on_arc_prepare_time") since the strike is over;
+    // the caller reads the signal after it to tell which. `timer` counts the
+    // time since the strike, from `sinceStrike` (script text: the time that
+    // has passed before the wait begins).
+    static void writeArcWait(tesk::velk_scope::ScriptWriter& writer, Form form, const std::string& timer,
+        const std::string& sinceStrike = "0");
     // The laser's process values and its start with a slow rise to the peak
     // power.
     struct LaserValues

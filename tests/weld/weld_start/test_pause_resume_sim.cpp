@@ -257,6 +257,42 @@ TEST_F(PauseResumeRun, ArcThatDoesNotComeAgainEndsTheRunBeforeTheArmMoves)
     }
 }
 
+// A weld-parameters node at its defaults gives the arc 0.1 s and one
+// re-strike. A welder whose arc comes just as that time ends is taken at the
+// seam's start by the detection thread; after a pause the strike again
+// judges it alike and the seam is welded to its end, struck once.
+TEST_F(PauseResumeRun, ArcComingAsThePreparationTimeEndsIsTakenAfterAPauseAsAtTheStart)
+{
+    fixture->addBefore(
+        fixture->patternTree, fixture->weldStartTree, serviceTypeName<WeldParametersProgramNodeService>());
+    for (const FormCase& c : formCases()) {
+        if (!c.detection || std::string(c.machineName) == "AOTAI" || !hooksRun(c))
+            continue;
+        SCOPED_TRACE(c.name);
+        prepare(c);
+        if (HasFatalFailure())
+            return;
+        const std::string script = fixture->runScript();
+        ASSERT_NE(script.find("on_arc_prepare_time = 0.1"), std::string::npos) << script;
+        ASSERT_NE(script.find("on_arc_repeat_times =1"), std::string::npos) << script;
+        // Within the cycle in which the preparation time ends.
+        sim.admin().call("setScriptWelder", {{{"strike_delay", 0.101}}});
+        ASSERT_EQ(pauseMidSeam(script)["state"], "paused");
+        const json state = end("playScript", {"running", "paused"});
+        EXPECT_EQ(state["state"], "finished") << state.dump();
+
+        const AfterPause seen = afterPause(c);
+        std::size_t strikes = 0;
+        for (const auto& change : seen.switches)
+            strikes += change.second ? 1 : 0;
+        EXPECT_EQ(strikes, 1u) << "the arc that came was taken";
+        EXPECT_FALSE(seen.moves.empty()) << "the rest of the seam was welded";
+        sim.admin().call("setScriptWelder", {{{"strike_delay", 0.1}}});
+        if (agent)
+            agent->stop();
+    }
+}
+
 // A stop while paused ends the run with the welder off: nothing strikes.
 TEST_F(PauseResumeRun, StopAfterAPauseStrikesNothing)
 {

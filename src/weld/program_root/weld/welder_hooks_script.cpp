@@ -130,24 +130,20 @@ void WelderHooksScript::writeResumeHook(tesk::velk_scope::ScriptWriter& writer, 
 
 void WelderHooksScript::writeArcConfirmation(tesk::velk_scope::ScriptWriter& writer, Form form)
 {
-    // As many strikes as the detection thread allows, each given the
-    // preparation time; an arc that never comes ends the run where the arm
+    // As many strikes as the detection thread allows, each waited for as
+    // the thread waits; an arc that never comes ends the run where the arm
     // stands.
-    const std::string arcOff = WelderFormScript::arcSwitchLine(form, false);
     writer.appendLine("local strikes = 1");
     writer.appendLine("local waited = 0");
+    WelderFormScript::writeArcWait(writer, form, "waited");
     writer.whileCondition(WelderFormScript::arcMissingGuardTest(form));
-    writer.ifCondition("waited >= on_arc_prepare_time");
-    writer.appendLine(arcOff);
+    writer.appendLine(WelderFormScript::arcSwitchLine(form, false));
     writer.ifCondition("strikes > on_arc_repeat_times");
     writer.appendLine("abort()");
     writer.end();
     writer.sleep(0.2);
     writer.appendLine(WelderFormScript::arcSwitchLine(form, true));
     writer.appendLine("strikes = strikes + 1");
-    writer.appendLine("waited = 0");
-    writer.end();
-    writer.sync();
-    writer.appendLine("waited = waited + sched.sync_time");
+    WelderFormScript::writeArcWait(writer, form, "waited");
     writer.end();
 }

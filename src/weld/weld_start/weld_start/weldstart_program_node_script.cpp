@@ -188,11 +188,9 @@ void WeldStartProgramNodeContribution::runThreadDetectionArcing(Writer writer, c
     // and, with no re-strike allowed, aborted.
     writer->ifCondition(std::string(WelderFormScript::strikePendingName()));
     writer->appendLine(std::string(WelderFormScript::strikePendingName()) + " = false");
-    writer->appendLine("initial_time = 0");
-    writer->whileCondition(WelderFormScript::arcMissingGuardTest(form) + " and initial_time < on_arc_prepare_time");
-    writer->appendLine("initial_time = initial_time + sched.sync_time ");
-    writer->sync();
-    writer->end();
+    // The thread began in the cycle of the strike and has passed one
+    // synchronisation point since.
+    WelderFormScript::writeArcWait(*writer, form, "initial_time", "sched.sync_time");
     writer->end();
     writer->ifCondition(WelderFormScript::arcMissingFirstTest(form));
     writer->appendLine("local count = 0");
@@ -202,17 +200,10 @@ void WeldStartProgramNodeContribution::runThreadDetectionArcing(Writer writer, c
     writer->appendLine(arcOff);
     writer->sleep(0.2);
     writer->appendLine(arcOn);
-    writer->appendLine("initial_time = 0");
-    writer->whileCondition("initial_time < on_arc_prepare_time");
+    // Each re-strike waits as the strike before it did.
+    WelderFormScript::writeArcWait(*writer, form, "initial_time");
     writer->ifCondition(WelderFormScript::arcPresentTest(form));
     writer->appendLine(flag + " = true");
-    writer->appendLine("break");
-    writer->elseCondition();
-    writer->appendLine("initial_time = initial_time + sched.sync_time ");
-    writer->appendLine("sync()");
-    writer->end();
-    writer->end();
-    writer->ifCondition(flag + " == true");
     writer->appendLine("break");
     writer->end();
     writer->appendLine(arcOff);
