@@ -134,7 +134,7 @@ void WelderHooksScript::writeArcConfirmation(tesk::velk_scope::ScriptWriter& wri
     // the thread waits; an arc that never comes ends the run where the arm
     // stands.
     writer.appendLine("local strikes = 1");
-    writer.appendLine("local waited = 0");
+    writer.appendLine("local waited");
     WelderFormScript::writeArcWait(writer, form, "waited");
     writer.whileCondition(WelderFormScript::arcMissingGuardTest(form));
     writer.appendLine(WelderFormScript::arcSwitchLine(form, false));
