@@ -16,6 +16,7 @@
 
 #include "pendant_process_support.h"
 #include "pendant_session.h"
+#include "support/silent_listener.h"
 #include "support/wait_support.h"
 
 namespace {
@@ -340,6 +341,51 @@ TEST_F(PendantRun, TerminationSignalClosesTheWindowAndTheDeviceServiceWithIt)
             << "the device service was left running";
         if (processRuns(agents.first()))
             ::kill(pid_t(agents.first()), SIGKILL);
+    }
+}
+
+// `pendant script` makes the installation, which starts weld_agent. Ended by
+// a signal while it works, it still ends that weld_agent and says why.
+TEST_F(PendantRun, ScriptEndedByASignalLeavesNoWeldAgentRunning)
+{
+    // A direct-driver installation selects its welder in weld_agent at once.
+    // Something on weld_agent's port that takes the call and never answers
+    // holds the command there for the client's time-out, so that the signal
+    // comes while the command works.
+    const QString installation = file("direct_driver.json",
+        R"({"format": "velk_scope-installation", "version": 1, "type": "27WeldInstallationNodeService",
+            "data": {"selectWeldingMachineName": {"type": "string", "value": "AOTAI"}}})");
+    test_support::SilentListener silent(30303);
+    ASSERT_TRUE(silent.listening());
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        QProcess process;
+        process.setWorkingDirectory(scratch.path());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), scratch.path());
+        process.setProcessEnvironment(environment);
+        process.start(QDir(binDir()).filePath(QStringLiteral("pendant")),
+            {QStringLiteral("script"), QStringLiteral("--installation"), installation});
+        ASSERT_TRUE(process.waitForStarted());
+        QList<qint64> agents;
+        const bool started = pollFor(
+            [&] { return !(agents = childrenNamed(process.processId(), QStringLiteral("weld_agent"))).isEmpty(); },
+            20000);
+        if (!started) {
+            process.kill();
+            process.waitForFinished();
+            FAIL() << "the installation never started weld_agent: " << process.readAllStandardError().toStdString();
+        }
+        ::kill(pid_t(process.processId()), signal);
+        ASSERT_TRUE(process.waitForFinished(20000)) << "the pendant did not end";
+        const QString err = QString::fromUtf8(process.readAllStandardError());
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << "killed instead of ending in order";
+        EXPECT_EQ(process.exitCode(), 1) << err.toStdString();
+        EXPECT_TRUE(err.contains(QStringLiteral("pendant: stopped by signal %1").arg(signal))) << err.toStdString();
+        EXPECT_TRUE(pollFor([&] { return weldAgentsIn(pendantHome()).isEmpty(); }, 5000))
+            << "weld_agent was left running";
+        for (qint64 pid : weldAgentsIn(pendantHome()))
+            ::kill(pid_t(pid), SIGKILL);
     }
 }
 
