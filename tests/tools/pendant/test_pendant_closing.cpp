@@ -4,8 +4,6 @@
 // session ends after the window. The same goes for a termination signal to
 // `pendant gui`.
 
-#include <QDir>
-#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -26,14 +24,6 @@ namespace {
 
 using namespace pendant_test;
 
-constexpr int kArcCoil = 0;
-constexpr int kGasCoil = 8;
-
-QString binDir()
-{
-    return QString::fromLocal8Bit(qgetenv("WELD_BIN_DIR"));
-}
-
 class ClosingDuringARun : public ::testing::Test
 {
 protected:
@@ -44,34 +34,13 @@ protected:
     }
     void TearDown() override { sim.stop(); }
 
-    std::string runState() { return sim.admin().call("getRun").value("state", std::string()); }
-
-    // A coil of any welder on the controller.
-    bool coil(int address)
+    std::string runState()
     {
-        const nlohmann::json devices = sim.admin().modbus().value("devices", nlohmann::json::object());
-        for (const auto& [key, device] : devices.items()) {
-            if (device["coils"].value(std::to_string(address), false))
-                return true;
-        }
-        return false;
+        const nlohmann::json run = sim.admin().call("getRun");
+        return run.is_object() ? run.value("state", std::string()) : std::string();
     }
 
-    // The seam example through weld_agent, welding at 1 mm/s: its seams
-    // take minutes, so that the run is surely under way when it is closed.
-    QString slowSeamInstallation()
-    {
-        QFile example(examplePath("seam_welding_installation.json"));
-        EXPECT_TRUE(example.open(QIODevice::ReadOnly));
-        QByteArray slow = example.readAll();
-        EXPECT_TRUE(slow.contains("craft_speed:20.000000"));
-        slow.replace("craft_speed:20.000000", "craft_speed:1.000000");
-        const QString path = scratch.filePath(QStringLiteral("installation.json"));
-        QFile out(path);
-        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(slow);
-        return path;
-    }
+    bool coil(int address) { return coilOn(sim.admin().modbus(), address); }
 
     // Lets the event loop run until `done` holds.
     static bool waitFor(const std::function<bool()>& done, int timeoutMs)
@@ -89,9 +58,11 @@ TEST_F(ClosingDuringARun, TheWindowStopsTheProgramAndWaitsForItsEndBeforeItClose
     qint64 agent = 0;
     {
         PendantSession session;
-        session.load(QDir(binDir()).filePath(QStringLiteral("weld.so")).toStdString());
+        session.load(builtFile("weld.so").toStdString());
         PendantWindow window(session);
-        ASSERT_TRUE(window.openInstallation(slowSeamInstallation())) << window.lastMessage().toStdString();
+        const QString installation = slowSeamInstallation(scratch.path());
+        ASSERT_FALSE(installation.isEmpty());
+        ASSERT_TRUE(window.openInstallation(installation)) << window.lastMessage().toStdString();
         ASSERT_TRUE(window.openProgram(examplePath("seam_welding_program.json"))) << window.lastMessage().toStdString();
         window.show();
         const QList<qint64> agents = childrenNamed(::getpid(), QStringLiteral("weld_agent"));
@@ -116,9 +87,7 @@ TEST_F(ClosingDuringARun, TheWindowStopsTheProgramAndWaitsForItsEndBeforeItClose
         EXPECT_FALSE(coil(kGasCoil)) << "the gas was left on";
         EXPECT_TRUE(processRuns(agent)) << "weld_agent went before the run had ended";
     }
-    EXPECT_TRUE(waitFor([&] { return !processRuns(agent); }, 5000)) << "the session left weld_agent running";
-    if (processRuns(agent))
-        ::kill(pid_t(agent), SIGKILL);
+    EXPECT_TRUE(endWithin5s({agent})) << "the session left weld_agent running";
 }
 
 // A run that is paused is stopped as well; a stop that does not end the run
@@ -186,32 +155,17 @@ TEST_F(ClosingDuringARun, APausedRunIsStoppedAndASlowStopHoldsTheCloseUpOnlySoLo
 // off, and weld_agent ends with the pendant.
 TEST_F(ClosingDuringARun, ASignalToTheWindowStopsTheProgramBeforeThePendantEnds)
 {
-    const QString installation = slowSeamInstallation();
+    const QString installation = slowSeamInstallation(scratch.path());
+    ASSERT_FALSE(installation.isEmpty());
     for (const int signal : {SIGTERM, SIGHUP}) {
         SCOPED_TRACE(signal);
         QProcess process;
-        process.setWorkingDirectory(scratch.path());
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), scratch.path());
-        process.setProcessEnvironment(environment);
-        process.start(QDir(binDir()).filePath(QStringLiteral("pendant")),
+        QString why;
+        const QList<qint64> agents = startPendantUntil(process, scratch.path(),
             {QStringLiteral("gui"), QStringLiteral("--installation"), installation, QStringLiteral("--program"),
-                examplePath("seam_welding_program.json"), QStringLiteral("--run")});
-        ASSERT_TRUE(process.waitForStarted());
-        QList<qint64> agents;
-        const bool welding = waitFor(
-            [&] {
-                agents = childrenNamed(process.processId(), QStringLiteral("weld_agent"));
-                return runState() == "running" && coil(kArcCoil);
-            },
-            60000);
-        if (!welding) {
-            process.kill();
-            process.waitForFinished();
-            FAIL() << "the program never struck the arc: " << process.readAllStandardError().toStdString();
-        }
-        ASSERT_FALSE(agents.isEmpty());
+                examplePath("seam_welding_program.json"), QStringLiteral("--run")},
+            [&] { return runState() == "running" && coil(kArcCoil); }, 60000, &why);
+        ASSERT_FALSE(agents.isEmpty()) << "the program never struck the arc: " << why.toStdString();
 
         ::kill(pid_t(process.processId()), signal);
         ASSERT_TRUE(process.waitForFinished(40000)) << "the pendant did not end";
@@ -221,9 +175,7 @@ TEST_F(ClosingDuringARun, ASignalToTheWindowStopsTheProgramBeforeThePendantEnds)
         EXPECT_EQ(runState(), "stopped") << err.toStdString();
         EXPECT_FALSE(coil(kArcCoil)) << "the arc was left on";
         EXPECT_FALSE(coil(kGasCoil)) << "the gas was left on";
-        EXPECT_TRUE(waitFor([&] { return !processRuns(agents.first()); }, 5000)) << "weld_agent was left running";
-        if (processRuns(agents.first()))
-            ::kill(pid_t(agents.first()), SIGKILL);
+        EXPECT_TRUE(endWithin5s(agents)) << "weld_agent was left running";
     }
 }
 

@@ -7,9 +7,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
 #include <csignal>
-#include <functional>
 
 #include <gtest/gtest.h>
 #include <velk_scope/host_program_node.h>
@@ -17,7 +15,6 @@
 #include "pendant_process_support.h"
 #include "pendant_session.h"
 #include "support/silent_listener.h"
-#include "support/wait_support.h"
 
 namespace {
 
@@ -306,41 +303,21 @@ TEST_F(PendantRun, RefusedFilesSayWhyAndLeaveNoWeldAgentRunning)
     }
 }
 
-bool pollFor(const std::function<bool()>& done, int timeoutMs)
-{
-    return test_support::waitUntil(done, std::chrono::milliseconds(timeoutMs), [] { QThread::msleep(50); });
-}
-
 TEST_F(PendantRun, TerminationSignalClosesTheWindowAndTheDeviceServiceWithIt)
 {
     for (const int signal : {SIGTERM, SIGINT}) {
         SCOPED_TRACE(signal);
         QProcess process;
-        process.setWorkingDirectory(scratch.path());
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), scratch.path());
-        process.setProcessEnvironment(environment);
-        process.start(QDir(binDir()).filePath(QStringLiteral("pendant")), {QStringLiteral("gui")});
-        ASSERT_TRUE(process.waitForStarted());
-        QList<qint64> agents;
+        QString why;
         // The installation node starts the device service once the window is up.
-        const bool started = pollFor(
-            [&] { return !(agents = childrenNamed(process.processId(), QStringLiteral("weld_agent"))).isEmpty(); },
-            20000);
-        if (!started) {
-            process.kill();
-            process.waitForFinished();
-            FAIL() << "the window never started its device service: " << process.readAllStandardError().toStdString();
-        }
+        const QList<qint64> agents
+            = startPendantUntil(process, scratch.path(), {QStringLiteral("gui")}, [] { return true; }, 20000, &why);
+        ASSERT_FALSE(agents.isEmpty()) << "the window never started its device service: " << why.toStdString();
         ::kill(pid_t(process.processId()), signal);
         ASSERT_TRUE(process.waitForFinished(20000)) << "the pendant did not close";
         EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << "killed instead of closed";
         EXPECT_EQ(process.exitCode(), 0);
-        EXPECT_TRUE(pollFor([&] { return !processRuns(agents.first()); }, 5000))
-            << "the device service was left running";
-        if (processRuns(agents.first()))
-            ::kill(pid_t(agents.first()), SIGKILL);
+        EXPECT_TRUE(endWithin5s(agents)) << "the device service was left running";
     }
 }
 
@@ -360,32 +337,18 @@ TEST_F(PendantRun, ScriptEndedByASignalLeavesNoWeldAgentRunning)
     for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(signal);
         QProcess process;
-        process.setWorkingDirectory(scratch.path());
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), scratch.path());
-        process.setProcessEnvironment(environment);
-        process.start(QDir(binDir()).filePath(QStringLiteral("pendant")),
-            {QStringLiteral("script"), QStringLiteral("--installation"), installation});
-        ASSERT_TRUE(process.waitForStarted());
-        QList<qint64> agents;
-        const bool started = pollFor(
-            [&] { return !(agents = childrenNamed(process.processId(), QStringLiteral("weld_agent"))).isEmpty(); },
-            20000);
-        if (!started) {
-            process.kill();
-            process.waitForFinished();
-            FAIL() << "the installation never started weld_agent: " << process.readAllStandardError().toStdString();
-        }
+        QString why;
+        const QList<qint64> agents = startPendantUntil(process, scratch.path(),
+            {QStringLiteral("script"), QStringLiteral("--installation"), installation}, [] { return true; }, 20000,
+            &why);
+        ASSERT_FALSE(agents.isEmpty()) << "the installation never started weld_agent: " << why.toStdString();
         ::kill(pid_t(process.processId()), signal);
         ASSERT_TRUE(process.waitForFinished(20000)) << "the pendant did not end";
         const QString err = QString::fromUtf8(process.readAllStandardError());
         EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << "killed instead of ending in order";
         EXPECT_EQ(process.exitCode(), 1) << err.toStdString();
         EXPECT_TRUE(err.contains(QStringLiteral("pendant: stopped by signal %1").arg(signal))) << err.toStdString();
-        EXPECT_TRUE(pollFor([&] { return weldAgentsIn(pendantHome()).isEmpty(); }, 5000))
-            << "weld_agent was left running";
-        for (qint64 pid : weldAgentsIn(pendantHome()))
-            ::kill(pid_t(pid), SIGKILL);
+        EXPECT_TRUE(endWithin5s(agents)) << "weld_agent was left running";
     }
 }
 
