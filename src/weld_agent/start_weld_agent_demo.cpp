@@ -5,8 +5,9 @@
 // argument is not read. The controller login comes from the environment
 // (WELD_CONTROLLER_USER, WELD_CONTROLLER_PASSWORD).
 //
-// SIGTERM and SIGINT end it in order: it stops listening, stops the loop and
-// the driver's heartbeat, and logs out of the controller.
+// SIGTERM, SIGINT and SIGHUP end it in order: it stops listening, stops the
+// loop, switches the welder's arc and gas off, stops the driver's heartbeat,
+// and logs out of the controller.
 
 #include <csignal>
 #include <string>
@@ -21,11 +22,11 @@
 int main(int, char**)
 {
     // Blocked before any thread starts, so every thread inherits the mask and
-    // only the waiter below receives the two signals.
+    // only the waiter below receives the signals.
     sigset_t endSignals;
     sigemptyset(&endSignals);
-    sigaddset(&endSignals, SIGTERM);
-    sigaddset(&endSignals, SIGINT);
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP})
+        sigaddset(&endSignals, signal);
     pthread_sigmask(SIG_BLOCK, &endSignals, nullptr);
 
     WeldAgentRpcService service(30303);

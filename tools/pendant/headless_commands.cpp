@@ -7,6 +7,7 @@
 #include <velk_scope/host_file_error.h>
 
 #include "pendant_session.h"
+#include "termination_signals.h"
 
 HeadlessCommands::HeadlessCommands(std::ostream& out, std::ostream& err)
     : m_out(out)
@@ -47,6 +48,16 @@ int HeadlessCommands::listServices(const QString& bundlePath)
 int HeadlessCommands::printScript(
     const QString& bundlePath, const QString& installationFile, const QString& programFile)
 {
+    // The installation starts weld_agent: ended by a signal, the command
+    // still ends the session, and weld_agent with it, before it returns.
+    TerminationSignals termination;
+    const auto stoppedBySignal = [&] {
+        if (const int signal = termination.caught()) {
+            m_err << "pendant: stopped by signal " << signal << "\n";
+            return true;
+        }
+        return false;
+    };
     try {
         PendantSession session;
         session.load(bundlePath.toStdString());
@@ -55,12 +66,19 @@ int HeadlessCommands::printScript(
             host.createInstallation();
         else
             host.loadInstallation(installationFile.toStdString());
+        if (stoppedBySignal())
+            return 1;
         if (!programFile.isEmpty())
             host.loadProgram(programFile.toStdString());
+        if (stoppedBySignal())
+            return 1;
         if (!host.installationNode())
             m_err << "pendant: note: the installation service made no installation node; "
                      "the script has no installation part\n";
-        m_out << host.generateScript();
+        const std::string script = host.generateScript();
+        if (stoppedBySignal())
+            return 1;
+        m_out << script;
         m_out.flush();
         return 0;
     } catch (const std::exception& error) {

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QTimer>
 #include <iostream>
 
 #include "headless_commands.h"
@@ -18,9 +19,11 @@ namespace {
 
 int runWindow(const QString& bundle, const PendantOptions& options)
 {
-    // Ctrl+C or a kill closes the window like its close button does; a signal
-    // that comes while the plug-in loads is acted on once the window runs.
-    TerminationSignals quitOnSignal;
+    // Ctrl+C or a kill closes the window like its close button does (a run
+    // under way is stopped first); a signal that comes while the plug-in
+    // loads is acted on once the window runs. Caught until the session has
+    // ended, so that a second signal cannot cut its end short.
+    TerminationSignals termination;
     // The session outlives the window: closing the window deletes the node
     // screens first, and the nodes then go with the host.
     PendantSession session;
@@ -40,7 +43,11 @@ int runWindow(const QString& bundle, const PendantOptions& options)
         window.newInstallation();
     if (!options.programFile.isEmpty())
         window.openProgram(options.programFile);
+    QObject::connect(&termination, &TerminationSignals::received, &window, &QWidget::close, Qt::QueuedConnection);
     window.show();
+    if (options.runAtStart)
+        QTimer::singleShot(0, &window, &PendantWindow::runProgram);
+    termination.caught();
     return QApplication::exec();
 }
 

@@ -28,6 +28,8 @@ PendantOptions PendantOptions::parse(const QStringList& arguments)
             value(&options.programFile);
         } else if (argument == QLatin1String("--path-picture")) {
             value(&options.pathPictureFile);
+        } else if (argument == QLatin1String("--run")) {
+            options.runAtStart = true;
         } else if (argument.startsWith(QLatin1String("-"))) {
             options.error = QStringLiteral("unknown option %1").arg(argument);
         } else if (commandSeen) {
@@ -64,6 +66,8 @@ PendantOptions PendantOptions::parse(const QStringList& arguments)
     }
     if (options.error.isEmpty() && !options.pathPictureFile.isEmpty() && options.command != Command::Run)
         options.error = QStringLiteral("option --path-picture only goes with the command run");
+    if (options.error.isEmpty() && options.runAtStart && options.command != Command::Gui)
+        options.error = QStringLiteral("option --run only goes with the command gui");
     return options;
 }
 
@@ -82,7 +86,8 @@ QString PendantOptions::usage()
                           "  --bundle FILE         the plug-in (default: weld.so beside the pendant)\n"
                           "  --installation FILE   a saved installation (default: a new one)\n"
                           "  --program FILE        a saved program (default: an empty one)\n"
-                          "  --path-picture FILE   run: save the run's tool path seen from above (PNG)\n");
+                          "  --path-picture FILE   run: save the run's tool path seen from above (PNG)\n"
+                          "  --run                 gui: play the program once the window is up\n");
 }
 
 void PendantOptions::makeFileNamesAbsolute(const QString& folder)

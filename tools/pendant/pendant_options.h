@@ -16,6 +16,8 @@ struct PendantOptions
     QString programFile;
     // `run` only: where to save the picture of the run's tool path (PNG).
     QString pathPictureFile;
+    // `gui` only: play the program as soon as the window is up.
+    bool runAtStart = false;
     // Set when the command line cannot be understood.
     QString error;
 

@@ -1,7 +1,9 @@
 #include "pendant_window.h"
 
+#include <QCloseEvent>
 #include <QFileDialog>
 #include <QTimer>
+#include <QtDebug>
 #include <functional>
 
 #include <velk_scope/folder_node.h>
@@ -84,6 +86,15 @@ PendantWindow::PendantWindow(PendantSession& session, QWidget* parent)
 
     m_runPanel = new RunPanel(&session, ui->tab_screens);
     ui->tab_screens->addTab(m_runPanel, tr("Run"));
+    m_stopBeforeClose = new QTimer(this);
+    m_stopBeforeClose->setSingleShot(true);
+    connect(m_stopBeforeClose, &QTimer::timeout, this, &PendantWindow::closeWithoutWaiting);
+    connect(m_runPanel, &RunPanel::runEnded, this, [this] {
+        if (m_stopBeforeClose->isActive()) {
+            m_stopBeforeClose->stop();
+            close();
+        }
+    });
     ui->wd_program->setVisible(ui->tab_screens->currentWidget() != ui->wd_installation_tab);
 
     refreshInsertableTypes();
@@ -101,6 +112,48 @@ void PendantWindow::report(const QString& message)
 {
     m_lastMessage = message;
     statusBar()->showMessage(message);
+}
+
+// --- closing ----------------------------------------------------------------
+
+void PendantWindow::closeEvent(QCloseEvent* event)
+{
+    // A program left running would go on without weld_agent, which the
+    // session ends after the window: its next welder call would fail and
+    // the controller's switch-off at the end of the run could no longer
+    // reach the welder. A second close while the stop is under way waits
+    // for it too.
+    if (!m_closeWithoutWaiting && (m_stopBeforeClose->isActive() || m_runPanel->runUnderWay())) {
+        event->ignore();
+        stopRunBeforeClosing();
+        return;
+    }
+    QMainWindow::closeEvent(event);
+}
+
+void PendantWindow::stopRunBeforeClosing()
+{
+    if (m_stopBeforeClose->isActive())
+        return;
+    m_session.interaction().stopMotion();
+    m_runPanel->stopProgram();
+    report(tr("Stopping the program; the window closes once its run has ended."));
+    m_stopBeforeClose->start(m_stopBeforeCloseLimit);
+}
+
+void PendantWindow::closeWithoutWaiting()
+{
+    const QString message = tr("The program did not end within %1 s of Stop; the window closes all the same.")
+                                .arg(std::chrono::duration<double>(m_stopBeforeCloseLimit).count());
+    report(message);
+    qWarning().noquote() << "pendant:" << message;
+    m_closeWithoutWaiting = true;
+    close();
+}
+
+bool PendantWindow::stoppingToClose() const
+{
+    return m_stopBeforeClose->isActive();
 }
 
 // --- installation -----------------------------------------------------------
@@ -460,10 +513,15 @@ void PendantWindow::on_act_redo_triggered()
     redo();
 }
 
-void PendantWindow::on_act_run_triggered()
+void PendantWindow::runProgram()
 {
     ui->tab_screens->setCurrentWidget(m_runPanel);
     m_runPanel->runProgram();
+}
+
+void PendantWindow::on_act_run_triggered()
+{
+    runProgram();
 }
 
 void PendantWindow::on_act_stop_triggered()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
@@ -8,6 +9,7 @@
 class NodeScreenHost;
 class RunPanel;
 class PendantSession;
+class QTimer;
 class QTreeWidgetItem;
 class Ui_PendantWindow;
 
@@ -18,10 +20,17 @@ class TreeNode;
 // The pendant's window: the installation screen, the program tree with its
 // insert, remove, undo and redo commands, the selected node's screen, the
 // robot script, and saving and loading of installations and programs.
+//
+// Closed while a program it started runs or is paused, the window stops the
+// program first and closes once the run has ended, or after
+// stopBeforeCloseLimit at the latest: the weld_agent that its session ends
+// next is what the controller switches the welder off through at the end of
+// the run.
 class PendantWindow : public QMainWindow
 {
     Q_OBJECT
 public:
+    static constexpr std::chrono::milliseconds kStopBeforeCloseLimit{15000};
     explicit PendantWindow(PendantSession& session, QWidget* parent = nullptr);
     ~PendantWindow() override;
 
@@ -48,6 +57,15 @@ public:
     QString scriptText();
     // The Run page: runs the program on the controller and follows the run.
     RunPanel& runPanel() { return *m_runPanel; }
+    // Run on the tool bar: the Run page, and the program played there.
+    void runProgram();
+    // How long a close waits for a stopped run to end.
+    void setStopBeforeCloseLimit(std::chrono::milliseconds limit) { m_stopBeforeCloseLimit = limit; }
+    // A close waits for the stopped run to end.
+    bool stoppingToClose() const;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
 
 private slots:
     void on_pbn_insert_clicked();
@@ -72,6 +90,8 @@ private:
     void refreshUndoActions();
     void refreshTitles();
     void report(const QString& message);
+    void stopRunBeforeClosing();
+    void closeWithoutWaiting();
     QTreeWidgetItem* addTreeItem(QTreeWidgetItem* parent, const std::shared_ptr<tesk::velk_scope::TreeNode>& node);
 
     std::unique_ptr<Ui_PendantWindow> ui;
@@ -83,4 +103,8 @@ private:
     bool m_selecting = false;
     bool m_refreshing = false;
     bool m_installationShown = true;
+    // Runs while a close waits for the stopped run to end.
+    QTimer* m_stopBeforeClose = nullptr;
+    std::chrono::milliseconds m_stopBeforeCloseLimit = kStopBeforeCloseLimit;
+    bool m_closeWithoutWaiting = false;
 };

@@ -1,6 +1,5 @@
 #include "program_runner.h"
 
-#include <QCoreApplication>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -154,9 +153,8 @@ int ProgramRunner::runHeadless(const std::string& bundlePath, const std::string&
     // installation started; dying at once would leave both running.
     TerminationSignals termination;
     int signalNumber = 0;
-    QObject::connect(&termination, &TerminationSignals::received, [&](int number) { signalNumber = number; });
     const auto signalled = [&] {
-        QCoreApplication::processEvents();
+        signalNumber = termination.caught();
         return signalNumber != 0;
     };
     try {

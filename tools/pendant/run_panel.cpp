@@ -79,6 +79,12 @@ void RunPanel::finishRun()
     noteDryRun(m_runImitated, tr("Imitate run was on: this run struck no arc."));
     ui->pbn_run->setEnabled(m_session != nullptr);
     ui->pbn_stop->setEnabled(false);
+    emit runEnded();
+}
+
+bool RunPanel::runUnderWay() const
+{
+    return m_follow->isActive();
 }
 
 void RunPanel::noteComingRun()

@@ -34,6 +34,12 @@ public:
     // The note that the run strikes no arc (the weld root's "Imitate run");
     // empty when it is not shown.
     QString dryRunNote() const;
+    // A run started here has not ended yet (it runs or is paused).
+    bool runUnderWay() const;
+
+signals:
+    // The run followed here has ended, or the controller stopped answering.
+    void runEnded();
 
 public slots:
     void runProgram();

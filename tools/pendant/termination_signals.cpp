@@ -1,6 +1,5 @@
 #include "termination_signals.h"
 
-#include <QCoreApplication>
 #include <QSocketNotifier>
 #include <QtDebug>
 #include <cerrno>
@@ -32,13 +31,14 @@ void writeSignal(int signal)
 TerminationSignals::TerminationSignals(QObject* parent)
     : QObject(parent)
 {
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_socketPair) != 0) {
+    // Non-blocking: caught() reads without knowing whether anything waits.
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_socketPair) != 0) {
         qWarning() << "The pendant cannot watch for termination signals; killing it may leave helpers running.";
         g_socketPair[0] = g_socketPair[1] = -1;
         return;
     }
     m_notifier = new QSocketNotifier(g_socketPair[1], QSocketNotifier::Read, this);
-    connect(m_notifier, &QSocketNotifier::activated, this, &TerminationSignals::quitEventLoop);
+    connect(m_notifier, &QSocketNotifier::activated, this, &TerminationSignals::readPending);
 
     struct sigaction action = {};
     action.sa_handler = writeSignal;
@@ -60,12 +60,20 @@ TerminationSignals::~TerminationSignals()
     g_socketPair[0] = g_socketPair[1] = -1;
 }
 
-void TerminationSignals::quitEventLoop()
+int TerminationSignals::caught()
 {
+    readPending();
+    return m_caught;
+}
+
+void TerminationSignals::readPending()
+{
+    if (g_socketPair[1] < 0)
+        return;
     char number = 0;
-    if (::read(g_socketPair[1], &number, 1) == 1) {
-        qInfo().noquote() << "pendant: signal" << int(number) << "received, closing";
-        emit received(int(number));
+    while (::read(g_socketPair[1], &number, 1) == 1) {
+        m_caught = int(number);
+        qInfo().noquote() << "pendant: signal" << m_caught << "received";
+        emit received(m_caught);
     }
-    QCoreApplication::quit();
 }

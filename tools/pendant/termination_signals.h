@@ -5,12 +5,13 @@
 
 class QSocketNotifier;
 
-// Turns SIGINT, SIGTERM and SIGHUP into a normal quit of the event loop, so
-// that the window closes the way the user's close button does: the plug-in's
-// nodes are destroyed and stop what they started (the installation node its
-// device service). Killed outright, the pendant would leave that service
-// running, holding its port, and a program it runs going on. One instance at
-// a time.
+// Catches SIGINT, SIGTERM and SIGHUP so that the pendant ends in order
+// instead of dying on the spot: killed outright, it would leave the
+// weld_agent that its installation started running, holding its port, and a
+// program it runs going on without it, the welder's arc with it. What an
+// end in order is belongs to the caller: the window closes as its close
+// button does; a headless command stops what it started and returns. One
+// instance at a time.
 class TerminationSignals : public QObject
 {
     Q_OBJECT
@@ -19,14 +20,18 @@ public:
     // Puts the previous handlers back.
     ~TerminationSignals() override;
 
+    // The last signal that came, 0 while none has. Also without an event
+    // loop: it reads what the handler left (and emits received() for it).
+    int caught();
+
 signals:
-    // Before the event loop is told to quit; a caller without an event loop
-    // sees it while it processes events.
+    // Once per signal, from the event loop or from caught().
     void received(int signalNumber);
 
 private:
-    void quitEventLoop();
+    void readPending();
 
     QSocketNotifier* m_notifier = nullptr;
     struct sigaction m_previous[3] = {};
+    int m_caught = 0;
 };

@@ -1,8 +1,12 @@
 #include "powersource/welding_machine.h"
 
+#include <array>
+#include <charconv>
 #include <chrono>
 #include <cstdlib>
 #include <sstream>
+
+#include "simulated_welder.h"
 
 namespace {
 
@@ -10,16 +14,24 @@ namespace {
 // process lives: keep a bounded window of recent calls, counts for the rest.
 constexpr std::size_t kRecentCalls = 4096;
 
+// The shortest text that reads back as the same number, whatever the
+// locale: the trace is replayed into the same welder.
 std::string number(double value)
 {
-    std::ostringstream text;
-    text << value;
-    return text.str();
+    std::array<char, 32> text{};
+    const auto result = std::to_chars(text.data(), text.data() + text.size(), value);
+    return std::string(text.data(), result.ptr);
+}
+
+std::string flag(bool value)
+{
+    return value ? "true" : "false";
 }
 
 } // namespace
 
 WeldingMachine::WeldingMachine()
+    : welder_(std::make_unique<SimulatedWelder>())
 {
     if (const char* path = std::getenv("POWERSOURCE_SIM_TRACE"); path && *path)
         trace_.open(path, std::ios::app);
@@ -27,141 +39,149 @@ WeldingMachine::WeldingMachine()
 
 WeldingMachine::~WeldingMachine() = default;
 
-void WeldingMachine::record(const std::string& call)
+long long WeldingMachine::clockMs()
 {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+WeldingMachine::State WeldingMachine::hear(const std::string& call)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    const long long now = clockMs();
+    welder_->hear(call, now);
     recent_.push_back(call);
     if (recent_.size() > kRecentCalls)
         recent_.pop_front();
     ++counts_[call.substr(0, call.find('('))];
-    if (trace_.is_open()) {
-        const auto now
-            = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-                  .count();
+    if (trace_.is_open())
         trace_ << now << ' ' << call << std::endl;
-    }
+    return welder_->stateAt(now);
 }
 
 int WeldingMachine::createWeldingMachine(WeldingMachineType type)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    state_ = State{};
-    state_.created = true;
-    record("createWeldingMachine(" + std::to_string(static_cast<int>(type)) + ")");
+    hear("createWeldingMachine(" + std::to_string(static_cast<int>(type)) + ")");
     return 0;
 }
 
 int WeldingMachine::connect(const std::string& ip, const int& port, const int& slave)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    // Simulated: the welder answers at any address; no connection is made.
-    state_.connected = true;
-    state_.ip = ip;
-    state_.port = port;
-    record("connect(" + ip + "," + std::to_string(port) + "," + std::to_string(slave) + ")");
+    hear("connect(" + ip + "," + std::to_string(port) + "," + std::to_string(slave) + ")");
     return 0;
 }
 
 int WeldingMachine::robotReady()
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    state_.robotReady = true;
-    record("robotReady()");
+    hear("robotReady()");
     return 0;
 }
 
 int WeldingMachine::setWorkingMode(const WorkingMode& mode)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    state_.mode = mode;
-    record("setWorkingMode(" + std::to_string(static_cast<int>(mode)) + ")");
+    hear("setWorkingMode(" + std::to_string(static_cast<int>(mode)) + ")");
     return 0;
 }
 
 int WeldingMachine::robotIsReady(bool& ready)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    state_.robotReady = ready;
-    record(std::string("robotIsReady(") + (ready ? "true" : "false") + ")");
-    return 0;
-}
-
-int WeldingMachine::toggle(bool State::*function, bool on, const char* call)
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    state_.*function = on;
-    record(std::string(call) + "()");
+    hear("robotIsReady(" + flag(ready) + ")");
     return 0;
 }
 
 int WeldingMachine::startWelding()
 {
-    return toggle(&State::welding, true, "startWelding");
+    hear("startWelding()");
+    return 0;
 }
 int WeldingMachine::stopWelding()
 {
-    return toggle(&State::welding, false, "stopWelding");
+    hear("stopWelding()");
+    return 0;
 }
 int WeldingMachine::startGas()
 {
-    return toggle(&State::gas, true, "startGas");
+    hear("startGas()");
+    return 0;
 }
 int WeldingMachine::stopGas()
 {
-    return toggle(&State::gas, false, "stopGas");
+    hear("stopGas()");
+    return 0;
 }
 int WeldingMachine::startWireFeed()
 {
-    return toggle(&State::wireFeed, true, "startWireFeed");
+    hear("startWireFeed()");
+    return 0;
 }
 int WeldingMachine::stopWireFeed()
 {
-    return toggle(&State::wireFeed, false, "stopWireFeed");
+    hear("stopWireFeed()");
+    return 0;
 }
 int WeldingMachine::startWireFeedBack()
 {
-    return toggle(&State::wireFeedBack, true, "startWireFeedBack");
+    hear("startWireFeedBack()");
+    return 0;
 }
 int WeldingMachine::stopWireFeedBack()
 {
-    return toggle(&State::wireFeedBack, false, "stopWireFeedBack");
+    hear("stopWireFeedBack()");
+    return 0;
 }
 
 int WeldingMachine::givenCurrent(const double& amperes)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    state_.givenCurrent = amperes;
-    record("givenCurrent(" + number(amperes) + ")");
+    hear("givenCurrent(" + number(amperes) + ")");
     return 0;
 }
 
 int WeldingMachine::givenVoltage(const double& volts)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    state_.givenVoltage = volts;
-    record("givenVoltage(" + number(volts) + ")");
+    hear("givenVoltage(" + number(volts) + ")");
     return 0;
 }
 
 int WeldingMachine::weldingCurrent(double& amperes)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    record("weldingCurrent(" + number(amperes) + ")");
-    amperes = state_.connected && state_.welding ? state_.givenCurrent : 0.0;
+    const State now = hear("weldingCurrent(" + number(amperes) + ")");
+    amperes = now.connected && now.welding ? now.givenCurrent : 0.0;
     return 0;
 }
 
 int WeldingMachine::weldingVoltage(double& volts)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    record("weldingVoltage(" + number(volts) + ")");
-    volts = state_.connected && state_.welding ? state_.givenVoltage : 0.0;
+    const State now = hear("weldingVoltage(" + number(volts) + ")");
+    volts = now.connected && now.welding ? now.givenVoltage : 0.0;
     return 0;
 }
 
 WeldingMachine::State WeldingMachine::state() const
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    return state_;
+    return welder_->stateAt(clockMs());
+}
+
+WeldingMachine::State WeldingMachine::stateFromTrace(const std::string& tracePath, long long atMs)
+{
+    SimulatedWelder welder;
+    std::ifstream trace(tracePath);
+    std::string line;
+    while (std::getline(trace, line)) {
+        // A line cut short (its writer killed mid-line) or not of this form
+        // is passed over, not the rest of the file with it.
+        std::istringstream fields(line);
+        long long stamp = 0;
+        std::string call;
+        if (fields >> stamp >> call && stamp <= atMs)
+            welder.hear(call, stamp);
+    }
+    return welder.stateAt(atMs);
+}
+
+WeldingMachine::State WeldingMachine::stateFromTrace(const std::string& tracePath)
+{
+    return stateFromTrace(tracePath, clockMs());
 }
 
 std::vector<std::string> WeldingMachine::calls() const

@@ -23,6 +23,11 @@ std::string WholeAmperes::problem(const std::string& what, double amperes)
 {
     if (isWhole(amperes))
         return std::string();
-    return what + " holds the welding current " + QString::number(amperes, 'g', 15).toStdString()
+    return what + " " + refusal(amperes);
+}
+
+std::string WholeAmperes::refusal(double amperes, const std::string& quantity)
+{
+    return "holds the " + quantity + " " + QString::number(amperes, 'g', 15).toStdString()
         + " A: currents are set in whole amperes";
 }

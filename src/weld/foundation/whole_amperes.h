@@ -21,4 +21,8 @@ public:
 
     // The same for one value read from elsewhere (a process row), named by `what`.
     static std::string problem(const std::string& what, double amperes);
+
+    // What is wrong with a fractional current, after the name of what holds
+    // it: "holds the welding current 180.5 A: currents are ...".
+    static std::string refusal(double amperes, const std::string& quantity = "welding current");
 };

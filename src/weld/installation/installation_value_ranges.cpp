@@ -5,6 +5,7 @@
 
 #include "foundation/whole_amperes.h"
 #include "installation/process_parameter_rows.h"
+#include "installation/process_row_limits.h"
 
 namespace {
 
@@ -61,16 +62,23 @@ std::string InstallationValueRanges::problem(const tesk::velk_scope::DataModel& 
     }
     if (std::string why = WholeAmperes::problem(model, {"giveCurrentParam", "offCurrentParam"}); !why.empty())
         return "installation " + why;
-    // The process rows' currents reach the welder as they are stored.
-    const auto rows = ProcessParameterRows::parse(model.get("processParameters", std::vector<std::string>{}),
-        ProcessParameterRows::arcLabels(), ProcessParameterRows::RowKind::Arc);
-    for (const auto& [id, row] : rows) {
-        for (const auto& [label, amperes] :
-            {std::pair{"craft_current", row.craft_current}, std::pair{"craft_off_current", row.craft_off_current}}) {
-            const std::string what
-                = "installation key 'processParameters' (row " + std::to_string(id) + ", " + label + ")";
-            if (std::string why = WholeAmperes::problem(what, amperes); !why.empty())
-                return why;
+    // A process row that neither welder form could weld with.
+    const struct
+    {
+        const char* key;
+        std::size_t values;
+        ProcessRowLimits::Welder welder;
+    } rowLists[]
+        = {{"processParameters", ProcessParameterRows::arcLabels().size(), ProcessRowLimits::Welder::AnyArcForm},
+            {"lasProcessParameters", ProcessParameterRows::laserLabels().size(), ProcessRowLimits::Welder::Laser}};
+    for (const auto& list : rowLists) {
+        const auto rows
+            = ProcessParameterRows::storedRows(model.get(list.key, std::vector<std::string>{}), list.values);
+        for (const auto& row : rows) {
+            if (const auto fault = ProcessRowLimits::fault(list.welder, row.valueTexts)) {
+                return "installation key '" + std::string(list.key) + "' (row " + std::to_string(row.id) + ", "
+                    + fault->label + ") " + fault->what;
+            }
         }
     }
     return std::string();

@@ -5,6 +5,9 @@ const std::map<int, ProcessParameterRowIndex::CraftParam>& ProcessParameterRowIn
 {
     if (!m_filled || kind != m_kind || texts != m_texts || labels != m_labels) {
         m_rows = ProcessParameterRows::parse(texts, labels, kind);
+        m_valueTexts.clear();
+        for (auto& stored : ProcessParameterRows::storedRows(texts, labels.size()))
+            m_valueTexts.emplace(stored.id, std::move(stored.valueTexts));
         m_texts = texts;
         m_labels = labels;
         m_kind = kind;
@@ -27,6 +30,17 @@ std::optional<ProcessParameterRowIndex::CraftParam> ProcessParameterRowIndex::ro
     const auto& all = parsed(texts, labels, kind);
     const auto found = all.find(id);
     if (found == all.end())
+        return std::nullopt;
+    return found->second;
+}
+
+std::optional<std::vector<std::string>> ProcessParameterRowIndex::valueTexts(const std::vector<std::string>& texts,
+    const std::vector<std::string>& labels, ProcessParameterRows::RowKind kind, int id)
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    parsed(texts, labels, kind);
+    const auto found = m_valueTexts.find(id);
+    if (found == m_valueTexts.end())
         return std::nullopt;
     return found->second;
 }

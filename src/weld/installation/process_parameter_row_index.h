@@ -23,6 +23,10 @@ public:
     // One row; nothing when no row has the id.
     std::optional<CraftParam> row(const std::vector<std::string>& texts, const std::vector<std::string>& labels,
         ProcessParameterRows::RowKind kind, int id);
+    // One row's values as stored, before they are read as numbers; nothing
+    // when no row has the id.
+    std::optional<std::vector<std::string>> valueTexts(const std::vector<std::string>& texts,
+        const std::vector<std::string>& labels, ProcessParameterRows::RowKind kind, int id);
 
 private:
     const std::map<int, CraftParam>& parsed(const std::vector<std::string>& texts,
@@ -34,4 +38,5 @@ private:
     std::vector<std::string> m_texts;
     std::vector<std::string> m_labels;
     std::map<int, CraftParam> m_rows;
+    std::map<int, std::vector<std::string>> m_valueTexts;
 };

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <set>
 #include <type_traits>
 #include <utility>
 
@@ -124,22 +125,38 @@ std::map<int, CraftParam> ProcessParameterRows::parse(
     const std::vector<std::string>& rows, const std::vector<std::string>& labels, RowKind kind)
 {
     std::map<int, CraftParam> parsed;
-    if (rows.empty() || rows.front().empty()) {
-        return parsed;
-    }
     const std::vector<RowField> fields = rowFields(kind);
-    for (const std::string& text : rows) {
-        QString working = QString::fromStdString(text);
+    for (const StoredRow& stored : storedRows(rows, labels.size())) {
         CraftParam row;
-        for (std::size_t position = 0; position < labels.size(); ++position) {
-            const double value = toNumber(takeValue(working));
-            if (position < fields.size()) {
-                fields[position].write(row, value);
-            }
-        }
-        parsed.emplace(row.id, row);
+        for (std::size_t position = 0; position < stored.valueTexts.size() && position < fields.size(); ++position)
+            fields[position].write(row, number(stored.valueTexts[position]));
+        parsed.emplace(stored.id, row);
     }
     return parsed;
+}
+
+std::vector<ProcessParameterRows::StoredRow> ProcessParameterRows::storedRows(
+    const std::vector<std::string>& rows, std::size_t labelCount)
+{
+    std::vector<StoredRow> stored;
+    if (rows.empty() || rows.front().empty())
+        return stored;
+    std::set<int> ids;
+    for (const std::string& text : rows) {
+        QString working = QString::fromStdString(text);
+        StoredRow row;
+        for (std::size_t position = 0; position < labelCount; ++position)
+            row.valueTexts.push_back(takeValue(working).toStdString());
+        row.id = row.valueTexts.empty() ? 0 : toField<int32_t>(number(row.valueTexts.front()));
+        if (ids.insert(row.id).second)
+            stored.push_back(std::move(row));
+    }
+    return stored;
+}
+
+double ProcessParameterRows::number(const std::string& valueText)
+{
+    return toNumber(QString::fromStdString(valueText));
 }
 
 std::string ProcessParameterRows::format(const std::vector<double>& values, const std::vector<std::string>& labels)

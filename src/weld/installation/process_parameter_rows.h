@@ -28,6 +28,20 @@ public:
     static std::map<int, CraftParam> parse(
         const std::vector<std::string>& rows, const std::vector<std::string>& labels, RowKind kind);
 
+    // One row as stored: the id parse() files it under and its values as
+    // texts, one per label ("" where the text has no value left).
+    struct StoredRow
+    {
+        int id = 0;
+        std::vector<std::string> valueTexts;
+    };
+    // The rows parse() keeps, in stored order, before any value is read as
+    // a number: what the welder could not be given is told from them.
+    static std::vector<StoredRow> storedRows(const std::vector<std::string>& rows, std::size_t labelCount);
+    // A value text as parse() reads it: 0 for a missing value or one that
+    // is not a finite number.
+    static double number(const std::string& valueText);
+
     // One row's text: each value written "%f" after its label, then "/".
     static std::string format(const std::vector<double>& values, const std::vector<std::string>& labels);
     static std::string formatArc(const CraftParam& row);

@@ -125,6 +125,15 @@ public:
     std::map<int, CraftParam> getCraftParam();
     // One row of the current welding type by id, without reading every row.
     std::optional<CraftParam> processRow(int id);
+    // Why the welder, as the installation now drives it, cannot weld with
+    // row `id` ("process row 3 (craft_voltage) holds the welding voltage
+    // 53 V, outside 0 to 50 V, the range weld_agent takes"); empty when it
+    // can, or when the installation holds no such row.
+    std::string processRowFault(int id);
+    // Throws std::runtime_error ("<user>: <fault>") for such a row: the node
+    // that names it writes no script, so no part of the program reaches the
+    // controller to strike an arc and then stop.
+    void requireWeldableRow(int id, const std::string& user);
     static LabelledValues parseString(const std::string& text);
     const std::vector<std::string>& arcRowLabels() const;
     const std::vector<std::string>& laserRowLabels() const;

@@ -280,6 +280,9 @@ private:
     double obtainProcessTableQLineEditData(const int& row, const int& column) const;
     int obtainProcessTableQComboBoxData(const int& row, const int& column) const;
     bool processIdTakenByAnotherRow(int id, const QLineEdit* cell) const;
+    // A cell's range narrowed to what the welder, as the installation drives
+    // it at the time of the entry, can be given.
+    std::pair<double, double> processCellBounds(int column, double min, double max) const;
     void fitProcessTableColumns();
 
     // calibration page

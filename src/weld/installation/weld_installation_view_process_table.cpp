@@ -16,6 +16,7 @@
 #include "foundation/weld_log.h"
 #include "installation/installation_row_id_validator.h"
 #include "installation/process_parameter_rows.h"
+#include "installation/process_row_limits.h"
 #include "installation/weld_installation_node.h"
 #include "installation/weld_installation_node_view.h"
 
@@ -164,10 +165,12 @@ void WeldInstallationNodeView::addQLineEditCells(
 
     if (m_keyboards) {
         // Whole numbers inside the cell's range: a lower bound of 0.1 (the
-        // weave frequency) must not let 0 in.
-        const auto bounds = [min, max]() {
+        // weave frequency) must not let 0 in. The welder form may be changed
+        // while the table stands, so its limits are asked at each entry.
+        const auto bounds = [this, column, min, max]() {
+            const auto [low, high] = processCellBounds(column, min, max);
             return std::make_pair(
-                static_cast<std::int32_t>(std::ceil(min)), static_cast<std::int32_t>(std::floor(max)));
+                static_cast<std::int32_t>(std::ceil(low)), static_cast<std::int32_t>(std::floor(high)));
         };
         std::shared_ptr<tesk::velk_scope::InputValidator> validator;
         if (column == 1) {
@@ -196,6 +199,25 @@ void WeldInstallationNodeView::addQLineEditCells(
     } else {
         connect(field, &QLineEdit::textChanged, this, [this]() { updateProcessConfiguration(); });
     }
+}
+
+std::pair<double, double> WeldInstallationNodeView::processCellBounds(int column, double min, double max) const
+{
+    const auto welder
+        = m_node ? ProcessRowLimits::welderOf(m_node->weldTypeIndex, m_node->communicationTypeIndex) : std::nullopt;
+    if (!welder)
+        return {min, max};
+    const std::vector<std::string> labels = *welder == ProcessRowLimits::Welder::Laser
+        ? ProcessParameterRows::laserLabels()
+        : ProcessParameterRows::arcLabels();
+    if (column < 1 || column > int(labels.size()))
+        return {min, max};
+    std::string label = labels[std::size_t(column - 1)];
+    label.pop_back(); // its colon
+    const auto limit = ProcessRowLimits::limit(*welder, label);
+    if (!limit)
+        return {min, max};
+    return {std::max(min, limit->minimum), std::min(max, limit->maximum)};
 }
 
 void WeldInstallationNodeView::addQQComboBoxCells(

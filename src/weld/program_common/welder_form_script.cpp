@@ -61,22 +61,6 @@ std::string WelderFormScript::laserOffLine()
     return "setStandardDigitalOutput(laser_arc_start_output_io, false)";
 }
 
-std::vector<std::string> WelderFormScript::offLines(Form form, bool deviceServiceDeclared)
-{
-    std::vector<std::string> lines;
-    if (form == Form::Laser) {
-        if (deviceServiceDeclared) {
-            lines.push_back(arcOffLine(Form::Device));
-            lines.push_back(gasOffLine(Form::Device));
-        }
-        lines.push_back(laserOffLine());
-        return lines;
-    }
-    lines.push_back(arcOffLine(form));
-    lines.push_back(gasOffLine(form));
-    return lines;
-}
-
 WelderFormScript::ArcEndValues WelderFormScript::ArcEndValues::fromVariables()
 {
     return {"off_arc_current", "off_arc_voltage", "off_arc_burn_back_time", "off_arc_lag_gas_supply_time"};

@@ -35,13 +35,7 @@ public:
     // Name of the device-service proxy in the script.
     static const char* deviceProxyName();
 
-    // The lines that leave the arc and the gas off (or the laser off) in the
-    // given form. `deviceServiceDeclared` says whether the proxy exists in
-    // the script: a laser driven with the device service selected also
-    // switches the device service's arc and gas off.
-    static std::vector<std::string> offLines(Form form, bool deviceServiceDeclared = false);
-
-    // Arc off and gas off alone, for callers that write them apart.
+    // Arc off and gas off of a form, and the laser off.
     static std::string arcOffLine(Form form);
     static std::string gasOffLine(Form form);
     static std::string laserOffLine();
@@ -138,6 +132,16 @@ public:
     static std::string arcPresentTest(Form form);
     static std::string arcMissingGuardTest(Form form);
     static std::string arcAwaitedTest(Form form);
+    // The wait for the arc after a strike, one rule wherever the script
+    // strikes and watches: the detection thread's first strike and its
+    // re-strikes, and the strike again after a pause. It reads the
+    // arc-success signal every cycle and ends once the arc shows or the
+    // preparation time ("on_arc_prepare_time") since the strike is over;
+    // the caller reads the signal after it to tell which. `timer` counts the
+    // time since the strike, from `sinceStrike` (script text: the time that
+    // has passed before the wait begins).
+    static void writeArcWait(tesk::velk_scope::ScriptWriter& writer, Form form, const std::string& timer,
+        const std::string& sinceStrike = "0");
     // The laser's process values and its start with a slow rise to the peak
     // power.
     struct LaserValues

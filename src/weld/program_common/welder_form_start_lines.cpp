@@ -132,6 +132,20 @@ std::string WelderFormScript::arcMissingGuardTest(Form form)
     return form == Form::Io ? "not getStandardDigitalInput(arc_detection_port)" : deviceCall("getArcSuccessful() == 0");
 }
 
+void WelderFormScript::writeArcWait(
+    tesk::velk_scope::ScriptWriter& writer, Form form, const std::string& timer, const std::string& sinceStrike)
+{
+    // The timer adds up cycle times, which drift from the controller's own
+    // clock: a read at "exactly" the preparation time may come a hair
+    // before it. The last read comes half a cycle or more after it, so an
+    // arc that arrives at the preparation time is always seen.
+    writer.appendLine(timer + " = " + sinceStrike);
+    writer.whileCondition(arcMissingGuardTest(form) + " and " + timer + " < on_arc_prepare_time + sched.sync_time / 2");
+    writer.appendLine(timer + " = " + timer + " + sched.sync_time ");
+    writer.sync();
+    writer.end();
+}
+
 std::string WelderFormScript::arcAwaitedTest(Form form)
 {
     return form == Form::Io ? "getStandardDigitalInput(arc_detection_port) == false"

@@ -1,5 +1,7 @@
 #include "controller_gate.h"
 
+#include <algorithm>
+
 ControllerGate::Turn::Turn(Turn&& other) noexcept
     : gate_(other.gate_)
 {
@@ -18,13 +20,18 @@ ControllerGate::ControllerGate(std::chrono::milliseconds budget)
 
 ControllerGate::Turn ControllerGate::enter(Priority priority)
 {
+    return enter(priority, budget_);
+}
+
+ControllerGate::Turn ControllerGate::enter(Priority priority, std::chrono::milliseconds budget)
+{
     const auto me = std::this_thread::get_id();
     std::unique_lock<std::mutex> lock(mutex_);
     if (owner_ == me) {
         ++depth_;
         return Turn(this);
     }
-    const auto deadline = std::chrono::steady_clock::now() + budget_;
+    const auto deadline = std::chrono::steady_clock::now() + std::min(budget, budget_);
     bool free = false;
     if (priority == Priority::Caller) {
         ++waitingCallers_;

@@ -39,6 +39,9 @@ public:
     explicit ControllerGate(std::chrono::milliseconds budget);
 
     Turn enter(Priority priority = Priority::Caller);
+    // A turn with a shorter time than the request time-out, for work that
+    // must end sooner (switching the welder off on the way out).
+    Turn enter(Priority priority, std::chrono::milliseconds budget);
     // What is left of the current turn's time; zero when it is up or the
     // calling thread holds no turn.
     std::chrono::milliseconds remaining() const;

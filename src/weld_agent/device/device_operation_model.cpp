@@ -285,7 +285,12 @@ int DeviceOperationModel::setHost(const std::string& ip, int port)
 
 int DeviceOperationModel::disconnectHost()
 {
-    auto turn = d->gate.enter();
+    return disconnectHostWithin(std::chrono::milliseconds(kRequestTimeoutMs));
+}
+
+int DeviceOperationModel::disconnectHostWithin(std::chrono::milliseconds budget)
+{
+    auto turn = d->gate.enter(ControllerGate::Priority::Caller, budget);
     if (!turn)
         return tesk::common_interface::RequestTimeout;
     return guarded("disconnectHost", static_cast<int>(tesk::common_interface::NotConnected), [this] {
@@ -338,8 +343,24 @@ void DeviceOperationModel::getArcInitiationSuccessSignal()
 void DeviceOperationModel::shutdown()
 {
     stop();
+    switchWelderOff();
     disconnect();
-    disconnectHost();
+    disconnectHostWithin(std::chrono::milliseconds(kLogoutTimeoutMs));
+}
+
+// Whatever ends the service, the welder must not be left welding: nobody
+// else reaches a direct-driver welder, and a script's own switch-off at the
+// end of its run comes through this service too.
+void DeviceOperationModel::switchWelderOff()
+{
+    const std::chrono::milliseconds budget(kSwitchOffTimeoutMs);
+    const int arc = switchArc(2, budget);
+    const int gas = switchGas(2, budget);
+    if (arc == 0 && gas == 0)
+        WELD_AGENT_LOG("Welder switched off before ending: arc off, gas off");
+    else
+        WELD_AGENT_LOG("The welder could not be switched off before ending: arc " + std::to_string(arc) + ", gas "
+            + std::to_string(gas));
 }
 
 bool DeviceOperationModel::isDottedIpv4(const std::string& text)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -51,6 +52,11 @@ public:
     static bool isPort(int port) { return port >= 1 && port <= 65535; }
     // Every controller request is answered (or given up) within this time.
     static constexpr int kRequestTimeoutMs = 5000;
+    // On the way out: each of the two switch-off writes, and the logout.
+    // The two writes fit in the plug-in's grace before it kills the
+    // service (2 s).
+    static constexpr int kSwitchOffTimeoutMs = 900;
+    static constexpr int kLogoutTimeoutMs = 400;
 
     // The process-wide model, logging in with the credentials from the
     // environment (see ControllerCredentials).
@@ -117,14 +123,21 @@ public:
 
     // Stops the direct driver's heartbeat.
     int disconnect();
-    // The orderly end: the loop stops, the heartbeat stops, the controller
-    // login is given up.
+    // The orderly end: the loop stops, the welder's arc and gas are switched
+    // off (through the controller's signals, or the direct driver), the
+    // heartbeat stops, the controller login is given up. Each step that
+    // needs the controller is bounded, so a slow or lost controller cannot
+    // hold the end up.
     void shutdown();
 
 private:
     struct Private;
 
     void runLoopPass();
+    void switchWelderOff();
+    int switchArc(int state, std::chrono::milliseconds budget);
+    int switchGas(int state, std::chrono::milliseconds budget);
+    int disconnectHostWithin(std::chrono::milliseconds budget);
     bool loopRunning() const;
     bool hostAccessible(ControllerGate::Priority priority);
     void logNotConnected();
@@ -145,9 +158,12 @@ private:
     using RegisterAddress = int (AbstractDevice::*)() const;
 
     // The common road of a welder command: the direct driver when it is
-    // selected and the command has a driver call, else the controller.
-    int command(const char* name, const DriverCall& driverCall, const ControllerAction& action);
-    int writeOutput(const char* name, const char* signal, int state, int success, const DriverCall& driverCall);
+    // selected and the command has a driver call, else the controller,
+    // within `budget`.
+    int command(const char* name, const DriverCall& driverCall, const ControllerAction& action,
+        std::chrono::milliseconds budget = std::chrono::milliseconds(kRequestTimeoutMs));
+    int writeOutput(const char* name, const char* signal, int state, int success, const DriverCall& driverCall,
+        std::chrono::milliseconds budget = std::chrono::milliseconds(kRequestTimeoutMs));
     int writeRegister(const char* name, RegisterAddress address, long long value, const DriverCall& driverCall);
     int readInput(const char* signal);
     double readMeasurement(const char* signal, double fullScale, int (WeldingMachine::*driverCall)(double&));

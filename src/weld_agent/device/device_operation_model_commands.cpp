@@ -51,7 +51,8 @@ std::vector<uint8_t> registerWrite(int address, long long value)
 
 } // namespace
 
-int DeviceOperationModel::command(const char* name, const DriverCall& driverCall, const ControllerAction& action)
+int DeviceOperationModel::command(
+    const char* name, const DriverCall& driverCall, const ControllerAction& action, std::chrono::milliseconds budget)
 {
     if (driverCall && directDriverMode()) {
         std::lock_guard<std::mutex> driver(d->driverLock);
@@ -67,7 +68,7 @@ int DeviceOperationModel::command(const char* name, const DriverCall& driverCall
     }
     // One turn for the check and the action: the answer comes within the
     // request time-out, or is -1 as for an unreachable controller.
-    auto turn = d->gate.enter();
+    auto turn = d->gate.enter(ControllerGate::Priority::Caller, budget);
     if (!turn) {
         logNotConnected();
         return -1;
@@ -92,13 +93,16 @@ int DeviceOperationModel::command(const char* name, const DriverCall& driverCall
     return -1;
 }
 
-int DeviceOperationModel::writeOutput(
-    const char* name, const char* signal, int state, int success, const DriverCall& driverCall)
+int DeviceOperationModel::writeOutput(const char* name, const char* signal, int state, int success,
+    const DriverCall& driverCall, std::chrono::milliseconds budget)
 {
-    return command(name, driverCall, [signal, state, success](tesk::common_interface::RegisterControl& registers) {
-        requireReached(registers.modbusSetOutputSignal(signal, isOn(state) ? 1 : 0));
-        return success;
-    });
+    return command(
+        name, driverCall,
+        [signal, state, success](tesk::common_interface::RegisterControl& registers) {
+            requireReached(registers.modbusSetOutputSignal(signal, isOn(state) ? 1 : 0));
+            return success;
+        },
+        budget);
 }
 
 int DeviceOperationModel::writeRegister(
@@ -130,14 +134,26 @@ int DeviceOperationModel::robotReady(int state)
 
 int DeviceOperationModel::setWeldingStatus(int state)
 {
-    return writeOutput("setWeldingStatus", "STARTWELDING", state, 0,
-        [state](WeldingMachine& machine) { isOn(state) ? machine.startWelding() : machine.stopWelding(); });
+    return switchArc(state, std::chrono::milliseconds(kRequestTimeoutMs));
+}
+
+int DeviceOperationModel::switchArc(int state, std::chrono::milliseconds budget)
+{
+    return writeOutput(
+        "setWeldingStatus", "STARTWELDING", state, 0,
+        [state](WeldingMachine& machine) { isOn(state) ? machine.startWelding() : machine.stopWelding(); }, budget);
 }
 
 int DeviceOperationModel::setGasStatus(int state)
 {
-    return writeOutput("setGasStatus", "GASDETECTION", state, 0,
-        [state](WeldingMachine& machine) { isOn(state) ? machine.startGas() : machine.stopGas(); });
+    return switchGas(state, std::chrono::milliseconds(kRequestTimeoutMs));
+}
+
+int DeviceOperationModel::switchGas(int state, std::chrono::milliseconds budget)
+{
+    return writeOutput(
+        "setGasStatus", "GASDETECTION", state, 0,
+        [state](WeldingMachine& machine) { isOn(state) ? machine.startGas() : machine.stopGas(); }, budget);
 }
 
 int DeviceOperationModel::setInchingWireFeed(int state)

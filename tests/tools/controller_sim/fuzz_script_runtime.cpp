@@ -1,6 +1,7 @@
 // Fuzzes the controller's script runtime: replays a corpus of scripts, then
 // runs mutations of them for a while. Every script must end its run, by
-// itself or, once the time for it is spent, on stop; a crash, a sanitizer
+// itself or, once the time for it is spent, on stop (every other time after
+// a pause); a crash, a sanitizer
 // finding or a stop that does not stop is a failure. The input in hand is
 // kept in fuzz-current.lua (a crash leaves it there) and each failing input
 // in fuzz-failure-N.lua, both in the artifact folder.
@@ -26,23 +27,24 @@
 #include <vector>
 
 #include <httplib.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
+#include "loopback_services.h"
 #include "script_runtime.h"
 #include "simulated_controller.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using controller_sim_tests::SilentService;
 using nlohmann::json;
 
-// A run's own end may take this long; then it is stopped.
+// A run's own end may take this long; then it is paused (every other
+// time) and stopped.
 constexpr std::chrono::milliseconds kRunTime{500};
-// A stop ends a run within this time (the end-of-run switch-off of a
-// silent service takes up to 5 s of it).
-constexpr std::chrono::seconds kStopTime{10};
+constexpr std::chrono::milliseconds kPauseTime{200};
+// A stop ends a run within this time: a hook takes up to 3 s, the
+// end-of-run switch-off of a silent service up to 5 s.
+constexpr std::chrono::seconds kStopTime{15};
 
 class HostileService
 {
@@ -77,31 +79,6 @@ private:
     int port_ = 0;
     std::atomic<size_t> next_{0};
     std::thread thread_;
-};
-
-class SilentService
-{
-public:
-    SilentService()
-        : socket_(::socket(AF_INET, SOCK_STREAM, 0))
-    {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (::bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(socket_, 256) != 0
-            || ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-            throw std::runtime_error("no loopback socket for the silent service");
-        port_ = ntohs(address.sin_port);
-    }
-    ~SilentService() { ::close(socket_); }
-    SilentService(const SilentService&) = delete;
-    SilentService& operator=(const SilentService&) = delete;
-    std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/jsonrpc"; }
-
-private:
-    int socket_;
-    int port_ = 0;
 };
 
 void replaceAll(std::string& text, const std::string& what, const std::string& with)
@@ -146,6 +123,10 @@ public:
             return keepFailure(input);
         }
         if (!runtime().waitUntilIdle(kRunTime)) {
+            if (++interrupted_ % 2 == 0) {
+                runtime().pause();
+                runtime().waitUntilIdle(kPauseTime);
+            }
             runtime().stop();
             if (!runtime().waitUntilIdle(kStopTime)) {
                 std::cerr << "fuzz: the run goes on after stop\n";
@@ -163,7 +144,10 @@ public:
             "setmetatable({}, {__gc = function() end})", "string.rep('a', 1 << 20)", "error('script:1: x', 0)",
             "sched.jsonrpc.proxy('FUZZ_SERVICE')", "textmsg(", "warn('@on')", "thread(function() sync() end, 'T')",
             "moveLine(getTargetTcpPose(), 1, 0.1, 0, 0)", "setStandardDigitalOutput(0, true)", "abort()",
-            "string.find(string.rep('a', 500), '.-.-b')", "table.move({}, 1, 1e9, 2)", "#", "%", "'", "\""};
+            "string.find(string.rep('a', 500), '.-.-b')", "table.move({}, 1, 1e9, 2)",
+            "function app:call_after_stop(n) while true do sleep(0) end end",
+            "function app:call_after_pause(n) while true do sync() end end", "table.sort({'b', 'a'})",
+            "string.rep('x', 1 << 16):find(string.rep('x', 1 << 12), 1, true)", "#", "%", "'", "\""};
         std::string text = corpus[pick(corpus.size())];
         const int edits = 1 + static_cast<int>(pick(4));
         for (int i = 0; i < edits; ++i) {
@@ -221,6 +205,7 @@ private:
     std::mt19937_64 random_;
     int runs_ = 0;
     int failures_ = 0;
+    int interrupted_ = 0;
 };
 
 } // namespace

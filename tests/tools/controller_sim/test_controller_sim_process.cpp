@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "controller_sim_testing/controller_sim_process.h"
+#include "loopback_services.h"
 #include "jsonrpccxx/cpp_http_lib_client_connector.h"
 #include "jsonrpccxx/request_limits.h"
 #include "support/loopback_socket.h"
@@ -234,27 +235,34 @@ TEST_F(SimRunning, TheAdminPortTakesABigScript)
     EXPECT_THROW(connector.Send(body), std::exception) << "the SDK port answers HTTP 413";
 }
 
+// A run held at a chosen simulated time goes on when the admin port
+// releases it.
+TEST_F(SimRunning, AHeldRunGoesOnWhenReleased)
+{
+    auto& admin = sim.admin();
+    ASSERT_EQ(admin.call("setRunOptions", {{{"hold_at", 0.5}}}), 0);
+    admin.call("loadScript", {"sleep(1)\n"});
+    ASSERT_EQ(admin.call("playScript"), 0);
+    ASSERT_TRUE(waitUntil([&] { return admin.call("getRun")["held"] == true; }));
+    EXPECT_EQ(admin.call("getRun")["state"], "running");
+    EXPECT_EQ(admin.call("releaseScript"), 0);
+    ASSERT_TRUE(waitUntil([&] { return admin.call("getRun")["state"] != "running"; }));
+    EXPECT_EQ(admin.call("getRun")["state"], "finished");
+    EXPECT_DOUBLE_EQ(admin.call("getRun")["time"].get<double>(), 1.0);
+}
+
 // The end-of-run switch-off of 50 proxies to a service that never answers
 // once held a stopped simulator for 1,000 s.
 TEST_F(SimRunning, TermEndsTheSimulatorWhateverTheScriptDoes)
 {
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(::listen(listener, 128), 0);
-    socklen_t length = sizeof address;
-    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-    const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/jsonrpc";
-    sim.admin().call("loadScript",
-        {"local p = {}\nfor i = 1, 50 do p[i] = sched.jsonrpc.proxy('" + url + "') end\nwhile true do sync() end\n"});
+    const controller_sim_tests::SilentService silent;
+    sim.admin().call("loadScript", {"local p = {}\nfor i = 1, 50 do p[i] = sched.jsonrpc.proxy('" + silent.url()
+                                       + "') end\nwhile true do sync() end\n"});
     ASSERT_EQ(sim.admin().call("playScript"), 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     ASSERT_EQ(0, ::kill(sim.pid(), SIGTERM));
-    EXPECT_TRUE(waitUntil([&] { return !sim.running(); }, std::chrono::seconds(12)));
+    EXPECT_TRUE(waitUntil([&] { return !sim.running(); }, std::chrono::seconds(15)));
     sim.kill();
-    ::close(listener);
 }
 
 // A chunked body has no announced length: the SDK port measures it once

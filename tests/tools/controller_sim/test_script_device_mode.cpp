@@ -247,4 +247,57 @@ TEST_F(ScriptDeviceMode, StopOnTheTextPortCallsTheStopHook)
     EXPECT_NE(timeline.find("setWeldingStatus(2): arc off -> 0"), std::string::npos) << timeline;
 }
 
+// weld_agent dies mid-seam: the program's next device call fails and the
+// run ends in that error; its stop hook, called then too, switches the
+// welder off through the controller's own signals.
+TEST_F(ScriptDeviceMode, WhenWeldAgentDiesTheStopHookSwitchesTheWelderOff)
+{
+    const char* const script = R"(local weld_rpc_service = sched.jsonrpc.proxy('http://127.0.0.1:30303/jsonrpc')
+weld_rpc_service.addAllModbusSignal()
+weld_rpc_service.robotReady(1)
+function app:call_after_stop(name)
+  if name == "rob1" then
+    modbusSetOutputSignal("STARTWELDING", 0)
+    modbusSetOutputSignal("GASDETECTION", 0)
+    weld_rpc_service.setWeldingStatus(2)
+    weld_rpc_service.setGasStatus(2)
+  end
+end
+weld_rpc_service.setGasStatus(1)
+weld_rpc_service.setWeldingStatus(1)
+while true do
+  weld_rpc_service.getArcSuccessful()
+  sync()
+end
+)";
+    sim.admin().call("loadScript", {script});
+    sendWord("play");
+    bool welding = false;
+    for (int i = 0; i < 200 && !welding; ++i) {
+        const json coils = welder()["coils"];
+        welding = coils.value("0", false) && coils.value("8", false);
+        if (!welding)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_TRUE(welding) << timelineText();
+    agent->kill();
+    json status;
+    for (int i = 0; i < 600; ++i) {
+        status = sim.admin().call("getRun");
+        if (status["state"] != "running")
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_EQ(status["state"], "error") << status.dump();
+    EXPECT_EQ(status["line"], 15);
+    const json coils = welder()["coils"];
+    EXPECT_FALSE(coils.value("0", true)) << "arc left on";
+    EXPECT_FALSE(coils.value("8", true)) << "gas left on";
+    const std::string timeline = timelineText();
+    for (const char* said : {"stop: the program failed", "app:call_after_stop(\"rob1\")",
+             "modbusSetOutputSignal(\"STARTWELDING\", 0) -> 0", "modbusSetOutputSignal(\"GASDETECTION\", 0) -> 0",
+             "arc off (192.168.0.2,502)", "gas off (192.168.0.2,502)"})
+        EXPECT_NE(timeline.find(said), std::string::npos) << said << "\n" << timeline;
+}
+
 } // namespace

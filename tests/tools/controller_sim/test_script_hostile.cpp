@@ -10,10 +10,8 @@
 
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
+#include "loopback_services.h"
 #include "script_runtime_fixture.h"
 
 using nlohmann::json;
@@ -105,6 +103,33 @@ TEST_F(HostileScript, WorkOutsideTheHookIsRefusedBeforeItStarts)
         {"insert below a huge length",
             "local t = setmetatable({}, {__len = function() return 1e15 end})\ntable.insert(t, 1, 0)\n", "error",
             "table.insert: a table of more than", 2},
+        // Lua's plain search compares the whole text at every place.
+        {"long plain search",
+            "local s = string.rep('a', 1 << 24)\nlocal i = s:find(string.rep('a', 1 << 20) .. 'b', 1, true)\n", "error",
+            "string.find: the pattern would take too long", 2},
+        {"long pattern without specials",
+            "local s = string.rep('a', 1 << 24)\nlocal i = s:find(string.rep('a', 1 << 20) .. 'b')\n", "error",
+            "string.find: the pattern would take too long", 2},
+        {"long match without specials",
+            "local s = string.rep('a', 1 << 20)\nlocal m = s:match(string.rep('a', 1 << 14) .. 'b')\n", "error",
+            "string.match: the pattern would take too long", 2},
+        // Every character of the text is looked for in the whole class.
+        {"huge bracket class",
+            "local s = string.rep('a', 1 << 20)\nlocal i = s:find('[' .. string.rep('b', 1 << 20) .. ']')\n", "error",
+            "string.find: the pattern would take too long", 2},
+        // gmatch takes "^" as a character, so the pattern is tried at every
+        // place of the text.
+        {"gmatch with a caret", "local s = string.rep('^a', 5000)\nfor x in s:gmatch('^.-.-b') do end\n", "error",
+            "string.gmatch: the pattern would take too long", 2},
+        // Each comparison runs over the whole of two long texts.
+        {"sorting long texts",
+            "local s = string.rep('a', 1 << 24)\nlocal t = {}\nfor i = 1, 10000 do t[i] = s end\ntable.sort(t)\n",
+            "error", "table.sort: sorting", 4},
+        // A library loop in C calling a C function: no instruction for the
+        // count hook, ever.
+        {"endless concatenation through a C function",
+            "local t = setmetatable({}, {__index = table.concat})\nlocal s = table.concat(t, '', 1, 1 << 40)\n", "error",
+            "runaway loop", 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -130,7 +155,8 @@ TEST_F(HostileScript, StopEndsARunWhateverItDoes)
              "while true do local t = {} for i = 1, 1000 do t[i] = {} end end\n",
              "local t = setmetatable({}, {__gc = function() while true do end end})\nt = nil\n"
              "while true do local x = {} end\n",
-             "while true do local i = string.rep('a', 3000):find('.-.-.-.-b') end\n"}) {
+             "while true do local i = string.rep('a', 3000):find('.-.-.-.-b') end\n",
+             "local t = setmetatable({}, {__index = table.concat})\nlocal s = table.concat(t, '', 1, 1 << 40)\n"}) {
         SCOPED_TRACE(script);
         const std::string state = runAndStop(script)["state"];
         EXPECT_TRUE(state == "stopped" || state == "error") << state;
@@ -296,21 +322,11 @@ TEST_F(HostileScript, AProxyKeepsItsConnection)
 // switch-off of 50 proxies once took 1,000 s.
 TEST_F(HostileScript, TheSwitchOffOfManyProxiesIsBoundedInTime)
 {
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(::listen(listener, 128), 0);
-    socklen_t length = sizeof address;
-    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-    const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/jsonrpc";
-
+    const controller_sim_tests::SilentService silent;
     const auto start = std::chrono::steady_clock::now();
-    const json status = runAndStop(
-        "local p = {}\nfor i = 1, 50 do p[i] = sched.jsonrpc.proxy('" + url + "') end\nwhile true do sync() end\n");
+    const json status = runAndStop("local p = {}\nfor i = 1, 50 do p[i] = sched.jsonrpc.proxy('" + silent.url()
+        + "') end\nwhile true do sync() end\n");
     const auto took = std::chrono::steady_clock::now() - start;
-    ::close(listener);
     EXPECT_EQ(status["state"], "stopped");
     EXPECT_LT(took, std::chrono::seconds(15));
     EXPECT_TRUE(timelineSays("not called: the switch-off time is spent"));

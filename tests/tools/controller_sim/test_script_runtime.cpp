@@ -5,10 +5,8 @@
 #include <cmath>
 
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
+#include "loopback_services.h"
 #include "motion_geometry.h"
 #include "script_runtime_fixture.h"
 
@@ -535,17 +533,7 @@ TEST_F(ScriptRuntimeTest, StopInterruptsAScriptThatNeverWaits)
 
 TEST_F(ScriptRuntimeTest, DeviceServiceThatIsDownEndsTheRun)
 {
-    // A loopback port that nobody serves.
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    socklen_t length = sizeof address;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    const int port = ntohs(address.sin_port);
-    ::close(fd);
-
+    const int port = controller_sim_tests::unusedLoopbackPort();
     const json status = run("local weld_rpc_service = sched.jsonrpc.proxy('http://127.0.0.1:" + std::to_string(port)
         + "/jsonrpc')\nsleep(1)\nweld_rpc_service.setGasStatus(1)\n");
     EXPECT_EQ(status["state"], "error");
@@ -553,16 +541,88 @@ TEST_F(ScriptRuntimeTest, DeviceServiceThatIsDownEndsTheRun)
     EXPECT_NE(status["error"].get<std::string>().find("does not answer"), std::string::npos) << status.dump();
 }
 
+// The controller's own Modbus signals, by the names weld_agent registered:
+// written and read as the SDK's calls of the same names answer, each write
+// in the timeline; only arguments of the wrong kind are script errors.
+TEST_F(ScriptRuntimeTest, ModbusSignalsAreWrittenAndReadByName)
+{
+    const std::string welder = "192.168.0.2,502";
+    auto& modbus = controller.modbus();
+    ASSERT_EQ(modbus.addSignal(welder, 1, 0, 1, "STARTWELDING", false), 0);
+    ASSERT_EQ(modbus.addSignal(welder, 1, 8, 1, "GASDETECTION", false), 0);
+    ASSERT_EQ(modbus.addSignal(welder, 1, 0, 0, "ARCSUCCESSFUL", false), 0);
+    ASSERT_EQ(modbus.addSignal(welder, 1, 2, 3, "CURRENTSETPOINT", false), 0);
+    const json status = run(R"(assert(modbusSetOutputSignal("GASDETECTION", 1) == 0)
+assert(modbusGetSignalStatus("GASDETECTION") == 1)
+assert(modbusSetOutputSignal("STARTWELDING", true) == 0)
+assert(modbusGetSignalStatus("ARCSUCCESSFUL") == 0)
+sleep(0.2)
+assert(modbusGetSignalStatus("ARCSUCCESSFUL") == 1)
+assert(modbusSetOutputSignal("NOSUCHSIGNAL", 0) == -6)
+assert(modbusSetOutputSignal("ARCSUCCESSFUL", 0) == -2)
+assert(modbusSetOutputSignal("CURRENTSETPOINT", 70000) == -2)
+assert(modbusSetOutputSignal("CURRENTSETPOINT", 1 << 40) == -2)
+assert(modbusSetOutputSignal("CURRENTSETPOINT", 65535) == 0)
+assert(modbusGetSignalStatus("CURRENTSETPOINT") == -1)
+local value, code = modbusGetSignalStatus("NOSUCHSIGNAL")
+assert(value == nil and code == -6)
+local p = getTargetTcpPose()
+p[1] = p[1] + 0.01
+moveLine(p, 1, 0.1, 0, 0)
+assert(modbusSetOutputSignal("GASDETECTION", false) == 0)
+)");
+    ASSERT_EQ(status["state"], "finished") << status.dump();
+    const json writes = events("modbus");
+    ASSERT_GE(writes.size(), 8u) << writes.dump();
+    EXPECT_EQ(writes[0]["signal"], "GASDETECTION");
+    EXPECT_EQ(writes[0]["value"], 1);
+    EXPECT_EQ(writes[0]["result"], 0);
+    EXPECT_EQ(writes[2]["result"], -6);
+    EXPECT_EQ(writes[3]["result"], -2);
+    EXPECT_TRUE(events("move").at(0)["arc"].get<bool>()) << "the arc coil was switched on by name";
+    EXPECT_TRUE(timelineSays("gas off (192.168.0.2,502)"));
+    // The arc coil the program left on is switched off at the end of the run.
+    EXPECT_TRUE(writes.back().value("end_of_run", false)) << writes.dump();
+    EXPECT_EQ(writes.back()["signal"], "STARTWELDING");
+    EXPECT_FALSE(modbus.describe()["devices"][welder]["coils"].value("0", true));
+
+    struct Case
+    {
+        const char* call;
+        const char* error;
+    };
+    const Case wrongKinds[] = {
+        {"modbusSetOutputSignal(7, 0)", "signal name must be a text"},
+        {"modbusSetOutputSignal('GASDETECTION', 'on')", "value must be a number"},
+        {"modbusSetOutputSignal('GASDETECTION', 0.5)", "value must be a whole number"},
+        {"modbusSetOutputSignal('GASDETECTION')", "takes 2 arguments"},
+        {"modbusGetSignalStatus({})", "signal name must be a text"},
+    };
+    for (const Case& c : wrongKinds) {
+        SCOPED_TRACE(c.call);
+        const json failed = run(c.call);
+        EXPECT_EQ(failed["state"], "error");
+        EXPECT_EQ(failed["line"], 1);
+        EXPECT_NE(failed.value("error", std::string()).find(c.error), std::string::npos) << failed.dump();
+    }
+}
+
 TEST_F(ScriptRuntimeTest, BadRunOptionsAndWelderSettingsAreRefusedWhole)
 {
     const json badOptions[] = {{{"sync_time", 0}}, {{"sync_time", "fast"}}, {{"real_time", 1}}, {{"cycle_budget", 10}},
-        {{"speed", 2}}, json::array(), {{"real_time", true}, {"sync_time", -1}}};
+        {{"speed", 2}}, json::array(), {{"real_time", true}, {"sync_time", -1}}, {{"hold_at", -0.5}},
+        {{"hold_at", "soon"}}, {{"hold_at", true}}};
     for (const json& settings : badOptions) {
         std::string why;
         EXPECT_FALSE(runtime.setOptions(settings, why)) << settings.dump();
         EXPECT_FALSE(why.empty());
     }
     EXPECT_FALSE(runtime.options().realTime) << "a refused setting changed nothing";
+    std::string held;
+    ASSERT_TRUE(runtime.setOptions({{"hold_at", 2.5}}, held)) << held;
+    EXPECT_EQ(runtime.options().toJson()["hold_at"], 2.5);
+    ASSERT_TRUE(runtime.setOptions({{"hold_at", nullptr}}, held)) << held;
+    EXPECT_FALSE(runtime.options().holdAt.has_value());
     const json badWelder[] = {{{"strike_delay", -1}}, {{"strike_delay", 11}}, {{"arc_fails", "yes"}},
         {{"arc_lost_after", -0.5}}, {{"arc_lost_after", true}}};
     for (const json& settings : badWelder) {

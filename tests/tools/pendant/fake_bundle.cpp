@@ -5,6 +5,7 @@
 //                  for the integer keyboard (0 to 100);
 //   "NoScreen"     a node whose service gives a contribution but no screen;
 //   "IdentityOnly" a service that gives neither, like a node type not built yet.
+// The installation writes one line, or the text of its key "script".
 
 #include <QLabel>
 #include <QLayout>
@@ -66,6 +67,13 @@ public:
     void closeView() override { }
     void generateScript(std::shared_ptr<ScriptWriter> writer) override
     {
+        // A test that needs a program of its own on the controller puts it
+        // under "script".
+        const std::string script = m_model->get("script", std::string());
+        if (!script.empty()) {
+            writer->appendLine(script);
+            return;
+        }
         writer->appendLine("fake_installation(" + m_model->get("label", std::string("new")) + ")");
     }
 

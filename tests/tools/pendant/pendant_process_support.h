@@ -1,14 +1,23 @@
 #pragma once
 
 // What the pendant's process tests look at from outside: the example files,
-// the pendant's child processes.
+// the pendant program and its child processes, the simulated welder.
 
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
+#include <QProcess>
 #include <QString>
+#include <QThread>
+#include <algorithm>
+#include <csignal>
+#include <functional>
+
+#include <nlohmann/json.hpp>
+
+#include "support/wait_support.h"
 
 namespace pendant_test {
 
@@ -16,6 +25,31 @@ namespace pendant_test {
 inline QString examplePath(const char* name)
 {
     return QDir(QStringLiteral(EXAMPLES_DIR)).filePath(QString::fromLatin1(name));
+}
+
+// A program or library of this build (the pendant, weld.so).
+inline QString builtFile(const char* name)
+{
+    return QDir(QString::fromLocal8Bit(qgetenv("WELD_BIN_DIR"))).filePath(QString::fromLatin1(name));
+}
+
+// Starts the pendant in `folder`, which also holds the pendant's own
+// folder, on the offscreen platform (the window needs no display).
+inline void startPendant(QProcess& process, const QString& folder, const QStringList& arguments)
+{
+    process.setWorkingDirectory(folder);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), folder);
+    process.setProcessEnvironment(environment);
+    process.start(builtFile("pendant"), arguments);
+}
+
+// Asks `done` every 50 ms until it holds, at most `timeoutMs`; for tests
+// that need no event loop of their own.
+inline bool pollFor(const std::function<bool()>& done, int timeoutMs)
+{
+    return test_support::waitUntil(done, std::chrono::milliseconds(timeoutMs), [] { QThread::msleep(50); });
 }
 
 // The process ids of `pid`'s children whose program is `name`.
@@ -42,6 +76,75 @@ inline bool processRuns(qint64 pid)
     const QByteArray text = stat.readAll();
     const int state = text.lastIndexOf(')') + 2;
     return state < text.size() && text.at(state) != 'Z' && text.at(state) != 'X';
+}
+
+// Starts the pendant and waits until `underWay` holds; answers the
+// pendant's weld_agent children then. When it never holds, the pendant is
+// killed, the answer is empty and `why` holds what the pendant said.
+inline QList<qint64> startPendantUntil(QProcess& process, const QString& folder, const QStringList& arguments,
+    const std::function<bool()>& underWay, int timeoutMs, QString* why)
+{
+    startPendant(process, folder, arguments);
+    QList<qint64> agents;
+    const bool reached = process.waitForStarted() && pollFor([&] {
+        agents = childrenNamed(process.processId(), QStringLiteral("weld_agent"));
+        return !agents.isEmpty() && underWay();
+    }, timeoutMs);
+    if (reached)
+        return agents;
+    process.kill();
+    process.waitForFinished();
+    *why = QString::fromUtf8(process.readAllStandardError());
+    return {};
+}
+
+// Whether the processes all end within a few seconds; those that do not
+// are killed.
+inline bool endWithin5s(const QList<qint64>& pids)
+{
+    const bool ended
+        = pollFor([&] { return std::none_of(pids.begin(), pids.end(), [](qint64 pid) { return processRuns(pid); }); },
+            5000);
+    for (qint64 pid : pids)
+        if (processRuns(pid))
+            ::kill(pid_t(pid), SIGKILL);
+    return ended;
+}
+
+// The seam example's installation (device mode) with its seams welded at
+// 1 mm/s, written into `folder`: its run takes minutes, so that it is surely
+// under way when a test interrupts it. Empty when the example has changed.
+inline QString slowSeamInstallation(const QString& folder)
+{
+    QFile example(examplePath("seam_welding_installation.json"));
+    if (!example.open(QIODevice::ReadOnly))
+        return QString();
+    QByteArray slow = example.readAll();
+    if (!slow.contains("craft_speed:20.000000"))
+        return QString();
+    slow.replace("craft_speed:20.000000", "craft_speed:1.000000");
+    const QString path = QDir(folder).filePath(QStringLiteral("slow_seam_installation.json"));
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(slow) != slow.size())
+        return QString();
+    return path;
+}
+
+// Welder coils on the simulated controller (its admin getModbus answer).
+constexpr int kArcCoil = 0;
+constexpr int kGasCoil = 8;
+
+// Whether the coil is on at any welder.
+inline bool coilOn(const nlohmann::json& modbus, int address)
+{
+    if (!modbus.is_object())
+        return false;
+    const nlohmann::json devices = modbus.value("devices", nlohmann::json::object());
+    for (const auto& [key, device] : devices.items()) {
+        if (device.value("coils", nlohmann::json::object()).value(std::to_string(address), false))
+            return true;
+    }
+    return false;
 }
 
 } // namespace pendant_test

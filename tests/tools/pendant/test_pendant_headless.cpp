@@ -7,16 +7,14 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
 #include <csignal>
-#include <functional>
 
 #include <gtest/gtest.h>
 #include <velk_scope/host_program_node.h>
 
 #include "pendant_process_support.h"
 #include "pendant_session.h"
-#include "support/wait_support.h"
+#include "support/silent_listener.h"
 
 namespace {
 
@@ -271,6 +269,20 @@ TEST_F(PendantRun, RefusedFilesSayWhyAndLeaveNoWeldAgentRunning)
     const QString restrikes
         = installation("restrikes.json", R"({"repeatTimesParam": {"type": "int", "value": 70000}})");
     const QString port = installation("port.json", R"({"giveCurrentIoPort": {"type": "int", "value": 9999999999999}})");
+    // The example seam with its process row changed: a row that no welder
+    // could be given is refused with the installation file; one that the
+    // installation's welder form (here weld_agent) cannot be given with the
+    // script, which is not written at all rather than with a seam left out.
+    QFile example(examplePath("seam_welding_installation.json"));
+    ASSERT_TRUE(example.open(QIODevice::ReadOnly));
+    const QByteArray seamInstallation = example.readAll();
+    ASSERT_TRUE(seamInstallation.contains("craft_speed:20.000000/"));
+    ASSERT_TRUE(seamInstallation.contains("craft_voltage:24.000000/"));
+    const QString stopping = file(
+        "stopping.json", QByteArray(seamInstallation).replace("craft_speed:20.000000/", "craft_speed:0.000000/"));
+    const QString tooHigh = file(
+        "too_high.json", QByteArray(seamInstallation).replace("craft_voltage:24.000000/", "craft_voltage:53.000000/"));
+    const QString seam = examplePath("seam_welding_program.json");
 
     struct Case
     {
@@ -291,6 +303,13 @@ TEST_F(PendantRun, RefusedFilesSayWhyAndLeaveNoWeldAgentRunning)
             QStringLiteral("installation file '%1': data model key "
                            "'giveCurrentIoPort'")
                 .arg(port)},
+        {{"script", "--installation", stopping, "--program", seam},
+            QStringLiteral("pendant: installation file '%1': installation key 'processParameters' (row 1, "
+                           "craft_speed) holds the speed 0 mm/s, outside 1 to 1000 mm/s")
+                .arg(stopping)},
+        {{"script", "--installation", tooHigh, "--program", seam},
+            QStringLiteral("pendant: Weldstart_0: process row 1 (craft_voltage) holds the welding voltage 53 V, "
+                           "outside 0 to 50 V, the range weld_agent takes")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());
@@ -305,41 +324,52 @@ TEST_F(PendantRun, RefusedFilesSayWhyAndLeaveNoWeldAgentRunning)
     }
 }
 
-bool pollFor(const std::function<bool()>& done, int timeoutMs)
-{
-    return test_support::waitUntil(done, std::chrono::milliseconds(timeoutMs), [] { QThread::msleep(50); });
-}
-
 TEST_F(PendantRun, TerminationSignalClosesTheWindowAndTheDeviceServiceWithIt)
 {
     for (const int signal : {SIGTERM, SIGINT}) {
         SCOPED_TRACE(signal);
         QProcess process;
-        process.setWorkingDirectory(scratch.path());
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), scratch.path());
-        process.setProcessEnvironment(environment);
-        process.start(QDir(binDir()).filePath(QStringLiteral("pendant")), {QStringLiteral("gui")});
-        ASSERT_TRUE(process.waitForStarted());
-        QList<qint64> agents;
+        QString why;
         // The installation node starts the device service once the window is up.
-        const bool started = pollFor(
-            [&] { return !(agents = childrenNamed(process.processId(), QStringLiteral("weld_agent"))).isEmpty(); },
-            20000);
-        if (!started) {
-            process.kill();
-            process.waitForFinished();
-            FAIL() << "the window never started its device service: " << process.readAllStandardError().toStdString();
-        }
+        const QList<qint64> agents
+            = startPendantUntil(process, scratch.path(), {QStringLiteral("gui")}, [] { return true; }, 20000, &why);
+        ASSERT_FALSE(agents.isEmpty()) << "the window never started its device service: " << why.toStdString();
         ::kill(pid_t(process.processId()), signal);
         ASSERT_TRUE(process.waitForFinished(20000)) << "the pendant did not close";
         EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << "killed instead of closed";
         EXPECT_EQ(process.exitCode(), 0);
-        EXPECT_TRUE(pollFor([&] { return !processRuns(agents.first()); }, 5000))
-            << "the device service was left running";
-        if (processRuns(agents.first()))
-            ::kill(pid_t(agents.first()), SIGKILL);
+        EXPECT_TRUE(endWithin5s(agents)) << "the device service was left running";
+    }
+}
+
+// `pendant script` makes the installation, which starts weld_agent. Ended by
+// a signal while it works, it still ends that weld_agent and says why.
+TEST_F(PendantRun, ScriptEndedByASignalLeavesNoWeldAgentRunning)
+{
+    // A direct-driver installation selects its welder in weld_agent at once.
+    // Something on weld_agent's port that takes the call and never answers
+    // holds the command there for the client's time-out, so that the signal
+    // comes while the command works.
+    const QString installation = file("direct_driver.json",
+        R"({"format": "velk_scope-installation", "version": 1, "type": "27WeldInstallationNodeService",
+            "data": {"selectWeldingMachineName": {"type": "string", "value": "AOTAI"}}})");
+    test_support::SilentListener silent(30303);
+    ASSERT_TRUE(silent.listening());
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        QProcess process;
+        QString why;
+        const QList<qint64> agents = startPendantUntil(process, scratch.path(),
+            {QStringLiteral("script"), QStringLiteral("--installation"), installation}, [] { return true; }, 20000,
+            &why);
+        ASSERT_FALSE(agents.isEmpty()) << "the installation never started weld_agent: " << why.toStdString();
+        ::kill(pid_t(process.processId()), signal);
+        ASSERT_TRUE(process.waitForFinished(20000)) << "the pendant did not end";
+        const QString err = QString::fromUtf8(process.readAllStandardError());
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << "killed instead of ending in order";
+        EXPECT_EQ(process.exitCode(), 1) << err.toStdString();
+        EXPECT_TRUE(err.contains(QStringLiteral("pendant: stopped by signal %1").arg(signal))) << err.toStdString();
+        EXPECT_TRUE(endWithin5s(agents)) << "weld_agent was left running";
     }
 }
 

@@ -31,7 +31,11 @@ TEST(PendantOptions, CommandsAndTheirFiles)
         EXPECT_EQ(options.bundlePath, c.bundle);
         EXPECT_EQ(options.installationFile, c.installation);
         EXPECT_EQ(options.programFile, c.program);
+        EXPECT_FALSE(options.runAtStart);
     }
+    const PendantOptions playing = PendantOptions::parse({"gui", "--program", "p.json", "--run"});
+    EXPECT_TRUE(playing.error.isEmpty()) << playing.error.toStdString();
+    EXPECT_TRUE(playing.runAtStart);
 }
 
 TEST(PendantOptions, CommandLinesThatCannotBeUnderstood)
@@ -52,6 +56,7 @@ TEST(PendantOptions, CommandLinesThatCannotBeUnderstood)
         {{"--installation", "i.json", "services"}, "option --installation does not go with the command services"},
         {{"script", "--path-picture", "t.png"}, "option --path-picture only goes with the command run"},
         {{"run", "--path-picture"}, "option --path-picture needs a file name"},
+        {{"run", "--run"}, "option --run only goes with the command gui"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());

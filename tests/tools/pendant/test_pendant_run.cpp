@@ -6,7 +6,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
 #include <csignal>
 
 #include <controller_sim_testing/child_process.h>
@@ -17,7 +16,6 @@
 #include "pendant_process_support.h"
 #include "pendant_session.h"
 #include "program_runner.h"
-#include "support/wait_support.h"
 
 namespace {
 
@@ -41,7 +39,7 @@ protected:
     PendantOutput pendant(const QStringList& arguments)
     {
         QProcess process;
-        startPendant(process, arguments);
+        startPendant(process, scratch.path(), arguments);
         PendantOutput run;
         if (!process.waitForFinished(60000)) {
             process.kill();
@@ -53,16 +51,6 @@ protected:
         run.out = QString::fromUtf8(process.readAllStandardOutput());
         run.err = QString::fromUtf8(process.readAllStandardError());
         return run;
-    }
-
-    // Started in a scratch folder, with the pendant's own folder below it.
-    void startPendant(QProcess& process, const QStringList& arguments)
-    {
-        process.setWorkingDirectory(scratch.path());
-        QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
-        variables.insert(QStringLiteral("XDG_DATA_HOME"), scratch.path());
-        process.setProcessEnvironment(variables);
-        process.start(QDir(binDir()).filePath(QStringLiteral("pendant")), arguments);
     }
 
     QTemporaryDir scratch;
@@ -207,60 +195,25 @@ TEST_F(PendantRunOnController, ARunWaitsForTheDeviceServiceItsScriptCalls)
     agent.kill();
 }
 
-bool pollFor(const std::function<bool()>& done, int timeoutMs)
-{
-    return test_support::waitUntil(done, std::chrono::milliseconds(timeoutMs), [] { QThread::msleep(20); });
-}
-
 // Ctrl+C or a kill in the middle of a weld stops the program on the
 // controller, whose stop hook switches the welder off, and the weld_agent
 // the installation started; the pendant says so and exits 1.
 TEST_F(PendantRunOnController, ATerminationSignalStopsTheProgramTheArcAndWeldAgent)
 {
-    // The seam example through weld_agent, welding at 1 mm/s: its seams take
-    // minutes of simulated time.
-    QFile example(examplePath("seam_welding_installation.json"));
-    ASSERT_TRUE(example.open(QIODevice::ReadOnly));
-    QByteArray slow = example.readAll();
-    ASSERT_TRUE(slow.contains("craft_speed:20.000000"));
-    slow.replace("craft_speed:20.000000", "craft_speed:1.000000");
-    const QString installation = scratch.filePath(QStringLiteral("installation.json"));
-    {
-        QFile out(installation);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(slow);
-    }
-    const auto coil = [this](int address) {
-        const nlohmann::json devices = sim.admin().call("getModbus").value("devices", nlohmann::json::object());
-        for (const auto& [key, device] : devices.items()) {
-            if (device["coils"].value(std::to_string(address), false))
-                return true;
-        }
-        return false;
-    };
-    const int arcCoil = 0;
-    const int gasCoil = 8;
+    // Its seams take minutes of simulated time.
+    const QString installation = slowSeamInstallation(scratch.path());
+    ASSERT_FALSE(installation.isEmpty());
+    const auto coil = [this](int address) { return coilOn(sim.admin().modbus(), address); };
 
     for (const int signal : {SIGTERM, SIGINT}) {
         SCOPED_TRACE(signal);
         QProcess process;
-        startPendant(process,
+        QString why;
+        const QList<qint64> agents = startPendantUntil(process, scratch.path(),
             {QStringLiteral("run"), QStringLiteral("--installation"), installation, QStringLiteral("--program"),
-                examplePath("seam_welding_program.json")});
-        ASSERT_TRUE(process.waitForStarted());
-        QList<qint64> agents;
-        const bool welding = pollFor(
-            [&] {
-                agents = childrenNamed(process.processId(), QStringLiteral("weld_agent"));
-                return sim.admin().call("getRun")["state"] == "running" && coil(arcCoil);
-            },
-            60000);
-        if (!welding) {
-            process.kill();
-            process.waitForFinished();
-            FAIL() << "the program never struck the arc: " << process.readAllStandardError().toStdString();
-        }
-        ASSERT_FALSE(agents.isEmpty());
+                examplePath("seam_welding_program.json")},
+            [&] { return sim.admin().call("getRun")["state"] == "running" && coil(kArcCoil); }, 60000, &why);
+        ASSERT_FALSE(agents.isEmpty()) << "the program never struck the arc: " << why.toStdString();
 
         ::kill(pid_t(process.processId()), signal);
         ASSERT_TRUE(process.waitForFinished(30000)) << "the pendant did not end";
@@ -269,11 +222,9 @@ TEST_F(PendantRunOnController, ATerminationSignalStopsTheProgramTheArcAndWeldAge
         EXPECT_EQ(process.exitCode(), 1) << err.toStdString();
         EXPECT_TRUE(err.contains(QStringLiteral("stopped by signal %1").arg(signal))) << err.toStdString();
         EXPECT_EQ(sim.admin().call("getRun")["state"], "stopped");
-        EXPECT_FALSE(coil(arcCoil)) << "the arc was left on";
-        EXPECT_FALSE(coil(gasCoil)) << "the gas was left on";
-        EXPECT_TRUE(pollFor([&] { return !processRuns(agents.first()); }, 5000)) << "weld_agent was left running";
-        if (processRuns(agents.first()))
-            ::kill(pid_t(agents.first()), SIGKILL);
+        EXPECT_FALSE(coil(kArcCoil)) << "the arc was left on";
+        EXPECT_FALSE(coil(kGasCoil)) << "the gas was left on";
+        EXPECT_TRUE(endWithin5s(agents)) << "weld_agent was left running";
     }
 }
 

@@ -21,6 +21,7 @@
 #include "pendant_session.h"
 #include "pendant_window.h"
 #include "program_runner.h"
+#include "run_panel.h"
 #include "window_test_support.h"
 
 namespace {
@@ -78,6 +79,18 @@ protected:
             ASSERT_NE(button, nullptr) << when << ": " << name;
             EXPECT_TRUE(button->isVisible()) << when << ": " << name;
         }
+    }
+
+    // The repository's seam-welding example, opened as a user opens it.
+    void openSeamExample()
+    {
+        QString source = QStringLiteral(__FILE__);
+        if (QFileInfo(source).isRelative())
+            source = QCoreApplication::applicationDirPath() + QStringLiteral("/../") + source;
+        const QString folder = QDir::cleanPath(QFileInfo(source).dir().filePath(QStringLiteral("../../../examples")));
+        ASSERT_TRUE(window->openInstallation(folder + "/seam_welding_installation.json"))
+            << window->lastMessage().toStdString();
+        ASSERT_TRUE(window->openProgram(folder + "/seam_welding_program.json")) << window->lastMessage().toStdString();
     }
 
     PendantSession session;
@@ -161,13 +174,9 @@ TEST_F(PendantWeldProgram, RunIsRefusedNamingThePointsNotTaughtYet)
 // The seam-welding example of the repository as a user opens it in the window.
 TEST_F(PendantWeldProgram, SeamExampleOpensReadyToRunWithEveryScreenShown)
 {
-    QString source = QStringLiteral(__FILE__);
-    if (QFileInfo(source).isRelative())
-        source = QCoreApplication::applicationDirPath() + QStringLiteral("/../") + source;
-    const QString folder = QDir::cleanPath(QFileInfo(source).dir().filePath(QStringLiteral("../../../examples")));
-    ASSERT_TRUE(window->openInstallation(folder + "/seam_welding_installation.json"))
-        << window->lastMessage().toStdString();
-    ASSERT_TRUE(window->openProgram(folder + "/seam_welding_program.json")) << window->lastMessage().toStdString();
+    openSeamExample();
+    if (HasFatalFailure())
+        return;
 
     EXPECT_EQ(tree(),
         (QStringList{"weld", "  SafePoint_0", "  Weld_pattern_0", "    Approach_0", "    Weldstart_0", "      Linear_0",
@@ -182,6 +191,29 @@ TEST_F(PendantWeldProgram, SeamExampleOpensReadyToRunWithEveryScreenShown)
         EXPECT_TRUE(nodeMessage().isEmpty()) << nodeMessage().toStdString();
         expectTheWindowFitsTheScreen(node->getProgramNode()->getProgramNodeContribution()->getTitle());
     });
+}
+
+// The seam example through weld_agent with its row changed to 53 V, which
+// weld_agent refuses: Run hands nothing to the controller and says which
+// seam and row, as the script tab does.
+TEST_F(PendantWeldProgram, RunOfARowTheWelderCannotTakeSaysWhichSeamAndRow)
+{
+    openSeamExample();
+    if (HasFatalFailure())
+        return;
+    const auto model = session.host().installationDataModel();
+    auto rows = model->get("processParameters", std::vector<std::string>{});
+    ASSERT_EQ(rows.size(), 1u);
+    const std::size_t voltage = rows[0].find("craft_voltage:24.000000/");
+    ASSERT_NE(voltage, std::string::npos) << rows[0];
+    rows[0].replace(voltage, std::string("craft_voltage:24.000000/").size(), "craft_voltage:53.000000/");
+    model->set("processParameters", rows);
+
+    const QString why = QStringLiteral("Weldstart_0: process row 1 (craft_voltage) holds the welding voltage 53 V, "
+                                       "outside 0 to 50 V, the range weld_agent takes");
+    window->runPanel().runProgram();
+    EXPECT_EQ(window->runPanel().stateText(), why);
+    EXPECT_EQ(window->scriptText(), QStringLiteral("The script cannot be written: %1").arg(why));
 }
 
 // Below a weld root (in its tree or in a folder of it) no second root is

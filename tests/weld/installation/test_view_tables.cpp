@@ -158,6 +158,33 @@ TEST_F(ProcessTableTest, CellKeyboardsCheckTheirRanges)
     EXPECT_EQ(host.keyboards->lastMessage(), "Error: The value is between 1 and 100.");
 }
 
+// weld_agent takes 0 to 50 V and whole amperes up to 550 A: in the device
+// form the voltage cells take no more, whatever the table or the
+// configuration file would allow; the form in force at the entry counts.
+TEST_F(ProcessTableTest, VoltageCellsTakeWhatTheWelderFormTakes)
+{
+    host.open();
+    addRows(1);
+    struct Entry
+    {
+        short communication;
+        int column;
+        const char* text;
+        bool accepted;
+    };
+    for (const Entry& e : {Entry{1, 5, "50", true}, Entry{1, 5, "51", false}, Entry{1, 5, "-1", false},
+             Entry{1, 5, "0", true}, Entry{1, 13, "51", false}, Entry{1, 4, "550", true}, Entry{1, 4, "551", false},
+             Entry{0, 5, "53", true}, Entry{0, 5, "-55", true}, Entry{2, 5, "53", false}}) {
+        host.node->communicationTypeIndex = e.communication;
+        EXPECT_EQ(host.enter(cell(0, e.column), e.text), e.accepted)
+            << "form " << e.communication << ", column " << e.column << ": " << e.text;
+    }
+    host.node->communicationTypeIndex = 1;
+    EXPECT_FALSE(host.enter(cell(0, 5), "51"));
+    EXPECT_EQ(host.keyboards->lastMessage(), "Error: The value is between 0 and 50.");
+    EXPECT_EQ(cell(0, 5)->text(), "-55") << "a refused entry leaves the cell as it was";
+}
+
 TEST(ProcessTableLimits, ArcEndCellsFollowTheConfigurationFile)
 {
     QTemporaryDir dir;
@@ -180,6 +207,36 @@ TEST(ProcessTableLimits, ArcEndCellsFollowTheConfigurationFile)
     EXPECT_FALSE(host.enter(cell(14), "301"));
     EXPECT_TRUE(host.enter(cell(13), "50")) << "a limit of 0 stands for the default 50 V";
     EXPECT_FALSE(host.enter(cell(13), "51"));
+}
+
+// A configuration file may allow more than any welder form takes: the cells
+// stop at what the welder can be given, so the table never stores a row
+// that a later load would refuse.
+TEST(ProcessTableLimits, ConfiguredMaximaStopAtWhatTheWelderTakes)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QDir(dir.path()).mkdir("config");
+    QFile file(dir.filePath("config/welding_configuration.txt"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[[welding_configuration]]\nmaximum_welding_current=600\nmaximum_welding_voltage=60\n");
+    file.close();
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    ViewHost host;
+    host.open();
+    QDir::setCurrent(previous);
+
+    host.button("pb_add")->click();
+    QTableWidget* table = host.w<QTableWidget>("tbw_craft_param");
+    const auto cell = [table](int column) { return table->cellWidget(0, column)->findChild<QLineEdit*>(); };
+    EXPECT_TRUE(host.enter(cell(14), "550"));
+    EXPECT_FALSE(host.enter(cell(14), "551"));
+    EXPECT_TRUE(host.enter(cell(13), "55"));
+    EXPECT_FALSE(host.enter(cell(13), "56"));
+    host.node->communicationTypeIndex = 1;
+    EXPECT_FALSE(host.enter(cell(13), "51"));
+    EXPECT_TRUE(host.enter(cell(13), "50"));
 }
 
 TEST_F(ProcessTableTest, IdentifierOfAnotherRowIsRefused)

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include "controller_sim_testing/controller_sim_process.h"
 #include "positioning/single_point/single_point_move_contribution.h"
@@ -154,4 +155,117 @@ TEST_F(RootRun, StopHookSwitchesArcAndGasOff)
         << "the stop hook did not switch the arc off";
     EXPECT_NE(std::find(hookLines.begin(), hookLines.end(), gasOff), hookLines.end())
         << "the stop hook did not switch the gas off";
+}
+
+namespace {
+
+// A run of the weld program with `after` appended, stopped once the last of
+// those lines has run and weld_agent has gone; the lines as written.
+class HooksWithoutWeldAgent : public RootRun
+{
+protected:
+    std::vector<std::string> stopWithWeldAgentGone(const std::vector<std::string>& after)
+    {
+        ChildProcess agent({"weld_agent", {"30303"}, {}, ""});
+        std::string why;
+        EXPECT_TRUE(ChildProcess::waitForPortClosed(30303, std::chrono::seconds(10)));
+        EXPECT_TRUE(agent.start(&why)) << why;
+        EXPECT_TRUE(deviceServiceAnswers(std::chrono::seconds(20))) << agent.output();
+        std::vector<std::string> lines = fixture->runScript();
+        lines.insert(lines.end(), after.begin(), after.end());
+        lines.push_back("sleep(100)");
+        std::ostringstream script;
+        for (const auto& line : lines)
+            script << line << "\n";
+        sim.admin().call("setRunOptions", {{{"real_time", true}}});
+        const auto loaded = sim.admin().call("loadScript", {script.str()});
+        EXPECT_TRUE(loaded.value("loaded", false)) << loaded.dump() << "\n" << script.str();
+        sim.admin().call("playScript");
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        bool waiting = false;
+        while (!waiting && std::chrono::steady_clock::now() < until) {
+            for (const auto& event : sim.admin().call("getTimeline", {0}))
+                waiting = waiting || event.value("line", 0) == int(lines.size());
+            QThread::msleep(20);
+        }
+        EXPECT_TRUE(waiting) << sim.admin().call("getRun").dump() << "\n" << script.str();
+        agent.stop();
+        EXPECT_TRUE(ChildProcess::waitForPortClosed(30303, std::chrono::seconds(10)));
+        sim.admin().call("stopScript");
+        EXPECT_EQ(waitForEnd(20)["state"], "stopped");
+        return lines;
+    }
+
+    static bool deviceServiceAnswers(std::chrono::seconds limit)
+    {
+        httplib::Client client("127.0.0.1", 30303);
+        client.set_connection_timeout(1);
+        const auto until = std::chrono::steady_clock::now() + limit;
+        do {
+            const auto response = client.Post(
+                "/jsonrpc", R"({"jsonrpc":"2.0","id":1,"method":"isHostAccesible","params":[]})", "application/json");
+            if (response && response->status == 200 && response->body.find("true") != std::string::npos)
+                return true;
+            QThread::msleep(100);
+        } while (std::chrono::steady_clock::now() < until);
+        return false;
+    }
+
+    // The error the stop hook ended with, if any.
+    std::string hookError()
+    {
+        bool stopped = false;
+        for (const auto& event : sim.admin().call("getTimeline", {0})) {
+            const std::string kind = event.value("kind", std::string());
+            stopped = stopped || (kind == "run" && event.value("text", std::string()) == "stop");
+            if (stopped && kind == "error")
+                return event.value("text", std::string());
+        }
+        return std::string();
+    }
+};
+
+} // namespace
+
+// A laser installation with weld_agent selected: the stop hook switches the
+// laser off through the controller before it asks weld_agent, which is gone
+// and fails the hook.
+TEST_F(HooksWithoutWeldAgent, LaserGoesOffFirst)
+{
+    fixture->install()->weldTypeIndex = 1;
+    fixture->install()->communicationTypeIndex = 1;
+    const auto lines = stopWithWeldAgentGone({"setStandardDigitalOutput(laser_arc_start_output_io,true)"});
+    if (HasFailure())
+        return;
+    const int hook = lineOf(lines, "function app:call_after_stop(name)");
+    const int laserOff = lineOf(lines, "setStandardDigitalOutput(laser_arc_start_output_io, false)", hook);
+    ASSERT_GT(laserOff, hook);
+    bool switchedByTheHook = false;
+    for (const auto& event : sim.admin().call("getTimeline", {0}))
+        switchedByTheHook = switchedByTheHook
+            || (event.value("kind", std::string()) == "output" && event.value("line", 0) == laserOff
+                && !event.value("end_of_run", false));
+    EXPECT_TRUE(switchedByTheHook) << "the laser was left for the controller's own switch-off; hook error: "
+                                   << hookError();
+}
+
+// A Modbus welder behind weld_agent: with weld_agent gone, the stop hook
+// switches its arc and gas signals off through the controller.
+TEST_F(HooksWithoutWeldAgent, ModbusWelderGoesOffThroughTheController)
+{
+    fixture->install()->communicationTypeIndex = 1;
+    const auto lines
+        = stopWithWeldAgentGone({"weld_rpc_service.setGasStatus(1)", "weld_rpc_service.setWeldingStatus(1)"});
+    if (HasFailure())
+        return;
+    const std::string error = hookError();
+    if (error.find("modbusSetOutputSignal") != std::string::npos && error.find("undeclared") != std::string::npos)
+        GTEST_SKIP() << "the simulated controller offers no modbusSetOutputSignal yet: " << error;
+    const auto devices = sim.admin().call("getModbus").value("devices", nlohmann::json::object());
+    ASSERT_FALSE(devices.empty()) << "weld_agent registered no welder";
+    for (const auto& [device, state] : devices.items()) {
+        const auto coils = state.value("coils", nlohmann::json::object());
+        EXPECT_FALSE(coils.value("0", false)) << device << ": the arc is left on; hook error: " << error;
+        EXPECT_FALSE(coils.value("8", false)) << device << ": the gas is left on; hook error: " << error;
+    }
 }

@@ -13,6 +13,14 @@ using namespace root_test;
 
 namespace {
 
+std::vector<std::string> joined(std::initializer_list<std::vector<std::string>> parts)
+{
+    std::vector<std::string> lines;
+    for (const auto& part : parts)
+        lines.insert(lines.end(), part.begin(), part.end());
+    return lines;
+}
+
 // The stop hook switches the welder off; the pause hook too, after noting
 // whether the arc (or laser) burnt, for the resume hook to strike it again
 // (its lines are proven on the script runtime, where they run).
@@ -54,6 +62,10 @@ const std::vector<std::string> kStartUp{"weld_rpc_service.addAllModbusSignal()",
 const std::vector<std::string> kIoOff{
     "setStandardDigitalOutput(arc_port, false)", "setStandardDigitalOutput(gas_port,false)"};
 const std::vector<std::string> kDeviceOff{"weld_rpc_service.setWeldingStatus(2)", "weld_rpc_service.setGasStatus(2)"};
+// A Modbus welder is switched off through the controller before weld_agent
+// is asked: a failed device call ends the hook.
+const std::vector<std::string> kModbusOff{
+    "modbusSetOutputSignal(\"STARTWELDING\", 0)", "modbusSetOutputSignal(\"GASDETECTION\", 0)"};
 const std::string kLaserOff = "setStandardDigitalOutput(laser_arc_start_output_io, false)";
 // The device form's proxy remembers the last arc command for the pause hook.
 const std::vector<std::string> kArcRecord{"local weld_rpc_device = weld_rpc_service",
@@ -61,16 +73,9 @@ const std::vector<std::string> kArcRecord{"local weld_rpc_device = weld_rpc_serv
     "function weld_rpc_service.setWeldingStatus(state)", "  weld_arc_commanded = state == 1",
     "  return weld_rpc_device.setWeldingStatus(state)", "end"};
 const auto kIoHooks = hooks(kIoOff, "getStandardDigitalOutput(arc_port)");
-const auto kDeviceHooks = hooks(kDeviceOff, "weld_arc_commanded");
+const auto kDeviceHooks = hooks(joined({kModbusOff, kDeviceOff}), "weld_arc_commanded");
+const auto kDirectDriverHooks = hooks(kDeviceOff, "weld_arc_commanded");
 const std::string kLaserBurning = "getStandardDigitalOutput(laser_arc_start_output_io)";
-
-std::vector<std::string> joined(std::initializer_list<std::vector<std::string>> parts)
-{
-    std::vector<std::string> lines;
-    for (const auto& part : parts)
-        lines.insert(lines.end(), part.begin(), part.end());
-    return lines;
-}
 
 struct ScriptCase
 {
@@ -111,11 +116,13 @@ INSTANTIATE_TEST_SUITE_P(WelderForms, RootScript,
         ScriptCase{"device_empty_machine", 0, 1, "", joined({kProxy, kStartUp, kArcRecord, kDeviceHooks})},
         ScriptCase{
             "device_other_value_other_machine", 0, 2, "Artsen", joined({kProxy, kStartUp, kArcRecord, kDeviceHooks})},
-        ScriptCase{"device_direct_driver", 0, 1, "AOTAI", joined({kProxy, kArcRecord, kDeviceHooks})},
+        ScriptCase{"device_direct_driver", 0, 1, "AOTAI", joined({kProxy, kArcRecord, kDirectDriverHooks})},
         // A laser has no arc or gas port: the hooks switch the laser off.
         ScriptCase{"laser_io", 1, 0, "", hooks({kLaserOff}, kLaserBurning)},
         ScriptCase{"laser_device", 1, 1, "",
-            joined({kProxy, kStartUp, hooks(joined({kDeviceOff, {kLaserOff}}), kLaserBurning)})}),
+            joined({kProxy, kStartUp, hooks(joined({{kLaserOff}, kModbusOff, kDeviceOff}), kLaserBurning)})},
+        ScriptCase{"laser_device_direct_driver", 1, 1, "AOTAI",
+            joined({kProxy, hooks(joined({{kLaserOff}, kDeviceOff}), kLaserBurning)})}),
     [](const ::testing::TestParamInfo<ScriptCase>& info) { return std::string(info.param.name); });
 
 TEST(RootScriptRun, InstallationLinesComeFirstAndDeclareWhatTheHooksName)

@@ -137,6 +137,7 @@ public:
     {
         weld_common_datatype::weld_node_management::CraftParam row;
         row.id = id;
+        row.craft_speed = 10; // a row at 0 mm/s is refused
         row.craft_off_current = offCurrent;
         row.craft_off_voltage = offVoltage;
         row.craft_arc_extinguishing_time = extinguishingTime;

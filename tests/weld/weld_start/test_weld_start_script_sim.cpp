@@ -198,25 +198,28 @@ TEST(WeldStartScript, DetectionThreadInBothForms)
         const std::string off
             = io ? "setStandardDigitalOutput(arc_port,false)" : "weld_rpc_service.setWeldingStatus(2)";
         const std::string on = io ? "setStandardDigitalOutput(arc_port,true)" : "weld_rpc_service.setWeldingStatus(1)";
+        const std::string missing
+            = io ? "not getStandardDigitalInput(arc_detection_port)" : "weld_rpc_service.getArcSuccessful() == 0";
+        // Every strike is waited for alike, up to a read half a cycle or more
+        // past the preparation time.
+        const std::string inTime = "initial_time < on_arc_prepare_time + sched.sync_time / 2";
         const std::vector<std::string> expected{"detection_arcing_thread=thread(function()",
             "local arcing_successful_0 = false", "initial_time = 0", "arc_strike_pending = true", "  while true do",
             "    sched.sync_program_point()", "    if arc_strike_pending then", "      arc_strike_pending = false",
-            "      initial_time = 0",
-            io ? "      while not getStandardDigitalInput(arc_detection_port) and initial_time < on_arc_prepare_time do"
-               : "      while weld_rpc_service.getArcSuccessful() == 0 and initial_time < on_arc_prepare_time do",
+            // The thread's first cycle has passed since the strike.
+            "      initial_time = sched.sync_time", "      while " + missing + " and " + inTime + " do",
             "        initial_time = initial_time + sched.sync_time ", "        sync()", "      end", "    end",
             io ? "    if  not getStandardDigitalInput(arc_detection_port) then"
                : "    if weld_rpc_service.getArcSuccessful() == 0 then",
             "      local count = 0", "      while count < on_arc_repeat_times do", "        count = count + 1",
             "        if arcing_successful_0 == false then", "          " + off, "          sleep(0.2)",
-            "          " + on, "          initial_time = 0", "          while initial_time < on_arc_prepare_time do",
-            io ? "            if getStandardDigitalInput(arc_detection_port) then"
-               : "            if weld_rpc_service.getArcSuccessful() == 1 then",
-            "              arcing_successful_0 = true", "              break", "            else",
-            "              initial_time = initial_time + sched.sync_time ", "              sync()", "            end",
-            "          end", "          if arcing_successful_0 == true then", "            break", "          end",
-            "          " + off, "        end", "      end", "      if arcing_successful_0 == false then",
-            "        " + off, "        sleep(0.2)", "        abort()", "      end", "    end",
+            "          " + on, "          initial_time = 0", "          while " + missing + " and " + inTime + " do",
+            "            initial_time = initial_time + sched.sync_time ", "            sync()", "          end",
+            io ? "          if getStandardDigitalInput(arc_detection_port) then"
+               : "          if weld_rpc_service.getArcSuccessful() == 1 then",
+            "            arcing_successful_0 = true", "            break", "          end", "          " + off,
+            "        end", "      end", "      if arcing_successful_0 == false then", "        " + off,
+            "        sleep(0.2)", "        abort()", "      end", "    end",
             io ? "    while not getStandardDigitalInput(arc_detection_port) do"
                : "    while weld_rpc_service.getArcSuccessful() == 0 do",
             "      sleep(0.2)", "      " + off, "      sleep(0.2)", "      abort()", "    end", "  end",

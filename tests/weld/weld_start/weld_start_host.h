@@ -103,11 +103,13 @@ private:
     std::string m_title;
 };
 
-// An arc process row with set-point, end values and end time.
+// An arc process row with set-point, end values and end time, at the
+// speed a new row of the process table has (a row at 0 mm/s is refused).
 inline CraftParam arcRow(int id, double current, double voltage, double offCurrent, double offVoltage, double endTime)
 {
     CraftParam row;
     row.id = id;
+    row.craft_speed = 10;
     row.craft_current = current;
     row.craft_voltage = voltage;
     row.craft_off_current = offCurrent;
@@ -120,6 +122,7 @@ inline CraftParam laserRow(int id, double power, double frequency, int rampMs, i
 {
     CraftParam row;
     row.id = id;
+    row.craft_speed = 10;
     row.craft_power = power;
     row.craft_las_frequency = frequency;
     row.craft_ramp_time = static_cast<uint16_t>(rampMs);

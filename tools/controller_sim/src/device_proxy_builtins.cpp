@@ -115,14 +115,16 @@ int callMethod(lua_State* L)
     for (int i = first; i <= lua_gettop(L); ++i)
         params.push_back(toJson(L, i));
     ScriptRun& run = ScriptRun::of(L);
-    JsonRpcProxy& proxy = run.proxy(index);
     json result;
     std::string call = method + "(";
     for (size_t i = 0; i < params.size(); ++i)
         call += (i ? "," : "") + params[i].dump();
     call += ")";
     try {
-        result = proxy.call(method, params);
+        result = run.callDevice(index, method, params);
+    } catch (const ScriptInterrupt&) {
+        run.record(L, "device", call + " cut by the stop", {{"method", method}, {"params", params}, {"cut", true}});
+        throw;
     } catch (const JsonRpcProxy::Failure& failure) {
         run.record(L, "device", call + " failed: " + failure.what(),
             {{"method", method}, {"params", params}, {"failed", true}});

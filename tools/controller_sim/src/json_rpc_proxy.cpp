@@ -142,10 +142,40 @@ nlohmann::json JsonRpcProxy::call(
     return call(method, params);
 }
 
+void JsonRpcProxy::interrupt()
+{
+    // A stop that comes just before the request has its socket would close
+    // only the idle one: it is tried again until the call has ended.
+    std::unique_lock<std::mutex> lock(callMutex_);
+    while (calling_) {
+        client_->stop();
+        callEnded_.wait_for(lock, std::chrono::milliseconds(10));
+    }
+}
+
 nlohmann::json JsonRpcProxy::call(const std::string& method, const nlohmann::json& params)
 {
     const nlohmann::json request{{"jsonrpc", "2.0"}, {"id", nextId_++}, {"method", method}, {"params", params}};
-    const auto response = client_->Post(path_, request.dump(), "application/json");
+    struct InFlight
+    {
+        JsonRpcProxy& proxy;
+        explicit InFlight(JsonRpcProxy& p)
+            : proxy(p)
+        {
+            std::lock_guard<std::mutex> lock(proxy.callMutex_);
+            proxy.calling_ = true;
+        }
+        ~InFlight()
+        {
+            std::lock_guard<std::mutex> lock(proxy.callMutex_);
+            proxy.calling_ = false;
+            proxy.callEnded_.notify_all();
+        }
+    };
+    const auto response = [&] {
+        InFlight inFlight(*this);
+        return client_->Post(path_, request.dump(), "application/json");
+    }();
     if (!response)
         throw Failure(
             "the device service at " + url_ + " does not answer (" + httplib::to_string(response.error()) + ")");

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 
@@ -36,6 +38,9 @@ public:
     // The same, waiting no longer than `timeLimit` for each step (connect,
     // send, answer).
     nlohmann::json call(const std::string& method, const nlohmann::json& params, std::chrono::milliseconds timeLimit);
+    // From another thread: ends the call in flight at once (it fails), and
+    // returns once it has ended; nothing when no call is in flight.
+    void interrupt();
 
 private:
     static constexpr std::chrono::milliseconds kConnectionTimeout{2000};
@@ -48,6 +53,10 @@ private:
     std::string path_;
     std::unique_ptr<httplib::Client> client_;
     int nextId_ = 1;
+
+    std::mutex callMutex_;
+    std::condition_variable callEnded_;
+    bool calling_ = false;
 };
 
 } // namespace controller_sim

@@ -17,6 +17,11 @@ struct ScriptError : std::runtime_error
 struct ScriptAbort
 { };
 
+// A stop cut what the built-in was doing (a device call in flight): the
+// run stops, as when the script is interrupted between instructions.
+struct ScriptInterrupt
+{ };
+
 // The built-ins are C++: Lua's errors and yields unwind with longjmp, which
 // would skip the destructors of a C++ frame. So a built-in throws
 // ScriptError or returns kYield, and this wrapper raises the Lua error or
@@ -31,17 +36,22 @@ public:
     {
         char message[1024];
         bool aborted = false;
+        bool interrupted = false;
         int result = 0;
         try {
             result = F(L);
         } catch (const ScriptAbort&) {
             aborted = true;
+        } catch (const ScriptInterrupt&) {
+            interrupted = true;
         } catch (const std::exception& error) {
             std::snprintf(message, sizeof message, "%s", error.what());
             result = kFailed;
         }
         if (aborted)
             return raiseAbort(L);
+        if (interrupted)
+            return raiseInterrupt(L);
         if (result == kFailed) {
             luaL_where(L, 1);
             lua_pushstring(L, message);
@@ -59,6 +69,7 @@ public:
 private:
     static constexpr int kFailed = -2;
     static int raiseAbort(lua_State* L);
+    static int raiseInterrupt(lua_State* L);
 };
 
 } // namespace controller_sim

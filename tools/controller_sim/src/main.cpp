@@ -12,7 +12,9 @@
 
 namespace {
 
-constexpr std::chrono::seconds kStopGrace{8};
+// A stop takes up to the stop hook's 3 s and the switch-off's 5 s, and some
+// seconds more for a library call in progress.
+constexpr std::chrono::seconds kStopGrace{12};
 
 } // namespace
 

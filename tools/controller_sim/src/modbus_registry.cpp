@@ -81,6 +81,13 @@ std::vector<std::string> ModbusRegistry::signalNames() const
     return names;
 }
 
+std::optional<ModbusRegistry::Signal> ModbusRegistry::signal(const std::string& name) const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto it = signals_.find(name);
+    return it == signals_.end() ? std::nullopt : std::optional<Signal>(it->second);
+}
+
 int ModbusRegistry::setOutputRunstate(const std::string& name, int runstate)
 {
     if (runstate < 0 || runstate > 3)

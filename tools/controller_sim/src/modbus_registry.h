@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,7 @@ public:
     int addSignal(const std::string& device, int slave, int address, int type, const std::string& name, bool flag);
     int deleteSignal(const std::string& name);
     std::vector<std::string> signalNames() const;
+    std::optional<Signal> signal(const std::string& name) const;
     int setOutputRunstate(const std::string& name, int runstate);
     int setOutputSignal(const std::string& name, int value);
     int setUpdateFrequency(const std::string& name, int frequency);

@@ -83,6 +83,7 @@ int perform(lua_State* L, const char* type, const Pose& target, const Pose& join
     extra["joints"] = joints;
     extra["duration"] = duration;
     m.path = points;
+    m.from = run.robot().joints();
     m.start = run.now();
     m.end = run.now() + duration;
     extra["path"] = std::move(points);

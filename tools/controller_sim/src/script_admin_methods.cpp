@@ -37,6 +37,10 @@ void ScriptAdminMethods::registerAll(jsonrpccxx::JsonRpc2Server& s, ScriptRuntim
         runtime.pause();
         return static_cast<int>(Success);
     }));
+    s.Add("releaseScript", methodHandle([&runtime]() {
+        runtime.release();
+        return static_cast<int>(Success);
+    }));
     s.Add("getRun", methodHandle([&runtime]() { return runtime.status(); }));
     s.Add("getTimeline", methodHandle([&runtime](int from) {
         return runtime.timeline().events(static_cast<size_t>(std::max(from, 0)));

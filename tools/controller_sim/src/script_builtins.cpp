@@ -4,6 +4,7 @@
 #include "io_builtins.h"
 #include "lua_args.h"
 #include "lua_guard.h"
+#include "modbus_builtins.h"
 #include "motion_builtins.h"
 #include "script_run.h"
 #include "script_sandbox.h"
@@ -96,6 +97,7 @@ void ScriptBuiltins::install(lua_State* L)
     installScheduling(L);
     MotionBuiltins::install(L);
     IoBuiltins::install(L);
+    ModbusBuiltins::install(L);
     DeviceProxyBuiltins::install(L);
 }
 

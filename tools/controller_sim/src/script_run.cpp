@@ -3,19 +3,19 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <new>
 #include <string_view>
 #include <thread>
 
 #include <lua.hpp>
 
+#include "end_of_run_switch_off.h"
 #include "json_rpc_proxy.h"
 #include "lua_guard.h"
 #include "modbus_registry.h"
 #include "script_builtins.h"
+#include "script_messages.h"
 #include "script_sandbox.h"
 #include "script_timeline.h"
 #include "simulated_robot.h"
@@ -28,14 +28,10 @@ namespace {
 char kAbortTag;
 char kStopTag;
 
-constexpr int kHookEvery = 1000; // instructions between two looks of the count hook
-// What setRunOptions takes as the script's memory limit.
-constexpr long long kLeastMemoryLimit = 16LL << 20;
-constexpr long long kMostMemoryLimit = 4LL << 30;
-// What one message, print or warning puts into the timeline.
-constexpr size_t kMaxMessageLength = 4096;
-// Wall time all the device calls of the end-of-run switch-off may take.
-constexpr std::chrono::seconds kSwitchOffTime{5};
+constexpr int kHookEvery = 1000; // instructions (or calls) between two looks of the hook
+// Wall time a stop, pause or resume hook may take: its simulated time
+// limit stands still while a hook loops on sleep(0) or computes.
+constexpr std::chrono::seconds kHookWallTime{3};
 
 int strictIndex(lua_State* L)
 {
@@ -70,38 +66,6 @@ std::string withoutPosition(const std::string& message)
 }
 
 } // namespace
-
-nlohmann::json ScriptRun::Options::toJson() const
-{
-    return {
-        {"real_time", realTime}, {"sync_time", syncTime}, {"cycle_budget", cycleBudget}, {"memory_limit", memoryLimit}};
-}
-
-bool ScriptRun::Options::update(const nlohmann::json& settings, std::string& why)
-{
-    if (!settings.is_object()) {
-        why = "the run options must be an object";
-        return false;
-    }
-    Options next = *this;
-    for (const auto& [key, value] : settings.items()) {
-        if (key == "real_time" && value.is_boolean())
-            next.realTime = value.get<bool>();
-        else if (key == "sync_time" && value.is_number() && value.get<double>() >= 0.001 && value.get<double>() <= 1.0)
-            next.syncTime = value.get<double>();
-        else if (key == "cycle_budget" && value.is_number_integer() && value.get<long long>() >= 10000)
-            next.cycleBudget = value.get<long long>();
-        else if (key == "memory_limit" && value.is_number_integer() && value.get<long long>() >= kLeastMemoryLimit
-            && value.get<long long>() <= kMostMemoryLimit)
-            next.memoryLimit = value.get<long long>();
-        else {
-            why = "bad run option '" + key + "'";
-            return false;
-        }
-    }
-    *this = next;
-    return true;
-}
 
 ScriptRun::ScriptRun(SimulatedRobot& robot, ModbusRegistry& modbus, ScriptTimeline& timeline, RunControl& control,
     Options options, ScriptWelder::Faults faults)
@@ -170,25 +134,7 @@ int ScriptRun::compile(const std::string& script)
 
 void ScriptRun::recordMessage(lua_State* L, const char* separator)
 {
-    // A message of any length costs no more than its cut for the timeline.
-    std::string text;
-    size_t length = 0;
-    for (int i = 1; i <= lua_gettop(L); ++i) {
-        size_t part = 0;
-        const char* piece = luaL_tolstring(L, i, &part);
-        if (i > 1) {
-            length += std::strlen(separator);
-            if (text.size() <= kMaxMessageLength)
-                text += separator;
-        }
-        if (text.size() <= kMaxMessageLength)
-            text.append(piece, std::min(part, kMaxMessageLength + 1 - text.size()));
-        length += part;
-        lua_pop(L, 1);
-    }
-    if (length > kMaxMessageLength)
-        text = text.substr(0, kMaxMessageLength) + "... (" + std::to_string(length) + " characters in all)";
-    record(L, "message", text);
+    record(L, "message", ScriptMessages::joined(L, separator));
 }
 
 void ScriptRun::installEnvironment()
@@ -224,20 +170,31 @@ void ScriptRun::installEnvironment()
     lua_setmetatable(L_, -2);
     lua_pop(L_, 1);
 
-    lua_sethook(L_, countHook, LUA_MASKCOUNT, kHookEvery);
+    // Calls too: a library loop in C that calls C functions (table.concat
+    // through an __index that is one) runs no instruction at all.
+    lua_sethook(L_, watch, LUA_MASKCOUNT | LUA_MASKCALL, kHookEvery);
 }
 
-void ScriptRun::countHook(lua_State* L, lua_Debug* ar)
+void ScriptRun::watch(lua_State* L, lua_Debug* ar)
 {
     ScriptRun& run = of(L);
-    run.instructions_ += kHookEvery;
+    if (ar->event == LUA_HOOKCOUNT)
+        run.instructions_ += kHookEvery;
+    else if (++run.instructions_ % kHookEvery != 0) // a call counts as an instruction
+        return;
     if (run.instructions_ > run.options_.cycleBudget) {
-        lua_getinfo(L, "Sl", ar);
-        lua_pushfstring(L, "script:%d: runaway loop: more than %d instructions without sync(), sleep() or a move",
-            ar->currentline, static_cast<int>(run.options_.cycleBudget));
+        int line = callerLine(L);
+        if (ar->event == LUA_HOOKCOUNT && lua_getinfo(L, "l", ar))
+            line = ar->currentline;
+        lua_pushfstring(L, "script:%d: runaway loop: more than %d instructions without sync(), sleep() or a move", line,
+            static_cast<int>(run.options_.cycleBudget));
         lua_error(L);
     }
-    if (!run.inHook_ && run.interruptRequested()) {
+    if (run.runningHook_ && std::chrono::steady_clock::now() > run.hookDeadline_) {
+        lua_pushfstring(L, "the %s hook takes too long; it was ended", run.runningHook_);
+        lua_error(L);
+    }
+    if (run.interruptRequested()) {
         lua_pushlightuserdata(L, &kStopTag);
         lua_error(L);
     }
@@ -265,46 +222,31 @@ void* ScriptRun::allocate(void* self, void* block, size_t oldSize, size_t newSiz
 void ScriptRun::warn(void* self, const char* piece, int toBeContinued)
 {
     ScriptRun& run = *static_cast<ScriptRun*>(self);
-    const bool first = run.warning_.empty();
-    if (first && !toBeContinued && piece[0] == '@') {
-        // A control message, as in Lua's own warning function.
-        if (std::string_view(piece) == "@on")
-            run.warningsOn_ = true;
-        else if (std::string_view(piece) == "@off")
-            run.warningsOn_ = false;
+    const auto text = run.messages_.warn(piece, toBeContinued != 0);
+    if (!text)
         return;
-    }
-    if (run.warning_.size() < kMaxMessageLength)
-        run.warning_.append(piece, std::min(std::strlen(piece), kMaxMessageLength - run.warning_.size()));
-    if (toBeContinued)
-        return;
-    std::string text;
-    text.swap(run.warning_);
-    if (!run.warningsOn_)
-        return;
-    // Nothing of the script's reaches the simulator's own output; control
-    // characters are escaped as the logs do.
-    std::string printable;
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
-            printable += escaped;
-        } else {
-            printable += c;
-        }
-    }
     const auto task = run.tasks_.find(run.currentTask_);
     run.record(
-        task == run.tasks_.end() ? nullptr : task->second.co, "message", "warning: " + printable, {{"warning", true}});
+        task == run.tasks_.end() ? nullptr : task->second.co, "message", "warning: " + *text, {{"warning", true}});
+}
+
+bool ScriptRun::stopRequested()
+{
+    std::lock_guard<std::mutex> lock(control_.mutex);
+    return control_.stop;
 }
 
 bool ScriptRun::interruptRequested()
 {
-    // The script is busy computing: interrupt it; a pause becomes a stop,
-    // as the coroutine cannot be suspended in the middle of its code.
+    if (stopping_)
+        return false;
     std::lock_guard<std::mutex> lock(control_.mutex);
+    // A pause or resume hook ends on a stop only: a pause during it is
+    // taken when the program goes on.
+    if (runningHook_)
+        return control_.stop;
+    // The program is busy computing: interrupt it; a pause becomes a stop,
+    // as the coroutine cannot be suspended in the middle of its code.
     if (!control_.stop && !control_.pause)
         return false;
     control_.stop = true;
@@ -384,7 +326,7 @@ ScriptRun::Step ScriptRun::resume(Task& task, Outcome& outcome)
         size_t length = 0;
         const char* text = lua_tolstring(co, -1, &length);
         const std::string message
-            = text ? std::string(text, std::min(length, kMaxMessageLength)) : "error object is not a text";
+            = text ? std::string(text, std::min(length, ScriptMessages::kMaxLength)) : "error object is not a text";
         outcome.state = "error";
         outcome.line = lineOf(message);
         outcome.error = withoutPosition(message);
@@ -419,6 +361,12 @@ void* ScriptRun::abortTag()
 int LuaGuard::raiseAbort(lua_State* L)
 {
     lua_pushlightuserdata(L, ScriptRun::abortTag());
+    return lua_error(L);
+}
+
+int LuaGuard::raiseInterrupt(lua_State* L)
+{
+    lua_pushlightuserdata(L, &kStopTag);
     return lua_error(L);
 }
 
@@ -473,9 +421,44 @@ int ScriptRun::addProxy(std::unique_ptr<JsonRpcProxy> proxy)
     return static_cast<int>(proxies_.size()) - 1;
 }
 
-JsonRpcProxy& ScriptRun::proxy(int index)
+nlohmann::json ScriptRun::callDevice(int proxy, const std::string& method, const nlohmann::json& params)
 {
-    return *proxies_.at(static_cast<size_t>(index));
+    JsonRpcProxy& service = *proxies_.at(static_cast<size_t>(proxy));
+    std::optional<std::chrono::milliseconds> timeLimit;
+    if (runningHook_) {
+        timeLimit = std::chrono::duration_cast<std::chrono::milliseconds>(
+            hookDeadline_ - std::chrono::steady_clock::now());
+        if (timeLimit->count() <= 0)
+            throw JsonRpcProxy::Failure(std::string("the ") + runningHook_ + " hook has no time left for it");
+    }
+    const bool cuttable = !stopping_;
+    if (cuttable) {
+        std::lock_guard<std::mutex> lock(control_.mutex);
+        if (control_.stop)
+            throw ScriptInterrupt();
+        control_.cuttableCall = &service;
+    }
+    // Whatever the call ends in, the stopping thread must no longer reach
+    // the proxy.
+    struct Uncut
+    {
+        RunControl& control;
+        bool active;
+        ~Uncut()
+        {
+            if (!active)
+                return;
+            std::lock_guard<std::mutex> lock(control.mutex);
+            control.cuttableCall = nullptr;
+        }
+    } uncut{control_, cuttable};
+    try {
+        return timeLimit ? service.call(method, params, *timeLimit) : service.call(method, params);
+    } catch (const JsonRpcProxy::Failure&) {
+        if (cuttable && stopRequested())
+            throw ScriptInterrupt();
+        throw;
+    }
 }
 
 bool ScriptRun::waitUntil(double simTime)
@@ -487,7 +470,12 @@ bool ScriptRun::waitUntil(double simTime)
     return !control_.changed.wait_until(lock, target, [this] { return control_.stop || control_.pause; });
 }
 
-bool ScriptRun::handleRequests(const std::function<void(bool)>& paused, Outcome& outcome)
+double ScriptRun::wallClockTime() const
+{
+    return simStart_ + std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart_).count();
+}
+
+bool ScriptRun::handleRequests(const Listener& listener, Outcome& outcome)
 {
     std::unique_lock<std::mutex> lock(control_.mutex);
     if (control_.faults) {
@@ -496,10 +484,7 @@ bool ScriptRun::handleRequests(const std::function<void(bool)>& paused, Outcome&
     }
     if (control_.stop) {
         lock.unlock();
-        robot_.stop(); // the arm halts where it is
-        timeline_.record(now_, "run", 0, "stop");
-        Outcome ignored;
-        runHook("call_after_stop", ignored);
+        stopProgram("stop");
         outcome = {"stopped", "stopped", 0, now_};
         return false;
     }
@@ -508,31 +493,45 @@ bool ScriptRun::handleRequests(const std::function<void(bool)>& paused, Outcome&
     control_.pause = false;
     control_.resume = false;
     lock.unlock();
+    return pauseProgram(listener, outcome);
+}
+
+bool ScriptRun::pauseProgram(const Listener& listener, Outcome& outcome)
+{
     robot_.stop();
     timeline_.record(now_, "run", 0, "pause");
-    Outcome ignored;
-    runHook("call_after_pause", ignored);
-    if (paused)
-        paused(true);
-    lock.lock();
+    Outcome failure;
+    const HookEnd paused = runHook("call_after_pause", failure);
+    if (paused != HookEnd::Done) {
+        // Whatever the hook did not do, the arc may still be on: the run
+        // ends as on a stop.
+        stopProgram(paused == HookEnd::Cut ? "stop" : "stop: the pause hook did not end by itself");
+        outcome = {"stopped", paused == HookEnd::Cut ? "stopped" : "the pause hook failed: " + failure.error,
+            failure.line, now_};
+        return false;
+    }
+    if (listener.paused)
+        listener.paused(true);
+    std::unique_lock<std::mutex> lock(control_.mutex);
     control_.changed.wait(lock, [this] { return control_.stop || control_.resume; });
     const bool resumed = control_.resume && !control_.stop;
     control_.resume = false;
-    if (control_.faults) {
-        welder_->setFaults(*control_.faults);
-        control_.faults.reset();
-    }
     lock.unlock();
-    if (paused)
-        paused(false);
+    if (listener.paused)
+        listener.paused(false);
     if (!resumed)
-        return handleRequests(paused, outcome);
+        return handleRequests(listener, outcome);
     timeline_.record(now_, "run", 0, "play (going on after the pause)");
     // The resume hook runs with the arm standing: a welding program strikes
     // its arc again there, before the rest of its seam is travelled.
     const double hookStart = now_;
-    Outcome failure;
-    if (!runHook("call_before_resume", failure)) {
+    const HookEnd resumeHook = runHook("call_before_resume", failure);
+    if (resumeHook == HookEnd::Cut) {
+        stopProgram("stop");
+        outcome = {"stopped", "stopped", 0, now_};
+        return false;
+    }
+    if (resumeHook == HookEnd::Failed) {
         outcome = failure;
         return false;
     }
@@ -550,30 +549,64 @@ bool ScriptRun::handleRequests(const std::function<void(bool)>& paused, Outcome&
     return true;
 }
 
+void ScriptRun::stopProgram(const std::string& why)
+{
+    robot_.stop(); // the arm halts where it is
+    timeline_.record(now_, "run", 0, why);
+    stopping_ = true;
+    Outcome ignored;
+    runHook("call_after_stop", ignored);
+}
+
+bool ScriptRun::holdsBefore(double wake) const
+{
+    return options_.holdAt && !heldOnce_ && wake > *options_.holdAt;
+}
+
+void ScriptRun::hold(const Listener& listener)
+{
+    heldOnce_ = true;
+    // Nothing runs; the arm stands where the move in progress has brought
+    // it by now, so that a stop or a pause here is one in the middle of it.
+    std::string why;
+    if (motion_.end > now_)
+        robot_.setJoints(motion_.jointsAt(now_), why);
+    {
+        std::lock_guard<std::mutex> lock(control_.mutex);
+        control_.release = false;
+    }
+    if (listener.held)
+        listener.held(true);
+    std::unique_lock<std::mutex> lock(control_.mutex);
+    control_.changed.wait(lock, [this] { return control_.stop || control_.pause || control_.release; });
+    const bool released = control_.release && !control_.stop && !control_.pause;
+    control_.release = false;
+    lock.unlock();
+    if (listener.held)
+        listener.held(false);
+    if (!released)
+        return; // the stop or pause is taken at the hold time
+    wallStart_ = std::chrono::steady_clock::now();
+    simStart_ = now_;
+    finishInterruptedMove();
+}
+
 void ScriptRun::recordResumedMove()
 {
     // Only a move the main program waits for goes on; a sleep has no path.
     const auto main = tasks_.find(mainTask_);
     if (main == tasks_.end() || main->second.wake != motion_.end || motion_.end <= now_)
         return;
-    // The rest of the path, from the share of the move's time already gone.
-    const double whole = motion_.end - motion_.start;
-    const double done = whole > 0.0 ? std::clamp((now_ - motion_.start) / whole, 0.0, 1.0) : 1.0;
-    const std::size_t samples = motion_.path.size();
-    const std::size_t from = samples ? static_cast<std::size_t>(std::floor(done * double(samples - 1))) : 0;
-    nlohmann::json rest = nlohmann::json::array();
-    for (std::size_t i = from; i < samples; ++i)
-        rest.push_back(motion_.path[i]);
     const double left = motion_.end - now_;
     timeline_.record(now_, "move", 0, "going on with the move interrupted by the pause, " + std::to_string(left) + " s",
         {{"type", "resumed"}, {"resumed", true}, {"target", motion_.target}, {"joints", motion_.joints},
-            {"duration", left}, {"path", std::move(rest)}, {"arc", arcOn_}, {"weave", motion_.weaving}});
+            {"duration", left}, {"path", motion_.pathFrom(now_)}, {"arc", arcOn_}, {"weave", motion_.weaving}});
 }
 
 void ScriptRun::finishInterruptedMove()
 {
-    // The arm halted on the pause; it goes on to the target of the move the
-    // main program waits for, in the time that move has left.
+    // The arm halted; it goes on to the target of the move the main program
+    // waits for, in the time that move has left.
     const auto main = tasks_.find(mainTask_);
     const double left = main == tasks_.end() ? 0.0 : main->second.wake - now_;
     const std::vector<double> at = robot_.joints();
@@ -587,8 +620,12 @@ void ScriptRun::finishInterruptedMove()
         robot_.setJoints(motion_.joints, why);
 }
 
-bool ScriptRun::runHook(const char* hook, Outcome& failure)
+ScriptRun::HookEnd ScriptRun::runHook(const char* hook, Outcome& failure)
 {
+    if (failedHooks_.count(hook)) {
+        timeline_.record(now_, "run", 0, std::string("app:") + hook + " failed before; it is not called again");
+        return HookEnd::Failed;
+    }
     lua_settop(L_, 0);
     lua_pushglobaltable(L_);
     lua_pushstring(L_, "app");
@@ -601,7 +638,7 @@ bool ScriptRun::runHook(const char* hook, Outcome& failure)
     if (!found) {
         timeline_.record(now_, "run", 0, std::string("the script has no app:") + hook + " hook");
         lua_settop(L_, 0);
-        return true;
+        return HookEnd::Done;
     }
     // Stack: globals, app, hook function.
     lua_State* co = lua_newthread(L_);
@@ -614,79 +651,45 @@ bool ScriptRun::runHook(const char* hook, Outcome& failure)
     task.pendingArgs = 2;
     const int id = task.id;
     timeline_.record(now_, "run", 0, std::string("app:") + hook + "(\"" + robot_.name() + "\")");
-    inHook_ = true;
+    runningHook_ = hook;
+    hookDeadline_ = std::chrono::steady_clock::now() + kHookWallTime;
     const double start = now_;
-    bool done = true;
+    HookEnd end = HookEnd::Done;
     while (tasks_.count(id)) {
         Task& t = tasks_.at(id);
         if (t.wake > now_)
             now_ = t.wake;
-        if (now_ - start > options_.hookTimeLimit) {
+        if (!stopping_ && stopRequested()) {
+            timeline_.record(now_, "run", 0, std::string("the ") + hook + " hook is cut by the stop");
+            dropTask(id);
+            end = HookEnd::Cut;
+            break;
+        }
+        // Bounded in simulated time and, for a hook that loops on sleep(0)
+        // or computes, in wall time.
+        if (now_ - start > options_.hookTimeLimit || std::chrono::steady_clock::now() > hookDeadline_) {
             const std::string why = std::string("the ") + hook + " hook takes too long; it was ended";
             timeline_.record(now_, "error", 0, why);
             failure = {"error", why, 0, now_};
             dropTask(id);
-            done = false;
+            end = HookEnd::Failed;
             break;
         }
         welder_->advance(now_);
         if (resume(t, failure) == Step::Failed) {
-            done = false;
+            end = failure.state == "interrupted" ? HookEnd::Cut : HookEnd::Failed;
+            if (end == HookEnd::Cut)
+                timeline_.record(now_, "run", 0, std::string("the ") + hook + " hook is cut by the stop");
             break;
         }
     }
-    inHook_ = false;
-    return done;
+    runningHook_ = nullptr;
+    if (end == HookEnd::Failed)
+        failedHooks_.insert(hook);
+    return end;
 }
 
-void ScriptRun::switchWelderOff()
-{
-    // Every event of this safety switch-off carries "end_of_run", so that a
-    // program's own arc-off can be told apart from the runtime's.
-    const ScriptWelder::Wiring& wiring = welder_->wiring();
-    std::vector<std::pair<int, std::string>> outputs = {{wiring.arcOutput, "arc"}, {wiring.gasOutput, "gas"}};
-    if (wiring.laserOutput)
-        outputs.emplace_back(*wiring.laserOutput, "laser");
-    for (const auto& [port, role] : outputs) {
-        if (robot_.digital(SimulatedRobot::Bank::StandardDigitalOutput, port).value_or(false)) {
-            robot_.setDigital(SimulatedRobot::Bank::StandardDigitalOutput, port, false);
-            timeline_.record(now_, "output", 0,
-                "end of run: " + role + " off (digital output " + std::to_string(port) + ")",
-                {{"port", port}, {"value", false}, {"role", role}, {"end_of_run", true}});
-            welder_->outputSwitched(port, false, now_);
-        }
-    }
-    // Bounded in total: a run with many proxies to a service that does not
-    // answer must still end (and stop) in a few seconds.
-    const auto deadline = std::chrono::steady_clock::now() + kSwitchOffTime;
-    for (const auto& proxy : proxies_) {
-        for (const auto& [method, what] :
-            {std::pair<const char*, const char*>{"setWeldingStatus", "arc off"}, {"setGasStatus", "gas off"}}) {
-            const auto left
-                = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-            if (left.count() <= 0) {
-                timeline_.record(now_, "device", 0,
-                    std::string("end of run: ") + method + "(2) not called: the switch-off time is spent",
-                    {{"method", method}, {"params", {2}}, {"failed", true}, {"end_of_run", true}});
-                continue;
-            }
-            try {
-                const nlohmann::json result = proxy->call(method, {2}, left);
-                timeline_.record(now_, "device", 0,
-                    std::string("end of run: ") + method + "(2) " + what + " -> " + result.dump(),
-                    {{"method", method}, {"params", {2}}, {"result", result}, {"end_of_run", true}});
-            } catch (const JsonRpcProxy::Failure& failure) {
-                timeline_.record(now_, "device", 0,
-                    std::string("end of run: ") + method + "(2) failed: " + failure.what(),
-                    {{"method", method}, {"params", {2}}, {"failed", true}, {"end_of_run", true}});
-            }
-        }
-        welder_->deviceCalled(now_);
-    }
-    arcOn_ = false;
-}
-
-ScriptRun::Outcome ScriptRun::execute(const std::string& script, const std::function<void(bool)>& paused)
+ScriptRun::Outcome ScriptRun::execute(const std::string& script, const Listener& listener)
 {
     Outcome outcome{"finished", "", 0, 0.0};
     const ScriptWelder::Wiring wiring = ScriptWelder::Wiring::of(script);
@@ -697,6 +700,7 @@ ScriptRun::Outcome ScriptRun::execute(const std::string& script, const std::func
     installEnvironment();
     timeline_.record(now_, "run", 0, "play", {{"tcp_pose", motion_.target}});
 
+    bool started = false;
     if (!wiring.problem.empty()) {
         outcome = {"error", wiring.problem, wiring.problemLine, 0.0};
         timeline_.record(now_, "error", outcome.line, outcome.error);
@@ -706,6 +710,7 @@ ScriptRun::Outcome ScriptRun::execute(const std::string& script, const std::func
         timeline_.record(now_, "error", outcome.line, outcome.error);
         lua_settop(L_, 0);
     } else {
+        started = true;
         lua_State* co = lua_newthread(L_);
         const int ref = luaL_ref(L_, LUA_REGISTRYINDEX);
         lua_xmove(L_, co, 1);
@@ -713,15 +718,25 @@ ScriptRun::Outcome ScriptRun::execute(const std::string& script, const std::func
         wallStart_ = std::chrono::steady_clock::now();
         simStart_ = now_;
         for (;;) {
-            if (!handleRequests(paused, outcome))
+            if (!handleRequests(listener, outcome))
                 break;
             Task* task = nextTask();
             if (!task)
                 break;
             if (task->wake > now_) {
-                if (options_.realTime && !waitUntil(task->wake))
+                const bool holds = holdsBefore(task->wake);
+                const double until = holds ? std::max(now_, *options_.holdAt) : task->wake;
+                if (options_.realTime && !waitUntil(until)) {
+                    // A stop or pause came while the clock ran: it is taken
+                    // at the simulated time it came, the arm where it got to.
+                    now_ = std::clamp(wallClockTime(), now_, until);
                     continue;
-                now_ = task->wake;
+                }
+                now_ = until;
+                if (holds) {
+                    hold(listener);
+                    continue;
+                }
             }
             welder_->advance(now_);
             const bool main = task->id == mainTask_;
@@ -738,11 +753,19 @@ ScriptRun::Outcome ScriptRun::execute(const std::string& script, const std::func
             timeline_.record(now_, "thread", 0, "thread " + tasks_.at(id).name + " ends with the program");
         dropTask(id);
     }
-    switchWelderOff();
+    // An error or an abort stops the program: its stop hook switches the
+    // welder off as on a stop (through the controller's own signals when
+    // the device service is what failed).
+    if (started && (outcome.state == "error" || outcome.state == "aborted")) {
+        lua_gc(L_, LUA_GCCOLLECT); // room for the hook after "not enough memory"
+        stopProgram(outcome.state == "aborted" ? "stop: the program aborted" : "stop: the program failed");
+    }
+    EndOfRunSwitchOff::perform({robot_, modbus_, *welder_, timeline_}, modbusSignals_, proxies_, now_);
+    arcOn_ = false;
     welder_->release();
     outcome.time = now_;
     std::string end = outcome.state;
-    if (!outcome.error.empty() && outcome.state != "stopped")
+    if (!outcome.error.empty() && outcome.error != "stopped")
         end += ": " + outcome.error + (outcome.line ? " (line " + std::to_string(outcome.line) + ")" : "");
     timeline_.record(now_, "run", outcome.line, end, {{"state", outcome.state}});
     return outcome;

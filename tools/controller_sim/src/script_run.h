@@ -7,11 +7,15 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "run_options.h"
+#include "script_messages.h"
+#include "script_motion.h"
 #include "script_welder.h"
 
 struct lua_State;
@@ -25,7 +29,8 @@ class ScriptTimeline;
 class SimulatedRobot;
 
 // Requests from outside to a run in progress (the text port's "stop" and
-// "pause", "play" to go on after a pause, and new welder faults).
+// "pause", "play" to go on after a pause, a release from a hold, and new
+// welder faults), and the device call in flight that a stop cuts.
 struct RunControl
 {
     std::mutex mutex;
@@ -33,7 +38,9 @@ struct RunControl
     bool stop = false;
     bool pause = false;
     bool resume = false;
+    bool release = false;
     std::optional<ScriptWelder::Faults> faults;
+    JsonRpcProxy* cuttableCall = nullptr;
 };
 
 // One run of a robot script on the simulated controller: a Lua 5.4 state
@@ -46,17 +53,8 @@ struct RunControl
 class ScriptRun
 {
 public:
-    struct Options
-    {
-        bool realTime = false; // keep pace with the wall clock
-        double syncTime = 0.004; // one scheduler cycle, in seconds
-        long long cycleBudget = 20'000'000; // Lua instructions without sync, sleep or a move
-        double hookTimeLimit = 60.0; // simulated seconds a stop, pause or resume hook may take
-        long long memoryLimit = 256LL << 20; // bytes the script's Lua state may hold
-
-        nlohmann::json toJson() const;
-        bool update(const nlohmann::json& settings, std::string& why);
-    };
+    using Options = RunOptions;
+    using Motion = ScriptMotion;
 
     struct Outcome
     {
@@ -66,25 +64,12 @@ public:
         double time = 0.0;
     };
 
-    // The script's motion state: where the tool is going, the joints that
-    // get it there, the tool offset, the weave in force.
-    struct Motion
+    // What the run tells its owner as it goes: it pauses and goes on, it
+    // holds at its hold time and goes on.
+    struct Listener
     {
-        std::vector<double> target;
-        std::vector<double> joints;
-        std::vector<double> tcpOffset;
-        int circlePathMode = 0;
-        bool speedFractionCritical = false;
-        bool weaving = false;
-        std::string weaveType;
-        double weaveAmplitude = 0.0;
-        double weaveWavelength = 0.0;
-        double weaveDistance = 0.0;
-        // The last move's recorded tool path and the simulated times it
-        // starts and ends: a move a pause interrupts is told on with its rest.
-        nlohmann::json path = nlohmann::json::array();
-        double start = 0.0;
-        double end = 0.0;
+        std::function<void(bool)> paused;
+        std::function<void(bool)> held;
     };
 
     ScriptRun(SimulatedRobot& robot, ModbusRegistry& modbus, ScriptTimeline& timeline, RunControl& control,
@@ -98,13 +83,13 @@ public:
     // The line number in an error message "script:LINE: ...", or 0.
     static int lineOf(const std::string& message);
 
-    // Runs the script to its end. `paused(true/false)` tells the owner when
-    // the run pauses and goes on.
-    Outcome execute(const std::string& script, const std::function<void(bool)>& paused = {});
+    // Runs the script to its end.
+    Outcome execute(const std::string& script, const Listener& listener = {});
 
     // --- for the built-ins --------------------------------------------------
     static ScriptRun& of(lua_State* L);
     SimulatedRobot& robot() { return robot_; }
+    ModbusRegistry& modbus() { return modbus_; }
     ScriptWelder& welder() { return *welder_; }
     Motion& motion() { return motion_; }
     const Options& options() const { return options_; }
@@ -126,6 +111,9 @@ public:
     // The welder's arc as the script commanded it (I/O output or device call).
     bool arcOn() const { return arcOn_; }
     void setArcOn(bool on) { arcOn_ = on; }
+    // A Modbus output signal the script wrote by name: the end of the run
+    // switches it off when it is the welder's arc or gas coil.
+    void wroteModbusSignal(const std::string& name) { modbusSignals_.insert(name); }
 
     // Script threads: a handle made by thread(), started by run(), ended by kill().
     int newThread(lua_State* L, int functionIndex, const std::string& name);
@@ -135,7 +123,10 @@ public:
 
     // Device proxies made by sched.jsonrpc.proxy; the run owns them.
     int addProxy(std::unique_ptr<JsonRpcProxy> proxy);
-    JsonRpcProxy& proxy(int index);
+    // The call's result. A call in a hook waits no longer than the hook has
+    // left; a stop cuts a call in flight (ScriptInterrupt), but for the
+    // stop's own hook. Throws JsonRpcProxy::Failure.
+    nlohmann::json callDevice(int proxy, const std::string& method, const nlohmann::json& params);
 
 private:
     struct Task
@@ -157,6 +148,9 @@ private:
         int taskId = -1;
     };
     enum class Step { Yielded, Ended, Failed };
+    // How a hook ended: by itself, in an error, an abort or past its time,
+    // or cut by a stop.
+    enum class HookEnd { Done, Failed, Cut };
 
     void installEnvironment();
     int compile(const std::string& script);
@@ -165,16 +159,24 @@ private:
     Step resume(Task& task, Outcome& outcome);
     void dropTask(int id);
     bool waitUntil(double simTime);
-    bool handleRequests(const std::function<void(bool)>& paused, Outcome& outcome);
-    // False when the hook ended in an error or an abort, which `failure`
-    // then holds.
-    bool runHook(const char* hook, Outcome& failure);
+    // The simulated time the wall clock has come to, in real time.
+    double wallClockTime() const;
+    bool handleRequests(const Listener& listener, Outcome& outcome);
+    bool pauseProgram(const Listener& listener, Outcome& outcome);
+    // A stop of the program: the arm halts where it is, the stop hook runs.
+    void stopProgram(const std::string& why);
+    // A failed hook leaves `failure` with the error or abort.
+    HookEnd runHook(const char* hook, Outcome& failure);
+    bool holdsBefore(double wake) const;
+    void hold(const Listener& listener);
     void recordResumedMove();
     void finishInterruptedMove();
-    void switchWelderOff();
-    static void countHook(lua_State* L, lua_Debug* ar);
+    static void watch(lua_State* L, lua_Debug* ar);
     static void* allocate(void* self, void* block, size_t oldSize, size_t newSize);
     static void warn(void* self, const char* piece, int toBeContinued);
+    bool stopRequested();
+    // Whether a stop (or, in the program's own code, a pause) is to end the
+    // code that runs now.
     bool interruptRequested();
 
     SimulatedRobot& robot_;
@@ -189,15 +191,21 @@ private:
     // that the runtime's own work after a full memory cannot fail.
     size_t memoryUsed_ = 0;
     bool memoryLimited_ = false;
-    bool warningsOn_ = false;
-    std::string warning_;
+    ScriptMessages messages_;
 
     lua_State* L_ = nullptr;
     double now_ = 0.0;
     long long instructions_ = 0;
     bool arcOn_ = false;
-    bool inHook_ = false;
     int abortLine_ = 0;
+    // The hook that runs, and the wall-clock time it must end by.
+    const char* runningHook_ = nullptr;
+    std::chrono::steady_clock::time_point hookDeadline_;
+    std::set<std::string> failedHooks_;
+    // The run stops: its stop hook and its switch-off are what a stop may
+    // not cut.
+    bool stopping_ = false;
+    bool heldOnce_ = false;
     Motion motion_;
 
     std::map<int, Task> tasks_;
@@ -208,6 +216,7 @@ private:
     std::map<int, ThreadHandle> threads_;
     int nextThread_ = 1;
     std::vector<std::unique_ptr<JsonRpcProxy>> proxies_;
+    std::set<std::string> modbusSignals_;
 
     std::chrono::steady_clock::time_point wallStart_;
     double simStart_ = 0.0;

@@ -1,5 +1,7 @@
 #include "script_runtime.h"
 
+#include "json_rpc_proxy.h"
+
 namespace controller_sim {
 
 ScriptRuntime::ScriptRuntime(SimulatedRobot& robot, ModbusRegistry& modbus)
@@ -61,6 +63,7 @@ bool ScriptRuntime::play(std::string& why)
     outcome_ = {};
     running_ = true;
     paused_ = false;
+    held_ = false;
     thread_ = std::thread(&ScriptRuntime::execute, this, script_, options_, faults_);
     return true;
 }
@@ -69,6 +72,17 @@ void ScriptRuntime::stop()
 {
     std::lock_guard<std::mutex> controlLock(control_.mutex);
     control_.stop = true;
+    // A hung service would hold the stop for the call's read time-out. The
+    // run clears the call under this lock before its proxy can go away.
+    if (control_.cuttableCall)
+        control_.cuttableCall->interrupt();
+    control_.changed.notify_all();
+}
+
+void ScriptRuntime::release()
+{
+    std::lock_guard<std::mutex> controlLock(control_.mutex);
+    control_.release = true;
     control_.changed.notify_all();
 }
 
@@ -98,16 +112,24 @@ void ScriptRuntime::execute(std::string script, ScriptRun::Options options, Scri
     ScriptRun::Outcome outcome;
     {
         ScriptRun run(robot_, modbus_, timeline_, control_, options, faults);
-        outcome = run.execute(script, [this](bool paused) {
+        ScriptRun::Listener listener;
+        listener.paused = [this](bool paused) {
             std::lock_guard<std::mutex> lock(mutex_);
             paused_ = paused;
-        });
+        };
+        listener.held = [this](bool held) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            held_ = held;
+            changed_.notify_all();
+        };
+        outcome = run.execute(script, listener);
     }
     std::lock_guard<std::mutex> lock(mutex_);
     outcome_ = outcome;
     running_ = false;
     paused_ = false;
-    ended_.notify_all();
+    held_ = false;
+    changed_.notify_all();
 }
 
 nlohmann::json ScriptRuntime::status() const
@@ -120,8 +142,8 @@ nlohmann::json ScriptRuntime::status() const
         state = outcome_.state;
     else if (loaded_)
         state = "loaded";
-    nlohmann::json status{
-        {"state", state}, {"events", timeline_.size()}, {"options", options_.toJson()}, {"welder", faults_.toJson()}};
+    nlohmann::json status{{"state", state}, {"held", running_ && held_}, {"events", timeline_.size()},
+        {"options", options_.toJson()}, {"welder", faults_.toJson()}};
     if (!running_ && !outcome_.state.empty()) {
         status["time"] = outcome_.time;
         if (!outcome_.error.empty()) {
@@ -135,7 +157,14 @@ nlohmann::json ScriptRuntime::status() const
 bool ScriptRuntime::waitUntilIdle(std::chrono::milliseconds timeout) const
 {
     std::unique_lock<std::mutex> lock(mutex_);
-    return ended_.wait_for(lock, timeout, [this] { return !running_; });
+    return changed_.wait_for(lock, timeout, [this] { return !running_; });
+}
+
+bool ScriptRuntime::waitUntilHeld(std::chrono::milliseconds timeout) const
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait_for(lock, timeout, [this] { return held_ || !running_; });
+    return running_ && held_;
 }
 
 ScriptRun::Options ScriptRuntime::options() const

@@ -38,18 +38,26 @@ public:
     // Starts the script, or lets a paused run go on; false with the reason
     // when there is nothing to play or it is running already.
     bool play(std::string& why);
+    // Also cuts a device call of the script in flight.
     void stop();
     void pause();
+    // Lets a run that holds at its hold time (the run option "hold_at") go
+    // on as if nothing had happened; nothing when it does not hold.
+    void release();
     // The word from the text command port.
     void command(const std::string& word);
 
     // "idle" (no script), "loaded", "running", "paused", then "finished",
     // "error", "aborted" or "stopped"; with the error, its line, the
-    // simulated time and the number of timeline events.
+    // simulated time, the number of timeline events and whether the run
+    // holds ("held").
     nlohmann::json status() const;
     const ScriptTimeline& timeline() const { return timeline_; }
     // Waits until no run is under way; false at the time-out.
     bool waitUntilIdle(std::chrono::milliseconds timeout) const;
+    // Waits until the run holds at its hold time; false at the time-out or
+    // when the run ends first.
+    bool waitUntilHeld(std::chrono::milliseconds timeout) const;
 
     ScriptRun::Options options() const;
     bool setOptions(const nlohmann::json& settings, std::string& why);
@@ -66,11 +74,12 @@ private:
 
     std::mutex playMutex_; // one play at a time (text port and admin port)
     mutable std::mutex mutex_;
-    mutable std::condition_variable ended_;
+    mutable std::condition_variable changed_; // the run ended or holds
     std::string script_;
     bool loaded_ = false;
     bool running_ = false;
     bool paused_ = false;
+    bool held_ = false;
     ScriptRun::Outcome outcome_;
     ScriptRun::Options options_;
     ScriptWelder::Faults faults_;

@@ -1,18 +1,17 @@
 #include "script_sandbox.h"
 
 #include <algorithm>
-#include <cmath>
 #include <string_view>
+#include <utility>
 
 #include <lua.hpp>
+
+#include "library_work.h"
 
 namespace controller_sim {
 
 namespace {
 
-// Steps a pattern match may take at most, as estimated below: some seconds
-// of work.
-constexpr double kMaxPatternSteps = 1e9;
 // More elements than a table within the script's memory can hold.
 constexpr lua_Integer kMaxElements = lua_Integer(1) << 24;
 
@@ -39,97 +38,30 @@ int guardedSetmetatable(lua_State* L)
     return originalWithArguments(L);
 }
 
-// Where a pattern item ends: a single character class ("x", ".", "%a",
-// "[set]") starting at `i`.
-size_t classEnd(std::string_view pattern, size_t i)
+int tooLong(lua_State* L, size_t subjectLength)
 {
-    if (pattern[i] == '%')
-        return std::min(pattern.size(), i + 2);
-    if (pattern[i] != '[')
-        return i + 1;
-    ++i;
-    if (i < pattern.size() && pattern[i] == '^')
-        ++i;
-    do {
-        if (i >= pattern.size())
-            return pattern.size();
-        if (pattern[i] == '%')
-            ++i;
-        ++i;
-    } while (i < pattern.size() && pattern[i] != ']');
-    return std::min(pattern.size(), i + 1);
+    return luaL_error(L, "%s: the pattern would take too long on a text of %I characters",
+        lua_tostring(L, lua_upvalueindex(3)), static_cast<lua_Integer>(subjectLength));
 }
 
-// The matcher backtracks: every repetition ("*", "+", "-"), balance ("%b")
-// and back-reference may scan the rest of the subject for each position
-// the items before it try, and an unanchored pattern is tried at every
-// start. So the work is bounded by about n^(repetitions + 1), n the
-// subject's length; "?" doubles it.
-double log10PatternSteps(std::string_view pattern, size_t subjectLength)
-{
-    const double n = std::log10(static_cast<double>(subjectLength) + 2.0);
-    size_t i = 0;
-    double exponent = 1.0;
-    if (!pattern.empty() && pattern[0] == '^') {
-        exponent = 0.0;
-        i = 1;
-    }
-    double doublings = 0.0;
-    while (i < pattern.size()) {
-        const char c = pattern[i];
-        if (c == '(' || c == ')') {
-            ++i;
-            continue;
-        }
-        if (c == '%' && i + 1 < pattern.size()) {
-            const char what = pattern[i + 1];
-            if (what == 'b') {
-                exponent += 1.0;
-                i += 4;
-                continue;
-            }
-            if (what == 'f') {
-                i = classEnd(pattern, i + 2);
-                continue;
-            }
-            if (what >= '0' && what <= '9') {
-                exponent += 1.0;
-                i += 2;
-                continue;
-            }
-        }
-        i = classEnd(pattern, i);
-        if (i < pattern.size()) {
-            const char quantifier = pattern[i];
-            if (quantifier == '*' || quantifier == '+' || quantifier == '-') {
-                exponent += 1.0;
-                ++i;
-            } else if (quantifier == '?') {
-                doublings += 1.0;
-                ++i;
-            }
-        }
-    }
-    return exponent * n + doublings * std::log10(2.0);
-}
-
-bool hasSpecials(std::string_view pattern)
-{
-    return pattern.find_first_of("^$*+?.([%-") != std::string_view::npos;
-}
-
+// string.find, match, gmatch and gsub. Upvalue 2 tells which: 1 find
+// (which searches plainly when asked to, or when the pattern has no special
+// character), 2 gmatch (which takes "^" as a character), 0 the others.
 int guardedPattern(lua_State* L)
 {
     size_t subjectLength = 0;
     size_t patternLength = 0;
     const char* subject = lua_tolstring(L, 1, &subjectLength);
     const char* pattern = lua_tolstring(L, 2, &patternLength);
-    const bool plain = lua_toboolean(L, lua_upvalueindex(2)) && lua_toboolean(L, 4);
-    if (subject && pattern && !plain) {
+    if (subject && pattern) {
+        const lua_Integer which = lua_tointeger(L, lua_upvalueindex(2));
         const std::string_view text(pattern, patternLength);
-        if (hasSpecials(text) && log10PatternSteps(text, subjectLength) > std::log10(kMaxPatternSteps))
-            return luaL_error(L, "%s: the pattern would take too long on a text of %d characters",
-                lua_tostring(L, lua_upvalueindex(3)), static_cast<int>(std::min<size_t>(subjectLength, 2147483647)));
+        const bool plain = which == 1
+            && (lua_toboolean(L, 4) || text.find_first_of("^$*+?.([%-") == std::string_view::npos);
+        const double steps = plain ? LibraryWork::log10PlainSearchSteps(subjectLength, patternLength)
+                                   : LibraryWork::log10PatternSteps(text, subjectLength, which != 2);
+        if (LibraryWork::tooMuch(steps))
+            return tooLong(L, subjectLength);
     }
     return originalWithArguments(L);
 }
@@ -170,6 +102,28 @@ int guardedShift(lua_State* L)
     return originalWithArguments(L);
 }
 
+// Without a comparator, table.sort compares in C: numbers, or texts over
+// their whole length (a comparator, or an __lt, is code the hook sees).
+int guardedSort(lua_State* L)
+{
+    luaL_checktype(L, 1, LUA_TTABLE);
+    if (!lua_isnoneornil(L, 2))
+        return originalWithArguments(L);
+    const lua_Integer count = luaL_len(L, 1);
+    if (count > kMaxElements)
+        return luaL_error(L, "table.sort: a table of more than %d elements", static_cast<int>(kMaxElements));
+    size_t longest = 0;
+    for (lua_Integer i = 1; i <= count; ++i) {
+        if (lua_rawgeti(L, 1, i) == LUA_TSTRING)
+            longest = std::max(longest, static_cast<size_t>(lua_rawlen(L, -1)));
+        lua_pop(L, 1);
+    }
+    if (count > 0 && LibraryWork::tooMuch(LibraryWork::log10SortSteps(static_cast<size_t>(count), longest)))
+        return luaL_error(L, "table.sort: sorting %I elements (texts of up to %I characters) would take too long",
+            count, static_cast<lua_Integer>(longest));
+    return originalWithArguments(L);
+}
+
 // Replaces library.name by `guard`, which finds the original as upvalue 1,
 // then `extra` (pushed before) as upvalue 2 on, and the name last.
 void wrap(lua_State* L, const char* library, const char* name, lua_CFunction guard, int extra = 0)
@@ -199,15 +153,15 @@ void ScriptSandbox::lock(lua_State* L)
 void ScriptSandbox::install(lua_State* L)
 {
     wrap(L, nullptr, "setmetatable", guardedSetmetatable);
-    // Upvalue 2: whether the fourth argument asks for a plain search.
-    for (const char* name : {"find", "match", "gmatch", "gsub"}) {
-        lua_pushboolean(L, std::string_view(name) == "find");
+    for (const auto& [name, which] : {std::pair<const char*, int>{"find", 1}, {"match", 0}, {"gmatch", 2}, {"gsub", 0}}) {
+        lua_pushinteger(L, which);
         wrap(L, "string", name, guardedPattern, 1);
     }
     wrap(L, "string", "rep", guardedRep);
     wrap(L, "table", "move", guardedMove);
     wrap(L, "table", "insert", guardedShift);
     wrap(L, "table", "remove", guardedShift);
+    wrap(L, "table", "sort", guardedSort);
 }
 
 } // namespace controller_sim

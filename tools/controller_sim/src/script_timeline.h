@@ -15,7 +15,7 @@ namespace controller_sim {
 class ScriptTimeline
 {
 public:
-    // `kind` is one of "move", "output", "welder", "device", "thread",
+    // `kind` is one of "move", "output", "welder", "device", "modbus", "thread",
     // "sleep", "weave", "tool", "message", "run", "error"; `line` 0 when
     // no script line caused the event. `details` is merged into the event.
     void record(double time, const std::string& kind, int line, const std::string& text,

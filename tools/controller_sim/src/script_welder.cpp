@@ -15,7 +15,6 @@ namespace controller_sim {
 
 namespace {
 
-constexpr int kGasCoil = 8;
 constexpr int kWireInchingCoil = 9;
 constexpr int kWireRetractCoil = 10;
 
@@ -26,7 +25,7 @@ std::string coilName(int address)
         return "arc";
     case 1:
         return "robot ready";
-    case kGasCoil:
+    case SimulatedWelder::kGasCoil:
         return "gas";
     case kWireInchingCoil:
         return "wire inching";

@@ -18,6 +18,7 @@ class SimulatedWelder
 {
 public:
     static constexpr int kArcCoil = 0;
+    static constexpr int kGasCoil = 8;
     static constexpr int kArcEstablishedInput = 0;
     static constexpr int kWeldingInput = 2;
     static constexpr int kCommunicationReadyInput = 6;

@@ -111,8 +111,16 @@ std::string MultiWeldProgramNodeContribution::moveLine(
 
 void MultiWeldProgramNodeContribution::generateScript(Writer writer)
 {
-    if (!isSuppress)
-        multiWeldScript(writer);
+    if (isSuppress)
+        return;
+    // The beads strike with the pass's own row or the weld start's: one the
+    // welder cannot be given leaves the program without a script.
+    const auto install = getInstall();
+    const auto start = NodeContext::contributionOf<ArcOwner>(getWeldStartTreeNode());
+    const int row = enableProcessParameters ? int(parameterID) : start ? start->obtainWeldingProcessID() : -1;
+    if (install && row >= 0)
+        install->requireWeldableRow(row, getTitle());
+    multiWeldScript(writer);
 }
 
 void MultiWeldProgramNodeContribution::writeArcEnd(

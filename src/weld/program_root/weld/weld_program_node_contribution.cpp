@@ -184,7 +184,12 @@ void WeldProgramNodeContribution::addArcBreakingScript(
         restrike.preFlowTime = install->frontGasSupplyTimeParam;
         restrike.confirmed = weldArcDetetion && install->reportsArcSuccess();
     }
-    WelderHooksScript::writeHooks(*writer, form, deviceMode, restrike);
+    auto deviceWelder = WelderHooksScript::DeviceWelder::None;
+    if (deviceMode) {
+        deviceWelder = install && install->drivesWelderDirectly() ? WelderHooksScript::DeviceWelder::DirectDriver
+                                                                  : WelderHooksScript::DeviceWelder::Modbus;
+    }
+    WelderHooksScript::writeHooks(*writer, form, deviceWelder, restrike);
 }
 
 void WeldProgramNodeContribution::setImitateRun(bool on)

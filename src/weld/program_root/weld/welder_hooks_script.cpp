@@ -17,6 +17,10 @@ const char* const kDeviceProxy = "weld_rpc_device";
 // Set by the pause hook, read by the resume hook: a global, as the hooks
 // share no scope.
 const char* const kStrikeOnResume = "weld_strike_on_resume";
+// The Modbus output signals of the welder's arc and gas, as weld_agent
+// registers them on the controller.
+const char* const kArcSignal = "STARTWELDING";
+const char* const kGasSignal = "GASDETECTION";
 
 // Whether the arc (or laser) burns when the hook runs, before it is
 // switched off.
@@ -48,13 +52,35 @@ void WelderHooksScript::writeArcRecord(tesk::velk_scope::ScriptWriter& writer)
     writer.end();
 }
 
-void WelderHooksScript::writeHooks(tesk::velk_scope::ScriptWriter& writer, std::optional<Form> form,
-    bool deviceServiceDeclared, const Restrike& restrike)
+std::vector<std::string> WelderHooksScript::offLines(std::optional<Form> form, DeviceWelder deviceWelder)
 {
-    std::vector<std::string> offLines;
-    if (form)
-        offLines = WelderFormScript::offLines(*form, deviceServiceDeclared);
-    const auto writeOffLines = [&] { ScriptLines::append(writer, offLines); };
+    std::vector<std::string> lines;
+    if (!form)
+        return lines;
+    if (*form == Form::Io) {
+        lines.push_back(WelderFormScript::arcOffLine(Form::Io));
+        lines.push_back(WelderFormScript::gasOffLine(Form::Io));
+    } else if (*form == Form::Laser) {
+        lines.push_back(WelderFormScript::laserOffLine());
+    }
+    if (deviceWelder == DeviceWelder::None)
+        return lines;
+    // The Modbus welder's own signals, written by the controller: they
+    // switch the welder off also when weld_agent is gone.
+    if (deviceWelder == DeviceWelder::Modbus) {
+        for (const char* signal : {kArcSignal, kGasSignal})
+            lines.push_back(std::string("modbusSetOutputSignal(\"") + signal + "\", 0)");
+    }
+    lines.push_back(WelderFormScript::arcOffLine(Form::Device));
+    lines.push_back(WelderFormScript::gasOffLine(Form::Device));
+    return lines;
+}
+
+void WelderHooksScript::writeHooks(tesk::velk_scope::ScriptWriter& writer, std::optional<Form> form,
+    DeviceWelder deviceWelder, const Restrike& restrike)
+{
+    const std::vector<std::string> off = offLines(form, deviceWelder);
+    const auto writeOffLines = [&] { ScriptLines::append(writer, off); };
 
     writer.appendLine("function app:call_after_stop(name)");
     writer.increaseIndent();
@@ -104,24 +130,20 @@ void WelderHooksScript::writeResumeHook(tesk::velk_scope::ScriptWriter& writer, 
 
 void WelderHooksScript::writeArcConfirmation(tesk::velk_scope::ScriptWriter& writer, Form form)
 {
-    // As many strikes as the detection thread allows, each given the
-    // preparation time; an arc that never comes ends the run where the arm
+    // As many strikes as the detection thread allows, each waited for as
+    // the thread waits; an arc that never comes ends the run where the arm
     // stands.
-    const std::string arcOff = WelderFormScript::arcSwitchLine(form, false);
     writer.appendLine("local strikes = 1");
-    writer.appendLine("local waited = 0");
+    writer.appendLine("local waited");
+    WelderFormScript::writeArcWait(writer, form, "waited");
     writer.whileCondition(WelderFormScript::arcMissingGuardTest(form));
-    writer.ifCondition("waited >= on_arc_prepare_time");
-    writer.appendLine(arcOff);
+    writer.appendLine(WelderFormScript::arcSwitchLine(form, false));
     writer.ifCondition("strikes > on_arc_repeat_times");
     writer.appendLine("abort()");
     writer.end();
     writer.sleep(0.2);
     writer.appendLine(WelderFormScript::arcSwitchLine(form, true));
     writer.appendLine("strikes = strikes + 1");
-    writer.appendLine("waited = 0");
-    writer.end();
-    writer.sync();
-    writer.appendLine("waited = waited + sched.sync_time");
+    WelderFormScript::writeArcWait(writer, form, "waited");
     writer.end();
 }

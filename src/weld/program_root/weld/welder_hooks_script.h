@@ -1,6 +1,8 @@
 #pragma once
 
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "program_common/welder_form_script.h"
 
@@ -35,10 +37,22 @@ public:
     // declaration, before the hooks.
     static void writeArcRecord(tesk::velk_scope::ScriptWriter& writer);
 
+    // The welder behind the device service, where the script declares its
+    // proxy: one switched through Modbus signals on the controller, or the
+    // direct driver, which weld_agent alone reaches.
+    enum class DeviceWelder { None, Modbus, DirectDriver };
+
     // Without a form (no installation) the hooks switch nothing: no port or
     // proxy would be declared, and no resume hook is written.
     static void writeHooks(tesk::velk_scope::ScriptWriter& writer, std::optional<WelderFormScript::Form> form,
-        bool deviceServiceDeclared, const Restrike& restrike);
+        DeviceWelder deviceWelder, const Restrike& restrike);
+
+    // The lines of the stop and pause hooks that leave the welder off.
+    // Whatever the controller switches itself comes first (the arc and gas
+    // outputs, the laser output, the Modbus welder's signals), the device
+    // service's calls last: a device call that fails ends the hook there,
+    // and the controller's own lines must have run by then.
+    static std::vector<std::string> offLines(std::optional<WelderFormScript::Form> form, DeviceWelder deviceWelder);
 
 private:
     static void writeResumeHook(

@@ -98,6 +98,8 @@ void SpotProgramNodeContribution::spotScript(std::shared_ptr<tesk::velk_scope::S
         spot.preFlowTime = install->frontGasSupplyTimeParam;
         // Without a default process row the arc simply goes off: the end
         // values stay 0, which gives the short end.
+        // The end values go to weld_agent as the default row holds them.
+        install->requireWeldableRow(install->defaultId, getTitle());
         const auto row = install->processRow(install->defaultId);
         if (row) {
             spot.offCurrent = row->craft_off_current;

@@ -58,6 +58,12 @@ bool WeldStartProgramNodeContribution::watchesArc()
 
 void WeldStartProgramNodeContribution::generateScript(Writer writer)
 {
+    // A row the welder cannot be given would strike the arc and then stop
+    // the run on the seam, or weld with values nobody stored: no script at
+    // all, and the seam and the row are named. Its segments move at its
+    // speed even where no arc is struck.
+    if (const auto install = getInstall(); install && parameterID >= 0)
+        install->requireWeldableRow(parameterID, getTitle());
     // Every child asks the plan about its part of the seam, and each segment
     // asks for the process row several times: both are read once for the
     // whole script and kept until the children are written.
@@ -182,11 +188,9 @@ void WeldStartProgramNodeContribution::runThreadDetectionArcing(Writer writer, c
     // and, with no re-strike allowed, aborted.
     writer->ifCondition(std::string(WelderFormScript::strikePendingName()));
     writer->appendLine(std::string(WelderFormScript::strikePendingName()) + " = false");
-    writer->appendLine("initial_time = 0");
-    writer->whileCondition(WelderFormScript::arcMissingGuardTest(form) + " and initial_time < on_arc_prepare_time");
-    writer->appendLine("initial_time = initial_time + sched.sync_time ");
-    writer->sync();
-    writer->end();
+    // The thread began in the cycle of the strike and has passed one
+    // synchronisation point since.
+    WelderFormScript::writeArcWait(*writer, form, "initial_time", "sched.sync_time");
     writer->end();
     writer->ifCondition(WelderFormScript::arcMissingFirstTest(form));
     writer->appendLine("local count = 0");
@@ -196,17 +200,10 @@ void WeldStartProgramNodeContribution::runThreadDetectionArcing(Writer writer, c
     writer->appendLine(arcOff);
     writer->sleep(0.2);
     writer->appendLine(arcOn);
-    writer->appendLine("initial_time = 0");
-    writer->whileCondition("initial_time < on_arc_prepare_time");
+    // Each re-strike waits as the strike before it did.
+    WelderFormScript::writeArcWait(*writer, form, "initial_time");
     writer->ifCondition(WelderFormScript::arcPresentTest(form));
     writer->appendLine(flag + " = true");
-    writer->appendLine("break");
-    writer->elseCondition();
-    writer->appendLine("initial_time = initial_time + sched.sync_time ");
-    writer->appendLine("sync()");
-    writer->end();
-    writer->end();
-    writer->ifCondition(flag + " == true");
     writer->appendLine("break");
     writer->end();
     writer->appendLine(arcOff);

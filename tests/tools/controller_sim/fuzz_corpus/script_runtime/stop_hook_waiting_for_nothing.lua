@@ -1,0 +1,5 @@
+function app:call_after_stop(name)
+  while true do sleep(0) end
+end
+setStandardDigitalOutput(0, true)
+while true do sync() end

@@ -1,0 +1,339 @@
+// Every way a run ends leaves the welder off: a stop or a pause takes
+// effect whatever the script does (hooks that never end, a device call to
+// a hung service), a pause hook that fails ends the run as a stop, an error
+// or abort() calls the stop hook, and a pause mid-move is taken where the
+// arm is.
+
+#include <chrono>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "loopback_services.h"
+#include "script_runtime_fixture.h"
+
+using controller_sim_tests::SilentService;
+using controller_sim_tests::unusedLoopbackPort;
+using nlohmann::json;
+
+namespace {
+
+class ScriptStop : public ScriptRuntimeTest
+{
+protected:
+    void start(const std::string& script)
+    {
+        std::string why, compileError;
+        ASSERT_TRUE(runtime.load(script, why, compileError)) << why;
+        ASSERT_TRUE(compileError.empty()) << compileError;
+        ASSERT_TRUE(runtime.play(why)) << why;
+    }
+
+    // Waits until the script has switched the output on.
+    void waitForOutput(int port)
+    {
+        for (int i = 0; i < 1000 && !output(port); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_TRUE(output(port)) << runtime.status().dump();
+    }
+
+    // Where a line of the timeline comes, or -1.
+    long indexOf(const std::string& text) const
+    {
+        const json all = runtime.timeline().events();
+        for (size_t i = 0; i < all.size(); ++i)
+            if (all[i]["text"].get<std::string>().find(text) != std::string::npos)
+                return static_cast<long>(i);
+        return -1;
+    }
+
+    long firstEndOfRun() const
+    {
+        const json all = runtime.timeline().events();
+        for (size_t i = 0; i < all.size(); ++i)
+            if (all[i].value("end_of_run", false))
+                return static_cast<long>(i);
+        return -1;
+    }
+};
+
+// The program strikes the arc and welds on; a hook that never ends once
+// kept a stop or a pause from ever taking effect: simulated time stands
+// still in a loop on sleep(0), a burst of work just under the cycle budget
+// is never interrupted inside a hook, and each call to a hung service takes
+// its full read time-out.
+TEST_F(ScriptStop, HooksThatNeverEndAreCutAndTheRunEnds)
+{
+    SilentService hung;
+    struct Case
+    {
+        const char* name;
+        const char* hook; // "stop" or "pause": the request that calls it
+        const char* body;
+    };
+    const Case cases[] = {
+        {"stop hook waiting for nothing", "stop", "while true do sleep(0) end"},
+        {"stop hook in long bursts", "stop",
+            "while true do\nlocal x = 0\nfor i = 1, 9000000 do x = x + i end\nsync()\nend"},
+        {"stop hook calling a hung service", "stop", "while true do hung.getArcSuccessful() end"},
+        {"pause hook waiting for nothing", "pause", "while true do sleep(0) end"},
+        {"pause hook in long bursts", "pause",
+            "while true do\nlocal x = 0\nfor i = 1, 9000000 do x = x + i end\nsync()\nend"},
+        {"pause hook calling a hung service", "pause", "while true do hung.getArcSuccessful() end"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The hung service's proxy only where it is called: the end-of-run
+        // switch-off would wait for it too.
+        const bool callsService = std::string(c.body).find("hung.") != std::string::npos;
+        start((callsService ? "local hung = sched.jsonrpc.proxy('" + hung.url() + "')\n" : std::string())
+            + "function app:call_after_" + c.hook + "(name)\n" + c.body
+            + "\nend\nsetStandardDigitalOutput(1, true)\nsetStandardDigitalOutput(0, true)\n"
+              "while true do sync() end\n");
+        ASSERT_NO_FATAL_FAILURE(waitForOutput(0));
+        if (std::string(c.hook) == "stop")
+            runtime.stop();
+        else
+            runtime.pause();
+        ASSERT_TRUE(runtime.waitUntilIdle(std::chrono::seconds(30))) << "the run never ends";
+        EXPECT_EQ(runtime.status()["state"], "stopped") << runtime.status().dump();
+        EXPECT_FALSE(output(0)) << "arc left on";
+        EXPECT_FALSE(output(1)) << "gas left on";
+    }
+}
+
+// A device call waits up to its read time-out for a hung service; a stop
+// cuts it at once, and the run ends stopped, not in an error.
+TEST_F(ScriptStop, AStopCutsADeviceCallInFlight)
+{
+    SilentService hung;
+    start("local hung = sched.jsonrpc.proxy('" + hung.url()
+        + "')\nsetStandardDigitalOutput(0, true)\nhung.getArcSuccessful()\n");
+    ASSERT_NO_FATAL_FAILURE(waitForOutput(0));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    runtime.stop();
+    ASSERT_TRUE(runtime.waitUntilIdle(std::chrono::seconds(30)));
+    const json status = runtime.status();
+    EXPECT_EQ(status["state"], "stopped") << status.dump();
+    EXPECT_FALSE(output(0));
+}
+
+// A pause hook that fails cannot have switched the welder off: the run
+// ends as on a stop, with the stop hook and the end-of-run switch-off,
+// instead of pausing with the arc on.
+TEST_F(ScriptStop, APauseHookThatFailsEndsTheRunAsAStop)
+{
+    struct Case
+    {
+        const char* name;
+        const char* body;
+    };
+    const Case cases[] = {
+        {"error", "error('the welder does not answer')"},
+        {"abort", "abort()"},
+        {"undeclared name", "setStandardDigitalOutput(arc_port_typo, false)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start(std::string("function app:call_after_pause(name)\n") + c.body
+            + "\nend\nfunction app:call_after_stop(name)\ntextmsg('stop hook')\nend\n"
+              "setStandardDigitalOutput(1, true)\nsetStandardDigitalOutput(0, true)\nwhile true do sync() end\n");
+        ASSERT_NO_FATAL_FAILURE(waitForOutput(0));
+        runtime.pause();
+        ASSERT_TRUE(runtime.waitUntilIdle(std::chrono::seconds(30))) << runtime.status().dump();
+        EXPECT_EQ(runtime.status()["state"], "stopped") << runtime.status().dump();
+        EXPECT_FALSE(output(0)) << "arc left on";
+        EXPECT_FALSE(output(1)) << "gas left on";
+        EXPECT_GE(indexOf("stop hook"), 0) << runtime.timeline().events().dump();
+    }
+}
+
+// When weld_agent dies mid-seam the program's next device call fails; the
+// run ends in that error, and the program's stop hook, where it switches
+// the welder off, runs before the runtime's own switch-off. A run that
+// finishes does not call it; a stop hook that fails leaves the run's error
+// as it was.
+TEST_F(ScriptStop, ErrorsAndAbortCallTheStopHook)
+{
+    const std::string dead = "http://127.0.0.1:" + std::to_string(unusedLoopbackPort()) + "/jsonrpc";
+    struct Case
+    {
+        const char* name;
+        std::string body; // from line 7
+        const char* state;
+        int line;
+        bool hookCalled;
+    };
+    const Case cases[] = {
+        {"error in the program", "local x = nothing_here\n", "error", 7, true},
+        {"error in a thread", "local t = thread(function()\nsync()\nerror('lost')\nend, 'T')\nrun(t)\nsleep(1)\n",
+            "error", 9, true},
+        {"abort", "sleep(0.5)\nabort()\n", "aborted", 8, true},
+        {"device service gone", "local w = sched.jsonrpc.proxy('" + dead + "')\nw.setWeldingStatus(1)\n", "error", 8,
+            true},
+        {"failing stop hook", "hook_fails = true\nlocal x = nothing_here\n", "error", 8, true},
+        {"normal end", "sleep(0.5)\n", "finished", 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const json status = run("hook_fails = false\nfunction app:call_after_stop(name)\ntextmsg('stop hook')\n"
+                                "if hook_fails then error('the hook fails') end\nend\nsetStandardDigitalOutput(0, true)\n"
+            + c.body);
+        EXPECT_EQ(status["state"], c.state) << status.dump();
+        EXPECT_EQ(status.value("line", 0), c.line) << status.dump();
+        EXPECT_EQ(status.value("error", std::string()).find("the hook fails"), std::string::npos);
+        const long hook = indexOf("stop hook");
+        EXPECT_EQ(hook >= 0, c.hookCalled) << runtime.timeline().events().dump();
+        if (c.hookCalled) {
+            EXPECT_GE(indexOf("app:call_after_stop(\"rob1\")"), 0);
+            EXPECT_LT(hook, firstEndOfRun()) << "the hook comes before the runtime's switch-off";
+        }
+    }
+}
+
+// Real time: a pause that arrives mid-move is taken when it arrives, with
+// the arm where it got to; after play the arm gets the rest of the move's
+// time, not the whole of it again.
+TEST_F(ScriptStop, APauseMidMoveIsTakenWhenItArrives)
+{
+    std::string why;
+    ASSERT_TRUE(runtime.setOptions({{"real_time", true}}, why)) << why;
+    const double startX = robot.tcpPose()[0];
+    start("local p = getTargetTcpPose()\np[1] = p[1] + 0.1\nmoveLine(p, 10, 0.1, 0, 0)\n");
+    ASSERT_NO_FATAL_FAILURE(pauseAfterMoving(startX, 0.03));
+    const double share = (robot.tcpPose()[0] - startX) / 0.1;
+    ASSERT_TRUE(runtime.play(why)) << why;
+    ASSERT_TRUE(runtime.waitUntilIdle(std::chrono::seconds(10)));
+    ASSERT_EQ(runtime.status()["state"], "finished");
+
+    const json moves = events("move");
+    ASSERT_EQ(moves.size(), 2u) << moves.dump();
+    const double whole = moves[0]["duration"].get<double>();
+    double paused = -1.0;
+    for (const auto& e : events("run"))
+        if (e["text"] == "pause")
+            paused = e["t"].get<double>();
+    // The arm's share of the way and the clock's share of the move's time
+    // differ only by the ramps and the joint-space interpolation.
+    EXPECT_NEAR(paused / whole, share, 0.15) << "pause at " << paused << " of " << whole;
+    EXPECT_NEAR(moves[1]["duration"].get<double>(), whole - paused, 1e-6);
+    EXPECT_NEAR(runtime.status()["time"].get<double>(), whole, 1e-6);
+}
+
+// When weld_agent is gone, the program's stop hook still reaches the
+// welder through the controller's own signals, which weld_agent registered
+// by name.
+TEST_F(ScriptStop, WithTheDeviceServiceGoneTheStopHookSwitchesTheWelderOffBySignal)
+{
+    const std::string welder = "192.168.0.2,502";
+    auto& modbus = controller.modbus();
+    ASSERT_EQ(modbus.addSignal(welder, 1, 0, 1, "STARTWELDING", false), 0);
+    ASSERT_EQ(modbus.addSignal(welder, 1, 8, 1, "GASDETECTION", false), 0);
+    // Arc and gas on, as weld_agent switched them before it died.
+    ASSERT_EQ(modbus.setOutputSignal("STARTWELDING", 1), 0);
+    ASSERT_EQ(modbus.setOutputSignal("GASDETECTION", 1), 0);
+    const std::string dead = "http://127.0.0.1:" + std::to_string(unusedLoopbackPort()) + "/jsonrpc";
+    const json status = run("local weld_rpc_service = sched.jsonrpc.proxy('" + dead
+        + "')\nfunction app:call_after_stop(name)\nmodbusSetOutputSignal(\"STARTWELDING\", 0)\n"
+          "modbusSetOutputSignal(\"GASDETECTION\", 0)\nweld_rpc_service.setWeldingStatus(2)\n"
+          "weld_rpc_service.setGasStatus(2)\nend\nsleep(1)\nweld_rpc_service.getArcSuccessful()\n");
+    EXPECT_EQ(status["state"], "error");
+    EXPECT_EQ(status["line"], 9);
+    const json coils = modbus.describe()["devices"][welder]["coils"];
+    EXPECT_FALSE(coils.value("0", true)) << "arc left on";
+    EXPECT_FALSE(coils.value("8", true)) << "gas left on";
+    const json writes = events("modbus");
+    ASSERT_EQ(writes.size(), 2u) << writes.dump();
+    EXPECT_EQ(writes[0]["signal"], "STARTWELDING");
+    EXPECT_EQ(writes[0]["value"], 0);
+    EXPECT_EQ(writes[0]["result"], 0);
+    EXPECT_EQ(writes[1]["signal"], "GASDETECTION");
+    EXPECT_LT(indexOf("modbusSetOutputSignal(\"GASDETECTION\", 0)"), firstEndOfRun());
+}
+
+// A run option holds the run before the simulated clock passes a chosen
+// time, the arm standing where the move has brought it; a stop or pause
+// there is one in the middle of the move, at exactly that time, whatever
+// the machine's speed; a release goes on as if nothing had happened.
+TEST_F(ScriptStop, HoldAtGivesAStopOrPauseAtAChosenTimeMidMove)
+{
+    const std::string script = R"(function app:call_after_stop(name)
+  textmsg('stop hook')
+end
+function app:call_after_pause(name)
+  setStandardDigitalOutput(0, false)
+end
+function app:call_before_resume(name)
+  setStandardDigitalOutput(0, true)
+end
+setStandardDigitalOutput(0, true)
+local p = getTargetTcpPose()
+p[1] = p[1] + 0.1
+moveLine(p, 10, 0.1, 0, 0)
+setStandardDigitalOutput(0, false)
+)";
+    const double startX = robot.tcpPose()[0];
+    const auto home = robot.joints();
+    const json plain = run(script);
+    ASSERT_EQ(plain["state"], "finished");
+    const json plainTimeline = runtime.timeline().events();
+    const double whole = events("move").at(0)["duration"].get<double>();
+    constexpr double kHoldAt = 0.5;
+
+    for (const char* request : {"release", "stop", "pause"}) {
+        SCOPED_TRACE(request);
+        std::string why;
+        ASSERT_TRUE(runtime.setOptions({{"hold_at", kHoldAt}}, why)) << why;
+        robot.setJoints(home, why);
+        start(script);
+        ASSERT_TRUE(runtime.waitUntilHeld(std::chrono::seconds(10))) << runtime.status().dump();
+        EXPECT_EQ(runtime.status()["state"], "running");
+        EXPECT_TRUE(runtime.status()["held"].get<bool>());
+        const double heldX = robot.tcpPose()[0] - startX;
+        EXPECT_GT(heldX, 0.02) << "the arm stands mid-move";
+        EXPECT_LT(heldX, 0.08) << "the arm stands mid-move";
+        EXPECT_TRUE(output(0));
+
+        if (std::string(request) == "release") {
+            runtime.release();
+            ASSERT_TRUE(runtime.waitUntilIdle(std::chrono::seconds(10)));
+            EXPECT_EQ(runtime.timeline().events(), plainTimeline) << "as if nothing had happened";
+            EXPECT_NEAR(robot.tcpPose()[0] - startX, 0.1, 1e-6);
+        } else if (std::string(request) == "stop") {
+            runtime.stop();
+            ASSERT_TRUE(runtime.waitUntilIdle(std::chrono::seconds(10)));
+            EXPECT_EQ(runtime.status()["state"], "stopped");
+            EXPECT_GE(indexOf("stop hook"), 0);
+            EXPECT_FALSE(output(0));
+            EXPECT_DOUBLE_EQ(robot.tcpPose()[0] - startX, heldX) << "the arm halts where it stood";
+        } else {
+            runtime.pause();
+            for (int i = 0; i < 1000 && runtime.status()["state"] != "paused"; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            ASSERT_EQ(runtime.status()["state"], "paused");
+            EXPECT_FALSE(output(0));
+            EXPECT_DOUBLE_EQ(robot.tcpPose()[0] - startX, heldX);
+            ASSERT_TRUE(runtime.play(why)) << why;
+            ASSERT_TRUE(runtime.waitUntilIdle(std::chrono::seconds(10)));
+            EXPECT_EQ(runtime.status()["state"], "finished");
+            const json moves = events("move");
+            ASSERT_EQ(moves.size(), 2u);
+            EXPECT_DOUBLE_EQ(moves[1]["t"].get<double>(), kHoldAt);
+            EXPECT_NEAR(moves[1]["duration"].get<double>(), whole - kHoldAt, 1e-9);
+            EXPECT_NEAR(runtime.status()["time"].get<double>(), whole, 1e-9);
+        }
+        for (const auto& e : events("run")) {
+            if (e["text"] == request) {
+                EXPECT_DOUBLE_EQ(e["t"].get<double>(), kHoldAt);
+            }
+        }
+    }
+    // A hold after the end never comes.
+    std::string why;
+    ASSERT_TRUE(runtime.setOptions({{"hold_at", whole + 1.0}}, why));
+    start(script);
+    EXPECT_FALSE(runtime.waitUntilHeld(std::chrono::seconds(10)));
+    EXPECT_EQ(runtime.status()["state"], "finished");
+}
+
+} // namespace

@@ -1,0 +1,182 @@
+// Closing the pendant during a run: the window stops the program first and
+// closes once the run has ended, so that the controller's switch-off at the
+// end of the run still reaches the welder through the weld_agent that the
+// session ends after the window. The same goes for a termination signal to
+// `pendant gui`.
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <csignal>
+#include <functional>
+#include <unistd.h>
+
+#include <controller_sim_testing/controller_sim_process.h>
+#include <gtest/gtest.h>
+
+#include "pendant_process_support.h"
+#include "pendant_session.h"
+#include "pendant_window.h"
+#include "run_panel.h"
+#include "support/silent_listener.h"
+
+namespace {
+
+using namespace pendant_test;
+
+class ClosingDuringARun : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::string why;
+        ASSERT_TRUE(sim.start(&why)) << why;
+    }
+    void TearDown() override { sim.stop(); }
+
+    std::string runState()
+    {
+        const nlohmann::json run = sim.admin().call("getRun");
+        return run.is_object() ? run.value("state", std::string()) : std::string();
+    }
+
+    bool coil(int address) { return coilOn(sim.admin().modbus(), address); }
+
+    // Lets the event loop run until `done` holds.
+    static bool waitFor(const std::function<bool()>& done, int timeoutMs)
+    {
+        return QTest::qWaitFor(done, timeoutMs);
+    }
+
+    controller_sim_testing::ControllerSimProcess sim;
+    QTemporaryDir scratch;
+};
+
+// A seam is welded in the window with the arc on; the window is closed (twice).
+TEST_F(ClosingDuringARun, TheWindowStopsTheProgramAndWaitsForItsEndBeforeItCloses)
+{
+    qint64 agent = 0;
+    {
+        PendantSession session;
+        session.load(builtFile("weld.so").toStdString());
+        PendantWindow window(session);
+        const QString installation = slowSeamInstallation(scratch.path());
+        ASSERT_FALSE(installation.isEmpty());
+        ASSERT_TRUE(window.openInstallation(installation)) << window.lastMessage().toStdString();
+        ASSERT_TRUE(window.openProgram(examplePath("seam_welding_program.json"))) << window.lastMessage().toStdString();
+        window.show();
+        const QList<qint64> agents = childrenNamed(::getpid(), QStringLiteral("weld_agent"));
+        ASSERT_EQ(agents.size(), 1);
+        agent = agents.first();
+
+        window.runProgram();
+        ASSERT_TRUE(waitFor([&] { return coil(kArcCoil); }, 60000))
+            << "the program never struck the arc: " << window.runPanel().stateText().toStdString();
+
+        EXPECT_FALSE(window.close()) << "closed with the program running";
+        EXPECT_TRUE(window.isVisible());
+        EXPECT_TRUE(window.stoppingToClose());
+        EXPECT_TRUE(window.lastMessage().startsWith(QStringLiteral("Stopping the program")))
+            << window.lastMessage().toStdString();
+        // Impatient: a second close does not skip the wait.
+        EXPECT_FALSE(window.close());
+        ASSERT_TRUE(waitFor([&] { return !window.isVisible(); }, 20000)) << "the window never closed";
+
+        EXPECT_EQ(runState(), "stopped");
+        EXPECT_FALSE(coil(kArcCoil)) << "the arc was left on";
+        EXPECT_FALSE(coil(kGasCoil)) << "the gas was left on";
+        EXPECT_TRUE(processRuns(agent)) << "weld_agent went before the run had ended";
+    }
+    EXPECT_TRUE(endWithin5s({agent})) << "the session left weld_agent running";
+}
+
+// A run that is paused is stopped as well; a stop that does not end the run
+// (the program's stop hook waits for a service that does not answer) holds
+// the window up only so long, and the window says so.
+TEST_F(ClosingDuringARun, APausedRunIsStoppedAndASlowStopHoldsTheCloseUpOnlySoLong)
+{
+    test_support::SilentListener silent;
+    ASSERT_TRUE(silent.listening());
+    // It says when its stop hook is in place.
+    const std::string loop = "textmsg('under way')\nwhile true do sleep(0.05) end";
+    // The address put together at run time: a run waits for a device
+    // service whose literal address its script holds.
+    const std::string slowStopHook = "local silent = sched.jsonrpc.proxy('http://127.0.0.1:' .. "
+        + std::to_string(silent.port()) + " .. '/jsonrpc')\nfunction app:call_after_stop(name) silent.hold() end\n"
+        + loop;
+    struct Case
+    {
+        const char* name;
+        std::string script;
+        bool pause;
+        bool limitExceeded;
+    };
+    const Case cases[] = {
+        {"running", loop, false, false},
+        {"paused", loop, true, false},
+        {"stop hook that does not end", slowStopHook, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PendantSession session;
+        session.load(FAKE_BUNDLE);
+        PendantWindow window(session);
+        window.setStopBeforeCloseLimit(std::chrono::milliseconds(1000));
+        ASSERT_TRUE(window.newInstallation());
+        session.host().installationDataModel()->set("script", c.script);
+        window.show();
+        window.runProgram();
+        ASSERT_TRUE(waitFor([&] { return window.runPanel().timelineText().contains(QStringLiteral("under way")); },
+            10000))
+            << runState();
+        if (c.pause) {
+            sim.admin().call("pauseScript");
+            ASSERT_TRUE(waitFor([&] { return runState() == "paused"; }, 10000)) << runState();
+            ASSERT_TRUE(waitFor([&] { return window.runPanel().stateText().contains(QStringLiteral("paused")); },
+                5000));
+        }
+        EXPECT_FALSE(window.close());
+        ASSERT_TRUE(waitFor([&] { return !window.isVisible(); }, 10000)) << "the window never closed";
+        if (c.limitExceeded) {
+            EXPECT_EQ(window.lastMessage(),
+                QStringLiteral("The program did not end within 1 s of Stop; the window closes all the same."));
+            EXPECT_EQ(runState(), "running") << "the stop hook has not ended";
+            // Refused, the hook's call fails and the run ends.
+            silent.close();
+            EXPECT_TRUE(waitFor([&] { return runState() != "running"; }, 20000)) << runState();
+        } else {
+            EXPECT_EQ(runState(), "stopped");
+        }
+    }
+}
+
+// `pendant gui --run` welds the seam; a termination signal closes its window
+// as the close button does: the program is stopped, the welder switched
+// off, and weld_agent ends with the pendant.
+TEST_F(ClosingDuringARun, ASignalToTheWindowStopsTheProgramBeforeThePendantEnds)
+{
+    const QString installation = slowSeamInstallation(scratch.path());
+    ASSERT_FALSE(installation.isEmpty());
+    for (const int signal : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        QProcess process;
+        QString why;
+        const QList<qint64> agents = startPendantUntil(process, scratch.path(),
+            {QStringLiteral("gui"), QStringLiteral("--installation"), installation, QStringLiteral("--program"),
+                examplePath("seam_welding_program.json"), QStringLiteral("--run")},
+            [&] { return runState() == "running" && coil(kArcCoil); }, 60000, &why);
+        ASSERT_FALSE(agents.isEmpty()) << "the program never struck the arc: " << why.toStdString();
+
+        ::kill(pid_t(process.processId()), signal);
+        ASSERT_TRUE(process.waitForFinished(40000)) << "the pendant did not end";
+        const QString err = QString::fromUtf8(process.readAllStandardError());
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << "killed instead of closed";
+        EXPECT_EQ(process.exitCode(), 0) << err.toStdString();
+        EXPECT_EQ(runState(), "stopped") << err.toStdString();
+        EXPECT_FALSE(coil(kArcCoil)) << "the arc was left on";
+        EXPECT_FALSE(coil(kGasCoil)) << "the gas was left on";
+        EXPECT_TRUE(endWithin5s(agents)) << "weld_agent was left running";
+    }
+}
+
+} // namespace

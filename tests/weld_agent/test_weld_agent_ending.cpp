@@ -1,0 +1,189 @@
+// What an end of weld_agent leaves on the welder. An orderly end (SIGTERM,
+// SIGINT, SIGHUP) switches arc and gas off before anything else goes,
+// through the controller's signals or the direct driver, and a slow or lost
+// controller does not hold it up. A killed weld_agent can do nothing: a
+// direct-driver welder then hears no heartbeat and ends its arc by itself.
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include <powersource/welding_machine.h>
+#include <signal.h>
+
+#include "agent_with_controller.h"
+
+using namespace agent_test;
+
+namespace {
+
+constexpr int kArcCoil = 0;
+constexpr int kGasCoil = 8;
+
+// The time stamp of the trace's last line: the driver's last call.
+long long lastStamp(const std::string& path)
+{
+    std::ifstream in(path);
+    long long stamp = 0;
+    long long last = 0;
+    std::string call;
+    while (in >> stamp >> call)
+        last = stamp;
+    return last;
+}
+
+class Ending : public AgentWithController
+{
+protected:
+    std::map<std::string, std::string> agentEnvironment() const override
+    {
+        return {{"POWERSOURCE_SIM_TRACE", trace.path}};
+    }
+    void SetUp() override
+    {
+        trace.path = processTempPath("weld_agent_ending_trace");
+        std::remove(trace.path.c_str());
+        AgentWithController::SetUp();
+    }
+    void TearDown() override
+    {
+        // Each case ends weld_agent its own way; the fixture's check wants
+        // one running.
+        if (agent && !agent->running()) {
+            std::string why;
+            EXPECT_TRUE(agent->start(&why)) << why;
+        }
+        AgentWithController::TearDown();
+    }
+
+    bool coil(int address) { return welder()["coils"].value(std::to_string(address), false); }
+
+    // Arc and gas on, as a script does in the middle of a seam.
+    void strikeTheArc(bool directDriver)
+    {
+        // The signals outlive a weld_agent on the controller: its successor
+        // must have logged in, too.
+        ASSERT_TRUE(waitForSignals(14));
+        ASSERT_TRUE(waitUntil([&] { return result("isHostAccesible") == true; }));
+        if (directDriver) {
+            ASSERT_EQ(result("setVendorName", {"AOTAI"}), 0);
+        }
+        ASSERT_EQ(result("setGasStatus", {1}), 0);
+        ASSERT_EQ(result("setWeldingStatus", {1}), 0);
+        if (directDriver) {
+            const auto welder = WeldingMachine::stateFromTrace(trace.path);
+            ASSERT_TRUE(welder.welding && welder.gas);
+        } else {
+            ASSERT_TRUE(coil(kArcCoil) && coil(kGasCoil));
+        }
+    }
+
+    // Sends the signal; true when weld_agent ended by itself within `limit`.
+    bool endWith(int signal, std::chrono::milliseconds limit = std::chrono::seconds(10))
+    {
+        EXPECT_EQ(0, ::kill(agent->pid(), signal));
+        return waitUntil([&] { return !agent->running(); }, limit);
+    }
+
+    void restartAgent()
+    {
+        std::string why;
+        ASSERT_TRUE(agent->start(&why)) << why;
+        ASSERT_TRUE(controller_sim_testing::ChildProcess::waitForPort(kAgentPort, std::chrono::seconds(10)));
+    }
+
+    DriverTrace trace;
+};
+
+TEST_F(Ending, AnOrderlyEndSwitchesArcAndGasOffFirst)
+{
+    for (const bool directDriver : {false, true}) {
+        for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+            SCOPED_TRACE(std::string(directDriver ? "direct driver" : "Modbus welder") + ", signal "
+                + std::to_string(signal));
+            strikeTheArc(directDriver);
+            ASSERT_TRUE(endWith(signal)) << agent->output();
+            EXPECT_EQ(agent->exitStatus(), 0) << agent->output();
+            EXPECT_EQ(countInLog("Welder switched off before ending: arc off, gas off"), 1u) << agent->output();
+            if (directDriver) {
+                // As the driver left it, before the missing heartbeat could
+                // have done anything.
+                const auto welder = WeldingMachine::stateFromTrace(trace.path, lastStamp(trace.path));
+                EXPECT_FALSE(welder.welding) << "the arc was left on";
+                EXPECT_FALSE(welder.gas) << "the gas was left on";
+            } else {
+                EXPECT_FALSE(coil(kArcCoil)) << "the arc was left on";
+                EXPECT_FALSE(coil(kGasCoil)) << "the gas was left on";
+            }
+            // It still logs out after switching off.
+            EXPECT_EQ(sim.admin().state()["sessions"]["active"], 0);
+            restartAgent();
+        }
+    }
+}
+
+// The controller answers late or not at all: the end comes all the same,
+// having tried the switch-off within its time, and says whether it worked.
+TEST_F(Ending, ASlowOrLostControllerDoesNotHoldTheEndUp)
+{
+    struct Case
+    {
+        const char* name;
+        int responseDelayMs; // -1: the controller is killed
+        bool switchedOff;
+    };
+    const Case cases[] = {
+        {"controller answering in 0.3 s", 300, true},
+        {"controller answering in 3 s", 3000, false},
+        {"controller gone", -1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        strikeTheArc(false);
+        if (c.responseDelayMs >= 0)
+            sim.admin().setResponseDelay(c.responseDelayMs);
+        else
+            sim.kill();
+        // Not a speed goal: a hang would never end; the bound holds the
+        // loop's request under way (up to 3 s) and the bounded switch-off.
+        ASSERT_TRUE(endWith(SIGTERM, std::chrono::seconds(15))) << agent->output();
+        EXPECT_EQ(agent->exitStatus(), 0) << agent->output();
+        if (c.switchedOff) {
+            EXPECT_EQ(countInLog("Welder switched off before ending"), 1u) << agent->output();
+            sim.admin().setResponseDelay(0);
+            EXPECT_FALSE(coil(kArcCoil)) << "the arc was left on";
+            EXPECT_FALSE(coil(kGasCoil)) << "the gas was left on";
+        } else {
+            EXPECT_EQ(countInLog("The welder could not be switched off before ending: arc -1, gas -1"), 1u)
+                << agent->output();
+        }
+        if (c.responseDelayMs >= 0) {
+            sim.admin().setResponseDelay(0);
+        } else {
+            std::string why;
+            ASSERT_TRUE(sim.start(&why)) << why;
+        }
+        restartAgent();
+    }
+}
+
+// SIGKILL leaves the welder as it was: for a direct-driver welder only its
+// own robot interface is left, which ends arc and gas once the heartbeat has
+// been silent for more than a second. The trace tells it after the fact.
+TEST_F(Ending, AKilledAgentLeavesTheDirectDriverWelderToItsHeartbeatWatch)
+{
+    strikeTheArc(true);
+    agent->kill();
+    const long long killedAt = lastStamp(trace.path);
+    const auto atTheKill = WeldingMachine::stateFromTrace(trace.path, killedAt);
+    EXPECT_TRUE(atTheKill.welding) << "nothing switches off on a kill";
+    const auto beats = trace.stamps("robotIsReady(true)");
+    ASSERT_FALSE(beats.empty());
+    const auto later = WeldingMachine::stateFromTrace(trace.path, beats.back() + WeldingMachine::kRobotReadyTimeoutMs + 1);
+    EXPECT_FALSE(later.welding) << "the welder kept its arc without a heartbeat";
+    EXPECT_FALSE(later.gas);
+    EXPECT_EQ(countInLog("Welder switched off"), 0u);
+}
+
+} // namespace

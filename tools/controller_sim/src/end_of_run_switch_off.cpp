@@ -1,0 +1,98 @@
+#include "end_of_run_switch_off.h"
+
+#include <chrono>
+#include <string>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "json_rpc_proxy.h"
+#include "modbus_registry.h"
+#include "script_timeline.h"
+#include "script_welder.h"
+#include "simulated_robot.h"
+
+namespace controller_sim {
+
+namespace {
+
+// Wall time all the device calls of the switch-off may take.
+constexpr std::chrono::seconds kSwitchOffTime{5};
+
+} // namespace
+
+void EndOfRunSwitchOff::perform(const Welder& welder, const std::set<std::string>& signals,
+    const std::vector<std::unique_ptr<JsonRpcProxy>>& proxies, double now)
+{
+    switchOutputsOff(welder, now);
+    switchCoilsOff(welder, signals, now);
+    callDevicesOff(welder, proxies, now);
+}
+
+void EndOfRunSwitchOff::switchOutputsOff(const Welder& w, double now)
+{
+    const ScriptWelder::Wiring& wiring = w.welder.wiring();
+    std::vector<std::pair<int, std::string>> outputs = {{wiring.arcOutput, "arc"}, {wiring.gasOutput, "gas"}};
+    if (wiring.laserOutput)
+        outputs.emplace_back(*wiring.laserOutput, "laser");
+    for (const auto& [port, role] : outputs) {
+        if (w.robot.digital(SimulatedRobot::Bank::StandardDigitalOutput, port).value_or(false)) {
+            w.robot.setDigital(SimulatedRobot::Bank::StandardDigitalOutput, port, false);
+            w.timeline.record(now, "output", 0,
+                "end of run: " + role + " off (digital output " + std::to_string(port) + ")",
+                {{"port", port}, {"value", false}, {"role", role}, {"end_of_run", true}});
+            w.welder.outputSwitched(port, false, now);
+        }
+    }
+}
+
+void EndOfRunSwitchOff::switchCoilsOff(const Welder& w, const std::set<std::string>& signals, double now)
+{
+    for (const std::string& name : signals) {
+        const auto signal = w.modbus.signal(name);
+        int value = 0;
+        int code = 0;
+        if (!signal || signal->type != 1
+            || (signal->address != SimulatedWelder::kArcCoil && signal->address != SimulatedWelder::kGasCoil)
+            || !w.modbus.signalStatus(name, value, code) || value == 0)
+            continue;
+        const int result = w.modbus.setOutputSignal(name, 0);
+        w.timeline.record(now, "modbus", 0, "end of run: " + name + " off -> " + std::to_string(result),
+            {{"signal", name}, {"value", 0}, {"result", result}, {"end_of_run", true}});
+    }
+    if (!signals.empty())
+        w.welder.deviceCalled(now);
+}
+
+void EndOfRunSwitchOff::callDevicesOff(
+    const Welder& w, const std::vector<std::unique_ptr<JsonRpcProxy>>& proxies, double now)
+{
+    // Bounded in total: a run with many proxies to a service that does not
+    // answer must still end (and stop) in a few seconds.
+    const auto deadline = std::chrono::steady_clock::now() + kSwitchOffTime;
+    for (const auto& proxy : proxies) {
+        for (const auto& [method, what] :
+            {std::pair<const char*, const char*>{"setWeldingStatus", "arc off"}, {"setGasStatus", "gas off"}}) {
+            const auto left
+                = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) {
+                w.timeline.record(now, "device", 0,
+                    std::string("end of run: ") + method + "(2) not called: the switch-off time is spent",
+                    {{"method", method}, {"params", {2}}, {"failed", true}, {"end_of_run", true}});
+                continue;
+            }
+            try {
+                const nlohmann::json result = proxy->call(method, {2}, left);
+                w.timeline.record(now, "device", 0,
+                    std::string("end of run: ") + method + "(2) " + what + " -> " + result.dump(),
+                    {{"method", method}, {"params", {2}}, {"result", result}, {"end_of_run", true}});
+            } catch (const JsonRpcProxy::Failure& failure) {
+                w.timeline.record(now, "device", 0, std::string("end of run: ") + method + "(2) failed: " + failure.what(),
+                    {{"method", method}, {"params", {2}}, {"failed", true}, {"end_of_run", true}});
+            }
+        }
+        w.welder.deviceCalled(now);
+    }
+}
+
+} // namespace controller_sim
