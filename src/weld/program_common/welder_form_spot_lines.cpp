@@ -5,6 +5,7 @@
 #include <velk_scope/script_writer.h>
 
 #include "foundation/script_number.h"
+#include "program_common/script_lines.h"
 #include "program_common/welder_form_script.h"
 
 namespace {
@@ -84,6 +85,10 @@ void WelderFormScript::writeArcSpot(tesk::velk_scope::ScriptWriter& writer, Form
 
 void WelderFormScript::writeLaserSpot(tesk::velk_scope::ScriptWriter& writer, const LaserSpot& spot)
 {
+    // The laser values in force, as a seam's start sets them: a pause in the
+    // middle of the spot puts the laser out, and play lights it again with
+    // these for the rest of the spot.
+    ScriptLines::append(writer, laserValueLines({spot.peakPower, spot.scanningFrequency, 0.0, 0.0}));
     line(writer, QStringLiteral("setStandardDigitalOutput(laser_arc_start_output_io,true)"));
     line(writer, QStringLiteral("setStandardAnalogOutput(peak_power_io,%1)").arg(ScriptNumber::qText(spot.peakPower)));
     line(writer,

@@ -124,8 +124,9 @@ protected:
         std::string why;
         ASSERT_TRUE(agent->start(&why)) << why;
         ASSERT_TRUE(call("isHostAccesible", true, std::chrono::seconds(20))) << agent->output();
-        if (direct)
+        if (direct) {
             ASSERT_TRUE(call("setVendorName", 0, std::chrono::seconds(10), nlohmann::json::array({"AOTAI"})));
+        }
     }
 
     // A call to weld_agent until it answers `expected`, or the time is up.

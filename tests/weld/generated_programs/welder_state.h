@@ -58,8 +58,8 @@ public:
             if (controller.robot().digital(Bank::StandardDigitalOutput, port).value_or(false))
                 on.push_back(role + " (digital output " + std::to_string(port) + ")");
 
-        const nlohmann::json modbus = controller.modbus().describe();
-        for (const auto& [device, welder] : modbus.value("devices", nlohmann::json::object()).items()) {
+        const nlohmann::json devices = controller.modbus().describe().value("devices", nlohmann::json::object());
+        for (const auto& [device, welder] : devices.items()) {
             const auto coils = welder.value("coils", nlohmann::json::object());
             for (const auto& [coil, role] : {std::pair{kArcCoil, "arc"}, std::pair{kGasCoil, "gas"}})
                 if (coils.value(std::to_string(coil), false))
