@@ -100,8 +100,8 @@ TEST_F(Ending, AnOrderlyEndSwitchesArcAndGasOffFirst)
 {
     for (const bool directDriver : {false, true}) {
         for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
-            SCOPED_TRACE(std::string(directDriver ? "direct driver" : "Modbus welder") + ", signal "
-                + std::to_string(signal));
+            SCOPED_TRACE(
+                std::string(directDriver ? "direct driver" : "Modbus welder") + ", signal " + std::to_string(signal));
             strikeTheArc(directDriver);
             ASSERT_TRUE(endWith(signal)) << agent->output();
             EXPECT_EQ(agent->exitStatus(), 0) << agent->output();
@@ -180,7 +180,8 @@ TEST_F(Ending, AKilledAgentLeavesTheDirectDriverWelderToItsHeartbeatWatch)
     EXPECT_TRUE(atTheKill.welding) << "nothing switches off on a kill";
     const auto beats = trace.stamps("robotIsReady(true)");
     ASSERT_FALSE(beats.empty());
-    const auto later = WeldingMachine::stateFromTrace(trace.path, beats.back() + WeldingMachine::kRobotReadyTimeoutMs + 1);
+    const auto later
+        = WeldingMachine::stateFromTrace(trace.path, beats.back() + WeldingMachine::kRobotReadyTimeoutMs + 1);
     EXPECT_FALSE(later.welding) << "the welder kept its arc without a heartbeat";
     EXPECT_FALSE(later.gas);
     EXPECT_EQ(countInLog("Welder switched off"), 0u);

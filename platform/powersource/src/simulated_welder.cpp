@@ -58,7 +58,8 @@ void SimulatedWelder::hear(const std::string& call, long long atMs)
         return;
     const std::string name = call.substr(0, open);
     const std::vector<std::string> arguments = argumentsOf(call, open);
-    const auto argument = [&](std::size_t index) { return index < arguments.size() ? arguments[index] : std::string(); };
+    const auto argument
+        = [&](std::size_t index) { return index < arguments.size() ? arguments[index] : std::string(); };
 
     struct Switch
     {

@@ -86,10 +86,13 @@ inline QList<qint64> startPendantUntil(QProcess& process, const QString& folder,
 {
     startPendant(process, folder, arguments);
     QList<qint64> agents;
-    const bool reached = process.waitForStarted() && pollFor([&] {
-        agents = childrenNamed(process.processId(), QStringLiteral("weld_agent"));
-        return !agents.isEmpty() && underWay();
-    }, timeoutMs);
+    const bool reached = process.waitForStarted()
+        && pollFor(
+            [&] {
+                agents = childrenNamed(process.processId(), QStringLiteral("weld_agent"));
+                return !agents.isEmpty() && underWay();
+            },
+            timeoutMs);
     if (reached)
         return agents;
     process.kill();
@@ -102,9 +105,8 @@ inline QList<qint64> startPendantUntil(QProcess& process, const QString& folder,
 // are killed.
 inline bool endWithin5s(const QList<qint64>& pids)
 {
-    const bool ended
-        = pollFor([&] { return std::none_of(pids.begin(), pids.end(), [](qint64 pid) { return processRuns(pid); }); },
-            5000);
+    const bool ended = pollFor(
+        [&] { return std::none_of(pids.begin(), pids.end(), [](qint64 pid) { return processRuns(pid); }); }, 5000);
     for (qint64 pid : pids)
         if (processRuns(pid))
             ::kill(pid_t(pid), SIGKILL);

@@ -9,10 +9,10 @@
 #include <QTest>
 #include <csignal>
 #include <functional>
-#include <unistd.h>
 
 #include <controller_sim_testing/controller_sim_process.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "pendant_process_support.h"
 #include "pendant_session.h"
@@ -43,10 +43,7 @@ protected:
     bool coil(int address) { return coilOn(sim.admin().modbus(), address); }
 
     // Lets the event loop run until `done` holds.
-    static bool waitFor(const std::function<bool()>& done, int timeoutMs)
-    {
-        return QTest::qWaitFor(done, timeoutMs);
-    }
+    static bool waitFor(const std::function<bool()>& done, int timeoutMs) { return QTest::qWaitFor(done, timeoutMs); }
 
     controller_sim_testing::ControllerSimProcess sim;
     QTemporaryDir scratch;
@@ -126,14 +123,14 @@ TEST_F(ClosingDuringARun, APausedRunIsStoppedAndASlowStopHoldsTheCloseUpOnlySoLo
         session.host().installationDataModel()->set("script", c.script);
         window.show();
         window.runProgram();
-        ASSERT_TRUE(waitFor([&] { return window.runPanel().timelineText().contains(QStringLiteral("under way")); },
-            10000))
+        ASSERT_TRUE(
+            waitFor([&] { return window.runPanel().timelineText().contains(QStringLiteral("under way")); }, 10000))
             << runState();
         if (c.pause) {
             sim.admin().call("pauseScript");
             ASSERT_TRUE(waitFor([&] { return runState() == "paused"; }, 10000)) << runState();
-            ASSERT_TRUE(waitFor([&] { return window.runPanel().stateText().contains(QStringLiteral("paused")); },
-                5000));
+            ASSERT_TRUE(
+                waitFor([&] { return window.runPanel().stateText().contains(QStringLiteral("paused")); }, 5000));
         }
         EXPECT_FALSE(window.close());
         ASSERT_TRUE(waitFor([&] { return !window.isVisible(); }, 10000)) << "the window never closed";
@@ -161,7 +158,8 @@ TEST_F(ClosingDuringARun, ASignalToTheWindowStopsTheProgramBeforeThePendantEnds)
         SCOPED_TRACE(signal);
         QProcess process;
         QString why;
-        const QList<qint64> agents = startPendantUntil(process, scratch.path(),
+        const QList<qint64> agents = startPendantUntil(
+            process, scratch.path(),
             {QStringLiteral("gui"), QStringLiteral("--installation"), installation, QStringLiteral("--program"),
                 examplePath("seam_welding_program.json"), QStringLiteral("--run")},
             [&] { return runState() == "running" && coil(kArcCoil); }, 60000, &why);

@@ -331,8 +331,8 @@ TEST_F(PendantRun, TerminationSignalClosesTheWindowAndTheDeviceServiceWithIt)
         QProcess process;
         QString why;
         // The installation node starts the device service once the window is up.
-        const QList<qint64> agents
-            = startPendantUntil(process, scratch.path(), {QStringLiteral("gui")}, [] { return true; }, 20000, &why);
+        const QList<qint64> agents = startPendantUntil(
+            process, scratch.path(), {QStringLiteral("gui")}, [] { return true; }, 20000, &why);
         ASSERT_FALSE(agents.isEmpty()) << "the window never started its device service: " << why.toStdString();
         ::kill(pid_t(process.processId()), signal);
         ASSERT_TRUE(process.waitForFinished(20000)) << "the pendant did not close";
@@ -359,9 +359,9 @@ TEST_F(PendantRun, ScriptEndedByASignalLeavesNoWeldAgentRunning)
         SCOPED_TRACE(signal);
         QProcess process;
         QString why;
-        const QList<qint64> agents = startPendantUntil(process, scratch.path(),
-            {QStringLiteral("script"), QStringLiteral("--installation"), installation}, [] { return true; }, 20000,
-            &why);
+        const QList<qint64> agents = startPendantUntil(
+            process, scratch.path(), {QStringLiteral("script"), QStringLiteral("--installation"), installation},
+            [] { return true; }, 20000, &why);
         ASSERT_FALSE(agents.isEmpty()) << "the installation never started weld_agent: " << why.toStdString();
         ::kill(pid_t(process.processId()), signal);
         ASSERT_TRUE(process.waitForFinished(20000)) << "the pendant did not end";

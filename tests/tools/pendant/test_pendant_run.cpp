@@ -209,7 +209,8 @@ TEST_F(PendantRunOnController, ATerminationSignalStopsTheProgramTheArcAndWeldAge
         SCOPED_TRACE(signal);
         QProcess process;
         QString why;
-        const QList<qint64> agents = startPendantUntil(process, scratch.path(),
+        const QList<qint64> agents = startPendantUntil(
+            process, scratch.path(),
             {QStringLiteral("run"), QStringLiteral("--installation"), installation, QStringLiteral("--program"),
                 examplePath("seam_welding_program.json")},
             [&] { return sim.admin().call("getRun")["state"] == "running" && coil(kArcCoil); }, 60000, &why);
