@@ -128,8 +128,8 @@ TEST_F(HostileScript, WorkOutsideTheHookIsRefusedBeforeItStarts)
         // A library loop in C calling a C function: no instruction for the
         // count hook, ever.
         {"endless concatenation through a C function",
-            "local t = setmetatable({}, {__index = table.concat})\nlocal s = table.concat(t, '', 1, 1 << 40)\n", "error",
-            "runaway loop", 2},
+            "local t = setmetatable({}, {__index = table.concat})\nlocal s = table.concat(t, '', 1, 1 << 40)\n",
+            "error", "runaway loop", 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

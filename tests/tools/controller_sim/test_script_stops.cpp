@@ -148,6 +148,52 @@ TEST_F(ScriptStop, APauseHookThatFailsEndsTheRunAsAStop)
     }
 }
 
+// A welder that breaks down while the run is paused has broken down when
+// the resume hook strikes again.
+TEST_F(ScriptStop, AWelderBrokenDuringAPauseFailsTheStrikeOnResume)
+{
+    const std::string script = R"(local arc_port = 0
+local arc_detection_port = 0
+function app:call_after_pause(name)
+  setStandardDigitalOutput(arc_port, false)
+end
+function app:call_before_resume(name)
+  setStandardDigitalOutput(arc_port, true)
+  sleep(0.2)
+  if not getStandardDigitalInput(arc_detection_port) then
+    abort()
+  end
+end
+setStandardDigitalOutput(arc_port, true)
+while true do sync() end
+)";
+    for (const bool breaks : {false, true}) {
+        SCOPED_TRACE(breaks ? "the arc fails" : "the arc strikes");
+        std::string why;
+        ASSERT_TRUE(runtime.setWelderFaults({{"arc_fails", false}}, why)) << why;
+        start(script);
+        ASSERT_NO_FATAL_FAILURE(waitForOutput(0));
+        runtime.pause();
+        for (int i = 0; i < 1000 && runtime.status()["state"] != "paused"; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_EQ(runtime.status()["state"], "paused");
+        ASSERT_TRUE(runtime.setWelderFaults({{"arc_fails", breaks}}, why)) << why;
+        ASSERT_TRUE(runtime.play(why)) << why;
+        if (breaks) {
+            ASSERT_TRUE(runtime.waitUntilIdle(std::chrono::seconds(10)));
+            EXPECT_EQ(runtime.status()["state"], "aborted");
+        } else {
+            EXPECT_FALSE(runtime.waitUntilIdle(std::chrono::milliseconds(300)));
+            runtime.stop();
+            ASSERT_TRUE(runtime.waitUntilIdle(std::chrono::seconds(10)));
+            EXPECT_EQ(runtime.status()["state"], "stopped");
+        }
+        EXPECT_FALSE(output(0));
+    }
+    std::string why;
+    runtime.setWelderFaults({{"arc_fails", false}}, why);
+}
+
 // When weld_agent dies mid-seam the program's next device call fails; the
 // run ends in that error, and the program's stop hook, where it switches
 // the welder off, runs before the runtime's own switch-off. A run that
@@ -176,9 +222,10 @@ TEST_F(ScriptStop, ErrorsAndAbortCallTheStopHook)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const json status = run("hook_fails = false\nfunction app:call_after_stop(name)\ntextmsg('stop hook')\n"
-                                "if hook_fails then error('the hook fails') end\nend\nsetStandardDigitalOutput(0, true)\n"
-            + c.body);
+        const json status
+            = run("hook_fails = false\nfunction app:call_after_stop(name)\ntextmsg('stop hook')\n"
+                  "if hook_fails then error('the hook fails') end\nend\nsetStandardDigitalOutput(0, true)\n"
+                + c.body);
         EXPECT_EQ(status["state"], c.state) << status.dump();
         EXPECT_EQ(status.value("line", 0), c.line) << status.dump();
         EXPECT_EQ(status.value("error", std::string()).find("the hook fails"), std::string::npos);

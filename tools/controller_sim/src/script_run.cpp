@@ -426,8 +426,8 @@ nlohmann::json ScriptRun::callDevice(int proxy, const std::string& method, const
     JsonRpcProxy& service = *proxies_.at(static_cast<size_t>(proxy));
     std::optional<std::chrono::milliseconds> timeLimit;
     if (runningHook_) {
-        timeLimit = std::chrono::duration_cast<std::chrono::milliseconds>(
-            hookDeadline_ - std::chrono::steady_clock::now());
+        timeLimit
+            = std::chrono::duration_cast<std::chrono::milliseconds>(hookDeadline_ - std::chrono::steady_clock::now());
         if (timeLimit->count() <= 0)
             throw JsonRpcProxy::Failure(std::string("the ") + runningHook_ + " hook has no time left for it");
     }
@@ -516,6 +516,12 @@ bool ScriptRun::pauseProgram(const Listener& listener, Outcome& outcome)
     control_.changed.wait(lock, [this] { return control_.stop || control_.resume; });
     const bool resumed = control_.resume && !control_.stop;
     control_.resume = false;
+    // A welder that broke down during the pause does so before the resume
+    // hook strikes.
+    if (control_.faults) {
+        welder_->setFaults(*control_.faults);
+        control_.faults.reset();
+    }
     lock.unlock();
     if (listener.paused)
         listener.paused(false);
