@@ -16,9 +16,9 @@
 #include <unistd.h>
 
 #include "controller_sim_testing/controller_sim_process.h"
-#include "loopback_services.h"
 #include "jsonrpccxx/cpp_http_lib_client_connector.h"
 #include "jsonrpccxx/request_limits.h"
+#include "loopback_services.h"
 #include "support/loopback_socket.h"
 #include "support/wait_support.h"
 #include "velk_sdk/velk_sdk.h"
@@ -256,8 +256,9 @@ TEST_F(SimRunning, AHeldRunGoesOnWhenReleased)
 TEST_F(SimRunning, TermEndsTheSimulatorWhateverTheScriptDoes)
 {
     const controller_sim_tests::SilentService silent;
-    sim.admin().call("loadScript", {"local p = {}\nfor i = 1, 50 do p[i] = sched.jsonrpc.proxy('" + silent.url()
-                                       + "') end\nwhile true do sync() end\n"});
+    sim.admin().call("loadScript",
+        {"local p = {}\nfor i = 1, 50 do p[i] = sched.jsonrpc.proxy('" + silent.url()
+            + "') end\nwhile true do sync() end\n"});
     ASSERT_EQ(sim.admin().call("playScript"), 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     ASSERT_EQ(0, ::kill(sim.pid(), SIGTERM));

@@ -128,8 +128,8 @@ TEST_F(HostileScript, WorkOutsideTheHookIsRefusedBeforeItStarts)
         // A library loop in C calling a C function: no instruction for the
         // count hook, ever.
         {"endless concatenation through a C function",
-            "local t = setmetatable({}, {__index = table.concat})\nlocal s = table.concat(t, '', 1, 1 << 40)\n", "error",
-            "runaway loop", 2},
+            "local t = setmetatable({}, {__index = table.concat})\nlocal s = table.concat(t, '', 1, 1 << 40)\n",
+            "error", "runaway loop", 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -140,7 +140,12 @@ TEST_F(HostileScript, WorkOutsideTheHookIsRefusedBeforeItStarts)
                   "local n = 0\nfor w in ('a b c'):gmatch('%a') do n = n + 1 end\nassert(n == 3)\n"
                   "assert(('x.y'):find('.', 1, true) == 2)\n"
                   "local t = {1, 2, 3}\ntable.insert(t, 4)\ntable.remove(t, 1)\nassert(#t == 3 and t[1] == 2)\n"
-                  "assert(string.rep('ab', 3, ',') == 'ab,ab,ab')\n")["state"],
+                  "assert(string.rep('ab', 3, ',') == 'ab,ab,ab')\n"
+                  "local names = {}\nfor i = 1, 10000 do names[i] = 'seam ' .. (10000 - i) end\ntable.sort(names)\n"
+                  "assert(names[1] == 'seam 0')\n"
+                  "local text = string.rep('x', 1 << 20) .. 'needle'\n"
+                  "assert(text:find('needle', 1, true) == (1 << 20) + 1 and text:find('needle') == (1 << 20) + 1)\n")
+                  ["state"],
         "finished")
         << runtime.status().dump();
 }

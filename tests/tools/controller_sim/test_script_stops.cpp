@@ -68,7 +68,7 @@ TEST_F(ScriptStop, HooksThatNeverEndAreCutAndTheRunEnds)
     struct Case
     {
         const char* name;
-        const char* hook; // "stop" or "pause": the request that calls it
+        const char* hook; // "stop", "pause" or "resume": what calls it
         const char* body;
     };
     const Case cases[] = {
@@ -80,21 +80,36 @@ TEST_F(ScriptStop, HooksThatNeverEndAreCutAndTheRunEnds)
         {"pause hook in long bursts", "pause",
             "while true do\nlocal x = 0\nfor i = 1, 9000000 do x = x + i end\nsync()\nend"},
         {"pause hook calling a hung service", "pause", "while true do hung.getArcSuccessful() end"},
+        // A stop cuts a resume hook at once.
+        {"resume hook waiting for nothing", "resume", "while true do sleep(0) end"},
+        {"resume hook in long bursts", "resume",
+            "while true do\nlocal x = 0\nfor i = 1, 9000000 do x = x + i end\nsync()\nend"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         // The hung service's proxy only where it is called: the end-of-run
         // switch-off would wait for it too.
         const bool callsService = std::string(c.body).find("hung.") != std::string::npos;
+        const std::string hook
+            = std::string(c.hook) == "resume" ? "call_before_resume" : "call_after_" + std::string(c.hook);
         start((callsService ? "local hung = sched.jsonrpc.proxy('" + hung.url() + "')\n" : std::string())
-            + "function app:call_after_" + c.hook + "(name)\n" + c.body
+            + "function app:" + hook + "(name)\n" + c.body
             + "\nend\nsetStandardDigitalOutput(1, true)\nsetStandardDigitalOutput(0, true)\n"
               "while true do sync() end\n");
         ASSERT_NO_FATAL_FAILURE(waitForOutput(0));
-        if (std::string(c.hook) == "stop")
-            runtime.stop();
-        else
+        if (std::string(c.hook) == "resume") {
             runtime.pause();
+            for (int i = 0; i < 1000 && runtime.status()["state"] != "paused"; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            ASSERT_EQ(runtime.status()["state"], "paused");
+            std::string why;
+            ASSERT_TRUE(runtime.play(why)) << why;
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        }
+        if (std::string(c.hook) == "pause")
+            runtime.pause();
+        else
+            runtime.stop();
         ASSERT_TRUE(runtime.waitUntilIdle(std::chrono::seconds(30))) << "the run never ends";
         EXPECT_EQ(runtime.status()["state"], "stopped") << runtime.status().dump();
         EXPECT_FALSE(output(0)) << "arc left on";
@@ -148,6 +163,52 @@ TEST_F(ScriptStop, APauseHookThatFailsEndsTheRunAsAStop)
     }
 }
 
+// A welder that breaks down while the run is paused has broken down when
+// the resume hook strikes again.
+TEST_F(ScriptStop, AWelderBrokenDuringAPauseFailsTheStrikeOnResume)
+{
+    const std::string script = R"(local arc_port = 0
+local arc_detection_port = 0
+function app:call_after_pause(name)
+  setStandardDigitalOutput(arc_port, false)
+end
+function app:call_before_resume(name)
+  setStandardDigitalOutput(arc_port, true)
+  sleep(0.2)
+  if not getStandardDigitalInput(arc_detection_port) then
+    abort()
+  end
+end
+setStandardDigitalOutput(arc_port, true)
+while true do sync() end
+)";
+    for (const bool breaks : {false, true}) {
+        SCOPED_TRACE(breaks ? "the arc fails" : "the arc strikes");
+        std::string why;
+        ASSERT_TRUE(runtime.setWelderFaults({{"arc_fails", false}}, why)) << why;
+        start(script);
+        ASSERT_NO_FATAL_FAILURE(waitForOutput(0));
+        runtime.pause();
+        for (int i = 0; i < 1000 && runtime.status()["state"] != "paused"; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_EQ(runtime.status()["state"], "paused");
+        ASSERT_TRUE(runtime.setWelderFaults({{"arc_fails", breaks}}, why)) << why;
+        ASSERT_TRUE(runtime.play(why)) << why;
+        if (breaks) {
+            ASSERT_TRUE(runtime.waitUntilIdle(std::chrono::seconds(10)));
+            EXPECT_EQ(runtime.status()["state"], "aborted");
+        } else {
+            EXPECT_FALSE(runtime.waitUntilIdle(std::chrono::milliseconds(300)));
+            runtime.stop();
+            ASSERT_TRUE(runtime.waitUntilIdle(std::chrono::seconds(10)));
+            EXPECT_EQ(runtime.status()["state"], "stopped");
+        }
+        EXPECT_FALSE(output(0));
+    }
+    std::string why;
+    runtime.setWelderFaults({{"arc_fails", false}}, why);
+}
+
 // When weld_agent dies mid-seam the program's next device call fails; the
 // run ends in that error, and the program's stop hook, where it switches
 // the welder off, runs before the runtime's own switch-off. A run that
@@ -176,9 +237,10 @@ TEST_F(ScriptStop, ErrorsAndAbortCallTheStopHook)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const json status = run("hook_fails = false\nfunction app:call_after_stop(name)\ntextmsg('stop hook')\n"
-                                "if hook_fails then error('the hook fails') end\nend\nsetStandardDigitalOutput(0, true)\n"
-            + c.body);
+        const json status
+            = run("hook_fails = false\nfunction app:call_after_stop(name)\ntextmsg('stop hook')\n"
+                  "if hook_fails then error('the hook fails') end\nend\nsetStandardDigitalOutput(0, true)\n"
+                + c.body);
         EXPECT_EQ(status["state"], c.state) << status.dump();
         EXPECT_EQ(status.value("line", 0), c.line) << status.dump();
         EXPECT_EQ(status.value("error", std::string()).find("the hook fails"), std::string::npos);

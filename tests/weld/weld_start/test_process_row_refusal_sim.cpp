@@ -107,6 +107,9 @@ TEST_F(ProcessRowRefusal, AWeldStartNamingARowItsWelderCannotTakeGetsNoScript)
         fixture->root->weldImitateRun = true;
         EXPECT_NE(refusal(*fixture), "") << "dry run";
         fixture->root->weldImitateRun = false;
+        fixture->weldStart->chk_whethere_to_arc = false;
+        EXPECT_NE(refusal(*fixture), "") << "no arc";
+        fixture->weldStart->chk_whethere_to_arc = true;
     }
 }
 

@@ -87,7 +87,8 @@ void EndOfRunSwitchOff::callDevicesOff(
                     std::string("end of run: ") + method + "(2) " + what + " -> " + result.dump(),
                     {{"method", method}, {"params", {2}}, {"result", result}, {"end_of_run", true}});
             } catch (const JsonRpcProxy::Failure& failure) {
-                w.timeline.record(now, "device", 0, std::string("end of run: ") + method + "(2) failed: " + failure.what(),
+                w.timeline.record(now, "device", 0,
+                    std::string("end of run: ") + method + "(2) failed: " + failure.what(),
                     {{"method", method}, {"params", {2}}, {"failed", true}, {"end_of_run", true}});
             }
         }

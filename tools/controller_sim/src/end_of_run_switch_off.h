@@ -37,7 +37,8 @@ public:
 private:
     static void switchOutputsOff(const Welder& welder, double now);
     static void switchCoilsOff(const Welder& welder, const std::set<std::string>& signals, double now);
-    static void callDevicesOff(const Welder& welder, const std::vector<std::unique_ptr<JsonRpcProxy>>& proxies, double now);
+    static void callDevicesOff(
+        const Welder& welder, const std::vector<std::unique_ptr<JsonRpcProxy>>& proxies, double now);
 };
 
 } // namespace controller_sim

@@ -43,7 +43,7 @@ int setOutputSignal(lua_State* L)
     ScriptRun& run = ScriptRun::of(L);
     ModbusRegistry& modbus = run.modbus();
     const int result = value < INT_MIN || value > INT_MAX ? static_cast<int>(InvalidParameter)
-                                                            : modbus.setOutputSignal(name, static_cast<int>(value));
+                                                          : modbus.setOutputSignal(name, static_cast<int>(value));
     if (result == Success) {
         run.wroteModbusSignal(name);
         const auto signal = modbus.signal(name);

@@ -37,7 +37,8 @@ bool RunOptions::update(const nlohmann::json& settings, std::string& why)
             next.memoryLimit = value.get<long long>();
         else if (key == "hold_at" && value.is_null())
             next.holdAt.reset();
-        else if (key == "hold_at" && value.is_number() && std::isfinite(value.get<double>()) && value.get<double>() >= 0.0)
+        else if (key == "hold_at" && value.is_number() && std::isfinite(value.get<double>())
+            && value.get<double>() >= 0.0)
             next.holdAt = value.get<double>();
         else {
             why = "bad run option '" + key + "'";

@@ -29,9 +29,13 @@ char kAbortTag;
 char kStopTag;
 
 constexpr int kHookEvery = 1000; // instructions (or calls) between two looks of the hook
-// Wall time a stop, pause or resume hook may take: its simulated time
-// limit stands still while a hook loops on sleep(0) or computes.
+// Wall time a hook may take: its simulated time limit stands still while a
+// hook loops on sleep(0) or computes. A stop or pause hook switches the
+// welder off in a few calls. A resume hook strikes again and waits for the
+// arc, polling the welder every cycle (some 1,200 device calls of 7 ms each
+// in a sanitized build); a stop cuts it at once all the same.
 constexpr std::chrono::seconds kHookWallTime{3};
+constexpr std::chrono::seconds kResumeHookWallTime{30};
 
 int strictIndex(lua_State* L)
 {
@@ -426,8 +430,8 @@ nlohmann::json ScriptRun::callDevice(int proxy, const std::string& method, const
     JsonRpcProxy& service = *proxies_.at(static_cast<size_t>(proxy));
     std::optional<std::chrono::milliseconds> timeLimit;
     if (runningHook_) {
-        timeLimit = std::chrono::duration_cast<std::chrono::milliseconds>(
-            hookDeadline_ - std::chrono::steady_clock::now());
+        timeLimit
+            = std::chrono::duration_cast<std::chrono::milliseconds>(hookDeadline_ - std::chrono::steady_clock::now());
         if (timeLimit->count() <= 0)
             throw JsonRpcProxy::Failure(std::string("the ") + runningHook_ + " hook has no time left for it");
     }
@@ -516,6 +520,12 @@ bool ScriptRun::pauseProgram(const Listener& listener, Outcome& outcome)
     control_.changed.wait(lock, [this] { return control_.stop || control_.resume; });
     const bool resumed = control_.resume && !control_.stop;
     control_.resume = false;
+    // A welder that broke down during the pause does so before the resume
+    // hook strikes.
+    if (control_.faults) {
+        welder_->setFaults(*control_.faults);
+        control_.faults.reset();
+    }
     lock.unlock();
     if (listener.paused)
         listener.paused(false);
@@ -652,7 +662,8 @@ ScriptRun::HookEnd ScriptRun::runHook(const char* hook, Outcome& failure)
     const int id = task.id;
     timeline_.record(now_, "run", 0, std::string("app:") + hook + "(\"" + robot_.name() + "\")");
     runningHook_ = hook;
-    hookDeadline_ = std::chrono::steady_clock::now() + kHookWallTime;
+    hookDeadline_ = std::chrono::steady_clock::now()
+        + (std::string_view(hook) == "call_before_resume" ? kResumeHookWallTime : kHookWallTime);
     const double start = now_;
     HookEnd end = HookEnd::Done;
     while (tasks_.count(id)) {

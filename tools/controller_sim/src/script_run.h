@@ -49,7 +49,10 @@ struct RunControl
 // script thread are coroutines; a built-in that takes time (a move, sleep,
 // sync) suspends its coroutine until the clock reaches its end, and the
 // scheduler always resumes the coroutine that is due first. Runs on the
-// caller's thread until the program ends.
+// caller's thread until the program ends. Whatever ends it, the welder ends
+// switched off: a stop, an error or abort() run the script's stop hook, a
+// pause hook that fails stops the run, and the runtime's own switch-off
+// comes last.
 class ScriptRun
 {
 public:

@@ -56,8 +56,8 @@ int guardedPattern(lua_State* L)
     if (subject && pattern) {
         const lua_Integer which = lua_tointeger(L, lua_upvalueindex(2));
         const std::string_view text(pattern, patternLength);
-        const bool plain = which == 1
-            && (lua_toboolean(L, 4) || text.find_first_of("^$*+?.([%-") == std::string_view::npos);
+        const bool plain
+            = which == 1 && (lua_toboolean(L, 4) || text.find_first_of("^$*+?.([%-") == std::string_view::npos);
         const double steps = plain ? LibraryWork::log10PlainSearchSteps(subjectLength, patternLength)
                                    : LibraryWork::log10PatternSteps(text, subjectLength, which != 2);
         if (LibraryWork::tooMuch(steps))
@@ -153,7 +153,8 @@ void ScriptSandbox::lock(lua_State* L)
 void ScriptSandbox::install(lua_State* L)
 {
     wrap(L, nullptr, "setmetatable", guardedSetmetatable);
-    for (const auto& [name, which] : {std::pair<const char*, int>{"find", 1}, {"match", 0}, {"gmatch", 2}, {"gsub", 0}}) {
+    for (const auto& [name, which] :
+        {std::pair<const char*, int>{"find", 1}, {"match", 0}, {"gmatch", 2}, {"gsub", 0}}) {
         lua_pushinteger(L, which);
         wrap(L, "string", name, guardedPattern, 1);
     }
