@@ -417,14 +417,14 @@ TEST_F(GeneratedPrograms, ThroughWeldAgentTheWelderEndsOffHoweverTheRunEnds)
 {
     startAgent(false);
     const std::uint64_t seed = setting("WELD_GENERATED_SEED", 20261214) + 100000;
-    runPrograms(seed, int(setting("WELD_GENERATED_DEVICE_COUNT", 15)), {WelderForm::Device});
+    runPrograms(seed, int(setting("WELD_GENERATED_DEVICE_COUNT", 20)), {WelderForm::Device});
 }
 
 TEST_F(GeneratedPrograms, ThroughTheDirectDriverTheWelderEndsOffHoweverTheRunEnds)
 {
     startAgent(true);
     const std::uint64_t seed = setting("WELD_GENERATED_SEED", 20261214) + 200000;
-    runPrograms(seed, int(setting("WELD_GENERATED_DEVICE_COUNT", 15)), {WelderForm::DirectDriver});
+    runPrograms(seed, int(setting("WELD_GENERATED_DEVICE_COUNT", 20)), {WelderForm::DirectDriver});
 }
 
 // A stored process row the chosen welder cannot weld with (a saved
