@@ -259,8 +259,6 @@ TEST_F(HooksWithoutWeldAgent, ModbusWelderGoesOffThroughTheController)
     if (HasFailure())
         return;
     const std::string error = hookError();
-    if (error.find("modbusSetOutputSignal") != std::string::npos && error.find("undeclared") != std::string::npos)
-        GTEST_SKIP() << "the simulated controller offers no modbusSetOutputSignal yet: " << error;
     const auto devices = sim.admin().call("getModbus").value("devices", nlohmann::json::object());
     ASSERT_FALSE(devices.empty()) << "weld_agent registered no welder";
     for (const auto& [device, state] : devices.items()) {

@@ -6,7 +6,6 @@
 // the middle of the seam.
 
 #include <algorithm>
-#include <iostream>
 
 #include "weld_start_run_fixture.h"
 
@@ -130,24 +129,6 @@ protected:
         }
     }
 
-    // Whether the hooks of the form can run here. The pause hook of a Modbus
-    // welder switches its signals through the controller first; a simulated
-    // controller that cannot yet would end the hook there, before the welder
-    // is off, and the case proves nothing until it can.
-    bool hooksRun(const FormCase& c)
-    {
-        if (c.communication == 0 || std::string(c.machineName) == "AOTAI")
-            return true;
-        if (!modbusProbed) {
-            modbusSignals = switchesModbusSignals();
-            modbusProbed = true;
-        }
-        if (!modbusSignals)
-            std::cout << "[   NOTE   ] " << c.name
-                      << ": left out, the simulated controller cannot switch Modbus signals by name yet\n";
-        return modbusSignals;
-    }
-
     AfterPause afterPause(const FormCase& c)
     {
         AfterPause seen;
@@ -175,8 +156,6 @@ protected:
 
     const std::chrono::steady_clock::time_point until = std::chrono::steady_clock::now() + std::chrono::seconds(90);
     std::unique_ptr<ChildProcess> agent;
-    bool modbusProbed = false;
-    bool modbusSignals = false;
 };
 
 } // namespace
@@ -184,8 +163,6 @@ protected:
 TEST_F(PauseResumeRun, SeamStrikesAgainBeforeTheArmGoesOnAfterAPause)
 {
     for (const FormCase& c : formCases()) {
-        if (!hooksRun(c))
-            continue;
         SCOPED_TRACE(c.name);
         prepare(c);
         if (HasFatalFailure())
@@ -231,7 +208,7 @@ TEST_F(PauseResumeRun, SeamStrikesAgainBeforeTheArmGoesOnAfterAPause)
 TEST_F(PauseResumeRun, ArcThatDoesNotComeAgainEndsTheRunBeforeTheArmMoves)
 {
     for (const FormCase& c : formCases()) {
-        if (!c.detection || std::string(c.machineName) == "AOTAI" || !hooksRun(c))
+        if (!c.detection || std::string(c.machineName) == "AOTAI")
             continue;
         SCOPED_TRACE(c.name);
         prepare(c);
@@ -266,7 +243,7 @@ TEST_F(PauseResumeRun, ArcComingAsThePreparationTimeEndsIsTakenAfterAPauseAsAtTh
     fixture->addBefore(
         fixture->patternTree, fixture->weldStartTree, serviceTypeName<WeldParametersProgramNodeService>());
     for (const FormCase& c : formCases()) {
-        if (!c.detection || std::string(c.machineName) == "AOTAI" || !hooksRun(c))
+        if (!c.detection || std::string(c.machineName) == "AOTAI")
             continue;
         SCOPED_TRACE(c.name);
         prepare(c);

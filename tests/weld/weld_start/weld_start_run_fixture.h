@@ -79,14 +79,6 @@ protected:
         return state;
     }
 
-    // Whether the script runtime switches a Modbus signal by name, as the
-    // stop and pause hooks of a Modbus welder behind weld_agent do before
-    // they ask weld_agent; a runtime without it ends those hooks there.
-    bool switchesModbusSignals()
-    {
-        return run("modbusSetOutputSignal(\"STARTWELDING\", 0)", 10).value("state", std::string()) == "finished";
-    }
-
     // A multi-layer pass of two beads taught beside the seam, 5 and 10 mm
     // along base y.
     std::shared_ptr<MultiWeldProgramNodeContribution> addPass()
