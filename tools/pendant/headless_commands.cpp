@@ -7,6 +7,7 @@
 #include <velk_scope/host_file_error.h>
 
 #include "pendant_session.h"
+#include "program_runner.h"
 #include "termination_signals.h"
 
 HeadlessCommands::HeadlessCommands(std::ostream& out, std::ostream& err)
@@ -78,6 +79,15 @@ int HeadlessCommands::printScript(
         const std::string script = host.generateScript();
         if (stoppedBySignal())
             return 1;
+        // Undefined nodes write nothing: say so, or their moves would be
+        // missing from the script without a word.
+        const auto undefined = ProgramRunner::undefinedNodes(host);
+        if (!undefined.empty()) {
+            m_err << "pendant: note: these nodes are not defined and write nothing, so the program cannot run:";
+            for (std::size_t i = 0; i < undefined.size(); ++i)
+                m_err << (i ? ", " : " ") << undefined[i];
+            m_err << "\n";
+        }
         m_out << script;
         m_out.flush();
         return 0;

@@ -177,6 +177,15 @@ TEST_F(PendantRunOnController, AProgramWithUndefinedNodesIsRefusedNamingThem)
     EXPECT_TRUE(run.err.contains(QStringLiteral("these nodes are not defined: Fake move -1, Fake move -2\n")))
         << run.err.toStdString();
     EXPECT_EQ(sim.admin().call("getRun")["state"], "idle") << "a refused program reached the controller";
+
+    // Its script can be shown all the same, but not without a word on what
+    // is left out of it.
+    const PendantOutput script = pendant({QStringLiteral("script"), QStringLiteral("--bundle"),
+        QStringLiteral(FAKE_BUNDLE), QStringLiteral("--program"), program});
+    EXPECT_EQ(script.exitCode, 0) << script.err.toStdString();
+    EXPECT_TRUE(script.err.contains(QStringLiteral(
+        "these nodes are not defined and write nothing, so the program cannot run: Fake move -1, Fake move -2\n")))
+        << script.err.toStdString();
 }
 
 // The pendant starts weld_agent with the installation; a run of a script
