@@ -51,6 +51,16 @@ using controller_sim_testing::ChildProcess;
 
 namespace {
 
+// Sanitized, every run is several times slower: fewer programs then, as
+// the sanitizers look for faults of memory, not for kinds of program.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::uint64_t kPrograms = 120;
+constexpr std::uint64_t kDevicePrograms = 8;
+#else
+constexpr std::uint64_t kPrograms = 400;
+constexpr std::uint64_t kDevicePrograms = 20;
+#endif
+
 std::uint64_t setting(const char* name, std::uint64_t fallback)
 {
     const char* text = std::getenv(name);
@@ -407,7 +417,7 @@ protected:
 
 TEST_F(GeneratedPrograms, ThroughTheIoAndTheLaserTheWelderEndsOffHoweverTheRunEnds)
 {
-    runPrograms(setting("WELD_GENERATED_SEED", 20261214), int(setting("WELD_GENERATED_COUNT", 400)),
+    runPrograms(setting("WELD_GENERATED_SEED", 20261214), int(setting("WELD_GENERATED_COUNT", kPrograms)),
         {WelderForm::Io, WelderForm::Laser});
 }
 
@@ -417,14 +427,14 @@ TEST_F(GeneratedPrograms, ThroughWeldAgentTheWelderEndsOffHoweverTheRunEnds)
 {
     startAgent(false);
     const std::uint64_t seed = setting("WELD_GENERATED_SEED", 20261214) + 100000;
-    runPrograms(seed, int(setting("WELD_GENERATED_DEVICE_COUNT", 20)), {WelderForm::Device});
+    runPrograms(seed, int(setting("WELD_GENERATED_DEVICE_COUNT", kDevicePrograms)), {WelderForm::Device});
 }
 
 TEST_F(GeneratedPrograms, ThroughTheDirectDriverTheWelderEndsOffHoweverTheRunEnds)
 {
     startAgent(true);
     const std::uint64_t seed = setting("WELD_GENERATED_SEED", 20261214) + 200000;
-    runPrograms(seed, int(setting("WELD_GENERATED_DEVICE_COUNT", 20)), {WelderForm::DirectDriver});
+    runPrograms(seed, int(setting("WELD_GENERATED_DEVICE_COUNT", kDevicePrograms)), {WelderForm::DirectDriver});
 }
 
 // A stored process row the chosen welder cannot weld with (a saved
