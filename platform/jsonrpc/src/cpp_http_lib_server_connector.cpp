@@ -40,16 +40,17 @@ CppHttpLibServerConnector::CppHttpLibServerConnector(
             response.set_content(ErrorBody(invalid_request, tooLarge), "application/json");
         }
     });
-    routes.Post("/jsonrpc", [this, tooLarge, maxBody](const httplib::Request& request, httplib::Response& response) {
+    http_->post("/jsonrpc", [this, tooLarge, maxBody](const httplib::Request&, const std::string& body,
+                                httplib::Response& response) {
         response.status = 200;
         // A chunked body has no announced length: it is measured once read.
-        if (request.body.size() > maxBody) {
+        if (body.size() > maxBody) {
             response.set_content(ErrorBody(invalid_request, tooLarge), "application/json");
             return;
         }
         std::string reply;
         try {
-            reply = server_.HandleRequest(request.body);
+            reply = server_.HandleRequest(body);
         } catch (...) {
             // HandleRequest answers every error itself; should a server derived
             // from it throw, the client still gets a JSON-RPC answer, not an
