@@ -186,6 +186,24 @@ TEST_F(E2E, SwitchesSetTheWelderOutputs)
     }
 }
 
+// A client that switches the gas or the arc off without waiting for the
+// answer (a notification) gets none, but the welder is switched all the
+// same, alone or in a batch. Before, the notification was dropped and the
+// gas stayed on.
+TEST_F(E2E, NotificationsSwitchTheWelderWithoutAnAnswer)
+{
+    ASSERT_TRUE(waitForSignals(14));
+    ASSERT_EQ(result("setGasStatus", {1}), 0);
+    ASSERT_EQ(result("setWeldingStatus", {1}), 0);
+    EXPECT_EQ(post(R"({"jsonrpc":"2.0","method":"setGasStatus","params":[2]})"), json());
+    EXPECT_EQ(welder()["coils"]["8"], false);
+    const json replies = post(R"([{"jsonrpc":"2.0","method":"setWeldingStatus","params":[2]},
+        {"jsonrpc":"2.0","id":7,"method":"testFunction","params":[1]}])");
+    ASSERT_EQ(replies.size(), 1u) << replies.dump();
+    EXPECT_EQ(replies[0]["id"], 7);
+    EXPECT_EQ(welder()["coils"]["0"], false);
+}
+
 TEST_F(E2E, WorkingModeSetsThreeOutputs)
 {
     ASSERT_TRUE(waitForSignals(14));

@@ -51,8 +51,17 @@ struct PolledHttpServer::Connection
     std::string answer;
     std::size_t answerSent = 0;
     std::size_t drained = 0;
+    // The present wait (idle, a request coming in, an answer going out, a
+    // drain): since when, and until when at most.
+    Clock::time_point waitingSince;
     Clock::time_point deadline;
     std::size_t served = 0;
+
+    void await(Clock::time_point now, Clock::duration length)
+    {
+        waitingSince = now;
+        deadline = now + length;
+    }
 };
 
 namespace {
@@ -319,14 +328,15 @@ void PolledHttpServer::loop()
 }
 
 // Takes up to a batch of connections from the backlog. Over the limit, or
-// out of descriptors, the waiting connection nearest its deadline makes
-// room: a new caller is never locked out by idle ones. False when out of
-// descriptors with no connection left to close.
+// out of descriptors, the connection whose present wait began longest ago
+// makes room: a new caller is never locked out by idle or trickling ones,
+// and a request that has just begun to come in is not cut for them. False
+// when out of descriptors with no connection left to close.
 bool PolledHttpServer::acceptWaiting(std::vector<ConnectionPtr>& waiting)
 {
-    const auto closeNearestDeadline = [&waiting] {
+    const auto closeLongestWaiting = [&waiting] {
         waiting.erase(std::min_element(waiting.begin(), waiting.end(),
-            [](const ConnectionPtr& a, const ConnectionPtr& b) { return a->deadline < b->deadline; }));
+            [](const ConnectionPtr& a, const ConnectionPtr& b) { return a->waitingSince < b->waitingSince; }));
     };
     for (std::size_t taken = 0; taken < kAcceptBatch;) {
         const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
@@ -337,7 +347,7 @@ bool PolledHttpServer::acceptWaiting(std::vector<ConnectionPtr>& waiting)
                 return true;
             if (waiting.empty())
                 return false;
-            closeNearestDeadline();
+            closeLongestWaiting();
             continue;
         }
         ++taken;
@@ -346,13 +356,13 @@ bool PolledHttpServer::acceptWaiting(std::vector<ConnectionPtr>& waiting)
                 ::close(fd); // every connection is being served
                 continue;
             }
-            closeNearestDeadline();
+            closeLongestWaiting();
         }
         ++accepted_;
         const int yes = 1;
         ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
         auto connection = std::make_unique<Connection>(fd, limits_);
-        connection->deadline = Clock::now() + limits_.keepAliveTime;
+        connection->await(Clock::now(), limits_.keepAliveTime);
         waiting.push_back(std::move(connection));
     }
     return true;
@@ -405,11 +415,11 @@ PolledHttpServer::Received PolledHttpServer::receive(Connection& connection)
         }
         if (!connection.pending.empty() && !connection.requestBegun) {
             connection.requestBegun = true;
-            connection.deadline = Clock::now() + limits_.requestTime;
+            connection.await(Clock::now(), limits_.requestTime);
         }
         if (connection.frame.headersComplete() && !connection.bodyBegun) {
             connection.bodyBegun = true;
-            connection.deadline = Clock::now() + limits_.requestTime;
+            connection.await(Clock::now(), limits_.requestTime);
             // Once, in the size the headers state: a script of many
             // megabytes is not moved again and again as it comes in.
             connection.pending.reserve(std::min(connection.frame.announcedSize(), limits_.maxBodyWireBytes()));
@@ -447,7 +457,7 @@ PolledHttpServer::Next PolledHttpServer::refuse(Connection& connection)
     connection.pending.shrink_to_fit();
     connection.after = Connection::After::Drain;
     connection.phase = Connection::Phase::Writing;
-    connection.deadline = Clock::now() + limits_.writeTime;
+    connection.await(Clock::now(), limits_.writeTime);
     return advance(connection);
 }
 
@@ -486,13 +496,13 @@ PolledHttpServer::Next PolledHttpServer::afterAnswer(Connection& connection)
     case Connection::After::Drain:
         ::shutdown(connection.fd, SHUT_WR);
         connection.phase = Connection::Phase::Draining;
-        connection.deadline = now + limits_.writeTime;
+        connection.await(now, limits_.writeTime);
         return drain(connection);
     case Connection::After::NextRequest:
         break;
     }
     connection.phase = Connection::Phase::Reading;
-    connection.deadline = now + limits_.keepAliveTime;
+    connection.await(now, limits_.keepAliveTime);
     return advance(connection);
 }
 
@@ -515,7 +525,7 @@ void PolledHttpServer::serve(ConnectionPtr connection)
         if (sent == Sent::Partly || connection->after == Connection::After::Drain) {
             // The loop writes the rest, or drains, without a worker.
             connection->phase = Connection::Phase::Writing;
-            connection->deadline = Clock::now() + limits_.writeTime;
+            connection->await(Clock::now(), limits_.writeTime);
             --busy_;
             giveBack(std::move(connection));
             return;
@@ -531,7 +541,7 @@ void PolledHttpServer::serve(ConnectionPtr connection)
             connection->answer = refusalText(connection->frame.refusal());
             connection->after = Connection::After::Drain;
             connection->phase = Connection::Phase::Writing;
-            connection->deadline = Clock::now() + limits_.writeTime;
+            connection->await(Clock::now(), limits_.writeTime);
         }
         --busy_;
         giveBack(std::move(connection));
@@ -577,7 +587,7 @@ PolledHttpServer::Received PolledHttpServer::awaitNextRequest(Connection& connec
 {
     connection.phase = Connection::Phase::Reading;
     const auto answeredAt = Clock::now();
-    connection.deadline = answeredAt + limits_.keepAliveTime;
+    connection.await(answeredAt, limits_.keepAliveTime);
     const auto lingerUntil = answeredAt + limits_.lingerTime;
     const bool mayLinger = busy_ <= limits_.workers / 2;
     for (;;) {
