@@ -76,6 +76,11 @@ int SdkEndpoint::port() const
     return http_->port();
 }
 
+std::size_t SdkEndpoint::requestsServed() const
+{
+    return http_->requestsServed();
+}
+
 std::string SdkEndpoint::handle(const std::string& body, const std::string& token)
 {
     if (const int delay = controller_.responseDelayMs(); delay > 0)
