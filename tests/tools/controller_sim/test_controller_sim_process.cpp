@@ -224,7 +224,7 @@ TEST_F(SimRunning, TheAdminPortTakesABigScript)
     const std::string line = "n = n + 1 -- " + std::string(100, 'x') + "\n";
     while (script.size() < (3u << 20))
         script += line;
-    const auto loaded = sim.admin().call("loadScript", {script});
+    const auto loaded = sim.admin().loadScript(script);
     EXPECT_EQ(loaded, nlohmann::json({{"loaded", true}}));
     EXPECT_EQ(sim.admin().call("playScript"), 0);
     ASSERT_TRUE(waitUntil([&] { return sim.admin().call("getRun")["state"] != "running"; }));
