@@ -134,8 +134,8 @@ inline std::chrono::milliseconds slowestCall(int calls, const std::function<bool
         const auto start = std::chrono::steady_clock::now();
         if (!call())
             return std::chrono::milliseconds(-1);
-        slowest = std::max(slowest,
-            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start));
+        slowest = std::max(
+            slowest, std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start));
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
     return slowest;

@@ -6,11 +6,10 @@
 
 #include <arpa/inet.h>
 #include <httplib.h>
+#include <jsonrpccxx/request_limits.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <jsonrpccxx/request_limits.h>
 
 ControllerScriptClient::ControllerScriptClient(int adminPort, int textPort, std::chrono::milliseconds answerTime)
     : m_admin(std::make_unique<httplib::Client>("127.0.0.1", adminPort))

@@ -98,8 +98,7 @@ std::string refusalText(int status)
     default:
         break;
     }
-    return "HTTP/1.1 " + std::to_string(status) + " " + reason
-        + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+    return "HTTP/1.1 " + std::to_string(status) + " " + reason + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
 }
 
 bool isUnreadable(int status)
@@ -163,8 +162,8 @@ void PolledHttpServer::post(const std::string& path, BodyHandler handler)
 {
     const std::size_t largest = limits_.maxBodyBytes;
     processor_->Post(path,
-        [handler = std::move(handler), largest](const httplib::Request& request, httplib::Response& response,
-            const httplib::ContentReader& read) {
+        [handler = std::move(handler), largest](
+            const httplib::Request& request, httplib::Response& response, const httplib::ContentReader& read) {
             std::string body;
             // The front has let through only a length of digits.
             const std::string length = request.get_header_value("Content-Length");

@@ -188,8 +188,8 @@ TEST_F(HttpFrontLimits, SlowBodySendersAndAConnectionFloodHoldNoCallerUp)
     test_support::HostileCrowd crowd({listener.Port()});
     ASSERT_TRUE(test_support::waitUntil([&] { return crowd.gathered(); }, std::chrono::seconds(20)));
     const std::string call = R"({"jsonrpc":"2.0","id":1,"method":"add","params":[1,2]})";
-    const auto slowest = test_support::slowestCall(
-        10, [&] { return test_support::answers(listener.Port(), call, "\"result\":3"); });
+    const auto slowest
+        = test_support::slowestCall(10, [&] { return test_support::answers(listener.Port(), call, "\"result\":3"); });
     EXPECT_GE(slowest.count(), 0) << "a call was not answered";
     EXPECT_LE(slowest.count(), 5000) << "milliseconds";
     EXPECT_GT(crowd.floodConnections(), 256);
@@ -239,8 +239,7 @@ TEST_F(HttpFrontLimits, AClientWaitingToSendItsBodyIsAskedForItOnce)
 {
     const std::string call = callOfSize(60);
     LoopbackSocket client(listener.Port());
-    ASSERT_TRUE(client.send(
-        "POST /jsonrpc HTTP/1.1\r\nHost: x\r\nExpect: 100-continue\r\nContent-Length: 60\r\n\r\n"));
+    ASSERT_TRUE(client.send("POST /jsonrpc HTTP/1.1\r\nHost: x\r\nExpect: 100-continue\r\nContent-Length: 60\r\n\r\n"));
     std::string received = client.receive(std::chrono::seconds(5), "\r\n\r\n");
     ASSERT_EQ(received, "HTTP/1.1 100 Continue\r\n\r\n");
     ASSERT_TRUE(client.send(call));
@@ -347,8 +346,8 @@ TEST_F(NarrowFront, AClientThatDoesNotReadItsAnswerHoldsNoWorker)
 TEST_F(NarrowFront, BodiesBeyondTheBufferRoomWaitTheirTurn)
 {
     LoopbackSocket first(narrow.Port());
-    ASSERT_TRUE(first.send("POST /jsonrpc HTTP/1.1\r\nHost: x\r\nContent-Length: 1048576\r\n\r\n"
-        + std::string(300 * 1024, ' ')));
+    ASSERT_TRUE(first.send(
+        "POST /jsonrpc HTTP/1.1\r\nHost: x\r\nContent-Length: 1048576\r\n\r\n" + std::string(300 * 1024, ' ')));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     LoopbackSocket second(narrow.Port());
     const std::string call = post(callOfSize(20000));

@@ -200,8 +200,9 @@ TEST_F(Server2Test, NotificationsAreCarriedOutButNotAnswered)
     EXPECT_EQ(server.HandleRequest(R"({"jsonrpc":"2.0","method":"run"})"), "");
     EXPECT_EQ(methodRuns, 1);
     // Its errors are silent, whatever goes wrong.
-    for (const char* silent : {R"({"jsonrpc":"2.0","method":"nope"})", R"({"jsonrpc":"2.0","method":"notify","params":["x"]})",
-             R"({"jsonrpc":"2.0","method":"add","params":[1]})", R"({"jsonrpc":"2.0","method":"fails"})"}) {
+    for (const char* silent :
+        {R"({"jsonrpc":"2.0","method":"nope"})", R"({"jsonrpc":"2.0","method":"notify","params":["x"]})",
+            R"({"jsonrpc":"2.0","method":"add","params":[1]})", R"({"jsonrpc":"2.0","method":"fails"})"}) {
         SCOPED_TRACE(silent);
         EXPECT_EQ(server.HandleRequest(silent), "");
     }
@@ -298,7 +299,8 @@ TEST_F(Server2Test, IdsComeBackAsSentOrTheCallIsRefused)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);
         for (const bool batch : {false, true}) {
-            const std::string call = std::string(R"({"jsonrpc":"2.0","id":)") + c.id + R"(,"method":"add","params":[1,2]})";
+            const std::string call
+                = std::string(R"({"jsonrpc":"2.0","id":)") + c.id + R"(,"method":"add","params":[1,2]})";
             const std::string reply = server.HandleRequest(batch ? "[" + call + "]" : call);
             const json answer = batch ? json::parse(reply).at(0) : json::parse(reply);
             if (c.answeredId) {

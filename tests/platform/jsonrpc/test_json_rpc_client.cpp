@@ -114,7 +114,8 @@ TEST_F(ClientTest, BatchesGoAsOneRequestAndRepliesAreMatchedByTheirIds)
 {
     connector.reply = R"([{"jsonrpc":"2.0","id":8,"error":{"code":-6,"message":"unknown signal"}},
                           {"jsonrpc":"2.0","id":7,"result":0}])";
-    const auto replies = client.CallBatch(7, {{"modbusSetSignalUpdateFrequency", {"ARC", 1}}, {"modbusGetSignalStatus", {"ARC"}}});
+    const auto replies
+        = client.CallBatch(7, {{"modbusSetSignalUpdateFrequency", {"ARC", 1}}, {"modbusGetSignalStatus", {"ARC"}}});
     EXPECT_EQ(connector.lastRequest, json::parse(R"([
         {"jsonrpc":"2.0","id":7,"method":"modbusSetSignalUpdateFrequency","params":["ARC",1]},
         {"jsonrpc":"2.0","id":8,"method":"modbusGetSignalStatus","params":["ARC"]}])"));

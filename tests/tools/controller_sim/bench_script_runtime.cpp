@@ -90,7 +90,8 @@ std::string seamScript(bool device)
 {
     const std::string on = device ? "w.setWeldingStatus(1)\n" : "setStandardDigitalOutput(arc_port, true)\n";
     const std::string off = device ? "w.setWeldingStatus(2)\n" : "setStandardDigitalOutput(arc_port, false)\n";
-    const std::string missing = device ? "w.getArcSuccessful() == 0" : "not getStandardDigitalInput(arc_detection_port)";
+    const std::string missing
+        = device ? "w.getArcSuccessful() == 0" : "not getStandardDigitalInput(arc_detection_port)";
     const std::string present = device ? "w.getArcSuccessful() == 1" : "getStandardDigitalInput(arc_detection_port)";
     std::string text = "local arc_port = 0\nlocal gas_port = 1\nlocal arc_detection_port = 0\n"
                        "local on_arc_prepare_time = 0.5\nlocal on_arc_repeat_times = 0\n";
@@ -106,30 +107,43 @@ std::string seamScript(bool device)
             "    if arc_strike_pending then\n"
             "      arc_strike_pending = false\n"
             "      initial_time = 0\n"
-            "      while " + missing + " and initial_time < on_arc_prepare_time do\n"
-            "        initial_time = initial_time + sched.sync_time\n"
-            "        sync()\n"
-            "      end\n"
-            "    end\n"
-            "    if " + missing + " then\n"
-            "      local count = 0\n"
-            "      while count < on_arc_repeat_times do\n"
-            "        count = count + 1\n"
-            "        if " + present + " then arcing_successful_0 = true break end\n"
-            "      end\n"
-            "      if arcing_successful_0 == false then\n"
-            "        " + off + "        abort()\n"
-            "      end\n"
-            "    end\n"
-            "    while " + missing + " do\n"
-            "      sleep(0.2)\n"
-            "      " + off + "      abort()\n"
-            "    end\n"
-            "  end\n"
-            "end, 'Thread_0')\n"
-            "run(watch)\n"
-            "sched.sync_program_point()\n"
-            "while " + missing + " do sync() end\n";
+            "      while "
+        + missing
+        + " and initial_time < on_arc_prepare_time do\n"
+          "        initial_time = initial_time + sched.sync_time\n"
+          "        sync()\n"
+          "      end\n"
+          "    end\n"
+          "    if "
+        + missing
+        + " then\n"
+          "      local count = 0\n"
+          "      while count < on_arc_repeat_times do\n"
+          "        count = count + 1\n"
+          "        if "
+        + present
+        + " then arcing_successful_0 = true break end\n"
+          "      end\n"
+          "      if arcing_successful_0 == false then\n"
+          "        "
+        + off
+        + "        abort()\n"
+          "      end\n"
+          "    end\n"
+          "    while "
+        + missing
+        + " do\n"
+          "      sleep(0.2)\n"
+          "      "
+        + off
+        + "      abort()\n"
+          "    end\n"
+          "  end\n"
+          "end, 'Thread_0')\n"
+          "run(watch)\n"
+          "sched.sync_program_point()\n"
+          "while "
+        + missing + " do sync() end\n";
     text += "sleep(" + std::to_string(kSeamSeconds) + ")\n" + off + "kill(watch)\n";
     return text;
 }

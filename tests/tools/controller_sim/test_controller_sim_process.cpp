@@ -301,7 +301,8 @@ TEST_F(SimRunning, BothKindsOfPortReadRequestsOneWay)
         SCOPED_TRACE(p.name);
         std::string wideId = p.call;
         wideId.replace(wideId.find("\"id\":1"), 6, "\"id\":18446744073709551616");
-        const auto refused = nlohmann::json::parse(jsonrpccxx::CppHttpLibClientConnector("127.0.0.1", p.port).Send(wideId));
+        const auto refused
+            = nlohmann::json::parse(jsonrpccxx::CppHttpLibClientConnector("127.0.0.1", p.port).Send(wideId));
         EXPECT_EQ(refused["error"]["code"], -32600) << refused.dump();
         EXPECT_EQ(refused["id"], nullptr);
 

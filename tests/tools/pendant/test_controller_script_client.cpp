@@ -4,7 +4,6 @@
 #include <chrono>
 #include <stdexcept>
 #include <string>
-
 #include <thread>
 
 #include <gtest/gtest.h>

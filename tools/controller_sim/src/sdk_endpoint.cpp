@@ -36,21 +36,23 @@ SdkEndpoint::SdkEndpoint(jsonrpccxx::JsonRpc2Server& methods, SimulatedControlle
     , controller_(controller)
     , http_(std::make_unique<jsonrpccxx::PolledHttpServer>())
 {
-    http_->post("/jsonrpc", [this](const httplib::Request& request, const std::string& body, httplib::Response& response) {
-        std::string reply;
-        try {
-            // A chunked body has no announced length: it is measured here,
-            // where the JSON-RPC error can still be answered.
-            reply = body.size() > http_->limits().maxBodyBytes ? methods_.HandleRequest(body)
-                                                                : handle(body, request.get_header_value(kSessionHeader));
-        } catch (const std::exception&) {
-            reply = errorReply(nullptr, jsonrpccxx::internal_error, "internal server error").dump();
-        }
-        if (reply.empty())
-            response.status = 204;
-        else
-            response.set_content(reply, "application/json");
-    });
+    http_->post(
+        "/jsonrpc", [this](const httplib::Request& request, const std::string& body, httplib::Response& response) {
+            std::string reply;
+            try {
+                // A chunked body has no announced length: it is measured here,
+                // where the JSON-RPC error can still be answered.
+                reply = body.size() > http_->limits().maxBodyBytes
+                    ? methods_.HandleRequest(body)
+                    : handle(body, request.get_header_value(kSessionHeader));
+            } catch (const std::exception&) {
+                reply = errorReply(nullptr, jsonrpccxx::internal_error, "internal server error").dump();
+            }
+            if (reply.empty())
+                response.status = 204;
+            else
+                response.set_content(reply, "application/json");
+        });
 }
 
 SdkEndpoint::~SdkEndpoint()

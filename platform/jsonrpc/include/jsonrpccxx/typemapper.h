@@ -74,8 +74,8 @@ T IntegerParam(const json& value, std::size_t index)
 // except a text the method takes by const reference, which refers to the
 // request's own text (a script of many megabytes is not copied for it).
 template <typename Arg>
-using HeldParam = std::conditional_t<std::is_same_v<Arg, const std::string&>,
-    std::reference_wrapper<const std::string>, std::decay_t<Arg>>;
+using HeldParam = std::conditional_t<std::is_same_v<Arg, const std::string&>, std::reference_wrapper<const std::string>,
+    std::decay_t<Arg>>;
 
 template <typename T>
 T ConvertParam(const json& value, std::size_t index)
