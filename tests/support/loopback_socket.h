@@ -90,6 +90,29 @@ public:
         }
     }
 
+    // Counts what arrives, keeping none of it, until more than `atLeast`
+    // bytes have come, the server closes the connection or `timeout` passes.
+    std::size_t receiveBytes(std::chrono::milliseconds timeout, std::size_t atLeast)
+    {
+        std::size_t count = 0;
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (count <= atLeast) {
+            const auto left
+                = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            pollfd fd{fd_, POLLIN, 0};
+            if (left.count() <= 0 || ::poll(&fd, 1, static_cast<int>(left.count())) <= 0)
+                break;
+            char buffer[64 * 1024];
+            const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
+            if (n <= 0) {
+                closedByPeer_ = true;
+                break;
+            }
+            count += static_cast<std::size_t>(n);
+        }
+        return count;
+    }
+
     // Whether receive() saw the server close the connection.
     bool closedByPeer() const { return closedByPeer_; }
 

@@ -6,6 +6,9 @@
 // server whose handler makes the same SDK call, which is what two hops cost at
 // least, and beside its two bare hops measured in the same run: a bare
 // cpp-httplib echo server and the bare SDK call to the simulated controller.
+// The minimal chain runs as a process of its own, as weld_agent does (this
+// program started again with --minimal-chain), so that both pay the same
+// hops between processes.
 // A second run with 8 concurrent clients gives calls per second beside 8
 // clients on the bare echo. Not a test: run it by hand,
 //   <build>/tests/weld_agent_benchmark
@@ -188,10 +191,57 @@ void report()
 
 } // namespace
 
+// Logs into the simulated controller on the other SDK port, as weld_agent
+// is logged in on its own.
+bool logIn(tesk::velk_sdk::RpcClient& sdk)
+{
+    const auto login = weld_agent::ControllerCredentials::fromEnvironment();
+    return sdk.connect("127.0.0.1", 30000) == 0 && sdk.login(login.user, login.password) == 0;
+}
+
+constexpr char kChainListening[] = "minimal chain on port ";
+
+// The minimal chain's process: a bare HTTP server making the method's SDK
+// call, until it is ended.
+int serveMinimalChain()
+{
+    tesk::velk_sdk::RpcClient sdk;
+    if (!logIn(sdk)) {
+        std::fprintf(stderr, "cannot log into controller_sim\n");
+        return 1;
+    }
+    controller = &sdk;
+    // Without Nagle's delay, as weld_agent answers: a kept-alive call would
+    // otherwise wait for a delayed acknowledgement.
+    httplib::Server chain;
+    chain.set_tcp_nodelay(true);
+    chain.Post("/jsonrpc", [](const httplib::Request& request, httplib::Response& response) {
+        const std::string method = request.body.find("getCurrent") != std::string::npos ? "getCurrent" : "setCurrent";
+        response.set_content(R"({"jsonrpc":"2.0","id":1,"result":)" + sdkCall(method) + "}", "application/json");
+    });
+    const int port = chain.bind_to_any_port("127.0.0.1");
+    std::printf("%s%d\n", kChainListening, port);
+    std::fflush(stdout);
+    chain.listen_after_bind();
+    return 0;
+}
+
+// Starts the minimal chain's process; its port, or 0.
+int startMinimalChain(controller_sim_testing::ChildProcess& chain)
+{
+    if (!chain.start() || !chain.waitForOutput("\n", std::chrono::seconds(10)))
+        return 0;
+    const std::string output = chain.output();
+    const auto at = output.find(kChainListening);
+    return at == std::string::npos ? 0 : std::atoi(output.c_str() + at + sizeof kChainListening - 1);
+}
+
 int main(int argc, char** argv)
 {
     setenv("WELD_BIN_DIR", WELD_AGENT_TEST_BIN_DIR, 0);
     setenv("WELD_TEST_ARTIFACTS", WELD_AGENT_TEST_ARTIFACTS, 0);
+    if (argc > 1 && std::string(argv[1]) == "--minimal-chain")
+        return serveMinimalChain();
     benchmark::Initialize(&argc, argv);
 
     // The bare HTTP server: answers the body it receives.
@@ -205,20 +255,9 @@ int main(int argc, char** argv)
     echoPort = echo.bind_to_any_port("127.0.0.1");
     std::thread echoThread([&] { echo.listen_after_bind(); });
 
-    // The minimal chain: a bare HTTP server making the method's SDK call.
-    httplib::Server chain;
-    chain.set_tcp_nodelay(true);
-    chain.Post("/jsonrpc", [](const httplib::Request& request, httplib::Response& response) {
-        const std::string method = request.body.find("getCurrent") != std::string::npos ? "getCurrent" : "setCurrent";
-        response.set_content(R"({"jsonrpc":"2.0","id":1,"result":)" + sdkCall(method) + "}", "application/json");
-    });
-    chainPort = chain.bind_to_any_port("127.0.0.1");
-    std::thread chainThread([&] { chain.listen_after_bind(); });
     const auto stopBareServers = [&] {
         echo.stop();
-        chain.stop();
         echoThread.join();
-        chainThread.join();
     };
 
     controller_sim_testing::ControllerSimProcess sim;
@@ -235,17 +274,19 @@ int main(int argc, char** argv)
     while (sim.admin().modbus()["signals"].size() < 14 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
 
-    // The bare SDK hop on the other SDK port, logged in as weld_agent is.
+    // The bare SDK hop on the other SDK port, logged in as weld_agent is;
+    // the minimal chain in a process of its own.
     tesk::velk_sdk::RpcClient sdk;
-    const auto login = weld_agent::ControllerCredentials::fromEnvironment();
-    if (sdk.connect("127.0.0.1", 30000) != 0 || sdk.login(login.user, login.password) != 0) {
-        std::fprintf(stderr, "cannot log into controller_sim\n");
+    controller_sim_testing::ChildProcess chain({"/proc/self/exe", {"--minimal-chain"}, {}, ""});
+    if (!logIn(sdk) || (chainPort = startMinimalChain(chain)) == 0) {
+        std::fprintf(stderr, "cannot log into controller_sim or start the minimal chain: %s\n", chain.output().c_str());
     } else {
         controller = &sdk;
         registerBenchmarks();
         benchmark::RunSpecifiedBenchmarks();
         report();
     }
+    chain.kill();
     agent.kill();
     sim.stop();
     stopBareServers();

@@ -186,6 +186,44 @@ TEST_F(E2E, SwitchesSetTheWelderOutputs)
     }
 }
 
+// A client that switches the gas or the arc off without waiting for the
+// answer (a notification) gets none, but the welder is switched all the
+// same, alone or in a batch. Before, the notification was dropped and the
+// gas stayed on.
+TEST_F(E2E, NotificationsSwitchTheWelderWithoutAnAnswer)
+{
+    ASSERT_TRUE(waitForSignals(14));
+    ASSERT_EQ(result("setGasStatus", {1}), 0);
+    ASSERT_EQ(result("setWeldingStatus", {1}), 0);
+    EXPECT_EQ(post(R"({"jsonrpc":"2.0","method":"setGasStatus","params":[2]})"), json());
+    EXPECT_EQ(welder()["coils"]["8"], false);
+    const json replies = post(R"([{"jsonrpc":"2.0","method":"setWeldingStatus","params":[2]},
+        {"jsonrpc":"2.0","id":7,"method":"testFunction","params":[1]}])");
+    ASSERT_EQ(replies.size(), 1u) << replies.dump();
+    EXPECT_EQ(replies[0]["id"], 7);
+    EXPECT_EQ(welder()["coils"]["0"], false);
+}
+
+// Each input reading is one round trip to the controller: the update
+// frequency and the status go as one batch. A seam's arc watch asks twice
+// a controller cycle; before, each ask cost two round trips.
+TEST_F(E2E, EachInputReadingIsOneControllerRoundTrip)
+{
+    ASSERT_TRUE(waitForSignals(14));
+    constexpr std::size_t kReadings = 40;
+    const auto requests = [&] { return sim.admin().state()["sdk_requests"].get<std::size_t>(); };
+    const std::size_t before = requests();
+    for (std::size_t i = 0; i < kReadings; ++i) {
+        ASSERT_EQ(result("getArcSuccessful"), 0);
+        ASSERT_EQ(result("getCommunicationReady"), 1);
+    }
+    const std::size_t made = requests() - before;
+    // The control loop's own requests, a few a second, come on top.
+    EXPECT_GE(made, 2 * kReadings);
+    EXPECT_LT(made, 2 * kReadings + kReadings / 2);
+    EXPECT_EQ(signals()["ARCSUCCESSFUL"]["frequency"], 1);
+}
+
 TEST_F(E2E, WorkingModeSetsThreeOutputs)
 {
     ASSERT_TRUE(waitForSignals(14));

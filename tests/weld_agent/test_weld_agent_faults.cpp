@@ -6,12 +6,28 @@
 #include <vector>
 
 #include "agent_with_controller.h"
+#include "support/hostile_crowd.h"
 
 using namespace agent_test;
 
 namespace {
 
 using Faults = AgentWithController;
+
+// Hundreds of clients that trickle the body of a call whose headers are
+// complete, and threads that keep opening idle connections: every call of
+// another client is answered within 5 s. Before, with 33 such senders each
+// call took 3 s, with 128 calls timed out, and the flood failed 26 of 61.
+TEST_F(Faults, SlowSendersAndAConnectionFloodHoldNoCallerUp)
+{
+    test_support::HostileCrowd crowd({kAgentPort});
+    ASSERT_TRUE(waitUntil([&] { return crowd.gathered(); }, std::chrono::seconds(20)));
+    const std::string call = R"({"jsonrpc":"2.0","id":1,"method":"testFunction","params":[41]})";
+    const auto slowest
+        = test_support::slowestCall(10, [&] { return test_support::answers(kAgentPort, call, "\"result\":42"); });
+    EXPECT_GE(slowest.count(), 0) << "a call was not answered";
+    EXPECT_LE(slowest.count(), 5000) << "milliseconds";
+}
 
 TEST_F(Faults, ReconnectsAndRegistersTheSignalsAgainAfterAControllerOutage)
 {

@@ -1,20 +1,23 @@
 #include "controller_script_client.h"
 
+#include <chrono>
 #include <cstring>
 #include <stdexcept>
 
 #include <arpa/inet.h>
 #include <httplib.h>
+#include <jsonrpccxx/request_limits.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-ControllerScriptClient::ControllerScriptClient(int adminPort, int textPort)
+ControllerScriptClient::ControllerScriptClient(int adminPort, int textPort, std::chrono::milliseconds answerTime)
     : m_admin(std::make_unique<httplib::Client>("127.0.0.1", adminPort))
     , m_textPort(textPort)
+    , m_answerTime(answerTime)
 {
     m_admin->set_connection_timeout(2, 0);
-    m_admin->set_read_timeout(10, 0);
+    m_admin->set_tcp_nodelay(true);
 }
 
 ControllerScriptClient::~ControllerScriptClient() = default;
@@ -22,9 +25,25 @@ ControllerScriptClient::~ControllerScriptClient() = default;
 nlohmann::json ControllerScriptClient::call(const std::string& method, const nlohmann::json& params)
 {
     const nlohmann::json request{{"jsonrpc", "2.0"}, {"id", m_nextId++}, {"method", method}, {"params", params}};
-    const auto response = m_admin->Post("/jsonrpc", request.dump(), "application/json");
-    if (!response)
+    const std::string text = request.dump();
+    // A script of many megabytes takes the controller seconds to read and
+    // check: the wait grows with it. The text is sent as it is, not copied.
+    const auto answerTime = jsonrpccxx::AnswerTimeFor(text.size(), m_answerTime);
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(answerTime);
+    const auto microseconds = std::chrono::duration_cast<std::chrono::microseconds>(answerTime - seconds);
+    m_admin->set_read_timeout(seconds.count(), microseconds.count());
+    m_admin->set_write_timeout(seconds.count(), microseconds.count());
+    const auto response = m_admin->Post(
+        "/jsonrpc", text.size(),
+        [&text](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+            return sink.write(text.data() + offset, length);
+        },
+        "application/json");
+    if (!response && response.error() == httplib::Error::Connection)
         throw std::runtime_error("the controller does not answer on 127.0.0.1 (start controller_sim)");
+    if (!response)
+        throw std::runtime_error("the controller did not answer " + method + " within "
+            + std::to_string(std::chrono::ceil<std::chrono::seconds>(answerTime).count()) + " s");
     const nlohmann::json answer = nlohmann::json::parse(response->body, nullptr, false);
     if (answer.is_discarded() || !answer.is_object())
         throw std::runtime_error("the controller's answer to " + method + " is not JSON");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -13,11 +14,14 @@ class Client;
 // handed over on the controller's admin port, "play", "stop" and "pause"
 // go to its text command port, as the teach pendant sends them. Every
 // failure to reach the controller throws std::runtime_error with a message
-// for the user.
+// for the user, naming the call that was not answered.
 class ControllerScriptClient
 {
 public:
-    explicit ControllerScriptClient(int adminPort = 30100, int textPort = 29999);
+    // `answerTime`: how long a call may take, and a second more for each
+    // megabyte it sends (a large program's script).
+    explicit ControllerScriptClient(
+        int adminPort = 30100, int textPort = 29999, std::chrono::milliseconds answerTime = std::chrono::seconds(10));
     ~ControllerScriptClient();
 
     // The controller's answer: "loaded", and "compile_error" with "line"
@@ -39,5 +43,6 @@ private:
 
     std::unique_ptr<httplib::Client> m_admin;
     int m_textPort;
+    std::chrono::milliseconds m_answerTime;
     int m_nextId = 1;
 };

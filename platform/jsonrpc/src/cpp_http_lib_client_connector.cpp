@@ -19,7 +19,14 @@ CppHttpLibClientConnector::~CppHttpLibClientConnector() = default;
 std::string CppHttpLibClientConnector::Send(const std::string& request)
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    auto reply = client_->Post("/jsonrpc", request, "application/json");
+    // Sent from the caller's text: a request of many megabytes is not
+    // copied on its way out.
+    auto reply = client_->Post(
+        "/jsonrpc", request.size(),
+        [&request](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+            return sink.write(request.data() + offset, length);
+        },
+        "application/json");
     if (!reply || reply->status != 200)
         throw JsonRpcException(client_connector_error, "client connector error, received status != 200");
     return reply->body;

@@ -40,24 +40,25 @@ CppHttpLibServerConnector::CppHttpLibServerConnector(
             response.set_content(ErrorBody(invalid_request, tooLarge), "application/json");
         }
     });
-    routes.Post("/jsonrpc", [this, tooLarge, maxBody](const httplib::Request& request, httplib::Response& response) {
-        response.status = 200;
-        // A chunked body has no announced length: it is measured once read.
-        if (request.body.size() > maxBody) {
-            response.set_content(ErrorBody(invalid_request, tooLarge), "application/json");
-            return;
-        }
-        std::string reply;
-        try {
-            reply = server_.HandleRequest(request.body);
-        } catch (...) {
-            // HandleRequest answers every error itself; should a server derived
-            // from it throw, the client still gets a JSON-RPC answer, not an
-            // empty HTTP 500.
-            reply = ErrorBody(internal_error, "internal server error");
-        }
-        response.set_content(reply, "application/json");
-    });
+    http_->post("/jsonrpc",
+        [this, tooLarge, maxBody](const httplib::Request&, const std::string& body, httplib::Response& response) {
+            response.status = 200;
+            // A chunked body has no announced length: it is measured once read.
+            if (body.size() > maxBody) {
+                response.set_content(ErrorBody(invalid_request, tooLarge), "application/json");
+                return;
+            }
+            std::string reply;
+            try {
+                reply = server_.HandleRequest(body);
+            } catch (...) {
+                // HandleRequest answers every error itself; should a server derived
+                // from it throw, the client still gets a JSON-RPC answer, not an
+                // empty HTTP 500.
+                reply = ErrorBody(internal_error, "internal server error");
+            }
+            response.set_content(reply, "application/json");
+        });
 }
 
 CppHttpLibServerConnector::~CppHttpLibServerConnector()

@@ -34,6 +34,13 @@ bool IsReserved(const std::string& name)
     return name.rfind("rpc.", 0) == 0;
 }
 
+const JsonRpcException& BadIdError()
+{
+    static const JsonRpcException error(
+        invalid_request, "invalid request: id field must be an integer, a string or null");
+    return error;
+}
+
 } // namespace
 
 bool JsonRpc2Server::Add(const std::string& name, MethodHandle handle, const NamedParamMapping& names)
@@ -83,8 +90,9 @@ std::string JsonRpc2Server::HandleRequest(const std::string& request)
                 if (std::chrono::steady_clock::now() < deadline)
                     reply = HandleSingle(single);
                 else if (single.is_object() && single.contains("id"))
-                    reply = ErrorReply(single["id"].is_structured() ? json() : single["id"],
-                        JsonRpcException(batch_time_spent, "batch time spent: call not run"));
+                    reply = IsAnswerableId(single["id"])
+                        ? ErrorReply(single["id"], JsonRpcException(batch_time_spent, "batch time spent: call not run"))
+                        : ErrorReply(nullptr, BadIdError());
                 if (reply)
                     replies.push_back(std::move(*reply));
             }
@@ -104,6 +112,21 @@ std::string JsonRpc2Server::HandleRequest(const std::string& request)
     }
 }
 
+const JsonRpc2Server::Procedure* JsonRpc2Server::Find(
+    const std::unordered_map<std::string, Procedure>& table, const std::string& name)
+{
+    const auto found = table.find(name);
+    return found == table.end() ? nullptr : &found->second;
+}
+
+bool JsonRpc2Server::IsAnswerableId(const json& id)
+{
+    // A number with a fraction or an exponent, or an integer past 64 bits,
+    // is held as a double: it would come back as another number than the
+    // one sent, and the client could not match its answer.
+    return id.is_number_integer() || id.is_string() || id.is_null();
+}
+
 std::optional<json> JsonRpc2Server::HandleSingle(const json& request) const
 {
     if (!request.is_object())
@@ -113,9 +136,8 @@ std::optional<json> JsonRpc2Server::HandleSingle(const json& request) const
     const bool isNotification = idField == request.end();
     json id = nullptr;
     if (!isNotification) {
-        if (!idField->is_number() && !idField->is_string() && !idField->is_null())
-            return ErrorReply(nullptr,
-                JsonRpcException(invalid_request, "invalid request: id field must be a number, string or null"));
+        if (!IsAnswerableId(*idField))
+            return ErrorReply(nullptr, BadIdError());
         id = *idField;
     }
 
@@ -128,25 +150,30 @@ std::optional<json> JsonRpc2Server::HandleSingle(const json& request) const
     if (method == request.end() || !method->is_string())
         return ErrorReply(id, JsonRpcException(invalid_request, "invalid request: method field must be a string"));
 
+    static const json kNoParams = json::array();
     const auto paramsField = request.find("params");
-    json params = json::array();
+    const json* paramsOf = &kNoParams;
     if (paramsField != request.end() && !paramsField->is_null()) {
         if (!paramsField->is_array() && !paramsField->is_object())
             return ErrorReply(id,
                 JsonRpcException(invalid_request, "invalid request: params field must be an array, object or null"));
-        params = *paramsField;
+        paramsOf = &*paramsField;
     }
+    const json& params = *paramsOf;
 
     const std::string name = method->get<std::string>();
     if (isNotification) {
-        // A notification gets no answer, not even an error; methods called as
-        // notifications are not run.
-        const auto found = notifications_.find(name);
-        if (found == notifications_.end())
-            return std::nullopt;
-        try {
-            Invoke(found->second, params);
-        } catch (...) { }
+        // A notification gets no answer, not even an error, but it is
+        // carried out: a client that switches the gas off without waiting
+        // for the answer must not find it still on.
+        const Procedure* procedure = Find(notifications_, name);
+        if (!procedure)
+            procedure = Find(methods_, name);
+        if (procedure) {
+            try {
+                Invoke(*procedure, params);
+            } catch (...) { }
+        }
         return std::nullopt;
     }
 
@@ -166,19 +193,22 @@ std::optional<json> JsonRpc2Server::HandleSingle(const json& request) const
 
 json JsonRpc2Server::Invoke(const Procedure& procedure, const json& params) const
 {
-    json positional = params;
+    // Positional parameters are handed on as they are: a script of many
+    // megabytes is not copied on its way to the method.
+    json named;
     if (params.is_object()) {
         if (procedure.names.empty())
             throw JsonRpcException(invalid_params, "invalid parameter: procedure doesn't support named parameter");
-        positional = json::array();
+        named = json::array();
         for (const auto& parameterName : procedure.names) {
             const auto value = params.find(parameterName);
             if (value == params.end())
                 throw JsonRpcException(
                     invalid_params, "invalid parameter: missing named parameter \"" + parameterName + "\"");
-            positional.push_back(*value);
+            named.push_back(*value);
         }
     }
+    const json& positional = params.is_object() ? named : params;
     try {
         if (procedure.method)
             return procedure.method(positional);

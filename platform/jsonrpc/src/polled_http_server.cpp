@@ -1,7 +1,6 @@
 #include "jsonrpccxx/polled_http_server.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 
 #include <arpa/inet.h>
@@ -13,8 +12,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "bounded_socket_stream.h"
+#include "buffered_request_stream.h"
 #include "http_request_processor.h"
+#include "request_frame.h"
 
 namespace jsonrpccxx {
 
@@ -22,64 +22,83 @@ using Clock = std::chrono::steady_clock;
 
 struct PolledHttpServer::Connection
 {
-    explicit Connection(int socket)
+    enum class Phase {
+        Reading, // a request is awaited or coming in
+        Writing, // an answer is going out
+        Draining, // the answer is out; what the client still sends is dropped
+    };
+    // What follows once the answer is out.
+    enum class After { NextRequest, Close, Drain };
+
+    Connection(int socket, const HttpServingLimits& limits)
         : fd(socket)
+        , frame(limits)
     { }
     ~Connection() { ::close(fd); }
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
     int fd;
-    // Received and not yet served: the headers being gathered, and whatever
-    // the client sent after them.
+    Phase phase = Phase::Reading;
+    After after = After::NextRequest;
+    // Received and not yet served: the request coming in, and whatever the
+    // client sent after it.
     std::string pending;
-    // Where the search for the end of the headers goes on.
-    std::size_t scanned = 0;
-    // Just past the blank line that ends the headers, once it is in.
-    std::size_t headerEnd = 0;
-    bool inRequest = false;
+    RequestFrame frame;
+    bool requestBegun = false;
+    bool bodyBegun = false;
+    // The answer, and how much of it is sent.
+    std::string answer;
+    std::size_t answerSent = 0;
+    std::size_t drained = 0;
+    // The present wait (idle, a request coming in, an answer going out, a
+    // drain): since when, and until when at most.
+    Clock::time_point waitingSince;
     Clock::time_point deadline;
     std::size_t served = 0;
+
+    void await(Clock::time_point now, Clock::duration length)
+    {
+        waitingSince = now;
+        deadline = now + length;
+    }
 };
 
 namespace {
 
-constexpr char kHeaderEnd[] = "\r\n\r\n";
 constexpr std::chrono::milliseconds kAcceptPause{100};
+// Connections taken from the backlog in one turn of the loop: a flood of
+// new ones must not push out, before it is even read, a connection whose
+// request is already there.
+constexpr std::size_t kAcceptBatch = 64;
+constexpr std::size_t kReadChunk = 64 * 1024;
+// Read from one connection in one go: a client sending a large body at full
+// speed must not keep the loop from the others meanwhile.
+constexpr std::size_t kReadTurn = 1024 * 1024;
+// A connection between requests keeps no more than this of a large request.
+constexpr std::size_t kKeptCapacity = 64 * 1024;
 
-// Answers that need neither the library nor the request's body; the
-// connection is closed after them.
-constexpr char kHeadersTooLarge[]
-    = "HTTP/1.1 431 Request Header Fields Too Large\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
-constexpr char kEncodingRefused[]
-    = "HTTP/1.1 415 Unsupported Media Type\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+constexpr char kContinue[] = "HTTP/1.1 100 Continue\r\n\r\n";
 
-void sendBestEffort(int fd, const char* text)
+// Answers the front gives without the library, to requests it will not
+// read; the connection is closed after them.
+std::string refusalText(int status)
 {
-    (void)!::send(fd, text, std::char_traits<char>::length(text), MSG_NOSIGNAL | MSG_DONTWAIT);
-}
-
-std::string lowerCase(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
-}
-
-// A compressed body is decoded by the library without any bound, so none is
-// taken: this service's clients send plain JSON.
-bool hasContentCoding(const std::string& headers)
-{
-    const std::string lower = lowerCase(headers);
-    for (std::size_t at = lower.find("\ncontent-encoding:"); at != std::string::npos;
-         at = lower.find("\ncontent-encoding:", at + 1)) {
-        std::size_t value = at + std::char_traits<char>::length("\ncontent-encoding:");
-        const std::size_t end = lower.find('\r', value);
-        while (value < end && (lower[value] == ' ' || lower[value] == '\t'))
-            ++value;
-        if (lower.compare(value, end - value, "identity") != 0)
-            return true;
+    const char* reason = "Bad Request";
+    switch (status) {
+    case 413:
+        reason = "Payload Too Large";
+        break;
+    case 415:
+        reason = "Unsupported Media Type";
+        break;
+    case 431:
+        reason = "Request Header Fields Too Large";
+        break;
+    default:
+        break;
     }
-    return false;
+    return "HTTP/1.1 " + std::to_string(status) + " " + reason + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
 }
 
 bool isUnreadable(int status)
@@ -93,6 +112,28 @@ int milliseconds(Clock::duration d)
 {
     const auto ms = std::chrono::ceil<std::chrono::milliseconds>(d).count();
     return static_cast<int>(std::clamp<long long>(ms, 0, 1000));
+}
+
+enum class Sent { All, Partly, Failed };
+
+Sent sendAnswer(PolledHttpServer::Connection& connection)
+{
+    while (connection.answerSent < connection.answer.size()) {
+        const ssize_t n = ::send(connection.fd, connection.answer.data() + connection.answerSent,
+            connection.answer.size() - connection.answerSent, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0) {
+            connection.answerSent += static_cast<std::size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) ? Sent::Partly : Sent::Failed;
+    }
+    connection.answer.clear();
+    if (connection.answer.capacity() > kKeptCapacity)
+        connection.answer.shrink_to_fit();
+    connection.answerSent = 0;
+    return Sent::All;
 }
 
 } // namespace
@@ -115,6 +156,27 @@ PolledHttpServer::~PolledHttpServer()
 httplib::Server& PolledHttpServer::routes()
 {
     return *processor_;
+}
+
+void PolledHttpServer::post(const std::string& path, BodyHandler handler)
+{
+    const std::size_t largest = limits_.maxBodyBytes;
+    processor_->Post(path,
+        [handler = std::move(handler), largest](
+            const httplib::Request& request, httplib::Response& response, const httplib::ContentReader& read) {
+            std::string body;
+            // The front has let through only a length of digits.
+            const std::string length = request.get_header_value("Content-Length");
+            if (!length.empty() && length.size() <= 18)
+                body.reserve(std::min<std::size_t>(std::stoull(length), largest));
+            const bool whole = read([&body](const char* data, std::size_t size) {
+                body.append(data, size);
+                return true;
+            });
+            // Not whole: the library has set the refusal's status.
+            if (whole)
+                handler(request, body, response);
+        });
 }
 
 bool PolledHttpServer::bind(const std::string& host, int port)
@@ -213,27 +275,43 @@ void PolledHttpServer::loop()
             returned_.clear();
         }
 
+        std::size_t buffered = 0;
+        for (const auto& connection : waiting)
+            buffered += connection->pending.size();
+
         auto now = Clock::now();
         const bool accepting = now >= acceptPausedUntil;
         auto wakeAt = accepting ? now + std::chrono::seconds(1) : acceptPausedUntil;
         std::vector<pollfd> fds{{wakeFds_[0], POLLIN, 0}, {accepting ? listenFd_ : -1, POLLIN, 0}};
         for (const auto& connection : waiting) {
-            fds.push_back({connection->fd, POLLIN, 0});
+            short events = POLLIN;
+            if (connection->phase == Connection::Phase::Writing)
+                events = POLLOUT;
+            else if (connection->frame.headersComplete()
+                && buffered - connection->pending.size() >= limits_.maxBufferedBytes)
+                events = 0; // a body under way waits while the others fill the room
+            fds.push_back({connection->fd, events, 0});
             wakeAt = std::min(wakeAt, connection->deadline);
         }
         if (::poll(fds.data(), fds.size(), milliseconds(wakeAt - now)) < 0 && errno != EINTR)
             break;
         if (fds[0].revents) {
-            char drain[64];
-            while (::read(wakeFds_[0], drain, sizeof drain) > 0) { }
+            char drainPipe[64];
+            while (::read(wakeFds_[0], drainPipe, sizeof drainPipe) > 0) { }
         }
         for (std::size_t i = 0; i < waiting.size(); ++i) {
             if (!fds[i + 2].revents)
                 continue;
-            if (!receive(*waiting[i]))
-                waiting[i].reset();
-            else if (waiting[i]->headerEnd)
+            switch (advance(*waiting[i])) {
+            case Next::Wait:
+                break;
+            case Next::Serve:
                 dispatch(std::move(waiting[i]));
+                break;
+            case Next::Close:
+                waiting[i].reset();
+                break;
+            }
         }
         now = Clock::now();
         for (auto& connection : waiting) {
@@ -248,18 +326,18 @@ void PolledHttpServer::loop()
     }
 }
 
-// Takes every connection in the backlog. Over the limit, or out of
-// descriptors, the waiting connection nearest its deadline makes room: a new
-// caller is never locked out by idle ones. False when out of descriptors
-// with no connection left to close.
+// Takes up to a batch of connections from the backlog. Over the limit, or
+// out of descriptors, the connection whose present wait began longest ago
+// makes room: a new caller is never locked out by idle or trickling ones,
+// and a request that has just begun to come in is not cut for them. False
+// when out of descriptors with no connection left to close.
 bool PolledHttpServer::acceptWaiting(std::vector<ConnectionPtr>& waiting)
 {
-    for (;;) {
-        if (waiting.size() + busy_ >= limits_.maxConnections && !waiting.empty()) {
-            const auto oldest = std::min_element(waiting.begin(), waiting.end(),
-                [](const ConnectionPtr& a, const ConnectionPtr& b) { return a->deadline < b->deadline; });
-            waiting.erase(oldest);
-        }
+    const auto closeLongestWaiting = [&waiting] {
+        waiting.erase(std::min_element(waiting.begin(), waiting.end(),
+            [](const ConnectionPtr& a, const ConnectionPtr& b) { return a->waitingSince < b->waitingSince; }));
+    };
+    for (std::size_t taken = 0; taken < kAcceptBatch;) {
         const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (fd < 0) {
             if (errno == EINTR || errno == ECONNABORTED)
@@ -268,51 +346,163 @@ bool PolledHttpServer::acceptWaiting(std::vector<ConnectionPtr>& waiting)
                 return true;
             if (waiting.empty())
                 return false;
-            waiting.erase(waiting.begin());
+            closeLongestWaiting();
             continue;
         }
+        ++taken;
         if (waiting.size() + busy_ >= limits_.maxConnections) {
-            ::close(fd); // every connection is being served
-            continue;
+            if (waiting.empty()) {
+                ::close(fd); // every connection is being served
+                continue;
+            }
+            closeLongestWaiting();
         }
         ++accepted_;
         const int yes = 1;
         ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
-        auto connection = std::make_unique<Connection>(fd);
-        connection->deadline = Clock::now() + limits_.keepAliveTime;
+        auto connection = std::make_unique<Connection>(fd, limits_);
+        connection->await(Clock::now(), limits_.keepAliveTime);
         waiting.push_back(std::move(connection));
     }
+    return true;
 }
 
-// Reads what the client sent so far; false when the connection is to be
-// closed (the client left, or its headers outgrew the limit).
-bool PolledHttpServer::receive(Connection& connection)
+// The loop's turn for a connection that poll() reported.
+PolledHttpServer::Next PolledHttpServer::advance(Connection& connection)
 {
-    for (;;) {
-        if (!connection.pending.empty() && !connection.inRequest) {
-            connection.inRequest = true;
-            connection.deadline = Clock::now() + limits_.requestTime;
+    switch (connection.phase) {
+    case Connection::Phase::Writing:
+        switch (sendAnswer(connection)) {
+        case Sent::All:
+            return afterAnswer(connection);
+        case Sent::Partly:
+            return Next::Wait;
+        case Sent::Failed:
+            return Next::Close;
         }
-        const std::size_t end = connection.pending.find(kHeaderEnd, connection.scanned);
-        if (end != std::string::npos) {
-            connection.headerEnd = end + 4;
-            return true;
+        return Next::Close;
+    case Connection::Phase::Draining:
+        return drain(connection);
+    case Connection::Phase::Reading:
+        break;
+    }
+    switch (receive(connection)) {
+    case Received::Ready:
+        return Next::Serve;
+    case Received::Waiting:
+        return Next::Wait;
+    case Received::Refused:
+        return refuse(connection);
+    case Received::Closed:
+        return Next::Close;
+    }
+    return Next::Close;
+}
+
+// Reads what the client sent so far, until the request is whole or the
+// socket has no more.
+PolledHttpServer::Received PolledHttpServer::receive(Connection& connection)
+{
+    for (std::size_t read = 0;;) {
+        switch (connection.frame.judge(connection.pending)) {
+        case RequestFrame::Verdict::Complete:
+            return Received::Ready;
+        case RequestFrame::Verdict::Refused:
+            return Received::Refused;
+        case RequestFrame::Verdict::Incomplete:
+            break;
         }
-        connection.scanned = connection.pending.size() < 3 ? 0 : connection.pending.size() - 3;
-        if (connection.pending.size() > limits_.maxHeaderBytes) {
-            sendBestEffort(connection.fd, kHeadersTooLarge);
-            return false;
+        if (!connection.pending.empty() && !connection.requestBegun) {
+            connection.requestBegun = true;
+            connection.await(Clock::now(), limits_.requestTime);
         }
-        char chunk[16 * 1024];
+        if (connection.frame.headersComplete() && !connection.bodyBegun) {
+            connection.bodyBegun = true;
+            connection.await(Clock::now(), limits_.requestTime);
+            // Once, in the size the headers state: a script of many
+            // megabytes is not moved again and again as it comes in.
+            connection.pending.reserve(std::min(connection.frame.announcedSize(), limits_.maxBodyWireBytes()));
+            if (connection.frame.takeContinueRequest())
+                (void)!::send(connection.fd, kContinue, sizeof kContinue - 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+        }
+        if (read >= kReadTurn)
+            return Received::Waiting;
+        char chunk[kReadChunk];
         const ssize_t n = ::recv(connection.fd, chunk, sizeof chunk, 0);
         if (n > 0) {
             connection.pending.append(chunk, static_cast<std::size_t>(n));
+            read += static_cast<std::size_t>(n);
             continue;
         }
         if (n < 0 && errno == EINTR)
             continue;
-        return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return Received::Waiting;
+        // The client has closed its side: a body without a stated length
+        // ends here; any other request left unfinished is nobody's.
+        if (n == 0 && connection.frame.judgeAtEnd(connection.pending) == RequestFrame::Verdict::Complete)
+            return Received::Ready;
+        return Received::Closed;
     }
+}
+
+// A request the front does not hand on: its refusal goes out, then the
+// connection is drained and closed.
+PolledHttpServer::Next PolledHttpServer::refuse(Connection& connection)
+{
+    connection.answer = refusalText(connection.frame.refusal());
+    connection.answerSent = 0;
+    connection.pending.clear();
+    connection.pending.shrink_to_fit();
+    connection.after = Connection::After::Drain;
+    connection.phase = Connection::Phase::Writing;
+    connection.await(Clock::now(), limits_.writeTime);
+    return advance(connection);
+}
+
+// Drops what the client still sends after its last answer until it
+// closes, so that closing does not reset the connection before the client
+// has read that answer: a client sends a body refused for its length
+// before it reads the refusal. Bounded by the writing time and twice the
+// largest request.
+PolledHttpServer::Next PolledHttpServer::drain(Connection& connection)
+{
+    for (std::size_t read = 0; read < kReadTurn;) {
+        char chunk[kReadChunk];
+        const ssize_t n = ::recv(connection.fd, chunk, sizeof chunk, 0);
+        if (n > 0) {
+            read += static_cast<std::size_t>(n);
+            connection.drained += static_cast<std::size_t>(n);
+            if (connection.drained > 2 * (limits_.maxHeaderBytes + limits_.maxBodyWireBytes()))
+                return Next::Close;
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) ? Next::Wait : Next::Close;
+    }
+    return Next::Wait;
+}
+
+// The answer is out: the connection closes, drains, or waits for the next
+// request, which may be in already.
+PolledHttpServer::Next PolledHttpServer::afterAnswer(Connection& connection)
+{
+    const auto now = Clock::now();
+    switch (connection.after) {
+    case Connection::After::Close:
+        return Next::Close;
+    case Connection::After::Drain:
+        ::shutdown(connection.fd, SHUT_WR);
+        connection.phase = Connection::Phase::Draining;
+        connection.await(now, limits_.writeTime);
+        return drain(connection);
+    case Connection::After::NextRequest:
+        break;
+    }
+    connection.phase = Connection::Phase::Reading;
+    connection.await(now, limits_.keepAliveTime);
+    return advance(connection);
 }
 
 void PolledHttpServer::dispatch(ConnectionPtr connection)
@@ -326,66 +516,90 @@ void PolledHttpServer::dispatch(ConnectionPtr connection)
 // its connection to the poll loop and back would cost two wake-ups a request.
 void PolledHttpServer::serve(ConnectionPtr connection)
 {
-    while (answer(*connection)) {
-        const NextRequest next = awaitNextRequest(*connection);
-        if (next == NextRequest::Closed)
+    for (;;) {
+        answer(*connection);
+        const Sent sent = sendAnswer(*connection);
+        if (sent == Sent::Failed)
             break;
-        if (next == NextRequest::ToLoop) {
+        if (sent == Sent::Partly || connection->after == Connection::After::Drain) {
+            // The loop writes the rest, or drains, without a worker.
+            connection->phase = Connection::Phase::Writing;
+            connection->await(Clock::now(), limits_.writeTime);
             --busy_;
             giveBack(std::move(connection));
             return;
         }
+        if (connection->after == Connection::After::Close)
+            break;
+        const Received next = awaitNextRequest(*connection);
+        if (next == Received::Ready)
+            continue;
+        if (next == Received::Closed)
+            break;
+        if (next == Received::Refused) {
+            connection->answer = refusalText(connection->frame.refusal());
+            connection->after = Connection::After::Drain;
+            connection->phase = Connection::Phase::Writing;
+            connection->await(Clock::now(), limits_.writeTime);
+        }
+        --busy_;
+        giveBack(std::move(connection));
+        return;
     }
     --busy_;
 }
 
-// Serves the request whose headers are in; true when the connection stays
-// open for another one.
-bool PolledHttpServer::answer(Connection& connection)
+// Runs the request that is whole at the front of the pending bytes; its
+// answer is left in the connection, to be sent.
+void PolledHttpServer::answer(Connection& connection)
 {
-    const auto headerEnd = connection.headerEnd;
     const bool last = ++connection.served >= limits_.keepAliveRequests || stopping_;
-    if (hasContentCoding(connection.pending.substr(0, headerEnd))) {
-        sendBestEffort(connection.fd, kEncodingRefused);
-        return false;
-    }
-    // The body's time starts now: the request may have waited for a
-    // worker, and what the client sent meanwhile is in the socket.
-    BoundedSocketStream stream(connection.fd, std::move(connection.pending), headerEnd + limits_.maxBodyWireBytes(),
-        Clock::now() + limits_.requestTime, limits_.writeTime);
+    const std::size_t end = connection.frame.end();
+    BufferedRequestStream stream(connection.fd, connection.pending, end, connection.answer);
     bool closed = false;
     const bool answered = processor_->serveOne(stream, last, closed);
+    ++served_;
     // After a request that could not be read, what follows is no request
     // either: answering it line by line would only feed the client.
-    closed = closed || stream.spoiled() || isUnreadable(stream.answeredStatus());
-    connection.pending = stream.takeUnread();
-    return answered && !closed && !last;
+    if (!answered || isUnreadable(stream.answeredStatus()) || connection.frame.closeAfterAnswer())
+        connection.after = Connection::After::Drain;
+    else if (closed || last)
+        connection.after = Connection::After::Close;
+    else
+        connection.after = Connection::After::NextRequest;
+
+    if (end >= connection.pending.size())
+        connection.pending.clear();
+    else
+        connection.pending.erase(0, end);
+    if (connection.pending.capacity() > kKeptCapacity && connection.pending.size() < kKeptCapacity)
+        connection.pending.shrink_to_fit();
+    connection.frame.reset();
+    connection.requestBegun = connection.bodyBegun = false;
+    connection.answerSent = 0;
 }
 
-// Waits up to the linger time for the next request's headers, while workers
-// are to spare. A request begun but not complete goes to the poll loop,
-// which gives a trickling client its time without holding a worker.
-PolledHttpServer::NextRequest PolledHttpServer::awaitNextRequest(Connection& connection)
+// Waits up to the linger time for the next request, while workers are to
+// spare. A request begun but not whole goes to the poll loop, which gives a
+// trickling client its time without holding a worker.
+PolledHttpServer::Received PolledHttpServer::awaitNextRequest(Connection& connection)
 {
-    connection.inRequest = false;
-    connection.headerEnd = 0;
-    connection.scanned = 0;
+    connection.phase = Connection::Phase::Reading;
     const auto answeredAt = Clock::now();
-    connection.deadline = answeredAt + limits_.keepAliveTime;
+    connection.await(answeredAt, limits_.keepAliveTime);
     const auto lingerUntil = answeredAt + limits_.lingerTime;
     const bool mayLinger = busy_ <= limits_.workers / 2;
     for (;;) {
-        if (!receive(connection))
-            return NextRequest::Closed;
-        if (connection.headerEnd)
-            return NextRequest::Ready;
+        const Received received = receive(connection);
+        if (received != Received::Waiting)
+            return received;
         const auto now = Clock::now();
         if (!connection.pending.empty() || !mayLinger || stopping_ || now >= lingerUntil)
-            return NextRequest::ToLoop;
+            return Received::Waiting;
         // Waits of a second at most: a stop is noticed within one.
         pollfd fd{connection.fd, POLLIN, 0};
         if (::poll(&fd, 1, milliseconds(lingerUntil - now)) < 0 && errno != EINTR)
-            return NextRequest::ToLoop;
+            return Received::Waiting;
     }
 }
 

@@ -52,6 +52,11 @@ std::size_t NestingDepth(const std::string& text)
 
 } // namespace
 
+std::chrono::milliseconds AnswerTimeFor(std::size_t bytes, std::chrono::milliseconds base)
+{
+    return base + std::chrono::milliseconds(bytes / 1000);
+}
+
 json ParseRequestBody(const std::string& body, std::size_t maxBytes)
 {
     if (body.size() > maxBytes)

@@ -357,7 +357,7 @@ std::string ReferenceHost::generateScript()
     writer->writeFeatureDeclarations(*featureModel());
     writer->writeInstallation(m_installation);
     writer->writeNode(m_program->getRootTreeNode());
-    return writer->script();
+    return writer->takeScript();
 }
 
 } // namespace tesk::velk_scope

@@ -44,10 +44,7 @@ bool isSixFiniteNumbers(const std::vector<double>& pose)
 void ScriptTextWriter::appendLine(const std::string& line)
 {
     const auto blanks = static_cast<std::size_t>(m_indent * kBlanksPerLevel);
-    std::string indented;
-    indented.reserve(blanks + line.size());
-    indented.append(blanks, ' ').append(line);
-    m_lines.push_back(std::move(indented));
+    m_text.append(blanks, ' ').append(line).append(1, '\n');
 }
 
 void ScriptTextWriter::increaseIndent()
@@ -162,18 +159,20 @@ void ScriptTextWriter::writeNode(const std::shared_ptr<TreeNode>& node)
         writeChildren();
 }
 
-std::string ScriptTextWriter::script() const
+std::vector<std::string> ScriptTextWriter::lines() const
 {
-    // A woven program has some hundred thousand lines: one allocation for
-    // the whole text, none per line.
-    std::size_t size = 0;
-    for (const auto& line : m_lines)
-        size += line.size() + 1;
-    std::string text;
-    text.reserve(size);
-    for (const auto& line : m_lines)
-        text.append(line).append(1, '\n');
-    return text;
+    std::vector<std::string> lines;
+    for (std::size_t start = 0; start < m_text.size();) {
+        const std::size_t end = m_text.find('\n', start);
+        lines.push_back(m_text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+std::string ScriptTextWriter::takeScript()
+{
+    return std::exchange(m_text, std::string());
 }
 
 } // namespace tesk::velk_scope

@@ -172,11 +172,59 @@ json RpcChannel::call(const std::string& method, const json& params)
 int RpcChannel::callForCode(const std::string& method, const json& params)
 {
     try {
-        const json result = call(method, params);
-        return result.is_number_integer() ? result.get<int>() : ProtocolError;
+        return codeOf({call(method, params), Success, {}});
     } catch (const VelkException& e) {
         return e.code();
     }
+}
+
+int RpcChannel::codeOf(const Answer& answer)
+{
+    if (answer.code != Success)
+        return answer.code;
+    return answer.result.is_number_integer() ? answer.result.get<int>() : ProtocolError;
+}
+
+std::vector<RpcChannel::Answer> RpcChannel::callAll(const std::vector<Request>& requests)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<Answer> answers(requests.size());
+    const auto failAll = [&answers](int code, const std::string& message) {
+        for (Answer& answer : answers)
+            answer = {json(), code, message};
+    };
+    if (!connected_ || !rpc_) {
+        failAll(NotConnected, "not connected to the controller");
+        return answers;
+    }
+    std::vector<jsonrpccxx::JsonRpcClient::BatchCall> calls;
+    for (const auto& [method, params] : requests)
+        calls.push_back({method, params});
+    try {
+        const std::vector<json> replies = rpc_->CallBatch(takeIds(static_cast<int>(calls.size())), calls);
+        for (std::size_t i = 0; i < replies.size(); ++i) {
+            try {
+                answers[i].result = jsonrpccxx::JsonRpcClient::Result(replies[i]);
+            } catch (const jsonrpccxx::JsonRpcException& e) {
+                answers[i] = {json(), sdkCodeOf(e.Code()), e.Message()};
+            }
+        }
+    } catch (const jsonrpccxx::JsonRpcException& e) {
+        const int code = sdkCodeOf(e.Code());
+        if (code == NotConnected)
+            forgetConnection();
+        failAll(code, e.Message());
+    }
+    return answers;
+}
+
+int RpcChannel::takeIds(int count)
+{
+    if (nextId_ > std::numeric_limits<int>::max() - count)
+        nextId_ = 1;
+    const int first = nextId_;
+    nextId_ += count;
+    return first;
 }
 
 json RpcChannel::callLocked(const std::string& method, const json& params)
@@ -184,9 +232,7 @@ json RpcChannel::callLocked(const std::string& method, const json& params)
     if (!rpc_)
         throw VelkException(NotConnected, method + ": not connected to the controller");
     try {
-        if (nextId_ == std::numeric_limits<int>::max())
-            nextId_ = 1;
-        return rpc_->Call(nextId_++, method, params);
+        return rpc_->Call(takeIds(1), method, params);
     } catch (const jsonrpccxx::JsonRpcException& e) {
         const int code = sdkCodeOf(e.Code());
         if (code == NotConnected)

@@ -4,6 +4,8 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -51,16 +53,43 @@ public:
     template <typename T>
     T callAs(const std::string& method, const nlohmann::json& params = nlohmann::json::array())
     {
-        const nlohmann::json result = call(method, params);
+        return as<T>(method, call(method, params));
+    }
+
+    // Several requests in one round trip (one batch), answered in their
+    // order: each the call's result, or the failure it would have had
+    // alone. A round trip that fails as a whole fails every call.
+    struct Answer
+    {
+        nlohmann::json result;
+        int code = Success;
+        std::string message;
+    };
+    using Request = std::pair<std::string, nlohmann::json>;
+    std::vector<Answer> callAll(const std::vector<Request>& requests);
+
+    // An answer of callAll() as callForCode() or callAs() would give it.
+    static int codeOf(const Answer& answer);
+    template <typename T>
+    static T valueOf(const std::string& method, const Answer& answer)
+    {
+        if (answer.code != Success)
+            throw VelkException(answer.code, method + ": " + answer.message);
+        return as<T>(method, answer.result);
+    }
+
+private:
+    template <typename T>
+    static T as(const std::string& method, const nlohmann::json& result)
+    {
         try {
             return result.get<T>();
         } catch (const nlohmann::json::exception&) {
             throw unexpectedAnswer(method);
         }
     }
-
-private:
     static VelkException unexpectedAnswer(const std::string& method);
+    int takeIds(int count);
     nlohmann::json callLocked(const std::string& method, const nlohmann::json& params);
     void forgetConnection();
 

@@ -239,9 +239,12 @@ int DeviceOperationModel::setPowerWorkingModel(int on, int type)
 
 int DeviceOperationModel::readInput(const char* signal)
 {
+    // Both calls in one round trip: a seam's arc watch asks twice a
+    // controller cycle.
     return command(signal, {}, [signal](tesk::common_interface::RegisterControl& registers) {
-        requireReached(registers.modbusSetSignalUpdateFrequency(signal, 1));
-        return registers.modbusGetSignalStatus(signal);
+        const auto read = registers.modbusGetRefreshedSignalStatus(signal, 1);
+        requireReached(read.updateResult);
+        return read.status;
     });
 }
 

@@ -14,7 +14,10 @@
 #include "jsonrpccxx/cpp_http_lib_server_connector.h"
 #include "jsonrpccxx/json_rpc2_server.h"
 #include "jsonrpccxx/json_rpc_client.h"
+#include "jsonrpccxx/polled_http_server.h"
+#include "support/hostile_crowd.h"
 #include "support/loopback_socket.h"
+#include "support/wait_support.h"
 
 using jsonrpccxx::json;
 using test_support::LoopbackSocket;
@@ -176,6 +179,75 @@ TEST_F(HttpFrontLimits, SlowAndIdleClientsDoNotDelayOtherCallers)
     EXPECT_EQ(cut, kTricklers) << "connections that never finish their headers are closed";
 }
 
+// Hundreds of senders that trickle the body of a request whose headers are
+// complete, beside threads that keep opening idle connections: the calls
+// of another client are each answered within 5 s. Before, each sender held
+// a worker while its body came: every call waited or timed out.
+TEST_F(HttpFrontLimits, SlowBodySendersAndAConnectionFloodHoldNoCallerUp)
+{
+    test_support::HostileCrowd crowd({listener.Port()});
+    ASSERT_TRUE(test_support::waitUntil([&] { return crowd.gathered(); }, std::chrono::seconds(20)));
+    const std::string call = R"({"jsonrpc":"2.0","id":1,"method":"add","params":[1,2]})";
+    const auto slowest
+        = test_support::slowestCall(10, [&] { return test_support::answers(listener.Port(), call, "\"result\":3"); });
+    EXPECT_GE(slowest.count(), 0) << "a call was not answered";
+    EXPECT_LE(slowest.count(), 5000) << "milliseconds";
+    EXPECT_GT(crowd.floodConnections(), 256);
+}
+
+// Framing that two readers could take for different requests is refused
+// before any method runs; headers the front answers itself leave the
+// answer whole.
+TEST_F(HttpFrontLimits, AmbiguousFramingIsRefusedAndAnswersAreNeverCut)
+{
+    const std::string call = callOfSize(60);
+    const std::string start = "POST /jsonrpc HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n";
+    struct Case
+    {
+        const char* name;
+        std::string headers;
+        int status;
+    };
+    const Case cases[] = {
+        {"two differing lengths", "Content-Length: 60\r\nContent-Length: 10\r\n", 400},
+        {"a length with a sign", "Content-Length: +60\r\n", 400},
+        {"a length in hex", "Content-Length: 0x3c\r\n", 400},
+        {"an encoded length", "Content-Length: %360\r\n", 400},
+        {"an empty length", "Content-Length:\r\nContent-Length: 60\r\n", 400},
+        {"a transfer coding besides chunked", "Transfer-Encoding: gzip, chunked\r\nContent-Length: 60\r\n", 400},
+        {"two transfer codings", "Transfer-Encoding: chunked\r\nTransfer-Encoding: identity\r\n", 400},
+        {"the same length twice", "Content-Length: 60\r\ncontent-length:  60 \r\n", 200},
+        {"a range of the answer", "Content-Length: 60\r\nRange: bytes=0-10\r\n", 200},
+        {"ranges of the answer", "Content-Length: 60\r\nrange: bytes=0-1,5-7\r\n", 200},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoopbackSocket client(listener.Port());
+        ASSERT_TRUE(client.send(start + c.headers + "\r\n" + call));
+        const std::string answer = client.receive(std::chrono::seconds(5), "\"result\":3");
+        EXPECT_EQ(answer.rfind("HTTP/1.1 " + std::to_string(c.status), 0), 0u) << answer;
+        EXPECT_EQ(LoopbackSocket::occurrences(answer, "\"result\":3"), c.status == 200 ? 1u : 0u) << answer;
+        if (c.status == 200) {
+            EXPECT_EQ(answer.find("Content-Range"), std::string::npos) << answer;
+        }
+    }
+}
+
+// A client that asks before sending its body gets one "100 Continue" and
+// then its answer.
+TEST_F(HttpFrontLimits, AClientWaitingToSendItsBodyIsAskedForItOnce)
+{
+    const std::string call = callOfSize(60);
+    LoopbackSocket client(listener.Port());
+    ASSERT_TRUE(client.send("POST /jsonrpc HTTP/1.1\r\nHost: x\r\nExpect: 100-continue\r\nContent-Length: 60\r\n\r\n"));
+    std::string received = client.receive(std::chrono::seconds(5), "\r\n\r\n");
+    ASSERT_EQ(received, "HTTP/1.1 100 Continue\r\n\r\n");
+    ASSERT_TRUE(client.send(call));
+    received = client.receive(std::chrono::seconds(5), "\"result\":3");
+    EXPECT_EQ(received.rfind("HTTP/1.1 200", 0), 0u) << received;
+    EXPECT_EQ(LoopbackSocket::occurrences(received, "100 Continue"), 0u) << received;
+}
+
 TEST_F(HttpFrontLimits, OneConnectionServesManyRequestsAndPipelinedOnes)
 {
     LoopbackSocket client(listener.Port());
@@ -229,6 +301,64 @@ TEST_F(HttpFrontLimits, AServerMayTakeBiggerBodies)
         else
             EXPECT_EQ(answer["error"]["code"], code);
     }
+}
+
+// A front whose limits make a fault show: one worker, writes that may take
+// a minute, little room for bodies under way.
+class NarrowFront : public HttpFrontLimits
+{
+protected:
+    NarrowFront()
+    {
+        server.Add("big", jsonrpccxx::GetHandle(std::function<std::string()>([] { return std::string(kBig, 'b'); })));
+        EXPECT_TRUE(narrow.StartListening());
+    }
+
+    static constexpr std::size_t kBig = 32 * 1024 * 1024;
+    static jsonrpccxx::HttpServingLimits limits()
+    {
+        jsonrpccxx::HttpServingLimits limits;
+        limits.workers = 1;
+        limits.writeTime = std::chrono::minutes(1);
+        limits.maxBufferedBytes = 256 * 1024;
+        return limits;
+    }
+
+    jsonrpccxx::CppHttpLibServerConnector narrow{server, 0, "127.0.0.1", limits()};
+};
+
+// An answer the client does not take is left to the poll loop to write:
+// the one worker serves the next caller at once. Before, it waited on the
+// client for the whole write time.
+TEST_F(NarrowFront, AClientThatDoesNotReadItsAnswerHoldsNoWorker)
+{
+    LoopbackSocket greedy(narrow.Port());
+    ASSERT_TRUE(greedy.send(post(R"({"jsonrpc":"2.0","id":1,"method":"big"})")));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_TRUE(test_support::answers(narrow.Port(), callOfSize(60), "\"result\":3"));
+    // The big answer is still there for its client, whole.
+    EXPECT_GT(greedy.receiveBytes(std::chrono::seconds(30), kBig), kBig);
+}
+
+// Bodies under way beyond the buffer's room wait until another is done:
+// the body that comes second is read only once the first, whose client
+// stopped sending, has been let go.
+TEST_F(NarrowFront, BodiesBeyondTheBufferRoomWaitTheirTurn)
+{
+    LoopbackSocket first(narrow.Port());
+    ASSERT_TRUE(first.send(
+        "POST /jsonrpc HTTP/1.1\r\nHost: x\r\nContent-Length: 1048576\r\n\r\n" + std::string(300 * 1024, ' ')));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    LoopbackSocket second(narrow.Port());
+    const std::string call = post(callOfSize(20000));
+    const std::size_t half = call.size() - 10000;
+    ASSERT_TRUE(second.send(call.substr(0, half)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(second.send(call.substr(half)));
+    const std::string answer = second.receive(std::chrono::seconds(10), "\"result\":3");
+    EXPECT_EQ(LoopbackSocket::occurrences(answer, "\"result\":3"), 1u) << answer;
+    first.receive(std::chrono::seconds(1));
+    EXPECT_TRUE(first.closedByPeer()) << "the second body was read while the first held the room";
 }
 
 // After an answer the worker waits a while on the connection for the

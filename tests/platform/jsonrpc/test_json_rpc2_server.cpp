@@ -173,7 +173,7 @@ INSTANTIATE_TEST_SUITE_P(Errors, Server2ErrorTest,
         ErrorCase{"MethodNotString", R"({"jsonrpc":"2.0","id":1,"method":5})", -32600,
             "invalid request: method field must be a string", 1},
         ErrorCase{"BadId", R"({"jsonrpc":"2.0","id":[1],"method":"add"})", -32600,
-            "invalid request: id field must be a number, string or null", nullptr},
+            "invalid request: id field must be an integer, a string or null", nullptr},
         ErrorCase{"BadParams", R"({"jsonrpc":"2.0","id":1,"method":"add","params":"1,2"})", -32600,
             "invalid request: params field must be an array, object or null", 1},
         ErrorCase{"NeitherObjectNorArray", R"(42)", -32600, "invalid request: expected array or object", nullptr},
@@ -191,15 +191,21 @@ TEST_F(Server2Test, ParseErrorCarriesTheParserTextAndNullId)
     EXPECT_EQ(reply["id"], nullptr);
 }
 
-TEST_F(Server2Test, NotificationsAreNotAnswered)
+// A notification is carried out and gets no answer: a client that switches
+// the gas off without waiting for the answer must not find it on.
+TEST_F(Server2Test, NotificationsAreCarriedOutButNotAnswered)
 {
     EXPECT_EQ(server.HandleRequest(R"({"jsonrpc":"2.0","method":"notify","params":[5]})"), "");
     EXPECT_EQ(notified, 5);
-    // A method called without id is not run, and errors of notifications are silent.
     EXPECT_EQ(server.HandleRequest(R"({"jsonrpc":"2.0","method":"run"})"), "");
-    EXPECT_EQ(methodRuns, 0);
-    EXPECT_EQ(server.HandleRequest(R"({"jsonrpc":"2.0","method":"nope"})"), "");
-    EXPECT_EQ(server.HandleRequest(R"({"jsonrpc":"2.0","method":"notify","params":["x"]})"), "");
+    EXPECT_EQ(methodRuns, 1);
+    // Its errors are silent, whatever goes wrong.
+    for (const char* silent :
+        {R"({"jsonrpc":"2.0","method":"nope"})", R"({"jsonrpc":"2.0","method":"notify","params":["x"]})",
+            R"({"jsonrpc":"2.0","method":"add","params":[1]})", R"({"jsonrpc":"2.0","method":"fails"})"}) {
+        SCOPED_TRACE(silent);
+        EXPECT_EQ(server.HandleRequest(silent), "");
+    }
     EXPECT_EQ(notified, 5);
 }
 
@@ -208,6 +214,7 @@ TEST_F(Server2Test, BatchAnswersEveryRequestButNotifications)
     const json reply = Call(R"([
     {"jsonrpc":"2.0","id":1,"method":"add","params":[1,2]},
     {"jsonrpc":"2.0","method":"notify","params":[3]},
+    {"jsonrpc":"2.0","method":"run"},
     {"jsonrpc":"2.0","id":2,"method":"nope"},
     7
   ])");
@@ -218,8 +225,11 @@ TEST_F(Server2Test, BatchAnswersEveryRequestButNotifications)
     EXPECT_EQ(reply[1]["id"], 2);
     EXPECT_EQ(reply[2]["error"]["code"], -32600);
     EXPECT_EQ(notified, 3);
+    EXPECT_EQ(methodRuns, 1) << "a method called without id in a batch is run";
 
     EXPECT_EQ(server.HandleRequest(R"([{"jsonrpc":"2.0","method":"notify","params":[1]}])"), "");
+    EXPECT_EQ(server.HandleRequest(R"([{"jsonrpc":"2.0","method":"run"},{"jsonrpc":"2.0","method":"run"}])"), "");
+    EXPECT_EQ(methodRuns, 3);
 }
 
 // One batch may neither ask for an unbounded number of calls nor hold its
@@ -259,6 +269,49 @@ TEST_F(Server2Test, BatchesAreBoundedInCallsAndTime)
     EXPECT_GE(run, 1u);
     EXPECT_LT(run, 50u);
     EXPECT_EQ(late[49]["id"], 49);
+}
+
+// A client matches answers to calls by their id: an id comes back in the
+// very text it was sent in, or the call is refused. Numbers with a fraction
+// or an exponent, and integers past 64 bits, would come back as other text.
+TEST_F(Server2Test, IdsComeBackAsSentOrTheCallIsRefused)
+{
+    struct Case
+    {
+        const char* id;
+        const char* answeredId; // nullptr: refused with -32600 and id null
+    };
+    const Case cases[] = {
+        {"7", "7"},
+        {"-9223372036854775808", "-9223372036854775808"},
+        {"18446744073709551615", "18446744073709551615"},
+        {R"("call-7")", R"("call-7")"},
+        {"null", "null"},
+        {"18446744073709551616", nullptr},
+        {"-9223372036854775809", nullptr},
+        {"123456789012345678901234567890", nullptr},
+        {"1.5", nullptr},
+        {"1e3", nullptr},
+        {"7.0", nullptr},
+        {"true", nullptr},
+        {"{}", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        for (const bool batch : {false, true}) {
+            const std::string call
+                = std::string(R"({"jsonrpc":"2.0","id":)") + c.id + R"(,"method":"add","params":[1,2]})";
+            const std::string reply = server.HandleRequest(batch ? "[" + call + "]" : call);
+            const json answer = batch ? json::parse(reply).at(0) : json::parse(reply);
+            if (c.answeredId) {
+                EXPECT_NE(reply.find(std::string(R"("id":)") + c.answeredId + ","), std::string::npos) << reply;
+                EXPECT_EQ(answer["result"], 3) << reply;
+            } else {
+                EXPECT_EQ(answer["error"]["code"], -32600) << reply;
+                EXPECT_EQ(answer["id"], nullptr) << reply;
+            }
+        }
+    }
 }
 
 TEST_F(Server2Test, ResultTextThatIsNotUtf8StillGivesAReply)
@@ -320,7 +373,7 @@ TEST_F(Server2Test, HostileBodiesAreAnsweredWithShortErrors)
         {"negative float that overflows", R"({"jsonrpc":"2.0","id":1,"method":"half","params":[-1e400]})", -32700},
         {"25-digit integer", R"({"jsonrpc":"2.0","id":1,"method":"add","params":[1234567890123456789012345,1]})",
             -32602},
-        {"25-digit id", R"({"jsonrpc":"2.0","id":1234567890123456789012345,"method":"nope"})", -32601},
+        {"25-digit id", R"({"jsonrpc":"2.0","id":1234567890123456789012345,"method":"nope"})", -32600},
         {"100000-character method name", hugeMethod, -32601},
         {"body over the size limit", hugeBody, -32600},
         {"unterminated 100000-character string", unterminated, -32700},

@@ -108,4 +108,34 @@ TEST_F(ClientTest, ArrayOfNumbersIsNotASetOfStrings)
     EXPECT_THROW(client.CallMethod<std::set<std::string>>(1, "f"), jsonrpccxx::JsonRpcException);
 }
 
+// A batch goes as one request; each reply is found by its id, whatever
+// the order the server answers in.
+TEST_F(ClientTest, BatchesGoAsOneRequestAndRepliesAreMatchedByTheirIds)
+{
+    connector.reply = R"([{"jsonrpc":"2.0","id":8,"error":{"code":-6,"message":"unknown signal"}},
+                          {"jsonrpc":"2.0","id":7,"result":0}])";
+    const auto replies
+        = client.CallBatch(7, {{"modbusSetSignalUpdateFrequency", {"ARC", 1}}, {"modbusGetSignalStatus", {"ARC"}}});
+    EXPECT_EQ(connector.lastRequest, json::parse(R"([
+        {"jsonrpc":"2.0","id":7,"method":"modbusSetSignalUpdateFrequency","params":["ARC",1]},
+        {"jsonrpc":"2.0","id":8,"method":"modbusGetSignalStatus","params":["ARC"]}])"));
+    ASSERT_EQ(replies.size(), 2u);
+    EXPECT_EQ(jsonrpccxx::JsonRpcClient::Result(replies[0]), 0);
+    try {
+        jsonrpccxx::JsonRpcClient::Result(replies[1]);
+        ADD_FAILURE() << "the error reply is thrown";
+    } catch (const jsonrpccxx::JsonRpcException& e) {
+        EXPECT_EQ(e.Code(), -6);
+    }
+
+    // What does not answer every call is a failure of the whole batch.
+    for (const char* reply : {R"({"jsonrpc":"2.0","id":null,"error":{"code":-32600,"message":"too many"}})",
+             R"([{"jsonrpc":"2.0","id":7,"result":0}])", R"([{"jsonrpc":"2.0","id":9,"result":0}])", "[]", "7",
+             "not json"}) {
+        SCOPED_TRACE(reply);
+        connector.reply = reply;
+        EXPECT_THROW(client.CallBatch(7, {{"a", json::array()}, {"b", json::array()}}), jsonrpccxx::JsonRpcException);
+    }
+}
+
 } // namespace

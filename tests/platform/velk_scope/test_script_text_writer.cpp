@@ -64,6 +64,18 @@ TEST(ScriptTextWriterTest, SleepWritesUpToSixSignificantDigits)
     }
 }
 
+TEST(ScriptTextWriterTest, TakingTheScriptHandsTheTextOverAndEmptiesTheWriter)
+{
+    auto writer = std::make_shared<ScriptTextWriter>();
+    writer->whileTrue();
+    writer->sync();
+    writer->end();
+    EXPECT_EQ(writer->lines(), (std::vector<std::string>{"while true do", "  sync()", "end"}));
+    EXPECT_EQ(writer->takeScript(), "while true do\n  sync()\nend\n");
+    EXPECT_TRUE(writer->lines().empty());
+    EXPECT_EQ(writer->script(), "");
+}
+
 TEST(ScriptTextWriterTest, UnbalancedEndNeverIndentsBelowZero)
 {
     auto writer = std::make_shared<ScriptTextWriter>();

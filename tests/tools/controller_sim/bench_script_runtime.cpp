@@ -1,8 +1,9 @@
 // Pace of the script runtime in simulated time: 1,000 straight moves with
 // the arc switched on and off around each, beside 1,000 bare moves; and a
-// seam of 20 s with its arc-detection thread polling every scheduler cycle,
-// in the I/O form and in the device form (through the real weld_agent on
-// its port, so run it in a network namespace of its own). Built, not run by
+// seam of 20 s with the weld start's arc-detection thread asking twice
+// every scheduler cycle, in the I/O form and in the device form (through
+// the real weld_agent on its port, so run it in a network namespace of its
+// own). Each seam prints its pace as times_real_time. Built, not run by
 // ctest: `unshare -n sh -c 'ip link set lo up; build/tests/script_runtime_benchmark'`.
 
 #include <chrono>
@@ -81,20 +82,68 @@ void BM_BareMoves(benchmark::State& state)
 
 constexpr double kSeamSeconds = 20.0;
 
-// A weld start and a seam of the weld nodes, in either form, the seam's
-// moves left out: the arc-detection thread asks whether the arc stands
-// every cycle.
+// A weld start and a seam in either form, the seam's moves left out, with
+// the arc-detection thread as the weld start writes it: each cycle it asks
+// whether the arc is missing, then whether it is still missing, so twice a
+// cycle while the seam is welded.
 std::string seamScript(bool device)
 {
     const std::string on = device ? "w.setWeldingStatus(1)\n" : "setStandardDigitalOutput(arc_port, true)\n";
     const std::string off = device ? "w.setWeldingStatus(2)\n" : "setStandardDigitalOutput(arc_port, false)\n";
-    const std::string arc = device ? "w.getArcSuccessful() == 1" : "getStandardDigitalInput(arc_detection_port)";
-    std::string text = "local arc_port = 0\nlocal gas_port = 1\nlocal arc_detection_port = 0\n";
+    const std::string missing
+        = device ? "w.getArcSuccessful() == 0" : "not getStandardDigitalInput(arc_detection_port)";
+    const std::string present = device ? "w.getArcSuccessful() == 1" : "getStandardDigitalInput(arc_detection_port)";
+    std::string text = "local arc_port = 0\nlocal gas_port = 1\nlocal arc_detection_port = 0\n"
+                       "local on_arc_prepare_time = 0.5\nlocal on_arc_repeat_times = 0\n";
     if (device)
         text += "local w = sched.jsonrpc.proxy('http://127.0.0.1:30303/jsonrpc')\nw.addAllModbusSignal()\n";
-    text += on + "while not (" + arc + ") do sync() end\n";
-    text += "local watch = thread(function()\n  while true do\n    if not (" + arc
-        + ") then abort() end\n    sync()\n  end\nend, 'watch')\nrun(watch)\n";
+    text += on;
+    text += "local watch = thread(function()\n"
+            "  local arcing_successful_0 = false\n"
+            "  initial_time = 0\n"
+            "  arc_strike_pending = true\n"
+            "  while true do\n"
+            "    sched.sync_program_point()\n"
+            "    if arc_strike_pending then\n"
+            "      arc_strike_pending = false\n"
+            "      initial_time = 0\n"
+            "      while "
+        + missing
+        + " and initial_time < on_arc_prepare_time do\n"
+          "        initial_time = initial_time + sched.sync_time\n"
+          "        sync()\n"
+          "      end\n"
+          "    end\n"
+          "    if "
+        + missing
+        + " then\n"
+          "      local count = 0\n"
+          "      while count < on_arc_repeat_times do\n"
+          "        count = count + 1\n"
+          "        if "
+        + present
+        + " then arcing_successful_0 = true break end\n"
+          "      end\n"
+          "      if arcing_successful_0 == false then\n"
+          "        "
+        + off
+        + "        abort()\n"
+          "      end\n"
+          "    end\n"
+          "    while "
+        + missing
+        + " do\n"
+          "      sleep(0.2)\n"
+          "      "
+        + off
+        + "      abort()\n"
+          "    end\n"
+          "  end\n"
+          "end, 'Thread_0')\n"
+          "run(watch)\n"
+          "sched.sync_program_point()\n"
+          "while "
+        + missing + " do sync() end\n";
     text += "sleep(" + std::to_string(kSeamSeconds) + ")\n" + off + "kill(watch)\n";
     return text;
 }
@@ -123,14 +172,20 @@ void runSeam(benchmark::State& state, bool device)
     }
     controller_sim::ScriptRuntime& runtime = controller.runtime();
     const std::string text = seamScript(device);
+    const std::size_t requestsBefore = controller.sdkRequests();
     const auto [wall, simulated] = timeRuns(state, runtime, text);
     const double cycle = runtime.options().syncTime;
-    state.counters["sim_s_per_wall_s"] = simulated / wall;
-    // The watch thread and the main program each ask once a cycle while
-    // the arc strikes; the watch thread alone while the seam is welded.
+    // The program's pace: how many times faster than real time it runs as
+    // fast as the machine allows. A real controller runs it in real time,
+    // so below 1 the simulator could not keep up with one.
+    state.counters["times_real_time"] = simulated / wall;
+    // The watch thread asks twice a cycle while the seam is welded.
     state.counters["wall_us_per_cycle"] = 1e6 * wall / (simulated / cycle);
-    // A real controller runs in real time: one request a cycle and seam.
-    state.counters["real_controller_requests_per_s"] = 1.0 / cycle;
+    // What the controller serves meanwhile: two round trips a cycle, one
+    // for each ask.
+    if (device)
+        state.counters["sdk_requests_per_cycle"]
+            = static_cast<double>(controller.sdkRequests() - requestsBefore) / (simulated / cycle);
 }
 
 void BM_SeamInIoForm(benchmark::State& state)

@@ -19,6 +19,7 @@
 #include "jsonrpccxx/cpp_http_lib_client_connector.h"
 #include "jsonrpccxx/request_limits.h"
 #include "loopback_services.h"
+#include "support/hostile_crowd.h"
 #include "support/loopback_socket.h"
 #include "support/wait_support.h"
 #include "velk_sdk/velk_sdk.h"
@@ -224,7 +225,7 @@ TEST_F(SimRunning, TheAdminPortTakesABigScript)
     const std::string line = "n = n + 1 -- " + std::string(100, 'x') + "\n";
     while (script.size() < (3u << 20))
         script += line;
-    const auto loaded = sim.admin().call("loadScript", {script});
+    const auto loaded = sim.admin().loadScript(script);
     EXPECT_EQ(loaded, nlohmann::json({{"loaded", true}}));
     EXPECT_EQ(sim.admin().call("playScript"), 0);
     ASSERT_TRUE(waitUntil([&] { return sim.admin().call("getRun")["state"] != "running"; }));
@@ -264,6 +265,71 @@ TEST_F(SimRunning, TermEndsTheSimulatorWhateverTheScriptDoes)
     ASSERT_EQ(0, ::kill(sim.pid(), SIGTERM));
     EXPECT_TRUE(waitUntil([&] { return !sim.running(); }, std::chrono::seconds(15)));
     sim.kill();
+}
+
+// The calls each port answers without a login.
+struct PortCall
+{
+    const char* name;
+    int port;
+    std::string call;
+    std::string answered; // a text of the right answer
+};
+
+std::vector<PortCall> portCalls()
+{
+    return {
+        {"admin port", 31210, R"({"jsonrpc":"2.0","id":1,"method":"getState","params":[]})", "\"runtime_status\""},
+        {"SDK port", 31200, R"({"jsonrpc":"2.0","id":1,"method":"ping","params":[]})", "\"logged_in\""},
+    };
+}
+
+// Hundreds of clients that trickle the body of a call whose headers are
+// complete, and threads that keep opening idle connections: every call of
+// another client is answered within 5 s, on each port.
+TEST_F(SimRunning, SlowSendersAndAConnectionFloodHoldNoCallerUp)
+{
+    for (const PortCall& p : portCalls()) {
+        SCOPED_TRACE(p.name);
+        test_support::HostileCrowd crowd({p.port});
+        ASSERT_TRUE(waitUntil([&] { return crowd.gathered(); }, std::chrono::seconds(20)));
+        const auto slowest
+            = test_support::slowestCall(10, [&] { return test_support::answers(p.port, p.call, p.answered); });
+        EXPECT_GE(slowest.count(), 0) << "a call was not answered";
+        EXPECT_LE(slowest.count(), 5000) << "milliseconds";
+    }
+    EXPECT_TRUE(sim.running());
+}
+
+// The shared front's promises hold on both kinds of port: an id comes back
+// as sent or the call is refused, differing lengths are refused, a range
+// never cuts an answer, and a notification is carried out.
+TEST_F(SimRunning, BothKindsOfPortReadRequestsOneWay)
+{
+    for (const PortCall& p : portCalls()) {
+        SCOPED_TRACE(p.name);
+        std::string wideId = p.call;
+        wideId.replace(wideId.find("\"id\":1"), 6, "\"id\":18446744073709551616");
+        const auto refused
+            = nlohmann::json::parse(jsonrpccxx::CppHttpLibClientConnector("127.0.0.1", p.port).Send(wideId));
+        EXPECT_EQ(refused["error"]["code"], -32600) << refused.dump();
+        EXPECT_EQ(refused["id"], nullptr);
+
+        const std::string head = "POST /jsonrpc HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n";
+        const std::string length = "Content-Length: " + std::to_string(p.call.size()) + "\r\n";
+        test_support::LoopbackSocket twoLengths(p.port);
+        ASSERT_TRUE(twoLengths.send(head + length + "Content-Length: 5\r\n\r\n" + p.call));
+        EXPECT_EQ(twoLengths.receive(std::chrono::seconds(5)).rfind("HTTP/1.1 400", 0), 0u);
+
+        test_support::LoopbackSocket ranged(p.port);
+        ASSERT_TRUE(ranged.send(head + length + "Range: bytes=0-5\r\n\r\n" + p.call));
+        const std::string answer = ranged.receive(std::chrono::seconds(5), p.answered);
+        EXPECT_EQ(answer.rfind("HTTP/1.1 200", 0), 0u) << answer;
+        EXPECT_NE(answer.find(p.answered), std::string::npos) << answer;
+    }
+    jsonrpccxx::CppHttpLibClientConnector admin("127.0.0.1", 31210);
+    EXPECT_EQ(admin.Send(R"({"jsonrpc":"2.0","method":"setRuntimeStatus","params":[7]})"), "");
+    EXPECT_EQ(7, sim.admin().state()["runtime_status"]);
 }
 
 // A chunked body has no announced length: the SDK port measures it once

@@ -96,7 +96,7 @@ void AdminMethods::registerAll(jsonrpccxx::JsonRpc2Server& s, SimulatedControlle
             {"sessions",
                 {{"active", sessions.sessions()}, {"accepted_logins", sessions.acceptedLogins()},
                     {"refused_logins", sessions.refusedLogins()}}},
-            {"text_port_connections", c.textPort().connections()}};
+            {"text_port_connections", c.textPort().connections()}, {"sdk_requests", c.sdkRequests()}};
     }));
 
     s.Add("setRuntimeStatus", methodHandle([&c](int status) {

@@ -12,7 +12,9 @@ using namespace tesk::common_interface;
 
 void ScriptAdminMethods::registerAll(jsonrpccxx::JsonRpc2Server& s, ScriptRuntime& runtime)
 {
-    s.Add("loadScript", methodHandle([&runtime](std::string script) {
+    // The script by reference: it is the request's own text, of many
+    // megabytes for a large program.
+    s.Add("loadScript", methodHandle([&runtime](const std::string& script) {
         std::string why, compileError;
         if (!runtime.load(script, why, compileError))
             fail(InvalidParameter, why);

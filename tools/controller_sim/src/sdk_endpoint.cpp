@@ -36,22 +36,23 @@ SdkEndpoint::SdkEndpoint(jsonrpccxx::JsonRpc2Server& methods, SimulatedControlle
     , controller_(controller)
     , http_(std::make_unique<jsonrpccxx::PolledHttpServer>())
 {
-    http_->routes().Post("/jsonrpc", [this](const httplib::Request& request, httplib::Response& response) {
-        std::string reply;
-        try {
-            // A chunked body has no announced length: it is measured here,
-            // where the JSON-RPC error can still be answered.
-            reply = request.body.size() > http_->limits().maxBodyBytes
-                ? methods_.HandleRequest(request.body)
-                : handle(request.body, request.get_header_value(kSessionHeader));
-        } catch (const std::exception&) {
-            reply = errorReply(nullptr, jsonrpccxx::internal_error, "internal server error").dump();
-        }
-        if (reply.empty())
-            response.status = 204;
-        else
-            response.set_content(reply, "application/json");
-    });
+    http_->post(
+        "/jsonrpc", [this](const httplib::Request& request, const std::string& body, httplib::Response& response) {
+            std::string reply;
+            try {
+                // A chunked body has no announced length: it is measured here,
+                // where the JSON-RPC error can still be answered.
+                reply = body.size() > http_->limits().maxBodyBytes
+                    ? methods_.HandleRequest(body)
+                    : handle(body, request.get_header_value(kSessionHeader));
+            } catch (const std::exception&) {
+                reply = errorReply(nullptr, jsonrpccxx::internal_error, "internal server error").dump();
+            }
+            if (reply.empty())
+                response.status = 204;
+            else
+                response.set_content(reply, "application/json");
+        });
 }
 
 SdkEndpoint::~SdkEndpoint()
@@ -75,6 +76,11 @@ void SdkEndpoint::stop()
 int SdkEndpoint::port() const
 {
     return http_->port();
+}
+
+std::size_t SdkEndpoint::requestsServed() const
+{
+    return http_->requestsServed();
 }
 
 std::string SdkEndpoint::handle(const std::string& body, const std::string& token)
@@ -104,7 +110,10 @@ std::string SdkEndpoint::handle(const std::string& body, const std::string& toke
 
 json SdkEndpoint::handleCall(const json& call, const std::string& token)
 {
-    if (!call.is_object() || !call.contains("method") || !call["method"].is_string()) {
+    // Malformed calls, and ids that could not come back as sent, get the
+    // JSON-RPC layer's own answer.
+    if (!call.is_object() || !call.contains("method") || !call["method"].is_string()
+        || (call.contains("id") && !jsonrpccxx::JsonRpc2Server::IsAnswerableId(call["id"]))) {
         const std::string reply = methods_.HandleRequest(call.dump());
         return reply.empty() ? json() : json::parse(reply);
     }

@@ -32,6 +32,8 @@ public:
     bool start(int port);
     void stop();
     int port() const;
+    // HTTP requests served since the start.
+    std::size_t requestsServed() const;
 
     // The reply text for one HTTP body sent with `token`; empty when nothing
     // is to be answered.

@@ -86,6 +86,16 @@ std::vector<std::string> SimulatedController::robotNames() const
     return {robot_.name()};
 }
 
+// The admin port, the only caller, is started after the SDK ports and
+// stopped before them.
+std::size_t SimulatedController::sdkRequests() const
+{
+    std::size_t requests = 0;
+    for (const auto& endpoint : sdkEndpoints_)
+        requests += endpoint->requestsServed();
+    return requests;
+}
+
 std::string SimulatedController::serverVersion() const
 {
     std::lock_guard<std::mutex> lock(versionMutex_);

@@ -61,6 +61,9 @@ public:
     std::string serverVersion() const;
     void setServerVersion(const std::string& version);
 
+    // HTTP requests the SDK ports have served (a batch of calls is one).
+    std::size_t sdkRequests() const;
+
     // Time every SDK request waits before it is answered, for time-out tests.
     int responseDelayMs() const { return responseDelayMs_; }
     void setResponseDelayMs(int ms) { responseDelayMs_ = ms; }

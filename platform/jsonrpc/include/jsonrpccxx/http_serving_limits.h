@@ -16,8 +16,8 @@ struct HttpServingLimits
     std::size_t maxBodyBytes = kMaxRequestBytes;
     // The request line and the header lines together.
     std::size_t maxHeaderBytes = 64 * 1024;
-    // From a request's first byte until its headers are in, and again for
-    // its body once a worker reads it: a client that trickles is let go.
+    // From a request's first byte until its headers are in, and again from
+    // then until its body is in: a client that trickles is let go.
     std::chrono::milliseconds requestTime{3000};
     // How long a connection may sit idle between two requests.
     std::chrono::milliseconds keepAliveTime{5000};
@@ -26,6 +26,12 @@ struct HttpServingLimits
     // Open connections. An idle or half-sent connection costs no worker, only
     // a descriptor; past this many the one nearest its deadline is closed.
     std::size_t maxConnections = 256;
+    // Bytes of requests still coming in, all connections together. A body
+    // under way is read on only while the others hold less (its time runs
+    // on meanwhile), so many large bodies sent at once cannot exhaust the
+    // memory, and one body is always read. A request whose headers bring
+    // its whole body is served at once.
+    std::size_t maxBufferedBytes = 512u * 1024 * 1024;
     // Requests run side by side.
     std::size_t workers = 32;
     // How long a worker that has just answered waits on the connection for
@@ -34,7 +40,9 @@ struct HttpServingLimits
     // Only while at most half the workers are busy: a quiet client never
     // holds a worker that another caller needs, and never longer than this.
     std::chrono::milliseconds lingerTime{10};
-    // How long writing one answer may take.
+    // How long writing one answer may take, and how long the rest of a
+    // refused request is read (and dropped) before the connection closes,
+    // so that the client reads the refusal rather than a reset.
     std::chrono::milliseconds writeTime{5000};
 
     // Chunk framing may at most double a body on the wire; past that, the

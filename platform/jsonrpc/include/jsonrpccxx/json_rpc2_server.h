@@ -32,8 +32,14 @@ public:
     void SetBatchTime(std::chrono::milliseconds time) { batchTime_ = time; }
 
     // Answers a request, a batch or garbage with the reply text; empty when
-    // nothing is to be answered (notifications only). Never throws.
+    // nothing is to be answered (notifications only). Never throws. A
+    // notification (a request without "id") of a method runs the method and
+    // drops its result and errors.
     virtual std::string HandleRequest(const std::string& request);
+
+    // Whether `id` can be answered as it was sent: an integer of at most 64
+    // bits, a string or null. Other ids are refused with invalid_request.
+    static bool IsAnswerableId(const json& id);
 
     // The largest request body taken (kMaxRequestBytes unless set); set it
     // before a connector serves this server.
@@ -48,6 +54,7 @@ private:
         NotificationHandle notification;
     };
 
+    static const Procedure* Find(const std::unordered_map<std::string, Procedure>& table, const std::string& name);
     std::optional<json> HandleSingle(const json& request) const;
     json Invoke(const Procedure& procedure, const json& params) const;
 

@@ -42,6 +42,21 @@ public:
     // parameters.
     json Call(const id_type& id, const std::string& name, const json& params);
 
+    // Several calls in one request (a JSON-RPC batch), with the integer ids
+    // firstId, firstId + 1, ...: the reply to each, in the order of the
+    // calls, for Result() to read. A transport failure, an answer that is
+    // not a batch reply, or one without a reply to every call, throws.
+    struct BatchCall
+    {
+        std::string name;
+        json params;
+    };
+    std::vector<json> CallBatch(int firstId, const std::vector<BatchCall>& calls);
+
+    // The "result" of one reply object; its error, or a reply without a
+    // result, is thrown.
+    static json Result(const json& reply);
+
 private:
     template <typename T>
     static T Convert(const json& result)

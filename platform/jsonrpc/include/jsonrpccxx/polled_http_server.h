@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -13,17 +14,20 @@
 namespace httplib {
 class Server;
 class ThreadPool;
+struct Request;
+struct Response;
 } // namespace httplib
 
 namespace jsonrpccxx {
 
 class HttpRequestProcessor;
 
-// An HTTP server whose connections are watched by one poll loop: a worker
-// is taken only once a request's headers are in, and handed back after its
-// answer, or after the requests that follow within the linger time. Idle and
-// slow connections therefore cost a descriptor, not a worker, and every
-// request is read within the limits given.
+// An HTTP server whose connections are watched by one poll loop: the loop
+// receives each request whole, its body too, and writes whatever part of an
+// answer the client does not take at once; a worker is taken only to run a
+// request that is all in, and never waits for a client. Idle, slow and
+// trickling connections therefore cost a descriptor and their bytes, never
+// a worker, and every request is read within the limits given.
 // The HTTP library parses, routes and answers; register handlers on routes().
 class PolledHttpServer
 {
@@ -36,6 +40,14 @@ public:
     httplib::Server& routes();
     const HttpServingLimits& limits() const { return limits_; }
 
+    // Serves POST `path` with a handler that gets the body whole, read into
+    // one buffer of the size the request states rather than grown as it
+    // comes: a script of many megabytes is copied once. A body the library
+    // refuses for its length does not reach the handler; a chunked one is
+    // handed on whatever its size, for the handler to measure.
+    using BodyHandler = std::function<void(const httplib::Request&, const std::string& body, httplib::Response&)>;
+    void post(const std::string& path, BodyHandler handler);
+
     // Binds host:port (port 0: a free one) and listens; false when it
     // cannot. Clients that connect before start() wait in the backlog.
     bool bind(const std::string& host, int port);
@@ -47,22 +59,29 @@ public:
     bool running() const { return running_; }
     // Blocks until stop() has ended the serving.
     void waitUntilStopped();
-    // Connections accepted since the start.
+    // Connections accepted since the start, and requests handed to the
+    // HTTP library (the front's own refusals not counted).
     std::size_t connectionsAccepted() const { return accepted_; }
+    std::size_t requestsServed() const { return served_; }
 
     struct Connection;
 
 private:
     using ConnectionPtr = std::unique_ptr<Connection>;
+    enum class Next { Wait, Serve, Close };
+    enum class Received { Ready, Waiting, Refused, Closed };
 
     void loop();
     bool acceptWaiting(std::vector<ConnectionPtr>& waiting);
-    bool receive(Connection& connection);
+    Next advance(Connection& connection);
+    Received receive(Connection& connection);
+    Next refuse(Connection& connection);
+    Next drain(Connection& connection);
+    Next afterAnswer(Connection& connection);
     void dispatch(ConnectionPtr connection);
     void serve(ConnectionPtr connection);
-    bool answer(Connection& connection);
-    enum class NextRequest { Ready, ToLoop, Closed };
-    NextRequest awaitNextRequest(Connection& connection);
+    void answer(Connection& connection);
+    Received awaitNextRequest(Connection& connection);
     void giveBack(ConnectionPtr connection);
     void wake();
 
@@ -77,6 +96,7 @@ private:
     std::atomic<bool> running_{false};
     std::atomic<std::size_t> busy_{0};
     std::atomic<std::size_t> accepted_{0};
+    std::atomic<std::size_t> served_{0};
     std::mutex mutex_;
     std::condition_variable stopped_;
     std::vector<ConnectionPtr> returned_;

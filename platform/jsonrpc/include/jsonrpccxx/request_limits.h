@@ -20,6 +20,11 @@ constexpr std::chrono::milliseconds kMaxBatchTime{5000};
 // How much of a client's text an error message repeats.
 constexpr std::size_t kMaxEchoLength = 200;
 
+// How long a client waits for the answer to a request of `bytes`: `base`,
+// and a second more for every megabyte, so that a script of many megabytes
+// is not given up on while the server still reads and checks it.
+std::chrono::milliseconds AnswerTimeFor(std::size_t bytes, std::chrono::milliseconds base);
+
 // Parses a request body. Bodies over the size or nesting limit throw
 // JsonRpcException(invalid_request); text that is not JSON, or holds a
 // number that does not fit a double, throws JsonRpcException(parse_error).

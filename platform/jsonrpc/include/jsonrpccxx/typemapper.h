@@ -70,11 +70,22 @@ T IntegerParam(const json& value, std::size_t index)
     return value.get<T>();
 }
 
+// How a parameter is held between its conversion and the call: by value,
+// except a text the method takes by const reference, which refers to the
+// request's own text (a script of many megabytes is not copied for it).
+template <typename Arg>
+using HeldParam = std::conditional_t<std::is_same_v<Arg, const std::string&>, std::reference_wrapper<const std::string>,
+    std::decay_t<Arg>>;
+
 template <typename T>
 T ConvertParam(const json& value, std::size_t index)
 {
     if constexpr (std::is_same_v<T, json>) {
         return value;
+    } else if constexpr (std::is_same_v<T, std::reference_wrapper<const std::string>>) {
+        if (!value.is_string())
+            ThrowTypeMismatch(index, "string", value);
+        return std::cref(value.get_ref<const std::string&>());
     } else if constexpr (std::is_same_v<T, bool>) {
         if (!value.is_boolean())
             ThrowTypeMismatch(index, "boolean", value);
@@ -108,12 +119,12 @@ inline void CheckArgumentCount(const json& params, std::size_t expected)
 }
 
 template <typename... Args, std::size_t... I>
-std::tuple<std::decay_t<Args>...> ConvertParams(const json& params, std::index_sequence<I...>)
+std::tuple<HeldParam<Args>...> ConvertParams(const json& params, std::index_sequence<I...>)
 {
     CheckArgumentCount(params, sizeof...(Args));
     // Braced initialisation converts left to right, so the first bad
     // parameter is the one reported.
-    return std::tuple<std::decay_t<Args>...>{ConvertParam<std::decay_t<Args>>(params[I], I)...};
+    return std::tuple<HeldParam<Args>...>{ConvertParam<HeldParam<Args>>(params[I], I)...};
 }
 
 template <typename R, typename... Args>

@@ -48,13 +48,19 @@ public:
     // folder, the root) writes its children.
     void writeNode(const std::shared_ptr<TreeNode>& node);
 
-    const std::vector<std::string>& lines() const { return m_lines; }
-    // The lines joined, each ended by "\n".
-    std::string script() const;
+    // The lines written so far, without their line ends.
+    std::vector<std::string> lines() const;
+    // The lines joined, each ended by "\n"; takeScript() hands the text over
+    // and leaves the writer empty.
+    const std::string& script() const { return m_text; }
+    std::string takeScript();
     int indentLevel() const { return m_indent; }
 
 private:
-    std::vector<std::string> m_lines;
+    // One text that grows as the lines come: a woven program of some
+    // hundred thousand lines is neither one allocation a line nor joined
+    // into a fresh text at the end.
+    std::string m_text;
     int m_indent = 0;
     std::vector<std::shared_ptr<TreeNode>> m_current;
 };

@@ -4,16 +4,23 @@
 
 #include "jsonrpccxx/cpp_http_lib_client_connector.h"
 #include "jsonrpccxx/json_rpc_client.h"
+#include "jsonrpccxx/request_limits.h"
 
 namespace controller_sim_testing {
 
 using nlohmann::json;
 
+namespace {
+
+constexpr std::chrono::seconds kAnswerTime{5};
+
+} // namespace
+
 AdminClient::AdminClient(int port)
     : connector_(std::make_unique<jsonrpccxx::CppHttpLibClientConnector>("127.0.0.1", port))
     , client_(std::make_unique<jsonrpccxx::JsonRpcClient>(*connector_))
 {
-    connector_->SetTimeout(std::chrono::seconds(5));
+    connector_->SetTimeout(kAnswerTime);
 }
 
 AdminClient::~AdminClient() = default;
@@ -32,6 +39,17 @@ void AdminClient::expectSuccess(const std::string& method, const json& params)
     const json result = call(method, params);
     if (result != 0)
         throw std::runtime_error("controller_sim admin " + method + " refused " + params.dump() + ": " + result.dump());
+}
+
+json AdminClient::loadScript(const std::string& script)
+{
+    connector_->SetTimeout(jsonrpccxx::AnswerTimeFor(script.size(), kAnswerTime));
+    struct Restore
+    {
+        jsonrpccxx::CppHttpLibClientConnector& connector;
+        ~Restore() { connector.SetTimeout(kAnswerTime); }
+    } restore{*connector_};
+    return call("loadScript", {script});
 }
 
 json AdminClient::state()

@@ -36,6 +36,8 @@ public:
     void moveJoints(const std::vector<double>& joints, double speed);
     void setWelder(const std::string& device, const nlohmann::json& settings);
     void setResponseDelay(int milliseconds);
+    // loadScript, waiting for the answer as long as the script's size asks.
+    nlohmann::json loadScript(const std::string& script);
 
 private:
     void expectSuccess(const std::string& method, const nlohmann::json& params);
