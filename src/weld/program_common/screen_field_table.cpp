@@ -16,18 +16,30 @@ ScreenFieldTable& ScreenFieldTable::add(Row row)
     return *this;
 }
 
+ScreenFieldTable& ScreenFieldTable::storeAs(const QString& widget, std::function<bool()> linear)
+{
+    m_storedMove.insert(widget, std::move(linear));
+    return *this;
+}
+
+bool ScreenFieldTable::storesLinear(const Row& row) const
+{
+    const auto move = m_storedMove.constFind(row.widget);
+    return move != m_storedMove.constEnd() ? (*move)() : linear();
+}
+
 bool ScreenFieldTable::linear() const
 {
     return !m_context.linear || m_context.linear();
 }
 
-Quantity ScreenFieldTable::quantityOf(const Row& row) const
+Quantity ScreenFieldTable::quantityOf(const Row& row, bool linear) const
 {
     switch (row.kind) {
     case Kind::Speed:
-        return MoveFieldUnits::speedOf(linear());
+        return MoveFieldUnits::speedOf(linear);
     case Kind::Acceleration:
-        return MoveFieldUnits::accelerationOf(linear());
+        return MoveFieldUnits::accelerationOf(linear);
     default:
         return Quantity::Length;
     }
@@ -88,9 +100,10 @@ void ScreenFieldTable::refill() const
             continue;
         const QSignalBlocker blocker(edit);
         const double stored = row.stored();
-        edit->setText(MoveFieldUnits::format(converts(row) ? units.toShown(quantityOf(row), stored) : stored));
+        const Quantity shown = quantityOf(row, linear());
+        edit->setText(MoveFieldUnits::format(converts(row) ? units.toShown(shown, stored) : stored));
         if (auto* unit = row.unitLabel.isEmpty() ? nullptr : m_screen->findChild<QLabel*>(row.unitLabel))
-            unit->setText(units.unitLabel(quantityOf(row)));
+            unit->setText(units.unitLabel(shown));
     }
 }
 
@@ -102,7 +115,8 @@ void ScreenFieldTable::edited(const QString& widget, const QString& text) const
         if (row.widget != widget || !row.store)
             continue;
         const double shown = text.toDouble();
-        row.store(converts(row) ? m_context.units().toStored(quantityOf(row), shown) : shown);
+        const Quantity stored = quantityOf(row, storesLinear(row));
+        row.store(converts(row) ? m_context.units().toStored(stored, shown) : shown);
     }
 }
 

@@ -36,9 +36,12 @@ void WeldStartProgramNodeView::setupForm()
 PointScreenFields WeldStartProgramNodeView::declareFields()
 {
     // The move fields show the tool values of a linear approach and the
-    // joint values of a joint approach.
+    // joint values of a joint approach. An edit goes to the move the entry
+    // keys choose, which a stored program may have differ from the one
+    // shown, and is converted as that move's value.
     PointScreenFields f;
     f.nodeShown = [this] { return contribution() != nullptr; };
+    const auto storesLinear = [this] { return bool(contribution()->pbn_movel_select); };
     f.numbers
         .add({"le_speed", "lbl_speed_unit", Kind::Speed, 0, 0,
             [this] {
@@ -51,7 +54,9 @@ PointScreenFields WeldStartProgramNodeView::declareFields()
                 auto* node = contribution();
                 return node->movel_is_select ? node->weldstart_movel_acc : node->weldstart_movej_acc;
             },
-            [this](double value) { storeMoveValue(value, false); }});
+            [this](double value) { storeMoveValue(value, false); }})
+        .storeAs("le_speed", storesLinear)
+        .storeAs("le_acceleration", storesLinear);
     f.isLinear = [this] { return bool(contribution()->movel_is_select); };
     f.chooseMoveType
         = [this](bool linear) { contribution()->setPbnMoveType(linear ? MoveNode::MOVE_L : MoveNode::MOVE_J, true); };
