@@ -8,6 +8,7 @@
 
 #include "installation/weld_installation_node.h"
 #include "program_common/node_screen_styles.h"
+#include "program_common/process_row_list.h"
 #include "weld_start/weld_start/weldstart_program_node_contribution.h"
 
 #include "ui_weldstart_program_node_view.h"
@@ -207,18 +208,9 @@ void WeldStartProgramNodeView::updateCmbCraftId()
     auto* node = contribution();
     if (!node)
         return;
-    const QSignalBlocker blocker(m_ui->cmb_craft_id);
-    m_ui->cmb_craft_id->clear();
-    m_ui->cmb_craft_id->addItem(tr("No"));
-    const int chosen = node->parameterID;
-    if (auto install = node->getInstall()) {
-        const std::vector<int> ids = install->processParameterId;
-        for (int id : ids) {
-            m_ui->cmb_craft_id->addItem(QString::number(id));
-            if (id == chosen)
-                m_ui->cmb_craft_id->setCurrentIndex(m_ui->cmb_craft_id->count() - 1);
-        }
-    }
+    const auto install = node->getInstall();
+    const std::vector<int> ids = install ? std::vector<int>(install->processParameterId) : std::vector<int>();
+    ProcessRowList::fill(*m_ui->cmb_craft_id, tr("No"), ids, node->parameterID);
 }
 void WeldStartProgramNodeView::updateTrackImage(const short& trackType)
 {
@@ -321,12 +313,8 @@ void WeldStartProgramNodeView::on_pbn_add_circular_clicked()
     if (auto* node = contribution())
         node->addCircular();
 }
-void WeldStartProgramNodeView::on_cmb_craft_id_currentIndexChanged(const QString& text)
+void WeldStartProgramNodeView::on_cmb_craft_id_currentIndexChanged(const QString&)
 {
-    auto* node = contribution();
-    if (!node)
-        return;
-    bool ok = false;
-    const int id = text.toInt(&ok, 10);
-    node->setParameterID(ok && id > 0 ? id : -1);
+    if (auto* node = contribution())
+        node->setParameterID(ProcessRowList::rowAt(*m_ui->cmb_craft_id, m_ui->cmb_craft_id->currentIndex()));
 }
