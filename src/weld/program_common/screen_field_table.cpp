@@ -22,6 +22,18 @@ ScreenFieldTable& ScreenFieldTable::storeAs(const QString& widget, std::function
     return *this;
 }
 
+ScreenFieldTable& ScreenFieldTable::inForceWhile(const QString& widget, std::function<bool()> inForce)
+{
+    m_inForce.insert(widget, std::move(inForce));
+    return *this;
+}
+
+bool ScreenFieldTable::inForce(const Row& row) const
+{
+    const auto condition = m_inForce.constFind(row.widget);
+    return condition == m_inForce.constEnd() || (*condition)();
+}
+
 bool ScreenFieldTable::storesLinear(const Row& row) const
 {
     const auto move = m_storedMove.constFind(row.widget);
@@ -96,7 +108,7 @@ void ScreenFieldTable::refill() const
     const MoveFieldUnits units = m_context.units();
     for (const Row& row : m_rows) {
         auto* edit = m_screen->findChild<QLineEdit*>(row.widget);
-        if (!edit || !row.stored)
+        if (!edit || !row.stored || !inForce(row))
             continue;
         const QSignalBlocker blocker(edit);
         const double stored = row.stored();
@@ -112,7 +124,7 @@ void ScreenFieldTable::edited(const QString& widget, const QString& text) const
     if (!m_context.nodeShown || !m_context.nodeShown())
         return;
     for (const Row& row : m_rows) {
-        if (row.widget != widget || !row.store)
+        if (row.widget != widget || !row.store || !inForce(row))
             continue;
         const double shown = text.toDouble();
         const Quantity stored = quantityOf(row, storesLinear(row));
