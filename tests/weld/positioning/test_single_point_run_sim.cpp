@@ -3,6 +3,7 @@
 // order and ends at the exit point.
 
 #include <gtest/gtest.h>
+#include <velk_scope/stored_variable.h>
 
 #include "controller_sim_testing/controller_sim_process.h"
 #include "positioning_host.h"
@@ -175,6 +176,52 @@ TEST_F(SinglePointRun, PointsTaughtUnderAUserFeatureFollowItsCurrentPose)
         for (std::size_t i = 1; i < 3; ++i)
             EXPECT_NEAR(finalPose[i], near.pose[i], 1e-6) << i;
         fixture.host.featureModel()->removeFeature(c.feature);
+    }
+}
+
+// A pose variable the host holds a value for serves the root as its
+// feature: the host declares it, the program runs, and points taught in
+// the base frame are placed relative to it.
+TEST_F(SinglePointRun, APoseVariableChosenAsTheFeatureIsDeclaredAndFollowed)
+{
+    for (const auto& child : pattern->getChildren()) {
+        if (!std::dynamic_pointer_cast<SinglePointMoveContribution>(
+                child->getProgramNode()->getProgramNodeContribution()))
+            pattern->removeChild(child);
+    }
+    pattern->removeChild(pattern->getChildren().at(1)); // the exit point: safe point and approach are enough
+    const auto safe
+        = PositioningHost::contributionAt<SinglePointMoveContribution>(fixture.rootTree->getChildren().at(0));
+    const auto approach = PositioningHost::contributionAt<SinglePointMoveContribution>(pattern->getChildren().at(0));
+    const Taught home = reachable({0, -0.3, 1.2, 0.1, 1.5, 0});
+    const Taught near = reachable({0.3, -0.5, 1.4, 0.2, 1.4, 0.1});
+    safe->setPose(home.pose, home.joints, std::vector<double>(6, 0.0));
+    approach->setPose(near.pose, near.joints, std::vector<double>(6, 0.0));
+    approach->setPbnMoveType(MoveNode::MOVE_L, true);
+
+    const double shiftX = 0.04;
+    ASSERT_TRUE(fixture.host.variableModel()->addVariable(
+        std::make_shared<StoredVariable>("pv_1", std::vector<double>{shiftX, 0, 0, 0, 0, 0})));
+    ASSERT_TRUE(fixture.root->getFeatureNames().contains("pv_1")) << "the root offers it";
+    fixture.root->setFeatureSelection("pv_1");
+    sim.admin().setJointPositions({0, 0, 0, 0, 0, 0});
+
+    const std::string script = fixture.host.generateScript();
+    ASSERT_NE(script.find("poseTrans(pv_1,"), std::string::npos) << script;
+    const json run = runToTheEnd(script);
+    ASSERT_EQ(run.value("state", ""), "finished") << run.dump() << "\n" << script;
+
+    std::vector<std::vector<double>> targets;
+    for (const json& event : sim.admin().call("getTimeline", json::array({0}))) {
+        if (event.value("kind", "") == "move" && event.contains("target"))
+            targets.push_back(event["target"].get<std::vector<double>>());
+    }
+    ASSERT_EQ(targets.size(), 2u) << "safe point and approach";
+    const std::vector<std::vector<double>> taught{home.pose, near.pose};
+    for (std::size_t move = 0; move < 2; ++move) {
+        EXPECT_NEAR(targets[move][0], taught[move][0] + shiftX, 1e-6) << "move " << move;
+        for (std::size_t i = 1; i < 3; ++i)
+            EXPECT_NEAR(targets[move][i], taught[move][i], 1e-6) << "move " << move << " coordinate " << i;
     }
 }
 
