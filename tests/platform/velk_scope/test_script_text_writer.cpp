@@ -101,13 +101,19 @@ public:
     }
 };
 
+// A host with an installation that writes one line.
 class ProgramScriptTest : public HostFixture
-{ };
+{
+protected:
+    ProgramScriptTest()
+    {
+        host.setInstallationNodeService("19InstallationService", std::make_shared<InstallationService>());
+        host.createInstallation();
+    }
+};
 
 TEST_F(ProgramScriptTest, RunWritesInstallationThenTheTreeInOrderWithChildrenIndented)
 {
-    host.setInstallationNodeService("19InstallationService", std::make_shared<InstallationService>());
-    host.createInstallation();
     root()->addChild(make(kGrand));
     root()->addChild(make(kLeaf));
 
@@ -120,37 +126,22 @@ TEST_F(ProgramScriptTest, RunWritesInstallationThenTheTreeInOrderWithChildrenInd
         "-- Leaf_2\n");
 }
 
-TEST_F(ProgramScriptTest, UserFeaturesAreDeclaredBeforeTheInstallationAndTheProgram)
+// The user's features, then the pose variables the host holds values for,
+// are declared before the installation and the program use them.
+TEST_F(ProgramScriptTest, UserFeaturesAndPoseVariablesAreDeclaredBeforeTheInstallationAndTheProgram)
 {
-    host.setInstallationNodeService("19InstallationService", std::make_shared<InstallationService>());
-    host.createInstallation();
     host.featureModel()->addFeature(
         std::make_shared<StoredFeature>("Plane_1", std::vector<double>{0.1, 0.2, 0.3, 0, 0, M_PI / 2}));
     // "Welding table" in Chinese: its script name is made of the code points.
     host.featureModel()->addFeature(std::make_shared<StoredFeature>(
         "\xe7\x84\x8a\xe6\x8e\xa5\xe5\x8f\xb0", std::vector<double>{-0.25, 0, 1e-07, 3.14159265358979323, 0, 0}));
-    root()->addChild(make(kLeaf));
-
-    EXPECT_EQ(host.generateScript(),
-        "Plane_1 = {0.1,0.2,0.3,0,0,1.5707963267949}\n"
-        "u710au63a5u53f0 = {-0.25,0,1e-07,3.14159265358979,0,0}\n"
-        "local arc_port = 1\n"
-        "-- Leaf_0\n");
-}
-
-// The pose variables the host holds values for are declared after the
-// features, before the installation and the program use them.
-TEST_F(ProgramScriptTest, PoseVariablesWithAValueAreDeclaredAfterTheFeatures)
-{
-    host.setInstallationNodeService("19InstallationService", std::make_shared<InstallationService>());
-    host.createInstallation();
-    host.featureModel()->addFeature(std::make_shared<StoredFeature>("Plane_1", std::vector<double>{0.1, 0, 0, 0, 0, 0}));
     host.variableModel()->addVariable(
         std::make_shared<StoredVariable>("pv_1", std::vector<double>{0.05, 0, 0.2, 0, 0, M_PI}));
     root()->addChild(make(kLeaf));
 
     EXPECT_EQ(host.generateScript(),
-        "Plane_1 = {0.1,0,0,0,0,0}\n"
+        "Plane_1 = {0.1,0.2,0.3,0,0,1.5707963267949}\n"
+        "u710au63a5u53f0 = {-0.25,0,1e-07,3.14159265358979,0,0}\n"
         "pv_1 = {0.05,0,0.2,0,0,3.14159265358979}\n"
         "local arc_port = 1\n"
         "-- Leaf_0\n");

@@ -79,9 +79,13 @@ const std::vector<std::string> kIoArcEnd{"setStandardAnalogOutput(given_current_
     "setStandardDigitalOutput(gas_port,true)", "sleep(off_arc_lag_gas_supply_time)",
     "setStandardDigitalOutput(gas_port,false)", "sleep(off_arc_wait_next_arc_time)"};
 
-// The pass of the program the host holds now.
-std::shared_ptr<MultiWeldProgramNodeContribution> loadedPass(Fixture& f)
+// The pass of the program saved and loaded again.
+std::shared_ptr<MultiWeldProgramNodeContribution> reloadedPass(Fixture& f)
 {
+    QTemporaryDir dir;
+    const std::string path = (dir.path() + "/program.json").toStdString();
+    f.host.saveProgram(path);
+    f.host.loadProgram(path);
     std::shared_ptr<MultiWeldProgramNodeContribution> found;
     std::function<void(const std::shared_ptr<TreeNode>&)> find = [&](const std::shared_ptr<TreeNode>& node) {
         if (auto pass = Fixture::contributionOf<MultiWeldProgramNodeContribution>(node))
@@ -143,11 +147,7 @@ TEST(MultiWeldNode, ReloadedPassHasItsBeadPoints)
     f.pass->nodeGussNumberName = 4;
     const auto poses = f.pass->getMultiWeldStartingPose();
     const auto joints = f.pass->getMultiWeldStartingJoints();
-    QTemporaryDir dir;
-    const std::string path = (dir.path() + "/program.json").toStdString();
-    f.host.saveProgram(path);
-    f.host.loadProgram(path);
-    const auto loaded = loadedPass(f);
+    const auto loaded = reloadedPass(f);
     ASSERT_TRUE(loaded);
     EXPECT_EQ(loaded->getMultiWeldStartingPose(), poses);
     EXPECT_EQ(loaded->getMultiWeldStartingJoints(), joints);
@@ -169,17 +169,13 @@ TEST(MultiWeldNode, AStoredRowZeroIsStillThatRowAfterLoading)
         f.teachBeads();
         f.pass->setEnableProcessParameters(true);
         f.pass->setParameterID(0);
-        QTemporaryDir dir;
-        const std::string path = (dir.path() + "/program.json").toStdString();
-        f.host.saveProgram(path);
-        f.host.loadProgram(path);
-        const auto loaded = loadedPass(f);
+        const auto loaded = reloadedPass(f);
         ASSERT_TRUE(loaded);
         EXPECT_EQ(loaded->parameterID, 0);
         EXPECT_EQ(loaded->isDefined(), rowZeroHeld);
         const auto lines = Fixture::scriptOf(*loaded);
-        EXPECT_EQ(std::count(lines.begin(), lines.end(), "setStandardAnalogOutput(given_current_port,2)") > 0,
-            rowZeroHeld)
+        EXPECT_EQ(
+            std::count(lines.begin(), lines.end(), "setStandardAnalogOutput(given_current_port,2)") > 0, rowZeroHeld)
             << "110 A / 55, the current of row 0";
     }
 }
