@@ -352,9 +352,11 @@ std::shared_ptr<CurrentContributionProvider<ProgramNodeContribution>> ReferenceH
 std::string ReferenceHost::generateScript()
 {
     auto writer = std::make_shared<ScriptTextWriter>();
-    // Like a real pendant, the features come first: the installation's lines
-    // may use them as well as the program's.
+    // Like a real pendant, the features and the pose variables it holds
+    // values for come first: the installation's lines may use them as well
+    // as the program's.
     writer->writeFeatureDeclarations(*featureModel());
+    writer->writeVariableDeclarations(*variableModel(), *featureModel());
     writer->writeInstallation(m_installation);
     writer->writeNode(m_program->getRootTreeNode());
     return writer->takeScript();

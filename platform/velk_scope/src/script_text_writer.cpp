@@ -6,6 +6,7 @@
 
 #include <velk_scope/script_identifier.h>
 #include <velk_scope/script_text_writer.h>
+#include <velk_scope/stored_variable.h>
 
 namespace tesk::velk_scope {
 
@@ -129,6 +130,29 @@ void ScriptTextWriter::writeFeatureDeclarations(const FeatureModel& features)
     }
     for (const auto& [name, feature] : userFeatures) {
         const std::vector<double> pose = feature->getPose();
+        if (uses[name] > 1 || !ScriptIdentifier::isDeclarable(name) || !isSixFiniteNumbers(pose))
+            continue;
+        appendLine(name + " = " + poseLiteral(pose));
+    }
+}
+
+void ScriptTextWriter::writeVariableDeclarations(const VariableModel& variables, const FeatureModel& features)
+{
+    std::map<std::string, int> uses;
+    for (const auto& feature : features.getFeatures())
+        if (feature)
+            ++uses[ScriptIdentifier::fromName(feature->getDisplayName())];
+    std::vector<std::pair<std::string, std::vector<double>>> poses;
+    for (const auto& variable : variables.getAll()) {
+        const auto stored = std::dynamic_pointer_cast<StoredVariable>(variable);
+        if (!stored || stored->getType() != Variable::POSE)
+            continue;
+        const std::string name = ScriptIdentifier::fromName(stored->getDisplayName());
+        ++uses[name];
+        if (stored->pose())
+            poses.emplace_back(name, *stored->pose());
+    }
+    for (const auto& [name, pose] : poses) {
         if (uses[name] > 1 || !ScriptIdentifier::isDeclarable(name) || !isSixFiniteNumbers(pose))
             continue;
         appendLine(name + " = " + poseLiteral(pose));

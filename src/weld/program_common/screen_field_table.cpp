@@ -16,18 +16,42 @@ ScreenFieldTable& ScreenFieldTable::add(Row row)
     return *this;
 }
 
+ScreenFieldTable& ScreenFieldTable::storeAs(const QString& widget, std::function<bool()> linear)
+{
+    m_storedMove.insert(widget, std::move(linear));
+    return *this;
+}
+
+ScreenFieldTable& ScreenFieldTable::inForceWhile(const QString& widget, std::function<bool()> inForce)
+{
+    m_inForce.insert(widget, std::move(inForce));
+    return *this;
+}
+
+bool ScreenFieldTable::inForce(const Row& row) const
+{
+    const auto condition = m_inForce.constFind(row.widget);
+    return condition == m_inForce.constEnd() || (*condition)();
+}
+
+bool ScreenFieldTable::storesLinear(const Row& row) const
+{
+    const auto move = m_storedMove.constFind(row.widget);
+    return move != m_storedMove.constEnd() ? (*move)() : linear();
+}
+
 bool ScreenFieldTable::linear() const
 {
     return !m_context.linear || m_context.linear();
 }
 
-Quantity ScreenFieldTable::quantityOf(const Row& row) const
+Quantity ScreenFieldTable::quantityOf(const Row& row, bool linear) const
 {
     switch (row.kind) {
     case Kind::Speed:
-        return MoveFieldUnits::speedOf(linear());
+        return MoveFieldUnits::speedOf(linear);
     case Kind::Acceleration:
-        return MoveFieldUnits::accelerationOf(linear());
+        return MoveFieldUnits::accelerationOf(linear);
     default:
         return Quantity::Length;
     }
@@ -84,13 +108,14 @@ void ScreenFieldTable::refill() const
     const MoveFieldUnits units = m_context.units();
     for (const Row& row : m_rows) {
         auto* edit = m_screen->findChild<QLineEdit*>(row.widget);
-        if (!edit || !row.stored)
+        if (!edit || !row.stored || !inForce(row))
             continue;
         const QSignalBlocker blocker(edit);
         const double stored = row.stored();
-        edit->setText(MoveFieldUnits::format(converts(row) ? units.toShown(quantityOf(row), stored) : stored));
+        const Quantity shown = quantityOf(row, linear());
+        edit->setText(MoveFieldUnits::format(converts(row) ? units.toShown(shown, stored) : stored));
         if (auto* unit = row.unitLabel.isEmpty() ? nullptr : m_screen->findChild<QLabel*>(row.unitLabel))
-            unit->setText(units.unitLabel(quantityOf(row)));
+            unit->setText(units.unitLabel(shown));
     }
 }
 
@@ -99,10 +124,11 @@ void ScreenFieldTable::edited(const QString& widget, const QString& text) const
     if (!m_context.nodeShown || !m_context.nodeShown())
         return;
     for (const Row& row : m_rows) {
-        if (row.widget != widget || !row.store)
+        if (row.widget != widget || !row.store || !inForce(row))
             continue;
         const double shown = text.toDouble();
-        row.store(converts(row) ? m_context.units().toStored(quantityOf(row), shown) : shown);
+        const Quantity stored = quantityOf(row, storesLinear(row));
+        row.store(converts(row) ? m_context.units().toStored(stored, shown) : shown);
     }
 }
 

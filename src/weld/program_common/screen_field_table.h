@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -48,6 +49,16 @@ public:
     };
 
     ScreenFieldTable& add(Row row);
+    // A Speed or Acceleration field whose edits are stored as a tool value
+    // while `linear` answers true, else as a joint value, whatever move the
+    // fields show: a node may show one move's values and store an edit
+    // under the other move's key, and the entry is converted by the key it
+    // lands in. Without it an edit is stored as the move shown.
+    ScreenFieldTable& storeAs(const QString& widget, std::function<bool()> linear);
+    // A field that is in force only while `inForce` answers true (a value
+    // of one welding type on a page of its own): otherwise a refill leaves
+    // it as it is and an edit of it stores nothing.
+    ScreenFieldTable& inForceWhile(const QString& widget, std::function<bool()> inForce);
     const std::vector<Row>& rows() const { return m_rows; }
 
     // Registers each field's keyboard and takes its edits, except where the
@@ -69,10 +80,15 @@ public:
 
 private:
     bool linear() const;
-    MoveFieldUnits::Quantity quantityOf(const Row& row) const;
+    MoveFieldUnits::Quantity quantityOf(const Row& row, bool linear) const;
     bool converts(const Row& row) const { return row.kind != Kind::Number && row.kind != Kind::WholeAmperes; }
 
+    bool storesLinear(const Row& row) const;
+    bool inForce(const Row& row) const;
+
     std::vector<Row> m_rows;
+    QHash<QString, std::function<bool()>> m_storedMove;
+    QHash<QString, std::function<bool()>> m_inForce;
     QWidget* m_screen = nullptr;
     Context m_context;
 };

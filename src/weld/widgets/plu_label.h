@@ -7,7 +7,8 @@ class QPainter;
 
 // Title label of the node screens: paints a small coloured marker left of its
 // text. The screens pick the marker from their style sheets through the
-// `shape` property (qproperty-shape: PluLabel::PluLabelShape_Left_Point).
+// `shape` property (qproperty-shape: "PluLabel::PluLabelShape_Left_Point";
+// unquoted, the two colons make the whole sheet unparsable).
 class PluLabel : public QLabel
 {
     Q_OBJECT

@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 #include <velk_scope/memory_feature_model.h>
+#include <velk_scope/memory_variable_model.h>
 #include <velk_scope/script_identifier.h>
 #include <velk_scope/script_text_writer.h>
 #include <velk_scope/script_value_factory.h>
 #include <velk_scope/stored_feature.h>
+#include <velk_scope/stored_variable.h>
 
 #include "host_fixture.h"
 
@@ -111,13 +113,19 @@ public:
     }
 };
 
+// A host with an installation that writes one line.
 class ProgramScriptTest : public HostFixture
-{ };
+{
+protected:
+    ProgramScriptTest()
+    {
+        host.setInstallationNodeService("19InstallationService", std::make_shared<InstallationService>());
+        host.createInstallation();
+    }
+};
 
 TEST_F(ProgramScriptTest, RunWritesInstallationThenTheTreeInOrderWithChildrenIndented)
 {
-    host.setInstallationNodeService("19InstallationService", std::make_shared<InstallationService>());
-    host.createInstallation();
     root()->addChild(make(kGrand));
     root()->addChild(make(kLeaf));
 
@@ -130,22 +138,55 @@ TEST_F(ProgramScriptTest, RunWritesInstallationThenTheTreeInOrderWithChildrenInd
         "-- Leaf_2\n");
 }
 
-TEST_F(ProgramScriptTest, UserFeaturesAreDeclaredBeforeTheInstallationAndTheProgram)
+// The user's features, then the pose variables the host holds values for,
+// are declared before the installation and the program use them.
+TEST_F(ProgramScriptTest, UserFeaturesAndPoseVariablesAreDeclaredBeforeTheInstallationAndTheProgram)
 {
-    host.setInstallationNodeService("19InstallationService", std::make_shared<InstallationService>());
-    host.createInstallation();
     host.featureModel()->addFeature(
         std::make_shared<StoredFeature>("Plane_1", std::vector<double>{0.1, 0.2, 0.3, 0, 0, M_PI / 2}));
     // "Welding table" in Chinese: its script name is made of the code points.
     host.featureModel()->addFeature(std::make_shared<StoredFeature>(
         "\xe7\x84\x8a\xe6\x8e\xa5\xe5\x8f\xb0", std::vector<double>{-0.25, 0, 1e-07, 3.14159265358979323, 0, 0}));
+    host.variableModel()->addVariable(
+        std::make_shared<StoredVariable>("pv_1", std::vector<double>{0.05, 0, 0.2, 0, 0, M_PI}));
     root()->addChild(make(kLeaf));
 
     EXPECT_EQ(host.generateScript(),
         "Plane_1 = {0.1,0.2,0.3,0,0,1.5707963267949}\n"
         "u710au63a5u53f0 = {-0.25,0,1e-07,3.14159265358979,0,0}\n"
+        "pv_1 = {0.05,0,0.2,0,0,3.14159265358979}\n"
         "local arc_port = 1\n"
         "-- Leaf_0\n");
+}
+
+// A variable is declared only where its name means it alone, with a pose
+// for a value: never one that would take a feature's name, break the
+// script, or name a frame nobody gave.
+TEST(VariableDeclarationTest, OnlyPoseVariablesWithAUsableNameAndValueAreDeclared)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    MemoryFeatureModel features;
+    ASSERT_TRUE(features.addFeature(std::make_shared<StoredFeature>("Plane_1", std::vector<double>{1, 0, 0, 0, 0, 0})));
+    MemoryVariableModel variables;
+    const std::vector<std::shared_ptr<Variable>> added{
+        std::make_shared<StoredVariable>("pv_1", std::vector<double>{1, 2, 3, 0, 0, 0}),
+        std::make_shared<StoredVariable>("pv_2", Variable::POSE), // no value
+        std::make_shared<StoredVariable>("count", Variable::NUMBER),
+        std::make_shared<StoredVariable>("Plane_1", std::vector<double>{9, 9, 9, 0, 0, 0}), // the feature's name
+        std::make_shared<StoredVariable>("Base", std::vector<double>{9, 9, 9, 0, 0, 0}),
+        std::make_shared<StoredVariable>("end", std::vector<double>{1, 2, 3, 0, 0, 0}), // a word of the language
+        std::make_shared<StoredVariable>("broken", std::vector<double>{1, 2, 3, 0, 0, nan}),
+        std::make_shared<StoredVariable>("short", std::vector<double>{1, 2, 3}),
+        std::make_shared<StoredVariable>("frame 2", std::vector<double>{1, 0, 0, 0, 0, 0}), // same script name
+        std::make_shared<StoredVariable>("frameu202", std::vector<double>{2, 0, 0, 0, 0, 0}), // as this one
+        std::make_shared<StoredVariable>("\xe7\x84\x8a", std::vector<double>{0, 0, 0.5, 0, 0, 0}),
+    };
+    for (const auto& variable : added)
+        ASSERT_TRUE(variables.addVariable(variable)) << variable->getDisplayName();
+
+    auto writer = std::make_shared<ScriptTextWriter>();
+    writer->writeVariableDeclarations(variables, features);
+    EXPECT_EQ(writer->lines(), (std::vector<std::string>{"pv_1 = {1,2,3,0,0,0}", "u710a = {0,0,0.5,0,0,0}"}));
 }
 
 // A feature that would break the script or name the wrong frame is left

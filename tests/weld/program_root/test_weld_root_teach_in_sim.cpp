@@ -7,7 +7,10 @@
 #include "positioning/approach/approach_program_node_service.h"
 #include "positioning/exit/exit_program_node_service.h"
 #include "positioning/initial/initial_program_node_service.h"
+#include "seam/circular/circular_program_node_service.h"
+#include "seam/linear/linear_program_node_service.h"
 #include "weld_root_host.h"
+#include "weld_start/weld_start/weldstart_program_node_contribution.h"
 #include "weld_start/weld_start/weldstart_program_node_service.h"
 
 using namespace root_test;
@@ -106,6 +109,39 @@ TEST_F(TeachIn, StandardButtonsBuildAWeldPath)
     press(Clear);
     EXPECT_EQ(titles(), Titles{"SafePoint_0"});
     EXPECT_EQ(root->currentWeldIndex(), 0);
+}
+
+// The weld start is found by what it is, not by its title: after the user
+// renamed it the buttons still teach it, add its segments and reach the
+// exit point beside it.
+TEST_F(TeachIn, ARenamedWeldStartIsStillTaught)
+{
+    fixture.real<LinearProgramNodeService>();
+    fixture.real<CircularProgramNodeService>();
+    press(Line);
+    press(NewProcess);
+    press(Line);
+    const auto weldStartTree = fixture.rootChild(1)->getChildren().at(1);
+    const auto weldStart = std::dynamic_pointer_cast<WeldStartProgramNodeContribution>(
+        weldStartTree->getProgramNode()->getProgramNodeContribution());
+    ASSERT_TRUE(weldStart);
+    weldStart->setShowName("Root pass");
+    ASSERT_EQ(patternTitles(1), (Titles{"Approach_0", "Root pass", "Exit_0"}));
+
+    press(ArcStart);
+    ASSERT_TRUE(root->teachStates()[0]);
+    press(Line);
+    EXPECT_TRUE(weldStart->isDefined()) << "the weld start's point is taught";
+    const std::size_t segments = weldStartTree->getChildren().size();
+    press(Line);
+    EXPECT_EQ(weldStartTree->getChildren().size(), segments + 1) << "a linear segment at the current pose";
+    press(ArcPoint);
+    press(ArcPoint);
+    EXPECT_EQ(weldStartTree->getChildren().size(), segments + 2) << "a circular segment through two points";
+    press(ArcEnd);
+    press(Line);
+    EXPECT_TRUE(root->determineWhetherTheFirstExitPointIsEnabled());
+    EXPECT_TRUE(definedAt(fixture.rootChild(1)->getChildren().at(2))) << "the exit point beside it is taught";
 }
 
 TEST_F(TeachIn, AHeldButtonActsOnce)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "weld_root_host.h"
+#include "weld_start/weld_start/weldstart_program_node_contribution.h"
 
 using namespace root_test;
 
@@ -171,6 +172,7 @@ TEST_F(RootTree, OneClickClearLeavesANewSafePoint)
 
 TEST_F(RootTree, TorchNewWeldProcessMovesTheCurrentPattern)
 {
+    fixture.real<WeldStartProgramNodeService>();
     root->addWeldProcess();
     EXPECT_EQ(fixture.undo()->undoActionName(), "add_weld_process");
     EXPECT_EQ(titles(), (Titles{"SafePoint_0", "Weld_pattern_0"}));
@@ -182,15 +184,21 @@ TEST_F(RootTree, TorchNewWeldProcessMovesTheCurrentPattern)
     EXPECT_EQ(titles().back(), "Weld_pattern_1");
 }
 
-TEST_F(RootTree, WeldStartOfTheCurrentPatternIsFoundByTitle)
+// The weld start is known by what it is: one the user renamed is still
+// found, and a node merely titled like one is not taken for it.
+TEST_F(RootTree, WeldStartOfTheCurrentPatternIsFoundByWhatItIs)
 {
     EXPECT_EQ(root->obtainArcStartingPointSubscript(), -1) << "index 0 is the safe point, which has no children";
     root->addWeldProcess();
-    auto pattern = fixture.rootChild(1);
-    std::dynamic_pointer_cast<StandInPoint>(
-        pattern->getChildren().at(1)->getProgramNode()->getProgramNodeContribution())
-        ->setTitle("Seam");
-    EXPECT_EQ(root->obtainArcStartingPointSubscript(), -1);
+    EXPECT_EQ(root->obtainArcStartingPointSubscript(), -1) << "a stand-in titled Weldstart_0 is no weld start";
+    fixture.real<WeldStartProgramNodeService>();
+    root->addWeldProcess();
+    const auto weldStart
+        = WeldRootHost::contributionAt<WeldStartProgramNodeContribution>(fixture.rootChild(2)->getChildren().at(1));
+    ASSERT_TRUE(weldStart);
+    weldStart->setShowName("Seam");
+    EXPECT_EQ(WeldRootHost::childTitles(fixture.rootChild(2)), (Titles{"Approach_0", "Seam", "Exit_0"}));
+    EXPECT_EQ(root->obtainArcStartingPointSubscript(), 1);
 }
 
 // A root below the top of the program (in a folder, below another root)

@@ -283,6 +283,46 @@ TEST(SpotScreen, LaserInstallationShowsTheLaserPage)
     EXPECT_DOUBLE_EQ(s.spot()->spotTime, 1);
 }
 
+// Only the page of the welding type in force is filled; the other one stays
+// as the form left it, and a text that reaches one of its fields stores
+// nothing into the point.
+TEST(SpotScreen, OnlyThePageOfTheWeldingTypeInForceIsFilledAndStored)
+{
+    struct Case
+    {
+        int weldType;
+        std::vector<const char*> filled;
+        std::vector<const char*> hidden;
+    };
+    const std::vector<Case> cases{
+        {0, {"le_artsen_spot_current", "le_artsen_spot_voltage", "le_artsen_spot_time"},
+            {"le_laser_peak_power", "le_laser_scanning_frequency", "le_laser_spot_time"}},
+        {1, {"le_laser_peak_power", "le_laser_scanning_frequency", "le_laser_spot_time"},
+            {"le_artsen_spot_current", "le_artsen_spot_voltage", "le_artsen_spot_time"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.weldType == 0 ? "arc" : "laser");
+        SpotScreens s;
+        s.setInstallation("weldTypeIndex", c.weldType);
+        s.spot()->chkSpotStandardParamClicked = false;
+        s.open<SpotProgramNodeView>(s.spotTree);
+        EXPECT_EQ(s.w<QStackedWidget>("stk_spot_welder_type")->currentIndex(), c.weldType);
+        for (const char* field : c.filled)
+            EXPECT_FALSE(s.w<QLineEdit>(field)->text().isEmpty()) << field;
+        const auto stored = [&] {
+            const auto spot = s.spot();
+            return std::vector<double>{spot->spotCurrent, spot->spotVoltage, spot->spotTime, spot->spotPeakPower,
+                spot->spotScanningFrequency, spot->laserSpotTime};
+        };
+        const std::vector<double> before = stored();
+        for (const char* field : c.hidden) {
+            EXPECT_TRUE(s.w<QLineEdit>(field)->text().isEmpty()) << field << " of the other welding type";
+            s.w<QLineEdit>(field)->setText("3");
+            EXPECT_EQ(stored(), before) << field << " of the other welding type stores nothing";
+        }
+    }
+}
+
 TEST(SpotScreen, TabsAreStoredAndRestored)
 {
     SpotScreens s;

@@ -79,6 +79,24 @@ const std::vector<std::string> kIoArcEnd{"setStandardAnalogOutput(given_current_
     "setStandardDigitalOutput(gas_port,true)", "sleep(off_arc_lag_gas_supply_time)",
     "setStandardDigitalOutput(gas_port,false)", "sleep(off_arc_wait_next_arc_time)"};
 
+// The pass of the program saved and loaded again.
+std::shared_ptr<MultiWeldProgramNodeContribution> reloadedPass(Fixture& f)
+{
+    QTemporaryDir dir;
+    const std::string path = (dir.path() + "/program.json").toStdString();
+    f.host.saveProgram(path);
+    f.host.loadProgram(path);
+    std::shared_ptr<MultiWeldProgramNodeContribution> found;
+    std::function<void(const std::shared_ptr<TreeNode>&)> find = [&](const std::shared_ptr<TreeNode>& node) {
+        if (auto pass = Fixture::contributionOf<MultiWeldProgramNodeContribution>(node))
+            found = pass;
+        for (const auto& child : node->getChildren())
+            find(child);
+    };
+    find(f.host.programModel()->getRootTreeNode());
+    return found;
+}
+
 std::vector<std::string> joined(std::initializer_list<std::vector<std::string>> parts)
 {
     std::vector<std::string> lines;
@@ -129,24 +147,37 @@ TEST(MultiWeldNode, ReloadedPassHasItsBeadPoints)
     f.pass->nodeGussNumberName = 4;
     const auto poses = f.pass->getMultiWeldStartingPose();
     const auto joints = f.pass->getMultiWeldStartingJoints();
-    QTemporaryDir dir;
-    const std::string path = (dir.path() + "/program.json").toStdString();
-    f.host.saveProgram(path);
-    f.host.loadProgram(path);
-    std::shared_ptr<MultiWeldProgramNodeContribution> loaded;
-    std::function<void(const std::shared_ptr<TreeNode>&)> find = [&](const std::shared_ptr<TreeNode>& node) {
-        if (auto pass = Fixture::contributionOf<MultiWeldProgramNodeContribution>(node))
-            loaded = pass;
-        for (const auto& child : node->getChildren())
-            find(child);
-    };
-    find(f.host.programModel()->getRootTreeNode());
+    const auto loaded = reloadedPass(f);
     ASSERT_TRUE(loaded);
     EXPECT_EQ(loaded->getMultiWeldStartingPose(), poses);
     EXPECT_EQ(loaded->getMultiWeldStartingJoints(), joints);
     EXPECT_TRUE(loaded->isDefined());
     EXPECT_EQ(loaded->getTitle(), "MultiWeld_4");
     EXPECT_EQ(loaded->getMultiWeldTrajectory().size(), 2u) << "the bead paths follow from the kept points";
+}
+
+// A stored pass names its row by id, 0 as any other: loaded where the
+// installation holds a row 0 it strikes with that row; where none does it
+// is undefined, as a pass whose row is gone.
+TEST(MultiWeldNode, AStoredRowZeroIsStillThatRowAfterLoading)
+{
+    for (const bool rowZeroHeld : {true, false}) {
+        SCOPED_TRACE(rowZeroHeld ? "row 0 held" : "no row 0");
+        Fixture f;
+        if (rowZeroHeld)
+            f.setArcRows({arcRow(0, 110, 20, 0, 0, 0), arcRow(3, 180, 22, 100, 18, 0.3)});
+        f.teachBeads();
+        f.pass->setEnableProcessParameters(true);
+        f.pass->setParameterID(0);
+        const auto loaded = reloadedPass(f);
+        ASSERT_TRUE(loaded);
+        EXPECT_EQ(loaded->parameterID, 0);
+        EXPECT_EQ(loaded->isDefined(), rowZeroHeld);
+        const auto lines = Fixture::scriptOf(*loaded);
+        EXPECT_EQ(
+            std::count(lines.begin(), lines.end(), "setStandardAnalogOutput(given_current_port,2)") > 0, rowZeroHeld)
+            << "110 A / 55, the current of row 0";
+    }
 }
 
 TEST(MultiWeldPaths, BeadsFollowTheSeamShiftedByTheirStart)

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QStackedWidget>
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -129,6 +130,56 @@ TEST(WeldStartScreen, KeyboardsStoreSpeedAccelerationAndName)
     EXPECT_FALSE(f.enter(rename, QString::fromUtf8("焊接起点焊接起"))) << "seven ideographs are 21 bytes";
 }
 
+// The fields show the move chosen by one pair of keys and store into the
+// move chosen by another; a stored program may have them disagree. A typed
+// value is converted by the key it is stored under, whatever the fields
+// show, so a joint value never lands in a tool key or the other way round.
+TEST(WeldStartScreen, ATypedValueIsConvertedByTheKeyItIsStoredUnder)
+{
+    struct Case
+    {
+        bool showsLinear; // movel_is_select (movej_is_select the other)
+        bool storesLinear; // pbn_movel_select (pbn_movej_select the other)
+        SystemApi::UnitType unit;
+        double speed; // what typing 7 stores, in the SI unit of its key
+        double acceleration; // what typing 9 stores
+    };
+    const double mm = 1e-3;
+    const double inch = 25.4e-3;
+    const double degree = M_PI / 180;
+    const std::vector<Case> cases{
+        {true, true, SystemApi::MILLIMETER, 7 * mm, 9 * mm},
+        {true, true, SystemApi::INCH, 7 * inch, 9 * inch},
+        {false, false, SystemApi::MILLIMETER, 7 * degree, 9 * degree},
+        {false, false, SystemApi::INCH, 7 * degree, 9 * degree},
+        {false, true, SystemApi::MILLIMETER, 7 * mm, 9 * mm},
+        {false, true, SystemApi::INCH, 7 * inch, 9 * inch},
+        {true, false, SystemApi::MILLIMETER, 7 * degree, 9 * degree},
+        {true, false, SystemApi::INCH, 7 * degree, 9 * degree},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("shows ") + (c.showsLinear ? "MoveL" : "MoveJ") + ", stores "
+            + (c.storesLinear ? "MoveL" : "MoveJ") + (c.unit == SystemApi::INCH ? ", inch" : ", mm"));
+        Fixture f;
+        auto& node = *f.weldStart;
+        node.movel_is_select = c.showsLinear;
+        node.movej_is_select = !c.showsLinear;
+        node.pbn_movel_select = c.storesLinear;
+        node.pbn_movej_select = !c.storesLinear;
+        f.host.systemApi()->setUnitType(c.unit);
+        const double untouchedSpeed = c.storesLinear ? node.weldstart_movej_speed : node.weldstart_movel_speed;
+        const double untouchedAcc = c.storesLinear ? node.weldstart_movej_acc : node.weldstart_movel_acc;
+        WeldStartScreen screen(f, serviceTypeName<WeldStartProgramNodeService>(), f.weldStart);
+
+        ASSERT_TRUE(f.enter(screen.w<QLineEdit>("le_speed"), "7"));
+        ASSERT_TRUE(f.enter(screen.w<QLineEdit>("le_acceleration"), "9"));
+        EXPECT_NEAR(c.storesLinear ? node.weldstart_movel_speed : node.weldstart_movej_speed, c.speed, 1e-12);
+        EXPECT_NEAR(c.storesLinear ? node.weldstart_movel_acc : node.weldstart_movej_acc, c.acceleration, 1e-12);
+        EXPECT_EQ(c.storesLinear ? node.weldstart_movej_speed : node.weldstart_movel_speed, untouchedSpeed);
+        EXPECT_EQ(c.storesLinear ? node.weldstart_movej_acc : node.weldstart_movel_acc, untouchedAcc);
+    }
+}
+
 TEST(WeldStartScreen, ProcessRowTrackAndTeach)
 {
     Fixture f;
@@ -241,6 +292,56 @@ TEST(MultiWeldScreen, BeadsTeachSpeedAndRow)
     rows->setCurrentIndex(2);
     EXPECT_EQ(pass->parameterID, 5);
     expectPicture(screen, "multi_weld");
+}
+
+namespace {
+
+// The process-row list of a screen over the rows 0 and 3: the first item is
+// no row, which the node stores as -1; any other item is the row of that
+// id, also a row whose id is 0 (a stored installation may hold one), so no
+// row and row 0 are never taken for each other.
+template <typename View, typename Service, typename Node>
+void expectRowList(Fixture& f, const std::shared_ptr<Node>& node, const char* list)
+{
+    ASSERT_TRUE(node);
+    ScreenOf<View> screen(f, serviceTypeName<Service>(), node);
+    auto* rows = screen.template w<QComboBox>(list);
+    ASSERT_EQ(rows->count(), 3);
+    EXPECT_EQ(rows->itemText(1), "0");
+    rows->setCurrentIndex(1);
+    EXPECT_EQ(node->parameterID, 0) << "the row whose id is 0";
+    rows->setCurrentIndex(2);
+    EXPECT_EQ(node->parameterID, 3);
+    rows->setCurrentIndex(0);
+    EXPECT_EQ(node->parameterID, -1) << "no row";
+    EXPECT_EQ(f.undo()->undoActionName(), "set_parameterID");
+
+    // Shown as stored: row 0 as its row, no row or a row gone as the first item.
+    for (const auto& [stored, shown] : std::vector<std::pair<int, int>>{{0, 1}, {-1, 0}, {9, 0}, {3, 2}}) {
+        node->parameterID = stored;
+        node->openView();
+        EXPECT_EQ(rows->currentIndex(), shown) << "stored " << stored;
+        EXPECT_EQ(node->parameterID, stored) << "showing changes nothing";
+    }
+}
+
+} // namespace
+
+TEST(ProcessRowLists, TheFirstItemIsNoRowAndEveryOtherItsRowsId)
+{
+    const std::vector<CraftParam> rows{arcRow(0, 110, 20, 0, 0, 0), arcRow(3, 180, 22, 100, 18, 0.3)};
+    {
+        SCOPED_TRACE("weld start");
+        Fixture f;
+        f.setArcRows(rows);
+        expectRowList<WeldStartProgramNodeView, WeldStartProgramNodeService>(f, f.weldStart, "cmb_craft_id");
+    }
+    {
+        SCOPED_TRACE("multi-layer pass");
+        Fixture f;
+        f.setArcRows(rows);
+        expectRowList<MultiWeldProgramNodeView, MultiWeldProgramNodeService>(f, addPass(f), "cmb_technology");
+    }
 }
 
 TEST(TaughtPointScreens, ATeachAnsweredAfterTheScreenClosedChangesNothing)

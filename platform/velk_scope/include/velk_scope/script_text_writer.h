@@ -8,6 +8,7 @@
 #include <velk_scope/installation_node_contribution.h>
 #include <velk_scope/script_writer.h>
 #include <velk_scope/tree_node.h>
+#include <velk_scope/variable_model.h>
 
 namespace tesk::velk_scope {
 
@@ -43,6 +44,13 @@ public:
     // a program using it stops on the undeclared name instead of moving in
     // a wrong frame, and the others still run.
     void writeFeatureDeclarations(const FeatureModel& features);
+    // One line "<name> = {x,y,z,rx,ry,rz}" for each pose variable the host
+    // holds a value for (StoredVariable), after the features, so that a
+    // node may name it where it names a feature. Left undeclared by the
+    // same rules as a feature, and also where a feature has its script name
+    // (the feature is the one meant by that name) or it holds no value: a
+    // program using it then stops on the undeclared name.
+    void writeVariableDeclarations(const VariableModel& variables, const FeatureModel& features);
     void writeInstallation(const std::shared_ptr<InstallationNodeContribution>& installation);
     // A suppressed node writes nothing; a node without a contribution (a
     // folder, the root) writes its children.

@@ -4,6 +4,7 @@
 #include <QSignalBlocker>
 
 #include "program_common/node_screen_styles.h"
+#include "program_common/process_row_list.h"
 #include "program_root/multi_weld/multi_weld_program_node_contribution.h"
 
 #include "ui_multi_weld_program_node_view.h"
@@ -125,16 +126,10 @@ void MultiWeldProgramNodeView::updateCmbCraftId()
     auto* node = contribution();
     if (!node)
         return;
-    const QSignalBlocker blocker(m_ui->cmb_technology);
-    m_ui->cmb_technology->clear();
-    m_ui->cmb_technology->addItem(tr("NO"));
-    const int chosen = node->parameterID;
-    for (const auto& [id, row] : node->getinstallCraftParam()) {
-        (void)row;
-        m_ui->cmb_technology->addItem(QString::number(id));
-        if (id == chosen)
-            m_ui->cmb_technology->setCurrentIndex(m_ui->cmb_technology->count() - 1);
-    }
+    std::vector<int> ids;
+    for (const auto& row : node->getinstallCraftParam())
+        ids.push_back(row.first);
+    ProcessRowList::fill(*m_ui->cmb_technology, tr("NO"), ids, node->parameterID);
 }
 
 PointScreenFields::TaughtPoint MultiWeldProgramNodeView::chosenBead() const
@@ -192,12 +187,10 @@ void MultiWeldProgramNodeView::on_rdo_techology_clicked(bool checked)
         node->setEnableProcessParameters(checked);
 }
 
-void MultiWeldProgramNodeView::on_cmb_technology_currentIndexChanged(const QString& text)
+void MultiWeldProgramNodeView::on_cmb_technology_currentIndexChanged(const QString&)
 {
-    auto* node = contribution();
-    if (!node)
-        return;
-    const int id = text.toInt();
-    if (id >= 0)
-        node->setParameterID(id);
+    // "NO" is no row, as the weld start stores it: never the id 0 a real
+    // row may have.
+    if (auto* node = contribution())
+        node->setParameterID(ProcessRowList::rowAt(*m_ui->cmb_technology, m_ui->cmb_technology->currentIndex()));
 }

@@ -14,6 +14,7 @@
 #include "program_root/weld/weld_program_node_contribution.h"
 #include "program_root/weld_patterns/weld_patterns_program_node_contribution.h"
 #include "spot/spot_weld_project/spot_weld_project_program_node_contribution.h"
+#include "weld_start/weld_start/weldstart_program_node_contribution.h"
 
 namespace {
 
@@ -127,9 +128,8 @@ void WeldProgramNodeContribution::addWeldProcess()
         const auto patternTree = m_programModel->getTreeNode(node->getProgramNodeContribution().get());
         if (!patternTree)
             return;
-        const std::string weldStartName = displayName("Weldstart");
         for (const auto& child : patternTree->getChildren()) {
-            if (!NodeNumbering::titleNamesKind(titleOf(child), weldStartName))
+            if (!NodeContext::contributionOf<WeldStartProgramNodeContribution>(child))
                 continue;
             const auto segments = child->getChildren();
             if (!segments.empty())
@@ -276,10 +276,10 @@ short WeldProgramNodeContribution::obtainArcStartingPointSubscript()
     const auto pattern = currentWeldPattern();
     if (!pattern)
         return -1;
-    const std::string weldStartName = displayName("Weldstart");
+    // Known by what it is: a weld start the user renamed is still the one.
     const auto children = pattern->getChildren();
     for (std::size_t position = 0; position < children.size(); ++position)
-        if (NodeNumbering::titleNamesKind(titleOf(children[position]), weldStartName))
+        if (NodeContext::contributionOf<WeldStartProgramNodeContribution>(children[position]))
             return short(position);
     return -1;
 }

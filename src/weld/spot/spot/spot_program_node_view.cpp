@@ -59,6 +59,8 @@ PointScreenFields SpotProgramNodeView::declareFields()
 
 // The values the spot will weld with: the project's standard values while
 // the point uses them, else its own (edits always store the point's own).
+// Only the page of the installation's welding type is filled and edited:
+// the other one is hidden, and nothing shown there may reach the point.
 void SpotProgramNodeView::declareSpotValues(ScreenFieldTable& numbers)
 {
     const auto value = [this](WelderType type, double Spot::SpotValues::*part) {
@@ -81,6 +83,18 @@ void SpotProgramNodeView::declareSpotValues(ScreenFieldTable& numbers)
             store(&Spot::setSpotScanningFrequency, LASER_WELDING)})
         .add({"le_laser_spot_time", {}, Kind::Number, 0, 20, value(LASER_WELDING, &V::time),
             store(&Spot::setSpotTime, LASER_WELDING)});
+    const auto inForce = [this](WelderType type) { return [this, type] { return weldTypeInForce() == type; }; };
+    for (const char* field : {"le_artsen_spot_current", "le_artsen_spot_voltage", "le_artsen_spot_time"})
+        numbers.inForceWhile(field, inForce(ARC_WELDING));
+    for (const char* field : {"le_laser_peak_power", "le_laser_scanning_frequency", "le_laser_spot_time"})
+        numbers.inForceWhile(field, inForce(LASER_WELDING));
+}
+
+int SpotProgramNodeView::weldTypeInForce() const
+{
+    auto* node = contribution();
+    const auto install = node ? node->getInstall() : nullptr;
+    return install ? int(install->weldTypeIndex) : -1;
 }
 
 void SpotProgramNodeView::styleForm()
@@ -110,8 +124,7 @@ void SpotProgramNodeView::openView()
         m_ui->chk_spot_standard_param->setChecked(standard);
     }
     enableOwnValues(!standard);
-    const auto install = node->getInstall();
-    const int type = install ? int(install->weldTypeIndex) : -1;
+    const int type = weldTypeInForce();
     if (type == ARC_WELDING || type == LASER_WELDING)
         m_ui->stk_spot_welder_type->setCurrentIndex(type);
 }

@@ -51,6 +51,8 @@ private:
     using WelderType = weld_common_datatype::welder::WelderType;
 
     void declareSpotValues(ScreenFieldTable& numbers);
+    // The installation's welding type (arc 0, laser 1); -1 without one.
+    int weldTypeInForce() const;
     void showTab(int index);
     void enableOwnValues(bool own);
 

@@ -8,6 +8,7 @@
 
 #include "installation/weld_installation_node.h"
 #include "program_common/node_screen_styles.h"
+#include "program_common/process_row_list.h"
 #include "weld_start/weld_start/weldstart_program_node_contribution.h"
 
 #include "ui_weldstart_program_node_view.h"
@@ -36,9 +37,12 @@ void WeldStartProgramNodeView::setupForm()
 PointScreenFields WeldStartProgramNodeView::declareFields()
 {
     // The move fields show the tool values of a linear approach and the
-    // joint values of a joint approach.
+    // joint values of a joint approach. An edit goes to the move the entry
+    // keys choose, which a stored program may have differ from the one
+    // shown, and is converted as that move's value.
     PointScreenFields f;
     f.nodeShown = [this] { return contribution() != nullptr; };
+    const auto storesLinear = [this] { return bool(contribution()->pbn_movel_select); };
     f.numbers
         .add({"le_speed", "lbl_speed_unit", Kind::Speed, 0, 0,
             [this] {
@@ -51,7 +55,9 @@ PointScreenFields WeldStartProgramNodeView::declareFields()
                 auto* node = contribution();
                 return node->movel_is_select ? node->weldstart_movel_acc : node->weldstart_movej_acc;
             },
-            [this](double value) { storeMoveValue(value, false); }});
+            [this](double value) { storeMoveValue(value, false); }})
+        .storeAs("le_speed", storesLinear)
+        .storeAs("le_acceleration", storesLinear);
     f.isLinear = [this] { return bool(contribution()->movel_is_select); };
     f.chooseMoveType
         = [this](bool linear) { contribution()->setPbnMoveType(linear ? MoveNode::MOVE_L : MoveNode::MOVE_J, true); };
@@ -202,18 +208,9 @@ void WeldStartProgramNodeView::updateCmbCraftId()
     auto* node = contribution();
     if (!node)
         return;
-    const QSignalBlocker blocker(m_ui->cmb_craft_id);
-    m_ui->cmb_craft_id->clear();
-    m_ui->cmb_craft_id->addItem(tr("No"));
-    const int chosen = node->parameterID;
-    if (auto install = node->getInstall()) {
-        const std::vector<int> ids = install->processParameterId;
-        for (int id : ids) {
-            m_ui->cmb_craft_id->addItem(QString::number(id));
-            if (id == chosen)
-                m_ui->cmb_craft_id->setCurrentIndex(m_ui->cmb_craft_id->count() - 1);
-        }
-    }
+    const auto install = node->getInstall();
+    const std::vector<int> ids = install ? std::vector<int>(install->processParameterId) : std::vector<int>();
+    ProcessRowList::fill(*m_ui->cmb_craft_id, tr("No"), ids, node->parameterID);
 }
 void WeldStartProgramNodeView::updateTrackImage(const short& trackType)
 {
@@ -316,12 +313,8 @@ void WeldStartProgramNodeView::on_pbn_add_circular_clicked()
     if (auto* node = contribution())
         node->addCircular();
 }
-void WeldStartProgramNodeView::on_cmb_craft_id_currentIndexChanged(const QString& text)
+void WeldStartProgramNodeView::on_cmb_craft_id_currentIndexChanged(const QString&)
 {
-    auto* node = contribution();
-    if (!node)
-        return;
-    bool ok = false;
-    const int id = text.toInt(&ok, 10);
-    node->setParameterID(ok && id > 0 ? id : -1);
+    if (auto* node = contribution())
+        node->setParameterID(ProcessRowList::rowAt(*m_ui->cmb_craft_id, m_ui->cmb_craft_id->currentIndex()));
 }
