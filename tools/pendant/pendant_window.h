@@ -66,6 +66,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private slots:
     void on_pbn_insert_clicked();
@@ -90,6 +91,8 @@ private:
     void refreshUndoActions();
     void refreshTitles();
     void report(const QString& message);
+    // The window no larger than the room its screen has, and inside it.
+    void fitIntoScreen();
     void stopRunBeforeClosing();
     void closeWithoutWaiting();
     QTreeWidgetItem* addTreeItem(QTreeWidgetItem* parent, const std::shared_ptr<tesk::velk_scope::TreeNode>& node);
@@ -107,4 +110,7 @@ private:
     QTimer* m_stopBeforeClose = nullptr;
     std::chrono::milliseconds m_stopBeforeCloseLimit = kStopBeforeCloseLimit;
     bool m_closeWithoutWaiting = false;
+    // The size the window gave itself, until someone else gives it one.
+    QSize m_ownSize;
+    bool m_shownOnce = false;
 };

@@ -13,10 +13,13 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QStatusBar>
 #include <QTabWidget>
+#include <QToolBar>
 #include <functional>
 
 #include <controller_sim_testing/controller_sim_process.h>
@@ -45,6 +48,10 @@ QString examples()
 class PendantScreensFit : public StyledWeldWindow
 {
 protected:
+    explicit PendantScreensFit(Size size = Size::Pendant)
+        : StyledWeldWindow(size)
+    { }
+
     // Lets the screen lay itself out, then checks it and keeps its picture.
     void look(const QString& name, QWidget* top = nullptr)
     {
@@ -245,6 +252,36 @@ TEST_F(PendantScreensFit, ScreensShrinkBackWithTheWindow)
         window->resize(1280, 800);
         look(QStringLiteral("node_%1_after_a_larger_window").arg(title));
     }
+}
+
+} // namespace
+
+namespace {
+
+// On a screen smaller than the pendant's 1280x800 (the offscreen platform's
+// is 800x600), the window opens within the room its screen has: its tool
+// bar and status bar whole, all of it reachable (a screen that then needs
+// scrolling scrolls).
+class PendantWindowOnItsScreen : public PendantScreensFit
+{
+protected:
+    PendantWindowOnItsScreen()
+        : PendantScreensFit(Size::OwnChoice)
+    { }
+};
+
+TEST_F(PendantWindowOnItsScreen, OpensWithinTheRoomItsScreenHas)
+{
+    const QRect room = window->screen()->availableGeometry();
+    waitFor([&] { return room.contains(window->frameGeometry()); }, 2000);
+    EXPECT_TRUE(room.contains(window->frameGeometry()))
+        << "window " << window->frameGeometry().width() << "x" << window->frameGeometry().height() << " at "
+        << window->frameGeometry().x() << "," << window->frameGeometry().y() << ", screen " << room.width() << "x"
+        << room.height();
+    // What the tool bar has no room for it offers in its extension menu.
+    for (const QWidget* bar : {static_cast<QWidget*>(window->statusBar()), child<QWidget>("tlb_main")})
+        EXPECT_TRUE(room.contains(QRect(bar->mapToGlobal(QPoint(0, 0)), bar->size())))
+            << bar->objectName().toStdString();
 }
 
 } // namespace
