@@ -91,6 +91,14 @@ PendantWindow::PendantWindow(PendantSession& session, QWidget* parent)
     m_stopBeforeClose = new QTimer(this);
     m_stopBeforeClose->setSingleShot(true);
     connect(m_stopBeforeClose, &QTimer::timeout, this, &PendantWindow::closeWithoutWaiting);
+    // The tool bar's Run and Pause do what the Run tab's would.
+    const auto followRunCommands = [this] {
+        ui->act_run->setText(m_runPanel->runCommandText());
+        ui->act_run->setEnabled(m_runPanel->canRun());
+        ui->act_pause->setEnabled(m_runPanel->canPause());
+    };
+    connect(m_runPanel, &RunPanel::commandsChanged, this, followRunCommands);
+    followRunCommands();
     connect(m_runPanel, &RunPanel::runEnded, this, [this] {
         if (m_stopBeforeClose->isActive()) {
             m_stopBeforeClose->stop();
@@ -558,6 +566,11 @@ void PendantWindow::runProgram()
 void PendantWindow::on_act_run_triggered()
 {
     runProgram();
+}
+
+void PendantWindow::on_act_pause_triggered()
+{
+    m_runPanel->pauseProgram();
 }
 
 void PendantWindow::on_act_stop_triggered()

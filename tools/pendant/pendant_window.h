@@ -57,7 +57,8 @@ public:
     QString scriptText();
     // The Run page: runs the program on the controller and follows the run.
     RunPanel& runPanel() { return *m_runPanel; }
-    // Run on the tool bar: the Run page, and the program played there.
+    // Run on the tool bar: the Run page, and the program played there, or
+    // the paused run going on.
     void runProgram();
     // How long a close waits for a stopped run to end.
     void setStopBeforeCloseLimit(std::chrono::milliseconds limit) { m_stopBeforeCloseLimit = limit; }
@@ -79,6 +80,7 @@ private slots:
     void on_act_undo_triggered();
     void on_act_redo_triggered();
     void on_act_run_triggered();
+    void on_act_pause_triggered();
     void on_act_stop_triggered();
     void on_act_inch_toggled(bool inch);
     void on_tab_screens_currentChanged(int index);

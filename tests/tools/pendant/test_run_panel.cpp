@@ -3,6 +3,7 @@
 // against the simulated controller.
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QDir>
 #include <QImage>
 #include <QPlainTextEdit>
@@ -11,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
+#include <functional>
 
 #include <QtCharts/QValueAxis>
 
@@ -19,6 +21,7 @@
 #include <script_runtime.h>
 #include <simulated_controller.h>
 
+#include "pendant_process_support.h"
 #include "pendant_session.h"
 #include "pendant_window.h"
 #include "run_panel.h"
@@ -151,6 +154,149 @@ TEST(RunPanel, TheWindowRunsTheProgramOnTheControllerAndShowsTheError)
     // The fake plug-in's lines name nothing the controller knows.
     EXPECT_EQ(window.runPanel().stateText(),
         QStringLiteral("The program ended (error): undeclared name 'fake_installation' on line 1 after 0.0 s."));
+    sim.stop();
+}
+
+// The program's pause and resume hooks say when they are called; the
+// program waits for standard digital input 3, so that it runs until the test
+// lets it end.
+const char* const kPausableProgram = R"(function app:call_after_pause(name) textmsg('pause hook for ' .. name) end
+function app:call_before_resume(name) textmsg('resume hook for ' .. name) end
+textmsg('under way')
+while not getStandardDigitalInput(3) do sleep(0.05) end
+textmsg('done'))";
+
+// Pause from the tool bar, the Run tab or elsewhere (the controller's own
+// pause): the tab shows the paused run, Run (then "Resume") goes on with it
+// through the controller's play, which calls the resume hook, and the run
+// ends as it would have.
+TEST(RunPanel, PauseAndResumeFromTheToolBarTheRunTabOrElsewhere)
+{
+    controller_sim_testing::ControllerSimProcess sim;
+    std::string why;
+    ASSERT_TRUE(sim.start(&why)) << why;
+    PendantSession session;
+    session.load(FAKE_BUNDLE);
+    PendantWindow window(session);
+    ASSERT_TRUE(window.newInstallation());
+    session.host().installationDataModel()->set("script", std::string(kPausableProgram));
+    window.show();
+    RunPanel& panel = window.runPanel();
+    auto* run = window.findChild<QAction*>(QStringLiteral("act_run"));
+    auto* pause = window.findChild<QAction*>(QStringLiteral("act_pause"));
+    auto* runButton = panel.findChild<QAbstractButton*>(QStringLiteral("pbn_run"));
+    auto* pauseButton = panel.findChild<QAbstractButton*>(QStringLiteral("pbn_pause"));
+    auto* stopButton = panel.findChild<QAbstractButton*>(QStringLiteral("pbn_stop"));
+    ASSERT_TRUE(run && pause && runButton && pauseButton && stopButton);
+    const auto runState = [&] { return sim.admin().call("getRun").value("state", std::string()); };
+    const auto commands = [&] {
+        return QStringLiteral("tool bar %1 %2, pause %3; tab %4 %5, pause %6, stop %7")
+            .arg(run->text())
+            .arg(run->isEnabled())
+            .arg(pause->isEnabled())
+            .arg(runButton->text())
+            .arg(runButton->isEnabled())
+            .arg(pauseButton->isEnabled())
+            .arg(stopButton->isEnabled())
+            .toStdString();
+    };
+
+    struct Case
+    {
+        const char* name;
+        std::function<void()> pause;
+        std::function<void()> resume;
+    };
+    const Case cases[] = {
+        {"tool bar", [&] { pause->trigger(); }, [&] { run->trigger(); }},
+        {"Run tab", [&] { pauseButton->click(); }, [&] { runButton->click(); }},
+        {"paused elsewhere", [&] { sim.admin().call("pauseScript"); }, [&] { runButton->click(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim.admin().setStandardDigitalInput(3, false);
+        EXPECT_EQ(commands(), "tool bar Run 1, pause 0; tab Run 1, pause 0, stop 0");
+        run->trigger();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return panel.timelineText().contains(QStringLiteral("under way")); }, 10000))
+            << panel.stateText().toStdString();
+        EXPECT_EQ(commands(), "tool bar Run 0, pause 1; tab Run 0, pause 1, stop 1");
+
+        c.pause();
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return panel.stateText() == QStringLiteral("The program is paused."); }, 10000))
+            << panel.stateText().toStdString() << " / " << runState();
+        EXPECT_EQ(commands(), "tool bar Resume 1, pause 0; tab Resume 1, pause 0, stop 1");
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return panel.timelineText().contains(QStringLiteral("pause hook for rob1")); }, 5000))
+            << panel.timelineText().toStdString();
+
+        c.resume();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return panel.timelineText().contains(QStringLiteral("resume hook for rob1")); }, 10000))
+            << panel.timelineText().toStdString();
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return panel.stateText() == QStringLiteral("The program is running."); }, 5000))
+            << panel.stateText().toStdString();
+        EXPECT_EQ(commands(), "tool bar Run 0, pause 1; tab Run 0, pause 1, stop 1");
+
+        sim.admin().setStandardDigitalInput(3, true);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return panel.stateText().startsWith(QStringLiteral("The program finished")); }, 10000))
+            << panel.stateText().toStdString();
+        // One run, gone on after its pause: not played again from the start.
+        EXPECT_EQ(panel.timelineText().count(QStringLiteral("under way")), 1) << panel.timelineText().toStdString();
+        EXPECT_TRUE(panel.timelineText().contains(QStringLiteral("message: done")));
+        EXPECT_EQ(commands(), "tool bar Run 1, pause 0; tab Run 1, pause 0, stop 0");
+    }
+    sim.stop();
+}
+
+// A seam welded in the window (device mode, through weld_agent): Pause
+// switches the arc off through the program's pause hook, Resume strikes it
+// again through the resume hook before the arm goes on, and Stop ends it with
+// the arc off.
+TEST(RunPanel, AWeldPausedInTheWindowStrikesItsArcAgainOnResume)
+{
+    controller_sim_testing::ControllerSimProcess sim;
+    std::string why;
+    ASSERT_TRUE(sim.start(&why)) << why;
+    const QTemporaryDir scratch;
+    const QString installation = pendant_test::slowSeamInstallation(scratch.path());
+    ASSERT_FALSE(installation.isEmpty());
+    const auto arc = [&] { return pendant_test::coilOn(sim.admin().modbus(), pendant_test::kArcCoil); };
+    const auto runState = [&] { return sim.admin().call("getRun").value("state", std::string()); };
+    {
+        PendantSession session;
+        session.load(pendant_test::builtFile("weld.so").toStdString());
+        PendantWindow window(session);
+        ASSERT_TRUE(window.openInstallation(installation)) << window.lastMessage().toStdString();
+        ASSERT_TRUE(window.openProgram(pendant_test::examplePath("seam_welding_program.json")))
+            << window.lastMessage().toStdString();
+        window.show();
+        auto* run = window.findChild<QAction*>(QStringLiteral("act_run"));
+        auto* pause = window.findChild<QAction*>(QStringLiteral("act_pause"));
+        ASSERT_TRUE(run && pause);
+
+        run->trigger();
+        ASSERT_TRUE(QTest::qWaitFor(arc, 60000)) << window.runPanel().stateText().toStdString();
+        pause->trigger();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return runState() == "paused"; }, 20000)) << runState();
+        EXPECT_FALSE(arc()) << "the pause left the arc on";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return run->isEnabled(); }, 5000));
+        EXPECT_EQ(run->text(), QStringLiteral("Resume"));
+
+        run->trigger();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return arc() && runState() == "running"; }, 30000))
+            << "the arc was not struck again: " << runState();
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return window.runPanel().timelineText().contains(QStringLiteral("app:call_before_resume")); }, 5000))
+            << window.runPanel().timelineText().toStdString();
+
+        window.findChild<QAction*>(QStringLiteral("act_stop"))->trigger();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !window.runPanel().runUnderWay(); }, 20000));
+        EXPECT_EQ(runState(), "stopped");
+        EXPECT_FALSE(arc()) << "the stop left the arc on";
+    }
     sim.stop();
 }
 
