@@ -181,7 +181,7 @@ void RunPanel::showRun(const nlohmann::json& run, const nlohmann::json& events)
     if (runUnderWay())
         setRunState(run.value("state", std::string()));
     if (ProgramRunner::ended(run))
-        ui->lbl_run_state->setText(outcomeSentence(run));
+        ui->lbl_run_state->setText(outcomeSentence(run, events));
     else
         ui->lbl_run_state->setText(
             tr("The program is %1.").arg(QString::fromStdString(run.value("state", std::string("?")))));
@@ -197,7 +197,7 @@ void RunPanel::showRun(const nlohmann::json& run, const nlohmann::json& events)
     m_chart->showMoves(events);
 }
 
-QString RunPanel::outcomeSentence(const nlohmann::json& run)
+QString RunPanel::outcomeSentence(const nlohmann::json& run, const nlohmann::json& events)
 {
     // "The program finished after 31.7 s." for a person; the terminal's
     // line keeps the milliseconds.
@@ -206,8 +206,9 @@ QString RunPanel::outcomeSentence(const nlohmann::json& run)
     if (state == "finished")
         return tr("The program finished after %1 s.").arg(time);
     QString text = tr("The program ended (%1)").arg(QString::fromStdString(state));
-    if (run.contains("error") && state != "stopped")
-        text += QStringLiteral(": ") + QString::fromStdString(run["error"].get<std::string>());
+    const std::string reason = ProgramRunner::endReason(run, events);
+    if (!reason.empty())
+        text += QStringLiteral(": ") + QString::fromStdString(reason);
     if (run.value("line", 0) > 0)
         text += tr(" on line %1").arg(run["line"].get<int>());
     return text + tr(" after %1 s.").arg(time);

@@ -32,8 +32,8 @@ public:
     void clear();
     ToolPathChart& chart() { return *m_chart; }
     QString stateText() const;
-    // How a run ended, as a sentence.
-    static QString outcomeSentence(const nlohmann::json& run);
+    // How a run ended, as a sentence, with the reason its timeline gives.
+    static QString outcomeSentence(const nlohmann::json& run, const nlohmann::json& events);
     QString timelineText() const;
     // The note that the run strikes no arc (the weld root's "Imitate run");
     // empty when it is not shown.

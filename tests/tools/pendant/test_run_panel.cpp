@@ -508,6 +508,45 @@ TEST(RunPanel, ToolPathChartDrawsAMoveAsFarAsTheArmWent)
     }
 }
 
+// How a run ended, for a person: an abort gives the reason the program
+// recorded right before it, when it did.
+TEST(RunPanel, TheOutcomeGivesTheReasonOfAnAbort)
+{
+    const auto event = [](const char* kind, const char* text) {
+        return nlohmann::json{{"t", 12.3}, {"kind", kind}, {"text", text}};
+    };
+    const nlohmann::json aborted{{"state", "aborted"}, {"error", "abort() called"}, {"line", 127}, {"time", 12.3}};
+    struct Case
+    {
+        const char* name;
+        nlohmann::json run;
+        nlohmann::json events;
+        const char* sentence;
+    };
+    const Case cases[] = {
+        {"finished", {{"state", "finished"}, {"time", 3.21}}, nlohmann::json::array(),
+            "The program finished after 3.2 s."},
+        {"stopped", {{"state", "stopped"}, {"error", "stopped"}, {"time", 2.0}}, nlohmann::json::array(),
+            "The program ended (stopped) after 2.0 s."},
+        {"error", {{"state", "error"}, {"error", "undeclared name 'x'"}, {"line", 3}, {"time", 0.5}},
+            nlohmann::json::array(), "The program ended (error): undeclared name 'x' on line 3 after 0.5 s."},
+        {"aborted saying why", aborted,
+            nlohmann::json::array(
+                {event("message", "under way"), event("message", "the arc did not strike after 2 tries at Weldstart_0"),
+                    event("run", "abort"), event("run", "stop: the program aborted")}),
+            "The program ended (aborted): the arc did not strike after 2 tries at Weldstart_0 on line 127 after "
+            "12.3 s."},
+        {"aborted after saying something else", aborted,
+            nlohmann::json::array({event("message", "under way"), event("output", "arc off (digital output 0 off)"),
+                event("run", "abort")}),
+            "The program ended (aborted): abort() called on line 127 after 12.3 s."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(RunPanel::outcomeSentence(c.run, c.events).toStdString(), c.sentence);
+    }
+}
+
 // The weld root's "Imitate run" is on in a new program: the Run tab says so
 // before the run and, of the run, after it; cleared, it says nothing.
 TEST(RunPanel, SaysBeforeAndAfterTheRunThatImitateRunStrikesNoArc)

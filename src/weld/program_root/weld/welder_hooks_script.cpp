@@ -114,7 +114,7 @@ void WelderHooksScript::writeArcConfirmation(tesk::velk_scope::ScriptWriter& wri
     writer.ifCondition("waited >= on_arc_prepare_time");
     writer.appendLine(arcOff);
     writer.ifCondition("strikes > on_arc_repeat_times");
-    writer.appendLine("abort()");
+    WelderFormScript::writeArcNotStruckAbort(writer, "strikes", WelderFormScript::arcPlaceName());
     writer.end();
     writer.sleep(0.2);
     writer.appendLine(WelderFormScript::arcSwitchLine(form, true));
