@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
@@ -20,6 +21,7 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QToolBar>
+#include <cstdlib>
 #include <functional>
 
 #include <controller_sim_testing/controller_sim_process.h>
@@ -75,13 +77,19 @@ protected:
                                        << clipped.join(QStringLiteral("\n  ")).toStdString();
         EXPECT_TRUE(outOfSight.isEmpty()) << name.toStdString() << " needs scrolling to reach:\n  "
                                           << outOfSight.join(QStringLiteral("\n  ")).toStdString();
+        keepPicture(name, top);
+    }
+
+    // With WELD_SCREENSHOTS set, saves the picture of `top` there, and of a
+    // screen taller than its scrolling area also the whole screen.
+    void keepPicture(const QString& name, QWidget* top)
+    {
         const QString folder = QString::fromLocal8Bit(qgetenv("WELD_SCREENSHOTS"));
         if (folder.isEmpty())
             return;
         ASSERT_TRUE(QDir().mkpath(folder));
         const QString file = QDir(folder).filePath(name + QStringLiteral(".png"));
         EXPECT_TRUE(top->grab().save(file, "PNG")) << file.toStdString();
-        // A screen taller than its scrolling area is also kept whole.
         for (const QScrollArea* scrolled : top->findChildren<QScrollArea*>()) {
             if (scrolled->widget() && scrolled->isVisibleTo(top) && scrolled->verticalScrollBar()->maximum() > 0) {
                 const QString whole = QDir(folder).filePath(name + QStringLiteral("_whole.png"));
@@ -282,6 +290,22 @@ TEST_F(PendantWindowOnItsScreen, OpensWithinTheRoomItsScreenHas)
     for (const QWidget* bar : {static_cast<QWidget*>(window->statusBar()), child<QWidget>("tlb_main")})
         EXPECT_TRUE(room.contains(QRect(bar->mapToGlobal(QPoint(0, 0)), bar->size())))
             << bar->objectName().toStdString();
+    // The commands the tool bar has no room for are behind its extension
+    // button, which must be seen on the dark bar.
+    auto* more = child<QWidget>("qt_toolbar_ext_button");
+    ASSERT_NE(more, nullptr);
+    if (more->isVisible()) {
+        // Drawn on the bar, not alone: the bar gives the button its background.
+        const QImage bar = child<QWidget>("tlb_main")->grab().toImage();
+        const QImage picture = bar.copy(more->geometry());
+        const int background = bar.pixelColor(1, 1).lightness();
+        int seen = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                seen += std::abs(picture.pixelColor(x, y).lightness() - background) > 60 ? 1 : 0;
+        EXPECT_GT(seen, picture.width() * picture.height() / 3) << "the tool bar's extension button is not seen";
+    }
+    keepPicture(QStringLiteral("window_on_its_screen"), window.get());
 }
 
 } // namespace
