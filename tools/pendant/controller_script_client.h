@@ -31,6 +31,7 @@ public:
     void setRealTime(bool realTime);
     void play() { sendWord("play"); }
     void stop() { sendWord("stop"); }
+    void pause() { sendWord("pause"); }
     // The run's state ("running", "finished", "error", ...) with "error",
     // "line" and "time" once it has ended.
     nlohmann::json run();

@@ -1,6 +1,8 @@
 #include "node_screen_host.h"
 
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <QtDebug>
@@ -32,28 +34,44 @@ NodeScreenHost::NodeScreenHost(tesk::velk_scope::ReferenceHost& host, QStackedWi
 
 QWidget* NodeScreenHost::container(const std::string& typeName) const
 {
-    const auto found = m_containers.find(typeName);
-    return found == m_containers.end() ? nullptr : found->second;
+    const auto found = m_screens.find(typeName);
+    return found == m_screens.end() ? nullptr : found->second.container;
 }
 
-QWidget* NodeScreenHost::containerFor(const std::string& typeName)
+QScrollArea* NodeScreenHost::scrollArea(const std::string& typeName) const
 {
-    if (QWidget* existing = container(typeName))
-        return existing;
+    const auto found = m_screens.find(typeName);
+    return found == m_screens.end() ? nullptr : found->second.area;
+}
+
+const NodeScreenHost::Screen* NodeScreenHost::screenFor(const std::string& typeName)
+{
+    const auto found = m_screens.find(typeName);
+    if (found != m_screens.end())
+        return &found->second;
     auto view = m_host.programNodeView(typeName);
     if (!view)
         return nullptr;
-    auto* box = new QWidget(m_stack);
-    box->setObjectName(QStringLiteral("wd_screen_") + QString::fromStdString(typeName));
+    // A scrolling area per screen: one shared by all would be as tall as the
+    // tallest screen ever shown (a stack's size is its largest page's), and
+    // every later screen would be stretched to it, its pictures growing to
+    // the room and pushing its controls out of sight.
+    const QString name = QString::fromStdString(typeName);
+    auto* area = new QScrollArea(m_stack);
+    area->setObjectName(QStringLiteral("sca_screen_") + name);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    auto* box = new QWidget;
+    box->setObjectName(QStringLiteral("wd_screen_") + name);
     auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_stack->addWidget(box);
+    area->setWidget(box);
+    m_stack->addWidget(area);
     const QString problem
         = guarded([&] { view->buildUi(reinterpret_cast<long>(box), m_host.contributionProvider(typeName)); });
     if (!problem.isEmpty())
-        qWarning().noquote() << "The screen of" << QString::fromStdString(typeName) << "failed to build:" << problem;
-    m_containers[typeName] = box;
-    return box;
+        qWarning().noquote() << "The screen of" << name << "failed to build:" << problem;
+    return &(m_screens[typeName] = Screen{area, box});
 }
 
 void NodeScreenHost::showMessage(const QString& text)
@@ -96,8 +114,8 @@ void NodeScreenHost::show(const std::shared_ptr<tesk::velk_scope::TreeNode>& nod
         showMessage(QObject::tr("The node type %1 gives no node contribution yet: nothing to show.").arg(type));
         return;
     }
-    QWidget* box = containerFor(typeName);
-    if (!box) {
+    const Screen* screen = screenFor(typeName);
+    if (!screen) {
         showMessage(QObject::tr("The node type %1 gives no screen yet.").arg(type));
         return;
     }
@@ -105,7 +123,9 @@ void NodeScreenHost::show(const std::shared_ptr<tesk::velk_scope::TreeNode>& nod
     m_currentType = typeName;
     m_host.contributionProvider(typeName)->setCurrent(contribution);
     m_message->hide();
-    m_stack->setCurrentWidget(box);
+    m_stack->setCurrentWidget(screen->area);
+    // Another node of the type starts at the top of its screen.
+    screen->area->verticalScrollBar()->setValue(0);
     const QString problem = guarded([&] { contribution->openView(); });
     if (!problem.isEmpty())
         showMessage(QObject::tr("The screen of %1 failed to open: %2").arg(type, problem));

@@ -6,6 +6,7 @@
 #include <string>
 
 class QLabel;
+class QScrollArea;
 class QStackedWidget;
 class QWidget;
 
@@ -16,9 +17,12 @@ class TreeNode;
 } // namespace tesk::velk_scope
 
 // Shows the screen of the selected program node. Each node type has one
-// screen, built once into a container of its own; switching nodes closes the
-// old node's screen and opens the new one's. Types without a screen, or nodes
-// without a contribution, get a message instead.
+// screen, built once into a container of its own in a scrolling area of its
+// own: a screen taller than the room scrolls, and its size is its own, never
+// that of the tallest screen shown before (nor does it make the others'
+// pictures grow). Switching nodes closes the old node's screen and opens the
+// new one's at its top. Types without a screen, or nodes without a
+// contribution, get a message instead.
 class NodeScreenHost
 {
 public:
@@ -34,15 +38,23 @@ public:
     std::shared_ptr<tesk::velk_scope::ProgramNodeContribution> current() const { return m_current; }
     // The container of a type's screen; null until it has been shown.
     QWidget* container(const std::string& typeName) const;
+    // The scrolling area that holds a type's screen; null until it has been shown.
+    QScrollArea* scrollArea(const std::string& typeName) const;
 
 private:
-    QWidget* containerFor(const std::string& typeName);
+    struct Screen
+    {
+        QScrollArea* area = nullptr;
+        QWidget* container = nullptr;
+    };
+
+    const Screen* screenFor(const std::string& typeName);
     void showMessage(const QString& text);
 
     tesk::velk_scope::ReferenceHost& m_host;
     QStackedWidget* m_stack;
     QLabel* m_message;
-    std::map<std::string, QWidget*> m_containers;
+    std::map<std::string, Screen> m_screens;
     std::shared_ptr<tesk::velk_scope::ProgramNodeContribution> m_current;
     std::string m_currentType;
 };

@@ -2,8 +2,10 @@
 
 #include <QCloseEvent>
 #include <QFileDialog>
+#include <QScreen>
 #include <QTimer>
 #include <QtDebug>
+#include <algorithm>
 #include <functional>
 
 #include <velk_scope/folder_node.h>
@@ -89,6 +91,14 @@ PendantWindow::PendantWindow(PendantSession& session, QWidget* parent)
     m_stopBeforeClose = new QTimer(this);
     m_stopBeforeClose->setSingleShot(true);
     connect(m_stopBeforeClose, &QTimer::timeout, this, &PendantWindow::closeWithoutWaiting);
+    // The tool bar's Run and Pause do what the Run tab's would.
+    const auto followRunCommands = [this] {
+        ui->act_run->setText(m_runPanel->runCommandText());
+        ui->act_run->setEnabled(m_runPanel->canRun());
+        ui->act_pause->setEnabled(m_runPanel->canPause());
+    };
+    connect(m_runPanel, &RunPanel::commandsChanged, this, followRunCommands);
+    followRunCommands();
     connect(m_runPanel, &RunPanel::runEnded, this, [this] {
         if (m_stopBeforeClose->isActive()) {
             m_stopBeforeClose->stop();
@@ -100,6 +110,8 @@ PendantWindow::PendantWindow(PendantSession& session, QWidget* parent)
     refreshInsertableTypes();
     refreshTree();
     refreshUndoActions();
+    fitIntoScreen();
+    m_ownSize = size();
 }
 
 PendantWindow::~PendantWindow()
@@ -112,6 +124,38 @@ void PendantWindow::report(const QString& message)
 {
     m_lastMessage = message;
     statusBar()->showMessage(message);
+}
+
+// --- size -------------------------------------------------------------------
+
+void PendantWindow::fitIntoScreen()
+{
+    // The pendant's 1280x800 is more than a smaller screen has: a window
+    // larger than the room would hide its right part and its status bar.
+    // Once the window is shown, the window system's frame counts too.
+    const QRect room = screen()->availableGeometry();
+    const QSize fitted = size().boundedTo(room.size() - (frameGeometry().size() - size()));
+    if (fitted != size())
+        resize(fitted);
+    const QRect outer = frameGeometry();
+    const QPoint inside(std::max(room.left(), std::min(outer.left(), room.right() + 1 - outer.width())),
+        std::max(room.top(), std::min(outer.top(), room.bottom() + 1 - outer.height())));
+    if (inside != outer.topLeft())
+        move(inside);
+}
+
+void PendantWindow::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    // The frame is known once the window is shown; a size someone gave the
+    // window after it was made is theirs to keep.
+    if (!m_shownOnce && !event->spontaneous()) {
+        m_shownOnce = true;
+        QTimer::singleShot(0, this, [this] {
+            if (size() == m_ownSize)
+                fitIntoScreen();
+        });
+    }
 }
 
 // --- closing ----------------------------------------------------------------
@@ -522,6 +566,11 @@ void PendantWindow::runProgram()
 void PendantWindow::on_act_run_triggered()
 {
     runProgram();
+}
+
+void PendantWindow::on_act_pause_triggered()
+{
+    m_runPanel->pauseProgram();
 }
 
 void PendantWindow::on_act_stop_triggered()

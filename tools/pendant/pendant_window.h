@@ -57,7 +57,8 @@ public:
     QString scriptText();
     // The Run page: runs the program on the controller and follows the run.
     RunPanel& runPanel() { return *m_runPanel; }
-    // Run on the tool bar: the Run page, and the program played there.
+    // Run on the tool bar: the Run page, and the program played there, or
+    // the paused run going on.
     void runProgram();
     // How long a close waits for a stopped run to end.
     void setStopBeforeCloseLimit(std::chrono::milliseconds limit) { m_stopBeforeCloseLimit = limit; }
@@ -66,6 +67,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private slots:
     void on_pbn_insert_clicked();
@@ -78,6 +80,7 @@ private slots:
     void on_act_undo_triggered();
     void on_act_redo_triggered();
     void on_act_run_triggered();
+    void on_act_pause_triggered();
     void on_act_stop_triggered();
     void on_act_inch_toggled(bool inch);
     void on_tab_screens_currentChanged(int index);
@@ -90,6 +93,8 @@ private:
     void refreshUndoActions();
     void refreshTitles();
     void report(const QString& message);
+    // The window no larger than the room its screen has, and inside it.
+    void fitIntoScreen();
     void stopRunBeforeClosing();
     void closeWithoutWaiting();
     QTreeWidgetItem* addTreeItem(QTreeWidgetItem* parent, const std::shared_ptr<tesk::velk_scope::TreeNode>& node);
@@ -107,4 +112,7 @@ private:
     QTimer* m_stopBeforeClose = nullptr;
     std::chrono::milliseconds m_stopBeforeCloseLimit = kStopBeforeCloseLimit;
     bool m_closeWithoutWaiting = false;
+    // The size the window gave itself, until someone else gives it one.
+    QSize m_ownSize;
+    bool m_shownOnce = false;
 };

@@ -130,7 +130,27 @@ std::string ProgramRunner::describe(const nlohmann::json& event)
     return text;
 }
 
-std::string ProgramRunner::outcome(const nlohmann::json& run)
+std::string ProgramRunner::endReason(const nlohmann::json& run, const nlohmann::json& events)
+{
+    const std::string state = run.value("state", std::string());
+    if (state == "stopped" || !run.contains("error"))
+        return std::string();
+    if (state == "aborted") {
+        // A program says why it aborts with a message right before abort():
+        // nothing of its own can come between the two.
+        for (std::size_t i = 1; i < events.size(); ++i) {
+            const nlohmann::json& event = events[i];
+            if (event.value("kind", std::string()) != "run" || event.value("text", std::string()) != "abort")
+                continue;
+            const nlohmann::json& before = events[i - 1];
+            if (before.value("kind", std::string()) == "message")
+                return before.value("text", std::string());
+        }
+    }
+    return run["error"].get<std::string>();
+}
+
+std::string ProgramRunner::outcome(const nlohmann::json& run, const nlohmann::json& events)
 {
     const std::string state = run.value("state", std::string("?"));
     char time[32];
@@ -138,8 +158,9 @@ std::string ProgramRunner::outcome(const nlohmann::json& run)
     if (state == "finished")
         return std::string("the program finished after ") + time;
     std::string text = "the program ended: " + state;
-    if (run.contains("error") && state != "stopped")
-        text += ": " + run["error"].get<std::string>();
+    const std::string reason = endReason(run, events);
+    if (!reason.empty())
+        text += ": " + reason;
     if (run.value("line", 0) > 0)
         text += " (line " + std::to_string(run["line"].get<int>()) + ")";
     return text + " after " + time;
@@ -202,10 +223,10 @@ int ProgramRunner::runHeadless(const std::string& bundlePath, const std::string&
                 err << "pendant: cannot save the tool-path picture " << pathPicture.toStdString() << "\n";
         }
         if (run.value("state", std::string()) == "finished" && !stopSent) {
-            out << "pendant: " << outcome(run) << "\n";
+            out << "pendant: " << outcome(run, timeline) << "\n";
             return pictureSaved ? 0 : 1;
         }
-        err << "pendant: " << outcome(run) << "\n";
+        err << "pendant: " << outcome(run, timeline) << "\n";
         return 1;
     } catch (const std::exception& error) {
         err << "pendant: " << error.what() << "\n";

@@ -40,8 +40,13 @@ public:
     static bool ended(const nlohmann::json& run);
     // One line of the timeline for a person.
     static std::string describe(const nlohmann::json& event);
-    // The end of a run for a person: "finished after 3.2 s" or the error with its line.
-    static std::string outcome(const nlohmann::json& run);
+    // Why a run that did not finish ended: the controller's error, or for an
+    // abort the message the program recorded just before it ("the arc did
+    // not strike after 3 tries at Weldstart_0"); empty for a stop.
+    static std::string endReason(const nlohmann::json& run, const nlohmann::json& events);
+    // The end of a run for a person: "finished after 3.2 s" or the reason
+    // with its line.
+    static std::string outcome(const nlohmann::json& run, const nlohmann::json& events);
 
     // `pendant run`: 0 when the program ended normally, 1 otherwise (also
     // when the tool-path picture asked for cannot be saved). With

@@ -22,11 +22,10 @@ RunPanel::RunPanel(PendantSession* session, QWidget* parent)
     ui->vly_chart->addWidget(m_chart);
     ui->spl_run->setStretchFactor(0, 3);
     ui->spl_run->setStretchFactor(1, 1);
-    ui->pbn_run->setEnabled(m_session != nullptr);
-    ui->pbn_stop->setEnabled(false);
     m_follow->setInterval(100);
     connect(m_follow, &QTimer::timeout, this, &RunPanel::follow);
     noteComingRun();
+    refreshCommands();
 }
 
 RunPanel::~RunPanel() = default;
@@ -35,6 +34,14 @@ void RunPanel::runProgram()
 {
     if (!m_session)
         return;
+    if (runUnderWay()) {
+        // Goes on with the paused run: the controller calls the program's
+        // resume hook (a weld strikes its arc again there) before the arm
+        // moves on.
+        if (canRun() && send(&ControllerScriptClient::play))
+            refreshCommands();
+        return;
+    }
     noteComingRun();
     try {
         ProgramRunner::start(m_session->host(), *m_controller, true);
@@ -45,19 +52,31 @@ void RunPanel::runProgram()
     // The note speaks of this run from now on, whatever the root says later.
     m_runImitated = ProgramRunner::imitatesRun(m_session->host());
     noteDryRun(m_runImitated, tr("Imitate run is on: this run strikes no arc."));
-    showRun({{"state", "running"}}, nlohmann::json::array());
-    ui->pbn_run->setEnabled(false);
-    ui->pbn_stop->setEnabled(true);
     m_follow->start();
+    showRun({{"state", "running"}}, nlohmann::json::array());
+}
+
+void RunPanel::pauseProgram()
+{
+    if (canPause() && send(&ControllerScriptClient::pause))
+        refreshCommands();
 }
 
 void RunPanel::stopProgram()
 {
+    send(&ControllerScriptClient::stop);
+}
+
+bool RunPanel::send(void (ControllerScriptClient::*word)())
+{
     try {
-        m_controller->stop();
+        (m_controller.get()->*word)();
     } catch (const std::exception& error) {
         ui->lbl_run_state->setText(QString::fromStdString(error.what()));
+        return false;
     }
+    m_wordPending = true;
+    return true;
 }
 
 void RunPanel::follow()
@@ -77,14 +96,47 @@ void RunPanel::finishRun()
 {
     m_follow->stop();
     noteDryRun(m_runImitated, tr("Imitate run was on: this run struck no arc."));
-    ui->pbn_run->setEnabled(m_session != nullptr);
-    ui->pbn_stop->setEnabled(false);
+    setRunState(std::string());
     emit runEnded();
 }
 
 bool RunPanel::runUnderWay() const
 {
     return m_follow->isActive();
+}
+
+void RunPanel::setRunState(const std::string& state)
+{
+    if (state != m_runState)
+        m_wordPending = false;
+    m_runState = state;
+    refreshCommands();
+}
+
+QString RunPanel::runCommandText() const
+{
+    return runUnderWay() && m_runState == "paused" ? tr("Resume") : tr("Run");
+}
+
+bool RunPanel::canRun() const
+{
+    if (!m_session)
+        return false;
+    return !runUnderWay() || (m_runState == "paused" && !m_wordPending);
+}
+
+bool RunPanel::canPause() const
+{
+    return runUnderWay() && m_runState == "running" && !m_wordPending;
+}
+
+void RunPanel::refreshCommands()
+{
+    ui->pbn_run->setText(runCommandText());
+    ui->pbn_run->setEnabled(canRun());
+    ui->pbn_pause->setEnabled(canPause());
+    ui->pbn_stop->setEnabled(runUnderWay());
+    emit commandsChanged();
 }
 
 void RunPanel::noteComingRun()
@@ -126,8 +178,10 @@ void RunPanel::clear()
 void RunPanel::showRun(const nlohmann::json& run, const nlohmann::json& events)
 {
     m_runShown = true;
+    if (runUnderWay())
+        setRunState(run.value("state", std::string()));
     if (ProgramRunner::ended(run))
-        ui->lbl_run_state->setText(outcomeSentence(run));
+        ui->lbl_run_state->setText(outcomeSentence(run, events));
     else
         ui->lbl_run_state->setText(
             tr("The program is %1.").arg(QString::fromStdString(run.value("state", std::string("?")))));
@@ -143,7 +197,7 @@ void RunPanel::showRun(const nlohmann::json& run, const nlohmann::json& events)
     m_chart->showMoves(events);
 }
 
-QString RunPanel::outcomeSentence(const nlohmann::json& run)
+QString RunPanel::outcomeSentence(const nlohmann::json& run, const nlohmann::json& events)
 {
     // "The program finished after 31.7 s." for a person; the terminal's
     // line keeps the milliseconds.
@@ -152,8 +206,9 @@ QString RunPanel::outcomeSentence(const nlohmann::json& run)
     if (state == "finished")
         return tr("The program finished after %1 s.").arg(time);
     QString text = tr("The program ended (%1)").arg(QString::fromStdString(state));
-    if (run.contains("error") && state != "stopped")
-        text += QStringLiteral(": ") + QString::fromStdString(run["error"].get<std::string>());
+    const std::string reason = ProgramRunner::endReason(run, events);
+    if (!reason.empty())
+        text += QStringLiteral(": ") + QString::fromStdString(reason);
     if (run.value("line", 0) > 0)
         text += tr(" on line %1").arg(run["line"].get<int>());
     return text + tr(" after %1 s.").arg(time);

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 #include <memory>
+#include <string>
 
 #include <nlohmann/json.hpp>
 
@@ -12,8 +13,11 @@ class ToolPathChart;
 class Ui_RunPanel;
 
 // The window's Run tab: Run plays the program on the controller in real
-// time, Stop stops it; while it runs the tab shows the tool path seen from
-// above (arc-on stretches in another colour) and the run's timeline.
+// time, Pause pauses it (the controller calls the program's pause hook),
+// Run goes on with a paused run, labelled Resume then (the controller calls
+// the resume hook first), and Stop stops it. A pause that comes from
+// elsewhere is followed alike. While it runs the tab shows the tool path seen
+// from above (arc-on stretches in another colour) and the run's timeline.
 class RunPanel : public QWidget
 {
     Q_OBJECT
@@ -28,25 +32,35 @@ public:
     void clear();
     ToolPathChart& chart() { return *m_chart; }
     QString stateText() const;
-    // How a run ended, as a sentence.
-    static QString outcomeSentence(const nlohmann::json& run);
+    // How a run ended, as a sentence, with the reason its timeline gives.
+    static QString outcomeSentence(const nlohmann::json& run, const nlohmann::json& events);
     QString timelineText() const;
     // The note that the run strikes no arc (the weld root's "Imitate run");
     // empty when it is not shown.
     QString dryRunNote() const;
     // A run started here has not ended yet (it runs or is paused).
     bool runUnderWay() const;
+    // What Run would do now ("Run" or "Resume") and whether it can, and
+    // whether Pause can.
+    QString runCommandText() const;
+    bool canRun() const;
+    bool canPause() const;
 
 signals:
     // The run followed here has ended, or the controller stopped answering.
     void runEnded();
+    // What Run, Pause and Stop can do has changed.
+    void commandsChanged();
 
 public slots:
+    // Plays the program, or goes on with the paused run.
     void runProgram();
+    void pauseProgram();
     void stopProgram();
 
 private slots:
     void on_pbn_run_clicked() { runProgram(); }
+    void on_pbn_pause_clicked() { pauseProgram(); }
     void on_pbn_stop_clicked() { stopProgram(); }
 
 protected:
@@ -55,6 +69,10 @@ protected:
 private:
     void follow();
     void finishRun();
+    // Sends a word that changes the run's state; false when it cannot be sent.
+    bool send(void (ControllerScriptClient::*word)());
+    void setRunState(const std::string& state);
+    void refreshCommands();
     // Before a run: whether the program as it stands strikes no arc.
     void noteComingRun();
     void noteDryRun(bool imitated, const QString& text);
@@ -67,4 +85,9 @@ private:
     // A run has been shown since the last clear(): the note then speaks of it.
     bool m_runShown = false;
     bool m_runImitated = false;
+    // The state of the run followed here, as the controller last told it.
+    std::string m_runState;
+    // A pause or play sent in that state, which the controller has not
+    // taken yet: a second one would pause the run again after it goes on.
+    bool m_wordPending = false;
 };

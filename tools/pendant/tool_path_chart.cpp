@@ -22,12 +22,71 @@ ToolPathChart::ToolPathChart(QWidget* parent)
     setMinimumSize(320, 240);
 }
 
+namespace {
+
+// A halt of the arm where it stands: a pause, or a stop (also the stop that
+// ends a failed or aborted run).
+bool haltsTheArm(const nlohmann::json& event)
+{
+    if (event.value("kind", std::string()) != "run")
+        return false;
+    const std::string text = event.value("text", std::string());
+    return text == "pause" || text == "stop" || text.rfind("stop:", 0) == 0;
+}
+
+// The share of the move at `index` the arm travelled: all of it, or up to a
+// pause or stop that came before its end. A move's path is sampled evenly,
+// so the share of its time is the share of its samples, as the controller
+// reckons the rest of a paused move.
+double shareTravelled(const nlohmann::json& events, std::size_t index)
+{
+    const nlohmann::json& move = events[index];
+    const double start = move.value("t", 0.0);
+    const double duration = move.value("duration", 0.0);
+    for (std::size_t i = index + 1; i < events.size(); ++i) {
+        const nlohmann::json& event = events[i];
+        if (event.value("kind", std::string()) == "move")
+            break;
+        if (!haltsTheArm(event))
+            continue;
+        const double at = event.value("t", 0.0);
+        if (at < start + duration)
+            return duration > 0.0 ? std::clamp((at - start) / duration, 0.0, 1.0) : 1.0;
+        break;
+    }
+    return 1.0;
+}
+
+// The move's tool path seen from above in millimetres, as far as the arm went.
+QVector<QPointF> travelledPath(const nlohmann::json& events, std::size_t index)
+{
+    const nlohmann::json& path = events[index]["path"];
+    QVector<QPointF> points;
+    const auto point
+        = [&](std::size_t i) { return QPointF(path[i][0].get<double>() * 1000.0, path[i][1].get<double>() * 1000.0); };
+    if (path.empty())
+        return points;
+    const double reach = shareTravelled(events, index) * double(path.size() - 1);
+    const auto whole = static_cast<std::size_t>(std::floor(reach));
+    for (std::size_t i = 0; i <= whole; ++i)
+        points << point(i);
+    // Where the arm stopped between two samples.
+    const double rest = reach - double(whole);
+    if (rest > 0.0 && whole + 1 < path.size())
+        points << points.last() + (point(whole + 1) - points.last()) * rest;
+    return points;
+}
+
+} // namespace
+
 void ToolPathChart::showMoves(const nlohmann::json& events)
 {
     QChart* c = chart();
     c->removeAllSeries();
-    for (QAbstractAxis* axis : c->axes())
+    for (QAbstractAxis* axis : c->axes()) {
         c->removeAxis(axis);
+        delete axis;
+    }
     m_arcStretches = m_travelStretches = 0;
     m_framed = false;
 
@@ -35,7 +94,8 @@ void ToolPathChart::showMoves(const nlohmann::json& events)
     QLineSeries* current = nullptr;
     bool currentArc = false;
     bool firstMove = true;
-    for (const auto& event : events) {
+    for (std::size_t index = 0; index < events.size(); ++index) {
+        const nlohmann::json& event = events[index];
         if (event.value("kind", std::string()) != "move" || !event.contains("path"))
             continue;
         const bool arc = event.value("arc", false);
@@ -53,18 +113,17 @@ void ToolPathChart::showMoves(const nlohmann::json& events)
             currentArc = arc;
             ++(arc ? m_arcStretches : m_travelStretches);
         }
-        const auto& path = event["path"];
-        for (std::size_t i = 0; i < path.size(); ++i) {
-            const double x = path[i][0].get<double>() * 1000.0, y = path[i][1].get<double>() * 1000.0;
-            current->append(x, y);
+        const QVector<QPointF> path = travelledPath(events, index);
+        for (int i = 0; i < path.size(); ++i) {
+            current->append(path[i]);
             // The first move comes from wherever the robot stood before the
             // program: only where it arrives belongs to the program's path.
             if (firstMove && i + 1 < path.size())
                 continue;
-            minX = std::min(minX, x), maxX = std::max(maxX, x);
-            minY = std::min(minY, y), maxY = std::max(maxY, y);
+            minX = std::min(minX, path[i].x()), maxX = std::max(maxX, path[i].x());
+            minY = std::min(minY, path[i].y()), maxY = std::max(maxY, path[i].y());
         }
-        firstMove = firstMove && path.empty();
+        firstMove = firstMove && path.isEmpty();
     }
     if (!current || minX > maxX)
         return;

@@ -6,8 +6,9 @@
 #include <nlohmann/json.hpp>
 
 // The robot's tool path of a run seen from above (x and y in millimetres),
-// from the moves of the run's timeline; stretches moved with the arc on in
-// another colour, so that a person can see the seams and their weave.
+// from the moves of the run's timeline, each as far as the arm went before a
+// pause or stop; stretches moved with the arc on in another colour, so that a
+// person can see the seams and their weave, and how much of them was welded.
 class ToolPathChart : public QtCharts::QChartView
 {
     Q_OBJECT

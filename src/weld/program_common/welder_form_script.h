@@ -99,7 +99,7 @@ public:
     // welding program: every seam and every weld-parameters node then only
     // assigns them, so no line waits on an undeclared variable and a program
     // of hundreds of seams stays within the script runtime's limit of local
-    // variables.
+    // variables. The global arcPlaceName() is declared empty with them.
     static std::vector<std::string> processVariableDeclarations();
     // "name=value", the value with up to six significant digits.
     static std::string processVariableAssignment(const std::string& name, double value);
@@ -127,6 +127,20 @@ public:
     // group kills: one name, or a thread would run on past its arc and
     // abort the program.
     static const char* detectionThreadName();
+    // A run that a missing arc ends says why before it aborts, in the run's
+    // timeline: "the arc did not strike after 3 tries at Weldstart_0", or
+    // "the arc went out at Weldstart_0". `tries` is script text for the
+    // number of strikes made; `place` script text for " at " and the node's
+    // title (see arcPlaceText), or for the global named arcPlaceName().
+    static void writeArcNotStruckAbort(
+        tesk::velk_scope::ScriptWriter& writer, const std::string& tries, const std::string& place);
+    static void writeArcLostAbort(tesk::velk_scope::ScriptWriter& writer, const std::string& place);
+    // " at " and the node's title as a script string.
+    static std::string arcPlaceText(const std::string& nodeTitle);
+    // The script global that names the seam whose arc was last watched, for
+    // the resume hook's strike: each seam assigns it when it starts its
+    // detection thread.
+    static const char* arcPlaceName();
     // The arc-success tests of the detection thread and of the wait after it.
     static std::string arcMissingFirstTest(Form form);
     static std::string arcPresentTest(Form form);

@@ -35,6 +35,9 @@ std::vector<std::string> WelderFormScript::processVariableDeclarations()
     std::vector<std::string> lines;
     for (const char* name : kProcessVariables)
         lines.push_back(std::string("local ") + name + "=0");
+    // A global, as the resume hook above reads it; each seam's detection
+    // thread names its seam there.
+    lines.push_back(std::string(arcPlaceName()) + "=\"\"");
     return lines;
 }
 

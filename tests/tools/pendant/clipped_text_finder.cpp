@@ -18,6 +18,8 @@
 #include <QTableView>
 #include <QTextDocument>
 
+#include "cutting_parent.h"
+
 namespace {
 
 QString describe(const QWidget* widget, const QString& text)
@@ -263,31 +265,12 @@ QString checkTable(const QTableView* table)
     return found.join(QStringLiteral("; "));
 }
 
-// A parent that cuts the widget off: the first one whose rectangle does not
-// hold it, until a scrolling viewport (whose content may lie outside).
+// A parent that cuts the widget off, until a scrolling viewport (whose
+// content may lie outside).
 QString checkParents(const QWidget* widget, const QWidget* top, const QString& text)
 {
-    QRect area = widget->geometry();
-    for (const QWidget* parent = widget->parentWidget(); parent; parent = parent->parentWidget()) {
-        if (qobject_cast<const QAbstractScrollArea*>(parent->parentWidget())
-            && static_cast<const QAbstractScrollArea*>(parent->parentWidget())->viewport() == parent)
-            return QString();
-        if (!parent->rect().contains(area))
-            return QStringLiteral("%1 at %2,%3 %4x%5 reaches past %6 (%7x%8)")
-                .arg(describe(widget, text))
-                .arg(area.x())
-                .arg(area.y())
-                .arg(area.width())
-                .arg(area.height())
-                .arg(parent->objectName().isEmpty() ? QString::fromLatin1(parent->metaObject()->className())
-                                                    : parent->objectName())
-                .arg(parent->width())
-                .arg(parent->height());
-        if (parent == top || parent->isWindow())
-            return QString();
-        area.translate(parent->pos());
-    }
-    return QString();
+    const CuttingParent cut = CuttingParent::of(widget, top, false);
+    return cut.parent ? cut.describe(describe(widget, text), "reaches past") : QString();
 }
 
 } // namespace

@@ -12,17 +12,21 @@
 #include "pendant_window.h"
 
 // The pendant window with the weld plug-in, in the pendant's own look and at
-// the 1280x800 of a pendant's screen, as a user sees it.
+// the 1280x800 of a pendant's screen, as a user sees it; or at the size it
+// gives itself on the screen it opens on.
 class StyledWeldWindow : public ::testing::Test
 {
 protected:
-    StyledWeldWindow()
+    enum class Size { Pendant, OwnChoice };
+
+    explicit StyledWeldWindow(Size size = Size::Pendant)
     {
         HostStyle::apply(*qApp);
         session.load(QDir(QString::fromLocal8Bit(qgetenv("WELD_BIN_DIR"))).filePath("weld.so").toStdString());
         window = std::make_unique<PendantWindow>(session);
         window->newInstallation();
-        window->resize(1280, 800);
+        if (size == Size::Pendant)
+            window->resize(1280, 800);
         window->show();
         tabs = child<QTabWidget>("tab_screens");
     }

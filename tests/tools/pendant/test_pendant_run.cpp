@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <csignal>
 
@@ -148,6 +149,23 @@ TEST_F(PendantRunOnController, ToolPathPictureIsSavedOrItsFailureReported)
             << run.err.toStdString();
         EXPECT_TRUE((run.out + run.err).contains(QStringLiteral("the program "))) << "the run's end is not told";
     }
+}
+
+// A welder whose arc never strikes: the run ends with the program's own
+// reason, not only the line of its abort().
+TEST_F(PendantRunOnController, AnArcThatNeverStrikesEndsTheRunSayingWhereAndAfterHowManyTries)
+{
+    sim.admin().call("setScriptWelder", nlohmann::json::array({{{"arc_fails", true}}}));
+    const PendantOutput run = pendant(
+        {QStringLiteral("run"), QStringLiteral("--installation"), examplePath("seam_welding_installation.json"),
+            QStringLiteral("--program"), examplePath("seam_welding_program.json")});
+    EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+    // The installation allows three re-strikes after the first strike.
+    EXPECT_TRUE(run.err.contains(QRegularExpression(QStringLiteral(
+        "the program ended: aborted: the arc did not strike after 4 tries at Weldstart_0 \\(line \\d+\\) after"))))
+        << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("message: the arc did not strike after 4 tries at Weldstart_0")))
+        << run.out.toStdString();
 }
 
 TEST_F(PendantRunOnController, AProgramWithUndefinedNodesIsRefusedNamingThem)

@@ -2,8 +2,9 @@
 // them at 1280x800: the installation and its pages, each node type's screen
 // in millimetre and inch, the teach and move dialogs and the Run tab after
 // the seam example has run. Each must show its texts, fields and pictures
-// whole. Run with LANG=zh_CN.UTF-8 the screens get the Chinese locale's
-// fonts and number formats. With WELD_SCREENSHOTS set to a folder each screen
+// whole, and its working controls without scrolling. Run with
+// LANG=zh_CN.UTF-8 the screens get the Chinese locale's fonts and number
+// formats. With WELD_SCREENSHOTS set to a folder each screen
 // is also saved there as a PNG (screenshots_under_x.sh runs this under Xvfb).
 
 #include <QAbstractButton>
@@ -11,11 +12,16 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QPointer>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QStatusBar>
 #include <QTabWidget>
+#include <QToolBar>
+#include <cstdlib>
 #include <functional>
 
 #include <controller_sim_testing/controller_sim_process.h>
@@ -25,6 +31,7 @@
 #include "clipped_text_finder.h"
 #include "controller_script_client.h"
 #include "move_dialog.h"
+#include "out_of_sight_finder.h"
 #include "program_runner.h"
 #include "run_panel.h"
 #include "styled_weld_window.h"
@@ -43,6 +50,10 @@ QString examples()
 class PendantScreensFit : public StyledWeldWindow
 {
 protected:
+    explicit PendantScreensFit(Size size = Size::Pendant)
+        : StyledWeldWindow(size)
+    { }
+
     // Lets the screen lay itself out, then checks it and keeps its picture.
     void look(const QString& name, QWidget* top = nullptr)
     {
@@ -52,26 +63,35 @@ protected:
         // pictures fix their sizes after resizes): what is still cut off
         // after two seconds stays cut off.
         QStringList clipped;
+        QStringList outOfSight;
         waitFor(
             [&] {
                 QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
                 clipped = ClippedTextFinder::find(top);
-                return clipped.isEmpty();
+                outOfSight = OutOfSightFinder::find(top) + OutOfSightFinder::emptyScrolling(top);
+                return clipped.isEmpty() && outOfSight.isEmpty();
             },
             2000);
         waitFor([] { return false; }, 50);
         EXPECT_TRUE(clipped.isEmpty()) << name.toStdString() << " cuts off:\n  "
                                        << clipped.join(QStringLiteral("\n  ")).toStdString();
+        EXPECT_TRUE(outOfSight.isEmpty()) << name.toStdString() << " needs scrolling to reach:\n  "
+                                          << outOfSight.join(QStringLiteral("\n  ")).toStdString();
+        keepPicture(name, top);
+    }
+
+    // With WELD_SCREENSHOTS set, saves the picture of `top` there, and of a
+    // screen taller than its scrolling area also the whole screen.
+    void keepPicture(const QString& name, QWidget* top)
+    {
         const QString folder = QString::fromLocal8Bit(qgetenv("WELD_SCREENSHOTS"));
         if (folder.isEmpty())
             return;
         ASSERT_TRUE(QDir().mkpath(folder));
         const QString file = QDir(folder).filePath(name + QStringLiteral(".png"));
         EXPECT_TRUE(top->grab().save(file, "PNG")) << file.toStdString();
-        // A screen taller than its scrolling area is also kept whole.
-        for (const char* area : {"sca_node_screens", "sca_installation"}) {
-            auto* scrolled = top->findChild<QScrollArea*>(QString::fromLatin1(area));
-            if (scrolled && scrolled->isVisibleTo(top) && scrolled->verticalScrollBar()->maximum() > 0) {
+        for (const QScrollArea* scrolled : top->findChildren<QScrollArea*>()) {
+            if (scrolled->widget() && scrolled->isVisibleTo(top) && scrolled->verticalScrollBar()->maximum() > 0) {
                 const QString whole = QDir(folder).filePath(name + QStringLiteral("_whole.png"));
                 EXPECT_TRUE(scrolled->widget()->grab().save(whole, "PNG")) << whole.toStdString();
             }
@@ -203,6 +223,89 @@ TEST_F(PendantScreensFit, RunTabAfterTheSeamExample)
     window->runPanel().showRun(run, controller.timeline());
     look(QStringLiteral("run"));
     sim.stop();
+}
+
+} // namespace
+
+namespace {
+
+// The pattern's two pages, each at its own height: the simple one is not as
+// tall as the multi-layer settings.
+TEST_F(PendantScreensFit, WeldPatternScreenInEitherMode)
+{
+    openExample("seam_welding_installation.json", "seam_welding_program.json");
+    const auto root = session.host().programModel()->getRootTreeNode()->getChildren().at(0);
+    std::shared_ptr<TreeNode> pattern;
+    for (const auto& child : root->getChildren())
+        if (child->getProgramNode()->getTypeName() == "30WeldPatternsProgramNodeService")
+            pattern = child;
+    ASSERT_NE(pattern, nullptr);
+    window->selectNode(pattern);
+    child<QAbstractButton>("pbn_multi_welding")->click();
+    waitFor([] { return false; }, 200);
+    child<QAbstractButton>("pbn_params_select")->click();
+    look(QStringLiteral("node_Weld_pattern_simple_after_multi"));
+}
+
+// A window made larger (a desktop's full screen) and back again: the
+// screens' pictures, which follow their frames, shrink back with it.
+TEST_F(PendantScreensFit, ScreensShrinkBackWithTheWindow)
+{
+    openExample("seam_welding_installation.json", "seam_welding_program.json");
+    for (const auto& node : nodesWithScreens()) {
+        window->selectNode(node);
+        const QString title = QString::fromStdString(node->getProgramNode()->getProgramNodeContribution()->getTitle());
+        window->resize(1920, 1200);
+        waitFor([] { return false; }, 200);
+        window->resize(1280, 800);
+        look(QStringLiteral("node_%1_after_a_larger_window").arg(title));
+    }
+}
+
+} // namespace
+
+namespace {
+
+// On a screen smaller than the pendant's 1280x800 (the offscreen platform's
+// is 800x600), the window opens within the room its screen has: its tool
+// bar and status bar whole, all of it reachable (a screen that then needs
+// scrolling scrolls).
+class PendantWindowOnItsScreen : public PendantScreensFit
+{
+protected:
+    PendantWindowOnItsScreen()
+        : PendantScreensFit(Size::OwnChoice)
+    { }
+};
+
+TEST_F(PendantWindowOnItsScreen, OpensWithinTheRoomItsScreenHas)
+{
+    const QRect room = window->screen()->availableGeometry();
+    waitFor([&] { return room.contains(window->frameGeometry()); }, 2000);
+    EXPECT_TRUE(room.contains(window->frameGeometry()))
+        << "window " << window->frameGeometry().width() << "x" << window->frameGeometry().height() << " at "
+        << window->frameGeometry().x() << "," << window->frameGeometry().y() << ", screen " << room.width() << "x"
+        << room.height();
+    // What the tool bar has no room for it offers in its extension menu.
+    for (const QWidget* bar : {static_cast<QWidget*>(window->statusBar()), child<QWidget>("tlb_main")})
+        EXPECT_TRUE(room.contains(QRect(bar->mapToGlobal(QPoint(0, 0)), bar->size())))
+            << bar->objectName().toStdString();
+    // The commands the tool bar has no room for are behind its extension
+    // button, which must be seen on the dark bar.
+    auto* more = child<QWidget>("qt_toolbar_ext_button");
+    ASSERT_NE(more, nullptr);
+    if (more->isVisible()) {
+        // Drawn on the bar, not alone: the bar gives the button its background.
+        const QImage bar = child<QWidget>("tlb_main")->grab().toImage();
+        const QImage picture = bar.copy(more->geometry());
+        const int background = bar.pixelColor(1, 1).lightness();
+        int seen = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                seen += std::abs(picture.pixelColor(x, y).lightness() - background) > 60 ? 1 : 0;
+        EXPECT_GT(seen, picture.width() * picture.height() / 3) << "the tool bar's extension button is not seen";
+    }
+    keepPicture(QStringLiteral("window_on_its_screen"), window.get());
 }
 
 } // namespace

@@ -3,7 +3,10 @@
 // against the simulated controller.
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QDir>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
 #include <QImage>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -11,7 +14,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
+#include <functional>
 
+#include <QtCharts/QLineSeries>
 #include <QtCharts/QValueAxis>
 
 #include <controller_sim_testing/controller_sim_process.h>
@@ -19,6 +24,7 @@
 #include <script_runtime.h>
 #include <simulated_controller.h>
 
+#include "pendant_process_support.h"
 #include "pendant_session.h"
 #include "pendant_window.h"
 #include "run_panel.h"
@@ -154,6 +160,249 @@ TEST(RunPanel, TheWindowRunsTheProgramOnTheControllerAndShowsTheError)
     sim.stop();
 }
 
+// The window with the fake plug-in, whose installation writes the given
+// script, against the simulated controller.
+class RunPanelOnTheController : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::string why;
+        ASSERT_TRUE(sim.start(&why)) << why;
+        session.load(FAKE_BUNDLE);
+        window = std::make_unique<PendantWindow>(session);
+        ASSERT_TRUE(window->newInstallation());
+    }
+    void TearDown() override
+    {
+        window.reset();
+        sim.stop();
+    }
+    RunPanel& showWith(const char* script)
+    {
+        session.host().installationDataModel()->set("script", std::string(script));
+        window->resize(1280, 800);
+        window->show();
+        return window->runPanel();
+    }
+
+    controller_sim_testing::ControllerSimProcess sim;
+    PendantSession session;
+    std::unique_ptr<PendantWindow> window;
+};
+
+// The program's pause and resume hooks say when they are called; the
+// program waits for standard digital input 3, so that it runs until the test
+// lets it end.
+const char* const kPausableProgram = R"(function app:call_after_pause(name) textmsg('pause hook for ' .. name) end
+function app:call_before_resume(name) textmsg('resume hook for ' .. name) end
+textmsg('under way')
+while not getStandardDigitalInput(3) do sleep(0.05) end
+textmsg('done'))";
+
+// Pause from the tool bar, the Run tab or elsewhere (the controller's own
+// pause): the tab shows the paused run, Run (then "Resume") goes on with it
+// through the controller's play, which calls the resume hook, and the run
+// ends as it would have.
+TEST_F(RunPanelOnTheController, PauseAndResumeFromTheToolBarTheRunTabOrElsewhere)
+{
+    RunPanel& panel = showWith(kPausableProgram);
+    auto* run = window->findChild<QAction*>(QStringLiteral("act_run"));
+    auto* pause = window->findChild<QAction*>(QStringLiteral("act_pause"));
+    auto* runButton = panel.findChild<QAbstractButton*>(QStringLiteral("pbn_run"));
+    auto* pauseButton = panel.findChild<QAbstractButton*>(QStringLiteral("pbn_pause"));
+    auto* stopButton = panel.findChild<QAbstractButton*>(QStringLiteral("pbn_stop"));
+    ASSERT_TRUE(run && pause && runButton && pauseButton && stopButton);
+    const auto runState = [&] { return sim.admin().call("getRun").value("state", std::string()); };
+    const auto commands = [&] {
+        return QStringLiteral("tool bar %1 %2, pause %3; tab %4 %5, pause %6, stop %7")
+            .arg(run->text())
+            .arg(run->isEnabled())
+            .arg(pause->isEnabled())
+            .arg(runButton->text())
+            .arg(runButton->isEnabled())
+            .arg(pauseButton->isEnabled())
+            .arg(stopButton->isEnabled())
+            .toStdString();
+    };
+
+    struct Case
+    {
+        const char* name;
+        std::function<void()> pause;
+        std::function<void()> resume;
+    };
+    const Case cases[] = {
+        {"tool bar", [&] { pause->trigger(); }, [&] { run->trigger(); }},
+        {"Run tab", [&] { pauseButton->click(); }, [&] { runButton->click(); }},
+        {"paused elsewhere", [&] { sim.admin().call("pauseScript"); }, [&] { runButton->click(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim.admin().setStandardDigitalInput(3, false);
+        EXPECT_EQ(commands(), "tool bar Run 1, pause 0; tab Run 1, pause 0, stop 0");
+        run->trigger();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return panel.timelineText().contains(QStringLiteral("under way")); }, 10000))
+            << panel.stateText().toStdString();
+        EXPECT_EQ(commands(), "tool bar Run 0, pause 1; tab Run 0, pause 1, stop 1");
+
+        c.pause();
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return panel.stateText() == QStringLiteral("The program is paused."); }, 10000))
+            << panel.stateText().toStdString() << " / " << runState();
+        EXPECT_EQ(commands(), "tool bar Resume 1, pause 0; tab Resume 1, pause 0, stop 1");
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return panel.timelineText().contains(QStringLiteral("pause hook for rob1")); }, 5000))
+            << panel.timelineText().toStdString();
+
+        c.resume();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return panel.timelineText().contains(QStringLiteral("resume hook for rob1")); }, 10000))
+            << panel.timelineText().toStdString();
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return panel.stateText() == QStringLiteral("The program is running."); }, 5000))
+            << panel.stateText().toStdString();
+        EXPECT_EQ(commands(), "tool bar Run 0, pause 1; tab Run 0, pause 1, stop 1");
+
+        sim.admin().setStandardDigitalInput(3, true);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return panel.stateText().startsWith(QStringLiteral("The program finished")); }, 10000))
+            << panel.stateText().toStdString();
+        // One run, gone on after its pause: not played again from the start.
+        EXPECT_EQ(panel.timelineText().count(QStringLiteral("under way")), 1) << panel.timelineText().toStdString();
+        EXPECT_TRUE(panel.timelineText().contains(QStringLiteral("message: done")));
+        EXPECT_EQ(commands(), "tool bar Run 1, pause 0; tab Run 1, pause 0, stop 0");
+    }
+}
+
+// A seam welded in the window (device mode, through weld_agent): Pause
+// switches the arc off through the program's pause hook, Resume strikes it
+// again through the resume hook before the arm goes on, and Stop ends it with
+// the arc off.
+TEST(RunPanel, AWeldPausedInTheWindowStrikesItsArcAgainOnResume)
+{
+    controller_sim_testing::ControllerSimProcess sim;
+    std::string why;
+    ASSERT_TRUE(sim.start(&why)) << why;
+    const QTemporaryDir scratch;
+    const QString installation = pendant_test::slowSeamInstallation(scratch.path());
+    ASSERT_FALSE(installation.isEmpty());
+    const auto arc = [&] { return pendant_test::coilOn(sim.admin().modbus(), pendant_test::kArcCoil); };
+    const auto runState = [&] { return sim.admin().call("getRun").value("state", std::string()); };
+    {
+        PendantSession session;
+        session.load(pendant_test::builtFile("weld.so").toStdString());
+        PendantWindow window(session);
+        ASSERT_TRUE(window.openInstallation(installation)) << window.lastMessage().toStdString();
+        ASSERT_TRUE(window.openProgram(pendant_test::examplePath("seam_welding_program.json")))
+            << window.lastMessage().toStdString();
+        window.show();
+        auto* run = window.findChild<QAction*>(QStringLiteral("act_run"));
+        auto* pause = window.findChild<QAction*>(QStringLiteral("act_pause"));
+        ASSERT_TRUE(run && pause);
+
+        run->trigger();
+        ASSERT_TRUE(QTest::qWaitFor(arc, 60000)) << window.runPanel().stateText().toStdString();
+        pause->trigger();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return runState() == "paused"; }, 20000)) << runState();
+        EXPECT_FALSE(arc()) << "the pause left the arc on";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return run->isEnabled(); }, 5000));
+        EXPECT_EQ(run->text(), QStringLiteral("Resume"));
+
+        run->trigger();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return arc() && runState() == "running"; }, 30000))
+            << "the arc was not struck again: " << runState();
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return window.runPanel().timelineText().contains(QStringLiteral("app:call_before_resume")); }, 5000))
+            << window.runPanel().timelineText().toStdString();
+
+        window.findChild<QAction*>(QStringLiteral("act_stop"))->trigger();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !window.runPanel().runUnderWay(); }, 20000));
+        EXPECT_EQ(runState(), "stopped");
+        EXPECT_FALSE(arc()) << "the stop left the arc on";
+    }
+    sim.stop();
+}
+
+// The x axis's labels as the chart draws them: those below the plot area.
+QStringList xAxisLabels(ToolPathChart& chart)
+{
+    QStringList labels;
+    const QRectF plot = chart.chart()->plotArea();
+    for (QGraphicsItem* item : chart.scene()->items()) {
+        const auto* text = dynamic_cast<QGraphicsTextItem*>(item);
+        if (text && text->isVisible() && text->sceneBoundingRect().top() >= plot.bottom()
+            && text->toPlainText() != QStringLiteral("x"))
+            labels << text->toPlainText();
+    }
+    return labels;
+}
+
+// A seam welded at 2 mm/s for 100 mm: whenever the test halts it, it is in
+// the middle of the seam. A thread runs every cycle, as a weld's arc
+// detection does.
+const char* const kLongSeam = R"(local arc_port = 0
+local gas_port = 1
+local arc_detection_port = 0
+local p = getTargetTcpPose()
+local watcher = thread(function() while true do sync() end end, "watcher")
+run(watcher)
+moveLine({p[1] + 0.02, p[2] - 0.05, p[3], p[4], p[5], p[6]}, 1.2, 0.25, 0, 0)
+setStandardDigitalOutput(arc_port, true)
+textmsg('welding')
+moveLine({p[1] + 0.02, p[2] + 0.05, p[3], p[4], p[5], p[6]}, 1.2, 0.002, 0, 0)
+setStandardDigitalOutput(arc_port, false)
+kill(watcher))";
+
+// A seam stopped, or paused and gone on with, in the middle: the run's
+// picture draws the arc-on stretch as far as the arm went, not on to the
+// seam's end, and one x axis.
+TEST_F(RunPanelOnTheController, TheRunPictureEndsWhereTheArmStopped)
+{
+    RunPanel& panel = showWith(kLongSeam);
+    const auto arm = [&] {
+        const nlohmann::json pose = sim.admin().state()["robot"]["tcp_pose"];
+        return QPointF(pose[0].get<double>() * 1000.0, pose[1].get<double>() * 1000.0);
+    };
+    // Where the orange stretch ends.
+    const auto arcEnd = [&] {
+        QPointF end(-1e9, -1e9);
+        for (QtCharts::QAbstractSeries* series : panel.chart().chart()->series()) {
+            auto* line = static_cast<QtCharts::QLineSeries*>(series);
+            if (line->pen().color() == ToolPathChart::kArcColour && line->count() > 0)
+                end = line->at(line->count() - 1);
+        }
+        return end;
+    };
+    const auto welding = [&] { return panel.timelineText().contains(QStringLiteral("message: welding")); };
+
+    for (const bool pauseFirst : {false, true}) {
+        SCOPED_TRACE(pauseFirst ? "paused and gone on with, then stopped" : "stopped");
+        window->runProgram();
+        ASSERT_TRUE(QTest::qWaitFor(welding, 20000)) << panel.stateText().toStdString();
+        QTest::qWait(500);
+        if (pauseFirst) {
+            panel.pauseProgram();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return panel.canRun(); }, 10000)) << panel.stateText().toStdString();
+            QTest::qWait(300); // the picture of the paused run is drawn
+            EXPECT_LT(QLineF(arcEnd(), arm()).length(), 1.5) << "paused at " << arm().x() << "," << arm().y()
+                                                             << ", drawn to " << arcEnd().x() << "," << arcEnd().y();
+            panel.runProgram();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return panel.canPause(); }, 10000)) << panel.stateText().toStdString();
+            QTest::qWait(500);
+        }
+        panel.stopProgram();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !panel.runUnderWay(); }, 10000)) << panel.stateText().toStdString();
+        EXPECT_LT(QLineF(arcEnd(), arm()).length(), 1.5)
+            << "stopped at " << arm().x() << "," << arm().y() << ", drawn to " << arcEnd().x() << "," << arcEnd().y();
+        EXPECT_EQ(panel.chart().arcStretches(), 1);
+        EXPECT_EQ(panel.chart().chart()->axes(Qt::Horizontal).size(), 1);
+        const QStringList labels = xAxisLabels(panel.chart());
+        EXPECT_FALSE(labels.isEmpty());
+        EXPECT_EQ(QSet<QString>(labels.begin(), labels.end()).size(), labels.size()) << labels.join(' ').toStdString();
+    }
+}
+
 } // namespace
 
 // The chart frames the program's own path at one scale on both axes, with
@@ -197,6 +446,104 @@ TEST(RunPanel, ToolPathChartKeepsOneScaleAndFramesTheProgramsOwnPath)
                 << label << ": tick interval " << interval;
             EXPECT_EQ(axis->tickAnchor(), 0.0) << label;
         }
+    }
+}
+
+// A move's path is drawn as far as the arm went: up to a pause or stop that
+// came during the move (the rest of a paused move comes as a move of its
+// own when the run goes on), all of it otherwise.
+TEST(RunPanel, ToolPathChartDrawsAMoveAsFarAsTheArmWent)
+{
+    // 100 mm along x in 10 s with the arc on, sampled every 10 mm.
+    nlohmann::json seam = nlohmann::json::array();
+    for (int i = 0; i <= 10; ++i)
+        seam.push_back({0.5 + 0.01 * i, 0.1, 0.3});
+    const nlohmann::json approach{
+        {"t", 0.0}, {"kind", "move"}, {"duration", 2.0}, {"arc", false}, {"path", {{0.4, 0.1, 0.3}, {0.5, 0.1, 0.3}}}};
+    const nlohmann::json weld{{"t", 2.0}, {"kind", "move"}, {"duration", 10.0}, {"arc", true}, {"path", seam}};
+    const auto halt = [](double t, const char* text) {
+        return nlohmann::json{{"t", t}, {"kind", "run"}, {"text", text}};
+    };
+    const auto message = [](double t) { return nlohmann::json{{"t", t}, {"kind", "message"}, {"text", "welding"}}; };
+    struct Case
+    {
+        const char* name;
+        nlohmann::json after; // the events after the seam's move
+        double end; // mm along x where the orange stretch ends
+    };
+    const Case cases[] = {
+        {"run to its end", nlohmann::json::array({halt(12.0, "finished")}), 600.0},
+        {"stopped 4.5 s into the seam", nlohmann::json::array({message(3.0), halt(6.5, "stop")}), 545.0},
+        {"stopped as the program aborted", nlohmann::json::array({halt(4.0, "stop: the program aborted")}), 520.0},
+        {"paused 3 s into the seam and gone on with",
+            nlohmann::json::array({halt(5.0, "pause"), halt(5.0, "play (going on after the pause)"),
+                {{"t", 5.0}, {"kind", "move"}, {"duration", 7.0}, {"arc", true}, {"resumed", true},
+                    {"path", {seam[3], seam[4], seam[10]}}},
+                halt(12.0, "finished")}),
+            600.0},
+        {"paused, gone on with and stopped",
+            nlohmann::json::array({halt(5.0, "pause"),
+                {{"t", 5.0}, {"kind", "move"}, {"duration", 7.0}, {"arc", true}, {"resumed", true},
+                    {"path", {seam[3], seam[4], seam[5], seam[6], seam[7], seam[8], seam[9], seam[10]}}},
+                halt(8.5, "stop")}),
+            565.0},
+        {"stopped after the move had ended", nlohmann::json::array({halt(12.5, "stop")}), 600.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        nlohmann::json events = nlohmann::json::array({approach, weld});
+        for (const auto& event : c.after)
+            events.push_back(event);
+        ToolPathChart chart;
+        chart.showMoves(events);
+        ASSERT_EQ(chart.arcStretches(), 1);
+        QPointF end;
+        for (QtCharts::QAbstractSeries* series : chart.chart()->series()) {
+            const auto* line = static_cast<QtCharts::QLineSeries*>(series);
+            if (line->pen().color() == ToolPathChart::kArcColour)
+                end = line->at(line->count() - 1);
+        }
+        EXPECT_NEAR(end.x(), c.end, 1e-6);
+        EXPECT_NEAR(end.y(), 100.0, 1e-6);
+    }
+}
+
+// How a run ended, for a person: an abort gives the reason the program
+// recorded right before it, when it did.
+TEST(RunPanel, TheOutcomeGivesTheReasonOfAnAbort)
+{
+    const auto event = [](const char* kind, const char* text) {
+        return nlohmann::json{{"t", 12.3}, {"kind", kind}, {"text", text}};
+    };
+    const nlohmann::json aborted{{"state", "aborted"}, {"error", "abort() called"}, {"line", 127}, {"time", 12.3}};
+    struct Case
+    {
+        const char* name;
+        nlohmann::json run;
+        nlohmann::json events;
+        const char* sentence;
+    };
+    const Case cases[] = {
+        {"finished", {{"state", "finished"}, {"time", 3.21}}, nlohmann::json::array(),
+            "The program finished after 3.2 s."},
+        {"stopped", {{"state", "stopped"}, {"error", "stopped"}, {"time", 2.0}}, nlohmann::json::array(),
+            "The program ended (stopped) after 2.0 s."},
+        {"error", {{"state", "error"}, {"error", "undeclared name 'x'"}, {"line", 3}, {"time", 0.5}},
+            nlohmann::json::array(), "The program ended (error): undeclared name 'x' on line 3 after 0.5 s."},
+        {"aborted saying why", aborted,
+            nlohmann::json::array(
+                {event("message", "under way"), event("message", "the arc did not strike after 2 tries at Weldstart_0"),
+                    event("run", "abort"), event("run", "stop: the program aborted")}),
+            "The program ended (aborted): the arc did not strike after 2 tries at Weldstart_0 on line 127 after "
+            "12.3 s."},
+        {"aborted after saying something else", aborted,
+            nlohmann::json::array({event("message", "under way"), event("output", "arc off (digital output 0 off)"),
+                event("run", "abort")}),
+            "The program ended (aborted): abort() called on line 127 after 12.3 s."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(RunPanel::outcomeSentence(c.run, c.events).toStdString(), c.sentence);
     }
 }
 

@@ -203,8 +203,8 @@ TEST_F(PauseResumeRun, SeamStrikesAgainBeforeTheArmGoesOnAfterAPause)
 }
 
 // Where the arc is watched, an arc that does not come again after a pause
-// ends the run where the arm stands, with the welder off: the rest of the
-// seam is never travelled unwelded.
+// ends the run where the arm stands, with the welder off and a message that
+// says so: the rest of the seam is never travelled unwelded.
 TEST_F(PauseResumeRun, ArcThatDoesNotComeAgainEndsTheRunBeforeTheArmMoves)
 {
     for (const FormCase& c : formCases()) {
@@ -219,6 +219,7 @@ TEST_F(PauseResumeRun, ArcThatDoesNotComeAgainEndsTheRunBeforeTheArmMoves)
         sim.admin().call("setScriptWelder", {{{"arc_fails", true}}});
         const json state = end("playScript", {"running", "paused"});
         EXPECT_EQ(state["state"], "aborted") << state.dump();
+        EXPECT_EQ(abortMessage(), "the arc did not strike after 2 tries at Weldstart_0");
 
         const AfterPause seen = afterPause(c);
         EXPECT_TRUE(seen.moves.empty()) << "the arm did not go on";

@@ -143,12 +143,13 @@ TEST_F(WeldStartRun, ArcThatStrikesInItsTimeIsStruckOnce)
     }
 }
 
-TEST_F(WeldStartRun, ArcThatNeverStrikesIsRetriedThenTheProgramAborts)
+TEST_F(WeldStartRun, ArcThatNeverStrikesIsRetriedThenTheProgramAbortsSayingWhy)
 {
     sim.admin().call("setScriptWelder", {{{"arc_fails", true}}});
     const std::string script = fixture->runScript();
     const auto state = run(script);
     EXPECT_EQ(state["state"], "aborted") << state.dump();
+    EXPECT_EQ(abortMessage(), "the arc did not strike after 3 tries at Weldstart_0");
 
     int strikes = 0;
     bool arcOn = false;
@@ -177,6 +178,36 @@ TEST_F(WeldStartRun, ArcThatNeverStrikesIsRetriedThenTheProgramAborts)
     EXPECT_TRUE(sawAbort);
     EXPECT_EQ(strikes, 1 + 2) << "the first strike and two more tries";
     EXPECT_FALSE(movedWithArc) << "the robot waits for the arc before the seam";
+}
+
+// The message names the seam as the person named it, whatever its name holds,
+// and counts a single strike as one try; an arc that comes, goes out, comes
+// again on a re-strike and goes out once more is said to have gone out.
+TEST_F(WeldStartRun, TheAbortMessageNamesTheSeamAndWhatTheArcDid)
+{
+    const nlohmann::json never{{"arc_fails", true}};
+    const nlohmann::json goesOut{{"arc_fails", false}, {"arc_lost_after", 0.3}};
+    const struct
+    {
+        const char* name;
+        nlohmann::json welder;
+        short restrikes;
+        const char* message;
+    } cases[] = {
+        {"Weldstart_0", never, 0, "the arc did not strike after 1 try at Weldstart_0"},
+        {"Seam \"A\" \\ 1", never, 1, "the arc did not strike after 2 tries at Seam \"A\" \\ 1"},
+        {"\xe7\x84\x8a\xe7\xbc\x9d_2", never, 1, "the arc did not strike after 2 tries at \xe7\x84\x8a\xe7\xbc\x9d_2"},
+        {"Weldstart_0", goesOut, 1, "the arc went out at Weldstart_0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        sim.admin().call("setScriptWelder", nlohmann::json::array({c.welder}));
+        fixture->install()->repeatTimesParam = c.restrikes;
+        fixture->weldStart->weldstart_name = std::string(c.name);
+        const auto state = run(fixture->runScript());
+        EXPECT_EQ(state["state"], "aborted") << state.dump();
+        EXPECT_EQ(abortMessage(), c.message);
+    }
 }
 
 // Through weld_agent the detection thread reads the Modbus welder's
@@ -224,6 +255,9 @@ TEST_F(WeldStartRun, ThroughTheDeviceServiceOnlyAWelderThatReportsItsArcIsWatche
         EXPECT_EQ(script.find("getArcSuccessful") != std::string::npos, c.watched) << script;
         const auto state = run(script);
         EXPECT_EQ(state["state"], c.end) << state.dump() << "\n" << script;
+        if (c.arcFails) {
+            EXPECT_EQ(abortMessage(), "the arc did not strike after 3 tries at Weldstart_0");
+        }
         bool arcOn = false;
         for (const auto& event : sim.admin().call("getTimeline", {0})) {
             if (event.value("kind", std::string()) != "device" || event.value("end_of_run", false))

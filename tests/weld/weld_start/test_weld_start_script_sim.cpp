@@ -204,7 +204,8 @@ TEST(WeldStartScript, DetectionThreadInBothForms)
         // past the preparation time.
         const std::string inTime = "initial_time < on_arc_prepare_time + sched.sync_time / 2";
         const std::vector<std::string> expected{"detection_arcing_thread=thread(function()",
-            "local arcing_successful_0 = false", "initial_time = 0", "arc_strike_pending = true", "  while true do",
+            "local arcing_successful_0 = false", "initial_time = 0", "arc_strike_pending = true",
+            "weld_arc_place = \" at Weldstart_0\"", "  while true do",
             "    sched.sync_program_point()", "    if arc_strike_pending then", "      arc_strike_pending = false",
             // The thread's first cycle has passed since the strike.
             "      initial_time = sched.sync_time", "      while " + missing + " and " + inTime + " do",
@@ -219,10 +220,14 @@ TEST(WeldStartScript, DetectionThreadInBothForms)
                : "          if weld_rpc_service.getArcSuccessful() == 1 then",
             "            arcing_successful_0 = true", "            break", "          end", "          " + off,
             "        end", "      end", "      if arcing_successful_0 == false then", "        " + off,
-            "        sleep(0.2)", "        abort()", "      end", "    end",
+            "        sleep(0.2)",
+            "        textmsg(\"the arc did not strike after \", count + 1, count + 1 == 1 and \" try\" or \" "
+            "tries\", \" at Weldstart_0\")",
+            "        abort()", "      end", "    end",
             io ? "    while not getStandardDigitalInput(arc_detection_port) do"
                : "    while weld_rpc_service.getArcSuccessful() == 0 do",
-            "      sleep(0.2)", "      " + off, "      sleep(0.2)", "      abort()", "    end", "  end",
+            "      sleep(0.2)", "      " + off, "      sleep(0.2)",
+            "      textmsg(\"the arc went out\", \" at Weldstart_0\")", "      abort()", "    end", "  end",
             "end,\"Thread_0\")", "run(detection_arcing_thread)", "sched.sync_program_point()",
             io ? "while getStandardDigitalInput(arc_detection_port) == false do"
                : "while weld_rpc_service.getArcSuccessful() == 0 do",

@@ -116,6 +116,19 @@ protected:
         return found;
     }
 
+    // What the program said right before it aborted; empty when it did not
+    // abort or said nothing.
+    std::string abortMessage()
+    {
+        const nlohmann::json events = sim.admin().call("getTimeline", {0});
+        for (std::size_t i = 1; i < events.size(); ++i) {
+            if (events[i].value("kind", std::string()) == "run" && events[i].value("text", std::string()) == "abort"
+                && events[i - 1].value("kind", std::string()) == "message")
+                return events[i - 1].value("text", std::string());
+        }
+        return std::string();
+    }
+
     ControllerSimProcess sim{simOptions()};
     std::unique_ptr<WeldStartHost> fixture;
 };

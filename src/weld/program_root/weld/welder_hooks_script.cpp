@@ -139,7 +139,7 @@ void WelderHooksScript::writeArcConfirmation(tesk::velk_scope::ScriptWriter& wri
     writer.whileCondition(WelderFormScript::arcMissingGuardTest(form));
     writer.appendLine(WelderFormScript::arcSwitchLine(form, false));
     writer.ifCondition("strikes > on_arc_repeat_times");
-    writer.appendLine("abort()");
+    WelderFormScript::writeArcNotStruckAbort(writer, "strikes", WelderFormScript::arcPlaceName());
     writer.end();
     writer.sleep(0.2);
     writer.appendLine(WelderFormScript::arcSwitchLine(form, true));

@@ -125,12 +125,25 @@ void WeldPatternsProgramNodeView::slotUpdateCurrentNodeConfigWidgetIndex(const i
     if (!pattern)
         return;
     pattern->setStackedWidgetPatternsConfigIndex(index);
-    m_ui->stk_pattern_config->setCurrentIndex(index == 1 ? 0 : 1);
+    showConfigPage(index);
+}
+
+void WeldPatternsProgramNodeView::showConfigPage(int index)
+{
+    // A stack is as tall as its tallest page: simple welding's empty page
+    // would leave the screen as tall as the multi-layer settings, all blank.
+    QStackedWidget* pages = m_ui->stk_pattern_config;
+    QWidget* shown = index == 1 ? m_ui->wd_multi_welding : m_ui->wd_ordinary_welding;
+    for (int page = 0; page < pages->count(); ++page) {
+        const auto policy = pages->widget(page) == shown ? QSizePolicy::Preferred : QSizePolicy::Ignored;
+        pages->widget(page)->setSizePolicy(policy, policy);
+    }
+    pages->setCurrentWidget(shown);
 }
 
 void WeldPatternsProgramNodeView::updateStackedWidgetPatternConfig(int index)
 {
-    m_ui->stk_pattern_config->setCurrentIndex(index == 1 ? 0 : 1);
+    showConfigPage(index);
     const QSignalBlocker multi(m_ui->pbn_multi_welding);
     const QSignalBlocker simple(m_ui->pbn_params_select);
     (index == 1 ? m_ui->pbn_multi_welding : m_ui->pbn_params_select)->setChecked(true);

@@ -44,6 +44,8 @@ private slots:
 private:
     void buildForm() override;
     void storeTransitionSpeed(const std::string& text);
+    // The page of the stored choice: index 1 multi-layer welding, else simple.
+    void showConfigPage(int index);
 
     QButtonGroup* m_functionButtons = nullptr;
     QButtonGroup* m_orderButtons = nullptr;

@@ -174,11 +174,14 @@ void WeldStartProgramNodeContribution::runThreadDetectionArcing(Writer writer, c
     const std::string flag = ("arcing_successful_" + n).toStdString();
     const auto arcOff = WelderFormScript::arcSwitchLine(form, false);
     const auto arcOn = WelderFormScript::arcSwitchLine(form, true);
+    const std::string place = WelderFormScript::arcPlaceText(getTitle());
 
     writer->appendLine(QString("%1=thread(function()").arg(QString::fromStdString(name)).toStdString());
     writer->appendLine(QString("local arcing_successful_%1 = false").arg(n).toStdString());
     writer->appendLine("initial_time = 0");
     writer->appendLine(std::string(WelderFormScript::strikePendingName()) + " = true");
+    // The resume hook's strike names the seam as the thread does.
+    writer->appendLine(std::string(WelderFormScript::arcPlaceName()) + " = " + place);
     writer->increaseIndent();
     writer->whileTrue();
     writer->appendLine("sched.sync_program_point()");
@@ -212,14 +215,15 @@ void WeldStartProgramNodeContribution::runThreadDetectionArcing(Writer writer, c
     writer->ifCondition(flag + " == false");
     writer->appendLine(arcOff);
     writer->sleep(0.2);
-    writer->appendLine("abort()");
+    // The first strike and every re-strike.
+    WelderFormScript::writeArcNotStruckAbort(*writer, "count + 1", place);
     writer->end();
     writer->end();
     writer->whileCondition(WelderFormScript::arcMissingGuardTest(form));
     writer->sleep(0.2);
     writer->appendLine(arcOff);
     writer->sleep(0.2);
-    writer->appendLine("abort()");
+    WelderFormScript::writeArcLostAbort(*writer, place);
     writer->end();
     writer->end();
     writer->decreaseIndent();
