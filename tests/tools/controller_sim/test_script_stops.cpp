@@ -163,6 +163,31 @@ TEST_F(ScriptStop, APauseHookThatFailsEndsTheRunAsAStop)
     }
 }
 
+// A pause that comes while the program computes between two syncs is a
+// pause, not a stop: the program is suspended where it stands and goes on
+// from there on play.
+TEST_F(ScriptStop, APauseWhileTheProgramComputesIsAPause)
+{
+    start("function app:call_after_pause(name)\ntextmsg('pause hook')\nend\n"
+          "setStandardDigitalOutput(0, true)\nlocal x = 0\n"
+          "while true do\n  for i = 1, 3000000 do x = x + i end\n  sync()\nend\n");
+    ASSERT_NO_FATAL_FAILURE(waitForOutput(0));
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        runtime.pause();
+        for (int i = 0; i < 2000 && runtime.status()["state"] == "running"; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_EQ(runtime.status()["state"], "paused") << runtime.status().dump();
+        std::string why;
+        ASSERT_TRUE(runtime.play(why)) << why;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ASSERT_EQ(runtime.status()["state"], "running") << runtime.status().dump();
+    }
+    runtime.stop();
+    ASSERT_TRUE(runtime.waitUntilIdle(std::chrono::seconds(30)));
+    EXPECT_EQ(runtime.status()["state"], "stopped");
+}
+
 // A welder that breaks down while the run is paused has broken down when
 // the resume hook strikes again.
 TEST_F(ScriptStop, AWelderBrokenDuringAPauseFailsTheStrikeOnResume)

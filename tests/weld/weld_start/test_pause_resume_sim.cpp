@@ -168,7 +168,8 @@ TEST_F(PauseResumeRun, SeamStrikesAgainBeforeTheArmGoesOnAfterAPause)
         if (HasFatalFailure())
             return;
         const std::string script = fixture->runScript();
-        ASSERT_EQ(pauseMidSeam(script)["state"], "paused");
+        const json paused = pauseMidSeam(script);
+        ASSERT_EQ(paused["state"], "paused") << paused.dump();
         QThread::msleep(200);
         const json state = end("playScript", {"running", "paused"});
         EXPECT_EQ(state["state"], "finished") << state.dump() << "\n" << script;
@@ -215,7 +216,8 @@ TEST_F(PauseResumeRun, ArcThatDoesNotComeAgainEndsTheRunBeforeTheArmMoves)
         if (HasFatalFailure())
             return;
         fixture->install()->repeatTimesParam = 1;
-        ASSERT_EQ(pauseMidSeam(fixture->runScript())["state"], "paused");
+        const json paused = pauseMidSeam(fixture->runScript());
+        ASSERT_EQ(paused["state"], "paused") << paused.dump();
         sim.admin().call("setScriptWelder", {{{"arc_fails", true}}});
         const json state = end("playScript", {"running", "paused"});
         EXPECT_EQ(state["state"], "aborted") << state.dump();
@@ -255,7 +257,8 @@ TEST_F(PauseResumeRun, ArcComingAsThePreparationTimeEndsIsTakenAfterAPauseAsAtTh
         ASSERT_NE(script.find("on_arc_repeat_times =1"), std::string::npos) << script;
         // Within the cycle in which the preparation time ends.
         sim.admin().call("setScriptWelder", {{{"strike_delay", 0.101}}});
-        ASSERT_EQ(pauseMidSeam(script)["state"], "paused");
+        const json paused = pauseMidSeam(script);
+        ASSERT_EQ(paused["state"], "paused") << paused.dump();
         const json state = end("playScript", {"running", "paused"});
         EXPECT_EQ(state["state"], "finished") << state.dump();
 
@@ -274,7 +277,8 @@ TEST_F(PauseResumeRun, ArcComingAsThePreparationTimeEndsIsTakenAfterAPauseAsAtTh
 // A stop while paused ends the run with the welder off: nothing strikes.
 TEST_F(PauseResumeRun, StopAfterAPauseStrikesNothing)
 {
-    ASSERT_EQ(pauseMidSeam(fixture->runScript())["state"], "paused");
+    const json once = pauseMidSeam(fixture->runScript());
+    ASSERT_EQ(once["state"], "paused") << once.dump();
     const json state = end("stopScript", {"paused", "running"});
     EXPECT_EQ(state["state"], "stopped") << state.dump();
     bool paused = false;

@@ -202,6 +202,11 @@ void ScriptRun::watch(lua_State* L, lua_Debug* ar)
         lua_pushlightuserdata(L, &kStopTag);
         lua_error(L);
     }
+    // A pause is taken where the program stands: here, between two
+    // instructions, where Lua lets the coroutine be suspended, or else at
+    // its next sync, sleep or move. It never becomes a stop.
+    if (ar->event == LUA_HOOKCOUNT && run.pauseRequested() && lua_isyieldable(L))
+        lua_yield(L, 0);
 }
 
 void* ScriptRun::allocate(void* self, void* block, size_t oldSize, size_t newSize)
@@ -242,19 +247,17 @@ bool ScriptRun::stopRequested()
 
 bool ScriptRun::interruptRequested()
 {
-    if (stopping_)
+    // Hooks too end on a stop only: a pause during one is taken when the
+    // program goes on.
+    return !stopping_ && stopRequested();
+}
+
+bool ScriptRun::pauseRequested()
+{
+    if (stopping_ || runningHook_)
         return false;
     std::lock_guard<std::mutex> lock(control_.mutex);
-    // A pause or resume hook ends on a stop only: a pause during it is
-    // taken when the program goes on.
-    if (runningHook_)
-        return control_.stop;
-    // The program is busy computing: interrupt it; a pause becomes a stop,
-    // as the coroutine cannot be suspended in the middle of its code.
-    if (!control_.stop && !control_.pause)
-        return false;
-    control_.stop = true;
-    return true;
+    return control_.pause;
 }
 
 ScriptRun::Task& ScriptRun::addTask(lua_State* co, int ref, const std::string& name, int threadHandle)

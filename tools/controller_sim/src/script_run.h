@@ -178,9 +178,11 @@ private:
     static void* allocate(void* self, void* block, size_t oldSize, size_t newSize);
     static void warn(void* self, const char* piece, int toBeContinued);
     bool stopRequested();
-    // Whether a stop (or, in the program's own code, a pause) is to end the
-    // code that runs now.
+    // Whether a stop is to end the code that runs now.
     bool interruptRequested();
+    // Whether the program's own code is to be suspended where it stands for
+    // a pause.
+    bool pauseRequested();
 
     SimulatedRobot& robot_;
     ModbusRegistry& modbus_;
