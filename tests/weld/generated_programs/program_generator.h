@@ -117,7 +117,8 @@ public:
         root->setArcDetetion(false);
         root->buildWeldProcess();
         for (const auto& pattern : childrenOf<WeldPatternsProgramNodeContribution>(m_host.rootTree))
-            if (auto start = GeneratedProgramHost::contributionOf<WeldStartProgramNodeContribution>(weldStartOf(pattern)))
+            if (auto start
+                = GeneratedProgramHost::contributionOf<WeldStartProgramNodeContribution>(weldStartOf(pattern)))
                 start->addLinear();
         log("one seam: root, weld pattern, weld start, linear");
         teach(m_host.rootTree);

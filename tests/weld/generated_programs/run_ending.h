@@ -67,8 +67,8 @@ struct RunEnding
 
     std::string describe() const
     {
-        static const char* const names[] = {"stopped", "paused and played on", "weld_agent ended (SIGTERM)",
-            "weld_agent killed (SIGKILL)"};
+        static const char* const names[]
+            = {"stopped", "paused and played on", "weld_agent ended (SIGTERM)", "weld_agent killed (SIGKILL)"};
         return std::string(names[static_cast<int>(kind)]) + " at t=" + std::to_string(at) + " s";
     }
 };

@@ -218,8 +218,8 @@ protected:
         case RunEnding::Kind::PauseAndPlay: {
             runtime.pause();
             const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-            while (runtime.status().value("state", std::string()) == "running"
-                && std::chrono::steady_clock::now() < until)
+            while (
+                runtime.status().value("state", std::string()) == "running" && std::chrono::steady_clock::now() < until)
                 QThread::msleep(5);
             runtime.play(why);
             break;
@@ -450,7 +450,8 @@ TEST_F(GeneratedPrograms, StoredRowsTheWelderCannotTakeAreRefusedBeforeAnythingM
         const char* value;
         std::vector<WelderForm> forms;
     };
-    const std::vector<WelderForm> every{WelderForm::Io, WelderForm::Device, WelderForm::DirectDriver, WelderForm::Laser};
+    const std::vector<WelderForm> every{
+        WelderForm::Io, WelderForm::Device, WelderForm::DirectDriver, WelderForm::Laser};
     const std::vector<WelderForm> arc{WelderForm::Io, WelderForm::Device, WelderForm::DirectDriver};
     const std::vector<WelderForm> device{WelderForm::Device, WelderForm::DirectDriver};
     const std::vector<BadRow> rows{

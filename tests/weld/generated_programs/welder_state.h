@@ -45,8 +45,8 @@ public:
     // What is still on, each named for a person ("gas (digital output 1)");
     // empty when the welder is off. `directDriverOn` lists what the direct
     // driver's welder still does, read by the caller from its trace.
-    static std::vector<std::string> leftOn(controller_sim::SimulatedController& controller,
-        const std::string& script, const std::vector<std::string>& directDriverOn)
+    static std::vector<std::string> leftOn(controller_sim::SimulatedController& controller, const std::string& script,
+        const std::vector<std::string>& directDriverOn)
     {
         std::vector<std::string> on;
         using Bank = controller_sim::SimulatedRobot::Bank;
@@ -63,8 +63,8 @@ public:
             const auto coils = welder.value("coils", nlohmann::json::object());
             for (const auto& [coil, role] : {std::pair{kArcCoil, "arc"}, std::pair{kGasCoil, "gas"}})
                 if (coils.value(std::to_string(coil), false))
-                    on.push_back(std::string(role) + " (coil " + std::to_string(coil) + " of the Modbus welder "
-                        + device + ")");
+                    on.push_back(
+                        std::string(role) + " (coil " + std::to_string(coil) + " of the Modbus welder " + device + ")");
         }
         for (const auto& what : directDriverOn)
             on.push_back(what + " (the direct driver's welder)");

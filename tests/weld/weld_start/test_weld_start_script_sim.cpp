@@ -205,8 +205,8 @@ TEST(WeldStartScript, DetectionThreadInBothForms)
         const std::string inTime = "initial_time < on_arc_prepare_time + sched.sync_time / 2";
         const std::vector<std::string> expected{"detection_arcing_thread=thread(function()",
             "local arcing_successful_0 = false", "initial_time = 0", "arc_strike_pending = true",
-            "weld_arc_place = \" at Weldstart_0\"", "  while true do",
-            "    sched.sync_program_point()", "    if arc_strike_pending then", "      arc_strike_pending = false",
+            "weld_arc_place = \" at Weldstart_0\"", "  while true do", "    sched.sync_program_point()",
+            "    if arc_strike_pending then", "      arc_strike_pending = false",
             // The thread's first cycle has passed since the strike.
             "      initial_time = sched.sync_time", "      while " + missing + " and " + inTime + " do",
             "        initial_time = initial_time + sched.sync_time ", "        sync()", "      end", "    end",
