@@ -26,6 +26,14 @@ constexpr long long kLimit = 16 << 20; // the least memory limit a run takes
 // the allocator's share.
 constexpr long long kSlack = 48 << 20;
 
+// AddressSanitizer keeps freed blocks in quarantine and pads every block:
+// under it the resident size tells little of what the simulator holds.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kResidentSizeTells = false;
+#else
+constexpr bool kResidentSizeTells = true;
+#endif
+
 long long peakBytes(pid_t pid)
 {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
@@ -84,7 +92,9 @@ TEST(ScriptMemoryLimit, WhatAScriptMakesTheSimulatorHoldIsBoundedByItsLimit)
         EXPECT_EQ(run["state"], "error") << run.dump();
         EXPECT_NE(run.value("error", std::string()).find("not enough memory"), std::string::npos) << run.dump();
         const long long grown = peakBytes(sim.pid()) - before;
-        EXPECT_LT(grown, kLimit + kSlack) << grown / 1024 / 1024 << " MiB";
+        if (kResidentSizeTells) {
+            EXPECT_LT(grown, kLimit + kSlack) << grown / 1024 / 1024 << " MiB";
+        }
         EXPECT_TRUE(sim.stop()) << "a clean end on SIGTERM, at once";
     }
 }
