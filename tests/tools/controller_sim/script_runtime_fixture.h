@@ -30,10 +30,19 @@ protected:
         return runtime.status();
     }
 
+    // The whole timeline, read page by page as a client does.
+    nlohmann::json allEvents() const
+    {
+        nlohmann::json all = nlohmann::json::array();
+        for (nlohmann::json page; !(page = runtime.timeline().events(all.size())).empty();)
+            all.insert(all.end(), page.begin(), page.end());
+        return all;
+    }
+
     nlohmann::json events(const std::string& kind) const
     {
         nlohmann::json found = nlohmann::json::array();
-        for (const auto& e : runtime.timeline().events())
+        for (const auto& e : allEvents())
             if (e["kind"] == kind)
                 found.push_back(e);
         return found;
@@ -60,7 +69,7 @@ protected:
 
     bool timelineSays(const std::string& text) const
     {
-        for (const auto& e : runtime.timeline().events())
+        for (const auto& e : allEvents())
             if (e["text"].get<std::string>().find(text) != std::string::npos)
                 return true;
         return false;

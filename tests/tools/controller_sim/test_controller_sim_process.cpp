@@ -20,26 +20,17 @@
 #include "jsonrpccxx/request_limits.h"
 #include "loopback_services.h"
 #include "support/hostile_crowd.h"
+#include "sim_process_options.h"
 #include "support/loopback_socket.h"
 #include "support/wait_support.h"
 #include "velk_sdk/velk_sdk.h"
 
 using controller_sim_testing::ChildProcess;
 using controller_sim_testing::ControllerSimProcess;
+using controller_sim_tests::simProcessOptions;
 using namespace tesk::common_interface;
 
 namespace {
-
-// Ports of our own, away from the usual controller ports and from the SDK
-// suite's.
-ControllerSimProcess::Options simOptions()
-{
-    ControllerSimProcess::Options o;
-    o.sdkPorts = {31200, 31204};
-    o.textPort = 31299;
-    o.adminPort = 31210;
-    return o;
-}
 
 using test_support::waitUntil;
 
@@ -58,7 +49,7 @@ void sendText(int port, const std::string& text)
 TEST(ControllerSimProgram, EndsCleanlyOnTermAndInt)
 {
     for (int signal : {SIGTERM, SIGINT}) {
-        ControllerSimProcess sim(simOptions());
+        ControllerSimProcess sim(simProcessOptions());
         std::string why;
         ASSERT_TRUE(sim.start(&why)) << why;
         ASSERT_EQ(0, ::kill(sim.pid(), signal));
@@ -70,9 +61,9 @@ TEST(ControllerSimProgram, EndsCleanlyOnTermAndInt)
 
 TEST(ControllerSimProgram, ASecondSimulatorOnTakenPortsFails)
 {
-    ControllerSimProcess first(simOptions());
+    ControllerSimProcess first(simProcessOptions());
     ASSERT_TRUE(first.start());
-    ControllerSimProcess second(simOptions());
+    ControllerSimProcess second(simProcessOptions());
     std::string why;
     EXPECT_FALSE(second.start(&why, std::chrono::seconds(1)));
     EXPECT_NE(std::string::npos, why.find("cannot listen")) << why;
@@ -154,7 +145,7 @@ class SimRunning : public ::testing::Test
 {
 protected:
     SimRunning()
-        : sim(simOptions())
+        : sim(simProcessOptions())
     { }
     void SetUp() override
     {
@@ -330,6 +321,18 @@ TEST_F(SimRunning, BothKindsOfPortReadRequestsOneWay)
     jsonrpccxx::CppHttpLibClientConnector admin("127.0.0.1", 31210);
     EXPECT_EQ(admin.Send(R"({"jsonrpc":"2.0","method":"setRuntimeStatus","params":[7]})"), "");
     EXPECT_EQ(7, sim.admin().state()["runtime_status"]);
+}
+
+// Each call of a built-in on a text of 64 MiB once took so long that a
+// stop, looked for every thousand calls, came after the 12 s the simulator
+// gives a run: it exited with code 1.
+TEST_F(SimRunning, TermEndsARunAtItsNextBuiltinCall)
+{
+    sim.admin().call("loadScript",
+        {"local n = string.rep('n', 64 << 20)\nwhile true do modbusSetOutputSignal(n, 1) end\n"});
+    ASSERT_EQ(sim.admin().call("playScript"), 0);
+    ASSERT_TRUE(waitUntil([&] { return sim.admin().call("getRun")["events"] > 2; }, std::chrono::seconds(30)));
+    EXPECT_TRUE(sim.stop()) << "a clean end on SIGTERM, within 5 s";
 }
 
 // A chunked body has no announced length: the SDK port measures it once

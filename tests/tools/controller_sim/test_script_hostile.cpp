@@ -2,18 +2,16 @@
 // an error or runs to its end, the controller stays up, a stop always
 // stops, and the memory a script takes is bounded.
 
-#include <atomic>
 #include <chrono>
-#include <mutex>
-#include <set>
 #include <thread>
 
 #include <gtest/gtest.h>
-#include <httplib.h>
 
+#include "fake_device_service.h"
 #include "loopback_services.h"
 #include "script_runtime_fixture.h"
 
+using controller_sim_tests::FakeDeviceService;
 using nlohmann::json;
 
 namespace {
@@ -75,6 +73,14 @@ TEST_F(HostileScript, OneLineScriptsEndTheRunAndTheControllerStaysUp)
             "error", "not an http://host:port/path URL", 1},
         {"proxy port of many digits", "local p = sched.jsonrpc.proxy('http://127.0.0.1:' .. string.rep('9', 5000))\n",
             "error", "not an http://host:port/path URL", 1},
+        // Parsed, they would take many times their length outside the
+        // script's memory, and the timeline keeps them.
+        {"weave parameters of 70000 characters",
+            "weaveStart('{\"type\":\"SINE\",\"pad\":\"' .. string.rep('x', 70000) .. '\"}')\n", "error",
+            "at most 65536 are taken", 1},
+        {"weave parameters nested 100 levels",
+            "weaveStart('{\"type\":\"SINE\",\"a\":' .. string.rep('[', 100) .. string.rep(']', 100) .. '}')\n",
+            "error", "no JSON object", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -181,6 +187,11 @@ TEST_F(HostileScript, TheScriptsMemoryIsBounded)
         {"a table grown in a loop",
             "local t = {}\nwhile true do\nt[#t + 1] = {#t}\nif #t % 1000 == 0 then sync() end\nend\n", "error",
             "not enough memory", 0},
+        // What the controller keeps for the script counts too.
+        {"thread names", "local n = string.rep('n', 1 << 20)\nfor i = 1, 100 do thread(function() end, n) end\n",
+            "error", "not enough memory for a thread", 2},
+        {"warnings", "warn('@on')\nlocal w = string.rep('w', 4000)\nfor i = 1, 100000 do warn(w) end\n", "error",
+            "not enough memory for the timeline", 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -229,56 +240,16 @@ TEST_F(HostileScript, WarningsGoToTheTimelineEscaped)
     EXPECT_EQ(messages[0]["line"], 3);
 }
 
-// A loopback JSON-RPC service for the script's proxy: answers every call
-// with `answer` (JSON text) as the result, and tells from which client
-// ports the calls came.
-class FakeDeviceService
+// The timeline is JSON: a script's text that is no UTF-8 once made every
+// answer of the timeline fail.
+TEST_F(HostileScript, TextsThatAreNoUtf8AreShownWithReplacements)
 {
-public:
-    explicit FakeDeviceService(std::string answer)
-        : answer_(std::move(answer))
-    {
-        server_.Post("/jsonrpc", [this](const httplib::Request& request, httplib::Response& response) {
-            {
-                std::lock_guard<std::mutex> lock(mutex_);
-                clientPorts_.insert(request.remote_port);
-                ++calls_;
-            }
-            const json call = json::parse(request.body);
-            response.set_content(
-                R"({"jsonrpc":"2.0","id":)" + call["id"].dump() + R"(,"result":)" + answer_ + "}", "application/json");
-        });
-        server_.set_keep_alive_max_count(10000);
-        server_.set_tcp_nodelay(true);
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-    }
-    ~FakeDeviceService()
-    {
-        server_.stop();
-        thread_.join();
-    }
-    std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/jsonrpc"; }
-    size_t connections() const
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return clientPorts_.size();
-    }
-    int calls() const
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return calls_;
-    }
-
-private:
-    std::string answer_;
-    httplib::Server server_;
-    int port_ = 0;
-    std::thread thread_;
-    mutable std::mutex mutex_;
-    std::set<int> clientPorts_;
-    int calls_ = 0;
-};
+    ASSERT_EQ(run("textmsg('caf\\233 ', 'ok')\n")["state"], "finished");
+    const json messages = events("message");
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0]["text"], "caf\xEF\xBF\xBD ok");
+    EXPECT_NO_THROW(runtime.timeline().events().dump());
+}
 
 std::string nested(size_t levels)
 {
@@ -298,6 +269,19 @@ TEST_F(HostileScript, DeepAnswersAndHugeArgumentsOfDeviceCalls)
         const json status = run("local w = sched.jsonrpc.proxy('" + service.url()
             + "')\nlocal v = w.setName(string.rep('x', 100 << 20))\n");
         EXPECT_EQ(status["state"], "error");
+        EXPECT_NE(status.value("error", std::string()).find("cannot be sent"), std::string::npos) << status.dump();
+        EXPECT_EQ(service.calls(), 2) << "only the end-of-run switch-off";
+    }
+    // The method's name and all the arguments make one request: over 1 MiB
+    // no service takes it, and it would be copied outside the script's
+    // memory.
+    for (const char* call : {"w.setNames({s, s, s})", "w[string.rep('m', 3 << 19)]()"}) {
+        SCOPED_TRACE(call);
+        FakeDeviceService service("0");
+        const json status = run("local w = sched.jsonrpc.proxy('" + service.url()
+            + "')\nlocal s = string.rep('x', 1 << 19)\nlocal v = " + call + "\n");
+        EXPECT_EQ(status["state"], "error");
+        EXPECT_EQ(status["line"], 3);
         EXPECT_NE(status.value("error", std::string()).find("cannot be sent"), std::string::npos) << status.dump();
         EXPECT_EQ(service.calls(), 2) << "only the end-of-run switch-off";
     }

@@ -74,9 +74,17 @@ TEST_F(ScriptRuntimeTest, ErrorsEndTheRunWithTheirLineAndTheWelderOff)
         {"error in a thread",
             "local t = thread(function()\nsync()\nlocal y = nothing_here\nend, 'T')\nrun(t)\nsleep(1)\n", 5,
             "undeclared name 'nothing_here'"},
+        // What the controller keeps for the script runs out as its Lua memory does.
+        {"thread names past the memory limit",
+            "local n = string.rep('n', 1 << 20)\nfor i = 1, 1000 do thread(function() end, n) end\n", 4,
+            "not enough memory for a thread"},
+        {"messages past the memory limit",
+            "local s = string.rep('m', 8000)\nfor i = 1, 1000000 do textmsg(s) sync() end\n", 4,
+            "not enough memory for the timeline"},
     };
     std::string why;
-    ASSERT_TRUE(runtime.setOptions({{"cycle_budget", 200000}}, why)) << why;
+    // The least memory limit: the cases past it end soon.
+    ASSERT_TRUE(runtime.setOptions({{"cycle_budget", 200000}, {"memory_limit", 16 << 20}}, why)) << why;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const json status = run(on + c.body);
@@ -565,6 +573,10 @@ assert(modbusSetOutputSignal("CURRENTSETPOINT", 1 << 40) == -2)
 assert(modbusSetOutputSignal("CURRENTSETPOINT", 65535) == 0)
 assert(modbusGetSignalStatus("CURRENTSETPOINT") == -1)
 local value, code = modbusGetSignalStatus("NOSUCHSIGNAL")
+assert(value == nil and code == -6)
+local long = string.rep("N", (1 << 20) + 1)
+assert(modbusSetOutputSignal(long, 1) == -6)
+value, code = modbusGetSignalStatus(long)
 assert(value == nil and code == -6)
 local p = getTargetTcpPose()
 p[1] = p[1] + 0.01

@@ -10,6 +10,7 @@
 #include "lua_guard.h"
 #include "script_run.h"
 #include "script_sandbox.h"
+#include "script_timeline.h"
 
 namespace controller_sim {
 
@@ -19,40 +20,54 @@ using nlohmann::json;
 
 constexpr const char* kProxyType = "controller.jsonrpc.proxy";
 constexpr int kMaxAnswerDepth = 64;
+// What a proxy takes besides its URL (twice: the URL and its path): the
+// HTTP client, measured at some 1.4 KB, and its entry.
+constexpr std::size_t kProxyBytes = 2048;
 
-json toJson(lua_State* L, int index, int depth = 0)
+// No service takes a request longer than this: the method's name and the
+// arguments as JSON text count against `left`, so that nothing longer is
+// copied (for the request and the timeline) outside the script's memory.
+void spend(std::size_t& left, std::size_t bytes)
+{
+    if (bytes > left)
+        LuaArgs::fail("device call: arguments of more than %zu bytes cannot be sent", jsonrpccxx::kMaxRequestBytes);
+    left -= bytes;
+}
+
+// Raw access only: a metamethod of the script's would run, and could raise,
+// in the middle of this C++ frame.
+json toJson(lua_State* L, int index, std::size_t& left, int depth = 0)
 {
     index = lua_absindex(L, index);
     switch (lua_type(L, index)) {
     case LUA_TBOOLEAN:
+        spend(left, 6);
         return lua_toboolean(L, index) != 0;
     case LUA_TNUMBER:
+        spend(left, 2);
         if (lua_isinteger(L, index))
             return lua_tointeger(L, index);
         return lua_tonumber(L, index);
     case LUA_TSTRING: {
-        // No service takes a request this long; copied for the request and
-        // the timeline, it would cost memory outside the script's limit.
         size_t length = 0;
         const char* text = lua_tolstring(L, index, &length);
-        if (length > jsonrpccxx::kMaxRequestBytes)
-            LuaArgs::fail("device call: a text of more than %zu bytes cannot be sent", jsonrpccxx::kMaxRequestBytes);
+        spend(left, length + 3);
         return std::string(text, length);
     }
     case LUA_TNIL:
+        spend(left, 5);
         return nullptr;
     case LUA_TTABLE: {
         if (depth > 16)
             LuaArgs::fail("device call: the argument nests too deep");
+        spend(left, 2);
         json list = json::array();
         if (!lua_checkstack(L, 2))
             LuaArgs::fail("device call: the argument nests too deep");
-        // Raw access: a metamethod of the script's would run, and could
-        // raise, in the middle of this C++ frame.
         const lua_Unsigned length = lua_rawlen(L, index);
         for (lua_Unsigned i = 1; i <= length; ++i) {
             lua_rawgeti(L, index, static_cast<lua_Integer>(i));
-            list.push_back(toJson(L, -1, depth + 1));
+            list.push_back(toJson(L, -1, left, depth + 1));
             lua_pop(L, 1);
         }
         return list;
@@ -62,12 +77,15 @@ json toJson(lua_State* L, int index, int depth = 0)
     }
 }
 
-// The answer's nesting is bounded by the proxy; the Lua stack is checked
-// all the same, as a C function starts with room for a few values only.
-void push(lua_State* L, const json& value, int depth = 0)
+// In a protected call: pushing allocates. The answer's nesting is bounded
+// by the proxy; the Lua stack is checked all the same, as a C function
+// starts with room for a few values only.
+void push(lua_State* L, const json& value, int depth = 0) noexcept
 {
-    if (depth > kMaxAnswerDepth || !lua_checkstack(L, 3))
-        LuaArgs::fail("device call: the answer nests too deep");
+    if (depth > kMaxAnswerDepth || !lua_checkstack(L, 3)) {
+        luaL_error(L, "device call: the answer nests too deep");
+        return;
+    }
     if (value.is_boolean())
         lua_pushboolean(L, value.get<bool>());
     else if (value.is_number_integer())
@@ -80,13 +98,16 @@ void push(lua_State* L, const json& value, int depth = 0)
         lua_createtable(L, static_cast<int>(value.size()), 0);
         for (size_t i = 0; i < value.size(); ++i) {
             push(L, value[i], depth + 1);
-            lua_seti(L, -2, static_cast<lua_Integer>(i + 1));
+            lua_rawseti(L, -2, static_cast<lua_Integer>(i + 1));
         }
     } else if (value.is_object()) {
+        // Iterators without a destructor to skip, unlike items()'s.
         lua_createtable(L, 0, static_cast<int>(value.size()));
-        for (const auto& [key, member] : value.items()) {
-            push(L, member, depth + 1);
-            lua_setfield(L, -2, key.c_str());
+        for (auto member = value.cbegin(); member != value.cend(); ++member) {
+            const std::string& key = member.key();
+            lua_pushlstring(L, key.data(), key.size());
+            push(L, member.value(), depth + 1);
+            lua_rawset(L, -3);
         }
     } else {
         lua_pushnil(L);
@@ -108,12 +129,16 @@ std::string meaning(const std::string& method, const json& params)
 int callMethod(lua_State* L)
 {
     const int index = static_cast<int>(lua_tointeger(L, lua_upvalueindex(1)));
-    const std::string method = lua_tostring(L, lua_upvalueindex(2));
+    size_t methodLength = 0;
+    const char* methodName = lua_tolstring(L, lua_upvalueindex(2), &methodLength);
+    std::size_t left = jsonrpccxx::kMaxRequestBytes;
+    spend(left, methodLength);
+    const std::string method(methodName, methodLength);
     // proxy.method(...) as the scripts write it; proxy:method(...) works too.
     const int first = luaL_testudata(L, 1, kProxyType) ? 2 : 1;
     json params = json::array();
     for (int i = first; i <= lua_gettop(L); ++i)
-        params.push_back(toJson(L, i));
+        params.push_back(toJson(L, i, left));
     ScriptRun& run = ScriptRun::of(L);
     json result;
     std::string call = method + "(";
@@ -123,10 +148,10 @@ int callMethod(lua_State* L)
     try {
         result = run.callDevice(index, method, params);
     } catch (const ScriptInterrupt&) {
-        run.record(L, "device", call + " cut by the stop", {{"method", method}, {"params", params}, {"cut", true}});
+        run.note(L, "device", call + " cut by the stop", {{"method", method}, {"params", params}, {"cut", true}});
         throw;
     } catch (const JsonRpcProxy::Failure& failure) {
-        run.record(L, "device", call + " failed: " + failure.what(),
+        run.note(L, "device", call + " failed: " + failure.what(),
             {{"method", method}, {"params", params}, {"failed", true}});
         LuaArgs::fail("%s: %s", method.c_str(), failure.what());
     }
@@ -138,36 +163,46 @@ int callMethod(lua_State* L)
             {{"method", method}, {"params", params}, {"result", result}});
         run.welder().deviceCalled(run.now());
     }
-    push(L, result);
+    LuaGuard::protect(
+        L, 0, [](lua_State* L, void* answer) noexcept { push(L, *static_cast<const json*>(answer)); }, &result);
     return 1;
 }
 
 int proxyIndex(lua_State* L)
 {
-    const int index = *static_cast<int*>(luaL_checkudata(L, 1, kProxyType));
-    if (lua_type(L, 2) != LUA_TSTRING)
+    void* proxy = luaL_testudata(L, 1, kProxyType);
+    if (!proxy || lua_type(L, 2) != LUA_TSTRING)
         LuaArgs::fail("a device proxy has only methods, named by text");
-    lua_pushinteger(L, index);
+    int index = *static_cast<int*>(proxy);
     lua_pushvalue(L, 2);
-    lua_pushcclosure(L, LuaGuard::wrap<callMethod>, 2);
+    LuaGuard::protect(
+        L, 1,
+        [](lua_State* L, void* index) noexcept {
+            lua_pushinteger(L, *static_cast<int*>(index));
+            lua_insert(L, 1);
+            lua_pushcclosure(L, LuaGuard::wrap<callMethod>, 2);
+        },
+        &index);
     return 1;
 }
 
 int makeProxy(lua_State* L)
 {
     LuaArgs::expectCount(L, "sched.jsonrpc.proxy", 1);
-    const std::string url = LuaArgs::text(L, 1, "sched.jsonrpc.proxy", "URL");
+    const std::string_view url = LuaArgs::textView(L, 1, "sched.jsonrpc.proxy", "URL");
+    ScriptRun& run = ScriptRun::of(L);
+    const std::size_t bytes = kProxyBytes + 2 * url.size();
+    run.memory().hold(bytes, "a device proxy");
     std::unique_ptr<JsonRpcProxy> proxy;
     try {
-        proxy = std::make_unique<JsonRpcProxy>(url);
+        proxy = std::make_unique<JsonRpcProxy>(std::string(url));
     } catch (const std::invalid_argument& bad) {
+        run.memory().release(bytes);
         LuaArgs::fail("sched.jsonrpc.proxy: %s", bad.what());
     }
-    ScriptRun& run = ScriptRun::of(L);
-    run.record(L, "device", "proxy of " + url, {{"url", url}});
     const int index = run.addProxy(std::move(proxy));
-    *static_cast<int*>(lua_newuserdatauv(L, sizeof(int), 0)) = index;
-    luaL_setmetatable(L, kProxyType);
+    run.record(L, "device", "proxy of " + ScriptTimeline::cut(url), {{"url", ScriptTimeline::cut(url)}});
+    LuaArgs::pushHandle(L, index, kProxyType);
     return 1;
 }
 

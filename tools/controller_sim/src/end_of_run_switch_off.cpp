@@ -19,6 +19,14 @@ namespace {
 // Wall time all the device calls of the switch-off may take.
 constexpr std::chrono::seconds kSwitchOffTime{5};
 
+// An answer as the timeline keeps it: a long one (a service may answer up
+// to 1 MiB, on every proxy) as its cut text.
+nlohmann::json shownAnswer(const nlohmann::json& result, const std::string& text)
+{
+    const std::string shown = ScriptTimeline::cut(text);
+    return shown.size() == text.size() ? result : nlohmann::json(shown);
+}
+
 } // namespace
 
 void EndOfRunSwitchOff::perform(const Welder& welder, const std::set<std::string>& signals,
@@ -83,9 +91,10 @@ void EndOfRunSwitchOff::callDevicesOff(
             }
             try {
                 const nlohmann::json result = proxy->call(method, {2}, left);
-                w.timeline.record(now, "device", 0,
-                    std::string("end of run: ") + method + "(2) " + what + " -> " + result.dump(),
-                    {{"method", method}, {"params", {2}}, {"result", result}, {"end_of_run", true}});
+                const std::string text = result.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+                w.timeline.record(now, "device", 0, std::string("end of run: ") + method + "(2) " + what + " -> " + text,
+                    {{"method", method}, {"params", {2}}, {"result", shownAnswer(result, text)},
+                        {"end_of_run", true}});
             } catch (const JsonRpcProxy::Failure& failure) {
                 w.timeline.record(now, "device", 0,
                     std::string("end of run: ") + method + "(2) failed: " + failure.what(),

@@ -71,11 +71,16 @@ bool LuaArgs::flag(lua_State* L, int index, const char* builtin, const char* wha
 
 std::string LuaArgs::text(lua_State* L, int index, const char* builtin, const char* what)
 {
+    return std::string(textView(L, index, builtin, what));
+}
+
+std::string_view LuaArgs::textView(lua_State* L, int index, const char* builtin, const char* what)
+{
     if (lua_type(L, index) != LUA_TSTRING)
         fail("%s: the %s must be a text, not %s", builtin, what, luaL_typename(L, index));
     size_t length = 0;
     const char* data = lua_tolstring(L, index, &length);
-    return std::string(data, length);
+    return std::string_view(data, length);
 }
 
 std::vector<double> LuaArgs::six(lua_State* L, int index, const char* builtin, const char* what)
@@ -83,12 +88,13 @@ std::vector<double> LuaArgs::six(lua_State* L, int index, const char* builtin, c
     index = lua_absindex(L, index);
     if (lua_type(L, index) != LUA_TTABLE)
         fail("%s: the %s must be a list of six numbers, not %s", builtin, what, luaL_typename(L, index));
-    const lua_Integer length = luaL_len(L, index);
+    const lua_Unsigned length = lua_rawlen(L, index);
     if (length != 6)
-        fail("%s: the %s must be a list of six numbers, not of %d", builtin, what, static_cast<int>(length));
+        fail("%s: the %s must be a list of six numbers, not of %llu", builtin, what,
+            static_cast<unsigned long long>(length));
     std::vector<double> values;
     for (int i = 1; i <= 6; ++i) {
-        lua_geti(L, index, i);
+        lua_rawgeti(L, index, i);
         if (lua_type(L, -1) != LUA_TNUMBER || !std::isfinite(lua_tonumber(L, -1)))
             fail("%s: element %d of the %s is not a finite number", builtin, i, what);
         values.push_back(lua_tonumber(L, -1));
@@ -114,11 +120,46 @@ std::string LuaArgs::format(const std::vector<double>& values)
 
 void LuaArgs::pushList(lua_State* L, const std::vector<double>& values)
 {
-    lua_createtable(L, static_cast<int>(values.size()), 0);
-    for (size_t i = 0; i < values.size(); ++i) {
-        lua_pushnumber(L, values[i]);
-        lua_seti(L, -2, static_cast<lua_Integer>(i + 1));
-    }
+    const std::vector<double>* list = &values;
+    LuaGuard::protect(
+        L, 0,
+        [](lua_State* L, void* context) noexcept {
+            const std::vector<double>& values = **static_cast<const std::vector<double>**>(context);
+            lua_createtable(L, static_cast<int>(values.size()), 0);
+            for (size_t i = 0; i < values.size(); ++i) {
+                lua_pushnumber(L, values[i]);
+                lua_rawseti(L, -2, static_cast<lua_Integer>(i + 1));
+            }
+        },
+        &list);
+}
+
+void LuaArgs::pushText(lua_State* L, std::string_view text)
+{
+    LuaGuard::protect(
+        L, 0,
+        [](lua_State* L, void* context) noexcept {
+            const std::string_view& text = *static_cast<const std::string_view*>(context);
+            lua_pushlstring(L, text.data(), text.size());
+        },
+        &text);
+}
+
+void LuaArgs::pushHandle(lua_State* L, int value, const char* type)
+{
+    struct Handle
+    {
+        int value;
+        const char* type;
+    } handle{value, type};
+    LuaGuard::protect(
+        L, 0,
+        [](lua_State* L, void* context) noexcept {
+            const Handle& handle = *static_cast<const Handle*>(context);
+            *static_cast<int*>(lua_newuserdatauv(L, sizeof(int), 0)) = handle.value;
+            luaL_setmetatable(L, handle.type);
+        },
+        &handle);
 }
 
 } // namespace controller_sim

@@ -5,15 +5,14 @@
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
-#include <thread>
 
 #include "sim_settings.h"
 #include "simulated_controller.h"
 
 namespace {
 
-// A stop takes up to the stop hook's 3 s and the switch-off's 5 s, and some
-// seconds more for a library call in progress.
+// A stop of a run in progress takes up to the stop hook's 3 s and the
+// switch-off's 5 s, and some seconds more for a library call in progress.
 constexpr std::chrono::seconds kStopGrace{12};
 
 } // namespace
@@ -54,13 +53,15 @@ int main(int argc, char** argv)
     int signal = 0;
     sigwait(&stopSignals, &signal);
     std::cout << "controller_sim: stopping on signal " << signal << std::endl;
-    // The run ends at its next safe point and switches the welder off in a
-    // bounded time; should anything still hold it, the process ends anyway.
-    std::thread([] {
-        std::this_thread::sleep_for(kStopGrace);
+    controller.stop();
+    // A run in progress ends at its next safe point and switches the welder
+    // off in a bounded time; should anything still hold it, the process ends
+    // anyway. The grace is the run's only: once no run is in progress, the
+    // simulator ends cleanly, however long it takes to free what it holds.
+    controller.runtime().stop();
+    if (!controller.runtime().waitUntilIdle(kStopGrace)) {
         std::cerr << "controller_sim: the script run did not end in time; exiting" << std::endl;
         std::_Exit(1);
-    }).detach();
-    controller.stop();
+    }
     return 0;
 }

@@ -2,9 +2,11 @@
 
 #include <climits>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
+#include "jsonrpccxx/request_limits.h"
 #include "lua_args.h"
 #include "lua_guard.h"
 #include "modbus_registry.h"
@@ -22,9 +24,16 @@ using namespace tesk::common_interface;
 // timeline keeps a script's longer text cut.
 constexpr std::size_t kMaxShownName = 256;
 
-std::string shown(const std::string& name)
+std::string shown(std::string_view name)
 {
-    return name.size() <= kMaxShownName ? name : name.substr(0, kMaxShownName) + "...";
+    return name.size() <= kMaxShownName ? std::string(name) : std::string(name.substr(0, kMaxShownName)) + "...";
+}
+
+// A name longer than any request to the SDK ports names no signal: it is
+// not copied.
+bool couldBeRegistered(std::string_view name)
+{
+    return name.size() <= jsonrpccxx::kMaxRequestBytes;
 }
 
 // The value as the SDK takes it: a whole number, or true and false as 1 and 0.
@@ -38,15 +47,18 @@ long long valueOf(lua_State* L)
 int setOutputSignal(lua_State* L)
 {
     LuaArgs::expectCount(L, "modbusSetOutputSignal", 2);
-    const std::string name = LuaArgs::text(L, 1, "modbusSetOutputSignal", "signal name");
+    const std::string_view name = LuaArgs::textView(L, 1, "modbusSetOutputSignal", "signal name");
     const long long value = valueOf(L);
     ScriptRun& run = ScriptRun::of(L);
     ModbusRegistry& modbus = run.modbus();
-    const int result = value < INT_MIN || value > INT_MAX ? static_cast<int>(InvalidParameter)
-                                                          : modbus.setOutputSignal(name, static_cast<int>(value));
+    int result = UnknownName;
+    if (value < INT_MIN || value > INT_MAX)
+        result = InvalidParameter;
+    else if (couldBeRegistered(name))
+        result = modbus.setOutputSignal(std::string(name), static_cast<int>(value));
     if (result == Success) {
-        run.wroteModbusSignal(name);
-        const auto signal = modbus.signal(name);
+        run.wroteModbusSignal(std::string(name));
+        const auto signal = modbus.signal(std::string(name));
         if (signal && signal->type == 1 && signal->address == SimulatedWelder::kArcCoil)
             run.setArcOn(value != 0);
     }
@@ -61,10 +73,10 @@ int setOutputSignal(lua_State* L)
 int getSignalStatus(lua_State* L)
 {
     LuaArgs::expectCount(L, "modbusGetSignalStatus", 1);
-    const std::string name = LuaArgs::text(L, 1, "modbusGetSignalStatus", "signal name");
+    const std::string_view name = LuaArgs::textView(L, 1, "modbusGetSignalStatus", "signal name");
     int value = 0;
-    int code = 0;
-    if (!ScriptRun::of(L).modbus().signalStatus(name, value, code)) {
+    int code = UnknownName;
+    if (!couldBeRegistered(name) || !ScriptRun::of(L).modbus().signalStatus(std::string(name), value, code)) {
         lua_pushnil(L);
         lua_pushinteger(L, code);
         return 2;

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "jsonrpccxx/request_limits.h"
 #include "lua_args.h"
 #include "lua_guard.h"
 #include "motion_geometry.h"
@@ -23,6 +24,9 @@ using nlohmann::json;
 constexpr double kPi = 3.141592653589793;
 // A turn on the spot takes time too: at most one radian a second.
 constexpr double kTurnSpeed = 1.0;
+// Weave parameters are a few hundred characters; parsed, a text takes many
+// times its length, outside the script's memory.
+constexpr std::size_t kMaxWeaveParameters = 64 << 10;
 
 struct MoveArgs
 {
@@ -176,11 +180,11 @@ int moveCircle(lua_State* L)
 int moveIntersection(lua_State* L)
 {
     LuaArgs::expectCount(L, "moveIntersection", 7);
-    if (lua_type(L, 1) != LUA_TTABLE || luaL_len(L, 1) != 3)
+    if (lua_type(L, 1) != LUA_TTABLE || lua_rawlen(L, 1) != 3)
         return LuaArgs::fail("moveIntersection: the first argument must be a list of three poses");
     std::vector<Pose> poses;
     for (int i = 1; i <= 3; ++i) {
-        lua_geti(L, 1, i);
+        lua_rawgeti(L, 1, i);
         poses.push_back(LuaArgs::six(L, -1, "moveIntersection", "waypoint"));
         lua_pop(L, 1);
     }
@@ -320,9 +324,19 @@ int poseInverse(lua_State* L)
 int weaveStart(lua_State* L)
 {
     LuaArgs::expectCount(L, "weaveStart", 1);
-    const std::string text = LuaArgs::text(L, 1, "weaveStart", "weave parameters");
-    const json parameters = json::parse(text, nullptr, false);
-    if (parameters.is_discarded() || !parameters.is_object())
+    const std::string_view view = LuaArgs::textView(L, 1, "weaveStart", "weave parameters");
+    if (view.size() > kMaxWeaveParameters)
+        return LuaArgs::fail("weaveStart: weave parameters of %zu characters; at most %zu are taken", view.size(),
+            kMaxWeaveParameters);
+    const std::string text(view);
+    json parameters;
+    try {
+        // Nested at most as deep as a request to a service: the timeline
+        // keeps them.
+        parameters = jsonrpccxx::ParseRequestBody(text, kMaxWeaveParameters);
+    } catch (const std::exception&) {
+    }
+    if (!parameters.is_object())
         return LuaArgs::fail("weaveStart: the weave parameters are no JSON object: %s", text.c_str());
     const json type = parameters.value("type", json());
     if (!type.is_string())

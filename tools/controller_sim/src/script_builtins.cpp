@@ -58,10 +58,8 @@ int makeThread(lua_State* L)
     LuaArgs::expectCount(L, "thread", 1, 2);
     if (lua_type(L, 1) != LUA_TFUNCTION)
         return LuaArgs::fail("thread: the first argument must be a function, not %s", luaL_typename(L, 1));
-    const std::string name = lua_gettop(L) == 2 ? LuaArgs::text(L, 2, "thread", "name") : "thread";
-    const int handle = ScriptRun::of(L).newThread(L, 1, name);
-    *static_cast<int*>(lua_newuserdatauv(L, sizeof(int), 0)) = handle;
-    luaL_setmetatable(L, kThreadType);
+    const std::string_view name = lua_gettop(L) == 2 ? LuaArgs::textView(L, 2, "thread", "name") : "thread";
+    LuaArgs::pushHandle(L, ScriptRun::of(L).newThread(L, 1, name), kThreadType);
     return 1;
 }
 
@@ -79,8 +77,7 @@ int killThread(lua_State* L)
 
 int threadText(lua_State* L)
 {
-    const int handle = *static_cast<int*>(luaL_checkudata(L, 1, kThreadType));
-    lua_pushstring(L, ("thread " + ScriptRun::of(L).threadName(handle)).c_str());
+    LuaArgs::pushText(L, "thread " + ScriptRun::of(L).threadName(threadHandleOf(L, 1, "tostring")));
     return 1;
 }
 
@@ -112,7 +109,7 @@ void ScriptBuiltins::installScheduling(lua_State* L)
     lua_pop(L, 1);
 
     luaL_newmetatable(L, kThreadType);
-    lua_pushcfunction(L, threadText);
+    lua_pushcfunction(L, LuaGuard::wrap<threadText>);
     lua_setfield(L, -2, "__tostring");
     ScriptSandbox::lock(L);
     lua_pop(L, 1);

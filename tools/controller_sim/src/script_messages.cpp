@@ -14,8 +14,9 @@ std::string ScriptMessages::joined(lua_State* L, const char* separator)
     std::string text;
     std::size_t length = 0;
     for (int i = 1; i <= lua_gettop(L); ++i) {
-        std::size_t part = 0;
-        const char* piece = luaL_tolstring(L, i, &part);
+        // Texts only: converting anything else may raise a Lua error.
+        std::size_t part = 1;
+        const char* piece = lua_type(L, i) == LUA_TSTRING ? lua_tolstring(L, i, &part) : "?";
         if (i > 1) {
             length += std::strlen(separator);
             if (text.size() <= kMaxLength)
@@ -24,7 +25,6 @@ std::string ScriptMessages::joined(lua_State* L, const char* separator)
         if (text.size() <= kMaxLength)
             text.append(piece, std::min(part, kMaxLength + 1 - text.size()));
         length += part;
-        lua_pop(L, 1);
     }
     if (length > kMaxLength)
         text = text.substr(0, kMaxLength) + "... (" + std::to_string(length) + " characters in all)";

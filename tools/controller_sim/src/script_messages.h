@@ -17,8 +17,9 @@ class ScriptMessages
 public:
     static constexpr std::size_t kMaxLength = 4096;
 
-    // The arguments on L's stack as one text, joined by `separator`; a
-    // message of any length costs no more than its cut.
+    // The texts on L's stack (the arguments, converted as tostring() does
+    // beforehand) as one text, joined by `separator`; a message of any
+    // length costs no more than its cut.
     static std::string joined(lua_State* L, const char* separator);
 
     // A piece of a warning; the whole warning once its last piece has come

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
+#include <cstdio>
 #include <new>
 #include <string_view>
 #include <thread>
@@ -36,6 +36,9 @@ constexpr int kHookEvery = 1000; // instructions (or calls) between two looks of
 // in a sanitized build); a stop cuts it at once all the same.
 constexpr std::chrono::seconds kHookWallTime{3};
 constexpr std::chrono::seconds kResumeHookWallTime{30};
+// What a thread handle takes besides its name: its entry, and the task it
+// runs as.
+constexpr std::size_t kThreadBytes = 512;
 
 int strictIndex(lua_State* L)
 {
@@ -79,6 +82,7 @@ ScriptRun::ScriptRun(SimulatedRobot& robot, ModbusRegistry& modbus, ScriptTimeli
     , control_(control)
     , options_(options)
     , faults_(faults)
+    , memory_(static_cast<std::size_t>(options.memoryLimit), timeline)
 { }
 
 ScriptRun::~ScriptRun()
@@ -123,27 +127,41 @@ int ScriptRun::callerLine(lua_State* L)
     return 0;
 }
 
-void ScriptRun::record(lua_State* L, const std::string& kind, const std::string& text, nlohmann::json details)
+void ScriptRun::record(lua_State* L, const std::string& kind, std::string_view text, nlohmann::json details)
 {
-    timeline_.record(now_, kind, L ? callerLine(L) : 0, text, std::move(details));
+    std::string event = ScriptTimeline::event(now_, kind, L ? callerLine(L) : 0, text, std::move(details));
+    if (L && !timeline_.full())
+        memory_.check(ScriptTimeline::cost(event), "the timeline");
+    timeline_.append(std::move(event));
+}
+
+void ScriptRun::note(lua_State* L, const std::string& kind, std::string_view text, nlohmann::json details)
+{
+    timeline_.record(now_, kind, callerLine(L), text, std::move(details));
 }
 
 int ScriptRun::compile(const std::string& script)
 {
-    memoryLimited_ = true;
+    memory_.setLimited(true);
     const int status = luaL_loadbuffer(L_, script.data(), script.size(), "=script");
-    memoryLimited_ = false;
+    memory_.setLimited(false);
     return status;
 }
 
 void ScriptRun::recordMessage(lua_State* L, const char* separator)
 {
+    LuaGuard::protect(L, lua_gettop(L), [](lua_State* L, void*) noexcept {
+        for (int i = 1; i <= lua_gettop(L); ++i) {
+            luaL_tolstring(L, i, nullptr);
+            lua_replace(L, i);
+        }
+    });
     record(L, "message", ScriptMessages::joined(L, separator));
 }
 
 void ScriptRun::installEnvironment()
 {
-    L_ = lua_newstate(allocate, this);
+    L_ = lua_newstate(ScriptMemory::allocate, &memory_);
     if (!L_)
         throw std::bad_alloc();
     lua_setwarnf(L_, warn, this);
@@ -209,34 +227,40 @@ void ScriptRun::watch(lua_State* L, lua_Debug* ar)
         lua_yield(L, 0);
 }
 
-void* ScriptRun::allocate(void* self, void* block, size_t oldSize, size_t newSize)
-{
-    ScriptRun& run = *static_cast<ScriptRun*>(self);
-    // For a new block Lua passes the kind of object as the old size.
-    const size_t old = block ? oldSize : 0;
-    if (newSize == 0) {
-        std::free(block);
-        run.memoryUsed_ -= old;
-        return nullptr;
-    }
-    if (run.memoryLimited_ && newSize > old
-        && run.memoryUsed_ + (newSize - old) > static_cast<size_t>(run.options_.memoryLimit))
-        return nullptr; // Lua collects and tries again, then fails with "not enough memory"
-    void* grown = std::realloc(block, newSize);
-    if (grown)
-        run.memoryUsed_ = run.memoryUsed_ - old + newSize;
-    return grown;
-}
-
+// Called by Lua's warn() from C: a C++ exception must not leave it, and a
+// Lua error only once its C++ objects are gone.
 void ScriptRun::warn(void* self, const char* piece, int toBeContinued)
 {
     ScriptRun& run = *static_cast<ScriptRun*>(self);
-    const auto text = run.messages_.warn(piece, toBeContinued != 0);
-    if (!text)
+    char why[256];
+    if (run.recordWarning(piece, toBeContinued != 0, why))
         return;
     const auto task = run.tasks_.find(run.currentTask_);
-    run.record(
-        task == run.tasks_.end() ? nullptr : task->second.co, "message", "warning: " + *text, {{"warning", true}});
+    if (task != run.tasks_.end())
+        luaL_error(task->second.co, "%s", why);
+}
+
+bool ScriptRun::recordWarning(const char* piece, bool toBeContinued, char (&why)[256]) noexcept
+{
+    try {
+        const auto text = messages_.warn(piece, toBeContinued);
+        if (!text)
+            return true;
+        const auto task = tasks_.find(currentTask_);
+        record(task == tasks_.end() ? nullptr : task->second.co, "message", "warning: " + *text, {{"warning", true}});
+        return true;
+    } catch (const std::exception& error) {
+        std::snprintf(why, sizeof why, "%s", error.what());
+        return false;
+    }
+}
+
+bool ScriptRun::stopCutsBuiltins()
+{
+    if (stopping_)
+        return false;
+    std::lock_guard<std::mutex> lock(control_.mutex);
+    return control_.stop;
 }
 
 bool ScriptRun::stopRequested()
@@ -260,13 +284,13 @@ bool ScriptRun::pauseRequested()
     return control_.pause;
 }
 
-ScriptRun::Task& ScriptRun::addTask(lua_State* co, int ref, const std::string& name, int threadHandle)
+ScriptRun::Task& ScriptRun::addTask(lua_State* co, int ref, Name name, int threadHandle)
 {
     Task task;
     task.id = nextTaskId_++;
     task.co = co;
     task.ref = ref;
-    task.name = name;
+    task.name = std::move(name);
     task.wake = now_;
     task.order = nextOrder_++;
     task.threadHandle = threadHandle;
@@ -306,9 +330,9 @@ ScriptRun::Step ScriptRun::resume(Task& task, Outcome& outcome)
     currentTask_ = id;
     instructions_ = 0;
     int results = 0;
-    memoryLimited_ = true;
+    memory_.setLimited(true);
     const int status = lua_resume(co, L_, args, &results);
-    memoryLimited_ = false;
+    memory_.setLimited(false);
     currentTask_ = -1;
     const auto it = tasks_.find(id);
     if (status == LUA_YIELD) {
@@ -319,7 +343,7 @@ ScriptRun::Step ScriptRun::resume(Task& task, Outcome& outcome)
     }
     if (status == LUA_OK) {
         if (it != tasks_.end() && it->second.threadHandle >= 0)
-            timeline_.record(now_, "thread", 0, "thread " + it->second.name + " ended");
+            timeline_.record(now_, "thread", 0, "thread " + ScriptTimeline::cut(*it->second.name) + " ended");
         dropTask(id);
         return Step::Ended;
     }
@@ -338,7 +362,7 @@ ScriptRun::Step ScriptRun::resume(Task& task, Outcome& outcome)
         outcome.line = lineOf(message);
         outcome.error = withoutPosition(message);
         timeline_.record(now_, "error", outcome.line, outcome.error,
-            {{"thread", it != tasks_.end() ? it->second.name : std::string("?")}});
+            {{"thread", it != tasks_.end() ? ScriptTimeline::cut(*it->second.name) : std::string("?")}});
     }
     dropTask(id);
     return Step::Failed;
@@ -357,12 +381,17 @@ int ScriptRun::wait(double seconds)
 void ScriptRun::abort(lua_State* L)
 {
     abortLine_ = callerLine(L);
-    record(L, "run", "abort");
+    note(L, "run", "abort");
 }
 
 void* ScriptRun::abortTag()
 {
     return &kAbortTag;
+}
+
+bool LuaGuard::stopRequested(lua_State* L)
+{
+    return ScriptRun::of(L).stopCutsBuiltins();
 }
 
 int LuaGuard::raiseAbort(lua_State* L)
@@ -377,43 +406,68 @@ int LuaGuard::raiseInterrupt(lua_State* L)
     return lua_error(L);
 }
 
-int ScriptRun::newThread(lua_State* L, int functionIndex, const std::string& name)
+int ScriptRun::newThread(lua_State* L, int functionIndex, std::string_view name)
 {
-    lua_pushvalue(L, functionIndex);
-    const int ref = luaL_ref(L, LUA_REGISTRYINDEX);
-    const int handle = nextThread_++;
-    threads_[handle] = {ref, name, -1};
-    return handle;
+    const std::size_t bytes = kThreadBytes + name.size();
+    memory_.hold(bytes, "a thread");
+    int ref = LUA_NOREF;
+    try {
+        lua_pushvalue(L, functionIndex);
+        LuaGuard::protect(
+            L, 1, [](lua_State* L, void* ref) noexcept { *static_cast<int*>(ref) = luaL_ref(L, LUA_REGISTRYINDEX); },
+            &ref);
+        const int handle = nextThread_++;
+        threads_[handle] = {ref, std::make_shared<const std::string>(name), -1};
+        return handle;
+    } catch (...) {
+        memory_.release(bytes);
+        throw;
+    }
 }
 
-std::string ScriptRun::threadName(int handle) const
+const std::string& ScriptRun::threadName(int handle) const
 {
+    static const std::string unknown = "?";
     const auto it = threads_.find(handle);
-    return it == threads_.end() ? std::string("?") : it->second.name;
+    return it == threads_.end() ? unknown : *it->second.name;
 }
 
 int ScriptRun::runThread(lua_State* L, int handle)
 {
     ThreadHandle& thread = threads_.at(handle);
+    const std::string shown = ScriptTimeline::cut(*thread.name);
     if (thread.taskId >= 0 && tasks_.count(thread.taskId))
-        throw ScriptError("run: the thread " + thread.name + " is running already");
-    lua_State* co = lua_newthread(L);
-    const int ref = luaL_ref(L, LUA_REGISTRYINDEX);
-    lua_rawgeti(co, LUA_REGISTRYINDEX, thread.functionRef);
-    thread.taskId = addTask(co, ref, thread.name, handle).id;
-    record(L, "thread", "thread " + thread.name + " started");
+        throw ScriptError("run: the thread " + shown + " is running already");
+    struct Coroutine
+    {
+        int functionRef;
+        lua_State* co;
+        int ref;
+    } made{thread.functionRef, nullptr, LUA_NOREF};
+    LuaGuard::protect(
+        L, 0,
+        [](lua_State* L, void* context) noexcept {
+            Coroutine& made = *static_cast<Coroutine*>(context);
+            made.co = lua_newthread(L);
+            made.ref = luaL_ref(L, LUA_REGISTRYINDEX);
+            lua_rawgeti(made.co, LUA_REGISTRYINDEX, made.functionRef);
+        },
+        &made);
+    thread.taskId = addTask(made.co, made.ref, thread.name, handle).id;
+    record(L, "thread", "thread " + shown + " started");
     return 0;
 }
 
 int ScriptRun::killThread(lua_State* L, int handle)
 {
     ThreadHandle& thread = threads_.at(handle);
+    const std::string shown = ScriptTimeline::cut(*thread.name);
     const auto it = tasks_.find(thread.taskId);
     if (thread.taskId < 0 || it == tasks_.end()) {
-        record(L, "thread", "kill " + thread.name + ": not running");
+        record(L, "thread", "kill " + shown + ": not running");
         return 0;
     }
-    record(L, "thread", "thread " + thread.name + " killed");
+    record(L, "thread", "thread " + shown + " killed");
     if (thread.taskId == currentTask_) {
         it->second.killed = true;
         return LuaGuard::kYield;
@@ -660,7 +714,7 @@ ScriptRun::HookEnd ScriptRun::runHook(const char* hook, Outcome& failure)
     lua_pushstring(L_, robot_.name().c_str());
     lua_xmove(L_, co, 3); // function, app, robot name
     lua_settop(L_, 0);
-    Task& task = addTask(co, ref, hook, -1);
+    Task& task = addTask(co, ref, std::make_shared<const std::string>(hook), -1);
     task.pendingArgs = 2;
     const int id = task.id;
     timeline_.record(now_, "run", 0, std::string("app:") + hook + "(\"" + robot_.name() + "\")");
@@ -728,7 +782,7 @@ ScriptRun::Outcome ScriptRun::execute(const std::string& script, const Listener&
         lua_State* co = lua_newthread(L_);
         const int ref = luaL_ref(L_, LUA_REGISTRYINDEX);
         lua_xmove(L_, co, 1);
-        mainTask_ = addTask(co, ref, "main", -1).id;
+        mainTask_ = addTask(co, ref, std::make_shared<const std::string>("main"), -1).id;
         wallStart_ = std::chrono::steady_clock::now();
         simStart_ = now_;
         for (;;) {
@@ -764,7 +818,8 @@ ScriptRun::Outcome ScriptRun::execute(const std::string& script, const Listener&
     for (auto it = tasks_.begin(); it != tasks_.end();) {
         const int id = (it++)->first;
         if (tasks_.at(id).threadHandle >= 0)
-            timeline_.record(now_, "thread", 0, "thread " + tasks_.at(id).name + " ends with the program");
+            timeline_.record(
+                now_, "thread", 0, "thread " + ScriptTimeline::cut(*tasks_.at(id).name) + " ends with the program");
         dropTask(id);
     }
     // An error or an abort stops the program: its stop hook switches the

@@ -9,11 +9,13 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "run_options.h"
+#include "script_memory.h"
 #include "script_messages.h"
 #include "script_motion.h"
 #include "script_welder.h"
@@ -95,14 +97,23 @@ public:
     ModbusRegistry& modbus() { return modbus_; }
     ScriptWelder& welder() { return *welder_; }
     Motion& motion() { return motion_; }
+    ScriptMemory& memory() { return memory_; }
     const Options& options() const { return options_; }
     double now() const { return now_; }
     // The script line of the Lua code that called the running built-in.
     static int callerLine(lua_State* L);
-    void record(lua_State* L, const std::string& kind, const std::string& text,
+    // An event of the script's (L the calling coroutine): it counts
+    // against the script's memory, and throws ScriptError when it does not
+    // fit. Without L, one of the runtime's own.
+    void record(lua_State* L, const std::string& kind, std::string_view text,
+        nlohmann::json details = nlohmann::json::object());
+    // The same for what ends the script's code another way (an abort, a
+    // device call that failed or was cut): counted, never refused, so that
+    // the run ends as it was to.
+    void note(lua_State* L, const std::string& kind, std::string_view text,
         nlohmann::json details = nlohmann::json::object());
     // The arguments of print or textmsg, as text joined by `separator`, as
-    // a "message" event.
+    // a "message" event. Their __tostring runs protected.
     void recordMessage(lua_State* L, const char* separator);
     // Suspends the calling coroutine for `seconds` of simulated time; the
     // built-in returns what this returns (LuaGuard::kYield).
@@ -110,6 +121,8 @@ public:
     // Records the abort; the built-in then throws ScriptAbort.
     void abort(lua_State* L);
     static void* abortTag();
+    // Whether a stop is to end the built-in that is called now.
+    bool stopCutsBuiltins();
 
     // The welder's arc as the script commanded it (I/O output or device call).
     bool arcOn() const { return arcOn_; }
@@ -118,13 +131,15 @@ public:
     // switches it off when it is the welder's arc or gas coil.
     void wroteModbusSignal(const std::string& name) { modbusSignals_.insert(name); }
 
-    // Script threads: a handle made by thread(), started by run(), ended by kill().
-    int newThread(lua_State* L, int functionIndex, const std::string& name);
-    std::string threadName(int handle) const;
+    // Script threads: a handle made by thread(), started by run(), ended by
+    // kill(). A handle and its name count against the script's memory.
+    int newThread(lua_State* L, int functionIndex, std::string_view name);
+    const std::string& threadName(int handle) const;
     int runThread(lua_State* L, int handle);
     int killThread(lua_State* L, int handle);
 
-    // Device proxies made by sched.jsonrpc.proxy; the run owns them.
+    // Device proxies made by sched.jsonrpc.proxy; the run owns them (the
+    // built-in counts them against the script's memory).
     int addProxy(std::unique_ptr<JsonRpcProxy> proxy);
     // The call's result. A call in a hook waits no longer than the hook has
     // left; a stop cuts a call in flight (ScriptInterrupt), but for the
@@ -132,12 +147,13 @@ public:
     nlohmann::json callDevice(int proxy, const std::string& method, const nlohmann::json& params);
 
 private:
+    using Name = std::shared_ptr<const std::string>;
     struct Task
     {
         int id = 0;
         lua_State* co = nullptr;
         int ref = 0; // keeps the coroutine alive
-        std::string name;
+        Name name; // shared with the thread's handle
         double wake = 0.0;
         unsigned long long order = 0;
         int threadHandle = -1;
@@ -147,7 +163,7 @@ private:
     struct ThreadHandle
     {
         int functionRef = 0;
-        std::string name;
+        Name name;
         int taskId = -1;
     };
     enum class Step { Yielded, Ended, Failed };
@@ -157,7 +173,7 @@ private:
 
     void installEnvironment();
     int compile(const std::string& script);
-    Task& addTask(lua_State* co, int ref, const std::string& name, int threadHandle);
+    Task& addTask(lua_State* co, int ref, Name name, int threadHandle);
     Task* nextTask();
     Step resume(Task& task, Outcome& outcome);
     void dropTask(int id);
@@ -175,8 +191,10 @@ private:
     void recordResumedMove();
     void finishInterruptedMove();
     static void watch(lua_State* L, lua_Debug* ar);
-    static void* allocate(void* self, void* block, size_t oldSize, size_t newSize);
     static void warn(void* self, const char* piece, int toBeContinued);
+    // False, with the reason, when the warning does not fit the script's
+    // memory.
+    bool recordWarning(const char* piece, bool toBeContinued, char (&why)[256]) noexcept;
     bool stopRequested();
     // Whether a stop is to end the code that runs now.
     bool interruptRequested();
@@ -192,10 +210,7 @@ private:
     const ScriptWelder::Faults faults_;
     std::unique_ptr<ScriptWelder> welder_;
 
-    // Held by the Lua state; the limit holds while script code runs, so
-    // that the runtime's own work after a full memory cannot fail.
-    size_t memoryUsed_ = 0;
-    bool memoryLimited_ = false;
+    ScriptMemory memory_;
     ScriptMessages messages_;
 
     lua_State* L_ = nullptr;

@@ -4,58 +4,85 @@ namespace controller_sim {
 
 namespace {
 
-// A runaway script cannot fill the memory through its timeline.
-constexpr size_t kMaxEvents = 200000;
-constexpr size_t kMaxTextLength = 8192; // of one event's text, more than a message holds
-constexpr size_t kMaxTextBytes = 64 << 20; // of all texts
+// A runaway script cannot fill the memory through its timeline, whatever
+// its memory limit.
+constexpr std::size_t kMaxEvents = 200000;
+constexpr std::size_t kMaxBytes = std::size_t(1) << 30;
+constexpr std::size_t kMaxTextLength = 8192; // of one event's text, more than a message holds
+// The vector's slot and the allocator's own share of an event's text.
+constexpr std::size_t kEventOverhead = sizeof(std::string) + 16;
 // What one answer of events holds at most (at least one event): a client
 // reads a long timeline in pages.
-constexpr size_t kMaxAnswerBytes = 2 << 20;
-
-std::string cut(const std::string& text)
-{
-    if (text.size() <= kMaxTextLength)
-        return text;
-    return text.substr(0, kMaxTextLength) + "... (" + std::to_string(text.size()) + " characters in all)";
-}
+constexpr std::size_t kMaxAnswerBytes = 2 << 20;
 
 } // namespace
 
-void ScriptTimeline::record(
-    double time, const std::string& kind, int line, const std::string& text, nlohmann::json details)
+std::string ScriptTimeline::cut(std::string_view text)
+{
+    if (text.size() <= kMaxTextLength)
+        return std::string(text);
+    return std::string(text.substr(0, kMaxTextLength)) + "... (" + std::to_string(text.size())
+        + " characters in all)";
+}
+
+std::string ScriptTimeline::event(
+    double time, const std::string& kind, int line, std::string_view text, nlohmann::json details)
 {
     nlohmann::json event = details.is_object() ? std::move(details) : nlohmann::json::object();
     event["t"] = time;
     event["kind"] = kind;
     event["line"] = line;
     event["text"] = cut(text);
-    const size_t textBytes = event["text"].get_ref<const std::string&>().size();
+    // Texts of the script's may hold any bytes: they are shown, never refused.
+    return event.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+std::size_t ScriptTimeline::cost(const std::string& event)
+{
+    return event.size() + kEventOverhead;
+}
+
+void ScriptTimeline::record(
+    double time, const std::string& kind, int line, std::string_view text, nlohmann::json details)
+{
+    append(event(time, kind, line, text, std::move(details)));
+}
+
+void ScriptTimeline::append(std::string event)
+{
+    const std::size_t bytes = cost(event);
     std::lock_guard<std::mutex> lock(mutex_);
-    if (events_.size() < kMaxEvents && textBytes_ + textBytes <= kMaxTextBytes) {
-        textBytes_ += textBytes;
+    if (!full_ && events_.size() < kMaxEvents && bytes_ + bytes <= kMaxBytes) {
+        bytes_ += bytes;
         events_.push_back(std::move(event));
     } else if (!full_) {
         full_ = true;
-        events_.push_back(
-            {{"t", time}, {"kind", "message"}, {"line", 0}, {"text", "timeline full: later events dropped"}});
+        const double time = nlohmann::json::parse(event).value("t", 0.0);
+        events_.push_back(ScriptTimeline::event(time, "message", 0, "timeline full: later events dropped"));
     }
 }
 
-nlohmann::json ScriptTimeline::events(size_t from) const
+bool ScriptTimeline::full() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return full_;
+}
+
+nlohmann::json ScriptTimeline::events(std::size_t from) const
 {
     std::lock_guard<std::mutex> lock(mutex_);
     nlohmann::json list = nlohmann::json::array();
-    size_t bytes = 0;
-    for (size_t i = from; i < events_.size(); ++i) {
-        bytes += events_[i].dump().size() + 1;
+    std::size_t bytes = 0;
+    for (std::size_t i = from; i < events_.size(); ++i) {
+        bytes += events_[i].size() + 1;
         if (bytes > kMaxAnswerBytes && !list.empty())
             break;
-        list.push_back(events_[i]);
+        list.push_back(nlohmann::json::parse(events_[i]));
     }
     return list;
 }
 
-size_t ScriptTimeline::size() const
+std::size_t ScriptTimeline::size() const
 {
     std::lock_guard<std::mutex> lock(mutex_);
     return events_.size();
@@ -64,8 +91,10 @@ size_t ScriptTimeline::size() const
 void ScriptTimeline::clear()
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    events_.clear();
-    textBytes_ = 0;
+    // Given back, not kept as capacity: a long timeline's slots would
+    // outlive it.
+    std::vector<std::string>().swap(events_);
+    bytes_ = 0;
     full_ = false;
 }
 

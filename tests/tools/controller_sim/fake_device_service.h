@@ -1,0 +1,64 @@
+#pragma once
+
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+namespace controller_sim_tests {
+
+// A loopback JSON-RPC service for the script's proxy: answers every call
+// with `answer` (JSON text) as the result, and tells from which client
+// ports the calls came.
+class FakeDeviceService
+{
+public:
+    explicit FakeDeviceService(std::string answer)
+        : answer_(std::move(answer))
+    {
+        server_.Post("/jsonrpc", [this](const httplib::Request& request, httplib::Response& response) {
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                clientPorts_.insert(request.remote_port);
+                ++calls_;
+            }
+            const nlohmann::json call = nlohmann::json::parse(request.body);
+            response.set_content(
+                R"({"jsonrpc":"2.0","id":)" + call["id"].dump() + R"(,"result":)" + answer_ + "}", "application/json");
+        });
+        server_.set_keep_alive_max_count(10000);
+        server_.set_tcp_nodelay(true);
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+    }
+    ~FakeDeviceService()
+    {
+        server_.stop();
+        thread_.join();
+    }
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/jsonrpc"; }
+    size_t connections() const
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return clientPorts_.size();
+    }
+    int calls() const
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return calls_;
+    }
+
+private:
+    std::string answer_;
+    httplib::Server server_;
+    int port_ = 0;
+    std::thread thread_;
+    mutable std::mutex mutex_;
+    std::set<int> clientPorts_;
+    int calls_ = 0;
+};
+
+} // namespace controller_sim_tests
