@@ -1,11 +1,15 @@
 # weld_add_gtest(<name> SOURCES <files...> LIBS <targets...> [QT_APPLICATION]
-#                [RESOURCE_LOCK <lock>] [TIMEOUT <s>])
+#                [LOOPBACK_PORTS <lock>] [RESOURCE_LOCK <lock>] [TIMEOUT <s>]
+#                [NOT_DISCOVERED])
 #
 # One GoogleTest executable; each of its test cases becomes a ctest test,
 # labelled with the folder below tests/ that it lives in.
 # QT_APPLICATION gives it a main that builds a QApplication first.
-# Qt code runs under the offscreen platform (see test_environment.cpp). RESOURCE_LOCK serialises tests
-# that share something fixed, such as the controller simulator's ports.
+# Qt code runs under the offscreen platform (see test_environment.cpp).
+# LOOPBACK_PORTS: the tests use fixed loopback ports (the simulator's,
+# weld_agent's), which <lock> names; see weld_loopback_ports_lock below.
+# RESOURCE_LOCK serialises tests that share anything else that is fixed.
+# NOT_DISCOVERED builds the program and leaves its running to the caller.
 include(GoogleTest)
 find_package(GTest REQUIRED)
 
@@ -19,13 +23,53 @@ add_library(weld_qt_test_main OBJECT ${CMAKE_CURRENT_LIST_DIR}/qt_test_main.cpp)
 target_link_libraries(weld_qt_test_main PRIVATE Qt5::Widgets GTest::gtest)
 set_target_properties(weld_qt_test_main PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
 
+# Tests on fixed loopback ports run side by side where the machine lets a
+# process have a network namespace of its own (root, or user namespaces
+# allowed): each of their programs moves into one as it starts (see
+# own_network_entry.cpp). Elsewhere they take turns under a ctest lock.
+add_library(weld_test_own_network OBJECT
+  ${CMAKE_CURRENT_LIST_DIR}/own_network.cpp ${CMAKE_CURRENT_LIST_DIR}/own_network_entry.cpp)
+set_target_properties(weld_test_own_network PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+
+# The same code as the tests', built and run once here.
+set(probe ${CMAKE_BINARY_DIR}/own_network_probe)
+file(WRITE ${probe}/main.cpp "int main() { return 0; }\n")
+try_run(own_network_run own_network_built ${probe}
+  SOURCES ${probe}/main.cpp ${CMAKE_CURRENT_LIST_DIR}/own_network.cpp ${CMAKE_CURRENT_LIST_DIR}/own_network_entry.cpp
+  CMAKE_FLAGS -DCMAKE_CXX_STANDARD=17)
+if(own_network_built AND own_network_run EQUAL 0)
+  set(WELD_TESTS_OWN_NETWORK ON)
+  message(STATUS "Tests on fixed loopback ports: each in a network namespace of its own")
+else()
+  set(WELD_TESTS_OWN_NETWORK OFF)
+  message(STATUS "Tests on fixed loopback ports: one at a time (no network namespace of their own allowed here)")
+endif()
+unset(own_network_run CACHE)
+unset(own_network_built CACHE)
+
+# weld_loopback_ports_lock(<variable> <lock>)
+#
+# The test properties for a test of a program built with LOOPBACK_PORTS
+# <lock>: none where it has a network of its own, else the lock.
+function(weld_loopback_ports_lock variable lock)
+  if(WELD_TESTS_OWN_NETWORK)
+    set(${variable} "" PARENT_SCOPE)
+  else()
+    set(${variable} RESOURCE_LOCK ${lock} PARENT_SCOPE)
+  endif()
+endfunction()
+
 function(weld_add_gtest name)
-  cmake_parse_arguments(ARG "QT_APPLICATION" "RESOURCE_LOCK;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "QT_APPLICATION;NOT_DISCOVERED" "LOOPBACK_PORTS;RESOURCE_LOCK;TIMEOUT" "SOURCES;LIBS"
+    ${ARGN})
   add_executable(${name} ${ARG_SOURCES} $<TARGET_OBJECTS:weld_test_environment>)
   if(ARG_QT_APPLICATION)
     # Linked before gtest_main, whose own main is then never pulled in.
     target_sources(${name} PRIVATE $<TARGET_OBJECTS:weld_qt_test_main>)
     target_link_libraries(${name} PRIVATE Qt5::Widgets)
+  endif()
+  if(ARG_LOOPBACK_PORTS AND WELD_TESTS_OWN_NETWORK)
+    target_sources(${name} PRIVATE $<TARGET_OBJECTS:weld_test_own_network>)
   endif()
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   # Shared test helpers: #include "support/...".
@@ -42,8 +86,15 @@ function(weld_add_gtest name)
   file(RELATIVE_PATH tree ${CMAKE_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
   string(REGEX REPLACE "/.*" "" tree "${tree}")
   set(props TIMEOUT ${ARG_TIMEOUT} LABELS ${tree})
+  if(ARG_LOOPBACK_PORTS)
+    weld_loopback_ports_lock(lock ${ARG_LOOPBACK_PORTS})
+    list(APPEND props ${lock})
+  endif()
   if(ARG_RESOURCE_LOCK)
     list(APPEND props RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
+  endif()
+  if(ARG_NOT_DISCOVERED)
+    return()
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST

@@ -133,6 +133,19 @@ protected:
     }
 
     void setInch(bool inch) { child<QAction>("act_inch")->setChecked(inch); }
+
+    // The dialogs delete themselves later when closed. Outside a running
+    // event loop, processing events leaves deferred deletes waiting, so they
+    // are sent here.
+    static void rejectAndWaitUntilGone(QDialog* dialog)
+    {
+        const QPointer<QDialog> watched(dialog);
+        dialog->reject();
+        EXPECT_TRUE(waitFor([&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return watched.isNull();
+        })) << "the dialog stayed after it was closed";
+    }
 };
 
 TEST_F(PendantScreensFit, InstallationScreenAndItsPages)
@@ -188,8 +201,7 @@ TEST_F(PendantScreensFit, TeachAndMoveDialogs)
         ASSERT_FALSE(teach.isNull());
         ASSERT_TRUE(waitFor([&] { return teach->shownSnapshot().isValid(); })) << "the pose was never read";
         look(inch ? QStringLiteral("teach_inch") : QStringLiteral("teach"), teach);
-        teach->reject();
-        waitFor([&] { return teach.isNull(); });
+        rejectAndWaitUntilGone(teach);
     }
     setInch(false);
 
@@ -197,8 +209,7 @@ TEST_F(PendantScreensFit, TeachAndMoveDialogs)
     QPointer<MoveDialog> move = window->findChild<MoveDialog*>();
     ASSERT_FALSE(move.isNull());
     look(QStringLiteral("move"), move);
-    move->reject();
-    waitFor([&] { return move.isNull(); });
+    rejectAndWaitUntilGone(move);
     sim.stop();
 }
 

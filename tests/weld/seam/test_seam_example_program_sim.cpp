@@ -222,9 +222,10 @@ TEST_F(SeamExample, RunsThroughWeldAgentWithOneArcPerSeamGroupAndNothingLeftOn)
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const std::string picture = folder.filePath(QStringLiteral("tool_path.png")).toStdString();
+    // Its own data folder: the machine limits file in it is not another run's.
     ChildProcess pendant({"pendant",
         {"run", "--installation", installationFile(), "--program", programFile(), "--path-picture", picture},
-        {{"QT_QPA_PLATFORM", "offscreen"}}, ""});
+        {{"QT_QPA_PLATFORM", "offscreen"}, {"XDG_DATA_HOME", folder.path().toStdString()}}, ""});
     std::string why;
     ASSERT_TRUE(pendant.start(&why)) << why;
     for (int i = 0; i < 1200 && pendant.running(); ++i)

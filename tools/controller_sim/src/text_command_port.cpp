@@ -25,6 +25,9 @@ constexpr size_t kMaxClients = 64;
 // Out of descriptors, the listening socket stays readable: asking again at
 // once would spin.
 constexpr int kAcceptPauseMs = 100;
+// Connections taken in one turn at most, so that a flood of them does not
+// keep the clients already there from being read.
+constexpr size_t kMaxAcceptsPerTurn = 256;
 
 } // namespace
 
@@ -35,7 +38,9 @@ TextCommandPort::~TextCommandPort()
 
 bool TextCommandPort::start(int port, std::string& why)
 {
-    listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    // Non-blocking, so that each turn takes every waiting connection and
+    // stops when none is left.
+    listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (listenFd_ < 0) {
         why = std::strerror(errno);
         return false;
@@ -46,8 +51,8 @@ bool TextCommandPort::start(int port, std::string& why)
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<uint16_t>(port));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::bind(listenFd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(listenFd_, 8) != 0
-        || ::pipe2(wakeFds_, O_CLOEXEC) != 0) {
+    if (::bind(listenFd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
+        || ::listen(listenFd_, SOMAXCONN) != 0 || ::pipe2(wakeFds_, O_CLOEXEC) != 0) {
         why = "port " + std::to_string(port) + ": " + std::strerror(errno);
         ::close(listenFd_);
         listenFd_ = -1;
@@ -103,23 +108,29 @@ void TextCommandPort::serve()
         acceptPaused = false;
         if (fds[0].revents)
             break;
-        if (fds[1].revents & POLLIN) {
-            if (clients.size() >= kMaxClients)
-                closeQuietest();
-            // Non-blocking: a descriptor closed above may come back as the
-            // new client while the old one's readiness is still in the list.
+        // Every connection waiting is taken at once: one a turn would leave
+        // the backlog full under a burst, and the kernel drops the SYNs of
+        // those who come next, which then wait a second to try again.
+        for (size_t taken = 0; (fds[1].revents & POLLIN) && taken < kMaxAcceptsPerTurn; ++taken) {
+            // Non-blocking: a descriptor closed here may come back as a new
+            // client while the old one's readiness is still in the list.
             int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
             if (fd < 0 && (errno == EMFILE || errno == ENFILE) && !clients.empty()) {
                 closeQuietest();
                 fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
             }
-            if (fd >= 0) {
-                clients[fd].lastHeard = ++tick;
-                ++connections_;
-                open_ = static_cast<int>(clients.size());
-            } else if (errno == EMFILE || errno == ENFILE) {
-                acceptPaused = true;
+            if (fd < 0) {
+                if (errno == EMFILE || errno == ENFILE)
+                    acceptPaused = true;
+                if (errno != EINTR && errno != ECONNABORTED)
+                    break; // none left waiting (or none to be had)
+                continue;
             }
+            if (clients.size() >= kMaxClients)
+                closeQuietest();
+            clients[fd].lastHeard = ++tick;
+            ++connections_;
+            open_ = static_cast<int>(clients.size());
         }
         for (size_t i = 2; i < fds.size(); ++i) {
             if (!fds[i].revents)
