@@ -6,7 +6,7 @@ namespace controller_sim_tests {
 
 // Ports of the tests that start the simulator as a program, away from the
 // usual controller ports and from the SDK suite's. Tests that use them
-// share the ctest resource lock controller_sim_test_ports.
+// declare LOOPBACK_PORTS controller_sim_test_ports.
 inline controller_sim_testing::ControllerSimProcess::Options simProcessOptions()
 {
     controller_sim_testing::ControllerSimProcess::Options o;
