@@ -644,6 +644,12 @@ void DeviceOperationModel::selectDirectDriver()
             machine_->robotReady();
             const WorkingMode mode = WorkingMode::RobotNetwork;
             machine_->setWorkingMode(mode);
+            // The first beat before the selection is answered: the welder
+            // watches for the heartbeat from then on, so an arc struck at
+            // once still goes out when this process dies before its
+            // heartbeat thread has beaten.
+            bool ready = true;
+            machine_->robotIsReady(ready);
             return 0;
         });
     }
@@ -654,16 +660,17 @@ void DeviceOperationModel::selectDirectDriver()
 void DeviceOperationModel::startHeartbeat()
 {
     heartbeatStop_ = false;
+    // The selection gave the first beat.
     heartbeat_ = std::thread([this] {
-        while (!heartbeatStop_) {
-            {
-                std::lock_guard<std::mutex> driver(d->driverLock);
-                guarded("heartbeat", 0, [this] {
-                    bool ready = true;
-                    return machine_->robotIsReady(ready);
-                });
-            }
+        for (;;) {
             std::this_thread::sleep_for(std::chrono::microseconds(200000));
+            if (heartbeatStop_)
+                return;
+            std::lock_guard<std::mutex> driver(d->driverLock);
+            guarded("heartbeat", 0, [this] {
+                bool ready = true;
+                return machine_->robotIsReady(ready);
+            });
         }
     });
     heartbeatRunning_ = true;
