@@ -19,8 +19,8 @@
 #include "jsonrpccxx/cpp_http_lib_client_connector.h"
 #include "jsonrpccxx/request_limits.h"
 #include "loopback_services.h"
-#include "support/hostile_crowd.h"
 #include "sim_process_options.h"
+#include "support/hostile_crowd.h"
 #include "support/loopback_socket.h"
 #include "support/wait_support.h"
 #include "velk_sdk/velk_sdk.h"
@@ -328,8 +328,8 @@ TEST_F(SimRunning, BothKindsOfPortReadRequestsOneWay)
 // gives a run: it exited with code 1.
 TEST_F(SimRunning, TermEndsARunAtItsNextBuiltinCall)
 {
-    sim.admin().call("loadScript",
-        {"local n = string.rep('n', 64 << 20)\nwhile true do modbusSetOutputSignal(n, 1) end\n"});
+    sim.admin().call(
+        "loadScript", {"local n = string.rep('n', 64 << 20)\nwhile true do modbusSetOutputSignal(n, 1) end\n"});
     ASSERT_EQ(sim.admin().call("playScript"), 0);
     ASSERT_TRUE(waitUntil([&] { return sim.admin().call("getRun")["events"] > 2; }, std::chrono::seconds(30)));
     EXPECT_TRUE(sim.stop()) << "a clean end on SIGTERM, within 5 s";

@@ -79,8 +79,8 @@ TEST_F(HostileScript, OneLineScriptsEndTheRunAndTheControllerStaysUp)
             "weaveStart('{\"type\":\"SINE\",\"pad\":\"' .. string.rep('x', 70000) .. '\"}')\n", "error",
             "at most 65536 are taken", 1},
         {"weave parameters nested 100 levels",
-            "weaveStart('{\"type\":\"SINE\",\"a\":' .. string.rep('[', 100) .. string.rep(']', 100) .. '}')\n",
-            "error", "no JSON object", 1},
+            "weaveStart('{\"type\":\"SINE\",\"a\":' .. string.rep('[', 100) .. string.rep(']', 100) .. '}')\n", "error",
+            "no JSON object", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

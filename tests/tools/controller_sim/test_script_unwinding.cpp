@@ -107,8 +107,7 @@ TEST_F(BuiltinUnwinding, ErrorsInsideBuiltinsLeaveNothingBehind)
                 + "}, {__len = function() return 3 end, __index = function() error('no waypoint') end})\n"
                   "moveIntersection(w, 1, 0.1, 0.1, 0.05, 0, 0)\n",
             "a list of three poses"},
-        {"a message whose __tostring fails",
-            "textmsg(string.rep('a', 100), " + failingText + ")\n", "boom"},
+        {"a message whose __tostring fails", "textmsg(string.rep('a', 100), " + failingText + ")\n", "boom"},
         {"print of a value whose __tostring fails", "print(string.rep('a', 100), " + failingText + ")\n", "boom"},
         {"a message whose __tostring runs away",
             "textmsg(string.rep('a', 100), setmetatable({}, {__tostring = function() while true do end end}))\n",

@@ -92,9 +92,9 @@ void EndOfRunSwitchOff::callDevicesOff(
             try {
                 const nlohmann::json result = proxy->call(method, {2}, left);
                 const std::string text = result.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-                w.timeline.record(now, "device", 0, std::string("end of run: ") + method + "(2) " + what + " -> " + text,
-                    {{"method", method}, {"params", {2}}, {"result", shownAnswer(result, text)},
-                        {"end_of_run", true}});
+                w.timeline.record(now, "device", 0,
+                    std::string("end of run: ") + method + "(2) " + what + " -> " + text,
+                    {{"method", method}, {"params", {2}}, {"result", shownAnswer(result, text)}, {"end_of_run", true}});
             } catch (const JsonRpcProxy::Failure& failure) {
                 w.timeline.record(now, "device", 0,
                     std::string("end of run: ") + method + "(2) failed: " + failure.what(),

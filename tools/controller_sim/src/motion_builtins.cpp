@@ -326,16 +326,15 @@ int weaveStart(lua_State* L)
     LuaArgs::expectCount(L, "weaveStart", 1);
     const std::string_view view = LuaArgs::textView(L, 1, "weaveStart", "weave parameters");
     if (view.size() > kMaxWeaveParameters)
-        return LuaArgs::fail("weaveStart: weave parameters of %zu characters; at most %zu are taken", view.size(),
-            kMaxWeaveParameters);
+        return LuaArgs::fail(
+            "weaveStart: weave parameters of %zu characters; at most %zu are taken", view.size(), kMaxWeaveParameters);
     const std::string text(view);
     json parameters;
     try {
         // Nested at most as deep as a request to a service: the timeline
         // keeps them.
         parameters = jsonrpccxx::ParseRequestBody(text, kMaxWeaveParameters);
-    } catch (const std::exception&) {
-    }
+    } catch (const std::exception&) { }
     if (!parameters.is_object())
         return LuaArgs::fail("weaveStart: the weave parameters are no JSON object: %s", text.c_str());
     const json type = parameters.value("type", json());

@@ -21,8 +21,7 @@ std::string ScriptTimeline::cut(std::string_view text)
 {
     if (text.size() <= kMaxTextLength)
         return std::string(text);
-    return std::string(text.substr(0, kMaxTextLength)) + "... (" + std::to_string(text.size())
-        + " characters in all)";
+    return std::string(text.substr(0, kMaxTextLength)) + "... (" + std::to_string(text.size()) + " characters in all)";
 }
 
 std::string ScriptTimeline::event(
