@@ -174,9 +174,9 @@ TEST_F(Ending, ASlowOrLostControllerDoesNotHoldTheEndUp)
 TEST_F(Ending, AKilledAgentLeavesTheDirectDriverWelderToItsHeartbeatWatch)
 {
     strikeTheArc(true);
-    // The heartbeat starts on a thread of its own with the driver: a kill
-    // that comes before its first beat tells nothing of a silenced one.
-    ASSERT_TRUE(waitUntil([&] { return !trace.stamps("robotIsReady(true)").empty(); }));
+    // The welder watches the heartbeat from the driver's selection on, also
+    // when the kill comes before the heartbeat thread's first beat.
+    ASSERT_FALSE(trace.stamps("robotIsReady(true)").empty());
     agent->kill();
     const long long killedAt = lastStamp(trace.path);
     const auto atTheKill = WeldingMachine::stateFromTrace(trace.path, killedAt);
