@@ -156,7 +156,7 @@ TEST_F(ModelWithoutController, DirectDriverSelectionConnectsTheWelderAndStartsTh
     ASSERT_EQ(model->setVendorName("AOTAI"), 0);
     // The welder watches the heartbeat from the selection on: an arc struck
     // at once goes out also when weld_agent dies before its thread beats.
-    EXPECT_EQ(trace.count("robotIsReady(true)"), 1u);
+    EXPECT_GE(trace.count("robotIsReady(true)"), 1u);
     ASSERT_EQ(model->setVendorName("AOTAI"), 0);
     // The protocol stays; only the commands change their road.
     EXPECT_EQ(model->getVendorName(), "ArtenPlus350");

@@ -104,7 +104,10 @@ TEST_F(ScriptStop, HooksThatNeverEndAreCutAndTheRunEnds)
             ASSERT_EQ(runtime.status()["state"], "paused");
             std::string why;
             ASSERT_TRUE(runtime.play(why)) << why;
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            // The stop is to find the resume hook running.
+            for (int i = 0; i < 2000 && indexOf("app:call_before_resume") < 0; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            ASSERT_GE(indexOf("app:call_before_resume"), 0) << runtime.timeline().events().dump();
         }
         if (std::string(c.hook) == "pause")
             runtime.pause();
@@ -180,7 +183,8 @@ TEST_F(ScriptStop, APauseWhileTheProgramComputesIsAPause)
         ASSERT_EQ(runtime.status()["state"], "paused") << runtime.status().dump();
         std::string why;
         ASSERT_TRUE(runtime.play(why)) << why;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        for (int i = 0; i < 2000 && runtime.status()["state"] == "paused"; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         ASSERT_EQ(runtime.status()["state"], "running") << runtime.status().dump();
     }
     runtime.stop();

@@ -384,7 +384,8 @@ TEST_F(RunPanelOnTheController, TheRunPictureEndsWhereTheArmStopped)
         if (pauseFirst) {
             panel.pauseProgram();
             ASSERT_TRUE(QTest::qWaitFor([&] { return panel.canRun(); }, 10000)) << panel.stateText().toStdString();
-            QTest::qWait(300); // the picture of the paused run is drawn
+            // The picture of the paused run is drawn as its timeline comes.
+            static_cast<void>(QTest::qWaitFor([&] { return QLineF(arcEnd(), arm()).length() < 1.5; }, 10000));
             EXPECT_LT(QLineF(arcEnd(), arm()).length(), 1.5) << "paused at " << arm().x() << "," << arm().y()
                                                              << ", drawn to " << arcEnd().x() << "," << arcEnd().y();
             panel.runProgram();
@@ -393,6 +394,7 @@ TEST_F(RunPanelOnTheController, TheRunPictureEndsWhereTheArmStopped)
         }
         panel.stopProgram();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !panel.runUnderWay(); }, 10000)) << panel.stateText().toStdString();
+        static_cast<void>(QTest::qWaitFor([&] { return QLineF(arcEnd(), arm()).length() < 1.5; }, 10000));
         EXPECT_LT(QLineF(arcEnd(), arm()).length(), 1.5)
             << "stopped at " << arm().x() << "," << arm().y() << ", drawn to " << arcEnd().x() << "," << arcEnd().y();
         EXPECT_EQ(panel.chart().arcStretches(), 1);
