@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "installation/process_parameter_rows.h"
+#include "program_common/weldable_rows.h"
 #include "test_node_host.h"
 
 using namespace node_test;
@@ -13,33 +14,10 @@ using weld_common_datatype::weld_node_management::CraftParam;
 
 namespace {
 
-CraftParam weldableArcRow(int id)
-{
-    CraftParam row;
-    row.id = id;
-    row.craft_speed = 10;
-    row.craft_current = 180;
-    row.craft_voltage = 24;
-    row.craft_off_current = 90;
-    row.craft_off_voltage = 18;
-    row.craft_arc_extinguishing_time = 0.5;
-    return row;
-}
-
-CraftParam weldableLaserRow(int id)
-{
-    CraftParam row;
-    row.id = id;
-    row.craft_speed = 10;
-    row.craft_power = 2.5;
-    row.craft_las_frequency = 1;
-    return row;
-}
-
 std::string weldable(bool laser, int id)
 {
-    return laser ? ProcessParameterRows::formatLaser(weldableLaserRow(id))
-                 : ProcessParameterRows::formatArc(weldableArcRow(id));
+    return laser ? ProcessParameterRows::formatLaser(weldable_rows::laserRow(id))
+                 : ProcessParameterRows::formatArc(weldable_rows::arcRow(id));
 }
 
 // The stored text of a weldable row of that kind with one value written as

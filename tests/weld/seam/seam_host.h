@@ -10,6 +10,7 @@
 #include <velk_scope/folder_node.h>
 
 #include "installation/process_parameter_rows.h"
+#include "program_common/weldable_rows.h"
 #include "program_root/weld_root_host.h"
 #include "seam/bind/bind_program_node_contribution.h"
 #include "seam/bind/bind_program_node_service.h"
@@ -42,15 +43,7 @@ struct Welding
 
 inline CraftParam plainRow(int id = 1)
 {
-    CraftParam row;
-    row.id = id;
-    row.craft_speed = 8;
-    row.craft_current = 180;
-    row.craft_voltage = 24;
-    row.craft_off_current = 90;
-    row.craft_off_voltage = 18;
-    row.craft_arc_extinguishing_time = 0.5;
-    return row;
+    return weldable_rows::arcRow(id, 8);
 }
 
 struct SeamHost : WeldRootHost

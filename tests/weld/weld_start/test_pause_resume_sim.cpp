@@ -41,6 +41,19 @@ const std::vector<FormCase>& formCases()
     return cases;
 }
 
+// The forms that watch the arc with the simulator's script welder, whose
+// strike a test can make fail or come late (the direct driver's welder is
+// weld_agent's own).
+std::vector<FormCase> watchedArcForms()
+{
+    std::vector<FormCase> watched;
+    for (const FormCase& c : formCases()) {
+        if (c.detection && std::string(c.machineName) != "AOTAI")
+            watched.push_back(c);
+    }
+    return watched;
+}
+
 // The timeline from the pause on: the arc switches and the moves after it.
 struct AfterPause
 {
@@ -208,9 +221,7 @@ TEST_F(PauseResumeRun, SeamStrikesAgainBeforeTheArmGoesOnAfterAPause)
 // says so: the rest of the seam is never travelled unwelded.
 TEST_F(PauseResumeRun, ArcThatDoesNotComeAgainEndsTheRunBeforeTheArmMoves)
 {
-    for (const FormCase& c : formCases()) {
-        if (!c.detection || std::string(c.machineName) == "AOTAI")
-            continue;
+    for (const FormCase& c : watchedArcForms()) {
         SCOPED_TRACE(c.name);
         prepare(c);
         if (HasFatalFailure())
@@ -245,9 +256,7 @@ TEST_F(PauseResumeRun, ArcComingAsThePreparationTimeEndsIsTakenAfterAPauseAsAtTh
 {
     fixture->addBefore(
         fixture->patternTree, fixture->weldStartTree, serviceTypeName<WeldParametersProgramNodeService>());
-    for (const FormCase& c : formCases()) {
-        if (!c.detection || std::string(c.machineName) == "AOTAI")
-            continue;
+    for (const FormCase& c : watchedArcForms()) {
         SCOPED_TRACE(c.name);
         prepare(c);
         if (HasFatalFailure())
