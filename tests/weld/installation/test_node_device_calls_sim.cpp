@@ -36,7 +36,8 @@ std::ostream& operator<<(std::ostream& out, const Request& request)
 }
 
 // Answers every call with 0, "getCurrent" and "getVoltage" with fixed
-// readings, and remembers the calls in order.
+// readings, "getVendorName" with the vendor last selected (at first the
+// one weld_agent starts with), and remembers the calls in order.
 class RecordingDeviceService
 {
 public:
@@ -64,13 +65,21 @@ public:
                 result = current;
             } else if (method == "getVoltage") {
                 result = voltage;
+            } else if (method == "getVendorName") {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                result = m_vendor;
+            } else if (method == "setVendorName") {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_vendor = request["params"].at(0).get<std::string>();
             }
             reply.set_content(
                 json{{"jsonrpc", "2.0"}, {"id", request["id"]}, {"result", result}}.dump(), "application/json");
         });
     }
 
-    ~RecordingDeviceService()
+    ~RecordingDeviceService() { stop(); }
+
+    void stop()
     {
         m_server.stop();
         if (m_thread.joinable()) {
@@ -105,6 +114,7 @@ private:
     std::thread m_thread;
     std::mutex m_mutex;
     std::vector<Request> m_requests;
+    std::string m_vendor = "ArtenPlus350";
     QElapsedTimer m_clock;
 };
 
@@ -173,39 +183,77 @@ TEST_F(NodeDeviceCallsTest, EachWrapperSendsItsMethodsInOrder)
     EXPECT_EQ(std::string(node.selectWeldingMachineName), "Ehave2") << "the name is stored as well";
 }
 
-TEST_F(NodeDeviceCallsTest, DirectDriverVendorIsSelectedAtOnceAndTwoSecondsLater)
+// The direct driver is selected at once and then asked after until
+// weld_agent names it back, without holding up the constructor (the GUI
+// thread): once weld_agent has it, nothing more is sent.
+TEST_F(NodeDeviceCallsTest, DirectDriverVendorIsSelectedAtOnceAndConfirmed)
 {
     host.node->selectWeldingMachineName = std::string("AOTAI");
     service.clear();
-    QElapsedTimer construction;
-    construction.start();
     host.makeNode("/nonexistent/weld.so");
-    ASSERT_EQ(service.requests().size(), 1u) << "the first selection goes out from the constructor";
+    ASSERT_FALSE(service.requests().empty()) << "the first selection goes out from the constructor";
     EXPECT_EQ(service.requests().front(), (Request{"setVendorName", {"AOTAI"}, 0}));
-    EXPECT_LT(construction.elapsed(), 1500) << "the second selection must not hold up the constructor";
-
     ASSERT_TRUE(waitFor([this] { return service.requests().size() == 2; }, 4000));
-    const auto requests = service.requests();
-    EXPECT_EQ(requests[1], (Request{"setVendorName", {"AOTAI"}, 0}));
-    EXPECT_GE(requests[1].atMilliseconds - requests[0].atMilliseconds, 1900);
-    waitFor([] { return false; }, 500);
-    EXPECT_EQ(service.requests().size(), 2u) << "two selections, no more";
+    EXPECT_EQ(service.requests()[1], (Request{"getVendorName", json::array(), 0}));
+    waitFor([] { return false; }, 1000);
+    EXPECT_EQ(service.requests().size(), 2u) << "weld_agent named the vendor back: no more calls";
 }
 
-TEST_F(NodeDeviceCallsTest, NoSelectionForOtherNamesOrAfterTheNodeIsGone)
+// weld_agent comes up after the installation, as it does when the
+// installation starts it: the selection sent at once finds nobody
+// listening, and the node selects again once weld_agent answers.
+TEST_F(NodeDeviceCallsTest, DirectDriverVendorIsSelectedOnceWeldAgentAnswers)
+{
+    host.node->selectWeldingMachineName = std::string("AOTAI");
+    service.stop();
+    host.makeNode("/nonexistent/weld.so");
+    waitFor([] { return false; }, 500);
+    RecordingDeviceService late;
+    ASSERT_TRUE(late.start());
+    const Request selected{"setVendorName", {"AOTAI"}, 0};
+    const Request asked{"getVendorName", json::array(), 0};
+    const auto confirmed = [&] {
+        const auto requests = late.requests();
+        const auto n = requests.size();
+        return n >= 2 && requests[n - 2] == selected && requests[n - 1] == asked;
+    };
+    ASSERT_TRUE(waitFor(confirmed, 4000)) << ::testing::PrintToString(late.requests());
+    const std::size_t sent = late.requests().size();
+    waitFor([] { return false; }, 1000);
+    EXPECT_EQ(late.requests().size(), sent) << "weld_agent named the vendor back: no more calls";
+}
+
+TEST_F(NodeDeviceCallsTest, NoSelectionForOtherNamesAfterAnotherMachineOrAfterTheNodeIsGone)
 {
     for (const char* name : {"aotai", "AOTAI "}) {
         host.node->selectWeldingMachineName = std::string(name);
         service.clear();
         host.makeNode("/nonexistent/weld.so");
-        waitFor([] { return false; }, 2300);
+        waitFor([] { return false; }, 1000);
         EXPECT_TRUE(service.requests().empty()) << name;
     }
 
-    host.node->selectWeldingMachineName = std::string("AOTAI");
-    service.clear();
-    host.makeNode("/nonexistent/weld.so");
-    host.node.reset();
-    waitFor([] { return false; }, 2300);
-    EXPECT_EQ(service.requests().size(), 1u) << "destroying the node cancels the second selection";
+    // weld_agent is not listening yet while the installation goes, or while
+    // the user picks another machine: when it comes up, nobody selects the
+    // direct driver in it.
+    struct Case
+    {
+        const char* what;
+        std::function<void()> meanwhile;
+    };
+    const Case cases[] = {
+        {"node gone", [&] { host.node.reset(); }},
+        {"another machine picked", [&] { host.node->updateEquipmentName("Ehave2"); }},
+    };
+    service.stop();
+    for (const Case& c : cases) {
+        host.model->set("selectWeldingMachineName", std::string("AOTAI"));
+        host.makeNode("/nonexistent/weld.so");
+        c.meanwhile();
+        RecordingDeviceService late;
+        ASSERT_TRUE(late.start());
+        waitFor([] { return false; }, 1000);
+        for (const Request& request : late.requests())
+            EXPECT_NE(request, (Request{"setVendorName", {"AOTAI"}, 0})) << c.what;
+    }
 }
