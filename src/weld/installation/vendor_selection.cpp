@@ -5,11 +5,13 @@
 const std::chrono::milliseconds VendorSelection::retryInterval{200};
 const std::chrono::milliseconds VendorSelection::bound{30000};
 
-VendorSelection::VendorSelection(Device device, std::string vendor)
-    : m_device(std::move(device))
+VendorSelection::VendorSelection(Select select, std::string vendor)
+    : m_select(std::move(select))
     , m_vendor(std::move(vendor))
 {
-    m_thread = std::thread([this] { keepSelecting(); });
+    m_taken = m_select(m_vendor) == 0;
+    if (!m_taken)
+        m_thread = std::thread([this] { keepSelecting(); });
 }
 
 VendorSelection::~VendorSelection()
@@ -19,34 +21,31 @@ VendorSelection::~VendorSelection()
         m_stopped = true;
     }
     m_wake.notify_all();
-    // A call under way ends within the device client's time-out.
-    m_thread.join();
+    // A selection under way ends within the device client's time-out.
+    if (m_thread.joinable())
+        m_thread.join();
 }
 
-bool VendorSelection::confirmed() const
+bool VendorSelection::taken() const
 {
     std::lock_guard<std::mutex> lock(m_lock);
-    return m_confirmed;
+    return m_taken;
 }
 
 void VendorSelection::keepSelecting()
 {
     const auto giveUpAt = std::chrono::steady_clock::now() + bound;
-    for (;;) {
-        // Asked first: the caller has usually sent a selection just before.
-        if (m_device.current() == m_vendor) {
+    while (pause(retryInterval)) {
+        if (m_select(m_vendor) == 0) {
             std::lock_guard<std::mutex> lock(m_lock);
-            m_confirmed = true;
+            m_taken = true;
             return;
         }
         if (std::chrono::steady_clock::now() >= giveUpAt) {
-            qWarning().noquote() << "{weld} weld_agent has not taken the welder vendor" << QString::fromStdString(m_vendor)
-                                 << "within" << bound.count() / 1000 << "s";
+            qWarning().noquote() << "{weld} weld_agent has not taken the welder vendor"
+                                 << QString::fromStdString(m_vendor) << "within" << bound.count() / 1000 << "s";
             return;
         }
-        if (!pause(retryInterval))
-            return;
-        m_device.select(m_vendor);
     }
 }
 

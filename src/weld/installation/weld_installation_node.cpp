@@ -156,11 +156,9 @@ WeldInstallationNode::WeldInstallationNode(std::shared_ptr<tesk::velk_scope::Ins
 
     // The direct-driver vendor must be selected in weld_agent after each
     // start; the first call usually comes before weld_agent listens, so it
-    // is made again until weld_agent names it back.
-    if (drivesWelderDirectly()) {
-        operateDevice()->setVendorName(kDirectDriverVendor);
+    // is made again until weld_agent takes it.
+    if (drivesWelderDirectly())
         selectDirectDriver();
-    }
 }
 
 WeldInstallationNode::~WeldInstallationNode()
@@ -180,9 +178,7 @@ void WeldInstallationNode::selectDirectDriver()
     m_vendorSelection.reset();
     WeldDeviceRpcClient* device = operateDevice();
     m_vendorSelection = std::make_unique<VendorSelection>(
-        VendorSelection::Device{[device](const std::string& name) { return device->setVendorName(name); },
-            [device] { return device->getVendorName(); }},
-        kDirectDriverVendor);
+        [device](const std::string& name) { return device->setVendorName(name); }, kDirectDriverVendor);
 }
 
 qint64 WeldInstallationNode::deviceServiceProcessId() const
@@ -560,9 +556,10 @@ void WeldInstallationNode::updateEquipmentName(std::string name)
     // this one.
     m_vendorSelection.reset();
     selectWeldingMachineName = name;
-    operateDevice()->setVendorName(name);
     if (drivesWelderDirectly())
         selectDirectDriver();
+    else
+        operateDevice()->setVendorName(name);
 }
 
 // --- Manual tests through the controller's I/O ------------------------------

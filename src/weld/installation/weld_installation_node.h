@@ -105,7 +105,7 @@ public:
     double getVoltageInModbus();
     int workingmode();
     // Stores the machine name and selects it in weld_agent; the direct
-    // driver's vendor is selected again until weld_agent names it back.
+    // driver's vendor is selected again until weld_agent takes it.
     void updateEquipmentName(std::string name);
 
     // Manual tests through the controller's I/O (I/O mode, and the laser).

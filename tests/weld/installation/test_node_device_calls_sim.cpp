@@ -36,8 +36,7 @@ std::ostream& operator<<(std::ostream& out, const Request& request)
 }
 
 // Answers every call with 0, "getCurrent" and "getVoltage" with fixed
-// readings, "getVendorName" with the vendor last selected (at first the
-// one weld_agent starts with), and remembers the calls in order.
+// readings, and remembers the calls in order.
 class RecordingDeviceService
 {
 public:
@@ -65,12 +64,6 @@ public:
                 result = current;
             } else if (method == "getVoltage") {
                 result = voltage;
-            } else if (method == "getVendorName") {
-                std::lock_guard<std::mutex> lock(m_mutex);
-                result = m_vendor;
-            } else if (method == "setVendorName") {
-                std::lock_guard<std::mutex> lock(m_mutex);
-                m_vendor = request["params"].at(0).get<std::string>();
             }
             reply.set_content(
                 json{{"jsonrpc", "2.0"}, {"id", request["id"]}, {"result", result}}.dump(), "application/json");
@@ -114,7 +107,6 @@ private:
     std::thread m_thread;
     std::mutex m_mutex;
     std::vector<Request> m_requests;
-    std::string m_vendor = "ArtenPlus350";
     QElapsedTimer m_clock;
 };
 
@@ -183,25 +175,25 @@ TEST_F(NodeDeviceCallsTest, EachWrapperSendsItsMethodsInOrder)
     EXPECT_EQ(std::string(node.selectWeldingMachineName), "Ehave2") << "the name is stored as well";
 }
 
-// The direct driver is selected at once and then asked after until
-// weld_agent names it back, without holding up the constructor (the GUI
-// thread): once weld_agent has it, nothing more is sent.
-TEST_F(NodeDeviceCallsTest, DirectDriverVendorIsSelectedAtOnceAndConfirmed)
+const Request kDirectDriverSelection{"setVendorName", {"AOTAI"}, 0};
+
+// The direct driver is selected at once; once weld_agent has taken it
+// (answered 0), nothing more is sent.
+TEST_F(NodeDeviceCallsTest, DirectDriverVendorIsSelectedAtOnce)
 {
     host.node->selectWeldingMachineName = std::string("AOTAI");
     service.clear();
     host.makeNode("/nonexistent/weld.so");
-    ASSERT_FALSE(service.requests().empty()) << "the first selection goes out from the constructor";
-    EXPECT_EQ(service.requests().front(), (Request{"setVendorName", {"AOTAI"}, 0}));
-    ASSERT_TRUE(waitFor([this] { return service.requests().size() == 2; }, 4000));
-    EXPECT_EQ(service.requests()[1], (Request{"getVendorName", json::array(), 0}));
+    EXPECT_EQ(service.requests(), std::vector<Request>{kDirectDriverSelection})
+        << "the first selection goes out from the constructor";
     waitFor([] { return false; }, 1000);
-    EXPECT_EQ(service.requests().size(), 2u) << "weld_agent named the vendor back: no more calls";
+    EXPECT_EQ(service.requests().size(), 1u) << "weld_agent took the vendor: no more calls";
 }
 
 // weld_agent comes up after the installation, as it does when the
-// installation starts it: the selection sent at once finds nobody
-// listening, and the node selects again once weld_agent answers.
+// installation starts it: the selection made at once finds nobody
+// listening, and the node selects again, without holding up the
+// constructor (the GUI thread), until weld_agent takes it.
 TEST_F(NodeDeviceCallsTest, DirectDriverVendorIsSelectedOnceWeldAgentAnswers)
 {
     host.node->selectWeldingMachineName = std::string("AOTAI");
@@ -210,17 +202,9 @@ TEST_F(NodeDeviceCallsTest, DirectDriverVendorIsSelectedOnceWeldAgentAnswers)
     waitFor([] { return false; }, 500);
     RecordingDeviceService late;
     ASSERT_TRUE(late.start());
-    const Request selected{"setVendorName", {"AOTAI"}, 0};
-    const Request asked{"getVendorName", json::array(), 0};
-    const auto confirmed = [&] {
-        const auto requests = late.requests();
-        const auto n = requests.size();
-        return n >= 2 && requests[n - 2] == selected && requests[n - 1] == asked;
-    };
-    ASSERT_TRUE(waitFor(confirmed, 4000)) << ::testing::PrintToString(late.requests());
-    const std::size_t sent = late.requests().size();
+    ASSERT_TRUE(waitFor([&] { return !late.requests().empty(); }, 4000)) << "no selection after the first";
     waitFor([] { return false; }, 1000);
-    EXPECT_EQ(late.requests().size(), sent) << "weld_agent named the vendor back: no more calls";
+    EXPECT_EQ(late.requests(), std::vector<Request>{kDirectDriverSelection});
 }
 
 TEST_F(NodeDeviceCallsTest, NoSelectionForOtherNamesAfterAnotherMachineOrAfterTheNodeIsGone)
@@ -254,6 +238,6 @@ TEST_F(NodeDeviceCallsTest, NoSelectionForOtherNamesAfterAnotherMachineOrAfterTh
         ASSERT_TRUE(late.start());
         waitFor([] { return false; }, 1000);
         for (const Request& request : late.requests())
-            EXPECT_NE(request, (Request{"setVendorName", {"AOTAI"}, 0})) << c.what;
+            EXPECT_FALSE(request == kDirectDriverSelection) << c.what;
     }
 }
