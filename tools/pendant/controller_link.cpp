@@ -119,7 +119,8 @@ std::optional<ControllerLink::DigitalIo> ControllerLink::readDigitalIo(const Dig
             return values;
         };
         DigitalIo now;
-        now.standardInputs = read(counts.standardInputs.size(), &tesk::common_interface::IoControl::getStandardDigitalInput);
+        now.standardInputs
+            = read(counts.standardInputs.size(), &tesk::common_interface::IoControl::getStandardDigitalInput);
         now.standardOutputs
             = read(counts.standardOutputs.size(), &tesk::common_interface::IoControl::getStandardDigitalOutput);
         now.toolInputs = read(counts.toolInputs.size(), &tesk::common_interface::IoControl::getToolDigitalInput);

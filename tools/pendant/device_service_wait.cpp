@@ -8,9 +8,10 @@ const char* const DeviceServiceWait::directDriverVendor = "AOTAI";
 namespace {
 
 // One call of the service; an empty value when it does not answer one.
-nlohmann::json ask(httplib::Client& client, const std::string& path, const char* method)
+nlohmann::json ask(httplib::Client& client, const std::string& path, const char* method,
+    const nlohmann::json& params = nlohmann::json::array())
 {
-    const nlohmann::json request{{"jsonrpc", "2.0"}, {"id", 1}, {"method", method}, {"params", nlohmann::json::array()}};
+    const nlohmann::json request{{"jsonrpc", "2.0"}, {"id", 1}, {"method", method}, {"params", params}};
     const auto response = client.Post(path, request.dump(), "application/json");
     if (!response || response->status != 200)
         return nlohmann::json();
@@ -108,19 +109,22 @@ void DeviceServiceWait::wait(const DeviceProxyAddress& address, bool directDrive
             problem = "weld_agent does not answer on " + where + " (waited " + seconds(limit) + ")";
         } else if (loggedIn != true) {
             problem = "weld_agent has not logged into the controller (waited " + seconds(limit) + ")";
+        } else if (!directDriver) {
+            finish(std::string());
+            return;
         } else {
-            const nlohmann::json vendor = ask(client, address.path, "getVendorName");
-            const std::string drives = vendor.is_string() ? vendor.get<std::string>() : std::string();
-            const bool driverSelected = drives == directDriverVendor;
-            if (vendor.is_string() && driverSelected == directDriver) {
+            // weld_agent tells whether it drives the direct driver only by
+            // taking its selection: the installation has selected it
+            // already, so this repeats what is in force.
+            const nlohmann::json taken
+                = ask(client, address.path, "setVendorName", nlohmann::json::array({directDriverVendor}));
+            if (taken == 0) {
                 finish(std::string());
                 return;
             }
-            problem = directDriver
-                ? "weld_agent has not selected the welder the installation names (\"" + std::string(directDriverVendor)
-                    + "\"): it drives \"" + drives + "\" (waited " + seconds(limit) + ")"
-                : "weld_agent drives the direct-driver welder \"" + std::string(directDriverVendor)
-                    + "\", which the installation does not name";
+            problem = "weld_agent has not taken the welder the installation names (\"" + std::string(directDriverVendor)
+                + "\"): it answered " + (taken.is_null() ? std::string("nothing") : taken.dump()) + " (waited "
+                + seconds(limit) + ")";
         }
         if (std::chrono::steady_clock::now() >= giveUpAt)
             break;

@@ -11,12 +11,13 @@
 #include "device_proxy_address.h"
 
 // Waits, on a thread of its own, until the device service that a script
-// calls is ready for the run: logged into the controller and driving the
-// welder the installation names (the direct driver "AOTAI", or else a
-// Modbus welder). weld_agent starts with the installation and comes up a
-// little later, so readiness is asked again every 100 ms up to a limit. The
-// window looks at done() from its event loop and stays usable meanwhile
-// (Stop cancels the wait); `pendant run` looks between its signal checks.
+// calls is ready for the run: logged into the controller and, when the
+// installation names the direct driver's welder ("AOTAI"), driving that
+// welder, which weld_agent confirms by taking its selection (answering it
+// with 0). weld_agent starts with the installation and comes up a little
+// later, so readiness is asked again every 100 ms up to a limit. The window
+// looks at done() from its event loop and stays usable meanwhile (Stop
+// cancels the wait); `pendant run` looks between its signal checks.
 class DeviceServiceWait
 {
 public:
@@ -33,8 +34,8 @@ public:
 
     bool done() const;
     // Once done: empty when the service is ready, else why the run cannot
-    // start ("weld_agent has not selected the welder the installation
-    // names ...").
+    // start ("weld_agent has not taken the welder the installation names
+    // ...").
     std::string problem() const;
     // Ends the wait (within one request's time); done() then, with a problem.
     void cancel();

@@ -77,8 +77,8 @@ PendantWindow::PendantWindow(PendantSession& session, QWidget* parent)
     // Teach dialogs belong to the window the user works in.
     session.interaction().setDialogParent(this);
     // The plug-in reads the controller's inputs (the torch buttons) there.
-    m_ioMirror = std::make_unique<ControllerIoMirror>(
-        ControllerLink::Settings::fromEnvironment(), session.host().ioModel());
+    m_ioMirror
+        = std::make_unique<ControllerIoMirror>(ControllerLink::Settings::fromEnvironment(), session.host().ioModel());
 
     // Data edits on a screen can make an undo step or rename a node at any
     // time; keep the commands and the tree's texts current without the

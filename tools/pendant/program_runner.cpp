@@ -90,8 +90,7 @@ std::string ProgramRunner::prepare(tesk::velk_scope::ReferenceHost& host)
 bool ProgramRunner::namesDirectDriver(tesk::velk_scope::ReferenceHost& host)
 {
     const auto installation = host.installationDataModel();
-    return installation
-        && installation->get(kMachineNameKey, std::string()) == DeviceServiceWait::directDriverVendor;
+    return installation && installation->get(kMachineNameKey, std::string()) == DeviceServiceWait::directDriverVendor;
 }
 
 std::unique_ptr<DeviceServiceWait> ProgramRunner::waitForDeviceService(

@@ -73,8 +73,7 @@ void RunPanel::followDeviceServiceWait()
     m_deviceServiceWait.reset();
     if (cancelled || !refusal.empty()) {
         m_script.clear();
-        ui->lbl_run_state->setText(
-            cancelled ? tr("Stopped before the run began.") : QString::fromStdString(refusal));
+        ui->lbl_run_state->setText(cancelled ? tr("Stopped before the run began.") : QString::fromStdString(refusal));
         refreshCommands();
         emit runEnded();
         return;

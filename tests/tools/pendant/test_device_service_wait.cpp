@@ -1,6 +1,7 @@
 // The wait before a run for the device service its script calls: ready only
-// when weld_agent has logged into the controller and drives the welder the
-// installation names; otherwise it says why, and it can be cancelled.
+// when weld_agent has logged into the controller and, for an installation
+// that names the direct driver, has taken its selection; otherwise it says
+// why, and it can be cancelled.
 
 #include <atomic>
 #include <chrono>
@@ -17,8 +18,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Answers "isHostAccesible" and "getVendorName" as it is told, on a free
-// port of its own.
+// Answers "isHostAccesible" and "setVendorName" as it is told, on a free
+// port of its own, and counts the selections.
 class StandInService
 {
 public:
@@ -28,10 +29,12 @@ public:
             const nlohmann::json request = nlohmann::json::parse(http.body);
             const std::string method = request.value("method", std::string());
             nlohmann::json result = 0;
-            if (method == "isHostAccesible")
+            if (method == "isHostAccesible") {
                 result = loggedIn.load();
-            else if (method == "getVendorName")
-                result = std::string(directDriver ? "AOTAI" : "ArtenPlus350");
+            } else if (method == "setVendorName") {
+                result = selectionAnswer.load();
+                ++selections;
+            }
             reply.set_content(nlohmann::json{{"jsonrpc", "2.0"}, {"id", request["id"]}, {"result", result}}.dump(),
                 "application/json");
         });
@@ -54,7 +57,8 @@ public:
     }
 
     std::atomic<bool> loggedIn{true};
-    std::atomic<bool> directDriver{false};
+    std::atomic<int> selectionAnswer{0};
+    std::atomic<int> selections{0};
 
 private:
     httplib::Server m_server;
@@ -68,30 +72,30 @@ TEST(DeviceServiceWait, ReadyOnlyWhenLoggedInAndDrivingTheWelderTheInstallationN
     {
         const char* name;
         bool loggedIn;
-        bool agentDrivesDirectly;
-        bool installationNamesDirectDriver;
+        int selectionAnswer;
+        bool directDriver;
         std::string problem;
     };
     const Case cases[] = {
-        {"Modbus welder", true, false, false, ""},
-        {"direct driver", true, true, true, ""},
-        {"not logged in", false, false, false,
-            "weld_agent has not logged into the controller (waited 300 ms)"},
-        {"direct driver not selected", true, false, true,
-            "weld_agent has not selected the welder the installation names (\"AOTAI\"): it drives "
-            "\"ArtenPlus350\" (waited 300 ms)"},
-        {"direct driver selected for a Modbus welder", true, true, false,
-            "weld_agent drives the direct-driver welder \"AOTAI\", which the installation does not name"},
+        {"Modbus welder: no selection asked", true, -1, false, ""},
+        {"direct driver taken", true, 0, true, ""},
+        {"not logged in", false, 0, false, "weld_agent has not logged into the controller (waited 300 ms)"},
+        {"direct driver not taken", true, -1, true,
+            "weld_agent has not taken the welder the installation names (\"AOTAI\"): it answered -1 (waited 300 ms)"},
     };
     StandInService service;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         service.loggedIn = c.loggedIn;
-        service.directDriver = c.agentDrivesDirectly;
-        DeviceServiceWait wait(service.script(), c.installationNamesDirectDriver, 300ms);
+        service.selectionAnswer = c.selectionAnswer;
+        service.selections = 0;
+        DeviceServiceWait wait(service.script(), c.directDriver, 300ms);
         wait.waitUntilDone();
         EXPECT_EQ(wait.problem(), c.problem);
         EXPECT_FALSE(wait.cancelled());
+        if (!c.directDriver) {
+            EXPECT_EQ(service.selections, 0) << "a Modbus welder's vendor was touched";
+        }
     }
 }
 
@@ -108,8 +112,7 @@ TEST(DeviceServiceWait, NothingToWaitForWithoutAProxyAndNobodyAnsweringIsSaid)
     }
     DeviceServiceWait nobody(script, false, 300ms);
     nobody.waitUntilDone();
-    EXPECT_NE(nobody.problem().find("weld_agent does not answer on 127.0.0.1:"), std::string::npos)
-        << nobody.problem();
+    EXPECT_NE(nobody.problem().find("weld_agent does not answer on 127.0.0.1:"), std::string::npos) << nobody.problem();
 }
 
 TEST(DeviceServiceWait, ACancelEndsTheWait)

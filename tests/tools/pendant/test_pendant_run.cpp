@@ -13,7 +13,6 @@
 #include <controller_sim_testing/child_process.h>
 #include <controller_sim_testing/controller_sim_process.h>
 #include <gtest/gtest.h>
-#include <httplib.h>
 #include <powersource/welding_machine.h>
 #include <velk_scope/host_program_node.h>
 
@@ -248,8 +247,8 @@ TEST_F(PendantRunOnController, AProgramWithUndefinedNodesIsRefusedNamingThem)
 }
 
 // The pendant starts weld_agent with the installation; a run of a script
-// that calls it waits until it has logged into the controller, and until it
-// drives the welder the installation names.
+// that calls it waits until it has logged into the controller and, for the
+// direct driver, has taken its selection.
 TEST_F(PendantRunOnController, ARunWaitsForTheDeviceServiceItsScriptCalls)
 {
     const std::string script = "local weld_rpc_service = sched.jsonrpc.proxy('http://127.0.0.1:30303/jsonrpc')\n";
@@ -260,12 +259,6 @@ TEST_F(PendantRunOnController, ARunWaitsForTheDeviceServiceItsScriptCalls)
     for (const bool directDriver : {false, true}) {
         SCOPED_TRACE(directDriver ? "direct driver" : "Modbus welder");
         DeviceServiceWait ready(script, directDriver, std::chrono::seconds(15));
-        if (directDriver) {
-            // As the installation does once weld_agent answers.
-            httplib::Client client("127.0.0.1", 30303);
-            ASSERT_TRUE(client.Post("/jsonrpc", R"({"jsonrpc":"2.0","id":1,"method":"setVendorName","params":["AOTAI"]})",
-                "application/json"));
-        }
         ready.waitUntilDone();
         EXPECT_EQ(ready.problem(), "") << agent.output();
     }

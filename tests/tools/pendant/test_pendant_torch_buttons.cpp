@@ -100,8 +100,10 @@ TEST_F(TorchButtons, PressesOnTheControllerTeachPointsAndAddAWeldPattern)
             window->selectNode(root());
         }
         const auto children = [&] { return root()->getChildren(); };
-        press(kLine, [&] { return defined(children().at(0)); }, "line: the safe point");
-        press(kNewWeldProcess, [&] { return children().size() == 2; }, "new weld process: a pattern");
+        press(
+            kLine, [&] { return defined(children().at(0)); }, "line: the safe point");
+        press(
+            kNewWeldProcess, [&] { return children().size() == 2; }, "new weld process: a pattern");
         const TreeNodePtr pattern = children().at(1);
         ASSERT_EQ(pattern->getChildren().size(), 3u);
         const TreeNodePtr weldStart = pattern->getChildren().at(1);
@@ -111,7 +113,8 @@ TEST_F(TorchButtons, PressesOnTheControllerTeachPointsAndAddAWeldPattern)
             node->dataModel()->set("weldstart_name", std::string("Root pass"));
             ASSERT_EQ(weldStart->getProgramNode()->getProgramNodeContribution()->getTitle(), "Root pass");
         }
-        press(kLine, [&] { return defined(pattern->getChildren().at(0)); }, "line: the approach point");
+        press(
+            kLine, [&] { return defined(pattern->getChildren().at(0)); }, "line: the approach point");
         // Each press taken pulses the success output for 1.5 s: the arc
         // start, which teaches nothing, shows itself by its own pulse.
         const auto pulse = [&] {
@@ -119,9 +122,11 @@ TEST_F(TorchButtons, PressesOnTheControllerTeachPointsAndAddAWeldPattern)
         };
         ASSERT_TRUE(waitFor([&] { return !pulse(); }));
         press(kArcStart, pulse, "arc start: taken");
-        press(kLine, [&] { return defined(weldStart); }, "line: the weld start's point");
+        press(
+            kLine, [&] { return defined(weldStart); }, "line: the weld start's point");
         const std::size_t segments = weldStart->getChildren().size();
-        press(kLine, [&] { return weldStart->getChildren().size() == segments + 1; }, "line: a linear segment");
+        press(
+            kLine, [&] { return weldStart->getChildren().size() == segments + 1; }, "line: a linear segment");
     }
 }
 

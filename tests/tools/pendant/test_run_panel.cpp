@@ -4,7 +4,6 @@
 
 #include <QAbstractButton>
 #include <QAction>
-#include <QTimer>
 #include <QDir>
 #include <QGraphicsScene>
 #include <QGraphicsTextItem>
@@ -14,6 +13,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <cmath>
 #include <functional>
 
@@ -26,10 +26,10 @@
 #include <simulated_controller.h>
 
 #include "pendant_process_support.h"
-#include "support/silent_listener.h"
 #include "pendant_session.h"
 #include "pendant_window.h"
 #include "run_panel.h"
+#include "support/silent_listener.h"
 #include "tool_path_chart.h"
 
 namespace {
@@ -207,7 +207,7 @@ TEST_F(RunPanelOnTheController, WhileWeldAgentIsAwaitedTheWindowWorksAndStopEnds
     auto* stop = window->findChild<QAction*>(QStringLiteral("act_stop"));
     ASSERT_TRUE(run && stop);
     int ended = 0;
-    connect(&panel, &RunPanel::runEnded, [&] { ++ended; });
+    QObject::connect(&panel, &RunPanel::runEnded, [&] { ++ended; });
 
     run->trigger();
     ASSERT_TRUE(panel.waitingForDeviceService()) << panel.stateText().toStdString();
