@@ -82,6 +82,22 @@ protected:
         }
     }
 
+    // The ended weld_agent said it switched the welder off, and did.
+    void expectSwitchedOff(bool directDriver)
+    {
+        EXPECT_EQ(countInLog("Welder switched off before ending: arc off, gas off"), 1u) << agent->output();
+        if (directDriver) {
+            // As the driver left it, before the missing heartbeat could
+            // have done anything.
+            const auto welder = WeldingMachine::stateFromTrace(trace.path, lastStamp(trace.path));
+            EXPECT_FALSE(welder.welding) << "the arc was left on";
+            EXPECT_FALSE(welder.gas) << "the gas was left on";
+        } else {
+            EXPECT_FALSE(coil(kArcCoil)) << "the arc was left on";
+            EXPECT_FALSE(coil(kGasCoil)) << "the gas was left on";
+        }
+    }
+
     // Sends the signal; true when weld_agent ended by itself within `limit`.
     bool endWith(int signal, std::chrono::milliseconds limit = std::chrono::seconds(10))
     {
@@ -108,17 +124,7 @@ TEST_F(Ending, AnOrderlyEndSwitchesArcAndGasOffFirst)
             strikeTheArc(directDriver);
             ASSERT_TRUE(endWith(signal)) << agent->output();
             EXPECT_EQ(agent->exitStatus(), 0) << agent->output();
-            EXPECT_EQ(countInLog("Welder switched off before ending: arc off, gas off"), 1u) << agent->output();
-            if (directDriver) {
-                // As the driver left it, before the missing heartbeat could
-                // have done anything.
-                const auto welder = WeldingMachine::stateFromTrace(trace.path, lastStamp(trace.path));
-                EXPECT_FALSE(welder.welding) << "the arc was left on";
-                EXPECT_FALSE(welder.gas) << "the gas was left on";
-            } else {
-                EXPECT_FALSE(coil(kArcCoil)) << "the arc was left on";
-                EXPECT_FALSE(coil(kGasCoil)) << "the gas was left on";
-            }
+            expectSwitchedOff(directDriver);
             // It still logs out after switching off.
             EXPECT_EQ(sim.admin().state()["sessions"]["active"], 0);
             restartAgent();
@@ -206,15 +212,7 @@ TEST_F(Ending, RequestsUnderWayBesideASlowControllerNeitherDelayNorUndoTheSwitch
         for (auto& client : clients)
             client.join();
         sim.admin().setResponseDelay(0);
-        EXPECT_EQ(countInLog("Welder switched off before ending: arc off, gas off"), 1u) << agent->output();
-        if (directDriver) {
-            const auto welder = WeldingMachine::stateFromTrace(trace.path, lastStamp(trace.path));
-            EXPECT_FALSE(welder.welding) << "the arc was left on";
-            EXPECT_FALSE(welder.gas) << "the gas was left on";
-        } else {
-            EXPECT_FALSE(coil(kArcCoil)) << "the arc was left on";
-            EXPECT_FALSE(coil(kGasCoil)) << "the gas was left on";
-        }
+        expectSwitchedOff(directDriver);
         restartAgent();
     }
 }
