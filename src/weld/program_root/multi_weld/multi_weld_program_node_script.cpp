@@ -313,9 +313,9 @@ void MultiWeldProgramNodeContribution::artsen350ArcOnScript(Writer writer, bool 
     const auto process = values->arcProcess(context.install->frontGasSupplyTimeParam);
     WelderFormScript::ArcStartValues start = WelderFormScript::ArcStartValues::fromVariables();
     if (form == Form::Io && values->source == BeadValues::Source::OwnRow) {
-        // The pass's own row through the analog outputs: the current as the
-        // beads' machine takes it, the voltage by the installation's
-        // conversion and then that machine's.
+        // The pass's own row through the analog outputs, as passes have
+        // always written it: the current on the 0 to 550 A scale, the
+        // voltage by the installation's conversion and then that scale's.
         Artsen350 model;
         start = WelderFormScript::ArcStartValues::of(model.actualCurrentToAnalogCurrent(process.current),
             model.voltageConversion(context.install->getActualVoltageToAnalogVoltage(process.voltage)),

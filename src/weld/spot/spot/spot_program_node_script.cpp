@@ -75,7 +75,7 @@ void SpotProgramNodeContribution::requireWeldableSpot(WeldInstallationNode& inst
     // holds them: the project's standard values or the spot's own. Values
     // the welder cannot be given leave the program without a script, naming
     // that node and the key.
-    const auto project = standardValuesInForce();
+    const auto project = chkSpotStandardParamClicked ? parentProject() : nullptr;
     const auto holder = std::dynamic_pointer_cast<tesk::velk_scope::ProgramNodeContribution>(project);
     install.requireWeldableValues(holder ? holder->getTitle() : getTitle(),
         {{project ? "standardSpotCurrent" : "spotCurrent", "craft_current", values.first},

@@ -110,7 +110,7 @@ public:
     bool arcEnabledForSeam() override;
     // Whether the node's own lines strike the arc (or start the laser), as
     // generateScript() would write them now: only with something to weld.
-    bool writesArcStart() override;
+    bool writesArcStart();
     // Whether each strike of the seam (the node's or a restart after a
     // break) starts the detection thread.
     bool startsDetectionThread() override;
