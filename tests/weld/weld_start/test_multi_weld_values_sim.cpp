@@ -192,6 +192,10 @@ TEST_F(MultiWeldValues, EveryBeadStrikesWithTheValuesInForceInEveryForm)
         Form form;
         Parameters parameters;
         Strike expected;
+        // The weld start suppressed in the program tree: none of its lines
+        // or its children's are written, the beads still strike with its
+        // row.
+        bool startSuppressed = false;
     };
     // The row: 180 A, 22 V (laser: 4 kW, 2 Hz); the weld-parameters node:
     // 150 A, 20 V (laser: 3 kW, 1.5 Hz). Through the I/O the installation's
@@ -204,9 +208,11 @@ TEST_F(MultiWeldValues, EveryBeadStrikesWithTheValuesInForceInEveryForm)
         {Form::Io, Parameters::None, rowIo},
         {Form::Io, Parameters::BeforeThePass, nodeIo},
         {Form::Io, Parameters::EndOfTheSeam, nodeIo},
+        {Form::Io, Parameters::EndOfTheSeam, rowIo, true},
         {Form::Device, Parameters::None, row},
         {Form::Device, Parameters::BeforeThePass, node},
         {Form::Device, Parameters::EndOfTheSeam, node},
+        {Form::Device, Parameters::EndOfTheSeam, row, true},
         {Form::DirectDriver, Parameters::None, row},
         {Form::DirectDriver, Parameters::BeforeThePass, node},
         {Form::Laser, Parameters::None, {4, 2}},
@@ -222,9 +228,10 @@ TEST_F(MultiWeldValues, EveryBeadStrikesWithTheValuesInForceInEveryForm)
     auto arc = arcRow(3, 180, 22, 100, 18, 0.3);
     arc.craft_speed = 10;
     fixture->setArcRows({arc});
-    std::shared_ptr<TreeNode> parameters;
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(nameOf(c.form)) + ", " + nameOf(c.parameters));
+        SCOPED_TRACE(std::string(nameOf(c.form)) + ", " + nameOf(c.parameters)
+            + (c.startSuppressed ? ", weld start suppressed" : ""));
+        fixture->weldStartTree->setSuppressed(c.startSuppressed);
         for (const auto& tree : {fixture->patternTree, fixture->weldStartTree})
             for (const auto& child : tree->getChildren())
                 if (WeldStartHost::contributionOf<WeldParametersProgramNodeContribution>(child))
