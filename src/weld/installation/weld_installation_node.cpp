@@ -19,7 +19,6 @@
 #include "installation/installation_script.h"
 #include "installation/installation_value_ranges.h"
 #include "installation/process_parameter_rows.h"
-#include "installation/process_row_limits.h"
 #include "installation/vendor_selection.h"
 #include "installation/weld_installation_node_view.h"
 #include "installation/welding_configuration_file.h"
@@ -283,28 +282,6 @@ std::optional<WeldInstallationNode::CraftParam> WeldInstallationNode::processRow
     default:
         return std::nullopt;
     }
-}
-
-std::string WeldInstallationNode::processRowFault(int id)
-{
-    const auto welder = ProcessRowLimits::welderOf(weldTypeIndex, communicationTypeIndex);
-    if (!welder)
-        return std::string();
-    const bool laser = *welder == ProcessRowLimits::Welder::Laser;
-    const auto values = m_rowIndex.valueTexts(laser ? lasProcessParameters : processParameters,
-        laser ? m_laserRowLabels : m_arcRowLabels, ProcessRowLimits::rowKindOf(*welder), id);
-    if (!values)
-        return std::string();
-    const auto fault = ProcessRowLimits::fault(*welder, *values);
-    if (!fault)
-        return std::string();
-    return "process row " + std::to_string(id) + " (" + fault->label + ") " + fault->what;
-}
-
-void WeldInstallationNode::requireWeldableRow(int id, const std::string& user)
-{
-    if (const std::string fault = processRowFault(id); !fault.empty())
-        throw std::runtime_error(user + ": " + fault);
 }
 
 std::map<int, WeldInstallationNode::CraftParam> WeldInstallationNode::getCraftParam()
