@@ -45,6 +45,9 @@ inline const std::vector<KnownFault>& knownFaults()
             "them"},
         {Values::kValues, "beads after weld parameters", WelderForm::Laser, "bead",
             "a laser's beads start with the row's peak power, not the weld-parameters node's before them"},
+        {Values::kValues, "beads with a row of their own", WelderForm::Io, "bead",
+            "I/O beads with a row of the pass's own get its voltage converted twice (24 V reaches the welder as "
+            "4.8 V)"},
         {Values::kDriverStrikes, ProgramShape::kThroughPendantRun, WelderForm::DirectDriver, "never struck",
             "pendant run never selects the direct driver in weld_agent: the Modbus welder is driven instead"},
         {TimelineRules::kWelderOff, ProgramShape::kThroughPendantRun, WelderForm::DirectDriver, "Modbus welder",

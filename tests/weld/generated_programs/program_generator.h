@@ -283,8 +283,17 @@ private:
                 pattern->addMultiWelProgramNode();
                 log(name + ": add multi-layer");
             }
-            // Values of their own for the beads, given right before them.
+            // Values of their own for the beads: a row of the pass's own
+            // ("use Craft" on its screen), or given right before them.
             const auto passes = childrenOf<MultiWeldProgramNodeContribution>(patternTree);
+            for (const auto& passTree : passes) {
+                const auto pass = GeneratedProgramHost::contributionOf<MultiWeldProgramNodeContribution>(passTree);
+                if (pass && chance(0.25)) {
+                    pass->setEnableProcessParameters(true);
+                    pass->setParameterID(2);
+                    log(name + ": " + title(passTree) + ": use row 2");
+                }
+            }
             if (!passes.empty() && chance(0.4)) {
                 placeWeldParameters(patternTree, passes.front(), {150, 20, 300});
                 log(name + ": insert weld parameters before the first pass (150 A, 20 V, power 300)");

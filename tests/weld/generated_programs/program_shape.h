@@ -266,8 +266,18 @@ private:
             withPath += bead.empty() ? 0 : 1;
         const int struck = std::min(withPath, int(short(pass.numberOfLayers)));
         beads += struck;
+        // A row of the pass's own is its beads' whatever is in force.
+        StrikeValues inForce = m_inForce;
+        if (pass.enableProcessParameters) {
+            tags.insert("beads with a row of their own");
+            const int id = pass.parameterID;
+            const auto row = m_rows.find(id);
+            inForce = {"row " + std::to_string(id) + " of " + pass.getTitle(), 0, 0, 0};
+            if (row != m_rows.end())
+                inForce = {inForce.whose, row->second.craft_current, row->second.craft_voltage, row->second.craft_power};
+        }
         for (int bead = 0; bead < struck; ++bead) {
-            StrikeValues values = m_inForce;
+            StrikeValues values = inForce;
             values.whose = "bead " + std::to_string(bead + 1) + " of " + pass.getTitle() + ": " + values.whose;
             strikeValues.push_back(values);
         }
