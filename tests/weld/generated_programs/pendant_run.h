@@ -24,7 +24,7 @@ public:
     PendantRun(const std::string& folder, const std::string& installationFile, const std::string& programFile,
         const std::string& trace)
         : m_process({"pendant", {"run", "--installation", installationFile, "--program", programFile},
-              {{"POWERSOURCE_SIM_TRACE", trace}, {"QT_QPA_PLATFORM", "offscreen"}, {"XDG_DATA_HOME", folder}}, ""})
+            {{"POWERSOURCE_SIM_TRACE", trace}, {"QT_QPA_PLATFORM", "offscreen"}, {"XDG_DATA_HOME", folder}}, ""})
     { }
 
     bool start(std::string* why) { return m_process.start(why); }

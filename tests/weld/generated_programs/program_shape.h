@@ -274,7 +274,8 @@ private:
             const auto row = m_rows.find(id);
             inForce = {"row " + std::to_string(id) + " of " + pass.getTitle(), 0, 0, 0};
             if (row != m_rows.end())
-                inForce = {inForce.whose, row->second.craft_current, row->second.craft_voltage, row->second.craft_power};
+                inForce
+                    = {inForce.whose, row->second.craft_current, row->second.craft_voltage, row->second.craft_power};
         }
         for (int bead = 0; bead < struck; ++bead) {
             StrikeValues values = inForce;

@@ -88,9 +88,8 @@ public:
         for (std::size_t i = 0; i < given.size(); ++i) {
             const StrikeValues& want = expected[i];
             const SetPoints& got = given[i];
-            const bool same = shape.laser
-                ? near(got.power, want.power)
-                : near(got.current * scale.amperesPerUnit, want.current)
+            const bool same = shape.laser ? near(got.power, want.power)
+                                          : near(got.current * scale.amperesPerUnit, want.current)
                     && near(got.voltage * scale.voltsPerUnit, want.voltage);
             if (same)
                 continue;
