@@ -7,7 +7,7 @@
 #include <chrono>
 #include <csignal>
 #include <fstream>
-#include <sstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
