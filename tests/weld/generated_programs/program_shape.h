@@ -215,9 +215,14 @@ private:
 
     StrikeValues rowValues(WeldStartProgramNodeContribution& start) const
     {
+        return rowValues(start.parameterID, start.getTitle());
+    }
+
+    // The values of the process row `id` that `owner` chose.
+    StrikeValues rowValues(int id, const std::string& owner) const
+    {
         StrikeValues values;
-        const int id = start.parameterID;
-        values.whose = "row " + std::to_string(id) + " of " + start.getTitle();
+        values.whose = "row " + std::to_string(id) + " of " + owner;
         const auto row = m_rows.find(id);
         if (row != m_rows.end()) {
             values.current = row->second.craft_current;
@@ -270,12 +275,7 @@ private:
         StrikeValues inForce = m_inForce;
         if (pass.enableProcessParameters) {
             tags.insert("beads with a row of their own");
-            const int id = pass.parameterID;
-            const auto row = m_rows.find(id);
-            inForce = {"row " + std::to_string(id) + " of " + pass.getTitle(), 0, 0, 0};
-            if (row != m_rows.end())
-                inForce
-                    = {inForce.whose, row->second.craft_current, row->second.craft_voltage, row->second.craft_power};
+            inForce = rowValues(pass.parameterID, pass.getTitle());
         }
         for (int bead = 0; bead < struck; ++bead) {
             StrikeValues values = inForce;
