@@ -38,6 +38,8 @@ public:
         const auto until = std::chrono::steady_clock::now() + limit;
         while (m_process.running()) {
             if (std::chrono::steady_clock::now() >= until) {
+                // Its weld_agent would outlive it.
+                endWeldAgent(true);
                 m_process.kill();
                 return false;
             }

@@ -44,6 +44,7 @@
 #include <program_runner.h>
 #include <script_runtime.h>
 #include <simulated_controller.h>
+#include <unistd.h>
 
 #include "controller_sim_testing/child_process.h"
 #include "known_faults.h"
@@ -124,7 +125,7 @@ protected:
     void SetUp() override
     {
         std::filesystem::create_directories(scratch);
-        trace = ::testing::TempDir() + "generated_programs_direct_driver.trace";
+        trace = scratch + "/direct_driver.trace";
         std::string why;
         ASSERT_TRUE(controller.start(why)) << why;
     }
@@ -133,6 +134,8 @@ protected:
         if (agent)
             agent->stop();
         controller.stop();
+        std::error_code ignored;
+        std::filesystem::remove_all(scratch, ignored);
     }
 
     // A point the arm reaches: joint angles within `spread` of home (or
@@ -542,8 +545,9 @@ protected:
     bool directDriver = false;
     std::string trace;
     long long agentGoneAtMs = 0;
-    // Where the pendant's files go.
-    const std::string scratch = ::testing::TempDir() + "generated_programs_pendant";
+    // The stored programs and the direct driver's trace: ctest runs each
+    // test of this file in a process of its own, side by side.
+    const std::string scratch = ::testing::TempDir() + "generated_programs_" + std::to_string(::getpid());
 };
 
 } // namespace
