@@ -66,7 +66,7 @@ namespace {
 #if defined(__SANITIZE_ADDRESS__)
 constexpr std::uint64_t kPrograms = 120;
 constexpr std::uint64_t kDevicePrograms = 8;
-constexpr std::uint64_t kPendantPrograms = 3;
+constexpr std::uint64_t kPendantPrograms = 5;
 #else
 constexpr std::uint64_t kPrograms = 400;
 constexpr std::uint64_t kDevicePrograms = 20;
