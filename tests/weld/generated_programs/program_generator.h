@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -130,6 +131,12 @@ private:
     bool chance(double p) { return std::bernoulli_distribution(p)(m_rng); }
     int pick(int from, int to) { return std::uniform_int_distribution<int>(from, to)(m_rng); }
     void log(const std::string& edit) { m_edits.push_back(edit); }
+    static std::string number(double value)
+    {
+        std::ostringstream text;
+        text << value;
+        return text.str();
+    }
 
     static std::string title(const std::shared_ptr<TreeNode>& node)
     {
@@ -238,22 +245,16 @@ private:
         addBindPair(name, startTree);
         if (chance(0.2)) {
             const auto children = startTree->getChildren();
-            const auto node
-                = m_host.factory()->createUserProgramNode(serviceTypeName<WeldParametersProgramNodeService>());
             const int at = pick(0, int(children.size()));
-            const auto placed = at == int(children.size())
-                ? startTree->addChild(node)
-                : startTree->insertChildBefore(children[std::size_t(at)], node);
-            auto parameters = GeneratedProgramHost::contributionOf<WeldParametersProgramNodeContribution>(placed);
-            if (parameters) {
-                parameters->setArcOnCurrent(120);
-                parameters->setArcOnVoltage(20);
-            }
-            log(name + ": weld start: insert weld parameters at " + std::to_string(at) + " (120 A, 20 V)");
+            placeWeldParameters(
+                startTree, at == int(children.size()) ? nullptr : children[std::size_t(at)], {120, 20, 400});
+            log(name + ": weld start: insert weld parameters at " + std::to_string(at) + " (120 A, 20 V, power 400)");
         }
         if (chance(0.15)) {
             start->addSpotPoint();
             log(name + ": weld start: add spot point (a spot in the seam)");
+            for (const auto& spot : childrenOf<SpotProgramNodeContribution>(startTree))
+                ownSpotValues(spot);
         }
         // No screen offers the intersection line; placed ahead of a seam's
         // segments it is one more stretch of that seam.
@@ -282,6 +283,21 @@ private:
                 pattern->addMultiWelProgramNode();
                 log(name + ": add multi-layer");
             }
+            // Values of their own for the beads: a row of the pass's own
+            // ("use Craft" on its screen), or given right before them.
+            const auto passes = childrenOf<MultiWeldProgramNodeContribution>(patternTree);
+            for (const auto& passTree : passes) {
+                const auto pass = GeneratedProgramHost::contributionOf<MultiWeldProgramNodeContribution>(passTree);
+                if (pass && chance(0.25)) {
+                    pass->setEnableProcessParameters(true);
+                    pass->setParameterID(2);
+                    log(name + ": " + title(passTree) + ": use row 2");
+                }
+            }
+            if (!passes.empty() && chance(0.4)) {
+                placeWeldParameters(patternTree, passes.front(), {150, 20, 300});
+                log(name + ": insert weld parameters before the first pass (150 A, 20 V, power 300)");
+            }
             if (chance(0.4)) {
                 const bool checked = chance(0.5);
                 // The pattern screen's "remove initial run limit" box.
@@ -290,6 +306,48 @@ private:
                 log(name + ": remove initial run limit " + (checked ? "checked" : "unchecked"));
             }
         }
+    }
+
+    // A weld-parameters node (no screen adds one; a stored program may hold
+    // it) placed before `before`, or last.
+    struct ParameterValues
+    {
+        double current;
+        double voltage;
+        double peakPower;
+    };
+    void placeWeldParameters(
+        const std::shared_ptr<TreeNode>& parent, const std::shared_ptr<TreeNode>& before, ParameterValues values)
+    {
+        const auto node = m_host.factory()->createUserProgramNode(serviceTypeName<WeldParametersProgramNodeService>());
+        const auto placed = before ? parent->insertChildBefore(before, node) : parent->addChild(node);
+        if (auto parameters = GeneratedProgramHost::contributionOf<WeldParametersProgramNodeContribution>(placed)) {
+            parameters->setArcOnCurrent(values.current);
+            parameters->setArcOnVoltage(values.voltage);
+            parameters->setPeakPower(values.peakPower);
+        }
+    }
+
+    // Half the spot points weld with values of their own: the spot screen's
+    // standard box cleared and its fields filled.
+    void ownSpotValues(const std::shared_ptr<TreeNode>& spotTree)
+    {
+        const auto spot = GeneratedProgramHost::contributionOf<SpotProgramNodeContribution>(spotTree);
+        if (!spot || !chance(0.5))
+            return;
+        using weld_common_datatype::welder::ARC_WELDING;
+        using weld_common_datatype::welder::LASER_WELDING;
+        const double current = 10 * pick(6, 20);
+        const double voltage = chance(0.5) ? 18.5 : 21;
+        const double power = 100 * pick(1, 9);
+        spot->chkSpotStandardParamClicked = false;
+        spot->setSpotCurrent(ARC_WELDING, current);
+        spot->setSpotVoltage(ARC_WELDING, voltage);
+        spot->setSpotTime(ARC_WELDING, 0.5);
+        spot->setSpotPeakPower(LASER_WELDING, power);
+        spot->setSpotTime(LASER_WELDING, 0.5);
+        log(title(spotTree) + ": own values " + number(current) + " A, " + number(voltage) + " V, power "
+            + number(power));
     }
 
     // "Add bind point" on a segment puts a bind folder right after it; on
@@ -319,6 +377,8 @@ private:
             project->addSpotNode();
             log(name + ": add spot point");
         }
+        for (const auto& spotTree : childrenOf<SpotProgramNodeContribution>(projectTree))
+            ownSpotValues(spotTree);
         for (const auto& spotTree : childrenOf<SpotProgramNodeContribution>(projectTree)) {
             if (chance(0.3)) {
                 GeneratedProgramHost::contributionOf<SpotProgramNodeContribution>(spotTree)->addTransitionProgramNode();

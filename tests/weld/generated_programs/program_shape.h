@@ -2,11 +2,26 @@
 
 // What a program's tree says its run must do, read from the tree as it
 // stands (after every edit): the strikes it needs (seam groups, spots,
-// beads), the taught points the robot travels to with the arc off, and the
-// tags that name its shape for the known-faults table and for a person
-// reading a failure.
+// beads) in the order the run makes them, and the values each must be
+// struck with; the taught points the robot travels to with the arc off;
+// and the tags that name its shape for the known-faults table and for a
+// person reading a failure.
+//
+// The values of a strike are those the user gave for it, in amperes and
+// volts (a laser: its peak power), whatever the welder's form:
+// - a weld start strikes with its process row;
+// - a weld-parameters node gives its own values from its place on: to the
+//   seam's later strikes (after a bind folder or a spot) and to the beads
+//   of a multi-layer pass that follows it, until the next weld start;
+// - each bead of a pass strikes with what is in force there: the last
+//   weld-parameters node since its weld start, else that weld start's row,
+//   also when the weld start itself strikes nothing;
+// - a spot strikes with its own values, or with its spot-weld project's
+//   standard ones while its standard switch is on.
 
 #include <cmath>
+#include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -29,8 +44,20 @@
 
 namespace generated_programs {
 
+// The values a strike must have, and whose they are.
+struct StrikeValues
+{
+    std::string whose; // "row 1 of Weldstart_0", "SpotPoint_2", ...
+    double current = 0; // A
+    double voltage = 0; // V
+    double power = 0; // the laser's peak power
+};
+
 struct ProgramShape
 {
+    // The tag of a program run with `pendant run`.
+    static constexpr const char* kThroughPendantRun = "through pendant run";
+
     int seamGroups = 0;
     int spots = 0;
     int beads = 0;
@@ -43,6 +70,9 @@ struct ProgramShape
     // The first bind point of a folder, where the seam before it ends: the
     // robot welds its way there, whatever the kind of move.
     std::vector<std::vector<double>> seamEnds;
+    // One entry per strike, in the order of the run.
+    std::vector<StrikeValues> strikeValues;
+    bool laser = false;
     std::set<std::string> tags;
 
     int expectedStrikes() const { return dryRun ? 0 : seamGroups + spots + beads; }
@@ -106,8 +136,13 @@ private:
 
     void readInstallation(WeldInstallationNode& install)
     {
+        laser = int(install.weldTypeIndex) == 1;
         const auto rows = ProcessParameterRows::parse(std::vector<std::string>(install.processParameters),
             ProcessParameterRows::arcLabels(), ProcessParameterRows::RowKind::Arc);
+        // The rows the welder is given: a laser's come from its own table.
+        m_rows = laser ? ProcessParameterRows::parse(std::vector<std::string>(install.lasProcessParameters),
+                     ProcessParameterRows::laserLabels(), ProcessParameterRows::RowKind::Laser)
+                       : rows;
         for (const auto& [id, row] : rows) {
             if ((row.craft_weave == 1 || row.craft_weave == 2) && row.craft_frequency == 0)
                 tags.insert("weave of frequency 0");
@@ -131,12 +166,13 @@ private:
                 travel(point->getRunningPose());
             } else if (as<WeldPatternsProgramNodeContribution>(child)) {
                 readPattern(child);
-            } else if (as<SpotWeldProjectProgramNodeContribution>(child)) {
+            } else if (const auto project = as<SpotWeldProjectProgramNodeContribution>(child)) {
                 for (const auto& node : child->getChildrenNotSuppressed()) {
                     if (auto spot = as<SpotProgramNodeContribution>(node)) {
                         tags.insert("spot point");
                         spotVoltage(*spot);
                         ++spots;
+                        strikeValues.push_back(spotValues(*spot, project.get()));
                         travel(spot->nodePose);
                     } else if (auto transition = as<TransitionProgramNodeContribution>(node)) {
                         travel(transition->getRunningPose());
@@ -155,6 +191,12 @@ private:
             if (!startTree && as<WeldStartProgramNodeContribution>(child))
                 startTree = child;
         const auto start = as<WeldStartProgramNodeContribution>(startTree);
+        // The passes' beads strike with the weld start's row, also where the
+        // weld start is left out, unless a weld-parameters node came since.
+        if (start)
+            m_inForce = rowValues(*start);
+        m_parametersInForce = false;
+        m_weldStartStruck = false;
         for (const auto& child : patternTree->getChildrenNotSuppressed()) {
             if (auto point = as<SinglePointMoveContribution>(child)) {
                 travel(point->getRunningPose());
@@ -163,8 +205,45 @@ private:
             } else if (auto pass = as<MultiWeldProgramNodeContribution>(child)) {
                 if (!pass->isSuppress)
                     readPass(*pass, pattern ? bool(pattern->removeInitialRunLimit) : false, start, startTree);
+            } else if (const auto parameters = as<WeldParametersProgramNodeContribution>(child)) {
+                tags.insert("weld parameters before a pass");
+                m_inForce = parameterValues(*parameters);
+                m_parametersInForce = true;
             }
         }
+    }
+
+    StrikeValues rowValues(WeldStartProgramNodeContribution& start) const
+    {
+        return rowValues(start.parameterID, start.getTitle());
+    }
+
+    // The values of the process row `id` that `owner` chose.
+    StrikeValues rowValues(int id, const std::string& owner) const
+    {
+        StrikeValues values;
+        values.whose = "row " + std::to_string(id) + " of " + owner;
+        const auto row = m_rows.find(id);
+        if (row != m_rows.end()) {
+            values.current = row->second.craft_current;
+            values.voltage = row->second.craft_voltage;
+            values.power = row->second.craft_power;
+        }
+        return values;
+    }
+
+    static StrikeValues parameterValues(WeldParametersProgramNodeContribution& parameters)
+    {
+        return {parameters.getTitle(), parameters.onCurrentPara, parameters.onVoltagePara, parameters.peakPowerNumber};
+    }
+
+    StrikeValues spotValues(SpotProgramNodeContribution& spot, SpotWeldProjectProgramNodeContribution* project) const
+    {
+        // A spot outside a spot-weld project has no standard values to take.
+        if (spot.chkSpotStandardParamClicked && project)
+            return {spot.getTitle() + " (standard values of " + project->getTitle() + ")", project->standardSpotCurrent,
+                project->standardSpotVoltage, project->standardLaserPeakPower};
+        return {spot.getTitle(), spot.spotCurrent, spot.spotVoltage, spot.spotPeakPower};
     }
 
     void readPass(MultiWeldProgramNodeContribution& pass, bool removeInitialRunLimit,
@@ -177,6 +256,10 @@ private:
             tags.insert("beads without a row of the weld start");
         if (startTree && startTree->isSuppressed())
             tags.insert("beads under a suppressed weld start");
+        if (m_parametersInForce)
+            tags.insert("beads after weld parameters");
+        if (!m_weldStartStruck)
+            tags.insert("beads where the weld start strikes nothing");
         // Without a segment to follow there is nothing to weld.
         if (!start || pass.getWeldTrajectory().size() < 2) {
             tags.insert("beads without a seam");
@@ -186,7 +269,19 @@ private:
         int withPath = 0;
         for (const auto& bead : pass.getMultiWeldTrajectory())
             withPath += bead.empty() ? 0 : 1;
-        beads += std::min(withPath, int(short(pass.numberOfLayers)));
+        const int struck = std::min(withPath, int(short(pass.numberOfLayers)));
+        beads += struck;
+        // A row of the pass's own is its beads' whatever is in force.
+        StrikeValues inForce = m_inForce;
+        if (pass.enableProcessParameters) {
+            tags.insert("beads with a row of their own");
+            inForce = rowValues(pass.parameterID, pass.getTitle());
+        }
+        for (int bead = 0; bead < struck; ++bead) {
+            StrikeValues values = inForce;
+            values.whose = "bead " + std::to_string(bead + 1) + " of " + pass.getTitle() + ": " + values.whose;
+            strikeValues.push_back(values);
+        }
     }
 
     void readWeldStart(WeldStartProgramNodeContribution& start, const std::shared_ptr<TreeNode>& startTree)
@@ -203,10 +298,24 @@ private:
         bool anySegment = false;
         bool afterFullCircle = false;
         bool parametersAhead = false;
+        // The weld start strikes with its row when its seam begins with a
+        // segment; a seam group that begins later strikes with what is in
+        // force where it is struck: at the last point of the bind folder
+        // before it, or at its first segment after a spot.
+        bool stepBefore = false;
+        std::optional<StrikeValues> atBindFolder;
+        const StrikeValues row = rowValues(start);
+        const auto opening = [&] {
+            if (!open && strikes) {
+                strikeValues.push_back(stepBefore ? atBindFolder.value_or(m_inForce) : row);
+                m_weldStartStruck = true;
+            }
+        };
         const auto close = [&] {
             if (open && strikes)
                 ++seamGroups;
             open = false;
+            stepBefore = true;
         };
         const auto children = startTree->getChildrenNotSuppressed();
         for (std::size_t i = 0; i < children.size(); ++i) {
@@ -221,6 +330,7 @@ private:
                 if (afterFullCircle)
                     tags.insert("segment after a full circle");
                 afterFullCircle = circular && circular->fullCircleType;
+                opening();
                 open = anySegment = true;
             } else if (as<IntersectionLineProgramNodeContribution>(child)) {
                 // Welded with the segments after it, which end the arc.
@@ -230,11 +340,15 @@ private:
                 tags.insert("spot point");
                 spotVoltage(*spot);
                 close();
+                atBindFolder.reset();
                 ++spots;
+                strikeValues.push_back(spotValues(*spot, nullptr));
                 travel(spot->nodePose);
-            } else if (as<WeldParametersProgramNodeContribution>(child)) {
+            } else if (const auto parameters = as<WeldParametersProgramNodeContribution>(child)) {
                 tags.insert("weld parameters");
                 parametersAhead = true;
+                m_inForce = parameterValues(*parameters);
+                m_parametersInForce = true;
             } else if (!child->getProgramNode()->getProgramNodeContribution()) {
                 // A folder of bind points: the arc breaks over the clamp.
                 bool bindPoints = false;
@@ -269,12 +383,21 @@ private:
                 else if (lonePoint && open && strikes)
                     ++restrikesInPlace;
                 close();
+                atBindFolder = m_inForce;
             }
         }
         close();
         if (!anySegment)
             tags.insert("weld start without a segment");
     }
+
+    std::map<int, CraftParam> m_rows;
+    // What the last weld start's row or weld-parameters node put in force.
+    StrikeValues m_inForce;
+    bool m_parametersInForce = false;
+    // The pattern's weld start struck its seam (and so put its row to the
+    // welder) at least once.
+    bool m_weldStartStruck = false;
 };
 
 } // namespace generated_programs

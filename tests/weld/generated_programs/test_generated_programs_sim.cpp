@@ -4,19 +4,24 @@
 // run keeps the rules of TimelineRules: it ends normally or is refused for a
 // named undefined node, leaves arc, gas and laser off before the runtime's
 // own switch-off, never travels with the arc on, and strikes once per seam
-// group, spot and bead. Each program then runs again and is ended another
-// way at a moment mid-seam (RunEnding: a stop, a pause and play, weld_agent
-// ended or killed); after every run, however it ended, the welder itself
-// must be off (WelderState).
+// group, spot and bead; and those of StrikeValueRule: each strike has the
+// current and voltage (a laser: the peak power) in force for it, in every
+// form alike, and the direct driver's welder is struck as the run strikes
+// it. Each program then runs again and is ended another way at a moment
+// mid-seam (RunEnding: a stop, a pause and play, weld_agent ended or
+// killed); after every run, however it ended, the welder itself must be
+// off (WelderState). A few direct-driver programs are stored and run with
+// `pendant run`, as a user runs them without a window.
 //
 // CI runs a fixed seed. To try others by hand:
 //   WELD_GENERATED_SEED=12345 WELD_GENERATED_COUNT=2000 WELD_GENERATED_DEVICE_COUNT=200
 //   build/tests/weld_generated_programs_test_generated_programs_sim
 // (inside `unshare -n`, loopback up). WELD_GENERATED_COUNT programs go
 // through the I/O and the laser, WELD_GENERATED_DEVICE_COUNT through
-// weld_agent and as many through the direct driver. Program i of a run has
-// the seed WELD_GENERATED_SEED + i (+ 100000 through weld_agent, + 200000
-// through the direct driver); a failure prints that seed, the edits that
+// weld_agent and as many through the direct driver, WELD_GENERATED_PENDANT_COUNT
+// through `pendant run`. Program i of a run has the seed WELD_GENERATED_SEED + i
+// (+ 100000 through weld_agent, + 200000 through the direct driver, + 300000
+// through `pendant run`); a failure prints that seed, the edits that
 // built the program and its tree. WELD_GENERATED_ONLY=<seed> runs that one program;
 // WELD_GENERATED_TIMELINE=1 adds the run's timeline (2: the script too);
 // WELD_GENERATED_SHOW=<n> shows n failing programs (5 without it);
@@ -28,6 +33,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <thread>
@@ -37,12 +44,15 @@
 #include <program_runner.h>
 #include <script_runtime.h>
 #include <simulated_controller.h>
+#include <unistd.h>
 
 #include "controller_sim_testing/child_process.h"
 #include "known_faults.h"
+#include "pendant_run.h"
 #include "program_generator.h"
 #include "program_shape.h"
 #include "run_ending.h"
+#include "strike_values.h"
 #include "timeline_rules.h"
 #include "welder_state.h"
 
@@ -56,9 +66,11 @@ namespace {
 #if defined(__SANITIZE_ADDRESS__)
 constexpr std::uint64_t kPrograms = 120;
 constexpr std::uint64_t kDevicePrograms = 8;
+constexpr std::uint64_t kPendantPrograms = 5;
 #else
 constexpr std::uint64_t kPrograms = 400;
 constexpr std::uint64_t kDevicePrograms = 20;
+constexpr std::uint64_t kPendantPrograms = 8;
 #endif
 
 std::uint64_t setting(const char* name, std::uint64_t fallback)
@@ -75,11 +87,26 @@ struct Tally
 {
     int run = 0;
     int refused = 0;
+    // Strikes whose values were judged: none, and the values were never
+    // looked at.
+    std::size_t strikesJudged = 0;
     std::string firstRefusal;
     std::map<std::string, int> knownByFault;
     std::map<std::string, std::uint64_t> seedOfFault;
     std::map<std::string, int> endings;
     std::vector<std::string> failures;
+};
+
+// A program built and checked, as it is run.
+struct BuiltProgram
+{
+    std::string script;
+    ProgramShape shape;
+    std::vector<std::string> edits;
+    std::string tree;
+    // Stored for `pendant run`.
+    std::string installationFile;
+    std::string programFile;
 };
 
 // One play of a script on the controller and what it left behind.
@@ -88,6 +115,8 @@ struct Played
     nlohmann::json run;
     nlohmann::json events;
     std::vector<std::string> welderOn;
+    // The direct driver's welder: the set-points of each of its strikes.
+    std::vector<SetPoints> driverStrikes;
 };
 
 class GeneratedPrograms : public ::testing::Test
@@ -95,6 +124,8 @@ class GeneratedPrograms : public ::testing::Test
 protected:
     void SetUp() override
     {
+        std::filesystem::create_directories(scratch);
+        trace = scratch + "/direct_driver.trace";
         std::string why;
         ASSERT_TRUE(controller.start(why)) << why;
     }
@@ -103,6 +134,8 @@ protected:
         if (agent)
             agent->stop();
         controller.stop();
+        std::error_code ignored;
+        std::filesystem::remove_all(scratch, ignored);
     }
 
     // A point the arm reaches: joint angles within `spread` of home (or
@@ -126,7 +159,6 @@ protected:
         directDriver = direct;
         ASSERT_TRUE(ChildProcess::waitForPortClosed(30303, std::chrono::seconds(10)));
         if (!agent) {
-            trace = ::testing::TempDir() + "generated_programs_direct_driver.trace";
             std::remove(trace.c_str());
             agent = std::make_unique<ChildProcess>(
                 ChildProcess::Options{"weld_agent", {"30303"}, {{"POWERSOURCE_SIM_TRACE", trace}}, ""});
@@ -162,15 +194,27 @@ protected:
     // What the direct driver's welder still does, by its trace. A welder
     // whose weld_agent was killed is judged once it has missed the robot's
     // heartbeat long enough to act on it.
-    std::vector<std::string> directDriverOn() const
+    std::vector<std::string> directDriverOn(long long at = WeldingMachine::clockMs()) const
     {
         if (!directDriver)
             return {};
-        long long at = WeldingMachine::clockMs();
         if (agentGoneAtMs)
             at = std::max(at, agentGoneAtMs + WeldingMachine::kRobotReadyTimeoutMs + 200);
         std::this_thread::sleep_for(std::chrono::milliseconds(std::max(0LL, at - WeldingMachine::clockMs())));
         return DirectDriverTrace::leftOn(trace, at);
+    }
+
+    // The arm at home and the set-points at 0, so that a strike with none
+    // given shows as one; the run held at the ending's moment, if any.
+    void prepareRun(const RunEnding* ending)
+    {
+        agentGoneAtMs = 0;
+        std::string why;
+        controller.robot().setJoints(kHome, why);
+        for (int port = 0; port < controller_sim::SimulatedRobot::kStandardAnalog; ++port)
+            controller.robot().setAnalog(controller_sim::SimulatedRobot::AnalogBank::StandardOutput, port, 0.0);
+        const nlohmann::json hold{{"hold_at", ending ? nlohmann::json(ending->at) : nlohmann::json()}};
+        EXPECT_TRUE(controller.runtime().setOptions(hold, why)) << why;
     }
 
     // Plays the script from the home posture; with an ending, holds the run
@@ -178,17 +222,15 @@ protected:
     Played play(const std::string& script, const RunEnding* ending, std::uint64_t seed)
     {
         Played played;
-        agentGoneAtMs = 0;
-        std::string why;
-        controller.robot().setJoints(kHome, why);
+        prepareRun(ending);
+        const std::streamoff traceFrom = directDriver ? DirectDriverTrace::end(trace) : 0;
         auto& runtime = controller.runtime();
+        std::string why;
         std::string compileError;
         EXPECT_TRUE(runtime.load(script, why, compileError)) << why;
-        const nlohmann::json hold{{"hold_at", ending ? nlohmann::json(ending->at) : nlohmann::json()}};
-        EXPECT_TRUE(runtime.setOptions(hold, why)) << why;
         EXPECT_TRUE(runtime.play(why)) << why;
         if (ending)
-            interrupt(*ending);
+            interrupt(*ending, [this](bool kill) { kill ? agent->kill() : void(agent->stop()); });
         // A run that does not end is stopped and reported like any other
         // broken rule, with what it did until then.
         const bool ended = runtime.waitUntilIdle(std::chrono::seconds(60));
@@ -201,10 +243,65 @@ protected:
             played.run["state"] = "still running after 60 s";
         played.events = runtime.timeline().events();
         played.welderOn = WelderState::leftOn(controller, script, directDriverOn());
+        if (directDriver)
+            played.driverStrikes = DirectDriverTrace::strikes(trace, traceFrom);
         return played;
     }
 
-    void interrupt(const RunEnding& ending)
+    // Runs the stored program with `pendant run`, the direct driver's
+    // welder behind its weld_agent; with an ending, holds the run at its
+    // moment and ends it that way. The welder is judged as the run ended,
+    // before the pendant ends its weld_agent (which switches it off again).
+    Played playThroughPendant(const BuiltProgram& built, const RunEnding* ending, std::uint64_t seed)
+    {
+        Played played;
+        prepareRun(ending);
+        const std::streamoff traceFrom = DirectDriverTrace::end(trace);
+        auto& runtime = controller.runtime();
+        // A run of nothing, so that the end of the pendant's run is told
+        // from that of the run before it.
+        std::string why;
+        std::string compileError;
+        EXPECT_TRUE(runtime.load("", why, compileError)) << why;
+        PendantRun pendant(scratch, built.installationFile, built.programFile, trace);
+        if (!pendant.start(&why)) {
+            ADD_FAILURE() << "seed " << seed << ": " << why;
+            return played;
+        }
+        // The pendant loads and plays the program once its weld_agent
+        // answers; a run that does not end is stopped and reported.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+        const auto state = [&runtime] { return runtime.status().value("state", std::string()); };
+        while (state() == "loaded" && pendant.running() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        if (ending)
+            interrupt(*ending, [&pendant](bool kill) { pendant.endWeldAgent(kill); });
+        long long endedAtMs = 0;
+        while (!endedAtMs && pendant.running() && std::chrono::steady_clock::now() < until) {
+            if (ProgramRunner::ended(runtime.status()))
+                endedAtMs = WeldingMachine::clockMs();
+            else if (state() == "loaded")
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            else
+                runtime.waitUntilIdle(std::chrono::milliseconds(200));
+        }
+        if (!endedAtMs && state() != "loaded") {
+            runtime.stop();
+            runtime.waitUntilIdle(std::chrono::seconds(20));
+        }
+        played.welderOn = WelderState::leftOn(controller, built.script, directDriverOn(endedAtMs));
+        EXPECT_TRUE(pendant.waitForEnd(std::chrono::seconds(60))) << "seed " << seed << ": " << pendant.output();
+        played.run = runtime.status();
+        if (!endedAtMs)
+            played.run["state"] = "not run: " + pendant.output().substr(0, 2000);
+        played.events = runtime.timeline().events();
+        played.driverStrikes = DirectDriverTrace::strikes(trace, traceFrom);
+        return played;
+    }
+
+    // Ends the run held at the ending's moment; `endAgent` ends the
+    // weld_agent the run calls, abruptly when told to kill it.
+    void interrupt(const RunEnding& ending, const std::function<void(bool kill)>& endAgent)
     {
         auto& runtime = controller.runtime();
         // A moment past the run's end: the run ended by itself.
@@ -225,12 +322,8 @@ protected:
             break;
         }
         case RunEnding::Kind::AgentEnded:
-            agent->stop();
-            agentGoneAtMs = WeldingMachine::clockMs();
-            runtime.release();
-            break;
         case RunEnding::Kind::AgentKilled:
-            agent->kill();
+            endAgent(ending.kind == RunEnding::Kind::AgentKilled);
             agentGoneAtMs = WeldingMachine::clockMs();
             runtime.release();
             break;
@@ -261,6 +354,16 @@ protected:
         const bool asked = setting("WELD_GENERATED_ONLY", 0) == seed;
         std::vector<Violation> unknown;
         auto violations = TimelineRules::check(played.run, played.events, shape, expected);
+        const SetPointScale scale = form == WelderForm::Io ? SetPointScale::atsen350Analog() : SetPointScale{};
+        const auto given = StrikeValueRule::givenAtStrikes(played.events, shape);
+        if (!shape.dryRun)
+            tally.strikesJudged += std::min(given.size(), shape.strikeValues.size());
+        for (auto& violation : StrikeValueRule::check(given, shape, scale))
+            violations.push_back(violation);
+        if (form == WelderForm::DirectDriver)
+            for (auto& violation :
+                StrikeValueRule::checkDriver(StrikeValueRule::givenAtEveryArcOn(played.events), played.driverStrikes))
+                violations.push_back(violation);
         if (!played.welderOn.empty()) {
             std::string on;
             for (const auto& what : played.welderOn)
@@ -282,9 +385,10 @@ protected:
         return unknown;
     }
 
-    // Builds, runs and checks program `seed`, then runs it again ended
-    // another way; what it found goes to `tally`.
-    void runProgram(std::uint64_t seed, WelderForm form, Tally& tally)
+    // Builds program `seed` as a user would; false when the pendant would
+    // refuse it for undefined nodes (counted in `tally`). With `files`, the
+    // installation and the program are stored there for `pendant run`.
+    bool build(std::uint64_t seed, WelderForm form, Tally& tally, bool files, BuiltProgram& built)
     {
         GeneratedProgramHost host;
         // Through weld_agent every cycle of the arc-detection thread is a
@@ -300,13 +404,38 @@ protected:
             // The pendant refuses it, naming these nodes.
             if (tally.refused++ == 0)
                 tally.firstRefusal = "seed " + std::to_string(seed) + ": " + undefined.front();
-            return;
+            return false;
         }
-        const std::string script = host.host.generateScript();
-        const ProgramShape shape = ProgramShape::of(host.programRoot(), *host.install());
-        ++tally.run;
+        built.script = host.host.generateScript();
+        built.shape = ProgramShape::of(host.programRoot(), *host.install());
+        built.edits = generator.edits();
+        built.tree = ProgramShape::dump(host.programRoot());
+        if (files) {
+            built.shape.tags.insert(ProgramShape::kThroughPendantRun);
+            built.installationFile = scratch + "/installation_" + std::to_string(seed) + ".json";
+            built.programFile = scratch + "/program_" + std::to_string(seed) + ".json";
+            host.host.saveInstallation(built.installationFile);
+            host.host.saveProgram(built.programFile);
+        }
+        return true;
+    }
 
-        Played played = play(script, nullptr, seed);
+    // Builds, runs and checks program `seed`, then runs it again ended
+    // another way; what it found goes to `tally`. Through the pendant, each
+    // run is a `pendant run` of the stored program.
+    void runProgram(std::uint64_t seed, WelderForm form, Tally& tally, bool throughPendant = false)
+    {
+        BuiltProgram built;
+        if (!build(seed, form, tally, throughPendant, built))
+            return;
+        ++tally.run;
+        const std::string& script = built.script;
+        const ProgramShape& shape = built.shape;
+        const auto playOnce = [&](const RunEnding* ending) {
+            return throughPendant ? playThroughPendant(built, ending, seed) : play(script, ending, seed);
+        };
+
+        Played played = playOnce(nullptr);
         if (HasFatalFailure())
             return;
         std::vector<Violation> unknown = brokenRules(played, shape, form, {}, seed, tally);
@@ -318,14 +447,15 @@ protected:
             const RunEnding ending = RunEnding::choose(rng, form, played.events);
             ended = ending.describe();
             ++tally.endings[ended.substr(0, ended.find(" at t="))];
-            played = play(script, &ending, seed);
+            played = playOnce(&ending);
             if (HasFatalFailure())
                 return;
             for (auto& violation : brokenRules(played, shape, form, ending.expectation(), seed, tally))
                 unknown.push_back({violation.rule, violation.detail + " (run " + ended + ")"});
             if (!played.welderOn.empty())
                 switchWelderOff(script);
-            if (ending.endsWeldAgent()) {
+            // The pendant starts a weld_agent of its own for each run.
+            if (ending.endsWeldAgent() && !throughPendant) {
                 startAgent(directDriver);
                 if (HasFatalFailure())
                     return;
@@ -334,16 +464,17 @@ protected:
         if (unknown.empty())
             return;
         std::ostringstream report;
-        report << "program seed " << seed << " (" << nameOf(form) << " form; then " << ended << ")\n";
+        report << "program seed " << seed << " (" << nameOf(form) << " form" << (throughPendant ? ", pendant run" : "")
+               << "; then " << ended << ")\n";
         for (const auto& violation : unknown)
             report << "  broken: " << violation.rule << ": " << violation.detail << "\n";
         report << "  shape:";
         for (const auto& tag : shape.tags)
             report << " [" << tag << "]";
         report << "\n  edits:\n";
-        for (const auto& edit : generator.edits())
+        for (const auto& edit : built.edits)
             report << "    " << edit << "\n";
-        report << "  tree:\n" << indented(ProgramShape::dump(host.programRoot()), "    ");
+        report << "  tree:\n" << indented(built.tree, "    ");
         if (const auto detail = setting("WELD_GENERATED_TIMELINE", 0)) {
             if (detail > 1)
                 report << "  script:\n" << indented(script, "    ");
@@ -365,7 +496,8 @@ protected:
         return out;
     }
 
-    void runPrograms(std::uint64_t firstSeed, int count, const std::vector<WelderForm>& forms)
+    void runPrograms(
+        std::uint64_t firstSeed, int count, const std::vector<WelderForm>& forms, bool throughPendant = false)
     {
         const std::uint64_t only = setting("WELD_GENERATED_ONLY", 0);
         Tally tally;
@@ -373,14 +505,14 @@ protected:
             const std::uint64_t seed = only ? only : firstSeed + std::uint64_t(i);
             if (only && (seed < firstSeed || i > 0))
                 break;
-            runProgram(seed, forms[std::size_t(seed - firstSeed) % forms.size()], tally);
+            runProgram(seed, forms[std::size_t(seed - firstSeed) % forms.size()], tally, throughPendant);
             if (HasFatalFailure())
                 return;
         }
         std::ostringstream summary;
         summary << tally.run << " programs run, " << tally.refused << " refused for undefined nodes"
                 << (tally.refused ? " (first: " + tally.firstRefusal + ")" : "") << ", " << tally.failures.size()
-                << " broke a rule\n";
+                << " broke a rule; the values of " << tally.strikesJudged << " strikes judged\n";
         for (const auto& [ending, programs] : tally.endings)
             summary << "  run again and " << ending << ": " << programs << " programs\n";
         for (const auto& [fault, programs] : tally.knownByFault)
@@ -390,7 +522,8 @@ protected:
             const std::string key = std::string(fault.rule) + " / " + fault.tag;
             // A fault of every form is looked for where the programs are many.
             const bool applies
-                = fault.form ? std::find(forms.begin(), forms.end(), *fault.form) != forms.end() : count >= 200;
+                = (fault.form ? std::find(forms.begin(), forms.end(), *fault.form) != forms.end() : count >= 200)
+                && throughPendant == (std::string(fault.tag) == ProgramShape::kThroughPendantRun);
             if (applies && !only && tally.knownByFault.count(key) == 0)
                 summary << "  known fault no program showed (mended? then drop it from the table): " << key << " ("
                         << fault.what << ")\n";
@@ -398,6 +531,7 @@ protected:
         std::cout << summary.str();
         if (!only) {
             EXPECT_GE(tally.run, count / 3) << "too few programs ran to prove anything\n" << summary.str();
+            EXPECT_GT(tally.strikesJudged, 0u) << "no strike's values were judged\n" << summary.str();
         }
         std::string failures;
         const std::size_t shown = setting("WELD_GENERATED_SHOW", 5);
@@ -411,6 +545,9 @@ protected:
     bool directDriver = false;
     std::string trace;
     long long agentGoneAtMs = 0;
+    // The stored programs and the direct driver's trace: ctest runs each
+    // test of this file in a process of its own, side by side.
+    const std::string scratch = ::testing::TempDir() + "generated_programs_" + std::to_string(::getpid());
 };
 
 } // namespace
@@ -435,6 +572,18 @@ TEST_F(GeneratedPrograms, ThroughTheDirectDriverTheWelderEndsOffHoweverTheRunEnd
     startAgent(true);
     const std::uint64_t seed = setting("WELD_GENERATED_SEED", 20261214) + 200000;
     runPrograms(seed, int(setting("WELD_GENERATED_DEVICE_COUNT", kDevicePrograms)), {WelderForm::DirectDriver});
+}
+
+// As a user runs a stored program without a window: each run a `pendant
+// run` of its own, whose installation names the direct driver. Its
+// welder, not the Modbus one, is struck, with the values in force, and is
+// off after every ending.
+TEST_F(GeneratedPrograms, ThroughPendantRunTheDirectDriversWelderIsStruckAndEndsOff)
+{
+    directDriver = true;
+    std::remove(trace.c_str());
+    const std::uint64_t seed = setting("WELD_GENERATED_SEED", 20261214) + 300000;
+    runPrograms(seed, int(setting("WELD_GENERATED_PENDANT_COUNT", kPendantPrograms)), {WelderForm::DirectDriver}, true);
 }
 
 // A stored process row the chosen welder cannot weld with (a saved

@@ -27,6 +27,7 @@
 #include <nlohmann/json.hpp>
 
 #include "program_shape.h"
+#include "strike_counter.h"
 
 namespace generated_programs {
 
@@ -43,12 +44,24 @@ struct RunExpectation
     std::vector<std::string> endStates{"finished"};
 };
 
-// The arc, gas and laser as the run's own lines switch them, event by event.
+// The set-points the welder was last given by the run's lines: the analog
+// command values of the I/O and laser forms, amperes and volts through
+// weld_agent. The controller's analog outputs are 0 when a run begins.
+struct SetPoints
+{
+    double current = 0;
+    double voltage = 0;
+    double power = 0; // the laser's peak power
+};
+
+// The arc, gas and laser as the run's own lines switch them, and the
+// set-points they give, event by event.
 struct WelderTrack
 {
     bool arc = false;
     bool gas = false;
     bool laser = false;
+    SetPoints given;
 
     bool burning() const { return arc || laser; }
 
@@ -67,7 +80,18 @@ struct WelderTrack
                 gas = on;
             else if (role == "laser")
                 laser = on;
+        } else if (kind == "output" && event.contains("analog_port")
+            && event.value("value", nlohmann::json()).is_number()) {
+            const std::string role = event.value("role", std::string());
+            const double value = event["value"];
+            if (role == "current set-point")
+                given.current = value;
+            else if (role == "voltage set-point")
+                given.voltage = value;
+            else if (role == "peak power")
+                given.power = value;
         } else if (kind == "device" && text.find(" failed") == std::string::npos) {
+            followDeviceSetPoint(event);
             if (text.rfind("setWeldingStatus(1)", 0) == 0)
                 arc = true;
             else if (text.rfind("setWeldingStatus(2)", 0) == 0)
@@ -77,6 +101,19 @@ struct WelderTrack
             else if (text.rfind("setGasStatus(2)", 0) == 0)
                 gas = false;
         }
+    }
+
+    // A set-point weld_agent took (a call cut by a stop reached no one).
+    void followDeviceSetPoint(const nlohmann::json& event)
+    {
+        const auto params = event.value("params", nlohmann::json());
+        if (event.value("cut", false) || !params.is_array() || params.size() != 1 || !params[0].is_number())
+            return;
+        const std::string method = event.value("method", std::string());
+        if (method == "setCurrent")
+            given.current = params[0];
+        else if (method == "setVoltageSeparationModel")
+            given.voltage = params[0];
     }
 
     std::string leftOn() const
@@ -107,15 +144,9 @@ public:
             found.push_back({kRunEnds, run.dump()});
         const bool finished = state == "finished";
         WelderTrack welder;
+        StrikeCounter counter(shape.dryRun ? 0 : shape.restrikesInPlace);
         int strikes = 0;
-        int restrikes = 0;
-        int restrikesAllowed = shape.dryRun ? 0 : shape.restrikesInPlace;
-        double lastOff = -1.0;
-        bool movedSinceOff = true;
         bool travelReported = false;
-        // The resume hook strikes again where a pause put the arc out: the
-        // same arc going on, no new strike.
-        bool resumeStrike = false;
         for (const auto& event : events) {
             const std::string kind = event.value("kind", std::string());
             const std::string text = event.value("text", std::string());
@@ -137,35 +168,12 @@ public:
                     travelReported = true;
                 }
             }
-            if (kind == "run" && text.rfind("play (going on", 0) == 0)
-                resumeStrike = true;
-            if (kind == "move") {
-                movedSinceOff = true;
-                resumeStrike = false;
-            }
-            const double now = event.value("t", 0.0);
-            if (wasBurning && !welder.burning()) {
-                lastOff = now;
-                movedSinceOff = false;
-            }
-            if (!wasBurning && welder.burning()) {
-                if (resumeStrike) {
-                    resumeStrike = false;
-                    continue;
-                }
-                // Off and on again where the torch stands, within a moment:
-                // the same arc struck twice.
-                const bool inPlace = lastOff >= 0 && !movedSinceOff && now - lastOff < 0.3;
-                if (inPlace && restrikesAllowed == 0) {
-                    ++restrikes;
-                } else {
-                    restrikesAllowed -= inPlace ? 1 : 0;
-                    ++strikes;
-                }
-            }
+            if (counter.follow(event, wasBurning, welder.burning()))
+                ++strikes;
         }
-        if (restrikes > 0)
-            found.push_back({kNoRestrike, std::to_string(restrikes) + " arcs switched off and struck again in place"});
+        if (counter.restrikes() > 0)
+            found.push_back(
+                {kNoRestrike, std::to_string(counter.restrikes()) + " arcs switched off and struck again in place"});
         if (finished && strikes != shape.expectedStrikes())
             found.push_back({kStrikes,
                 std::to_string(strikes) + " strikes, expected " + std::to_string(shape.expectedStrikes()) + " ("

@@ -8,6 +8,9 @@
 // (a stop, an error, weld_agent gone); whatever ended it, all of these must
 // be off.
 
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +18,8 @@
 #include <powersource/welding_machine.h>
 #include <script_welder.h>
 #include <simulated_controller.h>
+
+#include "timeline_rules.h"
 
 namespace generated_programs {
 
@@ -32,6 +37,54 @@ struct DirectDriverTrace
         if (state.gas)
             on.push_back("gas");
         return on;
+    }
+
+    // Where the trace ends now: a run's calls are those written after it.
+    static std::streamoff end(const std::string& path)
+    {
+        std::ifstream trace(path, std::ios::ate);
+        return trace ? std::streamoff(trace.tellg()) : 0;
+    }
+
+    // The current and voltage the welder was given for each strike it
+    // heard after `from` (a start of the arc that found it off), replaying
+    // the whole trace so that set-points given earlier count.
+    static std::vector<SetPoints> strikes(const std::string& path, std::streamoff from)
+    {
+        std::vector<SetPoints> struck;
+        std::ifstream trace(path);
+        SetPoints given;
+        bool welding = false;
+        std::string line;
+        for (std::streamoff at = 0; std::getline(trace, line); at = trace.tellg()) {
+            std::istringstream fields(line);
+            long long stamp = 0;
+            std::string call;
+            if (!(fields >> stamp >> call))
+                continue;
+            // A line cut short by a killed writer is passed over.
+            const auto open = call.find('(');
+            const auto close = call.rfind(')');
+            if (open == std::string::npos || close == std::string::npos || close < open)
+                continue;
+            const std::string name = call.substr(0, open);
+            const std::string argument = call.substr(open + 1, close - open - 1);
+            if (name == "createWeldingMachine") {
+                given = {};
+                welding = false;
+            } else if (name == "givenCurrent") {
+                given.current = std::strtod(argument.c_str(), nullptr);
+            } else if (name == "givenVoltage") {
+                given.voltage = std::strtod(argument.c_str(), nullptr);
+            } else if (name == "stopWelding" || (name == "robotIsReady" && argument == "false")) {
+                welding = false;
+            } else if (name == "startWelding") {
+                if (!welding && at >= from)
+                    struck.push_back(given);
+                welding = true;
+            }
+        }
+        return struck;
     }
 };
 
