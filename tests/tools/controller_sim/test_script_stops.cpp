@@ -47,6 +47,18 @@ protected:
         return -1;
     }
 
+    // Waits until the run reads `state`; false at the time-out.
+    bool waitForState(const std::string& state, std::chrono::seconds timeout)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (runtime.status()["state"] != state) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return true;
+    }
+
     long firstEndOfRun() const
     {
         const json all = runtime.timeline().events();
@@ -118,6 +130,59 @@ TEST_F(ScriptStop, HooksThatNeverEndAreCutAndTheRunEnds)
         EXPECT_FALSE(output(0)) << "arc left on";
         EXPECT_FALSE(output(1)) << "gas left on";
     }
+}
+
+// In real time a hook's sleep (the resume hook's gas pre-flow) takes its
+// time on the wall clock too; a stop cuts it.
+TEST_F(ScriptStop, AHooksSleepTakesItsTimeInRealTime)
+{
+    std::string why;
+    ASSERT_TRUE(runtime.setOptions({{"real_time", true}}, why)) << why;
+    struct Case
+    {
+        const char* request; // what calls the hook
+        const char* hook;
+    };
+    for (const Case& c :
+        {Case{"stop", "call_after_stop"}, Case{"pause", "call_after_pause"}, Case{"resume", "call_before_resume"}}) {
+        SCOPED_TRACE(c.hook);
+        start(std::string("function app:") + c.hook
+            + "(name)\nsleep(0.5)\nsetStandardDigitalOutput(5, true)\nend\n"
+              "setStandardDigitalOutput(0, true)\nwhile true do sync() end\n");
+        ASSERT_NO_FATAL_FAILURE(waitForOutput(0));
+        if (std::string(c.request) == "resume") {
+            runtime.pause();
+            ASSERT_TRUE(waitForState("paused", std::chrono::seconds(10)));
+        }
+        const auto asked = std::chrono::steady_clock::now();
+        if (std::string(c.request) == "stop")
+            runtime.stop();
+        else if (std::string(c.request) == "pause")
+            runtime.pause();
+        else
+            ASSERT_TRUE(runtime.play(why)) << why;
+        ASSERT_NO_FATAL_FAILURE(waitForOutput(5));
+        const auto waited
+            = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - asked);
+        EXPECT_GE(waited.count(), 500) << "milliseconds from the request to the end of the hook's sleep";
+        runtime.stop();
+        ASSERT_TRUE(runtime.waitUntilIdle(std::chrono::seconds(10)));
+        robot.setDigital(controller_sim::SimulatedRobot::Bank::StandardDigitalOutput, 5, false);
+    }
+
+    // The resume hook waits for its long sleep no longer than the stop.
+    start("function app:call_before_resume(name)\nsleep(50)\nend\n"
+          "setStandardDigitalOutput(0, true)\nwhile true do sync() end\n");
+    ASSERT_NO_FATAL_FAILURE(waitForOutput(0));
+    runtime.pause();
+    ASSERT_TRUE(waitForState("paused", std::chrono::seconds(10)));
+    ASSERT_TRUE(runtime.play(why)) << why;
+    for (int i = 0; i < 2000 && indexOf("app:call_before_resume") < 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    runtime.stop();
+    ASSERT_TRUE(runtime.waitUntilIdle(std::chrono::seconds(10))) << "the hook's sleep holds the stop off";
+    EXPECT_EQ(runtime.status()["state"], "stopped");
+    EXPECT_FALSE(output(0));
 }
 
 // A device call waits up to its read time-out for a hung service; a stop

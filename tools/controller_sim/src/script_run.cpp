@@ -522,6 +522,22 @@ nlohmann::json ScriptRun::callDevice(int proxy, const std::string& method, const
     }
 }
 
+double ScriptRun::waitInHook(std::chrono::steady_clock::time_point wallStart, double simStart, double wake)
+{
+    // A hook's sleep takes its time in real time too (the resume hook's gas
+    // pre-flow): the wall clock counts from the hook's start. A stop that
+    // cuts the hook, or the end of the hook's wall time, ends the wait.
+    const auto target = wallStart
+        + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+            std::chrono::duration<double>(wake - simStart));
+    std::unique_lock<std::mutex> lock(control_.mutex);
+    control_.changed.wait_until(lock, std::min(target, hookDeadline_), [this] { return !stopping_ && control_.stop; });
+    const auto reached = std::chrono::steady_clock::now();
+    if (reached >= target)
+        return wake;
+    return std::clamp(simStart + std::chrono::duration<double>(reached - wallStart).count(), now_, wake);
+}
+
 bool ScriptRun::waitUntil(double simTime)
 {
     const auto target = wallStart_
@@ -637,7 +653,7 @@ void ScriptRun::hold(const Listener& listener)
     // it by now, so that a stop or a pause here is one in the middle of it.
     std::string why;
     if (motion_.end > now_)
-        robot_.setJoints(motion_.jointsAt(now_), why);
+        robot_.setJoints(motion_.jointsAt(now_, robot_.kinematics()), why);
     {
         std::lock_guard<std::mutex> lock(control_.mutex);
         control_.release = false;
@@ -672,17 +688,12 @@ void ScriptRun::recordResumedMove()
 
 void ScriptRun::finishInterruptedMove()
 {
-    // The arm halted; it goes on to the target of the move the main program
-    // waits for, in the time that move has left.
-    const auto main = tasks_.find(mainTask_);
-    const double left = main == tasks_.end() ? 0.0 : main->second.wake - now_;
-    const std::vector<double> at = robot_.joints();
-    double longest = 0.0;
-    for (size_t i = 0; i < 6; ++i)
-        longest = std::max(longest, std::abs(motion_.joints[i] - at[i]));
+    // The arm halted; it goes on along the rest of the move to its target,
+    // in the time that move has left.
+    const double left = motion_.end - now_;
     std::string why;
-    if (options_.realTime && left > 0.0 && longest > 0.0)
-        robot_.moveJoints(motion_.joints, longest / left, why);
+    if (options_.realTime && left > 0.0)
+        robot_.followPath(motion_.jointPath(robot_.kinematics()), motion_.doneAt(now_), left, why);
     else
         robot_.setJoints(motion_.joints, why);
 }
@@ -722,11 +733,12 @@ ScriptRun::HookEnd ScriptRun::runHook(const char* hook, Outcome& failure)
     hookDeadline_ = std::chrono::steady_clock::now()
         + (std::string_view(hook) == "call_before_resume" ? kResumeHookWallTime : kHookWallTime);
     const double start = now_;
+    const auto wallStart = std::chrono::steady_clock::now();
     HookEnd end = HookEnd::Done;
     while (tasks_.count(id)) {
         Task& t = tasks_.at(id);
         if (t.wake > now_)
-            now_ = t.wake;
+            now_ = options_.realTime ? waitInHook(wallStart, start, t.wake) : t.wake;
         if (!stopping_ && stopRequested()) {
             timeline_.record(now_, "run", 0, std::string("the ") + hook + " hook is cut by the stop");
             dropTask(id);

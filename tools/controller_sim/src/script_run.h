@@ -100,6 +100,9 @@ public:
     ScriptMemory& memory() { return memory_; }
     const Options& options() const { return options_; }
     double now() const { return now_; }
+    // In real time, how far the wall clock has gone past the simulated
+    // time (the run is behind by as much).
+    double wallClockLead() const { return wallClockTime() - now_; }
     // The script line of the Lua code that called the running built-in.
     static int callerLine(lua_State* L);
     // An event of the script's (L the calling coroutine): it counts
@@ -178,6 +181,9 @@ private:
     Step resume(Task& task, Outcome& outcome);
     void dropTask(int id);
     bool waitUntil(double simTime);
+    // In real time, waits until the wall clock reaches the simulated time
+    // `wake` of a hook that began at `simStart`; the simulated time reached.
+    double waitInHook(std::chrono::steady_clock::time_point wallStart, double simStart, double wake);
     // The simulated time the wall clock has come to, in real time.
     double wallClockTime() const;
     bool handleRequests(const Listener& listener, Outcome& outcome);
