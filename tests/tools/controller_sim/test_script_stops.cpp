@@ -132,6 +132,46 @@ TEST_F(ScriptStop, HooksThatNeverEndAreCutAndTheRunEnds)
     }
 }
 
+// One instruction of these loops takes a tenth of a second or more (a
+// library call or a concatenation on 64 MiB), so that a thousand of them
+// once held a stop or a pause off for a minute with the arc on. Each is
+// taken at the next instruction; the pause stays a pause.
+TEST_F(ScriptStop, AStopOrPauseIsTakenWhateverOneInstructionCosts)
+{
+    struct Case
+    {
+        const char* name;
+        const char* loop;
+    };
+    const Case cases[] = {
+        {"changing the case of 64 MiB", "while true do local t = s:upper() end"},
+        {"repeating a character 64 Mi times", "while true do local t = string.rep('a', 1 << 26) end"},
+        {"joining 64 MiB to itself", "while true do local t = s .. s end"},
+    };
+    // Well below the minute of a look every thousand instructions, well
+    // above the time of one on a loaded machine.
+    constexpr std::chrono::seconds kTaken{10};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start(std::string("function app:call_after_pause(name)\nsetStandardDigitalOutput(0, false)\nend\n"
+                          "function app:call_before_resume(name)\nsetStandardDigitalOutput(0, true)\nend\n"
+                          "local s = string.rep('s', 64 << 20)\nsetStandardDigitalOutput(0, true)\n")
+            + c.loop + "\n");
+        ASSERT_NO_FATAL_FAILURE(waitForOutput(0));
+        runtime.pause();
+        ASSERT_TRUE(waitForState("paused", kTaken)) << runtime.status().dump();
+        EXPECT_FALSE(output(0)) << "arc left on";
+        std::string why;
+        ASSERT_TRUE(runtime.play(why)) << why;
+        ASSERT_NO_FATAL_FAILURE(waitForOutput(0));
+        EXPECT_EQ(runtime.status()["state"], "running") << "the loop goes on where it stood";
+        runtime.stop();
+        ASSERT_TRUE(runtime.waitUntilIdle(kTaken)) << "the stop is not taken";
+        EXPECT_EQ(runtime.status()["state"], "stopped") << runtime.status().dump();
+        EXPECT_FALSE(output(0)) << "arc left on";
+    }
+}
+
 // In real time a hook's sleep (the resume hook's gas pre-flow) takes its
 // time on the wall clock too; a stop cuts it.
 TEST_F(ScriptStop, AHooksSleepTakesItsTimeInRealTime)

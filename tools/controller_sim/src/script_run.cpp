@@ -29,6 +29,9 @@ char kAbortTag;
 char kStopTag;
 
 constexpr int kHookEvery = 1000; // instructions (or calls) between two looks of the hook
+// Calls too: a library loop in C that calls C functions (table.concat
+// through an __index that is one) runs no instruction at all.
+constexpr int kHookMask = LUA_MASKCOUNT | LUA_MASKCALL;
 // Wall time a hook may take: its simulated time limit stands still while a
 // hook loops on sleep(0) or computes. A stop or pause hook switches the
 // welder off in a few calls. A resume hook strikes again and waits for the
@@ -192,16 +195,29 @@ void ScriptRun::installEnvironment()
     lua_setmetatable(L_, -2);
     lua_pop(L_, 1);
 
-    // Calls too: a library loop in C that calls C functions (table.concat
-    // through an __index that is one) runs no instruction at all.
-    lua_sethook(L_, watch, LUA_MASKCOUNT | LUA_MASKCALL, kHookEvery);
+    lua_sethook(L_, watch, kHookMask, kHookEvery);
+}
+
+void ScriptRun::lookAtNextInstruction(lua_State* co)
+{
+    // Lua lets another thread set a hook while the coroutine runs: the
+    // count and the mask are single words, and the hook is looked at again
+    // before it is called.
+    lua_sethook(co, watch, kHookMask, 1);
+}
+
+void RunControl::lookNow()
+{
+    if (running)
+        ScriptRun::lookAtNextInstruction(running);
 }
 
 void ScriptRun::watch(lua_State* L, lua_Debug* ar)
 {
     ScriptRun& run = of(L);
+    const int every = lua_gethookcount(L);
     if (ar->event == LUA_HOOKCOUNT)
-        run.instructions_ += kHookEvery;
+        run.instructions_ += every;
     else if (++run.instructions_ % kHookEvery != 0) // a call counts as an instruction
         return;
     if (run.instructions_ > run.options_.cycleBudget) {
@@ -216,15 +232,25 @@ void ScriptRun::watch(lua_State* L, lua_Debug* ar)
         lua_pushfstring(L, "the %s hook takes too long; it was ended", run.runningHook_);
         lua_error(L);
     }
+    // A look asked for by a stop or a pause is taken now. The usual pace
+    // comes back before the requests are read, so that one arriving
+    // meanwhile asks again.
+    const int usual = run.runningHook_ ? 1 : kHookEvery;
+    if (every != usual)
+        lua_sethook(L, watch, kHookMask, usual);
     if (run.interruptRequested()) {
         lua_pushlightuserdata(L, &kStopTag);
         lua_error(L);
     }
     // A pause is taken where the program stands: here, between two
     // instructions, where Lua lets the coroutine be suspended, or else at
-    // its next sync, sleep or move. It never becomes a stop.
-    if (ar->event == LUA_HOOKCOUNT && run.pauseRequested() && lua_isyieldable(L))
-        lua_yield(L, 0);
+    // the first instruction where it can (it looks at every one until
+    // then), or at its next sync, sleep or move. It never becomes a stop.
+    if (run.pauseRequested()) {
+        if (ar->event == LUA_HOOKCOUNT && lua_isyieldable(L))
+            lua_yield(L, 0);
+        lookAtNextInstruction(L);
+    }
 }
 
 // Called by Lua's warn() from C: a C++ exception must not leave it, and a
@@ -257,15 +283,11 @@ bool ScriptRun::recordWarning(const char* piece, bool toBeContinued, char (&why)
 
 bool ScriptRun::stopCutsBuiltins()
 {
-    if (stopping_)
-        return false;
-    std::lock_guard<std::mutex> lock(control_.mutex);
-    return control_.stop;
+    return !stopping_ && control_.stop;
 }
 
 bool ScriptRun::stopRequested()
 {
-    std::lock_guard<std::mutex> lock(control_.mutex);
     return control_.stop;
 }
 
@@ -278,10 +300,7 @@ bool ScriptRun::interruptRequested()
 
 bool ScriptRun::pauseRequested()
 {
-    if (stopping_ || runningHook_)
-        return false;
-    std::lock_guard<std::mutex> lock(control_.mutex);
-    return control_.pause;
+    return !stopping_ && !runningHook_ && control_.pause;
 }
 
 ScriptRun::Task& ScriptRun::addTask(lua_State* co, int ref, Name name, int threadHandle)
@@ -294,6 +313,9 @@ ScriptRun::Task& ScriptRun::addTask(lua_State* co, int ref, Name name, int threa
     task.wake = now_;
     task.order = nextOrder_++;
     task.threadHandle = threadHandle;
+    // A coroutine takes its maker's hook, which a stop or pause may have
+    // made look at every instruction.
+    lua_sethook(co, watch, kHookMask, kHookEvery);
     return tasks_.emplace(task.id, task).first->second;
 }
 
@@ -331,7 +353,18 @@ ScriptRun::Step ScriptRun::resume(Task& task, Outcome& outcome)
     instructions_ = 0;
     int results = 0;
     memory_.setLimited(true);
+    {
+        std::lock_guard<std::mutex> lock(control_.mutex);
+        control_.running = co;
+        // A request that came since the scheduler looked is looked at at once.
+        if (control_.stop || control_.pause)
+            control_.lookNow();
+    }
     const int status = lua_resume(co, L_, args, &results);
+    {
+        std::lock_guard<std::mutex> lock(control_.mutex);
+        control_.running = nullptr;
+    }
     memory_.setLimited(false);
     currentTask_ = -1;
     const auto it = tasks_.find(id);
@@ -727,6 +760,9 @@ ScriptRun::HookEnd ScriptRun::runHook(const char* hook, Outcome& failure)
     lua_settop(L_, 0);
     Task& task = addTask(co, ref, std::make_shared<const std::string>(hook), -1);
     task.pendingArgs = 2;
+    // A hook is bounded in wall time whatever one instruction of it costs:
+    // it looks at the clock at every one (a hook is a few lines).
+    lua_sethook(co, watch, kHookMask, 1);
     const int id = task.id;
     timeline_.record(now_, "run", 0, std::string("app:") + hook + "(\"" + robot_.name() + "\")");
     runningHook_ = hook;
