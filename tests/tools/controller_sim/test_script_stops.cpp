@@ -410,7 +410,7 @@ TEST_F(ScriptStop, APauseMidMoveIsTakenWhenItArrives)
         if (e["text"] == "pause")
             paused = e["t"].get<double>();
     // The arm's share of the way and the clock's share of the move's time
-    // differ only by the ramps and the joint-space interpolation.
+    // differ only by the ramps.
     EXPECT_NEAR(paused / whole, share, 0.15) << "pause at " << paused << " of " << whole;
     EXPECT_NEAR(moves[1]["duration"].get<double>(), whole - paused, 1e-6);
     EXPECT_NEAR(runtime.status()["time"].get<double>(), whole, 1e-6);
