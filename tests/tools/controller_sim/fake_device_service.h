@@ -4,6 +4,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>
@@ -12,7 +13,7 @@ namespace controller_sim_tests {
 
 // A loopback JSON-RPC service for the script's proxy: answers every call
 // with `answer` (JSON text) as the result, and tells from which client
-// ports the calls came.
+// ports the calls came and what they asked.
 class FakeDeviceService
 {
 public:
@@ -26,6 +27,11 @@ public:
                 ++calls_;
             }
             const nlohmann::json call = nlohmann::json::parse(request.body);
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                received_.push_back(
+                    {{"method", call.value("method", "")}, {"params", call.value("params", nlohmann::json())}});
+            }
             response.set_content(
                 R"({"jsonrpc":"2.0","id":)" + call["id"].dump() + R"(,"result":)" + answer_ + "}", "application/json");
         });
@@ -50,6 +56,12 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         return calls_;
     }
+    // Each call's method and params, oldest first.
+    std::vector<nlohmann::json> received() const
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return received_;
+    }
 
 private:
     std::string answer_;
@@ -59,6 +71,7 @@ private:
     mutable std::mutex mutex_;
     std::set<int> clientPorts_;
     int calls_ = 0;
+    std::vector<nlohmann::json> received_;
 };
 
 } // namespace controller_sim_tests

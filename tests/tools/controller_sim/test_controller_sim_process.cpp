@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "controller_sim_testing/controller_sim_process.h"
+#include "fake_device_service.h"
 #include "jsonrpccxx/cpp_http_lib_client_connector.h"
 #include "jsonrpccxx/request_limits.h"
 #include "loopback_services.h"
@@ -46,9 +47,9 @@ void sendText(int port, const std::string& text)
     ::close(fd);
 }
 
-TEST(ControllerSimProgram, EndsCleanlyOnTermAndInt)
+TEST(ControllerSimProgram, EndsCleanlyOnTermIntAndHup)
 {
-    for (int signal : {SIGTERM, SIGINT}) {
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
         ControllerSimProcess sim(simProcessOptions());
         std::string why;
         ASSERT_TRUE(sim.start(&why)) << why;
@@ -56,6 +57,34 @@ TEST(ControllerSimProgram, EndsCleanlyOnTermAndInt)
         EXPECT_TRUE(waitUntil([&] { return !sim.running(); })) << "signal " << signal;
         EXPECT_TRUE(sim.stop()) << "exit status of signal " << signal;
         EXPECT_TRUE(ChildProcess::waitForPortClosed(31200, std::chrono::seconds(2)));
+    }
+}
+
+// Whichever signal ends the simulator, a run in progress is stopped first:
+// its stop hook runs and the runtime switches the welder off. A hang-up
+// once ended the process at once, the welder as it stood.
+TEST(ControllerSimProgram, ASignalStopsTheRunAndTheWelderBeforeTheEnd)
+{
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        const controller_sim_tests::FakeDeviceService welder("0");
+        ControllerSimProcess sim(simProcessOptions());
+        std::string why;
+        ASSERT_TRUE(sim.start(&why)) << why;
+        sim.admin().call("loadScript",
+            {"local w = sched.jsonrpc.proxy('" + welder.url()
+                + "')\nfunction app:call_after_stop(name)\nw.stopHook()\nend\n"
+                  "w.setWeldingStatus(1)\nwhile true do sync() end\n"});
+        ASSERT_EQ(sim.admin().call("playScript"), 0);
+        ASSERT_TRUE(waitUntil([&] { return welder.calls() > 0; })) << "the arc is struck";
+        ASSERT_EQ(0, ::kill(sim.pid(), signal));
+        ASSERT_TRUE(waitUntil([&] { return !sim.running(); }, std::chrono::seconds(15)));
+        EXPECT_TRUE(sim.stop()) << "a clean end";
+        std::vector<nlohmann::json> afterStrike = welder.received();
+        afterStrike.erase(afterStrike.begin());
+        EXPECT_EQ(afterStrike,
+            (std::vector<nlohmann::json>{{{"method", "stopHook"}, {"params", nlohmann::json::array()}},
+                {{"method", "setWeldingStatus"}, {"params", {2}}}, {{"method", "setGasStatus"}, {"params", {2}}}}));
     }
 }
 

@@ -104,6 +104,11 @@ TEST_F(HostileScript, WorkOutsideTheHookIsRefusedBeforeItStarts)
             "string.find: the pattern would take too long", 2},
         {"backtracking gsub", "local s = string.rep('a', 100000)\ns = s:gsub('a*a*b', '')\n", "error",
             "string.gsub: the pattern would take too long", 2},
+        // Each replacement takes its time too: the doubling text once held
+        // a stop off for seconds in a single call, then ran out of memory.
+        {"gsub that doubles its text",
+            "local s = string.rep('a', 1 << 20)\nwhile true do s = s:gsub('.', '%0%0') end\n", "error",
+            "string.gsub: the pattern would take too long on a text of 16777216 characters", 2},
         {"empty string repeated", "local s = string.rep('', 1e15)\nassert(s == '')\n", "finished", "", 0},
         {"moving a huge range", "table.move({}, 1, 1e15, 2)\n", "error", "table.move: more than", 1},
         {"insert below a huge length",

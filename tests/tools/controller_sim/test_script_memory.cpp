@@ -49,6 +49,29 @@ void replaceAll(std::string& text, const std::string& what, const std::string& w
         text.replace(at, what.size(), with);
 }
 
+// Runs the script in a simulator of its own with the memory limit
+// `limit`, expects it to end for want of memory, and answers by how much
+// the simulator's peak resident memory grew during the run.
+long long peakGrowthOfARunPastItsLimit(const std::string& script, long long limit)
+{
+    ControllerSimProcess sim(controller_sim_tests::simProcessOptions());
+    std::string why;
+    EXPECT_TRUE(sim.start(&why)) << why;
+    auto& admin = sim.admin();
+    EXPECT_EQ(admin.call("setRunOptions", {{{"memory_limit", limit}, {"cycle_budget", 1LL << 40}}}), 0);
+    const long long before = peakBytes(sim.pid());
+    admin.call("loadScript", {script});
+    EXPECT_EQ(admin.call("playScript"), 0);
+    EXPECT_TRUE(
+        test_support::waitUntil([&] { return admin.call("getRun")["state"] != "running"; }, std::chrono::seconds(120)));
+    const json run = admin.call("getRun");
+    EXPECT_EQ(run["state"], "error") << run.dump();
+    EXPECT_NE(run.value("error", std::string()).find("not enough memory"), std::string::npos) << run.dump();
+    const long long grown = peakBytes(sim.pid()) - before;
+    EXPECT_TRUE(sim.stop()) << "a clean end on SIGTERM, at once";
+    return grown;
+}
+
 TEST(ScriptMemoryLimit, WhatAScriptMakesTheSimulatorHoldIsBoundedByItsLimit)
 {
     const controller_sim_tests::FakeDeviceService service("0");
@@ -76,26 +99,38 @@ TEST(ScriptMemoryLimit, WhatAScriptMakesTheSimulatorHoldIsBoundedByItsLimit)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ControllerSimProcess sim(controller_sim_tests::simProcessOptions());
-        std::string why;
-        ASSERT_TRUE(sim.start(&why)) << why;
-        auto& admin = sim.admin();
-        ASSERT_EQ(admin.call("setRunOptions", {{{"memory_limit", kLimit}, {"cycle_budget", 1LL << 40}}}), 0);
-        const long long before = peakBytes(sim.pid());
         std::string script = c.script;
         replaceAll(script, "SERVICE", service.url());
-        admin.call("loadScript", {script});
-        ASSERT_EQ(admin.call("playScript"), 0);
-        ASSERT_TRUE(test_support::waitUntil(
-            [&] { return admin.call("getRun")["state"] != "running"; }, std::chrono::seconds(120)));
-        const json run = admin.call("getRun");
-        EXPECT_EQ(run["state"], "error") << run.dump();
-        EXPECT_NE(run.value("error", std::string()).find("not enough memory"), std::string::npos) << run.dump();
-        const long long grown = peakBytes(sim.pid()) - before;
+        const long long grown = peakGrowthOfARunPastItsLimit(script, kLimit);
         if (kResidentSizeTells) {
             EXPECT_LT(grown, kLimit + kSlack) << grown / 1024 / 1024 << " MiB";
         }
-        EXPECT_TRUE(sim.stop()) << "a clean end on SIGTERM, at once";
+    }
+}
+
+// A small object takes the allocator's header and rounding besides its own
+// bytes: a script of many of them once held a quarter more than its limit.
+// At a limit large beside what the simulator holds for itself, the peak
+// stays within a tenth of it whatever the script is made of.
+TEST(ScriptMemoryLimit, ThePeakStaysWithinATenthOfTheLimit)
+{
+    constexpr long long kWideLimit = 128 << 20;
+    const struct
+    {
+        const char* name;
+        const char* script;
+    } cases[] = {
+        {"many small tables", "local t = {}\nwhile true do t[#t + 1] = {} end\n"},
+        {"many short texts", "local t = {}\nwhile true do t[#t + 1] = 's' .. #t end\n"},
+        {"messages of 16 MiB",
+            "local t = {}\nwhile true do\nt[#t + 1] = string.rep('m', 16 << 20) .. #t\ntextmsg(t[#t])\nend\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const long long grown = peakGrowthOfARunPastItsLimit(c.script, kWideLimit);
+        if (kResidentSizeTells) {
+            EXPECT_LT(grown, kWideLimit + kWideLimit / 10) << grown / 1024 / 1024 << " MiB";
+        }
     }
 }
 

@@ -47,6 +47,18 @@ protected:
         return -1;
     }
 
+    // Waits until the run reads `state`; false at the time-out.
+    bool waitForState(const std::string& state, std::chrono::seconds timeout)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (runtime.status()["state"] != state) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return true;
+    }
+
     long firstEndOfRun() const
     {
         const json all = runtime.timeline().events();
@@ -118,6 +130,99 @@ TEST_F(ScriptStop, HooksThatNeverEndAreCutAndTheRunEnds)
         EXPECT_FALSE(output(0)) << "arc left on";
         EXPECT_FALSE(output(1)) << "gas left on";
     }
+}
+
+// One instruction of these loops takes a tenth of a second or more (a
+// library call or a concatenation on 64 MiB), so that a thousand of them
+// once held a stop or a pause off for a minute with the arc on. Each is
+// taken at the next instruction; the pause stays a pause.
+TEST_F(ScriptStop, AStopOrPauseIsTakenWhateverOneInstructionCosts)
+{
+    struct Case
+    {
+        const char* name;
+        const char* loop;
+    };
+    const Case cases[] = {
+        {"changing the case of 64 MiB", "while true do local t = s:upper() end"},
+        {"repeating a character 64 Mi times", "while true do local t = string.rep('a', 1 << 26) end"},
+        {"joining 64 MiB to itself", "while true do local t = s .. s end"},
+    };
+    // Well below the minute of a look every thousand instructions, well
+    // above the time of one on a loaded machine.
+    constexpr std::chrono::seconds kTaken{10};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start(std::string("function app:call_after_pause(name)\nsetStandardDigitalOutput(0, false)\nend\n"
+                          "function app:call_before_resume(name)\nsetStandardDigitalOutput(0, true)\nend\n"
+                          "local s = string.rep('s', 64 << 20)\nsetStandardDigitalOutput(0, true)\n")
+            + c.loop + "\n");
+        ASSERT_NO_FATAL_FAILURE(waitForOutput(0));
+        runtime.pause();
+        ASSERT_TRUE(waitForState("paused", kTaken)) << runtime.status().dump();
+        EXPECT_FALSE(output(0)) << "arc left on";
+        std::string why;
+        ASSERT_TRUE(runtime.play(why)) << why;
+        ASSERT_NO_FATAL_FAILURE(waitForOutput(0));
+        EXPECT_EQ(runtime.status()["state"], "running") << "the loop goes on where it stood";
+        runtime.stop();
+        ASSERT_TRUE(runtime.waitUntilIdle(kTaken)) << "the stop is not taken";
+        EXPECT_EQ(runtime.status()["state"], "stopped") << runtime.status().dump();
+        EXPECT_FALSE(output(0)) << "arc left on";
+    }
+}
+
+// In real time a hook's sleep (the resume hook's gas pre-flow) takes its
+// time on the wall clock too; a stop cuts it.
+TEST_F(ScriptStop, AHooksSleepTakesItsTimeInRealTime)
+{
+    std::string why;
+    ASSERT_TRUE(runtime.setOptions({{"real_time", true}}, why)) << why;
+    struct Case
+    {
+        const char* request; // what calls the hook
+        const char* hook;
+    };
+    for (const Case& c :
+        {Case{"stop", "call_after_stop"}, Case{"pause", "call_after_pause"}, Case{"resume", "call_before_resume"}}) {
+        SCOPED_TRACE(c.hook);
+        start(std::string("function app:") + c.hook
+            + "(name)\nsleep(0.5)\nsetStandardDigitalOutput(5, true)\nend\n"
+              "setStandardDigitalOutput(0, true)\nwhile true do sync() end\n");
+        ASSERT_NO_FATAL_FAILURE(waitForOutput(0));
+        if (std::string(c.request) == "resume") {
+            runtime.pause();
+            ASSERT_TRUE(waitForState("paused", std::chrono::seconds(10)));
+        }
+        const auto asked = std::chrono::steady_clock::now();
+        if (std::string(c.request) == "stop")
+            runtime.stop();
+        else if (std::string(c.request) == "pause")
+            runtime.pause();
+        else
+            ASSERT_TRUE(runtime.play(why)) << why;
+        ASSERT_NO_FATAL_FAILURE(waitForOutput(5));
+        const auto waited
+            = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - asked);
+        EXPECT_GE(waited.count(), 500) << "milliseconds from the request to the end of the hook's sleep";
+        runtime.stop();
+        ASSERT_TRUE(runtime.waitUntilIdle(std::chrono::seconds(10)));
+        robot.setDigital(controller_sim::SimulatedRobot::Bank::StandardDigitalOutput, 5, false);
+    }
+
+    // The resume hook waits for its long sleep no longer than the stop.
+    start("function app:call_before_resume(name)\nsleep(50)\nend\n"
+          "setStandardDigitalOutput(0, true)\nwhile true do sync() end\n");
+    ASSERT_NO_FATAL_FAILURE(waitForOutput(0));
+    runtime.pause();
+    ASSERT_TRUE(waitForState("paused", std::chrono::seconds(10)));
+    ASSERT_TRUE(runtime.play(why)) << why;
+    for (int i = 0; i < 2000 && indexOf("app:call_before_resume") < 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    runtime.stop();
+    ASSERT_TRUE(runtime.waitUntilIdle(std::chrono::seconds(10))) << "the hook's sleep holds the stop off";
+    EXPECT_EQ(runtime.status()["state"], "stopped");
+    EXPECT_FALSE(output(0));
 }
 
 // A device call waits up to its read time-out for a hung service; a stop
@@ -305,7 +410,7 @@ TEST_F(ScriptStop, APauseMidMoveIsTakenWhenItArrives)
         if (e["text"] == "pause")
             paused = e["t"].get<double>();
     // The arm's share of the way and the clock's share of the move's time
-    // differ only by the ramps and the joint-space interpolation.
+    // differ only by the ramps.
     EXPECT_NEAR(paused / whole, share, 0.15) << "pause at " << paused << " of " << whole;
     EXPECT_NEAR(moves[1]["duration"].get<double>(), whole - paused, 1e-6);
     EXPECT_NEAR(runtime.status()["time"].get<double>(), whole, 1e-6);

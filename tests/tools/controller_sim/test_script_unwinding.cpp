@@ -33,6 +33,10 @@ void* operator new(std::size_t size)
     return block;
 }
 
+// GCC, inlining both, takes the block of this operator new for one of the
+// standard operator's and warns of a mismatch where there is none.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void operator delete(void* block) noexcept
 {
     if (!block)
@@ -40,6 +44,7 @@ void operator delete(void* block) noexcept
     --liveAllocations;
     std::free(block);
 }
+#pragma GCC diagnostic pop
 
 void operator delete(void* block, std::size_t) noexcept
 {

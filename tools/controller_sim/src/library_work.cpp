@@ -10,6 +10,11 @@ namespace {
 constexpr double kPlainBytesPerStep = 64.0;
 constexpr double kSortBytesPerStep = 16.0;
 constexpr double kStepsPerComparison = 16.0;
+// Taken twice as high as measured: a replacement looks for its escapes,
+// adds the text before the match, and copies the replacement through the
+// result buffer.
+constexpr double kStepsPerReplacement = 8.0;
+constexpr double kStepsPerReplacementCharacter = 2.0;
 
 // Where a pattern item ends: a single character class ("x", ".", "%a",
 // "[set]") starting at `i`.
@@ -112,6 +117,19 @@ double LibraryWork::log10SortSteps(std::size_t count, std::size_t longest)
     const double comparisons = n * (std::log2(n + 1.0) + 1.0);
     const double perComparison = kStepsPerComparison + static_cast<double>(longest) / kSortBytesPerStep;
     return std::log10(comparisons + 1.0) + std::log10(perComparison);
+}
+
+double LibraryWork::log10ReplacementSteps(std::size_t length, std::size_t replacementLength)
+{
+    const double perReplacement
+        = kStepsPerReplacement + kStepsPerReplacementCharacter * static_cast<double>(replacementLength);
+    return std::log10(static_cast<double>(length) + 1.0) + std::log10(perReplacement);
+}
+
+double LibraryWork::log10Sum(double a, double b)
+{
+    const double larger = std::max(a, b);
+    return larger + std::log10(1.0 + std::pow(10.0, std::min(a, b) - larger));
 }
 
 bool LibraryWork::tooMuch(double log10Steps)

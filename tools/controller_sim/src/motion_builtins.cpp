@@ -11,6 +11,7 @@
 #include "motion_geometry.h"
 #include "script_run.h"
 #include "simulated_robot.h"
+#include "tool_path.h"
 #include "velk_sdk/math.h"
 
 namespace controller_sim {
@@ -69,8 +70,10 @@ double sampleStep(const ScriptRun::Motion& m)
 }
 
 // Records the move, moves the robot and suspends the script for its time.
+// The arm carries the tool along `way`, or moves in joint space when it is
+// empty.
 int perform(lua_State* L, const char* type, const Pose& target, const Pose& joints, std::vector<Point> path,
-    double duration, json extra = json::object())
+    double duration, ToolPath way, json extra = json::object())
 {
     ScriptRun& run = ScriptRun::of(L);
     ScriptRun::Motion& m = run.motion();
@@ -87,9 +90,6 @@ int perform(lua_State* L, const char* type, const Pose& target, const Pose& join
     extra["joints"] = joints;
     extra["duration"] = duration;
     m.path = points;
-    m.from = run.robot().joints();
-    m.start = run.now();
-    m.end = run.now() + duration;
     extra["path"] = std::move(points);
     extra["arc"] = run.arcOn();
     extra["weave"] = m.weaving;
@@ -98,17 +98,20 @@ int perform(lua_State* L, const char* type, const Pose& target, const Pose& join
         std::move(extra));
 
     SimulatedRobot& robot = run.robot();
-    std::string why;
-    double longest = 0.0;
-    const Pose now = robot.joints();
-    for (size_t i = 0; i < 6; ++i)
-        longest = std::max(longest, std::abs(joints[i] - now[i]));
-    if (run.options().realTime && duration > 0.0 && longest > 0.0)
-        robot.moveJoints(joints, longest / duration, why);
-    else
-        robot.setJoints(joints, why);
+    const Pose from = robot.joints();
     m.target = target;
     m.joints = joints;
+    m.begin(from, std::move(way), run.now(), run.now() + duration);
+    std::string why;
+    if (run.options().realTime && duration > 0.0 && from != joints) {
+        const JointPath& way = m.jointPath(robot.kinematics());
+        // The arm ends its move when the run's clock does, however long the
+        // way took to work out.
+        const double late = std::clamp(run.wallClockLead(), 0.0, duration);
+        robot.followPath(way, late / duration, duration - late, why);
+    } else {
+        robot.setJoints(joints, why);
+    }
     return run.wait(duration);
 }
 
@@ -131,7 +134,9 @@ int moveLine(lua_State* L)
     const ScriptRun::Motion& m = ScriptRun::of(L).motion();
     const auto path = MotionGeometry::sampleLine(
         MotionGeometry::position(m.target), MotionGeometry::position(target), sampleStep(m));
-    return perform(L, "moveLine", target, joints, path, lineTime(m, target, args));
+    ToolPath way;
+    way.addLine(m.target, target);
+    return perform(L, "moveLine", target, joints, path, lineTime(m, target, args), std::move(way));
 }
 
 int moveJoint(lua_State* L)
@@ -155,7 +160,7 @@ int moveJoint(lua_State* L)
         path.push_back(MotionGeometry::position(run.robot().kinematics().forward(q, m.tcpOffset)));
     }
     const Pose target = run.robot().kinematics().forward(joints, m.tcpOffset);
-    return perform(L, "moveJoint", target, joints, path, duration);
+    return perform(L, "moveJoint", target, joints, path, duration, ToolPath());
 }
 
 int moveCircle(lua_State* L)
@@ -173,8 +178,10 @@ int moveCircle(lua_State* L)
     const double length = circle->radius * circle->endAngle;
     const double duration
         = args.time > 0.0 ? args.time : MotionGeometry::travelTime(length, args.speed, args.acceleration);
+    ToolPath way;
+    way.addArc(m.target, target, *circle, circle->endAngle);
     return perform(L, "moveCircle", target, joints, MotionGeometry::sampleArc(*circle, circle->endAngle, sampleStep(m)),
-        duration, {{"via", via}, {"path_mode", m.circlePathMode}});
+        duration, std::move(way), {{"via", via}, {"path_mode", m.circlePathMode}});
 }
 
 int moveIntersection(lua_State* L)
@@ -205,20 +212,25 @@ int moveIntersection(lua_State* L)
         MotionGeometry::position(m.target), MotionGeometry::position(poses[0]), sampleStep(m));
     const auto circle = MotionGeometry::circleThrough(
         MotionGeometry::position(poses[0]), MotionGeometry::position(poses[1]), MotionGeometry::position(poses[2]));
+    ToolPath way;
+    way.addLine(m.target, poses[0]);
     std::vector<Point> seam;
     if (circle) {
         seam = MotionGeometry::sampleArc(*circle, circle->endAngle, sampleStep(m));
+        way.addArc(poses[0], poses[2], *circle, circle->endAngle);
     } else {
         seam = MotionGeometry::sampleLine(
             MotionGeometry::position(poses[0]), MotionGeometry::position(poses[1]), sampleStep(m));
         const auto rest = MotionGeometry::sampleLine(
             MotionGeometry::position(poses[1]), MotionGeometry::position(poses[2]), sampleStep(m));
         seam.insert(seam.end(), rest.begin() + 1, rest.end());
+        way.addLine(poses[0], poses[1]);
+        way.addLine(poses[1], poses[2]);
     }
     path.insert(path.end(), seam.begin() + 1, seam.end());
     const double duration = MotionGeometry::travelTime(pathLength(path), speed, acceleration);
     const Pose joints = reach(L, poses[2], "moveIntersection");
-    return perform(L, "moveIntersection", poses[2], joints, path, duration,
+    return perform(L, "moveIntersection", poses[2], joints, path, duration, std::move(way),
         {{"waypoints", poses}, {"main_radius", mainRadius}, {"branch_radius", branchRadius},
             {"axis_distance", axisDistance}, {"axis_angle", axisAngle}});
 }

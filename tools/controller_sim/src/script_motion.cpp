@@ -11,15 +11,30 @@ double ScriptMotion::doneAt(double t) const
     return whole > 0.0 ? std::clamp((t - start) / whole, 0.0, 1.0) : 1.0;
 }
 
-std::vector<double> ScriptMotion::jointsAt(double t) const
+void ScriptMotion::begin(std::vector<double> fromJoints, ToolPath way, double startTime, double endTime)
 {
-    if (from.size() != joints.size())
-        return joints;
-    const double done = doneAt(t);
-    std::vector<double> at(joints.size());
-    for (std::size_t i = 0; i < joints.size(); ++i)
-        at[i] = from[i] + (joints[i] - from[i]) * done;
-    return at;
+    from = std::move(fromJoints);
+    toolPath = std::move(way);
+    moveTcpOffset = tcpOffset;
+    start = startTime;
+    end = endTime;
+    jointPath_.reset();
+}
+
+const JointPath& ScriptMotion::jointPath(const ArmKinematics& kinematics)
+{
+    if (!jointPath_) {
+        if (from.size() == joints.size())
+            jointPath_ = toolPath.jointPath(kinematics, moveTcpOffset, from, joints);
+        if (!jointPath_)
+            jointPath_ = JointPath::straight(from.size() == joints.size() ? from : joints, joints);
+    }
+    return *jointPath_;
+}
+
+std::vector<double> ScriptMotion::jointsAt(double t, const ArmKinematics& kinematics)
+{
+    return jointPath(kinematics).at(doneAt(t));
 }
 
 nlohmann::json ScriptMotion::pathFrom(double t) const

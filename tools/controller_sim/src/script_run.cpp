@@ -29,6 +29,9 @@ char kAbortTag;
 char kStopTag;
 
 constexpr int kHookEvery = 1000; // instructions (or calls) between two looks of the hook
+// Calls too: a library loop in C that calls C functions (table.concat
+// through an __index that is one) runs no instruction at all.
+constexpr int kHookMask = LUA_MASKCOUNT | LUA_MASKCALL;
 // Wall time a hook may take: its simulated time limit stands still while a
 // hook loops on sleep(0) or computes. A stop or pause hook switches the
 // welder off in a few calls. A resume hook strikes again and waits for the
@@ -192,16 +195,29 @@ void ScriptRun::installEnvironment()
     lua_setmetatable(L_, -2);
     lua_pop(L_, 1);
 
-    // Calls too: a library loop in C that calls C functions (table.concat
-    // through an __index that is one) runs no instruction at all.
-    lua_sethook(L_, watch, LUA_MASKCOUNT | LUA_MASKCALL, kHookEvery);
+    lua_sethook(L_, watch, kHookMask, kHookEvery);
+}
+
+void ScriptRun::lookAtNextInstruction(lua_State* co)
+{
+    // Lua lets another thread set a hook while the coroutine runs: the
+    // count and the mask are single words, and the hook is looked at again
+    // before it is called.
+    lua_sethook(co, watch, kHookMask, 1);
+}
+
+void RunControl::lookNow()
+{
+    if (running)
+        ScriptRun::lookAtNextInstruction(running);
 }
 
 void ScriptRun::watch(lua_State* L, lua_Debug* ar)
 {
     ScriptRun& run = of(L);
+    const int every = lua_gethookcount(L);
     if (ar->event == LUA_HOOKCOUNT)
-        run.instructions_ += kHookEvery;
+        run.instructions_ += every;
     else if (++run.instructions_ % kHookEvery != 0) // a call counts as an instruction
         return;
     if (run.instructions_ > run.options_.cycleBudget) {
@@ -216,15 +232,25 @@ void ScriptRun::watch(lua_State* L, lua_Debug* ar)
         lua_pushfstring(L, "the %s hook takes too long; it was ended", run.runningHook_);
         lua_error(L);
     }
+    // A look asked for by a stop or a pause is taken now. The usual pace
+    // comes back before the requests are read, so that one arriving
+    // meanwhile asks again.
+    const int usual = run.runningHook_ ? 1 : kHookEvery;
+    if (every != usual)
+        lua_sethook(L, watch, kHookMask, usual);
     if (run.interruptRequested()) {
         lua_pushlightuserdata(L, &kStopTag);
         lua_error(L);
     }
     // A pause is taken where the program stands: here, between two
     // instructions, where Lua lets the coroutine be suspended, or else at
-    // its next sync, sleep or move. It never becomes a stop.
-    if (ar->event == LUA_HOOKCOUNT && run.pauseRequested() && lua_isyieldable(L))
-        lua_yield(L, 0);
+    // the first instruction where it can (it looks at every one until
+    // then), or at its next sync, sleep or move. It never becomes a stop.
+    if (run.pauseRequested()) {
+        if (ar->event == LUA_HOOKCOUNT && lua_isyieldable(L))
+            lua_yield(L, 0);
+        lookAtNextInstruction(L);
+    }
 }
 
 // Called by Lua's warn() from C: a C++ exception must not leave it, and a
@@ -257,15 +283,11 @@ bool ScriptRun::recordWarning(const char* piece, bool toBeContinued, char (&why)
 
 bool ScriptRun::stopCutsBuiltins()
 {
-    if (stopping_)
-        return false;
-    std::lock_guard<std::mutex> lock(control_.mutex);
-    return control_.stop;
+    return !stopping_ && control_.stop;
 }
 
 bool ScriptRun::stopRequested()
 {
-    std::lock_guard<std::mutex> lock(control_.mutex);
     return control_.stop;
 }
 
@@ -278,10 +300,7 @@ bool ScriptRun::interruptRequested()
 
 bool ScriptRun::pauseRequested()
 {
-    if (stopping_ || runningHook_)
-        return false;
-    std::lock_guard<std::mutex> lock(control_.mutex);
-    return control_.pause;
+    return !stopping_ && !runningHook_ && control_.pause;
 }
 
 ScriptRun::Task& ScriptRun::addTask(lua_State* co, int ref, Name name, int threadHandle)
@@ -294,6 +313,9 @@ ScriptRun::Task& ScriptRun::addTask(lua_State* co, int ref, Name name, int threa
     task.wake = now_;
     task.order = nextOrder_++;
     task.threadHandle = threadHandle;
+    // A coroutine takes its maker's hook, which a stop or pause may have
+    // made look at every instruction.
+    lua_sethook(co, watch, kHookMask, kHookEvery);
     return tasks_.emplace(task.id, task).first->second;
 }
 
@@ -331,7 +353,18 @@ ScriptRun::Step ScriptRun::resume(Task& task, Outcome& outcome)
     instructions_ = 0;
     int results = 0;
     memory_.setLimited(true);
+    {
+        std::lock_guard<std::mutex> lock(control_.mutex);
+        control_.running = co;
+        // A request that came since the scheduler looked is looked at at once.
+        if (control_.stop || control_.pause)
+            control_.lookNow();
+    }
     const int status = lua_resume(co, L_, args, &results);
+    {
+        std::lock_guard<std::mutex> lock(control_.mutex);
+        control_.running = nullptr;
+    }
     memory_.setLimited(false);
     currentTask_ = -1;
     const auto it = tasks_.find(id);
@@ -522,6 +555,22 @@ nlohmann::json ScriptRun::callDevice(int proxy, const std::string& method, const
     }
 }
 
+double ScriptRun::waitInHook(std::chrono::steady_clock::time_point wallStart, double simStart, double wake)
+{
+    // A hook's sleep takes its time in real time too (the resume hook's gas
+    // pre-flow): the wall clock counts from the hook's start. A stop that
+    // cuts the hook, or the end of the hook's wall time, ends the wait.
+    const auto target = wallStart
+        + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+            std::chrono::duration<double>(wake - simStart));
+    std::unique_lock<std::mutex> lock(control_.mutex);
+    control_.changed.wait_until(lock, std::min(target, hookDeadline_), [this] { return !stopping_ && control_.stop; });
+    const auto reached = std::chrono::steady_clock::now();
+    if (reached >= target)
+        return wake;
+    return std::clamp(simStart + std::chrono::duration<double>(reached - wallStart).count(), now_, wake);
+}
+
 bool ScriptRun::waitUntil(double simTime)
 {
     const auto target = wallStart_
@@ -637,7 +686,7 @@ void ScriptRun::hold(const Listener& listener)
     // it by now, so that a stop or a pause here is one in the middle of it.
     std::string why;
     if (motion_.end > now_)
-        robot_.setJoints(motion_.jointsAt(now_), why);
+        robot_.setJoints(motion_.jointsAt(now_, robot_.kinematics()), why);
     {
         std::lock_guard<std::mutex> lock(control_.mutex);
         control_.release = false;
@@ -672,17 +721,12 @@ void ScriptRun::recordResumedMove()
 
 void ScriptRun::finishInterruptedMove()
 {
-    // The arm halted; it goes on to the target of the move the main program
-    // waits for, in the time that move has left.
-    const auto main = tasks_.find(mainTask_);
-    const double left = main == tasks_.end() ? 0.0 : main->second.wake - now_;
-    const std::vector<double> at = robot_.joints();
-    double longest = 0.0;
-    for (size_t i = 0; i < 6; ++i)
-        longest = std::max(longest, std::abs(motion_.joints[i] - at[i]));
+    // The arm halted; it goes on along the rest of the move to its target,
+    // in the time that move has left.
+    const double left = motion_.end - now_;
     std::string why;
-    if (options_.realTime && left > 0.0 && longest > 0.0)
-        robot_.moveJoints(motion_.joints, longest / left, why);
+    if (options_.realTime && left > 0.0)
+        robot_.followPath(motion_.jointPath(robot_.kinematics()), motion_.doneAt(now_), left, why);
     else
         robot_.setJoints(motion_.joints, why);
 }
@@ -716,17 +760,21 @@ ScriptRun::HookEnd ScriptRun::runHook(const char* hook, Outcome& failure)
     lua_settop(L_, 0);
     Task& task = addTask(co, ref, std::make_shared<const std::string>(hook), -1);
     task.pendingArgs = 2;
+    // A hook is bounded in wall time whatever one instruction of it costs:
+    // it looks at the clock at every one (a hook is a few lines).
+    lua_sethook(co, watch, kHookMask, 1);
     const int id = task.id;
     timeline_.record(now_, "run", 0, std::string("app:") + hook + "(\"" + robot_.name() + "\")");
     runningHook_ = hook;
     hookDeadline_ = std::chrono::steady_clock::now()
         + (std::string_view(hook) == "call_before_resume" ? kResumeHookWallTime : kHookWallTime);
     const double start = now_;
+    const auto wallStart = std::chrono::steady_clock::now();
     HookEnd end = HookEnd::Done;
     while (tasks_.count(id)) {
         Task& t = tasks_.at(id);
         if (t.wake > now_)
-            now_ = t.wake;
+            now_ = options_.realTime ? waitInHook(wallStart, start, t.wake) : t.wake;
         if (!stopping_ && stopRequested()) {
             timeline_.record(now_, "run", 0, std::string("the ") + hook + " hook is cut by the stop");
             dropTask(id);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -32,17 +33,26 @@ class SimulatedRobot;
 
 // Requests from outside to a run in progress (the text port's "stop" and
 // "pause", "play" to go on after a pause, a release from a hold, and new
-// welder faults), and the device call in flight that a stop cuts.
+// welder faults), the device call in flight that a stop cuts, and the
+// coroutine that runs the script's code. Written under `mutex`; the run's
+// instruction hook reads `stop` and `pause` without it.
 struct RunControl
 {
     std::mutex mutex;
     std::condition_variable changed;
-    bool stop = false;
-    bool pause = false;
+    std::atomic<bool> stop{false};
+    std::atomic<bool> pause{false};
     bool resume = false;
     bool release = false;
     std::optional<ScriptWelder::Faults> faults;
     JsonRpcProxy* cuttableCall = nullptr;
+    lua_State* running = nullptr;
+
+    // Under `mutex`, after a stop or pause is asked for: one instruction
+    // of the script may take long (a library call on a text of many
+    // megabytes), so the running coroutine's hook is made to look at the
+    // requests at its next instruction instead of some thousand later.
+    void lookNow();
 };
 
 // One run of a robot script on the simulated controller: a Lua 5.4 state
@@ -100,6 +110,9 @@ public:
     ScriptMemory& memory() { return memory_; }
     const Options& options() const { return options_; }
     double now() const { return now_; }
+    // In real time, how far the wall clock has gone past the simulated
+    // time (the run is behind by as much).
+    double wallClockLead() const { return wallClockTime() - now_; }
     // The script line of the Lua code that called the running built-in.
     static int callerLine(lua_State* L);
     // An event of the script's (L the calling coroutine): it counts
@@ -123,6 +136,9 @@ public:
     static void* abortTag();
     // Whether a stop is to end the built-in that is called now.
     bool stopCutsBuiltins();
+    // Makes the coroutine's hook look at the stop and pause requests at its
+    // next instruction; safe from another thread while the coroutine runs.
+    static void lookAtNextInstruction(lua_State* co);
 
     // The welder's arc as the script commanded it (I/O output or device call).
     bool arcOn() const { return arcOn_; }
@@ -178,6 +194,9 @@ private:
     Step resume(Task& task, Outcome& outcome);
     void dropTask(int id);
     bool waitUntil(double simTime);
+    // In real time, waits until the wall clock reaches the simulated time
+    // `wake` of a hook that began at `simStart`; the simulated time reached.
+    double waitInHook(std::chrono::steady_clock::time_point wallStart, double simStart, double wake);
     // The simulated time the wall clock has come to, in real time.
     double wallClockTime() const;
     bool handleRequests(const Listener& listener, Outcome& outcome);

@@ -56,7 +56,9 @@ bool ScriptRuntime::play(std::string& why)
     }
     {
         std::lock_guard<std::mutex> controlLock(control_.mutex);
-        control_.stop = control_.pause = control_.resume = false;
+        control_.stop = false;
+        control_.pause = false;
+        control_.resume = false;
         control_.faults.reset(); // the run starts with faults_
     }
     timeline_.clear();
@@ -72,6 +74,7 @@ void ScriptRuntime::stop()
 {
     std::lock_guard<std::mutex> controlLock(control_.mutex);
     control_.stop = true;
+    control_.lookNow();
     // A hung service would hold the stop for the call's read time-out. The
     // run clears the call under this lock before its proxy can go away.
     if (control_.cuttableCall)
@@ -93,6 +96,7 @@ void ScriptRuntime::pause()
         return;
     std::lock_guard<std::mutex> controlLock(control_.mutex);
     control_.pause = true;
+    control_.lookNow();
     control_.changed.notify_all();
 }
 

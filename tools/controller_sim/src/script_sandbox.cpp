@@ -46,7 +46,8 @@ int tooLong(lua_State* L, size_t subjectLength)
 
 // string.find, match, gmatch and gsub. Upvalue 2 tells which: 1 find
 // (which searches plainly when asked to, or when the pattern has no special
-// character), 2 gmatch (which takes "^" as a character), 0 the others.
+// character), 2 gmatch (which takes "^" as a character), 3 gsub (which
+// replaces each match besides), 0 match.
 int guardedPattern(lua_State* L)
 {
     size_t subjectLength = 0;
@@ -58,8 +59,16 @@ int guardedPattern(lua_State* L)
         const std::string_view text(pattern, patternLength);
         const bool plain
             = which == 1 && (lua_toboolean(L, 4) || text.find_first_of("^$*+?.([%-") == std::string_view::npos);
-        const double steps = plain ? LibraryWork::log10PlainSearchSteps(subjectLength, patternLength)
-                                   : LibraryWork::log10PatternSteps(text, subjectLength, which != 2);
+        double steps = plain ? LibraryWork::log10PlainSearchSteps(subjectLength, patternLength)
+                             : LibraryWork::log10PatternSteps(text, subjectLength, which != 2);
+        if (which == 3) {
+            // A number is replaced by its text, of some twenty characters.
+            const int kind = lua_type(L, 3);
+            const size_t replacementLength = kind == LUA_TSTRING ? static_cast<size_t>(lua_rawlen(L, 3))
+                : kind == LUA_TNUMBER                            ? 32
+                                                                 : 0;
+            steps = LibraryWork::log10Sum(steps, LibraryWork::log10ReplacementSteps(subjectLength, replacementLength));
+        }
         if (LibraryWork::tooMuch(steps))
             return tooLong(L, subjectLength);
     }
@@ -154,7 +163,7 @@ void ScriptSandbox::install(lua_State* L)
 {
     wrap(L, nullptr, "setmetatable", guardedSetmetatable);
     for (const auto& [name, which] :
-        {std::pair<const char*, int>{"find", 1}, {"match", 0}, {"gmatch", 2}, {"gsub", 0}}) {
+        {std::pair<const char*, int>{"find", 1}, {"match", 0}, {"gmatch", 2}, {"gsub", 3}}) {
         lua_pushinteger(L, which);
         wrap(L, "string", name, guardedPattern, 1);
     }

@@ -22,8 +22,7 @@ SimulatedRobot::SimulatedRobot(std::string name)
     : name_(std::move(name))
     ,
     // Upright with the tool pointing down, in front of the base.
-    from_{0.0, -kPi / 2, kPi / 2, -kPi / 2, -kPi / 2, 0.0}
-    , to_(from_)
+    path_({{0.0, -kPi / 2, kPi / 2, -kPi / 2, -kPi / 2, 0.0}})
     , moveStart_(Clock::now())
 {
     // A welding torch of 1.2 kg hanging 6 cm below the flange, and a sensor
@@ -37,13 +36,10 @@ SimulatedRobot::Joints SimulatedRobot::jointsLocked(Clock::time_point now) const
 {
     const auto elapsed = now - moveStart_;
     if (elapsed >= moveDuration_)
-        return to_;
+        return path_.end();
     const double f
         = std::chrono::duration<double>(elapsed).count() / std::chrono::duration<double>(moveDuration_).count();
-    Joints q(6);
-    for (size_t i = 0; i < 6; ++i)
-        q[i] = from_[i] + (to_[i] - from_[i]) * f;
-    return q;
+    return path_.at(pathShare_ + (1.0 - pathShare_) * f);
 }
 
 SimulatedRobot::Joints SimulatedRobot::joints() const
@@ -79,7 +75,7 @@ bool SimulatedRobot::moveJoints(const Joints& target, double speed, std::string&
     double longest = 0.0;
     for (size_t i = 0; i < 6; ++i)
         longest = std::max(longest, std::abs(target[i] - now[i]));
-    return startMoveLocked(target, longest / speed, why);
+    return startMoveLocked(JointPath::straight(now, target), 0.0, longest / speed, why);
 }
 
 bool SimulatedRobot::moveToPose(const Pose& pose, double speed, std::string& why)
@@ -107,18 +103,28 @@ bool SimulatedRobot::moveToPose(const Pose& pose, double speed, std::string& why
     double longest = 0.0;
     for (size_t i = 0; i < 6; ++i)
         longest = std::max(longest, std::abs((*target)[i] - now[i]));
-    return startMoveLocked(*target, std::max(distance / speed, longest), why);
+    return startMoveLocked(JointPath::straight(now, *target), 0.0, std::max(distance / speed, longest), why);
 }
 
-bool SimulatedRobot::startMoveLocked(const Joints& target, double seconds, std::string& why)
+bool SimulatedRobot::followPath(const JointPath& path, double share, double seconds, std::string& why)
+{
+    if (!finiteValues(path.end(), 6)) {
+        why = "a move needs six finite joint angles";
+        return false;
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    return startMoveLocked(path, std::clamp(share, 0.0, 1.0), seconds, why);
+}
+
+bool SimulatedRobot::startMoveLocked(JointPath path, double share, double seconds, std::string& why)
 {
     // Beyond a day the move's time no longer fits the clock's range.
     if (!(seconds <= kLongestMoveSeconds)) {
         why = "the move would take more than a day: the speed is too low";
         return false;
     }
-    from_ = jointsLocked(Clock::now());
-    to_ = target;
+    path_ = std::move(path);
+    pathShare_ = share;
     moveStart_ = Clock::now();
     moveDuration_ = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
     return true;
@@ -131,8 +137,7 @@ bool SimulatedRobot::setJoints(const Joints& joints, std::string& why)
         return false;
     }
     std::lock_guard<std::mutex> lock(mutex_);
-    from_ = joints;
-    to_ = joints;
+    path_ = JointPath({joints});
     moveDuration_ = Clock::duration::zero();
     return true;
 }
@@ -140,9 +145,7 @@ bool SimulatedRobot::setJoints(const Joints& joints, std::string& why)
 void SimulatedRobot::stop()
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    const auto now = Clock::now();
-    from_ = jointsLocked(now);
-    to_ = from_;
+    path_ = JointPath({jointsLocked(Clock::now())});
     moveDuration_ = Clock::duration::zero();
 }
 

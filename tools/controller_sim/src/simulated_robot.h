@@ -9,6 +9,7 @@
 
 #include "arm_kinematics.h"
 #include "force_calibration.h"
+#include "joint_path.h"
 
 namespace controller_sim {
 
@@ -51,6 +52,9 @@ public:
     // The TCP to `pose` at `speed` m/s (a joint move to the inverse
     // kinematics' solution nearest to where the robot is).
     bool moveToPose(const Pose& pose, double speed, std::string& why);
+    // Along `path` from `share` (0 to 1) of it to its end in `seconds`: a
+    // script's move, which carries the tool along a line or an arc.
+    bool followPath(const JointPath& path, double share, double seconds, std::string& why);
     bool setJoints(const Joints& joints, std::string& why); // at once, ends a move
     void stop();
 
@@ -87,14 +91,15 @@ public:
 
 private:
     Joints jointsLocked(Clock::time_point now) const;
-    bool startMoveLocked(const Joints& target, double seconds, std::string& why);
+    bool startMoveLocked(JointPath path, double share, double seconds, std::string& why);
 
     const std::string name_;
     ArmKinematics kinematics_;
     mutable std::mutex mutex_;
 
-    Joints from_;
-    Joints to_;
+    // The move in progress: from `pathShare_` of `path_` to its end.
+    JointPath path_;
+    double pathShare_ = 0.0;
     Clock::time_point moveStart_;
     Clock::duration moveDuration_{};
 
