@@ -1,10 +1,12 @@
 #pragma once
 
 // A flood of new connections to a front that keeps a bounded number: threads
-// connect as fast as they can, send nothing, and keep more connections open
-// than the front does, so that the front must close one of its own to make
-// room for nearly every newcomer. Loopback only; stops when destroyed.
+// connect some thousands of times a second, send nothing, and keep more
+// connections open than the front does, so that the front must close one
+// of its own to make room for nearly every newcomer. Loopback only; stops
+// when destroyed.
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -14,6 +16,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -43,8 +46,7 @@ public:
     ConnectionFlood(const ConnectionFlood&) = delete;
     ConnectionFlood& operator=(const ConnectionFlood&) = delete;
 
-    // Waits until the front has closed `count` connections of the flood
-    // (seen as each is let go, so some hundreds of connections late);
+    // Waits until the front has closed `count` connections of the flood;
     // false after `limit`.
     bool awaitClosed(long count, std::chrono::milliseconds limit = std::chrono::seconds(30))
     {
@@ -66,33 +68,53 @@ private:
         return -1;
     }
 
-    // Whether the front has closed the connection: it then reads as ended.
-    static bool closedByFront(int fd)
+    // Closes a connection at once, leaving nothing to linger on this side.
+    static void drop(int fd)
     {
-        char byte;
-        const ssize_t n = ::recv(fd, &byte, 1, MSG_DONTWAIT);
-        return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+        const linger now{1, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &now, sizeof now);
+        ::close(fd);
+    }
+
+    // Counts and lets go the connections the front has closed.
+    void sweep(std::deque<int>& open)
+    {
+        std::vector<pollfd> fds;
+        for (const int fd : open)
+            fds.push_back({fd, POLLIN, 0});
+        if (::poll(fds.data(), fds.size(), 0) <= 0)
+            return;
+        for (const pollfd& fd : fds) {
+            char byte;
+            if (fd.revents && ::recv(fd.fd, &byte, 1, MSG_DONTWAIT) <= 0) {
+                ++closed_;
+                drop(fd.fd);
+                open.erase(std::find(open.begin(), open.end(), fd.fd));
+            }
+        }
     }
 
     void flood()
     {
+        // Some thousands a second: faster, the backlog overflows and the
+        // flood stalls on dropped connection requests.
+        constexpr auto kPace = std::chrono::microseconds(300);
         std::deque<int> open;
-        while (!stop_) {
+        for (unsigned n = 0; !stop_; ++n) {
+            std::this_thread::sleep_for(kPace);
             const int fd = connect();
-            if (fd < 0) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (fd < 0)
                 continue;
-            }
             open.push_back(fd);
-            if (static_cast<int>(open.size()) <= kept_)
-                continue;
-            if (closedByFront(open.front()))
-                ++closed_;
-            ::close(open.front());
-            open.pop_front();
+            if (n % 16 == 0)
+                sweep(open);
+            if (static_cast<int>(open.size()) > kept_) {
+                drop(open.front());
+                open.pop_front();
+            }
         }
         for (const int fd : open)
-            ::close(fd);
+            drop(fd);
     }
 
     int port_;

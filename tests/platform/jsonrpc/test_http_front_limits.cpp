@@ -215,10 +215,9 @@ TEST_F(HttpFrontLimits, AFloodOfNewConnectionsCutsNoRequestUnderWay)
     for (const auto& [name, split] : {std::pair<const char*, std::size_t>{"the body after its headers", bodyStart},
              {"the headers in two parts", bodyStart / 2}}) {
         SCOPED_TRACE(name);
-        // Twice as many closed as the front keeps, on top of those the
-        // flood sees late.
-        const std::string answer = test_support::sentAcrossAFlood(
-            patient.Port(), request, split, 2 * limits.maxConnections + 400, "\"result\":3");
+        // Twice as many closed as the front keeps.
+        const std::string answer
+            = test_support::sentAcrossAFlood(patient.Port(), request, split, 2 * limits.maxConnections, "\"result\":3");
         EXPECT_EQ(answer.rfind("HTTP/1.1 200", 0), 0u) << answer;
         EXPECT_EQ(LoopbackSocket::occurrences(answer, "\"result\":3"), 1u) << answer;
     }
