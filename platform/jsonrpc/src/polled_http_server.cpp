@@ -99,6 +99,13 @@ constexpr std::size_t kReadChunk = 64 * 1024;
 constexpr std::size_t kReadTurn = 1024 * 1024;
 // A connection between requests keeps no more than this of a large request.
 constexpr std::size_t kKeptCapacity = 64 * 1024;
+// A new connection, or one that has just been answered, counts as idle (to
+// be closed first to make room) only once a poll has looked at it and this
+// long has passed: a client is given the time to send its request after
+// it connects, also on a busy machine. Short beside the life of an idle
+// connection in a flood of thousands a second (a table of 256 turns over in
+// some 40 ms), which must always leave idle ones to close.
+constexpr std::chrono::milliseconds kFirstByteTime{10};
 // The longest body the loop reads to tell a notification from a call; a
 // longer one is taken for a call unread, so that no body holds the loop up.
 constexpr std::size_t kMaxSortedBody = 1024 * 1024;
@@ -399,19 +406,20 @@ bool PolledHttpServer::acceptWaiting(std::vector<ConnectionPtr>& waiting)
 }
 
 // Closes one waiting connection to make room. First one that has sent
-// nothing of a request though it had the time to (a poll has looked at
-// it), the one idle longest: a request under way is never cut while such a
-// connection is left, however fast new ones come, since the time a request
-// has waited says nothing of whose turn it is to go. Then one whose refused
-// request is being drained, last the one whose present wait began longest
-// ago, so that a newcomer still gets its turn among requests that all
-// trickle. Bytes that came since the loop last looked count as a request
-// begun. False when there is none to close.
+// nothing of a request though it had the time to (kFirstByteTime), the one
+// idle longest: a request under way is never cut while such a connection
+// is left, however fast new ones come, since the time a request has waited
+// says nothing of whose turn it is to go. Then one whose refused request
+// is being drained, last the one whose present wait began longest ago, so
+// that a newcomer still gets its turn among requests that all trickle.
+// Bytes that came since the loop last looked count as a request begun.
+// False when there is none to close.
 bool PolledHttpServer::closeOneWaiting(std::vector<ConnectionPtr>& waiting)
 {
-    const auto rank = [](const Connection& c) {
+    const auto now = Clock::now();
+    const auto rank = [now](const Connection& c) {
         if (c.phase == Connection::Phase::Reading && c.pending.empty())
-            return c.fresh ? 2 : 0;
+            return c.fresh || now - c.waitingSince < kFirstByteTime ? 2 : 0;
         return c.phase == Connection::Phase::Draining ? 1 : 2;
     };
     std::vector<const Connection*> spoken;
