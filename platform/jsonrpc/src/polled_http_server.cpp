@@ -410,24 +410,39 @@ bool PolledHttpServer::acceptWaiting(std::vector<ConnectionPtr>& waiting)
 // idle longest: a request under way is never cut while such a connection
 // is left, however fast new ones come, since the time a request has waited
 // says nothing of whose turn it is to go. Then one whose refused request
-// is being drained, last the one whose present wait began longest ago, so
-// that a newcomer still gets its turn among requests that all trickle.
-// Bytes that came since the loop last looked count as a request begun.
-// False when there is none to close.
+// is being drained. Then a newcomer that has sent nothing yet, before any
+// request under way, unless requests under way (or answers going out) hold
+// more than half the connections: then the one of them waiting longest, so
+// that a crowd of trickling clients cannot lock callers out. Bytes that
+// came since the loop last looked count as a request begun. False when
+// there is none to close.
 bool PolledHttpServer::closeOneWaiting(std::vector<ConnectionPtr>& waiting)
 {
     const auto now = Clock::now();
-    const auto rank = [now](const Connection& c) {
-        if (c.phase == Connection::Phase::Reading && c.pending.empty())
-            return c.fresh || now - c.waitingSince < kFirstByteTime ? 2 : 0;
-        return c.phase == Connection::Phase::Draining ? 1 : 2;
-    };
     std::vector<const Connection*> spoken;
+    const auto idle = [&spoken](const Connection& c) {
+        return c.phase == Connection::Phase::Reading && c.pending.empty()
+            && std::find(spoken.begin(), spoken.end(), &c) == spoken.end();
+    };
+    const auto underWay = static_cast<std::size_t>(std::count_if(waiting.begin(), waiting.end(),
+        [&idle](const ConnectionPtr& c) { return !idle(*c) && c->phase != Connection::Phase::Draining; }));
+    const bool crowded = 2 * underWay > waiting.size();
+    enum Rank { Idle, Draining, Yielding, Kept };
+    const auto rank = [&](const Connection& c) {
+        if (idle(c)) {
+            if (!c.fresh && now - c.waitingSince >= kFirstByteTime)
+                return Idle;
+            return crowded ? Kept : Yielding;
+        }
+        if (c.phase == Connection::Phase::Draining)
+            return Draining;
+        return crowded ? Yielding : Kept;
+    };
     for (;;) {
         auto chosen = waiting.end();
-        int chosenRank = 0;
+        Rank chosenRank = Idle;
         for (auto it = waiting.begin(); it != waiting.end(); ++it) {
-            const int r = std::find(spoken.begin(), spoken.end(), it->get()) == spoken.end() ? rank(**it) : 2;
+            const Rank r = rank(**it);
             if (chosen == waiting.end() || r < chosenRank
                 || (r == chosenRank && (*it)->waitingSince < (*chosen)->waitingSince)) {
                 chosen = it;
@@ -437,7 +452,7 @@ bool PolledHttpServer::closeOneWaiting(std::vector<ConnectionPtr>& waiting)
         if (chosen == waiting.end())
             return false;
         char byte;
-        if (chosenRank == 0 && ::recv((*chosen)->fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) > 0) {
+        if (idle(**chosen) && ::recv((*chosen)->fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) > 0) {
             spoken.push_back(chosen->get());
             continue;
         }

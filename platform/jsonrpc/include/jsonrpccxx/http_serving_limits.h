@@ -29,7 +29,8 @@ struct HttpServingLimits
     // Open connections. An idle or half-sent connection costs no worker, only
     // a descriptor. Past this many, a connection that has sent nothing of a
     // request is closed to make room (the one idle longest), never one
-    // with a request under way while such an idle one is left.
+    // with a request under way while such an idle one is left, unless
+    // requests under way hold more than half the connections.
     std::size_t maxConnections = 256;
     // Bytes of requests still coming in, all connections together. A body
     // under way is read on only while the others hold less (its time runs
