@@ -8,6 +8,7 @@
 #include <set>
 
 #include "agent_with_controller.h"
+#include "support/connection_flood.h"
 
 using namespace agent_test;
 
@@ -407,6 +408,20 @@ TEST_F(E2E, AnswersTheJsonRpcErrorsOverHttp)
     const json garbage = post("not json");
     EXPECT_EQ(garbage["error"]["code"], -32700);
     EXPECT_EQ(garbage["id"], nullptr);
+}
+
+// A flood of new connections that send nothing: a call whose body comes
+// only once weld_agent has closed twice as many of them as it keeps is
+// answered, and an id sent as -0 comes back so. Before, the call was cut
+// unanswered, and its id came back as 0.
+TEST_F(E2E, AFloodOfNewConnectionsCutsNoRequestUnderWay)
+{
+    const std::string call = R"({"jsonrpc":"2.0","id":-0,"method":"testFunction","params":[41]})";
+    const std::string head
+        = "POST /jsonrpc HTTP/1.1\r\nHost: x\r\nContent-Length: " + std::to_string(call.size()) + "\r\n\r\n";
+    const std::string answer
+        = test_support::sentAcrossAFlood(kAgentPort, head + call, head.size(), 2 * 256, "\"result\":42");
+    EXPECT_NE(answer.find(R"({"id":-0,"jsonrpc":"2.0","result":42})"), std::string::npos) << answer;
 }
 
 // Whether any socket of this machine's network namespace talks to the

@@ -1,6 +1,7 @@
 #include "controller_script_client.h"
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 
@@ -11,6 +12,34 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "json_text_call.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A request this short is made again, once, when the connection kept from
+// the call before turns out closed: the controller closes connections
+// that wait idle, to make room or after some seconds. Every call of this
+// client may be made twice.
+constexpr std::size_t kMaxRepeatedRequest = 64 * 1024;
+
+std::string megabytes(std::size_t bytes)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f MB", static_cast<double>(bytes) / 1e6);
+    return text;
+}
+
+std::string seconds(Clock::duration time)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f s", std::chrono::duration<double>(time).count());
+    return text;
+}
+
+} // namespace
+
 ControllerScriptClient::ControllerScriptClient(int adminPort, int textPort, std::chrono::milliseconds answerTime)
     : m_admin(std::make_unique<httplib::Client>("127.0.0.1", adminPort))
     , m_textPort(textPort)
@@ -18,44 +47,80 @@ ControllerScriptClient::ControllerScriptClient(int adminPort, int textPort, std:
 {
     m_admin->set_connection_timeout(2, 0);
     m_admin->set_tcp_nodelay(true);
+    m_admin->set_keep_alive(true);
 }
 
 ControllerScriptClient::~ControllerScriptClient() = default;
 
 nlohmann::json ControllerScriptClient::call(const std::string& method, const nlohmann::json& params)
 {
-    const nlohmann::json request{{"jsonrpc", "2.0"}, {"id", m_nextId++}, {"method", method}, {"params", params}};
-    const std::string text = request.dump();
+    const std::string text
+        = nlohmann::json{{"jsonrpc", "2.0"}, {"id", m_nextId++}, {"method", method}, {"params", params}}.dump();
+    return post(method, text.size(), [&text](std::size_t offset) { return std::string_view(text).substr(offset); });
+}
+
+nlohmann::json ControllerScriptClient::post(const std::string& method, std::size_t size, const Pieces& pieces)
+{
     // A script of many megabytes takes the controller seconds to read and
-    // check: the wait grows with it. The text is sent as it is, not copied.
-    const auto answerTime = jsonrpccxx::AnswerTimeFor(text.size(), m_answerTime);
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(answerTime);
-    const auto microseconds = std::chrono::duration_cast<std::chrono::microseconds>(answerTime - seconds);
-    m_admin->set_read_timeout(seconds.count(), microseconds.count());
-    m_admin->set_write_timeout(seconds.count(), microseconds.count());
-    const auto response = m_admin->Post(
-        "/jsonrpc", text.size(),
-        [&text](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-            return sink.write(text.data() + offset, length);
-        },
-        "application/json");
-    if (!response && response.error() == httplib::Error::Connection)
-        throw std::runtime_error("the controller does not answer on 127.0.0.1 (start controller_sim)");
-    if (!response)
+    // check: the wait grows with it, as the controller's wait for its
+    // upload does.
+    const auto answerTime = jsonrpccxx::AnswerTimeFor(size, m_answerTime);
+    const auto whole = std::chrono::duration_cast<std::chrono::seconds>(answerTime);
+    const auto fraction = std::chrono::duration_cast<std::chrono::microseconds>(answerTime - whole);
+    m_admin->set_read_timeout(whole.count(), fraction.count());
+    m_admin->set_write_timeout(whole.count(), fraction.count());
+    for (bool mayRepeat = m_connectionKept && size <= kMaxRepeatedRequest;; mayRepeat = false) {
+        std::size_t sent = 0;
+        bool cut = false;
+        const auto start = Clock::now();
+        const auto response = m_admin->Post(
+            "/jsonrpc", size,
+            [&](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                const std::string_view piece = pieces(offset);
+                if (piece.empty())
+                    return false;
+                cut = !sink.write(piece.data(), piece.size());
+                sent = cut ? offset : offset + piece.size();
+                return true;
+            },
+            "application/json");
+        const auto took = Clock::now() - start;
+        m_connectionKept = response && response->get_header_value("Connection") != "close";
+        if (response) {
+            const nlohmann::json answer = nlohmann::json::parse(response->body, nullptr, false);
+            if (response->status != 200 || answer.is_discarded() || !answer.is_object())
+                throw std::runtime_error("the controller's answer to " + method + " is not JSON (HTTP "
+                    + std::to_string(response->status) + ")");
+            if (answer.contains("error"))
+                throw std::runtime_error(
+                    "the controller refused " + method + ": " + answer["error"].value("message", std::string("?")));
+            return answer.value("result", nlohmann::json());
+        }
+        const httplib::Error error = response.error();
+        if (error == httplib::Error::Connection)
+            throw std::runtime_error("the controller does not answer on 127.0.0.1 (start controller_sim)");
+        // Closed by the controller rather than given up on by this client.
+        const bool closed
+            = took < answerTime * 9 / 10 && (error == httplib::Error::Read || error == httplib::Error::Write);
+        if (closed && mayRepeat)
+            continue;
+        if (cut && closed)
+            throw std::runtime_error("the controller cut the upload of " + method + " after " + megabytes(sent) + " of "
+                + megabytes(size) + " (" + seconds(took) + ")");
+        if (cut)
+            throw std::runtime_error("the controller did not take the upload of " + method + " within "
+                + seconds(answerTime) + " (" + megabytes(sent) + " of " + megabytes(size) + " sent)");
+        if (closed)
+            throw std::runtime_error("the controller closed the connection before it answered " + method);
         throw std::runtime_error("the controller did not answer " + method + " within "
             + std::to_string(std::chrono::ceil<std::chrono::seconds>(answerTime).count()) + " s");
-    const nlohmann::json answer = nlohmann::json::parse(response->body, nullptr, false);
-    if (answer.is_discarded() || !answer.is_object())
-        throw std::runtime_error("the controller's answer to " + method + " is not JSON");
-    if (answer.contains("error"))
-        throw std::runtime_error(
-            "the controller refused " + method + ": " + answer["error"].value("message", std::string("?")));
-    return answer.value("result", nlohmann::json());
+    }
 }
 
 nlohmann::json ControllerScriptClient::load(const std::string& script)
 {
-    return call("loadScript", {script});
+    JsonTextCall body(m_nextId++, "loadScript", script);
+    return post("loadScript", body.size(), [&body](std::size_t offset) { return body.piece(offset); });
 }
 
 void ControllerScriptClient::setRealTime(bool realTime)

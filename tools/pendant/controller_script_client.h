@@ -1,8 +1,10 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -12,9 +14,11 @@ class Client;
 
 // The pendant's line to the controller's script runtime: the script is
 // handed over on the controller's admin port, "play", "stop" and "pause"
-// go to its text command port, as the teach pendant sends them. Every
-// failure to reach the controller throws std::runtime_error with a message
-// for the user, naming the call that was not answered.
+// go to its text command port, as the teach pendant sends them. The admin
+// calls share one connection, kept open between them (the run is followed
+// by a call every few milliseconds). Every failure to reach the controller
+// throws std::runtime_error with a message for the user, naming the call
+// and what became of it: not answered in time, or its upload cut.
 class ControllerScriptClient
 {
 public:
@@ -25,7 +29,8 @@ public:
     ~ControllerScriptClient();
 
     // The controller's answer: "loaded", and "compile_error" with "line"
-    // when the script does not compile.
+    // when the script does not compile. The script is sent straight from
+    // `script`, escaped as it goes, never copied.
     nlohmann::json load(const std::string& script);
     // Real time (for a person watching) or as fast as the machine allows.
     void setRealTime(bool realTime);
@@ -39,11 +44,17 @@ public:
     nlohmann::json timeline(std::size_t from = 0);
 
 private:
+    // The body's bytes from an offset on; empty when there are none.
+    using Pieces = std::function<std::string_view(std::size_t offset)>;
+
     nlohmann::json call(const std::string& method, const nlohmann::json& params);
+    nlohmann::json post(const std::string& method, std::size_t size, const Pieces& pieces);
     void sendWord(const std::string& word);
 
     std::unique_ptr<httplib::Client> m_admin;
     int m_textPort;
     std::chrono::milliseconds m_answerTime;
     int m_nextId = 1;
+    // Whether the last call left its connection open for the next.
+    bool m_connectionKept = false;
 };

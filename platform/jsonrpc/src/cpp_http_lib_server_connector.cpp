@@ -5,6 +5,7 @@
 #include "jsonrpccxx/json_rpc2_server.h"
 #include "jsonrpccxx/json_rpc_exception.h"
 #include "jsonrpccxx/polled_http_server.h"
+#include "jsonrpccxx/request_ids.h"
 
 namespace jsonrpccxx {
 
@@ -30,6 +31,7 @@ CppHttpLibServerConnector::CppHttpLibServerConnector(
     , host_(std::move(host))
     , port_(port)
 {
+    http_->setNotificationTest(&RequestIds::onlyNotifications);
     auto& routes = http_->routes();
     const std::size_t maxBody = http_->limits().maxBodyBytes;
     const std::string tooLarge = "invalid request: body exceeds " + std::to_string(maxBody) + " bytes";

@@ -1,5 +1,6 @@
 #include "jsonrpccxx/json_rpc2_server.h"
 
+#include "jsonrpccxx/request_ids.h"
 #include "jsonrpccxx/request_limits.h"
 
 namespace jsonrpccxx {
@@ -10,11 +11,11 @@ json ErrorReply(const json& id, const JsonRpcException& error)
     return {{"jsonrpc", "2.0"}, {"id", id}, {"error", error.ToJson()}};
 }
 
-std::string Serialize(const json& reply)
+// A method may answer text that is not valid UTF-8; the bad bytes are
+// replaced, which keeps the reply well-formed instead of failing the call.
+std::string Serialize(const json& reply, RequestIds::Id sent = RequestIds::Id::Other)
 {
-    // A method may answer text that is not valid UTF-8; replacing the bad bytes
-    // keeps the reply well-formed instead of failing the whole call.
-    return reply.dump(-1, ' ', false, json::error_handler_t::replace);
+    return RequestIds::replyText(reply, sent);
 }
 
 // The last resort: built without the parsed request, and without anything
@@ -84,8 +85,10 @@ std::string JsonRpc2Server::HandleRequest(const std::string& request)
             // Calls not begun once the batch's time is spent are answered,
             // not run: each call is bounded, the batch as a whole must be too.
             const auto deadline = std::chrono::steady_clock::now() + batchTime_;
-            json replies = json::array();
-            for (const auto& single : parsed) {
+            const auto sentIds = RequestIds::spelledBy(request);
+            std::string replies;
+            for (std::size_t i = 0; i < parsed.size(); ++i) {
+                const json& single = parsed[i];
                 std::optional<json> reply;
                 if (std::chrono::steady_clock::now() < deadline)
                     reply = HandleSingle(single);
@@ -93,14 +96,16 @@ std::string JsonRpc2Server::HandleRequest(const std::string& request)
                     reply = IsAnswerableId(single["id"])
                         ? ErrorReply(single["id"], JsonRpcException(batch_time_spent, "batch time spent: call not run"))
                         : ErrorReply(nullptr, BadIdError());
-                if (reply)
-                    replies.push_back(std::move(*reply));
+                if (reply) {
+                    replies += replies.empty() ? '[' : ',';
+                    replies += Serialize(*reply, RequestIds::sent(sentIds, i));
+                }
             }
-            return replies.empty() ? std::string() : Serialize(replies);
+            return replies.empty() ? std::string() : replies + ']';
         }
         if (parsed.is_object()) {
             auto reply = HandleSingle(parsed);
-            return reply ? Serialize(*reply) : std::string();
+            return reply ? Serialize(*reply, RequestIds::sent(RequestIds::spelledBy(request), 0)) : std::string();
         }
         return Serialize(
             ErrorReply(nullptr, JsonRpcException(invalid_request, "invalid request: expected array or object")));

@@ -47,6 +47,7 @@ struct PolledHttpServer::Connection
     RequestFrame frame;
     bool requestBegun = false;
     bool bodyBegun = false;
+    Clock::time_point bodyBegan;
     // The answer, and how much of it is sent.
     std::string answer;
     std::size_t answerSent = 0;
@@ -56,12 +57,33 @@ struct PolledHttpServer::Connection
     Clock::time_point waitingSince;
     Clock::time_point deadline;
     std::size_t served = 0;
+    // Accepted, and not yet looked at by a poll: it has had no chance to
+    // send anything.
+    bool fresh = true;
+    // Since when the loop holds a body under way unread, while the others
+    // fill the room for bodies; zero when it does not.
+    Clock::time_point heldSince;
 
     void await(Clock::time_point now, Clock::duration length)
     {
         waitingSince = now;
         deadline = now + length;
     }
+
+    // A body the loop does not read is not cut for that: its time stands
+    // still while it is held.
+    void hold(bool held, Clock::time_point now)
+    {
+        const bool wasHeld = heldSince != Clock::time_point();
+        if (held && !wasHeld) {
+            heldSince = now;
+        } else if (!held && wasHeld) {
+            bodyBegan += now - heldSince;
+            deadline += now - heldSince;
+            heldSince = Clock::time_point();
+        }
+    }
+    bool held() const { return heldSince != Clock::time_point(); }
 };
 
 namespace {
@@ -77,6 +99,16 @@ constexpr std::size_t kReadChunk = 64 * 1024;
 constexpr std::size_t kReadTurn = 1024 * 1024;
 // A connection between requests keeps no more than this of a large request.
 constexpr std::size_t kKeptCapacity = 64 * 1024;
+// A new connection, or one that has just been answered, counts as idle (to
+// be closed first to make room) only once a poll has looked at it and this
+// long has passed: a client is given the time to send its request after
+// it connects, also on a busy machine. Short beside the life of an idle
+// connection in a flood of thousands a second (a table of 256 turns over in
+// some 40 ms), which must always leave idle ones to close.
+constexpr std::chrono::milliseconds kFirstByteTime{10};
+// The longest body the loop reads to tell a notification from a call; a
+// longer one is taken for a call unread, so that no body holds the loop up.
+constexpr std::size_t kMaxSortedBody = 1024 * 1024;
 
 constexpr char kContinue[] = "HTTP/1.1 100 Continue\r\n\r\n";
 
@@ -88,6 +120,9 @@ std::string refusalText(int status)
     switch (status) {
     case 413:
         reason = "Payload Too Large";
+        break;
+    case 503:
+        reason = "Service Unavailable";
         break;
     case 415:
         reason = "Unsupported Media Type";
@@ -219,19 +254,26 @@ void PolledHttpServer::start()
     stopping_ = false;
     running_ = true;
     workers_ = std::make_unique<httplib::ThreadPool>(std::max<std::size_t>(1, limits_.workers));
+    notificationWorkers_ = std::make_unique<httplib::ThreadPool>(std::max<std::size_t>(1, limits_.notificationWorkers));
     loop_ = std::thread([this] { loop(); });
 }
 
 void PolledHttpServer::stop()
 {
-    stopping_ = true;
+    {
+        // Under the lock: no worker hands a connection on after this.
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+    }
     wake();
     if (loop_.joinable())
         loop_.join();
     // Requests under way finish; their connections are closed, not kept.
-    if (workers_) {
-        workers_->shutdown();
-        workers_.reset();
+    for (auto* pool : {&workers_, &notificationWorkers_}) {
+        if (*pool) {
+            (*pool)->shutdown();
+            pool->reset();
+        }
     }
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -284,14 +326,19 @@ void PolledHttpServer::loop()
         auto wakeAt = accepting ? now + std::chrono::seconds(1) : acceptPausedUntil;
         std::vector<pollfd> fds{{wakeFds_[0], POLLIN, 0}, {accepting ? listenFd_ : -1, POLLIN, 0}};
         for (const auto& connection : waiting) {
+            connection->fresh = false;
+            // A body under way waits while the others fill the room.
+            connection->hold(connection->phase == Connection::Phase::Reading && connection->frame.headersComplete()
+                    && buffered - connection->pending.size() >= limits_.maxBufferedBytes,
+                now);
             short events = POLLIN;
             if (connection->phase == Connection::Phase::Writing)
                 events = POLLOUT;
-            else if (connection->frame.headersComplete()
-                && buffered - connection->pending.size() >= limits_.maxBufferedBytes)
-                events = 0; // a body under way waits while the others fill the room
+            else if (connection->held())
+                events = 0;
             fds.push_back({connection->fd, events, 0});
-            wakeAt = std::min(wakeAt, connection->deadline);
+            if (!connection->held())
+                wakeAt = std::min(wakeAt, connection->deadline);
         }
         if (::poll(fds.data(), fds.size(), milliseconds(wakeAt - now)) < 0 && errno != EINTR)
             break;
@@ -306,7 +353,7 @@ void PolledHttpServer::loop()
             case Next::Wait:
                 break;
             case Next::Serve:
-                dispatch(std::move(waiting[i]));
+                waiting[i] = dispatch(std::move(waiting[i]));
                 break;
             case Next::Close:
                 waiting[i].reset();
@@ -315,7 +362,7 @@ void PolledHttpServer::loop()
         }
         now = Clock::now();
         for (auto& connection : waiting) {
-            if (connection && connection->deadline <= now)
+            if (connection && !connection->held() && connection->deadline <= now)
                 connection.reset();
         }
         waiting.erase(std::remove(waiting.begin(), waiting.end(), nullptr), waiting.end());
@@ -327,16 +374,11 @@ void PolledHttpServer::loop()
 }
 
 // Takes up to a batch of connections from the backlog. Over the limit, or
-// out of descriptors, the connection whose present wait began longest ago
-// makes room: a new caller is never locked out by idle or trickling ones,
-// and a request that has just begun to come in is not cut for them. False
-// when out of descriptors with no connection left to close.
+// out of descriptors, a waiting connection makes room (closeOneWaiting), so
+// a new caller is never locked out by idle or trickling ones. False when
+// out of descriptors with no connection left to close.
 bool PolledHttpServer::acceptWaiting(std::vector<ConnectionPtr>& waiting)
 {
-    const auto closeLongestWaiting = [&waiting] {
-        waiting.erase(std::min_element(waiting.begin(), waiting.end(),
-            [](const ConnectionPtr& a, const ConnectionPtr& b) { return a->waitingSince < b->waitingSince; }));
-    };
     for (std::size_t taken = 0; taken < kAcceptBatch;) {
         const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (fd < 0) {
@@ -344,18 +386,14 @@ bool PolledHttpServer::acceptWaiting(std::vector<ConnectionPtr>& waiting)
                 continue;
             if (errno != EMFILE && errno != ENFILE)
                 return true;
-            if (waiting.empty())
+            if (!closeOneWaiting(waiting))
                 return false;
-            closeLongestWaiting();
             continue;
         }
         ++taken;
-        if (waiting.size() + busy_ >= limits_.maxConnections) {
-            if (waiting.empty()) {
-                ::close(fd); // every connection is being served
-                continue;
-            }
-            closeLongestWaiting();
+        if (waiting.size() + busy_ >= limits_.maxConnections && !closeOneWaiting(waiting)) {
+            ::close(fd); // every connection is being served
+            continue;
         }
         ++accepted_;
         const int yes = 1;
@@ -365,6 +403,62 @@ bool PolledHttpServer::acceptWaiting(std::vector<ConnectionPtr>& waiting)
         waiting.push_back(std::move(connection));
     }
     return true;
+}
+
+// Closes one waiting connection to make room. First one that has sent
+// nothing of a request though it had the time to (kFirstByteTime), the one
+// idle longest: a request under way is never cut while such a connection
+// is left, however fast new ones come, since the time a request has waited
+// says nothing of whose turn it is to go. Then one whose refused request
+// is being drained. Then a newcomer that has sent nothing yet, before any
+// request under way, unless requests under way (or answers going out) hold
+// more than half the connections: then the one of them waiting longest, so
+// that a crowd of trickling clients cannot lock callers out. Bytes that
+// came since the loop last looked count as a request begun. False when
+// there is none to close.
+bool PolledHttpServer::closeOneWaiting(std::vector<ConnectionPtr>& waiting)
+{
+    const auto now = Clock::now();
+    std::vector<const Connection*> spoken;
+    const auto idle = [&spoken](const Connection& c) {
+        return c.phase == Connection::Phase::Reading && c.pending.empty()
+            && std::find(spoken.begin(), spoken.end(), &c) == spoken.end();
+    };
+    const auto underWay = static_cast<std::size_t>(std::count_if(waiting.begin(), waiting.end(),
+        [&idle](const ConnectionPtr& c) { return !idle(*c) && c->phase != Connection::Phase::Draining; }));
+    const bool crowded = 2 * underWay > waiting.size();
+    enum Rank { Idle, Draining, Yielding, Kept };
+    const auto rank = [&](const Connection& c) {
+        if (idle(c)) {
+            if (!c.fresh && now - c.waitingSince >= kFirstByteTime)
+                return Idle;
+            return crowded ? Kept : Yielding;
+        }
+        if (c.phase == Connection::Phase::Draining)
+            return Draining;
+        return crowded ? Yielding : Kept;
+    };
+    for (;;) {
+        auto chosen = waiting.end();
+        Rank chosenRank = Idle;
+        for (auto it = waiting.begin(); it != waiting.end(); ++it) {
+            const Rank r = rank(**it);
+            if (chosen == waiting.end() || r < chosenRank
+                || (r == chosenRank && (*it)->waitingSince < (*chosen)->waitingSince)) {
+                chosen = it;
+                chosenRank = r;
+            }
+        }
+        if (chosen == waiting.end())
+            return false;
+        char byte;
+        if (idle(**chosen) && ::recv((*chosen)->fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) > 0) {
+            spoken.push_back(chosen->get());
+            continue;
+        }
+        waiting.erase(chosen);
+        return true;
+    }
 }
 
 // The loop's turn for a connection that poll() reported.
@@ -392,7 +486,7 @@ PolledHttpServer::Next PolledHttpServer::advance(Connection& connection)
     case Received::Waiting:
         return Next::Wait;
     case Received::Refused:
-        return refuse(connection);
+        return refuse(connection, connection.frame.refusal());
     case Received::Closed:
         return Next::Close;
     }
@@ -418,12 +512,19 @@ PolledHttpServer::Received PolledHttpServer::receive(Connection& connection)
         }
         if (connection.frame.headersComplete() && !connection.bodyBegun) {
             connection.bodyBegun = true;
-            connection.await(Clock::now(), limits_.requestTime);
+            connection.bodyBegan = Clock::now();
+            connection.await(connection.bodyBegan, limits_.requestTime);
             // Once, in the size the headers state: a script of many
             // megabytes is not moved again and again as it comes in.
             connection.pending.reserve(std::min(connection.frame.announcedSize(), limits_.maxBodyWireBytes()));
             if (connection.frame.takeContinueRequest())
                 (void)!::send(connection.fd, kContinue, sizeof kContinue - 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+        }
+        if (connection.bodyBegun) {
+            // The time grows with the size stated, or with what has come.
+            const std::size_t body
+                = std::max(connection.frame.announcedBody(), connection.pending.size() - connection.frame.bodyStart());
+            connection.deadline = connection.bodyBegan + limits_.bodyTime(body);
         }
         if (read >= kReadTurn)
             return Received::Waiting;
@@ -448,9 +549,9 @@ PolledHttpServer::Received PolledHttpServer::receive(Connection& connection)
 
 // A request the front does not hand on: its refusal goes out, then the
 // connection is drained and closed.
-PolledHttpServer::Next PolledHttpServer::refuse(Connection& connection)
+PolledHttpServer::Next PolledHttpServer::refuse(Connection& connection, int status)
 {
-    connection.answer = refusalText(connection.frame.refusal());
+    connection.answer = refusalText(status);
     connection.answerSent = 0;
     connection.pending.clear();
     connection.pending.shrink_to_fit();
@@ -505,16 +606,52 @@ PolledHttpServer::Next PolledHttpServer::afterAnswer(Connection& connection)
     return advance(connection);
 }
 
-void PolledHttpServer::dispatch(ConnectionPtr connection)
+bool PolledHttpServer::holdsNotification(const Connection& connection) const
 {
+    const RequestFrame& frame = connection.frame;
+    if (!isNotification_ || frame.chunked() || frame.end() <= frame.bodyStart()
+        || frame.end() - frame.bodyStart() > kMaxSortedBody)
+        return false;
+    return isNotification_(
+        std::string_view(connection.pending.data() + frame.bodyStart(), frame.end() - frame.bodyStart()));
+}
+
+// Hands a request that is all in to a worker of its lane. A notification
+// beyond the most that may wait is refused; the connection is answered
+// back then, its refusal going out, or nothing when it is closed.
+PolledHttpServer::ConnectionPtr PolledHttpServer::dispatch(ConnectionPtr connection)
+{
+    const Lane lane = holdsNotification(*connection) ? Lane::Notifications : Lane::Calls;
+    if (lane == Lane::Notifications && notifications_ >= limits_.maxNotifications)
+        return refuse(*connection, 503) == Next::Close ? nullptr : std::move(connection);
     ++busy_;
+    if (lane == Lane::Notifications)
+        ++notifications_;
     auto* raw = connection.release();
-    workers_->enqueue([this, raw] { serve(ConnectionPtr(raw)); });
+    (lane == Lane::Calls ? workers_ : notificationWorkers_)->enqueue([this, raw, lane] {
+        serve(ConnectionPtr(raw), lane);
+    });
+    return nullptr;
+}
+
+// From a worker: the connection's next request belongs to the other lane.
+void PolledHttpServer::redispatch(ConnectionPtr connection)
+{
+    {
+        // Once stopping, the pools take no more work: the connection closes.
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (stopping_)
+            return;
+        connection = dispatch(std::move(connection));
+    }
+    if (connection)
+        giveBack(std::move(connection));
 }
 
 // A client that calls again at once is served by the same worker: handing
 // its connection to the poll loop and back would cost two wake-ups a request.
-void PolledHttpServer::serve(ConnectionPtr connection)
+// A notification worker waits for no next request.
+void PolledHttpServer::serve(ConnectionPtr connection, Lane lane)
 {
     for (;;) {
         answer(*connection);
@@ -525,15 +662,20 @@ void PolledHttpServer::serve(ConnectionPtr connection)
             // The loop writes the rest, or drains, without a worker.
             connection->phase = Connection::Phase::Writing;
             connection->await(Clock::now(), limits_.writeTime);
-            --busy_;
+            leave(lane);
             giveBack(std::move(connection));
             return;
         }
         if (connection->after == Connection::After::Close)
             break;
-        const Received next = awaitNextRequest(*connection);
-        if (next == Received::Ready)
-            continue;
+        const Received next = awaitNextRequest(*connection, lane == Lane::Calls);
+        if (next == Received::Ready) {
+            if (holdsNotification(*connection) == (lane == Lane::Notifications))
+                continue;
+            leave(lane);
+            redispatch(std::move(connection));
+            return;
+        }
         if (next == Received::Closed)
             break;
         if (next == Received::Refused) {
@@ -542,10 +684,17 @@ void PolledHttpServer::serve(ConnectionPtr connection)
             connection->phase = Connection::Phase::Writing;
             connection->await(Clock::now(), limits_.writeTime);
         }
-        --busy_;
+        leave(lane);
         giveBack(std::move(connection));
         return;
     }
+    leave(lane);
+}
+
+void PolledHttpServer::leave(Lane lane)
+{
+    if (lane == Lane::Notifications)
+        --notifications_;
     --busy_;
 }
 
@@ -582,13 +731,13 @@ void PolledHttpServer::answer(Connection& connection)
 // Waits up to the linger time for the next request, while workers are to
 // spare. A request begun but not whole goes to the poll loop, which gives a
 // trickling client its time without holding a worker.
-PolledHttpServer::Received PolledHttpServer::awaitNextRequest(Connection& connection)
+PolledHttpServer::Received PolledHttpServer::awaitNextRequest(Connection& connection, bool mayLinger)
 {
     connection.phase = Connection::Phase::Reading;
     const auto answeredAt = Clock::now();
     connection.await(answeredAt, limits_.keepAliveTime);
     const auto lingerUntil = answeredAt + limits_.lingerTime;
-    const bool mayLinger = busy_ <= limits_.workers / 2;
+    mayLinger = mayLinger && busy_ - notifications_ <= limits_.workers / 2;
     for (;;) {
         const Received received = receive(connection);
         if (received != Received::Waiting)

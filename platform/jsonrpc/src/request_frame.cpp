@@ -85,6 +85,9 @@ RequestFrame::Verdict RequestFrame::judge(std::string& received)
     if (!headerEnd_) {
         // The library reads lines up to '\n' and takes the first one that
         // is only "\r\n", after the request line, as the end of the headers.
+        // It skips a line ended by a bare '\n' and would wait for ever for
+        // the end of headers written that way, and it takes a NUL into a
+        // header's value: both are refused as soon as their line is in.
         for (;;) {
             const std::size_t end = lineEnd(received, std::max(scanned_, searched_), limits_->maxHeaderBytes + 1);
             if (end == std::string::npos) {
@@ -93,7 +96,10 @@ RequestFrame::Verdict RequestFrame::judge(std::string& received)
                 searched_ = received.size();
                 return Verdict::Incomplete;
             }
-            const bool blank = end == scanned_ + 1 && received[scanned_] == '\r';
+            if (end == scanned_ || received[end - 1] != '\r'
+                || std::memchr(received.data() + scanned_, '\0', end - scanned_))
+                return refuse(400);
+            const bool blank = end == scanned_ + 1;
             const bool first = scanned_ == 0;
             scanned_ = end + 1;
             if (!first && blank) {
@@ -142,10 +148,7 @@ RequestFrame::Verdict RequestFrame::judgeHeaders(std::string& received)
         std::string_view line = all.substr(at, end - at);
         const std::size_t nameStart = at;
         at = end + 1;
-        // Lines not ended by "\r\n" are skipped, as the library skips them.
-        if (line.empty() || line.back() != '\r')
-            continue;
-        line.remove_suffix(1);
+        line.remove_suffix(1); // every line ends in "\r\n" by now
         while (!line.empty() && isBlank(line.back()))
             line.remove_suffix(1);
         const std::size_t colon = line.find(':');

@@ -12,7 +12,8 @@ namespace jsonrpccxx {
 // all of it is in. It reads the request line and the framing headers as
 // the HTTP library will read them, and refuses framing that could be read
 // two ways (differing lengths, a length with a sign, a transfer coding other
-// than chunked) before the library sees it.
+// than chunked), and lines the library would skip or misread (a bare line
+// feed, a NUL), before the library sees it.
 class RequestFrame
 {
 public:
@@ -46,6 +47,12 @@ public:
     // The size of the whole request where its headers state it (0 when
     // not), so the buffer can be made that large at once.
     std::size_t announcedSize() const { return announcedSize_; }
+    // Where the body begins; valid once the headers are in.
+    std::size_t bodyStart() const { return headerEnd_; }
+    // The body's length where the headers state it (0 when not).
+    std::size_t announcedBody() const { return body_ == Body::Length ? length_ : 0; }
+    // Whether the body comes in chunks, its bytes between chunk lines.
+    bool chunked() const { return body_ == Body::Chunked; }
     // True once while the client waits for "100 Continue" before sending
     // its body.
     bool takeContinueRequest();

@@ -3,7 +3,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -15,12 +17,14 @@
 #include "jsonrpccxx/json_rpc2_server.h"
 #include "jsonrpccxx/json_rpc_client.h"
 #include "jsonrpccxx/polled_http_server.h"
+#include "support/connection_flood.h"
 #include "support/hostile_crowd.h"
 #include "support/loopback_socket.h"
 #include "support/wait_support.h"
 
 using jsonrpccxx::json;
 using test_support::LoopbackSocket;
+using namespace std::string_literals;
 
 namespace {
 
@@ -193,6 +197,80 @@ TEST_F(HttpFrontLimits, SlowBodySendersAndAConnectionFloodHoldNoCallerUp)
     EXPECT_GE(slowest.count(), 0) << "a call was not answered";
     EXPECT_LE(slowest.count(), 5000) << "milliseconds";
     EXPECT_GT(crowd.floodConnections(), 256);
+}
+
+// A flood of new connections that send nothing makes the front close some
+// to make room: never one whose request has begun to come in, whichever
+// part of it is still to come. Before, the request's wait, counted from its
+// first byte, was the longest, and it was cut unanswered.
+TEST_F(HttpFrontLimits, AFloodOfNewConnectionsCutsNoRequestUnderWay)
+{
+    // Time enough for the request, however long the flood takes.
+    jsonrpccxx::HttpServingLimits limits;
+    limits.requestTime = std::chrono::minutes(1);
+    jsonrpccxx::CppHttpLibServerConnector patient(server, 0, "127.0.0.1", limits);
+    ASSERT_TRUE(patient.StartListening());
+    const std::string request = post(callOfSize(60));
+    const std::size_t bodyStart = request.find("\r\n\r\n") + 4;
+    for (const auto& [name, split] : {std::pair<const char*, std::size_t>{"the body after its headers", bodyStart},
+             {"the headers in two parts", bodyStart / 2}}) {
+        SCOPED_TRACE(name);
+        // Twice as many closed as the front keeps.
+        const std::string answer
+            = test_support::sentAcrossAFlood(patient.Port(), request, split, 2 * limits.maxConnections, "\"result\":3");
+        EXPECT_EQ(answer.rfind("HTTP/1.1 200", 0), 0u) << answer;
+        EXPECT_EQ(LoopbackSocket::occurrences(answer, "\"result\":3"), 1u) << answer;
+    }
+}
+
+// Lines the HTTP library would skip or take wrongly are refused at once:
+// before, a request whose lines end in a bare line feed got no answer at
+// all, and a NUL in a header was taken into its value.
+TEST_F(HttpFrontLimits, LinesTheLibraryWouldMisreadAreRefused)
+{
+    const std::string call = callOfSize(60);
+    struct Case
+    {
+        const char* name;
+        std::string request;
+    };
+    const Case cases[] = {
+        {"bare line feeds", "POST /jsonrpc HTTP/1.1\nHost: x\nContent-Length: 60\n\n" + call},
+        {"one header line ended by a bare line feed",
+            "POST /jsonrpc HTTP/1.1\r\nHost: x\nContent-Length: 60\r\n\r\n" + call},
+        {"a bare line feed ending the headers", "POST /jsonrpc HTTP/1.1\r\nContent-Length: 60\r\n\n" + call},
+        {"a NUL in a header", "POST /jsonrpc HTTP/1.1\r\nHost: x\0y\r\nContent-Length: 60\r\n\r\n"s + call},
+        {"a NUL in the request line", "POST /json\0rpc HTTP/1.1\r\nContent-Length: 60\r\n\r\n"s + call},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoopbackSocket client(listener.Port());
+        ASSERT_TRUE(client.send(c.request));
+        const std::string answer = client.receive(std::chrono::seconds(5), "\r\n\r\n");
+        EXPECT_EQ(answer.rfind("HTTP/1.1 400", 0), 0u) << answer;
+    }
+}
+
+// A body has time by its size: one of 3 MB that comes in over more than
+// the time a small request has is read whole. Before, every body had the
+// same time from the end of its headers, and an upload slower than the
+// body's size over that time was cut.
+TEST_F(HttpFrontLimits, ABodyHasTimeByItsSize)
+{
+    jsonrpccxx::HttpServingLimits limits;
+    limits.requestTime = std::chrono::milliseconds(300);
+    server.SetMaxRequestBytes(4 * kLimit);
+    jsonrpccxx::CppHttpLibServerConnector uploads(server, 0, "127.0.0.1", limits);
+    ASSERT_TRUE(uploads.StartListening());
+    const std::string request = post(callOfSize(3 * kLimit));
+    const std::size_t half = request.size() / 2;
+    LoopbackSocket client(uploads.Port());
+    ASSERT_TRUE(client.send(request.substr(0, half)));
+    // Twice the time of a small request, a tenth of this body's.
+    std::this_thread::sleep_for(2 * limits.requestTime);
+    ASSERT_TRUE(client.send(request.substr(half)));
+    const std::string answer = client.receive(std::chrono::seconds(10), "\"result\":3");
+    EXPECT_EQ(LoopbackSocket::occurrences(answer, "\"result\":3"), 1u) << answer;
 }
 
 // Framing that two readers could take for different requests is refused
@@ -426,6 +504,107 @@ TEST_F(LingeringWorkers, ANextRequestSentInPiecesIsServedWhole)
     const std::string answer = client.receive(std::chrono::seconds(5), kResult);
     EXPECT_EQ(LoopbackSocket::occurrences(answer, kResult), 1u) << answer;
     ASSERT_TRUE(calls(client)) << "and the connection serves on";
+}
+
+// Notifications of a method that waits until the test lets it go.
+class HeldNotifications : public HttpFrontLimits
+{
+protected:
+    HeldNotifications()
+    {
+        server.Add("hold", jsonrpccxx::GetHandle(std::function<int()>([this] {
+            std::unique_lock<std::mutex> lock(mutex_);
+            ++entered_;
+            changed_.notify_all();
+            changed_.wait(lock, [this] { return released_; });
+            ++done_;
+            return 0;
+        })));
+    }
+    ~HeldNotifications() override { release(); }
+
+    // Sends a notification of "hold" on a connection of its own.
+    static std::unique_ptr<LoopbackSocket> notify(int port)
+    {
+        auto client = std::make_unique<LoopbackSocket>(port);
+        EXPECT_TRUE(client->send(post(R"({"jsonrpc":"2.0","method":"hold"})")));
+        return client;
+    }
+    void release()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        released_ = true;
+        changed_.notify_all();
+    }
+    int entered()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return entered_;
+    }
+    int done()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return done_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int entered_ = 0;
+    int done_ = 0;
+    bool released_ = false;
+};
+
+// Forty notifications of a slow method, more than there are workers: a
+// call beside them is answered while they still run, and each of them is
+// carried out and gets its empty answer. Before, they took every worker and
+// the call waited until they ended.
+TEST_F(HeldNotifications, HoldNoWorkerThatCallsNeed)
+{
+    std::vector<std::unique_ptr<LoopbackSocket>> notifiers;
+    for (int i = 0; i < 40; ++i)
+        notifiers.push_back(notify(listener.Port()));
+    const int notificationWorkers = static_cast<int>(jsonrpccxx::HttpServingLimits().notificationWorkers);
+    ASSERT_TRUE(test_support::waitUntil([&] { return entered() >= notificationWorkers; }));
+    EXPECT_TRUE(test_support::answers(listener.Port(), callOfSize(60), "\"result\":3"));
+    EXPECT_LT(done(), 40) << "the call was answered only once the notifications had ended";
+    release();
+    ASSERT_TRUE(test_support::waitUntil([&] { return done() == 40; }, std::chrono::seconds(30))) << done();
+    for (auto& notifier : notifiers) {
+        const std::string answer = notifier->receive(std::chrono::seconds(5), "\r\n\r\n");
+        EXPECT_EQ(answer.rfind("HTTP/1.1 200", 0), 0u) << answer;
+    }
+}
+
+// Past the most notifications that may run and wait together, the next is
+// refused, and says so, rather than queued without end.
+TEST_F(HeldNotifications, TooManyAtOnceAreRefused)
+{
+    jsonrpccxx::HttpServingLimits limits;
+    limits.notificationWorkers = 1;
+    limits.maxNotifications = 2;
+    jsonrpccxx::CppHttpLibServerConnector narrow(server, 0, "127.0.0.1", limits);
+    ASSERT_TRUE(narrow.StartListening());
+    const auto running = notify(narrow.Port());
+    ASSERT_TRUE(test_support::waitUntil([&] { return entered() == 1; }));
+    std::vector<std::unique_ptr<LoopbackSocket>> more;
+    more.push_back(notify(narrow.Port()));
+    more.push_back(notify(narrow.Port()));
+    // One waits for the worker, the other is refused.
+    std::vector<std::string> answers(more.size());
+    ASSERT_TRUE(test_support::waitUntil([&] {
+        for (std::size_t i = 0; i < more.size(); ++i)
+            answers[i] += more[i]->receive(std::chrono::milliseconds(20), "\r\n\r\n");
+        return answers[0].find("HTTP/1.1 503") == 0 || answers[1].find("HTTP/1.1 503") == 0;
+    })) << answers[0]
+        << answers[1];
+    release();
+    for (std::size_t i = 0; i < more.size(); ++i) {
+        if (answers[i].empty()) {
+            EXPECT_EQ(more[i]->receive(std::chrono::seconds(5), "\r\n\r\n").rfind("HTTP/1.1 200", 0), 0u);
+        }
+    }
+    EXPECT_TRUE(test_support::waitUntil([&] { return done() == 2; }));
 }
 
 } // namespace

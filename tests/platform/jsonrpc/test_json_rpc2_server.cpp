@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <atomic>
 #include <stdexcept>
 #include <string>
@@ -6,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "jsonrpccxx/json_rpc2_server.h"
+#include "jsonrpccxx/request_ids.h"
 
 using jsonrpccxx::json;
 
@@ -283,6 +285,7 @@ TEST_F(Server2Test, IdsComeBackAsSentOrTheCallIsRefused)
     };
     const Case cases[] = {
         {"7", "7"},
+        {"-0", "-0"},
         {"-9223372036854775808", "-9223372036854775808"},
         {"18446744073709551615", "18446744073709551615"},
         {R"("call-7")", R"("call-7")"},
@@ -311,6 +314,45 @@ TEST_F(Server2Test, IdsComeBackAsSentOrTheCallIsRefused)
                 EXPECT_EQ(answer["id"], nullptr) << reply;
             }
         }
+    }
+}
+
+// The front reads how each request gives its id off the text: the parsed
+// value cannot tell -0 from 0, and notifications are sorted out before
+// anything is parsed. It must read the text as the parser does.
+TEST(RequestIds, AreReadAsTheParserReadsThem)
+{
+    using Id = jsonrpccxx::RequestIds::Id;
+    struct Case
+    {
+        const char* name;
+        std::string body;
+        std::vector<Id> ids; // empty: not read to its end
+    };
+    const Case cases[] = {
+        {"a call", R"({"jsonrpc":"2.0","id":7,"method":"m"})", {Id::Other}},
+        {"a notification", R"( {"jsonrpc":"2.0","method":"m","params":[{"id":1}]} )", {Id::None}},
+        {"the id -0", R"({"id" : -0 ,"method":"m"})", {Id::NegativeZero}},
+        {"ids that only look like -0", R"([{"id":-0.0},{"id":"-0"},{"id":-01}])", {Id::Other, Id::Other, Id::Other}},
+        {"the last of two ids counts", R"([{"id":-0,"id":1},{"id":1,"id":-0}])", {Id::Other, Id::NegativeZero}},
+        {"an id key with escapes", R"({"\u0069\u0064":-0,"i\"d":1})", {Id::NegativeZero}},
+        {"keys and strings holding quotes and brackets", R"({"m\"}":"{\"id\":1}]","x":{"id":[1,{"id":2}]}})",
+            {Id::None}},
+        {"a batch with what is no request", R"([1,{"method":"m"},[{"id":1}],"x"])",
+            {Id::NoRequest, Id::None, Id::NoRequest, Id::NoRequest}},
+        {"a byte order mark", "\xEF\xBB\xBF{\"id\":-0}", {Id::NegativeZero}},
+        {"an empty batch", "[]", {}},
+        {"text after the request", R"({"method":"m"} {"id":1})", {}},
+        {"a string never ended", R"({"method":"m\"})", {}},
+        {"an object never closed", std::string(100000, '[') + "{\"method\":\"m\"", {}},
+        {"no JSON", "method", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(jsonrpccxx::RequestIds::of(c.body), c.ids);
+        const bool notification
+            = !c.ids.empty() && std::all_of(c.ids.begin(), c.ids.end(), [](Id id) { return id == Id::None; });
+        EXPECT_EQ(jsonrpccxx::RequestIds::onlyNotifications(c.body), notification);
     }
 }
 

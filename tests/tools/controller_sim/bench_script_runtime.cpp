@@ -3,7 +3,10 @@
 // seam of 20 s with the weld start's arc-detection thread asking twice
 // every scheduler cycle, in the I/O form and in the device form (through
 // the real weld_agent on its port, so run it in a network namespace of its
-// own). Each seam prints its pace as times_real_time. Built, not run by
+// own). Each seam prints its pace as times_real_time. And the hand-over and
+// start of a script as large as a program of a thousand woven seams (some
+// 13 MB), which is compiled when handed over and not again when played.
+// Built, not run by
 // ctest: `unshare -n sh -c 'ip link set lo up; build/tests/script_runtime_benchmark'`.
 
 #include <chrono>
@@ -198,6 +201,31 @@ void BM_SeamInDeviceForm(benchmark::State& state)
     runSeam(state, true);
 }
 
+// The wall seconds from handing a large script over to the end of its
+// run, which does next to nothing: its compilation, once.
+void BM_LoadAndPlayOfALargeScript(benchmark::State& state)
+{
+    controller_sim::SimulatedController controller{controller_sim::SimSettings{}};
+    controller_sim::ScriptRuntime& runtime = controller.runtime();
+    std::string text = "local n = 0\n";
+    while (text.size() < 13u * 1000 * 1000)
+        text += "n = n + 1\nif n < 0 then moveLine({0.3, -0.2, 0.4, 3.14159, 0, 0}, 1.2, 0.25, 0, 0) end\n";
+    double load = 0.0;
+    const auto wall = [] { return std::chrono::steady_clock::now(); };
+    for (auto _ : state) {
+        std::string why, compileError;
+        const auto start = wall();
+        runtime.load(text, why, compileError);
+        load += std::chrono::duration<double>(wall() - start).count();
+        runtime.play(why);
+        runtime.waitUntilIdle(std::chrono::minutes(5));
+        if (runtime.status()["state"] != "finished")
+            state.SkipWithError(runtime.status().dump().c_str());
+    }
+    state.counters["load_s"] = load / static_cast<double>(state.iterations());
+}
+
+BENCHMARK(BM_LoadAndPlayOfALargeScript)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SeamInIoForm)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SeamInDeviceForm)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MovesWithArcOnAndOff)->Unit(benchmark::kMillisecond)->UseRealTime();

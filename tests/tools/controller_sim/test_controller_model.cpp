@@ -20,6 +20,7 @@
 #include "json_rpc_proxy.h"
 #include "jsonrpccxx/polled_http_server.h"
 #include "modbus_registry.h"
+#include "support/connection_flood.h"
 #include "support/loopback_socket.h"
 #include "support/wait_support.h"
 #include "text_command_port.h"
@@ -353,6 +354,32 @@ TEST_F(SimTextPort, BoundsItsConnectionsAndStillHearsANewcomer)
     test_support::LoopbackSocket newcomer(port.port());
     ASSERT_TRUE(newcomer.send("stop"));
     EXPECT_EQ(std::vector<std::string>{"stop"}, waitForWords(1));
+}
+
+// During a flood of new connections that send nothing, a word that arrives
+// is taken: one sent a byte at a time while the port lets three times as
+// many newcomers in as it keeps between two bytes, and words sent whole on
+// connections closed at once, as the pendant sends them. Before, the sender
+// of a word half in was the one quiet longest and was closed, and a word
+// on a connection closed to make room before it was read was lost.
+TEST_F(SimTextPort, WordsThatArriveDuringAFloodAreTaken)
+{
+    test_support::LoopbackSocket sender(port.port());
+    ASSERT_TRUE(sender.send("s"));
+    test_support::ConnectionFlood flood(port.port(), 2, 100);
+    for (const char* byte : {"t", "o", "p"}) {
+        const int before = port.connections();
+        ASSERT_TRUE(
+            test_support::waitUntil([&] { return port.connections() >= before + 3 * 64; }, std::chrono::seconds(30)));
+        ASSERT_TRUE(sender.send(byte)) << "the sender was let go";
+    }
+    EXPECT_EQ(std::vector<std::string>{"stop"}, waitForWords(1));
+    port.clear();
+    for (int i = 0; i < 20; ++i) {
+        test_support::LoopbackSocket pendant(port.port());
+        ASSERT_TRUE(pendant.send("pause"));
+    }
+    EXPECT_EQ(20u, waitForWords(20).size());
 }
 
 // Out of descriptors, a pending connection cannot be accepted and the

@@ -21,6 +21,7 @@
 #include "jsonrpccxx/request_limits.h"
 #include "loopback_services.h"
 #include "sim_process_options.h"
+#include "support/connection_flood.h"
 #include "support/hostile_crowd.h"
 #include "support/loopback_socket.h"
 #include "support/wait_support.h"
@@ -321,9 +322,25 @@ TEST_F(SimRunning, SlowSendersAndAConnectionFloodHoldNoCallerUp)
     EXPECT_TRUE(sim.running());
 }
 
+// A flood of new connections that send nothing: a call whose body comes
+// only once the port has closed twice as many of them as it keeps is
+// answered, on each port. Before, it was cut unanswered.
+TEST_F(SimRunning, AFloodOfNewConnectionsCutsNoRequestUnderWay)
+{
+    for (const PortCall& p : portCalls()) {
+        SCOPED_TRACE(p.name);
+        const std::string head
+            = "POST /jsonrpc HTTP/1.1\r\nHost: x\r\nContent-Length: " + std::to_string(p.call.size()) + "\r\n\r\n";
+        const std::string answer
+            = test_support::sentAcrossAFlood(p.port, head + p.call, head.size(), 2 * 256, p.answered);
+        EXPECT_NE(answer.find(p.answered), std::string::npos) << answer;
+    }
+    EXPECT_TRUE(sim.running());
+}
+
 // The shared front's promises hold on both kinds of port: an id comes back
-// as sent or the call is refused, differing lengths are refused, a range
-// never cuts an answer, and a notification is carried out.
+// as sent or the call is refused, differing lengths and bare line feeds are
+// refused, a range never cuts an answer, and a notification is carried out.
 TEST_F(SimRunning, BothKindsOfPortReadRequestsOneWay)
 {
     for (const PortCall& p : portCalls()) {
@@ -334,12 +351,21 @@ TEST_F(SimRunning, BothKindsOfPortReadRequestsOneWay)
             = nlohmann::json::parse(jsonrpccxx::CppHttpLibClientConnector("127.0.0.1", p.port).Send(wideId));
         EXPECT_EQ(refused["error"]["code"], -32600) << refused.dump();
         EXPECT_EQ(refused["id"], nullptr);
+        std::string negativeZero = p.call;
+        negativeZero.replace(negativeZero.find("\"id\":1"), 6, "\"id\":-0");
+        const std::string answered = jsonrpccxx::CppHttpLibClientConnector("127.0.0.1", p.port).Send(negativeZero);
+        EXPECT_NE(answered.find("\"id\":-0,"), std::string::npos) << answered;
 
         const std::string head = "POST /jsonrpc HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n";
         const std::string length = "Content-Length: " + std::to_string(p.call.size()) + "\r\n";
         test_support::LoopbackSocket twoLengths(p.port);
         ASSERT_TRUE(twoLengths.send(head + length + "Content-Length: 5\r\n\r\n" + p.call));
         EXPECT_EQ(twoLengths.receive(std::chrono::seconds(5)).rfind("HTTP/1.1 400", 0), 0u);
+
+        test_support::LoopbackSocket lineFeeds(p.port);
+        ASSERT_TRUE(lineFeeds.send(
+            "POST /jsonrpc HTTP/1.1\nContent-Length: " + std::to_string(p.call.size()) + "\n\n" + p.call));
+        EXPECT_EQ(lineFeeds.receive(std::chrono::seconds(5)).rfind("HTTP/1.1 400", 0), 0u);
 
         test_support::LoopbackSocket ranged(p.port);
         ASSERT_TRUE(ranged.send(head + length + "Range: bytes=0-5\r\n\r\n" + p.call));

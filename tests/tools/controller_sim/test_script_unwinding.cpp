@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "compiled_script.h"
 #include "fake_device_service.h"
 #include "modbus_registry.h"
 #include "script_run.h"
@@ -66,7 +67,7 @@ protected:
         {
             controller_sim::RunControl control;
             ScriptRun run(robot, modbus, timeline, control, options(), {});
-            error = run.execute(script).error;
+            error = run.execute(controller_sim::CompiledScript(script)).error;
         }
         timeline.clear();
         return liveAllocations - before;

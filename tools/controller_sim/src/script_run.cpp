@@ -10,6 +10,7 @@
 
 #include <lua.hpp>
 
+#include "compiled_script.h"
 #include "end_of_run_switch_off.h"
 #include "json_rpc_proxy.h"
 #include "lua_guard.h"
@@ -94,16 +95,6 @@ ScriptRun::~ScriptRun()
         lua_close(L_);
 }
 
-std::optional<std::string> ScriptRun::compileError(const std::string& script)
-{
-    lua_State* L = luaL_newstate();
-    std::optional<std::string> error;
-    if (luaL_loadbuffer(L, script.data(), script.size(), "=script") != LUA_OK)
-        error = lua_tostring(L, -1) ? lua_tostring(L, -1) : "the script does not compile";
-    lua_close(L);
-    return error;
-}
-
 int ScriptRun::lineOf(const std::string& message)
 {
     const size_t length = positionLength(message);
@@ -143,10 +134,14 @@ void ScriptRun::note(lua_State* L, const std::string& kind, std::string_view tex
     timeline_.record(now_, kind, callerLine(L), text, std::move(details));
 }
 
-int ScriptRun::compile(const std::string& script)
+int ScriptRun::compile(const CompiledScript& script)
 {
+    if (!script.error().empty()) {
+        lua_pushlstring(L_, script.error().data(), script.error().size());
+        return LUA_ERRSYNTAX;
+    }
     memory_.setLimited(true);
-    const int status = luaL_loadbuffer(L_, script.data(), script.size(), "=script");
+    const int status = script.load(L_);
     memory_.setLimited(false);
     return status;
 }
@@ -805,10 +800,10 @@ ScriptRun::HookEnd ScriptRun::runHook(const char* hook, Outcome& failure)
     return end;
 }
 
-ScriptRun::Outcome ScriptRun::execute(const std::string& script, const Listener& listener)
+ScriptRun::Outcome ScriptRun::execute(const CompiledScript& script, const Listener& listener)
 {
     Outcome outcome{"finished", "", 0, 0.0};
-    const ScriptWelder::Wiring wiring = ScriptWelder::Wiring::of(script);
+    const ScriptWelder::Wiring& wiring = script.wiring();
     welder_ = std::make_unique<ScriptWelder>(robot_, modbus_, timeline_, faults_, wiring);
     motion_.joints = robot_.joints();
     motion_.tcpOffset = robot_.tcpOffset();

@@ -26,6 +26,7 @@ struct lua_Debug;
 
 namespace controller_sim {
 
+class CompiledScript;
 class JsonRpcProxy;
 class ModbusRegistry;
 class ScriptTimeline;
@@ -93,13 +94,11 @@ public:
     ScriptRun(const ScriptRun&) = delete;
     ScriptRun& operator=(const ScriptRun&) = delete;
 
-    // The compiler's complaint about a script ("script:LINE: ..."), or nothing.
-    static std::optional<std::string> compileError(const std::string& script);
     // The line number in an error message "script:LINE: ...", or 0.
     static int lineOf(const std::string& message);
 
     // Runs the script to its end.
-    Outcome execute(const std::string& script, const Listener& listener = {});
+    Outcome execute(const CompiledScript& script, const Listener& listener = {});
 
     // --- for the built-ins --------------------------------------------------
     static ScriptRun& of(lua_State* L);
@@ -188,7 +187,7 @@ private:
     enum class HookEnd { Done, Failed, Cut };
 
     void installEnvironment();
-    int compile(const std::string& script);
+    int compile(const CompiledScript& script);
     Task& addTask(lua_State* co, int ref, Name name, int threadHandle);
     Task* nextTask();
     Step resume(Task& task, Outcome& outcome);

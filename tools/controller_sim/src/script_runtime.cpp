@@ -1,5 +1,6 @@
 #include "script_runtime.h"
 
+#include "compiled_script.h"
 #include "json_rpc_proxy.h"
 
 namespace controller_sim {
@@ -18,16 +19,17 @@ ScriptRuntime::~ScriptRuntime()
 
 bool ScriptRuntime::load(const std::string& script, std::string& why, std::string& compileError)
 {
+    // Compiled before the lock: the state of the run is told meanwhile.
+    auto compiled = std::make_shared<const CompiledScript>(script);
     std::lock_guard<std::mutex> lock(mutex_);
     if (running_) {
         why = "a script is running; stop it first";
         return false;
     }
-    script_ = script;
-    loaded_ = true;
+    script_ = std::move(compiled);
     outcome_ = {};
     timeline_.clear();
-    compileError = ScriptRun::compileError(script).value_or("");
+    compileError = script_->error();
     return true;
 }
 
@@ -45,7 +47,7 @@ bool ScriptRuntime::play(std::string& why)
         why = "the script is running already";
         return false;
     }
-    if (!loaded_) {
+    if (!script_) {
         why = "no script has been handed over";
         return false;
     }
@@ -111,7 +113,8 @@ void ScriptRuntime::command(const std::string& word)
         pause();
 }
 
-void ScriptRuntime::execute(std::string script, ScriptRun::Options options, ScriptWelder::Faults faults)
+void ScriptRuntime::execute(
+    std::shared_ptr<const CompiledScript> script, ScriptRun::Options options, ScriptWelder::Faults faults)
 {
     ScriptRun::Outcome outcome;
     {
@@ -126,7 +129,7 @@ void ScriptRuntime::execute(std::string script, ScriptRun::Options options, Scri
             held_ = held;
             changed_.notify_all();
         };
-        outcome = run.execute(script, listener);
+        outcome = run.execute(*script, listener);
     }
     std::lock_guard<std::mutex> lock(mutex_);
     outcome_ = outcome;
@@ -144,7 +147,7 @@ nlohmann::json ScriptRuntime::status() const
         state = paused_ ? "paused" : "running";
     else if (!outcome_.state.empty())
         state = outcome_.state;
-    else if (loaded_)
+    else if (script_)
         state = "loaded";
     nlohmann::json status{{"state", state}, {"held", running_ && held_}, {"events", timeline_.size()},
         {"options", options_.toJson()}, {"welder", faults_.toJson()}};

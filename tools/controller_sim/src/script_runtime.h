@@ -15,6 +15,7 @@
 
 namespace controller_sim {
 
+class CompiledScript;
 class ModbusRegistry;
 class SimulatedRobot;
 
@@ -31,9 +32,10 @@ public:
     ScriptRuntime(const ScriptRuntime&) = delete;
     ScriptRuntime& operator=(const ScriptRuntime&) = delete;
 
-    // Takes a script; refused (false, with the reason) while a run is under
-    // way. A script that does not compile is taken all the same (its run
-    // ends with the error), and the error is told.
+    // Takes a script, compiled here once for all its runs; refused (false,
+    // with the reason) while a run is under way. A script that does not
+    // compile is taken all the same (its run ends with the error), and the
+    // error is told.
     bool load(const std::string& script, std::string& why, std::string& compileError);
     // Starts the script, or lets a paused run go on; false with the reason
     // when there is nothing to play or it is running already.
@@ -65,7 +67,7 @@ public:
     bool setWelderFaults(const nlohmann::json& settings, std::string& why);
 
 private:
-    void execute(std::string script, ScriptRun::Options options, ScriptWelder::Faults faults);
+    void execute(std::shared_ptr<const CompiledScript> script, ScriptRun::Options options, ScriptWelder::Faults faults);
 
     SimulatedRobot& robot_;
     ModbusRegistry& modbus_;
@@ -75,8 +77,7 @@ private:
     std::mutex playMutex_; // one play at a time (text port and admin port)
     mutable std::mutex mutex_;
     mutable std::condition_variable changed_; // the run ended or holds
-    std::string script_;
-    bool loaded_ = false;
+    std::shared_ptr<const CompiledScript> script_;
     bool running_ = false;
     bool paused_ = false;
     bool held_ = false;

@@ -8,6 +8,7 @@
 #include "jsonrpccxx/json_rpc2_server.h"
 #include "jsonrpccxx/json_rpc_exception.h"
 #include "jsonrpccxx/polled_http_server.h"
+#include "jsonrpccxx/request_ids.h"
 #include "jsonrpccxx/request_limits.h"
 #include "simulated_controller.h"
 #include "velk_sdk/velk_exception.h"
@@ -36,6 +37,7 @@ SdkEndpoint::SdkEndpoint(jsonrpccxx::JsonRpc2Server& methods, SimulatedControlle
     , controller_(controller)
     , http_(std::make_unique<jsonrpccxx::PolledHttpServer>())
 {
+    http_->setNotificationTest(&jsonrpccxx::RequestIds::onlyNotifications);
     http_->post(
         "/jsonrpc", [this](const httplib::Request& request, const std::string& body, httplib::Response& response) {
             std::string reply;
@@ -95,17 +97,22 @@ std::string SdkEndpoint::handle(const std::string& body, const std::string& toke
     } catch (const jsonrpccxx::JsonRpcException&) {
         return methods_.HandleRequest(body); // answers the same error
     }
+    // An id sent as -0 goes back as -0, which its parsed value cannot tell.
+    using jsonrpccxx::RequestIds;
+    const auto sentIds = RequestIds::spelledBy(body);
     if (request.is_array() && !request.empty()) {
-        json replies = json::array();
-        for (const json& call : request) {
-            json reply = handleCall(call, token);
-            if (!reply.is_null())
-                replies.push_back(std::move(reply));
+        std::string replies;
+        for (std::size_t i = 0; i < request.size(); ++i) {
+            const json reply = handleCall(request[i], token);
+            if (reply.is_null())
+                continue;
+            replies += replies.empty() ? '[' : ',';
+            replies += RequestIds::replyText(reply, RequestIds::sent(sentIds, i));
         }
-        return replies.empty() ? std::string() : replies.dump();
+        return replies.empty() ? std::string() : replies + ']';
     }
     const json reply = handleCall(request, token);
-    return reply.is_null() ? std::string() : reply.dump();
+    return reply.is_null() ? std::string() : RequestIds::replyText(reply, RequestIds::sent(sentIds, 0));
 }
 
 json SdkEndpoint::handleCall(const json& call, const std::string& token)

@@ -19,8 +19,8 @@ namespace {
 
 constexpr const char* kWords[] = {"play", "stop", "pause"};
 constexpr size_t kWordCount = 1000;
-// A pendant keeps one or two connections; past this many, the one quiet the
-// longest is closed, so that a newcomer's word still arrives.
+// A pendant keeps one or two connections; past this many, one is closed
+// (see makeRoom), so that a newcomer's word still arrives.
 constexpr size_t kMaxClients = 64;
 // Out of descriptors, the listening socket stays readable: asking again at
 // once would spin.
@@ -81,20 +81,8 @@ void TextCommandPort::stop()
 
 void TextCommandPort::serve()
 {
-    struct Client
-    {
-        std::string pending; // bytes that may still become a word
-        uint64_t lastHeard = 0;
-    };
-    std::map<int, Client> clients;
-    uint64_t tick = 0;
+    Clients clients;
     bool acceptPaused = false;
-    auto closeQuietest = [&clients] {
-        const auto quietest = std::min_element(clients.begin(), clients.end(),
-            [](const auto& a, const auto& b) { return a.second.lastHeard < b.second.lastHeard; });
-        ::close(quietest->first);
-        clients.erase(quietest);
-    };
     for (;;) {
         std::vector<pollfd> fds = {{wakeFds_[0], POLLIN, 0}, {acceptPaused ? -1 : listenFd_, POLLIN, 0}};
         for (const auto& client : clients)
@@ -115,10 +103,8 @@ void TextCommandPort::serve()
             // Non-blocking: a descriptor closed here may come back as a new
             // client while the old one's readiness is still in the list.
             int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-            if (fd < 0 && (errno == EMFILE || errno == ENFILE) && !clients.empty()) {
-                closeQuietest();
+            if (fd < 0 && (errno == EMFILE || errno == ENFILE) && makeRoom(clients))
                 fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-            }
             if (fd < 0) {
                 if (errno == EMFILE || errno == ENFILE)
                     acceptPaused = true;
@@ -127,34 +113,68 @@ void TextCommandPort::serve()
                 continue;
             }
             if (clients.size() >= kMaxClients)
-                closeQuietest();
-            clients[fd].lastHeard = ++tick;
+                makeRoom(clients);
+            clients[fd].lastHeard = ++tick_;
             ++connections_;
-            open_ = static_cast<int>(clients.size());
         }
         for (size_t i = 2; i < fds.size(); ++i) {
-            if (!fds[i].revents)
-                continue;
-            char buffer[256];
             const auto client = clients.find(fds[i].fd);
-            if (client == clients.end())
+            if (!fds[i].revents || client == clients.end())
                 continue; // closed above to make room
-            const ssize_t n = ::recv(fds[i].fd, buffer, sizeof buffer, 0);
-            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
-                continue;
-            if (n <= 0) {
-                ::close(fds[i].fd);
+            if (!hear(client->first, client->second)) {
+                ::close(client->first);
                 clients.erase(client);
-                open_ = static_cast<int>(clients.size());
-                continue;
             }
-            client->second.lastHeard = ++tick;
-            take(client->second.pending, buffer, static_cast<size_t>(n));
         }
+        open_ = static_cast<int>(clients.size());
     }
     for (const auto& client : clients)
         ::close(client.first);
     open_ = 0;
+}
+
+bool TextCommandPort::hear(int fd, Client& client)
+{
+    for (;;) {
+        char buffer[256];
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return true;
+        if (n <= 0)
+            return false;
+        client.lastHeard = ++tick_;
+        client.heard = true;
+        take(client.pending, buffer, static_cast<size_t>(n));
+    }
+}
+
+// Closes one connection to make room for a newcomer: first one that has
+// sent nothing, then one between two words, the one quiet the longest;
+// one with a word half in only when every connection has one. What a
+// connection has sent by then is heard first, so a word that has arrived
+// is taken, whatever comes after it. False when there is none to close.
+bool TextCommandPort::makeRoom(Clients& clients)
+{
+    const auto rank = [](const Client& c) { return !c.pending.empty() ? 2 : c.heard ? 1 : 0; };
+    for (;;) {
+        auto chosen = clients.end();
+        for (auto it = clients.begin(); it != clients.end(); ++it) {
+            if (chosen == clients.end() || rank(it->second) < rank(chosen->second)
+                || (rank(it->second) == rank(chosen->second) && it->second.lastHeard < chosen->second.lastHeard))
+                chosen = it;
+        }
+        if (chosen == clients.end())
+            return false;
+        const int before = rank(chosen->second);
+        const bool open = before == 2 || hear(chosen->first, chosen->second);
+        if (open && rank(chosen->second) != before)
+            continue; // a word has begun: look again
+        ::close(chosen->first);
+        clients.erase(chosen);
+        return true;
+    }
 }
 
 void TextCommandPort::take(std::string& pending, const char* data, size_t size)

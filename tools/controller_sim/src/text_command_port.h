@@ -2,7 +2,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -44,7 +46,18 @@ public:
     int openConnections() const { return open_; }
 
 private:
+    struct Client
+    {
+        std::string pending; // bytes that may still become a word
+        uint64_t lastHeard = 0;
+        bool heard = false; // a byte has come
+    };
+    using Clients = std::map<int, Client>;
+
     void serve();
+    // Reads what the client has sent; false once it has closed its side.
+    bool hear(int fd, Client& client);
+    bool makeRoom(Clients& clients);
     void take(std::string& pending, const char* data, size_t size);
 
     int listenFd_ = -1;
@@ -55,6 +68,7 @@ private:
     std::vector<Word> words_;
     std::function<void(const std::string&)> listener_;
     std::atomic<int> connections_{0};
+    uint64_t tick_ = 0; // the port's thread only
     std::atomic<int> open_{0};
 };
 

@@ -17,14 +17,20 @@ struct HttpServingLimits
     // The request line and the header lines together.
     std::size_t maxHeaderBytes = 64 * 1024;
     // From a request's first byte until its headers are in, and again from
-    // then until its body is in: a client that trickles is let go.
+    // then until its body is in, a second more for every megabyte of the
+    // body (the size its headers state, or what has come of it): a client
+    // that trickles is let go, an upload that keeps up the pace a client
+    // waits on its answer for (AnswerTimeFor) is not.
     std::chrono::milliseconds requestTime{3000};
     // How long a connection may sit idle between two requests.
     std::chrono::milliseconds keepAliveTime{5000};
     // Requests served on one connection before it is closed.
     std::size_t keepAliveRequests = 10000;
     // Open connections. An idle or half-sent connection costs no worker, only
-    // a descriptor; past this many the one nearest its deadline is closed.
+    // a descriptor. Past this many, a connection that has sent nothing of a
+    // request is closed to make room (the one idle longest), never one
+    // with a request under way while such an idle one is left, unless
+    // requests under way hold more than half the connections.
     std::size_t maxConnections = 256;
     // Bytes of requests still coming in, all connections together. A body
     // under way is read on only while the others hold less (its time runs
@@ -34,6 +40,13 @@ struct HttpServingLimits
     std::size_t maxBufferedBytes = 512u * 1024 * 1024;
     // Requests run side by side.
     std::size_t workers = 32;
+    // Requests that nobody waits on for a result (JSON-RPC notifications)
+    // run on workers of their own, so that however many come and however
+    // long they take, they never hold the workers that calls need. At most
+    // this many run and wait for one of them together; more are refused
+    // with HTTP 503 until some are done.
+    std::size_t notificationWorkers = 4;
+    std::size_t maxNotifications = 64;
     // How long a worker that has just answered waits on the connection for
     // the next request, so a client that calls again at once (a poll every
     // controller cycle) is served without a round through the poll loop.
@@ -48,6 +61,8 @@ struct HttpServingLimits
     // Chunk framing may at most double a body on the wire; past that, the
     // connection is cut even before the body is decoded and measured.
     std::size_t maxBodyWireBytes() const { return 2 * maxBodyBytes + 64 * 1024; }
+    // The time a body of `bytes` may take to come in.
+    std::chrono::milliseconds bodyTime(std::size_t bytes) const { return AnswerTimeFor(bytes, requestTime); }
 };
 
 } // namespace jsonrpccxx

@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -27,7 +28,8 @@ class HttpRequestProcessor;
 // answer the client does not take at once; a worker is taken only to run a
 // request that is all in, and never waits for a client. Idle, slow and
 // trickling connections therefore cost a descriptor and their bytes, never
-// a worker, and every request is read within the limits given.
+// a worker, and every request is read within the limits given. Requests
+// nobody waits on for a result run on workers of their own.
 // The HTTP library parses, routes and answers; register handlers on routes().
 class PolledHttpServer
 {
@@ -47,6 +49,12 @@ public:
     // handed on whatever its size, for the handler to measure.
     using BodyHandler = std::function<void(const httplib::Request&, const std::string& body, httplib::Response&)>;
     void post(const std::string& path, BodyHandler handler);
+    // Tells from a request's body that nobody waits on its result (a
+    // JSON-RPC notification): such requests run on the notification
+    // workers (see HttpServingLimits). Set before start(). Bodies over a
+    // megabyte, or sent in chunks, are taken for calls unread.
+    using NotificationTest = std::function<bool(std::string_view body)>;
+    void setNotificationTest(NotificationTest test) { isNotification_ = std::move(test); }
 
     // Binds host:port (port 0: a free one) and listens; false when it
     // cannot. Clients that connect before start() wait in the backlog.
@@ -70,31 +78,41 @@ private:
     using ConnectionPtr = std::unique_ptr<Connection>;
     enum class Next { Wait, Serve, Close };
     enum class Received { Ready, Waiting, Refused, Closed };
+    enum class Lane { Calls, Notifications };
 
     void loop();
     bool acceptWaiting(std::vector<ConnectionPtr>& waiting);
+    static bool closeOneWaiting(std::vector<ConnectionPtr>& waiting);
     Next advance(Connection& connection);
     Received receive(Connection& connection);
-    Next refuse(Connection& connection);
+    Next refuse(Connection& connection, int status);
     Next drain(Connection& connection);
     Next afterAnswer(Connection& connection);
-    void dispatch(ConnectionPtr connection);
-    void serve(ConnectionPtr connection);
+    bool holdsNotification(const Connection& connection) const;
+    ConnectionPtr dispatch(ConnectionPtr connection);
+    void redispatch(ConnectionPtr connection);
+    void serve(ConnectionPtr connection, Lane lane);
+    void leave(Lane lane);
     void answer(Connection& connection);
-    Received awaitNextRequest(Connection& connection);
+    Received awaitNextRequest(Connection& connection, bool mayLinger);
     void giveBack(ConnectionPtr connection);
     void wake();
 
     HttpServingLimits limits_;
     std::unique_ptr<HttpRequestProcessor> processor_;
+    NotificationTest isNotification_;
     std::unique_ptr<httplib::ThreadPool> workers_;
+    std::unique_ptr<httplib::ThreadPool> notificationWorkers_;
     std::thread loop_;
     int listenFd_ = -1;
     int wakeFds_[2] = {-1, -1};
     int port_ = 0;
     std::atomic<bool> stopping_{false};
     std::atomic<bool> running_{false};
+    // Connections handed to workers, running or waiting for one; of them
+    // those on the notification workers.
     std::atomic<std::size_t> busy_{0};
+    std::atomic<std::size_t> notifications_{0};
     std::atomic<std::size_t> accepted_{0};
     std::atomic<std::size_t> served_{0};
     std::mutex mutex_;

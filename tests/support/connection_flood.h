@@ -1,0 +1,145 @@
+#pragma once
+
+// A flood of new connections to a front that keeps a bounded number: threads
+// connect some thousands of times a second, send nothing, and keep more
+// connections open than the front does, so that the front must close one
+// of its own to make room for nearly every newcomer. Loopback only; stops
+// when destroyed.
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <deque>
+#include <thread>
+#include <vector>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "support/loopback_socket.h"
+#include "support/wait_support.h"
+
+namespace test_support {
+
+class ConnectionFlood
+{
+public:
+    // `kept`: connections each thread holds open at most; together more
+    // than the front keeps.
+    explicit ConnectionFlood(int port, int threads = 2, int kept = 200)
+        : port_(port)
+        , kept_(kept)
+    {
+        for (int i = 0; i < threads; ++i)
+            threads_.emplace_back([this] { flood(); });
+    }
+    ~ConnectionFlood()
+    {
+        stop_ = true;
+        for (auto& thread : threads_)
+            thread.join();
+    }
+    ConnectionFlood(const ConnectionFlood&) = delete;
+    ConnectionFlood& operator=(const ConnectionFlood&) = delete;
+
+    // Waits until the front has closed `count` connections of the flood;
+    // false after `limit`.
+    bool awaitClosed(long count, std::chrono::milliseconds limit = std::chrono::seconds(30))
+    {
+        return waitUntil([&] { return closed_ >= count; }, limit);
+    }
+
+private:
+    int connect() const
+    {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<uint16_t>(port_));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
+            return fd;
+        if (fd >= 0)
+            ::close(fd);
+        return -1;
+    }
+
+    // Closes a connection at once, leaving nothing to linger on this side.
+    static void drop(int fd)
+    {
+        const linger now{1, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &now, sizeof now);
+        ::close(fd);
+    }
+
+    // Counts and lets go the connections the front has closed.
+    void sweep(std::deque<int>& open)
+    {
+        std::vector<pollfd> fds;
+        for (const int fd : open)
+            fds.push_back({fd, POLLIN, 0});
+        if (::poll(fds.data(), fds.size(), 0) <= 0)
+            return;
+        for (const pollfd& fd : fds) {
+            char byte;
+            if (fd.revents && ::recv(fd.fd, &byte, 1, MSG_DONTWAIT) <= 0) {
+                ++closed_;
+                drop(fd.fd);
+                open.erase(std::find(open.begin(), open.end(), fd.fd));
+            }
+        }
+    }
+
+    void flood()
+    {
+        // Some thousands a second: faster, the backlog overflows and the
+        // flood stalls on dropped connection requests.
+        constexpr auto kPace = std::chrono::microseconds(300);
+        std::deque<int> open;
+        for (unsigned n = 0; !stop_; ++n) {
+            std::this_thread::sleep_for(kPace);
+            const int fd = connect();
+            if (fd < 0)
+                continue;
+            open.push_back(fd);
+            if (n % 16 == 0)
+                sweep(open);
+            if (static_cast<int>(open.size()) > kept_) {
+                drop(open.front());
+                open.pop_front();
+            }
+        }
+        for (const int fd : open)
+            drop(fd);
+    }
+
+    int port_;
+    int kept_;
+    std::atomic<bool> stop_{false};
+    std::atomic<long> closed_{0};
+    std::vector<std::thread> threads_;
+};
+
+// Sends `request` in two parts: the first, then, while a flood runs, the
+// second (from `split` on) once the front has closed `closes` connections
+// of the flood. Answers what came back until `answered` arrived, the front
+// closed the connection or 10 s passed.
+inline std::string sentAcrossAFlood(
+    int port, const std::string& request, std::size_t split, long closes, const std::string& answered, int kept = 200)
+{
+    LoopbackSocket client(port);
+    if (!client.send(request.substr(0, split)))
+        return "(the first part was not taken)";
+    ConnectionFlood flood(port, 2, kept);
+    if (!flood.awaitClosed(closes))
+        return "(the front closed too few connections of the flood)";
+    if (!client.send(request.substr(split)))
+        return "(the second part was not taken)";
+    return client.receive(std::chrono::seconds(10), answered);
+}
+
+} // namespace test_support
