@@ -9,6 +9,7 @@
 
 #include <httplib.h>
 #include <velk_scope/host_program_node.h>
+#include <velk_scope/node_definedness.h>
 #include <velk_scope/program_node.h>
 #include <velk_scope/program_node_contribution.h>
 #include <velk_scope/reference_host.h>
@@ -22,14 +23,15 @@
 
 namespace {
 
-void collectUndefined(const std::shared_ptr<tesk::velk_scope::TreeNode>& node, std::vector<std::string>& names)
+void collectUndefined(const std::shared_ptr<tesk::velk_scope::TreeNode>& node,
+    tesk::velk_scope::NodeDefinedness& answers, std::vector<std::string>& names)
 {
     for (const auto& child : node->getChildrenNotSuppressed()) {
         const auto programNode = child->getProgramNode();
         const auto contribution = programNode ? programNode->getProgramNodeContribution() : nullptr;
-        if (contribution && !contribution->isDefined())
+        if (contribution && !answers.isDefined(*contribution))
             names.push_back(contribution->getTitle());
-        collectUndefined(child, names);
+        collectUndefined(child, answers, names);
     }
 }
 
@@ -56,14 +58,45 @@ std::string joined(const std::vector<std::string>& names)
     return text;
 }
 
+void refuseUndefined(const std::vector<std::string>& undefined)
+{
+    if (!undefined.empty())
+        throw std::runtime_error("the program cannot run: these nodes are not defined: " + joined(undefined));
+}
+
+// The script of a run, its nodes checked as they are written: a seam's
+// segments answer from what their weld start works out once for the whole
+// seam, where a check of its own would work it out again for every segment.
+// Undefined nodes are named first, also where the script cannot be written.
+std::string checkedScript(tesk::velk_scope::ReferenceHost& host)
+{
+    tesk::velk_scope::NodeDefinedness answers;
+    std::string script;
+    try {
+        script = host.generateScript(answers);
+    } catch (...) {
+        refuseUndefined(ProgramRunner::undefinedNodes(host, answers));
+        throw;
+    }
+    refuseUndefined(ProgramRunner::undefinedNodes(host, answers));
+    return script;
+}
+
 } // namespace
 
 std::vector<std::string> ProgramRunner::undefinedNodes(tesk::velk_scope::ReferenceHost& host)
 {
+    tesk::velk_scope::NodeDefinedness answers;
+    return undefinedNodes(host, answers);
+}
+
+std::vector<std::string> ProgramRunner::undefinedNodes(
+    tesk::velk_scope::ReferenceHost& host, tesk::velk_scope::NodeDefinedness& answers)
+{
     std::vector<std::string> names;
     const auto root = host.programModel() ? host.programModel()->getRootTreeNode() : nullptr;
     if (root)
-        collectUndefined(root, names);
+        collectUndefined(root, answers, names);
     return names;
 }
 
@@ -78,10 +111,7 @@ bool ProgramRunner::imitatesRun(tesk::velk_scope::ReferenceHost& host)
 
 void ProgramRunner::start(tesk::velk_scope::ReferenceHost& host, ControllerScriptClient& controller, bool realTime)
 {
-    const auto undefined = undefinedNodes(host);
-    if (!undefined.empty())
-        throw std::runtime_error("the program cannot run: these nodes are not defined: " + joined(undefined));
-    const std::string script = host.generateScript();
+    const std::string script = checkedScript(host);
     waitForDeviceService(script, std::chrono::seconds(10));
     controller.setRealTime(realTime);
     controller.load(script);

@@ -10,8 +10,9 @@
 #include <nlohmann/json.hpp>
 
 namespace tesk::velk_scope {
+class NodeDefinedness;
 class ReferenceHost;
-}
+} // namespace tesk::velk_scope
 class ControllerScriptClient;
 
 // Runs the host's program on the controller: refuses a program that holds
@@ -23,6 +24,11 @@ public:
     // The titles of the program's nodes that are not defined (suppressed
     // nodes do not run and are not counted), in program order.
     static std::vector<std::string> undefinedNodes(tesk::velk_scope::ReferenceHost& host);
+    // The same, taking the answers the nodes gave while the script was
+    // written (ReferenceHost::generateScript with them) and asking only the
+    // nodes the script did not reach.
+    static std::vector<std::string> undefinedNodes(
+        tesk::velk_scope::ReferenceHost& host, tesk::velk_scope::NodeDefinedness& answers);
     // Whether a run strikes no arc because of the weld program's dry run: the
     // program has a weld root that runs and every such root has its
     // "Imitate run" on.

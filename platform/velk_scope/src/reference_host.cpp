@@ -351,7 +351,19 @@ std::shared_ptr<CurrentContributionProvider<ProgramNodeContribution>> ReferenceH
 
 std::string ReferenceHost::generateScript()
 {
+    return writeScript(nullptr);
+}
+
+std::string ReferenceHost::generateScript(NodeDefinedness& definedness)
+{
+    return writeScript(&definedness);
+}
+
+std::string ReferenceHost::writeScript(NodeDefinedness* definedness)
+{
     auto writer = std::make_shared<ScriptTextWriter>();
+    if (definedness)
+        writer->askDefinedness(*definedness);
     // Like a real pendant, the features and the pose variables it holds
     // values for come first: the installation's lines may use them as well
     // as the program's.
