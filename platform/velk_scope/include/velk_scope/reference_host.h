@@ -154,6 +154,8 @@ private:
     std::vector<QPointer<QWidget>> m_views;
 
     std::function<void()> m_programChanged;
+    // The length of the last script written: the next one's estimate.
+    std::size_t m_lastScriptSize = 0;
     std::shared_ptr<HostProgramModel> m_program;
 };
 

@@ -63,6 +63,9 @@ public:
     // written, from what a parent works out once for all its children.
     void askDefinedness(NodeDefinedness& answers) { m_definedness = &answers; }
 
+    // Room for a text of `bytes` before it grows.
+    void reserve(std::size_t bytes) { m_text.reserve(bytes); }
+
     // The lines written so far, without their line ends.
     std::vector<std::string> lines() const;
     // The lines joined, each ended by "\n"; takeScript() hands the text over
