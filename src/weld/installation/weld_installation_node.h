@@ -34,8 +34,8 @@ class DeviceServiceProcess;
 class ForceSensorPayload;
 class Otcmd350;
 class WelderClass;
-class QTimer;
 class WeldDeviceRpcClient;
+class VendorSelection;
 class WeldInstallationNodeView;
 
 namespace tesk::common_interface {
@@ -104,6 +104,8 @@ public:
     double getCurrentInModbus();
     double getVoltageInModbus();
     int workingmode();
+    // Stores the machine name and selects it in weld_agent; the direct
+    // driver's vendor is selected again until weld_agent takes it.
     void updateEquipmentName(std::string name);
 
     // Manual tests through the controller's I/O (I/O mode, and the laser).
@@ -203,7 +205,7 @@ private:
     std::shared_ptr<tesk::common_interface::RobotInterface> connectedRobot();
     void writeAnalogOutput(int port, double value);
     double readFeedback(int port);
-    void selectVendorLater();
+    void selectDirectDriver();
 
     // Host handles.
     std::shared_ptr<tesk::velk_scope::InstallationApiProvider> m_api;
@@ -317,6 +319,6 @@ private:
     CalibratedMachines m_machines;
     std::unique_ptr<ForceSensorPayload> m_forceSensorPayload;
     std::unique_ptr<DeviceServiceProcess> m_deviceService;
-    std::unique_ptr<QTimer> m_vendorTimer;
+    std::unique_ptr<VendorSelection> m_vendorSelection;
     HeldManualOperations m_heldOperations;
 };
