@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include <velk_scope/host_file_error.h>
+#include <velk_scope/node_definedness.h>
 
 #include "pendant_session.h"
 #include "program_runner.h"
@@ -76,12 +77,16 @@ int HeadlessCommands::printScript(
         if (!host.installationNode())
             m_err << "pendant: note: the installation service made no installation node; "
                      "the script has no installation part\n";
-        const std::string script = host.generateScript();
+        // Each node is asked whether it is defined as it is written: a
+        // seam's segments then answer from what their weld start works out
+        // once for all of them.
+        tesk::velk_scope::NodeDefinedness definedness;
+        const std::string script = host.generateScript(definedness);
         if (stoppedBySignal())
             return 1;
         // Undefined nodes write nothing: say so, or their moves would be
         // missing from the script without a word.
-        const auto undefined = ProgramRunner::undefinedNodes(host);
+        const auto undefined = ProgramRunner::undefinedNodes(host, definedness);
         if (!undefined.empty()) {
             m_err << "pendant: note: these nodes are not defined and write nothing, so the program cannot run:";
             for (std::size_t i = 0; i < undefined.size(); ++i)

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include <velk_scope/host_program_node.h>
+#include <velk_scope/node_definedness.h>
 #include <velk_scope/program_node.h>
 #include <velk_scope/program_node_contribution.h>
 #include <velk_scope/reference_host.h>
@@ -21,14 +22,15 @@
 
 namespace {
 
-void collectUndefined(const std::shared_ptr<tesk::velk_scope::TreeNode>& node, std::vector<std::string>& names)
+void collectUndefined(const std::shared_ptr<tesk::velk_scope::TreeNode>& node,
+    tesk::velk_scope::NodeDefinedness& answers, std::vector<std::string>& names)
 {
     for (const auto& child : node->getChildrenNotSuppressed()) {
         const auto programNode = child->getProgramNode();
         const auto contribution = programNode ? programNode->getProgramNodeContribution() : nullptr;
-        if (contribution && !contribution->isDefined())
+        if (contribution && !answers.isDefined(*contribution))
             names.push_back(contribution->getTitle());
-        collectUndefined(child, names);
+        collectUndefined(child, answers, names);
     }
 }
 
@@ -57,14 +59,27 @@ std::string joined(const std::vector<std::string>& names)
     return text;
 }
 
+void refuseUndefined(const std::vector<std::string>& undefined)
+{
+    if (!undefined.empty())
+        throw std::runtime_error("the program cannot run: these nodes are not defined: " + joined(undefined));
+}
+
 } // namespace
 
 std::vector<std::string> ProgramRunner::undefinedNodes(tesk::velk_scope::ReferenceHost& host)
 {
+    tesk::velk_scope::NodeDefinedness answers;
+    return undefinedNodes(host, answers);
+}
+
+std::vector<std::string> ProgramRunner::undefinedNodes(
+    tesk::velk_scope::ReferenceHost& host, tesk::velk_scope::NodeDefinedness& answers)
+{
     std::vector<std::string> names;
     const auto root = host.programModel() ? host.programModel()->getRootTreeNode() : nullptr;
     if (root)
-        collectUndefined(root, names);
+        collectUndefined(root, answers, names);
     return names;
 }
 
@@ -81,10 +96,19 @@ const std::chrono::milliseconds ProgramRunner::deviceServiceLimit{15000};
 
 std::string ProgramRunner::prepare(tesk::velk_scope::ReferenceHost& host)
 {
-    const auto undefined = undefinedNodes(host);
-    if (!undefined.empty())
-        throw std::runtime_error("the program cannot run: these nodes are not defined: " + joined(undefined));
-    return host.generateScript();
+    // The nodes are checked as the script is written: a seam's segments
+    // answer from what their weld start works out once for the whole seam,
+    // where a check of its own would work it out again for every segment.
+    tesk::velk_scope::NodeDefinedness answers;
+    std::string script;
+    try {
+        script = host.generateScript(answers);
+    } catch (...) {
+        refuseUndefined(undefinedNodes(host, answers));
+        throw;
+    }
+    refuseUndefined(undefinedNodes(host, answers));
+    return script;
 }
 
 bool ProgramRunner::namesDirectDriver(tesk::velk_scope::ReferenceHost& host)

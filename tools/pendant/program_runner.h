@@ -11,8 +11,9 @@
 #include <nlohmann/json.hpp>
 
 namespace tesk::velk_scope {
+class NodeDefinedness;
 class ReferenceHost;
-}
+} // namespace tesk::velk_scope
 class ControllerScriptClient;
 class DeviceServiceWait;
 
@@ -25,6 +26,11 @@ public:
     // The titles of the program's nodes that are not defined (suppressed
     // nodes do not run and are not counted), in program order.
     static std::vector<std::string> undefinedNodes(tesk::velk_scope::ReferenceHost& host);
+    // The same, taking the answers the nodes gave while the script was
+    // written (ReferenceHost::generateScript with them) and asking only the
+    // nodes the script did not reach.
+    static std::vector<std::string> undefinedNodes(
+        tesk::velk_scope::ReferenceHost& host, tesk::velk_scope::NodeDefinedness& answers);
     // Whether a run strikes no arc because of the weld program's dry run: the
     // program has a weld root that runs and every such root has its
     // "Imitate run" on.
@@ -32,7 +38,7 @@ public:
     // How long a run waits for the device service its script calls.
     static const std::chrono::milliseconds deviceServiceLimit;
     // The script of a program that can run; throws std::runtime_error
-    // naming the undefined nodes.
+    // naming the undefined nodes, also where the script cannot be written.
     static std::string prepare(tesk::velk_scope::ReferenceHost& host);
     // Whether the installation names the welder of weld_agent's direct
     // driver.

@@ -351,7 +351,24 @@ std::shared_ptr<CurrentContributionProvider<ProgramNodeContribution>> ReferenceH
 
 std::string ReferenceHost::generateScript()
 {
+    return writeScript(nullptr);
+}
+
+std::string ReferenceHost::generateScript(NodeDefinedness& definedness)
+{
+    return writeScript(&definedness);
+}
+
+std::string ReferenceHost::writeScript(NodeDefinedness* definedness)
+{
     auto writer = std::make_shared<ScriptTextWriter>();
+    // The script of a program is written again and again (after each edit,
+    // before each run), each time about as long as the last: a text grown
+    // line by line would be copied on every doubling, into fresh pages. An
+    // eighth more leaves room for a seam or two added since.
+    writer->reserve(m_lastScriptSize + m_lastScriptSize / 8);
+    if (definedness)
+        writer->askDefinedness(*definedness);
     // Like a real pendant, the features and the pose variables it holds
     // values for come first: the installation's lines may use them as well
     // as the program's.
@@ -359,6 +376,7 @@ std::string ReferenceHost::generateScript()
     writer->writeVariableDeclarations(*variableModel(), *featureModel());
     writer->writeInstallation(m_installation);
     writer->writeNode(m_program->getRootTreeNode());
+    m_lastScriptSize = writer->script().size();
     return writer->takeScript();
 }
 

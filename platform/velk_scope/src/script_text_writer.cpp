@@ -4,6 +4,7 @@
 #include <map>
 #include <utility>
 
+#include <velk_scope/node_definedness.h>
 #include <velk_scope/script_identifier.h>
 #include <velk_scope/script_text_writer.h>
 #include <velk_scope/stored_variable.h>
@@ -177,10 +178,13 @@ void ScriptTextWriter::writeNode(const std::shared_ptr<TreeNode>& node)
     } pop{m_current};
     const auto programNode = node->getProgramNode();
     const auto contribution = programNode ? programNode->getProgramNodeContribution() : nullptr;
-    if (contribution)
-        contribution->generateScript(shared_from_this());
-    else
+    if (!contribution) {
         writeChildren();
+        return;
+    }
+    if (m_definedness)
+        m_definedness->isDefined(*contribution);
+    contribution->generateScript(shared_from_this());
 }
 
 std::vector<std::string> ScriptTextWriter::lines() const

@@ -3,7 +3,6 @@
 #include <memory>
 #include <typeindex>
 #include <typeinfo>
-#include <utility>
 #include <vector>
 
 // What the nodes below a node work out from the whole of it (a seam's plan,
@@ -46,23 +45,52 @@ public:
     template <typename T, typename Compute>
     std::shared_ptr<const T> remember(Compute compute)
     {
+        return rememberFor<T>(nullptr, compute);
+    }
+
+    // What one child works out for itself and asks for more than once in a
+    // pass (a segment's weave path: once to tell whether the segment is
+    // defined, once to write it): kept only for the child that asked last,
+    // so that a pass holds one such answer however many children it has.
+    template <typename T, typename Compute>
+    std::shared_ptr<const T> rememberFor(const void* child, Compute compute)
+    {
         if (!m_open)
             return compute();
         const std::type_index type(typeid(T));
-        for (const auto& [kept, value] : m_values) {
-            if (kept == type)
-                return std::static_pointer_cast<const T>(value);
-        }
+        if (const Kept* kept = find(type); kept && kept->child == child)
+            return std::static_pointer_cast<const T>(kept->value);
+        // Looked for again after `compute`, which may remember kinds of its own.
         std::shared_ptr<const T> value = compute();
-        if (value)
-            m_values.emplace_back(type, value);
+        if (!value)
+            return value;
+        if (Kept* kept = find(type))
+            *kept = Kept{type, child, value};
+        else
+            m_values.push_back(Kept{type, child, value});
         return value;
     }
 
     bool isOpen() const { return m_open; }
 
 private:
+    struct Kept
+    {
+        std::type_index type;
+        const void* child;
+        std::shared_ptr<const void> value;
+    };
+
+    Kept* find(std::type_index type)
+    {
+        for (Kept& kept : m_values) {
+            if (kept.type == type)
+                return &kept;
+        }
+        return nullptr;
+    }
+
     bool m_open = false;
     // A few kinds at most: a search in a row beats a map.
-    std::vector<std::pair<std::type_index, std::shared_ptr<const void>>> m_values;
+    std::vector<Kept> m_values;
 };

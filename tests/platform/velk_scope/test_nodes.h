@@ -25,9 +25,14 @@ public:
     void openView() override { }
     void closeView() override { }
     std::string getTitle() override { return m_model->get("label", std::string()); }
-    bool isDefined() override { return true; }
+    bool isDefined() override
+    {
+        note("asked ");
+        return m_model->get("defined", true);
+    }
     void generateScript(std::shared_ptr<ScriptWriter> writer) override
     {
+        note("wrote ");
         writer->appendLine("-- " + getTitle());
         writer->increaseIndent();
         writer->writeChildren();
@@ -41,8 +46,15 @@ public:
     std::shared_ptr<TreeNode> treeNodeSeenInConstructor() const { return m_treeInConstructor; }
 
 private:
+    void note(const std::string& what)
+    {
+        if (m_journal)
+            m_journal->push_back(what + getTitle());
+    }
+
     std::shared_ptr<ProgramApiProvider> m_api;
     std::shared_ptr<DataModel> m_model;
+    std::shared_ptr<std::vector<std::string>> m_journal;
     ProgramCreationContext::NodeCreationType m_creationType;
     std::shared_ptr<TreeNode> m_treeInConstructor;
 };
@@ -74,12 +86,16 @@ struct TestNodeService : ProgramNodeService
     bool userInsertable = true;
     bool throwAfterChildren = false;
     int made = 0;
+    // Where the nodes note, in order, when they are asked whether they are
+    // defined and when they write; none when empty.
+    std::shared_ptr<std::vector<std::string>> journal;
 };
 
 inline TestNode::TestNode(std::shared_ptr<ProgramApiProvider> api, std::shared_ptr<DataModel> model,
     std::shared_ptr<ProgramCreationContext> context, TestNodeService& service)
     : m_api(std::move(api))
     , m_model(std::move(model))
+    , m_journal(service.journal)
     , m_creationType(context->getNodeCreationType())
 {
     const int number = service.made++;

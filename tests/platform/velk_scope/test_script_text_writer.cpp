@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <velk_scope/memory_feature_model.h>
 #include <velk_scope/memory_variable_model.h>
+#include <velk_scope/node_definedness.h>
 #include <velk_scope/script_identifier.h>
 #include <velk_scope/script_text_writer.h>
 #include <velk_scope/script_value_factory.h>
@@ -136,6 +137,39 @@ TEST_F(ProgramScriptTest, RunWritesInstallationThenTheTreeInOrderWithChildrenInd
         "    -- Leaf_0\n"
         "    -- Leaf_1\n"
         "-- Leaf_2\n");
+}
+
+// The check of a run asks each node while the script is written, right
+// before its lines, so that a node answers while its parent's lines are
+// being written; each node once, and a node the script did not reach (a
+// suppressed one) when it is asked.
+TEST_F(ProgramScriptTest, ForTheCheckOfARunEachNodeIsAskedOnceRightBeforeItWrites)
+{
+    auto journal = std::make_shared<std::vector<std::string>>();
+    for (auto* service : {leaf.get(), parent.get(), grand.get()})
+        service->journal = journal;
+    const auto grandTree = root()->addChild(make(kGrand));
+    const auto suppressed = root()->addChild(make(kLeaf));
+    suppressed->setSuppressed(true);
+    const auto leaf1 = grandTree->getChildren().at(0)->getChildren().at(1);
+    const auto contribution
+        = [](const std::shared_ptr<TreeNode>& node) { return node->getProgramNode()->getProgramNodeContribution(); };
+    std::dynamic_pointer_cast<TestNode>(contribution(leaf1))->model()->set("defined", false);
+    const std::string alone = host.generateScript();
+    journal->clear();
+
+    NodeDefinedness answers;
+    EXPECT_EQ(host.generateScript(answers), alone);
+    EXPECT_EQ(*journal,
+        (std::vector<std::string>{"asked Grand_0", "wrote Grand_0", "asked Parent_0", "wrote Parent_0", "asked Leaf_0",
+            "wrote Leaf_0", "asked Leaf_1", "wrote Leaf_1"}));
+
+    journal->clear();
+    EXPECT_FALSE(answers.isDefined(*contribution(leaf1)));
+    EXPECT_TRUE(answers.isDefined(*contribution(grandTree)));
+    EXPECT_TRUE(journal->empty()) << "asked again";
+    EXPECT_TRUE(answers.isDefined(*contribution(suppressed)));
+    EXPECT_EQ(*journal, std::vector<std::string>{"asked Leaf_2"});
 }
 
 // The user's features, then the pose variables the host holds values for,

@@ -73,6 +73,28 @@ TEST_F(ScriptPassMemoTest, APassInsideAnotherKeepsTheOuterOneOpen)
     EXPECT_EQ(*plan(), "plan 1");
 }
 
+// A segment's weave path is asked for twice in a row (to check the segment,
+// then to write it) and may ask for the seam's plan while it is worked out.
+TEST_F(ScriptPassMemoTest, AChildsOwnAnswerIsKeptForTheChildThatAskedLast)
+{
+    const ScriptPassMemo::Pass pass(memo);
+    int worked = 0;
+    const auto weaveOf = [&](const void* segment) {
+        return *memo.rememberFor<int>(segment, [&] {
+            plan();
+            return std::make_shared<const int>(++worked);
+        });
+    };
+    const int first = 0;
+    const int second = 0;
+    EXPECT_EQ(weaveOf(&first), 1);
+    EXPECT_EQ(weaveOf(&first), 1);
+    EXPECT_EQ(weaveOf(&second), 2);
+    EXPECT_EQ(weaveOf(&second), 2);
+    EXPECT_EQ(weaveOf(&first), 3) << "only the last child's answer is kept";
+    EXPECT_EQ(plansWorkedOut, 1);
+}
+
 TEST_F(ScriptPassMemoTest, AnEmptyAnswerIsAskedForAgain)
 {
     const ScriptPassMemo::Pass pass(memo);

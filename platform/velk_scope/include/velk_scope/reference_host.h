@@ -26,6 +26,7 @@
 
 namespace tesk::velk_scope {
 
+class NodeDefinedness;
 class ReferenceInstallationApi;
 class ReferenceProgramApi;
 class ReferenceViewApi;
@@ -116,6 +117,9 @@ public:
     // --- run ----------------------------------------------------------------
     // The script of a run: the installation node's lines, then the tree from its root.
     std::string generateScript();
+    // The same script, each node asked whether it is defined as it is
+    // written, the answers kept in `definedness` for the check of the run.
+    std::string generateScript(NodeDefinedness& definedness);
 
 private:
     std::shared_ptr<HostProgramModel> makeProgram(const std::string& name);
@@ -123,6 +127,7 @@ private:
         std::shared_ptr<MemoryDataModel> data, InstallationCreationContext::NodeCreationType creationType);
     void keepView(QWidget* view);
     MemoryDataModel::HandleResolvers resolvers() const;
+    std::string writeScript(NodeDefinedness* definedness);
 
     std::shared_ptr<UndoStack> m_undo = std::make_shared<UndoStack>();
     std::shared_ptr<HostSystemApi> m_system = std::make_shared<HostSystemApi>();
@@ -149,6 +154,8 @@ private:
     std::vector<QPointer<QWidget>> m_views;
 
     std::function<void()> m_programChanged;
+    // The length of the last script written: the next one's estimate.
+    std::size_t m_lastScriptSize = 0;
     std::shared_ptr<HostProgramModel> m_program;
 };
 

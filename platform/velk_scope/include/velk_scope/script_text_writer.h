@@ -12,6 +12,8 @@
 
 namespace tesk::velk_scope {
 
+class NodeDefinedness;
+
 // The reference host's script writer: collects the lines of one program run.
 // The host writes the installation node, then the tree from its root; each
 // node writes its lines and, through writeChildren(), its children. Create it
@@ -55,6 +57,14 @@ public:
     // A suppressed node writes nothing; a node without a contribution (a
     // folder, the root) writes its children.
     void writeNode(const std::shared_ptr<TreeNode>& node);
+    // From now on every node is asked whether it is defined right before it
+    // writes its lines, its answer kept in `answers` (which must outlive the
+    // writing): the nodes then answer while their parents' lines are being
+    // written, from what a parent works out once for all its children.
+    void askDefinedness(NodeDefinedness& answers) { m_definedness = &answers; }
+
+    // Room for a text of `bytes` before it grows.
+    void reserve(std::size_t bytes) { m_text.reserve(bytes); }
 
     // The lines written so far, without their line ends.
     std::vector<std::string> lines() const;
@@ -71,6 +81,7 @@ private:
     std::string m_text;
     int m_indent = 0;
     std::vector<std::shared_ptr<TreeNode>> m_current;
+    NodeDefinedness* m_definedness = nullptr;
 };
 
 } // namespace tesk::velk_scope

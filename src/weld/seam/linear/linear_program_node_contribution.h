@@ -104,6 +104,12 @@ private:
     QString variableBase() const;
     void writeOwnLines(const Writer& writer);
     void endPointLines(const Writer& writer) const;
+    struct WeavePath;
+    // The weave path between the running start and end poses, worked out
+    // once while the weld start's script is written: the segment's check
+    // and its lines both ask for it.
+    std::shared_ptr<const WeavePath> weavePath(
+        weld_common_datatype::welder_move::WeaveType weaveType, const Pose& start, const Pose& end);
     // The weave path between the running start and end poses; empty with
     // `problem` set when there is none.
     std::vector<WeldingPlaneMap::Pose> computedWeavePath(

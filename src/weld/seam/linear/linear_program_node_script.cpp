@@ -16,6 +16,7 @@
 #include "installation/weld_installation_node.h"
 #include "program_common/arc_owner.h"
 #include "program_common/point_move_script.h"
+#include "program_common/script_pass_memo.h"
 #include "program_common/weld_root_poses.h"
 #include "seam/linear/linear_program_node_contribution.h"
 #include "seam/seam_arc_end_script.h"
@@ -217,6 +218,35 @@ std::vector<WeldingPlaneMap::Pose> LinearProgramNodeContribution::computedWeaveP
     return path;
 }
 
+// A weave path with what it was worked out for.
+struct LinearProgramNodeContribution::WeavePath
+{
+    WeaveType weave;
+    Pose start;
+    Pose end;
+    std::vector<WeldingPlaneMap::Pose> points;
+    QString problem;
+};
+
+std::shared_ptr<const LinearProgramNodeContribution::WeavePath> LinearProgramNodeContribution::weavePath(
+    WeaveType weaveType, const Pose& start, const Pose& end)
+{
+    const auto compute = [&] {
+        auto path = std::make_shared<WeavePath>(WeavePath{weaveType, start, end, {}, QString()});
+        path->points = computedWeavePath(weaveType, start, end, &path->problem);
+        return path;
+    };
+    const auto weldStart = m_node.above<ArcOwner>();
+    if (!weldStart)
+        return compute();
+    const auto kept = weldStart->scriptPassMemo().rememberFor<WeavePath>(this, compute);
+    // Within one pass the seam is the same and so are the poses; a path
+    // kept for other ones is never passed off as this one.
+    if (kept->weave != weaveType || kept->start != start || kept->end != end)
+        return compute();
+    return kept;
+}
+
 bool LinearProgramNodeContribution::moveWeaveScript(Writer writer, WeaveType weaveType)
 {
     endPointLines(writer);
@@ -255,8 +285,8 @@ bool LinearProgramNodeContribution::moveWeaveScript(Writer writer, WeaveType wea
     if (!isComputedWeave(weaveType))
         return true;
 
-    QString problem;
-    const auto path = computedWeavePath(weaveType, S, E, &problem);
+    const auto weave = weavePath(weaveType, S, E);
+    const auto& path = weave->points;
     if (path.empty())
         return false;
     const CrescentWeaveParam param = weaveParameters(weaveType, row);
@@ -331,9 +361,7 @@ QString LinearProgramNodeContribution::weaveProblem()
     const Pose E = root->getRunningPose(QString::fromStdString(inverseSolutionOfCoordinateSystem), Pose(endPose));
     if (S.size() != 6 || E.size() != 6)
         return QObject::tr("The start or end pose of the weave cannot be computed.");
-    QString problem;
-    computedWeavePath(static_cast<WeaveType>(row.craft_weave), S, E, &problem);
-    return problem;
+    return weavePath(static_cast<WeaveType>(row.craft_weave), S, E)->problem;
 }
 
 void LinearProgramNodeContribution::weldEndScript(Writer writer, weld_common_datatype::welder::WelderType type)
