@@ -92,7 +92,8 @@ private:
     // The process row a bead strikes with: its own chosen row, or the weld
     // start's when the weld start strikes; none when neither.
     std::optional<CraftParam> beadRow(Context& context);
-    // Whether the bead's start point was taught and is stored.
+    // Whether the bead's start point was taught and is stored as six finite
+    // numbers.
     bool beadHasStartPose(short bead);
     // Every bead taught, a seam for the beads to follow and, where the beads
     // strike, a row in force.
