@@ -6,6 +6,7 @@
 #include "foundation/whole_amperes.h"
 #include "installation/process_parameter_rows.h"
 #include "installation/process_row_limits.h"
+#include "installation/process_row_tables.h"
 
 namespace {
 
@@ -81,5 +82,5 @@ std::string InstallationValueRanges::problem(const tesk::velk_scope::DataModel& 
             }
         }
     }
-    return std::string();
+    return ProcessRowTables::problem(model);
 }
