@@ -58,6 +58,20 @@ std::string joined(const std::vector<std::string>& names)
 
 } // namespace
 
+std::string ProgramRunner::undefinedReason(
+    tesk::velk_scope::ReferenceHost& host, const std::vector<std::string>& undefined)
+{
+    std::string reason = "these nodes are not defined: " + joined(undefined);
+    // A node that knows more than that it is not defined (a weld start
+    // whose process row is gone) says it when its script is asked for.
+    try {
+        host.generateScript();
+    } catch (const std::exception& error) {
+        reason += "; " + std::string(error.what());
+    }
+    return reason;
+}
+
 std::vector<std::string> ProgramRunner::undefinedNodes(tesk::velk_scope::ReferenceHost& host)
 {
     std::vector<std::string> names;
@@ -80,7 +94,7 @@ void ProgramRunner::start(tesk::velk_scope::ReferenceHost& host, ControllerScrip
 {
     const auto undefined = undefinedNodes(host);
     if (!undefined.empty())
-        throw std::runtime_error("the program cannot run: these nodes are not defined: " + joined(undefined));
+        throw std::runtime_error("the program cannot run: " + undefinedReason(host, undefined));
     const std::string script = host.generateScript();
     waitForDeviceService(script, std::chrono::seconds(10));
     controller.setRealTime(realTime);

@@ -23,6 +23,11 @@ public:
     // The titles of the program's nodes that are not defined (suppressed
     // nodes do not run and are not counted), in program order.
     static std::vector<std::string> undefinedNodes(tesk::velk_scope::ReferenceHost& host);
+    // "these nodes are not defined: A, B", and what the plug-in says when
+    // the script of such a program is asked for ("; Weldstart_0: it strikes
+    // the arc with process row 5, which the installation does not hold").
+    static std::string undefinedReason(
+        tesk::velk_scope::ReferenceHost& host, const std::vector<std::string>& undefined);
     // Whether a run strikes no arc because of the weld program's dry run: the
     // program has a weld root that runs and every such root has its
     // "Imitate run" on.
