@@ -80,16 +80,11 @@ TEST(StoredProcessRowTables, AreRefusedOnLoadUnlessWholeAndNamedByTheirIds)
         host.model->set("processParameters", c.arcRows);
         host.model->set("lasProcessParameters", c.laserRows);
         host.model->set("processParameterId", c.ids);
-        if (!*c.refusal) {
-            EXPECT_NO_THROW(host.makeNode("/nonexistent/weld.so"));
-            continue;
-        }
-        try {
-            host.makeNode("/nonexistent/weld.so");
-            ADD_FAILURE() << "loaded";
-        } catch (const std::invalid_argument& e) {
-            EXPECT_EQ(std::string(e.what()).rfind(c.refusal, 0), 0u) << e.what();
-        }
+        const std::string refusal = host.refusalOnLoad();
+        if (!*c.refusal)
+            EXPECT_EQ(refusal, "");
+        else
+            EXPECT_EQ(refusal.rfind(c.refusal, 0), 0u) << refusal;
     }
 }
 
@@ -100,6 +95,6 @@ TEST(StoredProcessRowTables, RowsWithoutAStoredIdListLoad)
     NodeHost host;
     host.node.reset();
     host.model->set("processParameters", std::vector<std::string>{arc(1), arc(7)});
-    ASSERT_NO_THROW(host.makeNode("/nonexistent/weld.so"));
+    ASSERT_EQ(host.refusalOnLoad(), "");
     EXPECT_EQ(host.node->getCraftParam().size(), 2u);
 }
