@@ -19,6 +19,14 @@ target_compile_definitions(weld_test_environment PRIVATE
   WELD_DEFAULT_TEST_ARTIFACTS="${CMAKE_BINARY_DIR}/artifacts")
 set_target_properties(weld_test_environment PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
 
+# Every test program keeps the logs of the programs its tests start
+# (controller_sim, weld_agent, the pendant) for its failing tests only, in
+# build/artifacts/logs/<test program>-<pid>/.
+add_library(weld_failing_test_logs OBJECT
+  ${CMAKE_CURRENT_LIST_DIR}/failing_test_logs.cpp ${CMAKE_CURRENT_LIST_DIR}/failing_test_logs_entry.cpp)
+target_link_libraries(weld_failing_test_logs PRIVATE GTest::gtest)
+set_target_properties(weld_failing_test_logs PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+
 add_library(weld_qt_test_main OBJECT ${CMAKE_CURRENT_LIST_DIR}/qt_test_main.cpp)
 target_link_libraries(weld_qt_test_main PRIVATE Qt5::Widgets GTest::gtest)
 set_target_properties(weld_qt_test_main PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
@@ -62,7 +70,8 @@ endfunction()
 function(weld_add_gtest name)
   cmake_parse_arguments(ARG "QT_APPLICATION;NOT_DISCOVERED" "LOOPBACK_PORTS;RESOURCE_LOCK;TIMEOUT" "SOURCES;LIBS"
     ${ARGN})
-  add_executable(${name} ${ARG_SOURCES} $<TARGET_OBJECTS:weld_test_environment>)
+  add_executable(${name} ${ARG_SOURCES} $<TARGET_OBJECTS:weld_test_environment>
+    $<TARGET_OBJECTS:weld_failing_test_logs>)
   if(ARG_QT_APPLICATION)
     # Linked before gtest_main, whose own main is then never pulled in.
     target_sources(${name} PRIVATE $<TARGET_OBJECTS:weld_qt_test_main>)
@@ -78,9 +87,9 @@ function(weld_add_gtest name)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
-  # The environment (offscreen platform, WELD_BIN_DIR, WELD_TEST_ARTIFACTS) comes
-  # from the linked test_environment object: test discovery drops list-valued
-  # ENVIRONMENT properties.
+  # The environment (offscreen platform, WELD_BIN_DIR, WELD_TEST_ARTIFACTS,
+  # WELD_TEST_LOGS) comes from the linked test_environment object: test
+  # discovery drops list-valued ENVIRONMENT properties.
   # Labelled by the tree the test covers (the first folder below tests/:
   # platform, weld, weld_agent, tools), so that a run can pick trees.
   file(RELATIVE_PATH tree ${CMAKE_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})

@@ -5,9 +5,10 @@
 // argument is not read. The controller login comes from the environment
 // (WELD_CONTROLLER_USER, WELD_CONTROLLER_PASSWORD).
 //
-// SIGTERM, SIGINT and SIGHUP end it in order: it stops listening, stops the
-// loop, switches the welder's arc and gas off, stops the driver's heartbeat,
-// and logs out of the controller.
+// SIGTERM, SIGINT and SIGHUP end it in order: it switches the welder's arc
+// and gas off first, then stops the loop, stops listening (requests under
+// way, refused from the switch-off on, are answered first), stops the
+// driver's heartbeat, and logs out of the controller.
 
 #include <csignal>
 #include <string>
@@ -37,6 +38,9 @@ int main(int, char**)
         int signal = 0;
         sigwait(&endSignals, &signal);
         WELD_AGENT_LOG("Stopping on signal " + std::to_string(signal));
+        // Before anything waits for requests in flight: the plug-in kills
+        // the service if it still runs 2 s after the signal.
+        DeviceOperationModel::Instance().switchOffForTheEnd();
         DeviceOperationModel::Instance().stop();
     });
     service.exec();

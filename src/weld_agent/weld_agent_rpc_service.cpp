@@ -110,6 +110,9 @@ bool WeldAgentRpcService::startListening()
 
 void WeldAgentRpcService::shutdown()
 {
+    // Switching off comes before the wait for requests under way, which a
+    // slow controller can make long; they are refused from then on.
+    model_.switchOffForTheEnd();
     connector_->StopListening();
     model_.shutdown();
 }

@@ -1,5 +1,5 @@
-// Turns on the controller connection: bounded waits, nesting, and callers
-// before background work.
+// Turns on the controller connection: bounded waits, nesting, and who goes
+// first.
 
 #include <chrono>
 #include <mutex>
@@ -52,38 +52,36 @@ TEST(ControllerGate, AWaiterGivesUpAtItsDeadlineAndHoldsNoTime)
     other.join();
 }
 
-TEST(ControllerGate, WaitingCallersGoBeforeBackgroundWork)
+// Whoever queued first: the end's switch-off goes before waiting callers,
+// and they before the loop's background work.
+TEST(ControllerGate, TheEndGoesFirstThenCallersThenBackgroundWork)
 {
     ControllerGate gate(3000ms);
     std::mutex orderLock;
     std::vector<std::string> order;
-    auto record = [&](const char* who) {
-        std::lock_guard<std::mutex> lock(orderLock);
-        order.push_back(who);
-    };
-    std::thread background, caller;
+    std::vector<std::thread> waiters;
     {
         auto loopTurn = gate.enter(Priority::Background);
         ASSERT_TRUE(loopTurn);
-        // The loop's next step queues first, the caller after it.
-        background = std::thread([&] {
-            if (auto turn = gate.enter(Priority::Background)) {
-                record("background");
-                std::this_thread::sleep_for(20ms);
-            }
-        });
-        std::this_thread::sleep_for(100ms);
-        caller = std::thread([&] {
-            if (auto turn = gate.enter(Priority::Caller)) {
-                record("caller");
-                std::this_thread::sleep_for(20ms);
-            }
-        });
-        std::this_thread::sleep_for(100ms);
+        // They queue in the order of this list, lowest priority first.
+        const std::pair<const char*, Priority> queue[] = {
+            {"background", Priority::Background},
+            {"caller", Priority::Caller},
+            {"ending", Priority::Ending},
+        };
+        for (const auto& [who, priority] : queue) {
+            waiters.emplace_back([&, who = who, priority = priority] {
+                if (auto turn = gate.enter(priority)) {
+                    std::lock_guard<std::mutex> lock(orderLock);
+                    order.push_back(who);
+                }
+            });
+            std::this_thread::sleep_for(100ms);
+        }
     }
-    background.join();
-    caller.join();
-    EXPECT_EQ(order, (std::vector<std::string>{"caller", "background"}));
+    for (auto& waiter : waiters)
+        waiter.join();
+    EXPECT_EQ(order, (std::vector<std::string>{"ending", "caller", "background"}));
 }
 
 } // namespace

@@ -4,10 +4,13 @@
 // controller does not hold it up. A killed weld_agent can do nothing: a
 // direct-driver welder then hears no heartbeat and ends its arc by itself.
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <powersource/welding_machine.h>
 #include <signal.h>
@@ -79,6 +82,22 @@ protected:
         }
     }
 
+    // The ended weld_agent said it switched the welder off, and did.
+    void expectSwitchedOff(bool directDriver)
+    {
+        EXPECT_EQ(countInLog("Welder switched off before ending: arc off, gas off"), 1u) << agent->output();
+        if (directDriver) {
+            // As the driver left it, before the missing heartbeat could
+            // have done anything.
+            const auto welder = WeldingMachine::stateFromTrace(trace.path, lastStamp(trace.path));
+            EXPECT_FALSE(welder.welding) << "the arc was left on";
+            EXPECT_FALSE(welder.gas) << "the gas was left on";
+        } else {
+            EXPECT_FALSE(coil(kArcCoil)) << "the arc was left on";
+            EXPECT_FALSE(coil(kGasCoil)) << "the gas was left on";
+        }
+    }
+
     // Sends the signal; true when weld_agent ended by itself within `limit`.
     bool endWith(int signal, std::chrono::milliseconds limit = std::chrono::seconds(10))
     {
@@ -105,17 +124,7 @@ TEST_F(Ending, AnOrderlyEndSwitchesArcAndGasOffFirst)
             strikeTheArc(directDriver);
             ASSERT_TRUE(endWith(signal)) << agent->output();
             EXPECT_EQ(agent->exitStatus(), 0) << agent->output();
-            EXPECT_EQ(countInLog("Welder switched off before ending: arc off, gas off"), 1u) << agent->output();
-            if (directDriver) {
-                // As the driver left it, before the missing heartbeat could
-                // have done anything.
-                const auto welder = WeldingMachine::stateFromTrace(trace.path, lastStamp(trace.path));
-                EXPECT_FALSE(welder.welding) << "the arc was left on";
-                EXPECT_FALSE(welder.gas) << "the gas was left on";
-            } else {
-                EXPECT_FALSE(coil(kArcCoil)) << "the arc was left on";
-                EXPECT_FALSE(coil(kGasCoil)) << "the gas was left on";
-            }
+            expectSwitchedOff(directDriver);
             // It still logs out after switching off.
             EXPECT_EQ(sim.admin().state()["sessions"]["active"], 0);
             restartAgent();
@@ -164,6 +173,46 @@ TEST_F(Ending, ASlowOrLostControllerDoesNotHoldTheEndUp)
             std::string why;
             ASSERT_TRUE(sim.start(&why)) << why;
         }
+        restartAgent();
+    }
+}
+
+// Beside a slow controller, requests under way (a script striking the arc
+// over and over, say) neither hold the switch-off up past the grace the
+// plug-in gives before it kills the service, nor switch the welder on again
+// after it.
+TEST_F(Ending, RequestsUnderWayBesideASlowControllerNeitherDelayNorUndoTheSwitchOff)
+{
+    for (const bool directDriver : {false, true}) {
+        SCOPED_TRACE(directDriver ? "direct driver" : "Modbus welder");
+        strikeTheArc(directDriver);
+        sim.admin().setResponseDelay(300);
+        std::atomic<bool> done{false};
+        std::atomic<int> answered{0};
+        std::vector<std::thread> clients;
+        for (int i = 0; i < 6; ++i) {
+            clients.emplace_back([&] {
+                while (!done) {
+                    try {
+                        result("setWeldingStatus", {1});
+                        ++answered;
+                    } catch (const std::exception&) {
+                        // weld_agent has gone: its port refuses.
+                    }
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                }
+            });
+        }
+        EXPECT_TRUE(waitUntil([&] { return answered >= 6; }, std::chrono::seconds(20)));
+        // As the plug-in ends it: SIGTERM, and SIGKILL when it still runs 2 s later.
+        const bool endedInTime = endWith(SIGTERM, std::chrono::milliseconds(2000));
+        if (!endedInTime)
+            agent->kill();
+        done = true;
+        for (auto& client : clients)
+            client.join();
+        sim.admin().setResponseDelay(0);
+        expectSwitchedOff(directDriver);
         restartAgent();
     }
 }

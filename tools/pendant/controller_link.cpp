@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include <velk_sdk/io_control.h>
 #include <velk_sdk/math.h>
 #include <velk_sdk/motion_control.h>
 #include <velk_sdk/robot_proxy.h>
@@ -103,6 +104,32 @@ RobotSnapshot ControllerLink::readSnapshot()
     if (snapshot.error.isEmpty() && !snapshot.isValid())
         snapshot.error = QStringLiteral("the controller sent an incomplete position");
     return snapshot;
+}
+
+std::optional<ControllerLink::DigitalIo> ControllerLink::readDigitalIo(const DigitalIo& counts)
+{
+    if (!ensureSession().empty())
+        return std::nullopt;
+    try {
+        const auto io = m_proxy->getIoControl();
+        const auto read = [&](std::size_t count, bool (tesk::common_interface::IoControl::*get)(int)) {
+            std::vector<bool> values(count);
+            for (std::size_t port = 0; port < count; ++port)
+                values[port] = ((*io).*get)(int(port));
+            return values;
+        };
+        DigitalIo now;
+        now.standardInputs
+            = read(counts.standardInputs.size(), &tesk::common_interface::IoControl::getStandardDigitalInput);
+        now.standardOutputs
+            = read(counts.standardOutputs.size(), &tesk::common_interface::IoControl::getStandardDigitalOutput);
+        now.toolInputs = read(counts.toolInputs.size(), &tesk::common_interface::IoControl::getToolDigitalInput);
+        now.toolOutputs = read(counts.toolOutputs.size(), &tesk::common_interface::IoControl::getToolDigitalOutput);
+        return now;
+    } catch (const tesk::common_interface::VelkException&) {
+        m_proxy.reset();
+        return std::nullopt;
+    }
 }
 
 void ControllerLink::cancel()

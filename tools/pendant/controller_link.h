@@ -3,6 +3,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,10 +54,23 @@ public:
     // so that a stop given before the move reaches the worker still holds.
     using MotionTicket = unsigned long;
 
+    // The controller's digital inputs and outputs, standard and at the tool
+    // flange, each list by port number.
+    struct DigitalIo
+    {
+        std::vector<bool> standardInputs;
+        std::vector<bool> standardOutputs;
+        std::vector<bool> toolInputs;
+        std::vector<bool> toolOutputs;
+    };
+
     explicit ControllerLink(Settings settings);
     ~ControllerLink();
 
     RobotSnapshot readSnapshot();
+    // As many of each kind as `counts` holds (its lists' sizes); empty when
+    // the controller cannot be read.
+    std::optional<DigitalIo> readDigitalIo(const DigitalIo& counts);
     MoveResult moveJoint(const std::vector<double>& jointPositions, MotionTicket ticket);
     MoveResult moveLine(const std::vector<double>& pose, MotionTicket ticket);
     // One jog step from where the robot is now: along or about an axis of

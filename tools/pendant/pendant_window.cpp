@@ -10,6 +10,7 @@
 
 #include <velk_scope/folder_node.h>
 
+#include "controller_io_mirror.h"
 #include "node_screen_host.h"
 #include "pendant_session.h"
 #include "run_panel.h"
@@ -75,6 +76,9 @@ PendantWindow::PendantWindow(PendantSession& session, QWidget* parent)
     session.host().setProgramChangedCallback([this] { refreshTree(); });
     // Teach dialogs belong to the window the user works in.
     session.interaction().setDialogParent(this);
+    // The plug-in reads the controller's inputs (the torch buttons) there.
+    m_ioMirror
+        = std::make_unique<ControllerIoMirror>(ControllerLink::Settings::fromEnvironment(), session.host().ioModel());
 
     // Data edits on a screen can make an undo step or rename a node at any
     // time; keep the commands and the tree's texts current without the

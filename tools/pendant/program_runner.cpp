@@ -7,7 +7,6 @@
 #include <stdexcept>
 #include <thread>
 
-#include <httplib.h>
 #include <velk_scope/host_program_node.h>
 #include <velk_scope/program_node.h>
 #include <velk_scope/program_node_contribution.h>
@@ -15,7 +14,7 @@
 #include <velk_scope/tree_node.h>
 
 #include "controller_script_client.h"
-#include "device_proxy_address.h"
+#include "device_service_wait.h"
 #include "pendant_session.h"
 #include "termination_signals.h"
 #include "tool_path_chart.h"
@@ -36,6 +35,8 @@ void collectUndefined(const std::shared_ptr<tesk::velk_scope::TreeNode>& node, s
 // The weld program root and its dry-run key, as the plug-in stores them.
 const char* const kWeldRootType = "22WeldProgramNodeService";
 const char* const kImitateRunKey = "weldImitateRun";
+// The installation's welding machine, whose name selects the welder vendor.
+const char* const kMachineNameKey = "selectWeldingMachineName";
 
 void collectWeldRoots(const std::shared_ptr<tesk::velk_scope::TreeNode>& node, std::vector<bool>& imitated)
 {
@@ -90,39 +91,49 @@ bool ProgramRunner::imitatesRun(tesk::velk_scope::ReferenceHost& host)
     return !imitated.empty() && std::all_of(imitated.begin(), imitated.end(), [](bool on) { return on; });
 }
 
-void ProgramRunner::start(tesk::velk_scope::ReferenceHost& host, ControllerScriptClient& controller, bool realTime)
+const std::chrono::milliseconds ProgramRunner::deviceServiceLimit{15000};
+
+std::string ProgramRunner::prepare(tesk::velk_scope::ReferenceHost& host)
 {
     const auto undefined = undefinedNodes(host);
     if (!undefined.empty())
         throw std::runtime_error("the program cannot run: " + undefinedReason(host, undefined));
-    const std::string script = host.generateScript();
-    waitForDeviceService(script, std::chrono::seconds(10));
+    return host.generateScript();
+}
+
+bool ProgramRunner::namesDirectDriver(tesk::velk_scope::ReferenceHost& host)
+{
+    const auto installation = host.installationDataModel();
+    return installation && installation->get(kMachineNameKey, std::string()) == DeviceServiceWait::directDriverVendor;
+}
+
+std::unique_ptr<DeviceServiceWait> ProgramRunner::waitForDeviceService(
+    tesk::velk_scope::ReferenceHost& host, const std::string& script)
+{
+    return std::make_unique<DeviceServiceWait>(script, namesDirectDriver(host), deviceServiceLimit);
+}
+
+std::string ProgramRunner::refusal(const DeviceServiceWait& wait)
+{
+    const std::string problem = wait.problem();
+    return problem.empty() ? problem : "the program cannot run: " + problem;
+}
+
+void ProgramRunner::play(ControllerScriptClient& controller, const std::string& script, bool realTime)
+{
     controller.setRealTime(realTime);
     controller.load(script);
     controller.play();
 }
 
-bool ProgramRunner::waitForDeviceService(const std::string& script, std::chrono::milliseconds limit)
+void ProgramRunner::start(tesk::velk_scope::ReferenceHost& host, ControllerScriptClient& controller, bool realTime)
 {
-    const auto url = DeviceProxyAddress::find(script);
-    if (!url)
-        return true;
-    httplib::Client client(url->host, url->port);
-    client.set_connection_timeout(1, 0);
-    client.set_read_timeout(2, 0);
-    const std::string ask = R"({"jsonrpc":"2.0","id":1,"method":"isHostAccesible","params":[]})";
-    const auto end = std::chrono::steady_clock::now() + limit;
-    for (;;) {
-        const auto response = client.Post(url->path, ask, "application/json");
-        if (response && response->status == 200) {
-            const nlohmann::json answer = nlohmann::json::parse(response->body, nullptr, false);
-            if (answer.is_object() && answer.value("result", nlohmann::json()) == true)
-                return true;
-        }
-        if (std::chrono::steady_clock::now() >= end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
+    const std::string script = prepare(host);
+    const auto ready = waitForDeviceService(host, script);
+    ready->waitUntilDone();
+    if (const std::string why = refusal(*ready); !why.empty())
+        throw std::runtime_error(why);
+    play(controller, script, realTime);
 }
 
 bool ProgramRunner::ended(const nlohmann::json& run)
@@ -207,8 +218,19 @@ int ProgramRunner::runHeadless(const std::string& bundlePath, const std::string&
             return 1;
         }
 
+        const std::string script = prepare(host);
+        const auto ready = waitForDeviceService(host, script);
+        while (!ready->done()) {
+            if (signalled()) {
+                err << "pendant: stopped by signal " << signalNumber << " before the program ran\n";
+                return 1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        if (const std::string why = refusal(*ready); !why.empty())
+            throw std::runtime_error(why);
         ControllerScriptClient controller;
-        start(host, controller, false);
+        play(controller, script, false);
         nlohmann::json run;
         bool stopSent = false;
         do {

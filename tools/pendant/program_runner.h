@@ -4,6 +4,7 @@
 #include <QString>
 #include <chrono>
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@ namespace tesk::velk_scope {
 class ReferenceHost;
 }
 class ControllerScriptClient;
+class DeviceServiceWait;
 
 // Runs the host's program on the controller: refuses a program that holds
 // undefined nodes, writes the script, hands it over, plays it and follows
@@ -32,15 +34,31 @@ public:
     // program has a weld root that runs and every such root has its
     // "Imitate run" on.
     static bool imitatesRun(tesk::velk_scope::ReferenceHost& host);
-    // Writes the script and plays it; throws std::runtime_error naming the
-    // undefined nodes, or when the controller cannot be reached.
-    static void start(tesk::velk_scope::ReferenceHost& host, ControllerScriptClient& controller, bool realTime);
+    // How long a run waits for the device service its script calls.
+    static const std::chrono::milliseconds deviceServiceLimit;
+    // The script of a program that can run; throws std::runtime_error
+    // naming the undefined nodes.
+    static std::string prepare(tesk::velk_scope::ReferenceHost& host);
+    // Whether the installation names the welder of weld_agent's direct
+    // driver.
+    static bool namesDirectDriver(tesk::velk_scope::ReferenceHost& host);
     // A script that reaches the device service through a proxy on this
-    // machine needs the service logged into the controller before it runs
-    // (the pendant starts weld_agent only when the installation is made):
-    // waits up to `limit` for it. True when the script has no such proxy or
-    // the service is ready.
-    static bool waitForDeviceService(const std::string& script, std::chrono::milliseconds limit);
+    // machine runs only once the service has logged into the controller and
+    // drives the welder the installation names (the pendant starts
+    // weld_agent only when the installation is made, and the installation
+    // selects the direct driver in it once it answers): the wait for that,
+    // under way on a thread of its own.
+    static std::unique_ptr<DeviceServiceWait> waitForDeviceService(
+        tesk::velk_scope::ReferenceHost& host, const std::string& script);
+    // Hands the script over and plays it; throws std::runtime_error when
+    // the controller cannot be reached.
+    static void play(ControllerScriptClient& controller, const std::string& script, bool realTime);
+    // All three in a row, waiting on the calling thread; throws
+    // std::runtime_error saying why the program cannot run.
+    static void start(tesk::velk_scope::ReferenceHost& host, ControllerScriptClient& controller, bool realTime);
+    // "the program cannot run: " and why, when the wait ended without the
+    // service ready; empty when it is.
+    static std::string refusal(const DeviceServiceWait& wait);
     // A run that has ended: "finished", "error", "aborted", "stopped".
     static bool ended(const nlohmann::json& run);
     // One line of the timeline for a person.

@@ -4,6 +4,7 @@
 #include <QTimer>
 
 #include "controller_script_client.h"
+#include "device_service_wait.h"
 #include "pendant_session.h"
 #include "program_runner.h"
 #include "tool_path_chart.h"
@@ -16,6 +17,7 @@ RunPanel::RunPanel(PendantSession* session, QWidget* parent)
     , m_session(session)
     , m_controller(std::make_unique<ControllerScriptClient>())
     , m_follow(new QTimer(this))
+    , m_followWait(new QTimer(this))
 {
     ui->setupUi(this);
     m_chart = new ToolPathChart(ui->wd_chart);
@@ -24,6 +26,8 @@ RunPanel::RunPanel(PendantSession* session, QWidget* parent)
     ui->spl_run->setStretchFactor(1, 1);
     m_follow->setInterval(100);
     connect(m_follow, &QTimer::timeout, this, &RunPanel::follow);
+    m_followWait->setInterval(50);
+    connect(m_followWait, &QTimer::timeout, this, &RunPanel::followDeviceServiceWait);
     noteComingRun();
     refreshCommands();
 }
@@ -44,9 +48,49 @@ void RunPanel::runProgram()
     }
     noteComingRun();
     try {
-        ProgramRunner::start(m_session->host(), *m_controller, true);
+        m_script = ProgramRunner::prepare(m_session->host());
     } catch (const std::exception& error) {
         ui->lbl_run_state->setText(QString::fromStdString(error.what()));
+        return;
+    }
+    m_deviceServiceWait = ProgramRunner::waitForDeviceService(m_session->host(), m_script);
+    if (m_deviceServiceWait->done()) {
+        followDeviceServiceWait();
+        return;
+    }
+    ui->lbl_run_state->setText(tr("Waiting for weld_agent to be ready for the run..."));
+    m_followWait->start();
+    refreshCommands();
+}
+
+void RunPanel::followDeviceServiceWait()
+{
+    if (!m_deviceServiceWait || !m_deviceServiceWait->done())
+        return;
+    m_followWait->stop();
+    const bool cancelled = m_deviceServiceWait->cancelled();
+    const std::string refusal = ProgramRunner::refusal(*m_deviceServiceWait);
+    m_deviceServiceWait.reset();
+    if (cancelled || !refusal.empty()) {
+        m_script.clear();
+        ui->lbl_run_state->setText(cancelled ? tr("Stopped before the run began.") : QString::fromStdString(refusal));
+        refreshCommands();
+        emit runEnded();
+        return;
+    }
+    play();
+}
+
+void RunPanel::play()
+{
+    const std::string script = std::move(m_script);
+    m_script.clear();
+    try {
+        ProgramRunner::play(*m_controller, script, true);
+    } catch (const std::exception& error) {
+        ui->lbl_run_state->setText(QString::fromStdString(error.what()));
+        refreshCommands();
+        emit runEnded();
         return;
     }
     // The note speaks of this run from now on, whatever the root says later.
@@ -64,6 +108,12 @@ void RunPanel::pauseProgram()
 
 void RunPanel::stopProgram()
 {
+    // Nothing has reached the controller yet: the wait ends, and with it
+    // the run (its end is told from the event loop, as a run's end is).
+    if (waitingForDeviceService()) {
+        m_deviceServiceWait->cancel();
+        return;
+    }
     send(&ControllerScriptClient::stop);
 }
 
@@ -102,7 +152,12 @@ void RunPanel::finishRun()
 
 bool RunPanel::runUnderWay() const
 {
-    return m_follow->isActive();
+    return m_follow->isActive() || waitingForDeviceService();
+}
+
+bool RunPanel::waitingForDeviceService() const
+{
+    return m_deviceServiceWait != nullptr;
 }
 
 void RunPanel::setRunState(const std::string& state)
@@ -166,7 +221,7 @@ QString RunPanel::dryRunNote() const
 
 void RunPanel::clear()
 {
-    if (m_follow->isActive())
+    if (runUnderWay())
         return;
     ui->lbl_run_state->setText(tr("Not run yet"));
     ui->txe_timeline->clear();

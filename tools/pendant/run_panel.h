@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 class ControllerScriptClient;
+class DeviceServiceWait;
 class PendantSession;
 class QTimer;
 class ToolPathChart;
@@ -18,6 +19,8 @@ class Ui_RunPanel;
 // the resume hook first), and Stop stops it. A pause that comes from
 // elsewhere is followed alike. While it runs the tab shows the tool path seen
 // from above (arc-on stretches in another colour) and the run's timeline.
+// A program that calls weld_agent starts only once weld_agent is ready for
+// it; the tab stays usable while it waits, and Stop ends the wait.
 class RunPanel : public QWidget
 {
     Q_OBJECT
@@ -38,8 +41,11 @@ public:
     // The note that the run strikes no arc (the weld root's "Imitate run");
     // empty when it is not shown.
     QString dryRunNote() const;
-    // A run started here has not ended yet (it runs or is paused).
+    // A run started here has not ended yet (it waits for weld_agent, runs
+    // or is paused).
     bool runUnderWay() const;
+    // The run waits for weld_agent before it starts.
+    bool waitingForDeviceService() const;
     // What Run would do now ("Run" or "Resume") and whether it can, and
     // whether Pause can.
     QString runCommandText() const;
@@ -69,6 +75,9 @@ protected:
 private:
     void follow();
     void finishRun();
+    // Plays the prepared script once weld_agent is ready, or says why not.
+    void followDeviceServiceWait();
+    void play();
     // Sends a word that changes the run's state; false when it cannot be sent.
     bool send(void (ControllerScriptClient::*word)());
     void setRunState(const std::string& state);
@@ -82,6 +91,10 @@ private:
     ToolPathChart* m_chart;
     std::unique_ptr<ControllerScriptClient> m_controller;
     QTimer* m_follow;
+    // The script of the run that waits for weld_agent, and the wait.
+    std::string m_script;
+    std::unique_ptr<DeviceServiceWait> m_deviceServiceWait;
+    QTimer* m_followWait;
     // A run has been shown since the last clear(): the note then speaks of it.
     bool m_runShown = false;
     bool m_runImitated = false;

@@ -3,7 +3,6 @@
 #include <limits>
 #include <vector>
 
-#include "foundation/whole_amperes.h"
 #include "installation/process_parameter_rows.h"
 #include "installation/process_row_limits.h"
 #include "installation/process_row_tables.h"
@@ -61,8 +60,6 @@ std::string InstallationValueRanges::problem(const tesk::velk_scope::DataModel& 
                 + ", outside its range " + std::to_string(range.minimum) + " to " + std::to_string(range.maximum);
         }
     }
-    if (std::string why = WholeAmperes::problem(model, {"giveCurrentParam", "offCurrentParam"}); !why.empty())
-        return "installation " + why;
     // A process row that neither welder form could weld with.
     const struct
     {

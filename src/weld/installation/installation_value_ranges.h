@@ -6,10 +6,10 @@
 
 // The ranges of the installation's stored whole numbers that the data model
 // cannot know: the 16-bit keys (stored as int, they would be cut to their
-// low 16 bits), the welding process, which has two values, the arc
-// parameters' currents, whole amperes, and the process rows, whose values
-// must be ones a welder form can weld with (ProcessRowLimits) and whose
-// tables must be whole, with ids of their own (ProcessRowTables). A stored
+// low 16 bits), the welding process, which has two values, and the process
+// rows, whose values must be ones a welder form can weld with
+// (ProcessRowLimits) and whose tables must be whole, with ids of their own
+// (ProcessRowTables). A stored
 // installation with a value outside its key's range is refused as a whole
 // rather than read as some other value.
 class InstallationValueRanges

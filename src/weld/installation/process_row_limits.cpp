@@ -11,34 +11,42 @@ namespace {
 
 using Welder = ProcessRowLimits::Welder;
 using Limit = ProcessRowLimits::Limit;
+using Use = ProcessRowLimits::Use;
+using Analog = ProcessRowLimits::Analog;
 
 constexpr double kUnbounded = std::numeric_limits<double>::infinity();
 // What weld_agent takes for its set-points.
 constexpr double kDeviceMaxAmperes = 550;
 constexpr double kDeviceMaxVolts = 50;
-// The process table's voltage: in the I/O form a negative value trims the
-// welder's own (unified) voltage.
+// The process table's voltage. What the I/O form commands of it is judged
+// on the analog output where a program sends it.
 constexpr double kTableVolts = 55;
 const char* const kDevice = "the range weld_agent takes";
+
+// What the I/O form's analog outputs take.
+constexpr double kAnalogMaximum = 10;
 
 // The seam moves at the row's speed: below 1 mm/s (0 once read as a whole
 // number) the move never ends. The whole-number fields of a row would wrap
 // beyond their width.
 Limit speed()
 {
-    return {"craft_speed", "speed", "mm/s", 1, 1000, false, ""};
+    return {"craft_speed", "speed", "mm/s", 1, 1000, false, "", Use::Motion};
 }
 
-Limit voltage(const char* label, const char* quantity, Welder welder)
+Limit voltage(const char* label, const char* quantity, Welder welder, Use use)
 {
     if (welder == Welder::DeviceArc)
-        return {label, quantity, "V", 0, kDeviceMaxVolts, false, kDevice};
-    return {label, quantity, "V", -kTableVolts, kTableVolts, false, ""};
+        return {label, quantity, "V", 0, kDeviceMaxVolts, false, kDevice, use, Analog::Voltage};
+    return {label, quantity, "V", -kTableVolts, kTableVolts, false, "", use, Analog::Voltage};
 }
 
-Limit current(const char* label, const char* quantity)
+// weld_agent takes whole amperes only; the I/O form commands a fraction as
+// it does any other value.
+Limit current(const char* label, const char* quantity, Welder welder, Use use)
 {
-    return {label, quantity, "A", 0, kDeviceMaxAmperes, true, ""};
+    const bool device = welder == Welder::DeviceArc;
+    return {label, quantity, "A", 0, kDeviceMaxAmperes, device, device ? kDevice : "", use, Analog::Current};
 }
 
 std::string number(double value)
@@ -56,6 +64,30 @@ std::string rangeText(const Limit& limit)
     if (std::isinf(limit.maximum))
         return "below " + withUnit(limit.minimum, limit.unit);
     return "outside " + number(limit.minimum) + " to " + withUnit(limit.maximum, limit.unit);
+}
+
+// What is wrong with a finite value, after "holds the <quantity> ".
+std::string judge(const Limit& limit, double value, const ProcessRowLimits::AnalogCommand& command)
+{
+    const std::string holds = "holds the " + limit.quantity + " ";
+    if (value < limit.minimum || value > limit.maximum) {
+        return holds + withUnit(value, limit.unit) + ", " + rangeText(limit)
+            + (limit.whose.empty() ? std::string() : ", " + limit.whose);
+    }
+    if (limit.wholeAmperes && !WholeAmperes::isWhole(value))
+        return WholeAmperes::refusal(value, limit.quantity);
+    if (limit.analog == Analog::None || !command)
+        return std::string();
+    // The output commands no negative value: the welder would get 0.
+    if (value < 0)
+        return holds + withUnit(value, limit.unit) + ", below 0 " + limit.unit
+            + ", which the analog output cannot give";
+    const double analog = command(limit.analog, value);
+    if (analog > kAnalogMaximum) {
+        return holds + withUnit(value, limit.unit) + ", which needs " + number(analog)
+            + " on the analog output, outside its 0 to " + number(kAnalogMaximum);
+    }
+    return std::string();
 }
 
 } // namespace
@@ -80,16 +112,18 @@ ProcessParameterRows::RowKind ProcessRowLimits::rowKindOf(Welder welder)
 std::vector<Limit> ProcessRowLimits::limits(Welder welder)
 {
     if (welder == Welder::Laser) {
-        return {speed(), {"craft_power", "laser power", "", 0, kUnbounded, false, ""},
-            {"craft_las_frequency", "laser frequency", "", 0, kUnbounded, false, ""},
-            {"craft_ramp_time", "ramp time", "ms", 0, 65535, false, ""},
-            {"craft_slow_descent_time", "slow-descent time", "ms", 0, 65535, false, ""}};
+        return {speed(), {"craft_power", "laser power", "", 0, kUnbounded, false, "", Use::Strike},
+            {"craft_las_frequency", "laser frequency", "", 0, kUnbounded, false, "", Use::Strike},
+            {"craft_ramp_time", "ramp time", "ms", 0, 65535, false, "", Use::Strike},
+            {"craft_slow_descent_time", "slow-descent time", "ms", 0, 65535, false, "", Use::End}};
     }
     // A weave beyond the last shape would leave the seam without a move.
-    return {speed(), current("craft_current", "welding current"), voltage("craft_voltage", "welding voltage", welder),
-        {"craft_weave", "weave shape", "", 0, 4, false, ""}, voltage("craft_off_voltage", "end voltage", welder),
-        current("craft_off_current", "end current"),
-        {"craft_arc_extinguishing_time", "arc-end time", "s", 0, kUnbounded, false, ""}};
+    return {speed(), current("craft_current", "welding current", welder, Use::Strike),
+        voltage("craft_voltage", "welding voltage", welder, Use::Strike),
+        {"craft_weave", "weave shape", "", 0, 4, false, "", Use::Motion},
+        voltage("craft_off_voltage", "end voltage", welder, Use::End),
+        current("craft_off_current", "end current", welder, Use::End),
+        {"craft_arc_extinguishing_time", "arc-end time", "s", 0, kUnbounded, false, "", Use::End}};
 }
 
 std::optional<Limit> ProcessRowLimits::limit(Welder welder, const std::string& label)
@@ -102,29 +136,35 @@ std::optional<Limit> ProcessRowLimits::limit(Welder welder, const std::string& l
 }
 
 std::optional<ProcessRowLimits::Fault> ProcessRowLimits::fault(
-    Welder welder, const std::vector<std::string>& valueTexts)
+    Welder welder, const std::vector<std::string>& valueTexts, int uses, const AnalogCommand& command)
 {
     const ProcessParameterRows::RowKind kind = rowKindOf(welder);
     const std::vector<std::string> labels = kind == ProcessParameterRows::RowKind::Laser
         ? ProcessParameterRows::laserLabels()
         : ProcessParameterRows::arcLabels();
     for (const Limit& limit : limits(welder)) {
+        if ((uses & limit.use) == 0)
+            continue;
         const auto at = std::find(labels.begin(), labels.end(), limit.label + ":");
         const auto position = static_cast<std::size_t>(at - labels.begin());
         const std::string text = position < valueTexts.size() ? valueTexts[position] : std::string();
-        const std::string holds = "holds the " + limit.quantity + " ";
         bool readable = false;
         const double value = QString::fromStdString(text).toDouble(&readable);
         if (!text.empty() && (!readable || !std::isfinite(value)))
-            return Fault{limit.label, holds + "\"" + text + "\", which is not a number"};
-        const double judged = text.empty() ? 0.0 : value;
-        if (judged < limit.minimum || judged > limit.maximum) {
-            return Fault{limit.label,
-                holds + withUnit(judged, limit.unit) + ", " + rangeText(limit)
-                    + (limit.whose.empty() ? std::string() : ", " + limit.whose)};
-        }
-        if (limit.wholeAmperes && !WholeAmperes::isWhole(judged))
-            return Fault{limit.label, WholeAmperes::refusal(judged, limit.quantity)};
+            return Fault{limit.label, "holds the " + limit.quantity + " \"" + text + "\", which is not a number"};
+        if (std::string what = judge(limit, text.empty() ? 0.0 : value, command); !what.empty())
+            return Fault{limit.label, what};
     }
     return std::nullopt;
+}
+
+std::string ProcessRowLimits::valueFault(
+    Welder welder, const std::string& label, double value, const AnalogCommand& command)
+{
+    const auto found = limit(welder, label);
+    if (!found)
+        return std::string();
+    if (!std::isfinite(value))
+        return "holds the " + found->quantity + " " + number(value) + ", which is not a number";
+    return judge(*found, value, command);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,10 +10,13 @@
 // What the values of a process row may be for the welder to be given them.
 // A value outside its limit would stop a run part-way after the arc has
 // struck (a seam at 0 mm/s never ends; weld_agent refuses a voltage above
-// 50 V) or weld with another value than the one stored (a text that is not
-// a number reads as 0, a whole-number field wraps around). The process table
-// takes no such value, a stored installation holding one is refused when it
-// is loaded, and a node that names such a row writes no script.
+// 50 V or a fraction of an ampere) or weld with another value than the one
+// stored (a text that is not a number reads as 0, a whole-number field wraps
+// around, a set-point beyond the analog output's range is cut). The process
+// table takes no such value, a stored installation holding one that no form
+// takes is refused when it is loaded, and a node that sends such a value
+// writes no script. A node's own current or voltage (a weld-parameters node,
+// a spot) is judged by the limit of the row value it stands for.
 class ProcessRowLimits
 {
 public:
@@ -25,6 +29,19 @@ public:
     // welder refuses the rest when a program is written.
     enum class Welder { AnyArcForm, IoArc, DeviceArc, Laser };
 
+    // What a node does with a value of its row: the torch moves at the
+    // row's speed and weave wherever a node names the row, the welder is
+    // given the strike values (set-points, laser power) and the end values
+    // only where a node strikes or ends the arc with them. Flags, so that a
+    // node judges what it sends.
+    enum Use : int { Motion = 1, Strike = 2, End = 4, EveryUse = Motion | Strike | End };
+
+    // The command the controller's analog output is given for a welding
+    // current or voltage, by the welding machine's conversion: the I/O form
+    // judges its set-points on the output's range of 0 to 10.
+    enum class Analog { None, Current, Voltage };
+    using AnalogCommand = std::function<double(Analog, double)>;
+
     struct Limit
     {
         std::string label; // the row's label without its colon, "craft_voltage"
@@ -34,6 +51,8 @@ public:
         double maximum = 0; // infinite: no upper limit
         bool wholeAmperes = false;
         std::string whose; // whose range it is, when another's than the table's
+        Use use = Strike;
+        Analog analog = Analog::None; // what the I/O form commands on an analog output
     };
 
     struct Fault
@@ -55,7 +74,15 @@ public:
 
     // The first value of a row (its value texts in label order, as
     // ProcessParameterRows::storedRows gives them) that the welder cannot
-    // take. A missing value reads 0 and is judged as 0; a value that is
-    // there must be a finite number.
-    static std::optional<Fault> fault(Welder welder, const std::vector<std::string>& valueTexts);
+    // take, among the values of the uses asked for; `command` judges the
+    // I/O form's set-points on the analog output. A missing value reads 0
+    // and is judged as 0; a value that is there must be a finite number.
+    static std::optional<Fault> fault(Welder welder, const std::vector<std::string>& valueTexts, int uses = EveryUse,
+        const AnalogCommand& command = {});
+
+    // What is wrong with one number judged by the limit of the row value
+    // `label` ("holds the welding voltage 53 V, outside 0 to 50 V, ..."),
+    // empty when the welder takes it or the value has no limit.
+    static std::string valueFault(
+        Welder welder, const std::string& label, double value, const AnalogCommand& command = {});
 };

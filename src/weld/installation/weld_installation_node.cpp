@@ -1,7 +1,6 @@
 #include "installation/weld_installation_node.h"
 
 #include <QDebug>
-#include <QTimer>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -20,7 +19,7 @@
 #include "installation/installation_script.h"
 #include "installation/installation_value_ranges.h"
 #include "installation/process_parameter_rows.h"
-#include "installation/process_row_limits.h"
+#include "installation/vendor_selection.h"
 #include "installation/weld_installation_node_view.h"
 #include "installation/welding_configuration_file.h"
 
@@ -30,7 +29,6 @@ using weld_common_datatype::welder::WelderType;
 namespace {
 
 const char kDirectDriverVendor[] = "AOTAI";
-const int kVendorRetryMilliseconds = 2000;
 
 void writeLines(const std::shared_ptr<tesk::velk_scope::ScriptWriter>& writer, const std::vector<std::string>& lines)
 {
@@ -156,17 +154,15 @@ WeldInstallationNode::WeldInstallationNode(std::shared_ptr<tesk::velk_scope::Ins
     m_deviceService->start(m_bundleLocation);
 
     // The direct-driver vendor must be selected in weld_agent after each
-    // start; the first call usually comes before weld_agent listens, hence
-    // the second one.
-    if (drivesWelderDirectly()) {
-        operateDevice()->setVendorName(kDirectDriverVendor);
-        selectVendorLater();
-    }
+    // start; the first call usually comes before weld_agent listens, so it
+    // is made again until weld_agent takes it.
+    if (drivesWelderDirectly())
+        selectDirectDriver();
 }
 
 WeldInstallationNode::~WeldInstallationNode()
 {
-    m_vendorTimer.reset();
+    m_vendorSelection.reset();
     // Before weld_agent stops: device-mode tests are switched off through it.
     releaseManualOperations();
     m_deviceService->stop();
@@ -176,13 +172,12 @@ WeldInstallationNode::~WeldInstallationNode()
     m_deviceService.reset();
 }
 
-void WeldInstallationNode::selectVendorLater()
+void WeldInstallationNode::selectDirectDriver()
 {
-    m_vendorTimer = std::make_unique<QTimer>();
-    m_vendorTimer->setSingleShot(true);
-    QObject::connect(m_vendorTimer.get(), &QTimer::timeout, m_vendorTimer.get(),
-        [this] { operateDevice()->setVendorName(kDirectDriverVendor); });
-    m_vendorTimer->start(kVendorRetryMilliseconds);
+    m_vendorSelection.reset();
+    WeldDeviceRpcClient* device = operateDevice();
+    m_vendorSelection = std::make_unique<VendorSelection>(
+        [device](const std::string& name) { return device->setVendorName(name); }, kDirectDriverVendor);
 }
 
 qint64 WeldInstallationNode::deviceServiceProcessId() const
@@ -287,28 +282,6 @@ std::optional<WeldInstallationNode::CraftParam> WeldInstallationNode::processRow
     default:
         return std::nullopt;
     }
-}
-
-std::string WeldInstallationNode::processRowFault(int id)
-{
-    const auto welder = ProcessRowLimits::welderOf(weldTypeIndex, communicationTypeIndex);
-    if (!welder)
-        return std::string();
-    const bool laser = *welder == ProcessRowLimits::Welder::Laser;
-    const auto values = m_rowIndex.valueTexts(laser ? lasProcessParameters : processParameters,
-        laser ? m_laserRowLabels : m_arcRowLabels, ProcessRowLimits::rowKindOf(*welder), id);
-    if (!values)
-        return std::string();
-    const auto fault = ProcessRowLimits::fault(*welder, *values);
-    if (!fault)
-        return std::string();
-    return "process row " + std::to_string(id) + " (" + fault->label + ") " + fault->what;
-}
-
-void WeldInstallationNode::requireWeldableRow(int id, const std::string& user)
-{
-    if (const std::string fault = processRowFault(id); !fault.empty())
-        throw std::runtime_error(user + ": " + fault);
 }
 
 std::map<int, WeldInstallationNode::CraftParam> WeldInstallationNode::getCraftParam()
@@ -556,8 +529,14 @@ int WeldInstallationNode::workingmode()
 
 void WeldInstallationNode::updateEquipmentName(std::string name)
 {
+    // A direct-driver selection still under way would otherwise come after
+    // this one.
+    m_vendorSelection.reset();
     selectWeldingMachineName = name;
-    operateDevice()->setVendorName(name);
+    if (drivesWelderDirectly())
+        selectDirectDriver();
+    else
+        operateDevice()->setVendorName(name);
 }
 
 // --- Manual tests through the controller's I/O ------------------------------

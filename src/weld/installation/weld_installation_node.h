@@ -27,6 +27,7 @@
 #include "installation/held_manual_operations.h"
 #include "installation/installation_controller_connection.h"
 #include "installation/process_parameter_row_index.h"
+#include "installation/process_row_limits.h"
 
 class Artsen350;
 class Cpve500;
@@ -34,8 +35,8 @@ class DeviceServiceProcess;
 class ForceSensorPayload;
 class Otcmd350;
 class WelderClass;
-class QTimer;
 class WeldDeviceRpcClient;
+class VendorSelection;
 class WeldInstallationNodeView;
 
 namespace tesk::common_interface {
@@ -104,6 +105,8 @@ public:
     double getCurrentInModbus();
     double getVoltageInModbus();
     int workingmode();
+    // Stores the machine name and selects it in weld_agent; the direct
+    // driver's vendor is selected again until weld_agent takes it.
     void updateEquipmentName(std::string name);
 
     // Manual tests through the controller's I/O (I/O mode, and the laser).
@@ -125,15 +128,27 @@ public:
     std::map<int, CraftParam> getCraftParam();
     // One row of the current welding type by id, without reading every row.
     std::optional<CraftParam> processRow(int id);
-    // Why the welder, as the installation now drives it, cannot weld with
-    // row `id` ("process row 3 (craft_voltage) holds the welding voltage
+    // Why the welder, as the installation now drives it, cannot be given
+    // the values of row `id` that `uses` (ProcessRowLimits::Use flags)
+    // covers ("process row 3 (craft_voltage) holds the welding voltage
     // 53 V, outside 0 to 50 V, the range weld_agent takes"); empty when it
     // can, or when the installation holds no such row.
-    std::string processRowFault(int id);
+    std::string processRowFault(int id, int uses = ProcessRowLimits::EveryUse);
     // Throws std::runtime_error ("<user>: <fault>") for such a row: the node
-    // that names it writes no script, so no part of the program reaches the
+    // that sends it writes no script, so no part of the program reaches the
     // controller to strike an arc and then stop.
-    void requireWeldableRow(int id, const std::string& user);
+    void requireWeldableRow(int id, const std::string& user, int uses = ProcessRowLimits::EveryUse);
+    // A current or voltage a node keeps itself, judged as the row value
+    // `label` ("craft_voltage") it stands for.
+    struct NodeValue
+    {
+        std::string key;
+        std::string label;
+        double value = 0;
+    };
+    // The same for a node's own values: throws ("<user>: key '<key>'
+    // <fault>") for the first the welder, as now driven, cannot be given.
+    void requireWeldableValues(const std::string& user, const std::vector<NodeValue>& values);
     static LabelledValues parseString(const std::string& text);
     const std::vector<std::string>& arcRowLabels() const;
     const std::vector<std::string>& laserRowLabels() const;
@@ -203,7 +218,7 @@ private:
     std::shared_ptr<tesk::common_interface::RobotInterface> connectedRobot();
     void writeAnalogOutput(int port, double value);
     double readFeedback(int port);
-    void selectVendorLater();
+    void selectDirectDriver();
 
     // Host handles.
     std::shared_ptr<tesk::velk_scope::InstallationApiProvider> m_api;
@@ -317,6 +332,6 @@ private:
     CalibratedMachines m_machines;
     std::unique_ptr<ForceSensorPayload> m_forceSensorPayload;
     std::unique_ptr<DeviceServiceProcess> m_deviceService;
-    std::unique_ptr<QTimer> m_vendorTimer;
+    std::unique_ptr<VendorSelection> m_vendorSelection;
     HeldManualOperations m_heldOperations;
 };

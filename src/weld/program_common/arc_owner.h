@@ -51,10 +51,6 @@ public:
     // --- the arc -----------------------------------------------------------
     // Whether the seam's strikes write arc (or laser) lines at all.
     virtual bool arcEnabledForSeam() = 0;
-    // Whether the weld start's own lines strike the arc.
-    virtual bool writesArcStart() = 0;
-    // Whether the seam's own nodes end the arc the weld start strikes.
-    virtual bool seamEndsArc() = 0;
     // Whether each strike of the seam starts the detection thread.
     virtual bool startsDetectionThread() = 0;
     // Whether an arc struck under this weld start's root and installation

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <algorithm>
 
 #include "program_common/move_field_keyboards.h"
 #include "program_common/move_field_units.h"
@@ -194,6 +195,19 @@ void PointScreen::styleCommonWidgets()
         list->setView(new QListView(list));
     if (auto* warning = part<QWidget>("lbl_warning"))
         warning->hide();
+}
+
+void PointScreen::hideMoveTypeButtons(std::initializer_list<QWidget*> buttons)
+{
+    for (QWidget* button : buttons)
+        button->hide();
+    auto* frame = part<QWidget>("frm_move_type_select");
+    if (!frame)
+        return;
+    const QList<QAbstractButton*> inFrame = frame->findChildren<QAbstractButton*>();
+    const bool anyLeft
+        = std::any_of(inFrame.begin(), inFrame.end(), [frame](QAbstractButton* b) { return b->isVisibleTo(frame); });
+    frame->setVisible(anyLeft);
 }
 
 QStringList PointScreen::missingWidgets() const

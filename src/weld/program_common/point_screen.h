@@ -2,6 +2,7 @@
 
 #include <QStringList>
 #include <QWidget>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -82,6 +83,11 @@ protected:
     // The host keyboards, for the fields that are the screen's own.
     MoveFieldKeyboards& keyboards() { return *m_keyboards; }
     const PointScreenFields& fields() const { return m_fields; }
+
+    // Hides the move-type buttons a screen does not offer, and the frame
+    // that holds them once none of its buttons is left: an empty frame
+    // would stand on the screen as a blank box.
+    void hideMoveTypeButtons(std::initializer_list<QWidget*> buttons);
 
     // What the widgets the base handles do; a slot the form connects by
     // name forwards here.

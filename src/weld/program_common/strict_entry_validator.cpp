@@ -100,7 +100,14 @@ std::string StrictEntryValidator::getMessage(std::string text)
     Bounds bounds = m_bounds ? m_bounds() : Bounds{0, 0};
     if (bounds.first > bounds.second)
         std::swap(bounds.first, bounds.second);
-    return QCoreApplication::translate("QObject", "Error: The value is between %1 and %2.")
+    // A fraction of an ampere is refused for what it is, not for a range it
+    // may well lie in.
+    bool ok = false;
+    const double value = QString::fromStdString(text).trimmed().toDouble(&ok);
+    const char* message = m_wholeOnly && ok && std::isfinite(value) && !WholeAmperes::isWhole(value)
+        ? "Error: Currents are set in whole amperes, between %1 and %2."
+        : "Error: The value is between %1 and %2.";
+    return QCoreApplication::translate("QObject", message)
         .arg(QString::number(bounds.first, 'g', 15), QString::number(bounds.second, 'g', 15))
         .toStdString();
 }

@@ -9,6 +9,7 @@
 namespace tesk::velk_scope {
 class ScriptWriter;
 }
+class WeldInstallationNode;
 
 // The robot-script lines that switch the welder, one place for each way the
 // plug-in drives it. Every node that starts or ends an arc or the laser, and
@@ -116,6 +117,29 @@ public:
         static ArcStartValues of(double current, double voltage, double preFlowTime);
     };
     static std::vector<std::string> arcStartLines(Form form, const ArcStartValues& values);
+    // The arc's process values in force at a strike: set-points and end
+    // values (A and V, or the I/O form's analog commands), the pre-flow,
+    // burn-back and post-flow times (s).
+    struct ArcProcess
+    {
+        double current = 0;
+        double voltage = 0;
+        double preFlowTime = 0;
+        double offCurrent = 0;
+        double offVoltage = 0;
+        double burnBackTime = 0;
+        double postFlowTime = 0;
+        // A row's values; its one arc-end time serves burn-back and
+        // post-flow.
+        static ArcProcess ofRow(const weld_common_datatype::weld_node_management::CraftParam& row, double preFlowTime);
+        // The currents and voltages as the installation's machine commands
+        // them on the analog outputs.
+        ArcProcess inAnalogCommands(WeldInstallationNode& install) const;
+        // The I/O form's variables given these values ("on_arc_current=...").
+        std::vector<std::string> assignments() const;
+        ArcStartValues startValues() const;
+        ArcEndValues endValues() const;
+    };
     // The gas pre-flow and arc on alone, with the set-points in force.
     static std::vector<std::string> preFlowAndStrikeLines(Form form, const std::string& preFlowTime);
     // The current and voltage set-points alone.

@@ -4,6 +4,7 @@
 #include <velk_scope/script_writer.h>
 
 #include "foundation/script_number.h"
+#include "installation/weld_installation_node.h"
 #include "program_common/script_lines.h"
 #include "program_common/welder_form_script.h"
 
@@ -69,6 +70,50 @@ WelderFormScript::ArcStartValues WelderFormScript::ArcStartValues::of(
     double current, double voltage, double preFlowTime)
 {
     return {ScriptNumber::text(current), ScriptNumber::text(voltage), ScriptNumber::text(preFlowTime)};
+}
+
+WelderFormScript::ArcProcess WelderFormScript::ArcProcess::ofRow(
+    const weld_common_datatype::weld_node_management::CraftParam& row, double preFlowTime)
+{
+    return {row.craft_current, row.craft_voltage, preFlowTime, row.craft_off_current, row.craft_off_voltage,
+        row.craft_arc_extinguishing_time, row.craft_arc_extinguishing_time};
+}
+
+WelderFormScript::ArcProcess WelderFormScript::ArcProcess::inAnalogCommands(WeldInstallationNode& install) const
+{
+    ArcProcess commands = *this;
+    commands.current = install.getActualCurrentToAnalogCurrent(current);
+    commands.voltage = install.getActualVoltageToAnalogVoltage(voltage);
+    commands.offCurrent = install.getActualCurrentToAnalogCurrent(offCurrent);
+    commands.offVoltage = install.getActualVoltageToAnalogVoltage(offVoltage);
+    return commands;
+}
+
+std::vector<std::string> WelderFormScript::ArcProcess::assignments() const
+{
+    const std::pair<const char*, double> variables[] = {
+        {"on_arc_current", current},
+        {"on_arc_voltage", voltage},
+        {"on_arc_front_gas_supply_time", preFlowTime},
+        {"off_arc_current", offCurrent},
+        {"off_arc_voltage", offVoltage},
+        {"off_arc_burn_back_time", burnBackTime},
+        {"off_arc_lag_gas_supply_time", postFlowTime},
+    };
+    std::vector<std::string> lines;
+    for (const auto& [name, value] : variables)
+        lines.push_back(processVariableAssignment(name, value));
+    return lines;
+}
+
+WelderFormScript::ArcStartValues WelderFormScript::ArcProcess::startValues() const
+{
+    return ArcStartValues::of(current, voltage, preFlowTime);
+}
+
+WelderFormScript::ArcEndValues WelderFormScript::ArcProcess::endValues() const
+{
+    return ArcEndValues::of(offCurrent, offVoltage, burnBackTime, postFlowTime);
 }
 
 std::vector<std::string> WelderFormScript::setPointLines(

@@ -56,25 +56,13 @@ void SeamArcEndScript::write(
     writer->sleep(0);
     const auto own = tree.treeNode();
     const auto parameters = SeamPlan::above(tree)->parametersInForce(own.get());
-    double current = 0;
-    double voltage = 0;
-    double burnBack = 0;
-    double postFlow = 0;
-    if (parameters) {
-        current = parameters->offCurrentPara;
-        voltage = parameters->offVoltagePara;
-        burnBack = parameters->offBurnBackTimePara;
-        postFlow = parameters->offLagGasSupplyTimePara;
-    } else {
-        const auto row = start->obtainWeldingProcessParameterInformation();
-        current = row.craft_off_current;
-        voltage = row.craft_off_voltage;
-        burnBack = postFlow = row.craft_arc_extinguishing_time;
-    }
-    if (isZero(current) && isZero(voltage) && isZero(burnBack) && isZero(postFlow)) {
+    const auto process = parameters
+        ? parameters->arcProcess()
+        : WelderFormScript::ArcProcess::ofRow(start->obtainWeldingProcessParameterInformation(), 0);
+    if (isZero(process.offCurrent) && isZero(process.offVoltage) && isZero(process.burnBackTime)
+        && isZero(process.postFlowTime)) {
         writer->appendLine(WelderFormScript::arcOffLine(Form::Device));
         return;
     }
-    WelderFormScript::writeArcEnd(
-        *writer, Form::Device, WelderFormScript::ArcEndValues::of(current, voltage, burnBack, postFlow));
+    WelderFormScript::writeArcEnd(*writer, Form::Device, process.endValues());
 }

@@ -47,8 +47,7 @@ void SeamArcRestartScript::writeArc(
     // The weld-parameters node assigned the I/O form's variables; the device
     // form takes its values as numbers.
     const Form form = short(install->communicationTypeIndex) == 0 ? Form::Io : Form::Device;
-    const auto values = form == Form::Device ? WelderFormScript::ArcStartValues::of(
-                            parameters->onCurrentPara, parameters->onVoltagePara, parameters->onFrontGasSupplyTimePara)
+    const auto values = form == Form::Device ? parameters->arcProcess().startValues()
                                              : WelderFormScript::ArcStartValues::fromVariables();
     ScriptLines::append(*writer, WelderFormScript::arcStartLines(form, values));
     if (start->startsDetectionThread())

@@ -108,17 +108,27 @@ public:
     {
         const auto is = [](const PlannedStep* step, Step kind) { return step && step->step == kind; };
         m_plan.m_weldStartStrikes = !m_steps.empty() && m_steps.front().step == Step::Welds;
+        m_plan.m_strikes = m_plan.m_weldStartStrikes;
+        // Whether an arc burns as each step begins.
+        bool burning = m_plan.m_weldStartStrikes;
         for (std::size_t i = 0; i < m_steps.size(); ++i) {
             const PlannedStep& planned = m_steps[i];
             const PlannedStep* before = i > 0 ? &m_steps[i - 1] : nullptr;
             const PlannedStep* after = i + 1 < m_steps.size() ? &m_steps[i + 1] : nullptr;
             if (planned.step == Step::Welds) {
                 Entry& segment = m_plan.m_entries[planned.first];
-                segment.strikesBefore = is(before, Step::Travels);
-                segment.endsAfter = !after || is(after, Step::Travels);
+                segment.strikesBefore = !burning && is(before, Step::Travels);
+                burning = burning || segment.strikesBefore;
+                segment.endsAfter = burning && (!after || is(after, Step::Travels));
+                burning = burning && !segment.endsAfter;
+                m_plan.m_strikes = m_plan.m_strikes || segment.strikesBefore;
             } else if (planned.step == Step::Binds) {
-                m_plan.m_entries[planned.first].endsAfter = is(before, Step::Welds);
-                m_plan.m_entries[planned.last].strikesAfter = is(after, Step::Welds);
+                m_plan.m_entries[planned.first].endsAfter = burning;
+                // A bind point alone in its folder only ends the arc; the
+                // segments after it move without one.
+                burning = planned.first != planned.last && is(after, Step::Welds);
+                m_plan.m_entries[planned.last].strikesAfter = burning;
+                m_plan.m_strikes = m_plan.m_strikes || burning;
             }
         }
     }

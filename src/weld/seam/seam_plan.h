@@ -26,8 +26,10 @@ class WeldParametersProgramNodeContribution;
 //   segment: a seam with nothing to weld strikes nothing;
 // - a welded segment ends the arc when a travel point or nothing follows it,
 //   and strikes it again when it follows a travel point;
-// - a bind folder's first point ends the arc when a welded segment precedes
-//   the folder, its last point strikes again only when one follows.
+// - a bind folder's first point ends the arc when one burns there, its last
+//   point strikes again only when a welded segment follows; a bind point
+//   alone in its folder only ends the arc, and the segments after it weld
+//   nothing until a travel point.
 // Whether the lines are arc, laser or nothing at all (no row, arc switched
 // off, dry run) is the weld start's affair; the plan only says where.
 class SeamPlan
@@ -45,6 +47,9 @@ public:
     static std::shared_ptr<const SeamPlan> above(const NodeContext& node);
 
     bool weldStartStrikes() const { return m_weldStartStrikes; }
+    // Whether an arc is struck anywhere in the seam: by the weld start, or
+    // again after a travel point or a bind pair.
+    bool strikes() const { return m_strikes; }
 
     // The linear and circular children the writer reaches (not suppressed in
     // the tree), in program order, whatever their own suppress switch says.
@@ -82,6 +87,7 @@ private:
     const Entry* entry(const tesk::velk_scope::TreeNode* node) const;
 
     bool m_weldStartStrikes = false;
+    bool m_strikes = false;
     PointPose m_weldStartPoint;
     std::vector<TreeNodePtr> m_trajectory;
     std::unordered_map<const tesk::velk_scope::TreeNode*, Entry> m_entries;

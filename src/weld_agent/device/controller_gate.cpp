@@ -32,15 +32,30 @@ ControllerGate::Turn ControllerGate::enter(Priority priority, std::chrono::milli
         return Turn(this);
     }
     const auto deadline = std::chrono::steady_clock::now() + std::min(budget, budget_);
-    bool free = false;
-    if (priority == Priority::Caller) {
-        ++waitingCallers_;
-        free = free_.wait_until(lock, deadline, [this] { return owner_ == std::thread::id(); });
-        --waitingCallers_;
+    // Each waiter counts itself so that lower priorities let it go first;
+    // one that gives up wakes them, they may have waited for it.
+    int* waiting = priority == Priority::Ending ? &waitingEnding_
+        : priority == Priority::Caller          ? &waitingCallers_
+                                                : nullptr;
+    if (waiting)
+        ++*waiting;
+    const bool free = free_.wait_until(lock, deadline, [this, priority] {
+        if (owner_ != std::thread::id())
+            return false;
+        switch (priority) {
+        case Priority::Ending:
+            return true;
+        case Priority::Caller:
+            return waitingEnding_ == 0;
+        case Priority::Background:
+            break;
+        }
+        return waitingEnding_ == 0 && waitingCallers_ == 0;
+    });
+    if (waiting) {
+        --*waiting;
         if (!free)
-            free_.notify_all(); // background work may have waited for this caller
-    } else {
-        free = free_.wait_until(lock, deadline, [this] { return owner_ == std::thread::id() && waitingCallers_ == 0; });
+            free_.notify_all();
     }
     if (!free)
         return Turn(nullptr);

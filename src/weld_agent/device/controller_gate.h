@@ -11,11 +11,12 @@
 // the caller arrived, so every caller is answered in time whatever the
 // controller does. Turns nest on one thread (an operation calling another
 // shares its turn and deadline). Background work (the control loop) lets
-// waiting callers go first.
+// waiting callers go first; the welder's switch-off at the end goes before
+// them all.
 class ControllerGate
 {
 public:
-    enum class Priority { Caller, Background };
+    enum class Priority { Ending, Caller, Background };
 
     class Turn
     {
@@ -55,5 +56,6 @@ private:
     std::thread::id owner_;
     int depth_ = 0;
     int waitingCallers_ = 0;
+    int waitingEnding_ = 0;
     std::chrono::steady_clock::time_point deadline_;
 };

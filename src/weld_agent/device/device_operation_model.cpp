@@ -342,25 +342,44 @@ void DeviceOperationModel::getArcInitiationSuccessSignal()
 
 void DeviceOperationModel::shutdown()
 {
+    switchOffForTheEnd();
     stop();
-    switchWelderOff();
     disconnect();
     disconnectHostWithin(std::chrono::milliseconds(kLogoutTimeoutMs));
 }
 
 // Whatever ends the service, the welder must not be left welding: nobody
 // else reaches a direct-driver welder, and a script's own switch-off at the
-// end of its run comes through this service too.
-void DeviceOperationModel::switchWelderOff()
+// end of its run comes through this service too. It comes first: requests
+// in flight beside a slow controller could otherwise outlast the grace the
+// plug-in gives before it kills the service, and a command of theirs that
+// came after it would switch the welder on again, hence the refusal.
+void DeviceOperationModel::switchOffForTheEnd()
 {
-    const std::chrono::milliseconds budget(kSwitchOffTimeoutMs);
-    const int arc = switchArc(2, budget);
-    const int gas = switchGas(2, budget);
+    if (d->ending.exchange(true))
+        return;
+    const auto priority = ControllerGate::Priority::Ending;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSwitchOffTimeoutMs);
+    const auto left = [deadline] {
+        return std::max(std::chrono::milliseconds(0),
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()));
+    };
+    // The arc first; the gas gets what time is left.
+    const int arc = switchArc(2, left(), priority);
+    const int gas = switchGas(2, left(), priority);
     if (arc == 0 && gas == 0)
         WELD_AGENT_LOG("Welder switched off before ending: arc off, gas off");
     else
         WELD_AGENT_LOG("The welder could not be switched off before ending: arc " + std::to_string(arc) + ", gas "
             + std::to_string(gas));
+}
+
+bool DeviceOperationModel::refusedForTheEnd(const char* name, ControllerGate::Priority priority) const
+{
+    if (priority == ControllerGate::Priority::Ending || !d->ending)
+        return false;
+    WELD_AGENT_LOG(std::string(name) + " refused: weld_agent is ending");
+    return true;
 }
 
 bool DeviceOperationModel::isDottedIpv4(const std::string& text)

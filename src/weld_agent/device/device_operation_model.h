@@ -52,10 +52,10 @@ public:
     static bool isPort(int port) { return port >= 1 && port <= 65535; }
     // Every controller request is answered (or given up) within this time.
     static constexpr int kRequestTimeoutMs = 5000;
-    // On the way out: each of the two switch-off writes, and the logout.
-    // The two writes fit in the plug-in's grace before it kills the
-    // service (2 s).
-    static constexpr int kSwitchOffTimeoutMs = 900;
+    // On the way out: the two switch-off writes together, and the logout.
+    // The writes fit in the plug-in's grace before it kills the service
+    // (2 s), counted from the signal.
+    static constexpr int kSwitchOffTimeoutMs = 1600;
     static constexpr int kLogoutTimeoutMs = 400;
 
     // The process-wide model, logging in with the credentials from the
@@ -123,20 +123,27 @@ public:
 
     // Stops the direct driver's heartbeat.
     int disconnect();
-    // The orderly end: the loop stops, the welder's arc and gas are switched
-    // off (through the controller's signals, or the direct driver), the
-    // heartbeat stops, the controller login is given up. Each step that
-    // needs the controller is bounded, so a slow or lost controller cannot
-    // hold the end up.
+    // The first step of an orderly end, before anything waits for requests
+    // in flight: from now on every welder command is refused (answered as
+    // for an unreachable controller), and the welder's arc and then its gas
+    // are switched off (through the controller's signals, or the direct
+    // driver), ahead of every caller waiting for the controller, within
+    // kSwitchOffTimeoutMs. Once only; later calls do nothing.
+    void switchOffForTheEnd();
+    // The orderly end: the welder switched off (unless already done), the
+    // loop stopped, the heartbeat stopped, the controller login given up.
+    // Each step that needs the controller is bounded, so a slow or lost
+    // controller cannot hold the end up.
     void shutdown();
 
 private:
     struct Private;
 
     void runLoopPass();
-    void switchWelderOff();
-    int switchArc(int state, std::chrono::milliseconds budget);
-    int switchGas(int state, std::chrono::milliseconds budget);
+    int switchArc(int state, std::chrono::milliseconds budget, ControllerGate::Priority priority);
+    int switchGas(int state, std::chrono::milliseconds budget, ControllerGate::Priority priority);
+    // Once the end has begun, a command of a caller is not carried out.
+    bool refusedForTheEnd(const char* name, ControllerGate::Priority priority) const;
     int disconnectHostWithin(std::chrono::milliseconds budget);
     bool loopRunning() const;
     bool hostAccessible(ControllerGate::Priority priority);
@@ -159,11 +166,14 @@ private:
 
     // The common road of a welder command: the direct driver when it is
     // selected and the command has a driver call, else the controller,
-    // within `budget`.
+    // within `budget`. The end's own switch-off (priority Ending) goes
+    // ahead of the callers and straight to its write.
     int command(const char* name, const DriverCall& driverCall, const ControllerAction& action,
-        std::chrono::milliseconds budget = std::chrono::milliseconds(kRequestTimeoutMs));
+        std::chrono::milliseconds budget = std::chrono::milliseconds(kRequestTimeoutMs),
+        ControllerGate::Priority priority = ControllerGate::Priority::Caller);
     int writeOutput(const char* name, const char* signal, int state, int success, const DriverCall& driverCall,
-        std::chrono::milliseconds budget = std::chrono::milliseconds(kRequestTimeoutMs));
+        std::chrono::milliseconds budget = std::chrono::milliseconds(kRequestTimeoutMs),
+        ControllerGate::Priority priority = ControllerGate::Priority::Caller);
     int writeRegister(const char* name, RegisterAddress address, long long value, const DriverCall& driverCall);
     int readInput(const char* signal);
     double readMeasurement(const char* signal, double fullScale, int (WeldingMachine::*driverCall)(double&));

@@ -51,11 +51,17 @@ std::vector<uint8_t> registerWrite(int address, long long value)
 
 } // namespace
 
-int DeviceOperationModel::command(
-    const char* name, const DriverCall& driverCall, const ControllerAction& action, std::chrono::milliseconds budget)
+int DeviceOperationModel::command(const char* name, const DriverCall& driverCall, const ControllerAction& action,
+    std::chrono::milliseconds budget, ControllerGate::Priority priority)
 {
+    if (refusedForTheEnd(name, priority))
+        return -1;
     if (driverCall && directDriverMode()) {
         std::lock_guard<std::mutex> driver(d->driverLock);
+        // Looked at again where the end's switch-off takes its turn too: a
+        // command that came first is carried out before it, none after it.
+        if (refusedForTheEnd(name, priority))
+            return -1;
         return weld_agent::guarded(name, -1, [&] {
             driverCall(*machine_);
             return 0;
@@ -68,12 +74,17 @@ int DeviceOperationModel::command(
     }
     // One turn for the check and the action: the answer comes within the
     // request time-out, or is -1 as for an unreachable controller.
-    auto turn = d->gate.enter(ControllerGate::Priority::Caller, budget);
+    auto turn = d->gate.enter(priority, budget);
     if (!turn) {
         logNotConnected();
         return -1;
     }
-    if (!reachedRecently() && !isHostAccesible())
+    if (refusedForTheEnd(name, priority))
+        return -1;
+    // The end's switch-off goes straight to its write: beside a slow
+    // controller a check first would cost it a round trip it has no time for.
+    const bool checkFirst = priority != ControllerGate::Priority::Ending;
+    if (checkFirst && !reachedRecently() && !isHostAccesible())
         return -1;
     try {
         const int result = action(*controller().getRegisterControl());
@@ -94,7 +105,7 @@ int DeviceOperationModel::command(
 }
 
 int DeviceOperationModel::writeOutput(const char* name, const char* signal, int state, int success,
-    const DriverCall& driverCall, std::chrono::milliseconds budget)
+    const DriverCall& driverCall, std::chrono::milliseconds budget, ControllerGate::Priority priority)
 {
     return command(
         name, driverCall,
@@ -102,7 +113,7 @@ int DeviceOperationModel::writeOutput(const char* name, const char* signal, int 
             requireReached(registers.modbusSetOutputSignal(signal, isOn(state) ? 1 : 0));
             return success;
         },
-        budget);
+        budget, priority);
 }
 
 int DeviceOperationModel::writeRegister(
@@ -134,26 +145,27 @@ int DeviceOperationModel::robotReady(int state)
 
 int DeviceOperationModel::setWeldingStatus(int state)
 {
-    return switchArc(state, std::chrono::milliseconds(kRequestTimeoutMs));
+    return switchArc(state, std::chrono::milliseconds(kRequestTimeoutMs), ControllerGate::Priority::Caller);
 }
 
-int DeviceOperationModel::switchArc(int state, std::chrono::milliseconds budget)
+int DeviceOperationModel::switchArc(int state, std::chrono::milliseconds budget, ControllerGate::Priority priority)
 {
     return writeOutput(
         "setWeldingStatus", "STARTWELDING", state, 0,
-        [state](WeldingMachine& machine) { isOn(state) ? machine.startWelding() : machine.stopWelding(); }, budget);
+        [state](WeldingMachine& machine) { isOn(state) ? machine.startWelding() : machine.stopWelding(); }, budget,
+        priority);
 }
 
 int DeviceOperationModel::setGasStatus(int state)
 {
-    return switchGas(state, std::chrono::milliseconds(kRequestTimeoutMs));
+    return switchGas(state, std::chrono::milliseconds(kRequestTimeoutMs), ControllerGate::Priority::Caller);
 }
 
-int DeviceOperationModel::switchGas(int state, std::chrono::milliseconds budget)
+int DeviceOperationModel::switchGas(int state, std::chrono::milliseconds budget, ControllerGate::Priority priority)
 {
     return writeOutput(
         "setGasStatus", "GASDETECTION", state, 0,
-        [state](WeldingMachine& machine) { isOn(state) ? machine.startGas() : machine.stopGas(); }, budget);
+        [state](WeldingMachine& machine) { isOn(state) ? machine.startGas() : machine.stopGas(); }, budget, priority);
 }
 
 int DeviceOperationModel::setInchingWireFeed(int state)
@@ -271,11 +283,15 @@ double DeviceOperationModel::readMeasurement(
     }
     std::optional<uint16_t> raw;
     {
+        if (refusedForTheEnd(signal, ControllerGate::Priority::Caller))
+            return -1.0;
         auto turn = d->gate.enter();
         if (!turn) {
             logNotConnected();
             return -1.0;
         }
+        if (refusedForTheEnd(signal, ControllerGate::Priority::Caller))
+            return -1.0;
         if (!reachedRecently() && !isHostAccesible())
             return -1.0;
         // The welder's input registers are unsigned 16-bit: read as signed, the

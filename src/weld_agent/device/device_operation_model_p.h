@@ -2,6 +2,7 @@
 
 // The model's state, shared by the sources of DeviceOperationModel only.
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -42,6 +43,8 @@ struct DeviceOperationModel::Private
     ControllerGate gate{std::chrono::milliseconds(kRequestTimeoutMs)};
     // Serialises the direct driver's calls (commands and the heartbeat).
     std::mutex driverLock;
+    // An orderly end has begun: no welder command of a caller is carried out.
+    std::atomic<bool> ending{false};
     bool running = false;
     std::mutex loopLock;
     std::condition_variable loopCondition;

@@ -118,3 +118,19 @@ QStringList OutOfSightFinder::emptyScrolling(const QWidget* top)
     }
     return found;
 }
+
+QStringList OutOfSightFinder::sidewaysScrolling(const QWidget* top)
+{
+    QStringList found;
+    for (const QScrollArea* area : top->findChildren<QScrollArea*>()) {
+        const int hidden = area->horizontalScrollBar()->maximum();
+        if (!area->widget() || !area->isVisibleTo(top) || hidden == 0)
+            continue;
+        found << QStringLiteral("%1 must be scrolled %2 px sideways: its content is %3 px wide, the view %4 px")
+                     .arg(nameOf(area))
+                     .arg(hidden)
+                     .arg(area->widget()->width())
+                     .arg(area->viewport()->width());
+    }
+    return found;
+}

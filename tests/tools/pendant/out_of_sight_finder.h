@@ -18,4 +18,8 @@ public:
     // content is taller than the view, yet nothing past the view is shown
     // there (bare containers stretched to fill do not count).
     static QStringList emptyScrolling(const QWidget* top);
+    // The scrolling areas under `top` (the screens' own, not lists, tables
+    // or text) that must be scrolled sideways to show their content whole:
+    // a screen fits the window's width or it cuts something off.
+    static QStringList sidewaysScrolling(const QWidget* top);
 };

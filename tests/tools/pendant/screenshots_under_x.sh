@@ -1,8 +1,9 @@
 #!/bin/sh
-# Runs the screens test under a real X server (Xvfb) at 1280x800, once in
-# English and once with the Chinese locale, keeping every screen's picture
-# in OUT/en and OUT/zh, and the window's opening on a 1024x768 screen in
-# OUT/small. Exits 77 (skipped) where Xvfb is not installed.
+# Runs the screens test under a real X server (Xvfb), in English and with
+# the Chinese locale: on a 1280x800 screen, keeping every screen's picture
+# in OUT/en and OUT/zh, and on a 1024x768 screen the window opened on it
+# and its screens at that size, in OUT/1024x768/en and OUT/1024x768/zh.
+# Exits 77 (skipped) where Xvfb is not installed.
 #   screenshots_under_x.sh TEST_BINARY OUT
 set -eu
 binary=$1
@@ -11,23 +12,23 @@ if ! command -v xvfb-run >/dev/null 2>&1 || ! command -v Xvfb >/dev/null 2>&1; t
   echo "skipped: xvfb-run and Xvfb are not installed (Debian package xvfb); no screenshots taken"
   exit 77
 fi
+small='PendantScreensFitOnASmallScreen.*'
 status=0
-for language in en zh; do
-  case $language in
+# run LANGUAGE SCREEN FOLDER FILTER
+run() {
+  case $1 in
     en) locale=C.UTF-8 ;;
     zh) locale=zh_CN.UTF-8 ;;
   esac
-  rm -rf "$out/$language"
-  mkdir -p "$out/$language"
-  echo "== $language: $out/$language"
-  LANG=$locale LC_ALL= QT_QPA_PLATFORM=xcb WELD_SCREENSHOTS="$out/$language" \
-    xvfb-run --auto-servernum --server-args="-screen 0 1280x800x24 -nolisten tcp" "$binary" || status=1
+  rm -rf "$3"
+  mkdir -p "$3"
+  echo "== $1 on $2: $3"
+  LANG=$locale LC_ALL= QT_QPA_PLATFORM=xcb WELD_SCREENSHOTS="$3" \
+    xvfb-run --auto-servernum --server-args="-screen 0 ${2}x24 -nolisten tcp" "$binary" \
+    --gtest_filter="$4" || status=1
+}
+for language in en zh; do
+  run $language 1280x800 "$out/$language" "-$small"
+  run $language 1024x768 "$out/1024x768/$language" "$small:PendantWindowOnItsScreen.*"
 done
-# A screen smaller than the pendant's: the window opens within it.
-rm -rf "$out/small"
-mkdir -p "$out/small"
-echo "== 1024x768: $out/small"
-LANG=C.UTF-8 LC_ALL= QT_QPA_PLATFORM=xcb WELD_SCREENSHOTS="$out/small" \
-  xvfb-run --auto-servernum --server-args="-screen 0 1024x768x24 -nolisten tcp" "$binary" \
-  --gtest_filter='PendantWindowOnItsScreen.*' || status=1
 exit $status

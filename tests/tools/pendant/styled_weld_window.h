@@ -12,12 +12,13 @@
 #include "pendant_window.h"
 
 // The pendant window with the weld plug-in, in the pendant's own look and at
-// the 1280x800 of a pendant's screen, as a user sees it; or at the size it
-// gives itself on the screen it opens on.
+// the 1280x800 of a pendant's screen, as a user sees it; or at the 1024x768
+// of the smallest screen it is laid out for; or at the size it gives itself
+// on the screen it opens on.
 class StyledWeldWindow : public ::testing::Test
 {
 protected:
-    enum class Size { Pendant, OwnChoice };
+    enum class Size { Pendant, SmallScreen, OwnChoice };
 
     explicit StyledWeldWindow(Size size = Size::Pendant)
     {
@@ -27,6 +28,8 @@ protected:
         window->newInstallation();
         if (size == Size::Pendant)
             window->resize(1280, 800);
+        else if (size == Size::SmallScreen)
+            window->resize(1024, 768);
         window->show();
         tabs = child<QTabWidget>("tab_screens");
     }

@@ -1,6 +1,7 @@
 // The check behind the screens test that a person reaches every control of
-// a screen without scrolling: it must name a control below the view, and an
-// area that scrolls over nothing, and stay quiet otherwise.
+// a screen without scrolling: it must name a control below the view, an
+// area that scrolls over nothing and a screen wider than its view, and stay
+// quiet otherwise.
 
 #include <QComboBox>
 #include <QLabel>
@@ -47,6 +48,12 @@ struct ScrollingScreen
         top.show();
         QTest::qWait(10);
         return OutOfSightFinder::emptyScrolling(&top);
+    }
+    QStringList sidewaysScrolling()
+    {
+        top.show();
+        QTest::qWait(10);
+        return OutOfSightFinder::sidewaysScrolling(&top);
     }
     QWidget top;
     QScrollArea* area = nullptr;
@@ -122,6 +129,24 @@ TEST(OutOfSightFinder, NamesAnAreaThatScrollsOverNothing)
     ScrollingScreen fits(100);
     (new QLabel(QStringLiteral("Weld patterns"), fits.content))->setGeometry(10, 10, 200, 30);
     EXPECT_TRUE(fits.emptyScrolling().isEmpty());
+}
+
+// A screen 20 px wider than its view must be scrolled sideways: named. A
+// table's columns scroll sideways by nature and are left alone.
+TEST(OutOfSightFinder, NamesAScreenWiderThanItsView)
+{
+    ScrollingScreen wide(250);
+    wide.top.show();
+    QTest::qWait(10);
+    wide.content->setMinimumWidth(wide.area->viewport()->width() + 20);
+    const QStringList found = wide.sidewaysScrolling();
+    ASSERT_EQ(found.size(), 1) << found.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(found.first().contains(QStringLiteral("20 px"))) << found.first().toStdString();
+
+    ScrollingScreen fits(250);
+    auto* table = new QTableWidget(3, 8, fits.content);
+    table->setGeometry(0, 0, 200, 120);
+    EXPECT_TRUE(fits.sidewaysScrolling().isEmpty()) << fits.sidewaysScrolling().join(QLatin1Char('\n')).toStdString();
 }
 
 } // namespace

@@ -14,8 +14,10 @@
 #include <controller_sim_testing/child_process.h>
 #include <controller_sim_testing/controller_sim_process.h>
 #include <gtest/gtest.h>
+#include <powersource/welding_machine.h>
 #include <velk_scope/host_program_node.h>
 
+#include "device_service_wait.h"
 #include "pendant_process_support.h"
 #include "pendant_session.h"
 #include "program_runner.h"
@@ -109,6 +111,43 @@ TEST_F(PendantRunOnController, TheScriptOfEveryInstallationFormRuns)
         EXPECT_TRUE(run.out.contains(QStringLiteral("run: play"))) << run.out.toStdString();
         EXPECT_TRUE(run.out.contains(QStringLiteral("the program finished"))) << run.out.toStdString();
     }
+}
+
+// An installation that names the direct driver's welder ("AOTAI") is run
+// on that welder: the installation selects it in the weld_agent it starts,
+// and the run starts only once weld_agent drives it. The driver's trace
+// shows every arc struck there and ended, and the controller's Modbus
+// welder is never given a set-point.
+TEST_F(PendantRunOnController, ADirectDriverInstallationWeldsWithTheDriversWelder)
+{
+    const QString installation = scratch.filePath(QStringLiteral("direct_driver.json"));
+    {
+        PendantSession session;
+        session.load(QDir(binDir()).filePath(QStringLiteral("weld.so")).toStdString());
+        session.host().loadInstallation(examplePath("seam_welding_installation.json").toStdString());
+        session.host().installationDataModel()->set("weldingMachineType", 3);
+        session.host().installationDataModel()->set("selectWeldingMachineName", std::string("AOTAI"));
+        session.host().saveInstallation(installation.toStdString());
+    }
+    const QString trace = scratch.filePath(QStringLiteral("driver_trace.txt"));
+    qputenv("POWERSOURCE_SIM_TRACE", trace.toLocal8Bit());
+    const PendantOutput run = pendant({QStringLiteral("run"), QStringLiteral("--installation"), installation,
+        QStringLiteral("--program"), examplePath("seam_welding_program.json")});
+    qunsetenv("POWERSOURCE_SIM_TRACE");
+    EXPECT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("the program finished"))) << run.out.toStdString();
+
+    QFile file(trace);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "the driver heard nothing";
+    const QString calls = QString::fromUtf8(file.readAll());
+    // One arc per seam group: the bind pair breaks the arc once.
+    EXPECT_EQ(calls.count(QStringLiteral(" startWelding")), 2) << calls.toStdString();
+    EXPECT_TRUE(calls.contains(QStringLiteral(" givenCurrent("))) << calls.toStdString();
+    const auto welder = WeldingMachine::stateFromTrace(trace.toStdString(), WeldingMachine::clockMs());
+    EXPECT_FALSE(welder.welding) << "the arc was left on";
+    EXPECT_FALSE(welder.gas) << "the gas was left on";
+    EXPECT_TRUE(sim.admin().modbus()["custom_commands"].empty())
+        << "the Modbus welder was given set-points: " << sim.admin().modbus()["custom_commands"].dump();
 }
 
 TEST_F(PendantRunOnController, AScriptErrorEndsWithItsLineAndExitCode1)
@@ -284,18 +323,21 @@ TEST_F(PendantRunOnController, StoredNodesThatCannotRunAreRefusedByNameBeforeAny
 }
 
 // The pendant starts weld_agent with the installation; a run of a script
-// that calls it waits until it has logged into the controller.
+// that calls it waits until it has logged into the controller and, for the
+// direct driver, has taken its selection.
 TEST_F(PendantRunOnController, ARunWaitsForTheDeviceServiceItsScriptCalls)
 {
     const std::string script = "local weld_rpc_service = sched.jsonrpc.proxy('http://127.0.0.1:30303/jsonrpc')\n";
     ASSERT_TRUE(controller_sim_testing::ChildProcess::waitForPortClosed(30303, std::chrono::seconds(10)));
-    EXPECT_FALSE(ProgramRunner::waitForDeviceService(script, std::chrono::milliseconds(300))) << "nobody serves";
-    EXPECT_TRUE(ProgramRunner::waitForDeviceService("sleep(1)\n", std::chrono::milliseconds(0)));
-
     controller_sim_testing::ChildProcess agent({"weld_agent", {"30303"}, {}, ""});
     std::string why;
     ASSERT_TRUE(agent.start(&why)) << why;
-    EXPECT_TRUE(ProgramRunner::waitForDeviceService(script, std::chrono::seconds(15))) << agent.output();
+    for (const bool directDriver : {false, true}) {
+        SCOPED_TRACE(directDriver ? "direct driver" : "Modbus welder");
+        DeviceServiceWait ready(script, directDriver, std::chrono::seconds(15));
+        ready.waitUntilDone();
+        EXPECT_EQ(ready.problem(), "") << agent.output();
+    }
     agent.kill();
 }
 

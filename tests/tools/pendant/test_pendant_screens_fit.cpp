@@ -1,11 +1,12 @@
 // Every screen of the pendant window with the weld plug-in, as a user opens
 // them at 1280x800: the installation and its pages, each node type's screen
 // in millimetre and inch, the teach and move dialogs and the Run tab after
-// the seam example has run. Each must show its texts, fields and pictures
-// whole, and its working controls without scrolling. Run with
-// LANG=zh_CN.UTF-8 the screens get the Chinese locale's fonts and number
-// formats. With WELD_SCREENSHOTS set to a folder each screen
-// is also saved there as a PNG (screenshots_under_x.sh runs this under Xvfb).
+// the seam example has run; and the window's screens again at 1024x768.
+// Each must show its texts, fields and pictures whole, its working
+// controls without scrolling, no screen scrolled sideways and no empty box.
+// Run with LANG=zh_CN.UTF-8 the screens get the Chinese locale's fonts and
+// number formats. With WELD_SCREENSHOTS set to a folder each screen is also
+// saved there as a PNG (screenshots_under_x.sh runs this under Xvfb).
 
 #include <QAbstractButton>
 #include <QAction>
@@ -30,6 +31,7 @@
 
 #include "clipped_text_finder.h"
 #include "controller_script_client.h"
+#include "empty_box_finder.h"
 #include "move_dialog.h"
 #include "out_of_sight_finder.h"
 #include "program_runner.h"
@@ -64,12 +66,15 @@ protected:
         // after two seconds stays cut off.
         QStringList clipped;
         QStringList outOfSight;
+        QStringList emptyBoxes;
         waitFor(
             [&] {
                 QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
                 clipped = ClippedTextFinder::find(top);
-                outOfSight = OutOfSightFinder::find(top) + OutOfSightFinder::emptyScrolling(top);
-                return clipped.isEmpty() && outOfSight.isEmpty();
+                outOfSight = OutOfSightFinder::find(top) + OutOfSightFinder::emptyScrolling(top)
+                    + OutOfSightFinder::sidewaysScrolling(top);
+                emptyBoxes = EmptyBoxFinder::find(top);
+                return clipped.isEmpty() && outOfSight.isEmpty() && emptyBoxes.isEmpty();
             },
             2000);
         waitFor([] { return false; }, 50);
@@ -77,6 +82,8 @@ protected:
                                        << clipped.join(QStringLiteral("\n  ")).toStdString();
         EXPECT_TRUE(outOfSight.isEmpty()) << name.toStdString() << " needs scrolling to reach:\n  "
                                           << outOfSight.join(QStringLiteral("\n  ")).toStdString();
+        EXPECT_TRUE(emptyBoxes.isEmpty())
+            << name.toStdString() << " shows:\n  " << emptyBoxes.join(QStringLiteral("\n  ")).toStdString();
         keepPicture(name, top);
     }
 
@@ -134,6 +141,87 @@ protected:
 
     void setInch(bool inch) { child<QAction>("act_inch")->setChecked(inch); }
 
+    void lookAtTheInstallationAndItsPages()
+    {
+        tabs->setCurrentIndex(0);
+        look(QStringLiteral("installation"));
+        child<QAbstractButton>("pbn_process_config")->click();
+        child<QAbstractButton>("pb_add")->click();
+        look(QStringLiteral("installation_process_table"));
+        child<QAbstractButton>("pbn_force_config")->click();
+        auto* pages = child<QStackedWidget>("stk_peripheral");
+        ASSERT_NE(pages, nullptr);
+        for (int page = 0; page < pages->count(); ++page) {
+            pages->setCurrentIndex(page);
+            look(QStringLiteral("installation_options_%1").arg(page));
+        }
+    }
+
+    // The seam and spot examples hold most node types; the weld-parameters,
+    // intersection-line and multi-weld nodes are added under the weld root.
+    void lookAtEveryNodeScreenInMillimetreAndInch()
+    {
+        for (const char* program : {"seam_welding_program.json", "spot_welding_program.json"}) {
+            SCOPED_TRACE(program);
+            openExample("seam_welding_installation.json", program);
+            if (QLatin1String(program).startsWith(QLatin1String("spot"))) {
+                const auto root = session.host().programModel()->getRootTreeNode()->getChildren().at(0);
+                auto factory = session.host().programModel()->getProgramNodeFactory();
+                session.host().undoStack()->recordChanges("more node types", [&] {
+                    for (const char* type : {"32WeldParametersProgramNodeService",
+                             "34IntersectionLineProgramNodeService", "27MultiWeldProgramNodeService"})
+                        root->addChild(factory->createUserProgramNode(type));
+                });
+            }
+            for (const bool inch : {false, true}) {
+                setInch(inch);
+                lookAtEveryNode(QStringLiteral("%1%2").arg(QLatin1String(program).left(4), inch ? "_inch" : ""));
+            }
+            setInch(false);
+        }
+    }
+
+    // The pattern's two pages, each at its own height: the simple one, shown
+    // after the multi-layer settings, is not as tall as they are.
+    void lookAtTheWeldPatternInEitherMode()
+    {
+        openExample("seam_welding_installation.json", "seam_welding_program.json");
+        const auto root = session.host().programModel()->getRootTreeNode()->getChildren().at(0);
+        std::shared_ptr<TreeNode> pattern;
+        for (const auto& child : root->getChildren())
+            if (child->getProgramNode()->getTypeName() == "30WeldPatternsProgramNodeService")
+                pattern = child;
+        ASSERT_NE(pattern, nullptr);
+        window->selectNode(pattern);
+        child<QAbstractButton>("pbn_multi_welding")->click();
+        look(QStringLiteral("node_Weld_pattern_multi"));
+        child<QAbstractButton>("pbn_params_select")->click();
+        look(QStringLiteral("node_Weld_pattern_simple_after_multi"));
+    }
+
+    // The Run tab after the seam example has run on the simulated controller.
+    void lookAtTheRunTabAfterTheSeamExample()
+    {
+        controller_sim_testing::ControllerSimProcess sim;
+        std::string why;
+        ASSERT_TRUE(sim.start(&why)) << why;
+        openExample("seam_welding_installation.json", "seam_welding_program.json");
+        ControllerScriptClient controller;
+        ProgramRunner::start(session.host(), controller, false);
+        nlohmann::json run;
+        ASSERT_TRUE(waitFor(
+            [&] {
+                run = controller.run();
+                return ProgramRunner::ended(run);
+            },
+            60000));
+        EXPECT_EQ(run.value("state", std::string()), "finished") << run.dump();
+        tabs->setCurrentWidget(&window->runPanel());
+        window->runPanel().showRun(run, controller.timeline());
+        look(QStringLiteral("run"));
+        sim.stop();
+    }
+
     // The dialogs delete themselves later when closed. Outside a running
     // event loop, processing events leaves deferred deletes waiting, so they
     // are sent here.
@@ -150,42 +238,12 @@ protected:
 
 TEST_F(PendantScreensFit, InstallationScreenAndItsPages)
 {
-    tabs->setCurrentIndex(0);
-    look(QStringLiteral("installation"));
-    child<QAbstractButton>("pbn_process_config")->click();
-    child<QAbstractButton>("pb_add")->click();
-    look(QStringLiteral("installation_process_table"));
-    child<QAbstractButton>("pbn_force_config")->click();
-    auto* pages = child<QStackedWidget>("stk_peripheral");
-    ASSERT_NE(pages, nullptr);
-    for (int page = 0; page < pages->count(); ++page) {
-        pages->setCurrentIndex(page);
-        look(QStringLiteral("installation_options_%1").arg(page));
-    }
+    lookAtTheInstallationAndItsPages();
 }
 
-// The seam and spot examples hold most node types; the weld-parameters,
-// intersection-line and multi-weld nodes are added under the weld root.
 TEST_F(PendantScreensFit, EveryNodeScreenInMillimetreAndInch)
 {
-    for (const char* program : {"seam_welding_program.json", "spot_welding_program.json"}) {
-        SCOPED_TRACE(program);
-        openExample("seam_welding_installation.json", program);
-        if (QLatin1String(program).startsWith(QLatin1String("spot"))) {
-            const auto root = session.host().programModel()->getRootTreeNode()->getChildren().at(0);
-            auto factory = session.host().programModel()->getProgramNodeFactory();
-            session.host().undoStack()->recordChanges("more node types", [&] {
-                for (const char* type : {"32WeldParametersProgramNodeService", "34IntersectionLineProgramNodeService",
-                         "27MultiWeldProgramNodeService"})
-                    root->addChild(factory->createUserProgramNode(type));
-            });
-        }
-        for (const bool inch : {false, true}) {
-            setInch(inch);
-            lookAtEveryNode(QStringLiteral("%1%2").arg(QLatin1String(program).left(4), inch ? "_inch" : ""));
-        }
-        setInch(false);
-    }
+    lookAtEveryNodeScreenInMillimetreAndInch();
 }
 
 // The dialogs with the simulated robot's pose in them.
@@ -213,49 +271,18 @@ TEST_F(PendantScreensFit, TeachAndMoveDialogs)
     sim.stop();
 }
 
-// The Run tab after the seam example has run on the simulated controller.
 TEST_F(PendantScreensFit, RunTabAfterTheSeamExample)
 {
-    controller_sim_testing::ControllerSimProcess sim;
-    std::string why;
-    ASSERT_TRUE(sim.start(&why)) << why;
-    openExample("seam_welding_installation.json", "seam_welding_program.json");
-    ControllerScriptClient controller;
-    ProgramRunner::start(session.host(), controller, false);
-    nlohmann::json run;
-    ASSERT_TRUE(waitFor(
-        [&] {
-            run = controller.run();
-            return ProgramRunner::ended(run);
-        },
-        60000));
-    EXPECT_EQ(run.value("state", std::string()), "finished") << run.dump();
-    tabs->setCurrentWidget(&window->runPanel());
-    window->runPanel().showRun(run, controller.timeline());
-    look(QStringLiteral("run"));
-    sim.stop();
+    lookAtTheRunTabAfterTheSeamExample();
 }
 
 } // namespace
 
 namespace {
 
-// The pattern's two pages, each at its own height: the simple one is not as
-// tall as the multi-layer settings.
 TEST_F(PendantScreensFit, WeldPatternScreenInEitherMode)
 {
-    openExample("seam_welding_installation.json", "seam_welding_program.json");
-    const auto root = session.host().programModel()->getRootTreeNode()->getChildren().at(0);
-    std::shared_ptr<TreeNode> pattern;
-    for (const auto& child : root->getChildren())
-        if (child->getProgramNode()->getTypeName() == "30WeldPatternsProgramNodeService")
-            pattern = child;
-    ASSERT_NE(pattern, nullptr);
-    window->selectNode(pattern);
-    child<QAbstractButton>("pbn_multi_welding")->click();
-    waitFor([] { return false; }, 200);
-    child<QAbstractButton>("pbn_params_select")->click();
-    look(QStringLiteral("node_Weld_pattern_simple_after_multi"));
+    lookAtTheWeldPatternInEitherMode();
 }
 
 // A window made larger (a desktop's full screen) and back again: the
@@ -317,6 +344,42 @@ TEST_F(PendantWindowOnItsScreen, OpensWithinTheRoomItsScreenHas)
         EXPECT_GT(seen, picture.width() * picture.height() / 3) << "the tool bar's extension button is not seen";
     }
     keepPicture(QStringLiteral("window_on_its_screen"), window.get());
+}
+
+} // namespace
+
+namespace {
+
+// A screen of 1024x768, the smallest a pendant's window is laid out for:
+// the window fills it, the program tree beside the node screens, and every
+// screen fits its width as it does at 1280x800. (The dialogs take their
+// own size on any screen.)
+class PendantScreensFitOnASmallScreen : public PendantScreensFit
+{
+protected:
+    PendantScreensFitOnASmallScreen()
+        : PendantScreensFit(Size::SmallScreen)
+    { }
+};
+
+TEST_F(PendantScreensFitOnASmallScreen, InstallationScreenAndItsPages)
+{
+    lookAtTheInstallationAndItsPages();
+}
+
+TEST_F(PendantScreensFitOnASmallScreen, EveryNodeScreenInMillimetreAndInch)
+{
+    lookAtEveryNodeScreenInMillimetreAndInch();
+}
+
+TEST_F(PendantScreensFitOnASmallScreen, WeldPatternScreenInEitherMode)
+{
+    lookAtTheWeldPatternInEitherMode();
+}
+
+TEST_F(PendantScreensFitOnASmallScreen, RunTabAfterTheSeamExample)
+{
+    lookAtTheRunTabAfterTheSeamExample();
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <cmath>
 #include <functional>
 
@@ -28,6 +29,7 @@
 #include "pendant_session.h"
 #include "pendant_window.h"
 #include "run_panel.h"
+#include "support/silent_listener.h"
 #include "tool_path_chart.h"
 
 namespace {
@@ -190,6 +192,39 @@ protected:
     PendantSession session;
     std::unique_ptr<PendantWindow> window;
 };
+
+// A program that calls weld_agent waits for it before it starts; while
+// weld_agent does not answer, the window goes on working, and Stop ends the
+// wait with nothing sent to the controller.
+TEST_F(RunPanelOnTheController, WhileWeldAgentIsAwaitedTheWindowWorksAndStopEndsTheWait)
+{
+    // Takes the calls on weld_agent's port and never answers.
+    test_support::SilentListener silent(30303);
+    ASSERT_TRUE(silent.listening());
+    RunPanel& panel = showWith("local weld_rpc_service = sched.jsonrpc.proxy('http://127.0.0.1:30303/jsonrpc')\n"
+                               "textmsg('ran')\n");
+    auto* run = window->findChild<QAction*>(QStringLiteral("act_run"));
+    auto* stop = window->findChild<QAction*>(QStringLiteral("act_stop"));
+    ASSERT_TRUE(run && stop);
+    int ended = 0;
+    QObject::connect(&panel, &RunPanel::runEnded, [&] { ++ended; });
+
+    run->trigger();
+    ASSERT_TRUE(panel.waitingForDeviceService()) << panel.stateText().toStdString();
+    EXPECT_EQ(panel.stateText(), QStringLiteral("Waiting for weld_agent to be ready for the run..."));
+    EXPECT_FALSE(run->isEnabled()) << "a second run while the first waits";
+    bool eventLoopRan = false;
+    QTimer::singleShot(0, [&] { eventLoopRan = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return eventLoopRan; }, 5000));
+    EXPECT_TRUE(panel.waitingForDeviceService());
+
+    stop->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !panel.runUnderWay(); }, 5000));
+    EXPECT_EQ(ended, 1);
+    EXPECT_EQ(panel.stateText(), QStringLiteral("Stopped before the run began."));
+    EXPECT_TRUE(run->isEnabled());
+    EXPECT_EQ(sim.admin().call("getRun")["state"], "idle") << "the program reached the controller";
+}
 
 // The program's pause and resume hooks say when they are called; the
 // program waits for standard digital input 3, so that it runs until the test

@@ -70,7 +70,9 @@ public:
         });
     }
 
-    ~RecordingDeviceService()
+    ~RecordingDeviceService() { stop(); }
+
+    void stop()
     {
         m_server.stop();
         if (m_thread.joinable()) {
@@ -173,39 +175,69 @@ TEST_F(NodeDeviceCallsTest, EachWrapperSendsItsMethodsInOrder)
     EXPECT_EQ(std::string(node.selectWeldingMachineName), "Ehave2") << "the name is stored as well";
 }
 
-TEST_F(NodeDeviceCallsTest, DirectDriverVendorIsSelectedAtOnceAndTwoSecondsLater)
+const Request kDirectDriverSelection{"setVendorName", {"AOTAI"}, 0};
+
+// The direct driver is selected at once; once weld_agent has taken it
+// (answered 0), nothing more is sent.
+TEST_F(NodeDeviceCallsTest, DirectDriverVendorIsSelectedAtOnce)
 {
     host.node->selectWeldingMachineName = std::string("AOTAI");
     service.clear();
-    QElapsedTimer construction;
-    construction.start();
     host.makeNode("/nonexistent/weld.so");
-    ASSERT_EQ(service.requests().size(), 1u) << "the first selection goes out from the constructor";
-    EXPECT_EQ(service.requests().front(), (Request{"setVendorName", {"AOTAI"}, 0}));
-    EXPECT_LT(construction.elapsed(), 1500) << "the second selection must not hold up the constructor";
-
-    ASSERT_TRUE(waitFor([this] { return service.requests().size() == 2; }, 4000));
-    const auto requests = service.requests();
-    EXPECT_EQ(requests[1], (Request{"setVendorName", {"AOTAI"}, 0}));
-    EXPECT_GE(requests[1].atMilliseconds - requests[0].atMilliseconds, 1900);
-    waitFor([] { return false; }, 500);
-    EXPECT_EQ(service.requests().size(), 2u) << "two selections, no more";
+    EXPECT_EQ(service.requests(), std::vector<Request>{kDirectDriverSelection})
+        << "the first selection goes out from the constructor";
+    waitFor([] { return false; }, 1000);
+    EXPECT_EQ(service.requests().size(), 1u) << "weld_agent took the vendor: no more calls";
 }
 
-TEST_F(NodeDeviceCallsTest, NoSelectionForOtherNamesOrAfterTheNodeIsGone)
+// weld_agent comes up after the installation, as it does when the
+// installation starts it: the selection made at once finds nobody
+// listening, and the node selects again, without holding up the
+// constructor (the GUI thread), until weld_agent takes it.
+TEST_F(NodeDeviceCallsTest, DirectDriverVendorIsSelectedOnceWeldAgentAnswers)
+{
+    host.node->selectWeldingMachineName = std::string("AOTAI");
+    service.stop();
+    host.makeNode("/nonexistent/weld.so");
+    waitFor([] { return false; }, 500);
+    RecordingDeviceService late;
+    ASSERT_TRUE(late.start());
+    ASSERT_TRUE(waitFor([&] { return !late.requests().empty(); }, 4000)) << "no selection after the first";
+    waitFor([] { return false; }, 1000);
+    EXPECT_EQ(late.requests(), std::vector<Request>{kDirectDriverSelection});
+}
+
+TEST_F(NodeDeviceCallsTest, NoSelectionForOtherNamesAfterAnotherMachineOrAfterTheNodeIsGone)
 {
     for (const char* name : {"aotai", "AOTAI "}) {
         host.node->selectWeldingMachineName = std::string(name);
         service.clear();
         host.makeNode("/nonexistent/weld.so");
-        waitFor([] { return false; }, 2300);
+        waitFor([] { return false; }, 1000);
         EXPECT_TRUE(service.requests().empty()) << name;
     }
 
-    host.node->selectWeldingMachineName = std::string("AOTAI");
-    service.clear();
-    host.makeNode("/nonexistent/weld.so");
-    host.node.reset();
-    waitFor([] { return false; }, 2300);
-    EXPECT_EQ(service.requests().size(), 1u) << "destroying the node cancels the second selection";
+    // weld_agent is not listening yet while the installation goes, or while
+    // the user picks another machine: when it comes up, nobody selects the
+    // direct driver in it.
+    struct Case
+    {
+        const char* what;
+        std::function<void()> meanwhile;
+    };
+    const Case cases[] = {
+        {"node gone", [&] { host.node.reset(); }},
+        {"another machine picked", [&] { host.node->updateEquipmentName("Ehave2"); }},
+    };
+    service.stop();
+    for (const Case& c : cases) {
+        host.model->set("selectWeldingMachineName", std::string("AOTAI"));
+        host.makeNode("/nonexistent/weld.so");
+        c.meanwhile();
+        RecordingDeviceService late;
+        ASSERT_TRUE(late.start());
+        waitFor([] { return false; }, 1000);
+        for (const Request& request : late.requests())
+            EXPECT_FALSE(request == kDirectDriverSelection) << c.what;
+    }
 }

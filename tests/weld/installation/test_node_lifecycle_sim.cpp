@@ -7,12 +7,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <atomic>
 #include <csignal>
 
 #include <gtest/gtest.h>
-#include <jsonrpccxx/cpp_http_lib_server_connector.h>
-#include <jsonrpccxx/json_rpc2_server.h>
 #include <nlohmann/json.hpp>
 #include <sys/types.h>
 
@@ -158,16 +155,15 @@ TEST_F(NodeLifecycleTest, AStartThatFailsIsLoggedOnceAndNothingElseHappens)
     EXPECT_EQ(g_messages.filter("Error: ").size(), 1) << g_messages.join('\n').toStdString();
 }
 
-// weld_agent listens a moment after the node starts it: the second
-// selection, two seconds after construction, reaches it whenever the first
-// came too early.
+// weld_agent listens a moment after the node starts it: the selection is
+// made again until weld_agent has it, whenever the first came too early.
 TEST_F(NodeLifecycleTest, DirectDriverVendorReachesTheWeldAgentItStarts)
 {
     host.node->selectWeldingMachineName = std::string("AOTAI");
     QElapsedTimer construction;
     construction.start();
     host.makeNode(binDir() + "/weld.so");
-    EXPECT_LT(construction.elapsed(), 1500) << "the second selection must not hold up the constructor";
+    EXPECT_LT(construction.elapsed(), 1500) << "the selections after the first must not hold up the constructor";
     ASSERT_TRUE(waitFor(agentAnswers, 10000));
     EXPECT_TRUE(waitFor(directDriverSelected, 5000));
 }
@@ -179,82 +175,6 @@ TEST_F(NodeLifecycleTest, OtherNamesSelectNoVendor)
     ASSERT_TRUE(waitFor(agentAnswers, 10000));
     waitFor([] { return false; }, 2500);
     EXPECT_FALSE(directDriverSelected());
-}
-
-namespace {
-
-// Stands in for weld_agent on its port and counts the vendor selections.
-class VendorSelectionCounter : public jsonrpccxx::JsonRpc2Server
-{
-public:
-    std::string HandleRequest(const std::string& request) override
-    {
-        const nlohmann::json parsed = nlohmann::json::parse(request);
-        if (parsed.value("method", "") == "setVendorName") {
-            ++selections;
-        }
-        ++requests;
-        return nlohmann::json{{"jsonrpc", "2.0"}, {"id", parsed["id"]}, {"result", 0}}.dump();
-    }
-    std::atomic<int> selections{0};
-    std::atomic<int> requests{0};
-};
-
-// The counter on weld_agent's port, serving before the node is made: a
-// listener whose threads have not run yet on a loaded machine would leave
-// the node's first selection unanswered past the client's time-out, and the
-// selection would be counted only after the node had given up on it.
-class ServingCounter
-{
-public:
-    ServingCounter()
-    {
-        listening = listener.StartListening();
-        // Any method will do as a probe; it is no vendor selection.
-        served = listening
-            && waitFor(
-                [this] {
-                    WeldDeviceRpcClient::Instance().getBaseInfo();
-                    return service.requests > 0;
-                },
-                30000);
-    }
-    int selections() const { return service.selections; }
-
-    VendorSelectionCounter service;
-    jsonrpccxx::CppHttpLibServerConnector listener{service, 30303};
-    bool listening = false;
-    bool served = false;
-};
-
-} // namespace
-
-TEST_F(NodeLifecycleTest, DirectDriverVendorIsSelectedAtOnceAndAgainTwoSecondsLater)
-{
-    ServingCounter counter;
-    ASSERT_TRUE(counter.listening) << "port 30303 is taken";
-    ASSERT_TRUE(counter.served);
-    host.node->selectWeldingMachineName = std::string("AOTAI");
-    host.makeNode("/nonexistent/weld.so");
-    EXPECT_EQ(counter.selections(), 1) << "the first selection goes out at once";
-    EXPECT_TRUE(waitFor([&] { return counter.selections() == 2; }, 5000)) << "no second selection";
-    waitFor([] { return false; }, 500);
-    EXPECT_EQ(counter.selections(), 2);
-}
-
-TEST_F(NodeLifecycleTest, NodeDestroyedBeforeTheSecondSelectionCancelsIt)
-{
-    ServingCounter counter;
-    ASSERT_TRUE(counter.listening) << "port 30303 is taken";
-    ASSERT_TRUE(counter.served);
-    host.node->selectWeldingMachineName = std::string("AOTAI");
-    // No weld_agent beside this plug-in file: the counter answers instead.
-    host.makeNode("/nonexistent/weld.so");
-    EXPECT_EQ(counter.selections(), 1) << "the first selection goes out at once";
-    host.node.reset();
-    // A timer left behind would call into the destroyed node here.
-    waitFor([] { return false; }, 2500);
-    EXPECT_EQ(counter.selections(), 1) << "the second selection was not cancelled";
 }
 
 namespace {

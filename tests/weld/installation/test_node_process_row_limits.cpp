@@ -55,18 +55,20 @@ TEST(StoredProcessRows, ValuesNoWelderFormTakesAreRefusedOnLoadNamingKeyRowAndVa
         {false, "craft_current", "inf", "holds the welding current \"inf\", which is not a number"},
         {false, "craft_current", "abc", "holds the welding current \"abc\", which is not a number"},
         {false, "craft_current", "551", "holds the welding current 551 A, outside 0 to 550 A"},
-        {false, "craft_current", "180.5", "holds the welding current 180.5 A: currents are set in whole amperes"},
+        // The I/O form commands a fraction of an ampere as it is; weld_agent's
+        // whole amperes are judged where a program sends it there.
+        {false, "craft_current", "180.5", ""},
         {false, "craft_current", "550", ""},
         {false, "craft_voltage", "nan", "holds the welding voltage \"nan\", which is not a number"},
         {false, "craft_voltage", "56", "holds the welding voltage 56 V, outside -55 to 55 V"},
-        // The I/O form trims the welder's own voltage with a negative value,
-        // and an installation switched between the forms must still load:
-        // what only weld_agent refuses is refused where a program uses it.
+        // An installation switched between the forms, or between machines,
+        // must still load: what only one form (or machine) refuses is
+        // refused where a program sends it.
         {false, "craft_voltage", "-55", ""},
         {false, "craft_voltage", "53", ""},
         {false, "craft_weave", "5", "holds the weave shape 5, outside 0 to 4"},
         {false, "craft_off_voltage", "-inf", "holds the end voltage \"-inf\", which is not a number"},
-        {false, "craft_off_current", "90.25", "holds the end current 90.25 A: currents are set in whole amperes"},
+        {false, "craft_off_current", "90.25", ""},
         {false, "craft_arc_extinguishing_time", "-1", "holds the arc-end time -1 s, below 0 s"},
         {true, "craft_speed", "0", "holds the speed 0 mm/s, outside 1 to 1000 mm/s"},
         {true, "craft_power", "nan", "holds the laser power \"nan\", which is not a number"},
@@ -110,8 +112,18 @@ TEST(StoredProcessRows, TheFormDrivingTheWelderJudgesTheRowANodeNames)
         const char* fault; // empty: the row can be welded with
     };
     const Case cases[] = {
-        {0, 0, "craft_voltage", "53", ""},
-        {0, 0, "craft_voltage", "-5", ""},
+        // Through the I/O the machine's command for it must lie on the
+        // analog output's 0 to 10 (0 to 50 V for the installation's machine).
+        {0, 0, "craft_voltage", "50", ""},
+        {0, 0, "craft_voltage", "53",
+            "process row 7 (craft_voltage) holds the welding voltage 53 V, which needs 10.6 on the analog output, "
+            "outside its 0 to 10"},
+        {0, 0, "craft_voltage", "-5",
+            "process row 7 (craft_voltage) holds the welding voltage -5 V, below 0 V, which the analog output cannot "
+            "give"},
+        {0, 0, "craft_current", "180.5", ""},
+        {0, 1, "craft_current", "180.5",
+            "process row 7 (craft_current) holds the welding current 180.5 A: currents are set in whole amperes"},
         {0, 1, "craft_voltage", "53",
             "process row 7 (craft_voltage) holds the welding voltage 53 V, outside 0 to 50 V, the range weld_agent "
             "takes"},

@@ -214,6 +214,8 @@ TEST_F(ScreenTest, KeyboardsCheckRangesAndStoreAcceptedEntries)
     }
     host.enter(host.edit("le_prepare_time_para"), "11");
     EXPECT_EQ(host.keyboards->lastMessage(), "Error: The value is between 0 and 10.");
+    EXPECT_FALSE(host.enter(host.edit("le_current_para"), "10.5"));
+    EXPECT_EQ(host.keyboards->lastMessage(), "Error: Currents are set in whole amperes, between 0 and 350.");
 }
 
 TEST_F(ScreenTest, LaserPowerFieldFeedsThePeakPowerField)

@@ -181,45 +181,65 @@ TEST_F(StoredProgramRefusals, ValueOfTheWrongKindIsAWarningNamingTheKey)
     EXPECT_TRUE(g_warnings.filter(QStringLiteral("stored key")).isEmpty()) << g_warnings.join('\n').toStdString();
 }
 
-// Currents reach the welder in whole amperes: a stored fraction would stop
-// the run at the line that sets it.
-TEST_F(StoredProgramRefusals, FractionalCurrentIsRefusedNamingTheKey)
+// A current with a fraction of an ampere is no fault of the file: the
+// controller's analog output commands it as it is, a laser never uses it.
+// Only weld_agent takes whole amperes: the script through it is refused,
+// naming the node that keeps the current and its key.
+TEST_F(StoredProgramRefusals, FractionalCurrentLoadsAndIsRefusedOnlyWhereItGoesToWeldAgent)
 {
-    const std::string spot = load([](json& p) {
-        firstSpot(p)["data"]["spotCurrent"] = {{"type", "double"}, {"value", 100.5}};
-    });
-    EXPECT_NE(spot.find(path), std::string::npos) << spot;
-    EXPECT_NE(spot.find("'spotCurrent'"), std::string::npos) << spot;
-    EXPECT_NE(spot.find("100.5"), std::string::npos) << spot;
-    EXPECT_EQ(load([](json& p) { firstSpot(p)["data"]["spotCurrent"] = {{"type", "double"}, {"value", 100.0}}; }), "");
-
-    const std::string project = load([](json& p) {
-        p["program"]["children"][0]["children"][1]["data"]["standardSpotCurrent"]
-            = {{"type", "double"}, {"value", 10.25}};
-    });
-    EXPECT_NE(project.find("'standardSpotCurrent'"), std::string::npos) << project;
+    struct Case
+    {
+        const char* what;
+        std::function<void(json&)> edit;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"a spot's own current",
+            [](json& p) {
+                firstSpot(p)["data"]["spotCurrent"] = {{"type", "double"}, {"value", 100.5}};
+                firstSpot(p)["data"]["chkSpotStandardParamClicked"] = {{"type", "bool"}, {"value", false}};
+            },
+            "SpotPoint_0: key 'spotCurrent' holds the welding current 100.5 A: currents are set in whole amperes"},
+        {"the project's standard current",
+            [](json& p) {
+                p["program"]["children"][0]["children"][1]["data"]["standardSpotCurrent"]
+                    = {{"type", "double"}, {"value", 10.25}};
+            },
+            "SpotWeldProject_0: key 'standardSpotCurrent' holds the welding current 10.25 A: currents are set in whole "
+            "amperes"},
+    };
+    const auto install = host.installation();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(load(c.edit), "");
+        install->communicationTypeIndex = 0;
+        EXPECT_NO_THROW(host.host.generateScript());
+        install->communicationTypeIndex = 1;
+        try {
+            host.host.generateScript();
+            ADD_FAILURE() << "a script through weld_agent";
+        } catch (const std::exception& e) {
+            EXPECT_EQ(std::string(e.what()), c.refusal);
+        }
+        install->weldTypeIndex = 1;
+        EXPECT_NO_THROW(host.host.generateScript()) << "a laser never uses it";
+        install->weldTypeIndex = 0;
+    }
 }
 
-TEST_F(StoredProgramRefusals, FractionalCurrentInTheInstallationIsRefusedNamingTheKey)
+TEST_F(StoredProgramRefusals, FractionalCurrentInTheInstallationLoads)
 {
     const std::string row = "ID:1.000000/plate_thickness:0.000000/craft_speed:20.000000/craft_current:180.500000/"
                             "craft_voltage:24.000000/craft_weave:0.000000/craft_frequency:2.000000/"
                             "craft_amplitude:2.000000/craft_standing_time:0.000000/craft_hold_distance:0.000000/"
                             "craft_angle:0.000000/craft_direction:0.000000/craft_off_voltage:18.000000/"
                             "craft_off_current:90.000000/craft_arc_extinguishing_time:0.500000/";
-    const std::string inRow = loadInstallation([&row](json& data) {
+    EXPECT_EQ(loadInstallation([&row](json& data) {
         data["processParameters"] = {{"type", "string_list"}, {"value", {row}}};
-    });
-    EXPECT_NE(inRow.find(path), std::string::npos) << inRow;
-    EXPECT_NE(inRow.find("'processParameters' (row 1, craft_current)"), std::string::npos) << inRow;
-
-    const std::string arcStart = loadInstallation([](json& data) {
-        data["giveCurrentParam"] = {{"type", "double"}, {"value", 150.5}};
-    });
-    EXPECT_NE(arcStart.find("'giveCurrentParam'"), std::string::npos) << arcStart;
-
+    }),
+        "");
     EXPECT_EQ(loadInstallation([](json& data) {
-        data["giveCurrentParam"] = {{"type", "double"}, {"value", 150.0}};
+        data["giveCurrentParam"] = {{"type", "double"}, {"value", 150.5}};
     }),
         "");
 }

@@ -79,8 +79,10 @@ INSTANTIATE_TEST_SUITE_P(Forms, LinearLastSegment,
                             w.dryRun = true;
                         }),
             {"speedFractionCritical(false)"}},
-        LastSegmentCase{
-            "NoRowMovesAtTheWeldStartSpeedAndEndsNothing", welding([](Welding& w) { w.parameterId = -1; }), {}}),
+        // No arc to end; the speed fraction the weld start's approach made
+        // critical is released all the same.
+        LastSegmentCase{"NoRowMovesAtTheWeldStartSpeedAndEndsNoArc", welding([](Welding& w) { w.parameterId = -1; }),
+            {"speedFractionCritical(false)"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LinearScript, DeviceFormWithOnlyZeroEndValuesSwitchesTheArcOffAlone)

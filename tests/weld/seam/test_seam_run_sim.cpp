@@ -183,3 +183,55 @@ TEST_F(SeamRun, OneArcPerSeamGroupThroughWeldAgent)
     // The device form stops the thread first, then switches the arc off.
     runSeamProgram(1, {"started", "arc established", "killed", "started", "arc established", "killed"});
 }
+
+// A bind point alone in its folder (its pair deleted) only ends the arc: the
+// welder sees one arc, ended there, and the segment after the folder moves
+// with the arc off; nothing strikes again in place.
+TEST_F(SeamRun, ABindPointAloneInItsFolderOnlyEndsTheArc)
+{
+    SeamHost& f = *fixture;
+    CraftParam row = plainRow();
+    row.craft_speed = 20;
+    f.setRows({row});
+    f.apply(Welding{0, 0});
+    const Taught start = reachable({0, -0.3, 1.2, 0.1, 1.5, 0});
+    const Taught first = reachable({0.15, -0.3, 1.2, 0.1, 1.5, 0});
+    const Taught lift = reachable({0.2, -0.4, 1.2, 0.1, 1.5, 0});
+    const Taught second = reachable({0.3, -0.3, 1.2, 0.1, 1.5, 0});
+    f.weldStart->setPose(start.pose, start.joints, std::vector<double>(6, 0.0));
+    auto linear = f.addLinear();
+    linear->setPose(first.pose, first.joints, std::vector<double>(6, 0.0));
+    linear->addNewBind();
+    const auto folder = f.weldStartTree->getChildren().at(1);
+    folder->removeChild(folder->getChildren().at(1));
+    ASSERT_EQ(folder->getChildren().size(), 1u);
+    SeamHost::contributionAt<BindProgramNodeContribution>(folder->getChildren().at(0))
+        ->setPose(lift.pose, lift.joints, std::vector<double>(6, 0.0));
+    auto after = f.addLinear();
+    after->setPose(second.pose, second.joints, std::vector<double>(6, 0.0));
+    sim.admin().setJointPositions(start.joints);
+
+    const std::string script = f.host.generateScript();
+    const auto run = runToEnd(script);
+    ASSERT_EQ(run["state"], "finished") << run.dump() << "\n" << script;
+    int strikes = 0;
+    bool arcOn = false;
+    std::vector<bool> moveArcs;
+    for (const auto& event : sim.admin().call("getTimeline", {0})) {
+        const std::string kind = event.value("kind", std::string());
+        if (kind == "output" && mentions(event, "arc on")) {
+            ++strikes;
+            arcOn = true;
+        } else if (kind == "output" && mentions(event, "arc off")) {
+            arcOn = false;
+        } else if (kind == "move") {
+            moveArcs.push_back(event.value("arc", false));
+        }
+    }
+    EXPECT_EQ(strikes, 1) << script;
+    EXPECT_FALSE(arcOn);
+    ASSERT_GE(moveArcs.size(), 3u);
+    // The first segment and the move to the bind point weld, as at every
+    // folder's first point; the segment after it does not.
+    EXPECT_EQ(std::vector<bool>(moveArcs.end() - 3, moveArcs.end()), (std::vector<bool>{true, true, false}));
+}

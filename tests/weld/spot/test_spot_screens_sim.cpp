@@ -252,8 +252,11 @@ TEST(SpotScreen, OwnValuesAreShownAndEditedOnceTheBoxIsOff)
     EXPECT_EQ(s.w<QLineEdit>("le_artsen_spot_voltage")->text(), "1.4");
 
     EXPECT_FALSE(s.enter("le_artsen_spot_current", "9"));
-    // Whole amperes only: the welder takes no fraction of an ampere.
+    EXPECT_EQ(s.refusal(), "Error: The value is between 10 and 350.");
+    // Whole amperes only, and the refusal says so: weld_agent takes no
+    // fraction of an ampere.
     EXPECT_FALSE(s.enter("le_artsen_spot_current", "150.5"));
+    EXPECT_EQ(s.refusal(), "Error: Currents are set in whole amperes, between 10 and 350.");
     EXPECT_TRUE(s.enter("le_artsen_spot_current", "150"));
     EXPECT_DOUBLE_EQ(s.spot()->spotCurrent, 150);
     EXPECT_EQ(s.host.undoStack()->undoActionName(), "set_spot_current");

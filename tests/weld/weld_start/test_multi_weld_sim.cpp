@@ -80,6 +80,13 @@ const std::vector<std::string> kIoArcEnd{"setStandardAnalogOutput(given_current_
     "setStandardDigitalOutput(gas_port,true)", "sleep(off_arc_lag_gas_supply_time)",
     "setStandardDigitalOutput(gas_port,false)", "sleep(off_arc_wait_next_arc_time)"};
 
+// The I/O form's process variables given the weld start's row (180 A, 22 V,
+// end 100 A and 18 V, 0.3 s) and the installation's pre-flow before the
+// beads, whether or not the weld start's own seam assigned them.
+const std::vector<std::string> kIoRowValues{"on_arc_current=3.27273", "on_arc_voltage=4.4",
+    "on_arc_front_gas_supply_time=0.5", "off_arc_current=1.81818", "off_arc_voltage=3.6", "off_arc_burn_back_time=0.3",
+    "off_arc_lag_gas_supply_time=0.3"};
+
 // The pass of the program saved and loaded again.
 std::shared_ptr<MultiWeldProgramNodeContribution> reloadedPass(Fixture& f)
 {
@@ -213,6 +220,7 @@ TEST(MultiWeldScript, TwoBeadsThroughTheIo)
     f.pattern->removeInitialRunLimit = false;
     const auto lines = f.script();
     const std::vector<std::string> expected = joined({
+        kIoRowValues,
         {"moveLine({0.5,0.005,0.205,3.14,0,0},1.2,0.25,0,0)"},
         kIoArcStart,
         {"moveLine({0.6,0.005,0.205,3.14,0,0},1.2,0.01,0,0)"},
@@ -235,7 +243,9 @@ TEST(MultiWeldScript, SuppressedSegmentsLeaveNoArcForThePassToEnd)
     f.linear->isSuppress = true;
     EXPECT_FALSE(f.weldStart->writesArcStart()) << "a seam with nothing to weld strikes nothing";
     const auto lines = f.script();
-    EXPECT_EQ(lines.front(), "moveLine({0.5,0.005,0.205,3.14,0,0},1.2,0.25,0,0)") << "the pass starts with its move";
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 8),
+        joined({kIoRowValues, {"moveLine({0.5,0.005,0.205,3.14,0,0},1.2,0.25,0,0)"}}))
+        << "the pass gives the beads their values, then moves";
 
     // Every arc on is followed by an arc off, every thread by its kill.
     const auto count = [&](const std::string& text) { return std::count(lines.begin(), lines.end(), text); };

@@ -1,12 +1,17 @@
-// A program whose weld start, multi-layer pass or spot names a process row
-// that the welder, in the form the installation drives it, cannot be given
-// (a seam at 0 mm/s never ends, weld_agent refuses a voltage above 50 V, a
-// value that is not a number would weld at 0) gets no script at all: the
-// host's script writing fails naming the node and the row, before anything
-// moves or strikes. The limits themselves run: rows at their edges weld to
-// the end on the simulated controller.
+// A program whose weld start, multi-layer pass or spot sends the welder a
+// process-row value that the welder, in the form the installation drives
+// it, cannot be given (a seam at 0 mm/s never ends, weld_agent refuses a
+// voltage above 50 V or a fraction of an ampere, the controller's analog
+// output gives no more than 10 V, a value that is not a number would weld at
+// 0) gets no script at all: the host's script writing fails naming the node
+// that chose the row and the row, before anything moves or strikes. A node
+// is judged by what it sends: the speed and weave wherever its segments
+// move, the welder's values only where it strikes. The limits themselves
+// run: rows at their edges weld to the end on the simulated controller.
 
 #include <stdexcept>
+
+#include <velk_scope/host_program_node.h>
 
 #include "spot/spot/spot_program_node_contribution.h"
 #include "weld_start_run_fixture.h"
@@ -67,21 +72,33 @@ TEST_F(ProcessRowRefusal, AWeldStartNamingARowItsWelderCannotTakeGetsNoScript)
         short communication;
         const char* label;
         const char* text;
+        bool motion; // the segments move with it: judged without an arc too
         const char* fault;
     };
     const Case cases[] = {
-        {0, 0, "craft_speed", "0", "(craft_speed) holds the speed 0 mm/s, outside 1 to 1000 mm/s"},
-        {0, 1, "craft_speed", "-5", "(craft_speed) holds the speed -5 mm/s, outside 1 to 1000 mm/s"},
-        {0, 0, "craft_current", "nan", "(craft_current) holds the welding current \"nan\", which is not a number"},
-        {0, 1, "craft_voltage", "inf", "(craft_voltage) holds the welding voltage \"inf\", which is not a number"},
-        {0, 1, "craft_voltage", "53",
+        {0, 0, "craft_speed", "0", true, "(craft_speed) holds the speed 0 mm/s, outside 1 to 1000 mm/s"},
+        {0, 1, "craft_speed", "-5", true, "(craft_speed) holds the speed -5 mm/s, outside 1 to 1000 mm/s"},
+        {0, 0, "craft_weave", "7", true, "(craft_weave) holds the weave shape 7, outside 0 to 4"},
+        {1, 0, "craft_speed", "0", true, "(craft_speed) holds the speed 0 mm/s, outside 1 to 1000 mm/s"},
+        {0, 0, "craft_current", "nan", false,
+            "(craft_current) holds the welding current \"nan\", which is not a number"},
+        {0, 1, "craft_voltage", "inf", false,
+            "(craft_voltage) holds the welding voltage \"inf\", which is not a number"},
+        {0, 1, "craft_voltage", "53", false,
             "(craft_voltage) holds the welding voltage 53 V, outside 0 to 50 V, the range weld_agent takes"},
-        {0, 1, "craft_voltage", "-5",
+        {0, 1, "craft_voltage", "-5", false,
             "(craft_voltage) holds the welding voltage -5 V, outside 0 to 50 V, the range weld_agent takes"},
-        {0, 1, "craft_off_voltage", "51",
+        {0, 1, "craft_off_voltage", "51", false,
             "(craft_off_voltage) holds the end voltage 51 V, outside 0 to 50 V, the range weld_agent takes"},
-        {0, 0, "craft_weave", "7", "(craft_weave) holds the weave shape 7, outside 0 to 4"},
-        {1, 0, "craft_speed", "0", "(craft_speed) holds the speed 0 mm/s, outside 1 to 1000 mm/s"},
+        {0, 1, "craft_current", "180.5", false,
+            "(craft_current) holds the welding current 180.5 A: currents are set in whole amperes"},
+        // The installation's machine commands 0 to 50 V as 0 to 10 on the
+        // controller's analog output, which gives nothing beyond.
+        {0, 0, "craft_voltage", "53", false,
+            "(craft_voltage) holds the welding voltage 53 V, which needs 10.6 on the analog output, outside its 0 "
+            "to 10"},
+        {0, 0, "craft_off_voltage", "-5", false,
+            "(craft_off_voltage) holds the end voltage -5 V, below 0 V, which the analog output cannot give"},
     };
     const auto install = fixture->install();
     for (const Case& c : cases) {
@@ -103,42 +120,49 @@ TEST_F(ProcessRowRefusal, AWeldStartNamingARowItsWelderCannotTakeGetsNoScript)
         }
         EXPECT_TRUE(fixture->weldStart->isDefined()) << "the row is judged when the script is written";
         EXPECT_EQ(refusal(*fixture), std::string("Weldstart_0: process row 3 ") + c.fault);
-        // A dry run, and a seam without arc, move at the row's speed all the same.
+        // Where nothing strikes, the segments still move at the row's speed
+        // and weave; the welder is given nothing of it.
+        const std::string moving = c.motion ? refusal(*fixture) : std::string();
         fixture->root->weldImitateRun = true;
-        EXPECT_NE(refusal(*fixture), "") << "dry run";
+        EXPECT_EQ(refusal(*fixture), moving) << "dry run";
         fixture->root->weldImitateRun = false;
         fixture->weldStart->chk_whethere_to_arc = false;
-        EXPECT_NE(refusal(*fixture), "") << "no arc";
+        EXPECT_EQ(refusal(*fixture), moving) << "no arc";
         fixture->weldStart->chk_whethere_to_arc = true;
+        fixture->weldStart->isSuppress = true;
+        EXPECT_EQ(refusal(*fixture), moving) << "the weld start suppressed by its own flag";
+        fixture->weldStart->isSuppress = false;
     }
 }
 
 // The same row is welded through the controller's I/O and refused through
-// weld_agent; a pass naming a row of its own, and a spot ending with the
-// default row through weld_agent, are judged alike.
-TEST_F(ProcessRowRefusal, PassesAndSpotsAreJudgedByTheRowTheyName)
+// weld_agent; a pass is judged by the row it strikes with, named by the node
+// that chose it, and a spot by the default row's end values, all it sends
+// of that row.
+TEST_F(ProcessRowRefusal, PassesAndSpotsAreJudgedByWhatTheySend)
 {
     const auto install = fixture->install();
     auto seam = arcRow(3, 180, 22, 100, 18, 0.3);
-    seam.craft_speed = 10;
-    auto high = arcRow(4, 180, 53, 100, 18, 0.3);
-    high.craft_speed = 10;
-    fixture->setArcRows({seam, high});
+    auto fraction = arcRow(4, 180.5, 22, 100, 18, 0.3);
+    auto highWelding = arcRow(5, 180, 53, 100, 18, 0.3);
+    auto highEnd = arcRow(6, 180, 22, 100, 53, 0.3);
+    fixture->setArcRows({seam, fraction, highWelding, highEnd});
     auto pass = addPass();
     ASSERT_TRUE(pass);
     pass->setEnableProcessParameters(true);
     pass->setParameterID(4);
-    EXPECT_EQ(refusal(*fixture), "") << "53 V is the I/O form's to weld";
+    EXPECT_EQ(refusal(*fixture), "") << "the I/O form commands 180.5 A as it is";
 
     install->communicationTypeIndex = 1;
     EXPECT_EQ(refusal(*fixture),
         pass->getTitle()
-            + ": process row 4 (craft_voltage) holds the welding voltage 53 V, outside 0 to 50 V, the "
-              "range weld_agent takes");
+            + ": process row 4 (craft_current) holds the welding current 180.5 A: currents are set in "
+              "whole amperes");
     pass->setEnableProcessParameters(false);
     EXPECT_EQ(refusal(*fixture), "") << "the pass strikes with the weld start's row";
 
-    // A spot through weld_agent ends with the default row's end values.
+    // A spot through weld_agent ends with the default row's end values; it
+    // never sends that row's welding current or voltage.
     fixture->weldStart->addSpotPoint();
     std::shared_ptr<ProgramNodeContribution> spot;
     for (const auto& child : fixture->weldStartTree->getChildren())
@@ -146,24 +170,58 @@ TEST_F(ProcessRowRefusal, PassesAndSpotsAreJudgedByTheRowTheyName)
             spot = found;
     ASSERT_TRUE(spot);
     EXPECT_EQ(refusal(*fixture), "");
-    install->defaultId = 4;
+    for (const int row : {4, 5}) {
+        install->defaultId = row;
+        EXPECT_EQ(refusal(*fixture), "") << "default row " << row;
+    }
+    install->defaultId = 6;
     EXPECT_EQ(refusal(*fixture),
         spot->getTitle()
-            + ": process row 4 (craft_voltage) holds the welding voltage 53 V, "
-              "outside 0 to 50 V, the range weld_agent takes");
+            + ": process row 6 (craft_off_voltage) holds the end voltage 53 V, outside 0 to 50 V, the range weld_agent "
+              "takes");
     install->communicationTypeIndex = 0;
     EXPECT_EQ(refusal(*fixture), "") << "a spot through the I/O takes no row";
 }
 
+// A pass whose beads strike with the weld start's row is refused for it in
+// the weld start's name, also where the weld start's own seam strikes
+// nothing; a pass that strikes nothing, or strikes with a weld-parameters
+// node's values, sends nothing of that row.
+TEST_F(ProcessRowRefusal, APassIsRefusedForTheRowItStrikesWithNamingWhoChoseIt)
+{
+    const auto install = fixture->install();
+    install->communicationTypeIndex = 1;
+    fixture->setArcRows({arcRow(3, 180, 53, 100, 18, 0.3)});
+    fixture->pattern->setCurrentChildrenIsSuppress(true);
+    ASSERT_TRUE(addPass());
+    const std::string weldStartsRow = "Weldstart_0: process row 3 (craft_voltage) holds the welding voltage 53 V, "
+                                      "outside 0 to 50 V, the range weld_agent takes";
+    EXPECT_EQ(refusal(*fixture), weldStartsRow) << "the weld start strikes nothing; its row goes to the beads";
+
+    fixture->root->weldImitateRun = true;
+    EXPECT_EQ(refusal(*fixture), "") << "dry run";
+    fixture->root->weldImitateRun = false;
+    fixture->weldStart->isSuppress = true;
+    EXPECT_EQ(refusal(*fixture), "") << "the weld start suppressed by its own flag: the beads strike nothing";
+    fixture->weldStart->isSuppress = false;
+
+    std::shared_ptr<TreeNode> passTree;
+    for (const auto& child : fixture->patternTree->getChildren())
+        if (WeldStartHost::contributionOf<MultiWeldProgramNodeContribution>(child))
+            passTree = child;
+    fixture->addBefore(fixture->patternTree, passTree, serviceTypeName<WeldParametersProgramNodeService>());
+    EXPECT_EQ(refusal(*fixture), "") << "the beads strike with the weld-parameters node's values";
+}
+
 // The edges of the limits are what the welder takes: a seam at the highest
-// speed, current and voltage runs to its end through the I/O and through
-// weld_agent.
+// speed, current and voltage runs to its end through the I/O (10 on the
+// analog outputs) and through weld_agent.
 TEST_F(ProcessRowRefusal, RowsAtTheEdgesOfTheLimitsWeldToTheEnd)
 {
     const auto install = fixture->install();
     for (const short communication : {short(0), short(1)}) {
         SCOPED_TRACE(communication == 0 ? "io" : "weld_agent");
-        auto row = arcRow(3, 550, communication == 0 ? 55 : 50, 550, communication == 0 ? 55 : 50, 0.1);
+        auto row = arcRow(3, 550, 50, 550, 50, 0.1);
         row.craft_speed = 1000;
         fixture->setArcRows({row});
         install->communicationTypeIndex = communication;
@@ -175,5 +233,71 @@ TEST_F(ProcessRowRefusal, RowsAtTheEdgesOfTheLimitsWeldToTheEnd)
         const std::string script = fixture->runScript();
         const auto state = run(script);
         EXPECT_EQ(state["state"], "finished") << state.dump() << "\n" << script;
+    }
+}
+
+// A weld-parameters node and a spot keep currents and voltages of their
+// own: one the welder, in the form that is given it, cannot take leaves the
+// program without a script, naming the node and the key. A fraction of an
+// ampere is weld_agent's refusal only; the analog output's range is the
+// I/O form's; a laser, and a dry run, send none of them.
+TEST_F(ProcessRowRefusal, NodeValuesTheWelderCannotTakeAreRefusedNamingNodeAndKey)
+{
+    struct Case
+    {
+        bool spot; // else a weld-parameters node
+        const char* key;
+        double value;
+        int weldType;
+        short communication;
+        bool dryRun;
+        const char* refusal; // after the node's title; empty: a script is written
+    };
+    const Case cases[] = {
+        {false, "onVoltagePara", 53, 0, 1, false,
+            "holds the welding voltage 53 V, outside 0 to 50 V, the range weld_agent takes"},
+        {false, "offVoltagePara", 53, 0, 1, false,
+            "holds the end voltage 53 V, outside 0 to 50 V, the range weld_agent takes"},
+        {false, "onCurrentPara", 600, 0, 2, false,
+            "holds the welding current 600 A, outside 0 to 550 A, the range weld_agent takes"},
+        {false, "offCurrentPara", 10.5, 0, 1, false, "holds the end current 10.5 A: currents are set in whole amperes"},
+        {false, "onCurrentPara", 10.5, 0, 0, false, ""},
+        {false, "onVoltagePara", 53, 0, 0, false,
+            "holds the welding voltage 53 V, which needs 10.6 on the analog output, outside its 0 to 10"},
+        {false, "offVoltagePara", -5, 0, 0, false,
+            "holds the end voltage -5 V, below 0 V, which the analog output cannot give"},
+        {false, "onVoltagePara", 53, 1, 0, false, ""},
+        {true, "spotVoltage", 53, 0, 1, false,
+            "holds the welding voltage 53 V, outside 0 to 50 V, the range weld_agent takes"},
+        {true, "spotCurrent", 600, 0, 1, false,
+            "holds the welding current 600 A, outside 0 to 550 A, the range weld_agent takes"},
+        {true, "spotCurrent", 10.5, 0, 1, false, "holds the welding current 10.5 A: currents are set in whole amperes"},
+        {true, "spotCurrent", 10.5, 0, 0, false, ""},
+        {true, "spotVoltage", 53, 0, 0, false,
+            "holds the welding voltage 53 V, which needs 10.6 on the analog output, outside its 0 to 10"},
+        {true, "spotVoltage", 53, 0, 1, true, ""},
+    };
+    const auto install = fixture->install();
+    auto laser = laserRow(3, 4, 2, 0, 0);
+    laser.craft_speed = 10;
+    fixture->setLaserRows({laser});
+    fixture->setArcRows({arcRow(3, 180, 22, 100, 18, 0.3)});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " = " + std::to_string(c.value) + " in form " + std::to_string(c.weldType)
+            + "/" + std::to_string(c.communication) + (c.dryRun ? ", dry run" : ""));
+        install->weldTypeIndex = c.weldType;
+        install->communicationTypeIndex = c.communication;
+        fixture->root->weldImitateRun = c.dryRun;
+        const auto node = fixture->add(fixture->weldStartTree,
+            c.spot ? serviceTypeName<SpotProgramNodeService>() : serviceTypeName<WeldParametersProgramNodeService>());
+        const auto contribution = WeldStartHost::contributionOf<ProgramNodeContribution>(node);
+        ASSERT_TRUE(contribution);
+        const auto model = std::dynamic_pointer_cast<HostProgramNode>(node->getProgramNode())->dataModel();
+        if (c.spot)
+            WeldStartHost::contributionOf<SpotProgramNodeContribution>(node)->chkSpotStandardParamClicked = false;
+        model->set(c.key, c.value);
+        EXPECT_EQ(refusal(*fixture),
+            *c.refusal ? contribution->getTitle() + ": key '" + c.key + "' " + c.refusal : std::string());
+        fixture->weldStartTree->removeChild(node);
     }
 }

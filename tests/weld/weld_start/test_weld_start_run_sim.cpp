@@ -501,3 +501,60 @@ TEST_F(WeldStartRun, LaserRiseEndsAtThePeakPower)
         EXPECT_LE(power[i], 4.0) << i;
     }
 }
+
+// A weld start without a process row ("No") moves its seam at its own speed
+// and strikes nothing; the speed fraction its approach made critical is
+// released where the seam ends, as after every arc group, and not left on
+// for the travel that follows.
+TEST_F(WeldStartRun, WithoutAProcessRowTheSeamReleasesTheSpeedFraction)
+{
+    fixture->weldStart->parameterID = -1;
+    const std::string script = fixture->runScript();
+    const auto state = run(script);
+    ASSERT_EQ(state["state"], "finished") << state.dump() << "\n" << script;
+    std::vector<std::string> critical;
+    bool arcOn = false;
+    for (const auto& event : sim.admin().call("getTimeline", {0})) {
+        if (mentions(event, "speed fraction critical"))
+            critical.push_back(event.value("text", std::string()));
+        arcOn = arcOn || (event.value("kind", std::string()) == "output" && mentions(event, "arc on"));
+    }
+    EXPECT_EQ(critical, (std::vector<std::string>{"speed fraction critical on", "speed fraction critical off"}));
+    EXPECT_FALSE(arcOn) << "no row, no arc";
+}
+
+// A weld start placed directly under the weld program root stands in no
+// pattern: it writes no approach and strikes nothing; its segment is still
+// written and moves, with the arc off.
+TEST_F(WeldStartRun, AWeldStartOutsideAPatternWritesNoApproachAndNoArc)
+{
+    fixture->rootTree->removeChild(fixture->patternTree);
+    const auto startTree = fixture->add(fixture->rootTree, serviceTypeName<WeldStartProgramNodeService>());
+    auto start = WeldStartHost::contributionOf<WeldStartProgramNodeContribution>(startTree);
+    ASSERT_TRUE(start);
+    const auto install = fixture->install();
+    auto pose = install->getRobotCurrentPose();
+    const auto joints = install->getRobotCurrentJoints();
+    start->setPose(pose, joints, {});
+    start->addLinear();
+    auto linear = WeldStartHost::contributionOf<LinearProgramNodeContribution>(startTree->getChildren().back());
+    ASSERT_TRUE(linear);
+    pose[0] += 0.02;
+    linear->setPose(pose, joints, {});
+    ASSERT_GE(start->parameterID, 0) << "the installation's default row";
+
+    const std::string script = fixture->runScript();
+    const std::string variable = start->pointVariableStem() + "_p";
+    EXPECT_EQ(script.find(variable), std::string::npos) << "no approach\n" << script;
+    EXPECT_EQ(script.find("speedFractionCritical(true)"), std::string::npos) << script;
+    const auto state = run(script);
+    ASSERT_EQ(state["state"], "finished") << state.dump() << "\n" << script;
+    int strikes = 0;
+    for (const auto& event : sim.admin().call("getTimeline", {0}))
+        strikes += event.value("kind", std::string()) == "output" && mentions(event, "arc on") ? 1 : 0;
+    EXPECT_EQ(strikes, 0);
+    const auto seen = moves();
+    ASSERT_FALSE(seen.empty()) << "the segment moves";
+    EXPECT_NEAR(seen.back().target[0], pose[0], 1e-6);
+    EXPECT_FALSE(seen.back().arc);
+}

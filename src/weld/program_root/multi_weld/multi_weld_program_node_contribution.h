@@ -23,6 +23,7 @@
 class MultiWeldProgramNodeView;
 class QString;
 class WeldInstallationNode;
+class WeldParametersProgramNodeContribution;
 
 // One more layer of its weld pattern's seam, made of several beads side by
 // side: every bead follows the base seam shifted by the difference between
@@ -76,22 +77,26 @@ public:
 
 private:
     struct Context;
+    struct BeadValues;
     bool findContext(Context& context);
     // Whether the beads' own process row is chosen but no longer held by the
     // installation.
     bool processRowMissing();
-    void endWeldStartArc(Writer writer, Context& context);
-    // Arc (or laser) end of the weld start or of a bead; `rowValues` takes
-    // the I/O form's end values from the row instead of the variables the
-    // weld start assigned.
-    void writeArcEnd(Writer writer, Context& context, const CraftParam& row, bool rowValues, bool detectionThread);
+    // Arc (or laser) end of a bead, with the end values in force.
+    void writeArcEnd(Writer writer, Context& context, const BeadValues& values, bool detectionThread);
+    // The I/O form's process variables given the values in force, before
+    // the first bead strikes.
+    void writeProcessVariables(Writer writer, Context& context);
     std::string moveLine(Context& context, std::vector<double> pose, double speed, const QString& blend);
     // Whether the beads' arc lines are written at all (an installation, no
     // dry run).
     bool beadsStrike(Context& context);
-    // The process row a bead strikes with: its own chosen row, or the weld
-    // start's when the weld start strikes; none when neither.
-    std::optional<CraftParam> beadRow(Context& context);
+    // What the beads strike with: their own chosen row, or, where the weld
+    // start strikes, the values in force after it; none when neither.
+    std::optional<BeadValues> beadValues(Context& context);
+    // The last weld-parameters node the script writes between the weld
+    // start and the pass; none when the weld start's values are in force.
+    std::shared_ptr<WeldParametersProgramNodeContribution> parametersInForce();
     // Whether the bead's start point was taught and is stored as six finite
     // numbers.
     bool beadHasStartPose(short bead);

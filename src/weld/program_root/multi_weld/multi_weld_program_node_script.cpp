@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QString>
 #include <algorithm>
+#include <functional>
 #include <optional>
 
 #include "foundation/artsen350.h"
@@ -18,6 +19,7 @@
 #include "program_common/weld_root_poses.h"
 #include "program_common/welder_form_script.h"
 #include "program_root/multi_weld/multi_weld_program_node_contribution.h"
+#include "weld_start/weld_parameters/weld_parameters_program_node_contribution.h"
 
 using namespace tesk::velk_scope;
 using Form = WelderFormScript::Form;
@@ -48,22 +50,83 @@ bool MultiWeldProgramNodeContribution::beadsStrike(Context& context)
     return context.install && !context.root->imitatesRun();
 }
 
-std::optional<MultiWeldProgramNodeContribution::CraftParam> MultiWeldProgramNodeContribution::beadRow(Context& context)
+// The values the beads strike and end with: the pass's own row, else those
+// in force after the weld start: a weld-parameters node written between the
+// weld start and the pass, or the weld start's row.
+struct MultiWeldProgramNodeContribution::BeadValues
 {
+    enum class Source { OwnRow, Parameters, WeldStartRow };
+    Source source = Source::WeldStartRow;
+    CraftParam row; // OwnRow and WeldStartRow
+    std::shared_ptr<WeldParametersProgramNodeContribution> parameters;
+
+    WelderFormScript::ArcProcess arcProcess(double preFlowTime) const
+    {
+        return parameters ? parameters->arcProcess() : WelderFormScript::ArcProcess::ofRow(row, preFlowTime);
+    }
+    WelderFormScript::LaserValues laserValues() const
+    {
+        return parameters ? parameters->laserValues() : WelderFormScript::LaserValues::ofRow(row);
+    }
+};
+
+std::shared_ptr<WeldParametersProgramNodeContribution> MultiWeldProgramNodeContribution::parametersInForce()
+{
+    // The script runs the weld start's strike (or its values), then its
+    // children, then the pattern's children up to the pass; a suppressed
+    // node writes nothing of its own or of its children.
+    const auto own = m_node.treeNode();
+    const auto pattern = m_node.parentTreeNode();
+    const auto startTree = getWeldStartTreeNode();
+    if (!pattern || !startTree)
+        return nullptr;
+    std::shared_ptr<WeldParametersProgramNodeContribution> found;
+    std::function<void(const NodeContext::TreeNodePtr&)> visit = [&](const NodeContext::TreeNodePtr& node) {
+        if (node->isSuppressed())
+            return;
+        if (auto parameters = NodeContext::contributionOf<WeldParametersProgramNodeContribution>(node))
+            found = parameters;
+        for (const auto& child : node->getChildren())
+            visit(child);
+    };
+    bool afterStart = false;
+    for (const auto& child : pattern->getChildren()) {
+        if (NodeContext::sameNode(child, own))
+            break;
+        afterStart = afterStart || NodeContext::sameNode(child, startTree);
+        if (afterStart)
+            visit(child);
+    }
+    return found;
+}
+
+std::optional<MultiWeldProgramNodeContribution::BeadValues> MultiWeldProgramNodeContribution::beadValues(
+    Context& context)
+{
+    BeadValues values;
     if (enableProcessParameters) {
         const auto rows = getinstallCraftParam();
         const auto chosen = rows.find(parameterID);
-        if (chosen != rows.end())
-            return chosen->second;
-        return std::nullopt;
+        if (chosen == rows.end())
+            return std::nullopt;
+        values.source = BeadValues::Source::OwnRow;
+        values.row = chosen->second;
+        return values;
     }
-    // The weld start's row only when the weld start's settings strike with
-    // it: with its arc switched off or its row "No" the arc values in force
-    // are nobody's choice (0 A, 0 V, no pre-flow). Its seam may weld nothing
-    // itself (the pattern suppresses it for the passes).
-    if (context.start->arcEnabledForSeam())
-        return context.start->obtainWeldingProcessParameterInformation();
-    return std::nullopt;
+    // The weld start's values only when the weld start's settings strike
+    // with them: with its arc switched off or its row "No" the arc values in
+    // force are nobody's choice. Its seam may weld nothing itself (the
+    // pattern suppresses it for the passes): the beads still strike with
+    // what it chose.
+    if (!context.start->arcEnabledForSeam())
+        return std::nullopt;
+    values.parameters = parametersInForce();
+    if (values.parameters) {
+        values.source = BeadValues::Source::Parameters;
+        return values;
+    }
+    values.row = context.start->obtainWeldingProcessParameterInformation();
+    return values;
 }
 
 bool MultiWeldProgramNodeContribution::beadHasStartPose(short bead)
@@ -95,7 +158,7 @@ bool MultiWeldProgramNodeContribution::beadsCanBeWelded()
     Context context;
     if (!findContext(context) || !beadsStrike(context))
         return true;
-    return beadRow(context).has_value();
+    return beadValues(context).has_value();
 }
 
 std::string MultiWeldProgramNodeContribution::moveLine(
@@ -117,52 +180,58 @@ void MultiWeldProgramNodeContribution::generateScript(Writer writer)
 {
     if (isSuppress)
         return;
-    // The beads strike with the pass's own row or the weld start's: one the
-    // welder cannot be given leaves the program without a script.
-    const auto install = getInstall();
-    const auto start = NodeContext::contributionOf<ArcOwner>(getWeldStartTreeNode());
-    const int row = enableProcessParameters ? int(parameterID) : start ? start->obtainWeldingProcessID() : -1;
-    if (install && row >= 0)
-        install->requireWeldableRow(row, getTitle());
+    // A row the welder cannot be given, where the beads strike with it,
+    // leaves the program without a script, naming the node that chose the
+    // row: the pass for its own, else the weld start. A weld-parameters
+    // node in force is judged where it stands.
+    Context context;
+    if (findContext(context) && beadsStrike(context) && seamToFollow()) {
+        if (const auto values = beadValues(context); values && !values->parameters) {
+            const bool own = values->source == BeadValues::Source::OwnRow;
+            const auto chooser
+                = own ? nullptr : NodeContext::contributionOf<ProgramNodeContribution>(getWeldStartTreeNode());
+            context.install->requireWeldableRow(own ? int(parameterID) : context.start->obtainWeldingProcessID(),
+                chooser ? chooser->getTitle() : getTitle(), ProcessRowLimits::Strike | ProcessRowLimits::End);
+        }
+    }
     multiWeldScript(writer);
 }
 
 void MultiWeldProgramNodeContribution::writeArcEnd(
-    Writer writer, Context& context, const CraftParam& row, bool rowValues, bool detectionThread)
+    Writer writer, Context& context, const BeadValues& values, bool detectionThread)
 {
     const Form form = WelderFormScript::formOf(context.install->weldTypeIndex, context.install->communicationTypeIndex);
     if (form == Form::Laser) {
         WelderFormScript::writeLaserFall(*writer);
         return;
     }
-    // The row has one arc-end time for burn-back and post-flow.
-    const double endTime = row.craft_arc_extinguishing_time;
-    WelderFormScript::ArcEndValues values = WelderFormScript::ArcEndValues::fromVariables();
-    if (form == Form::Device) {
-        values = WelderFormScript::ArcEndValues::of(row.craft_off_current, row.craft_off_voltage, endTime, endTime);
-    } else if (rowValues) {
-        values = WelderFormScript::ArcEndValues::of(
-            context.install->getActualCurrentToAnalogCurrent(row.craft_off_current),
-            context.install->getActualVoltageToAnalogVoltage(row.craft_off_voltage), endTime, endTime);
-    }
-    WelderFormScript::writeArcEnd(*writer, form, values, [&] {
+    WelderFormScript::ArcEndValues end = WelderFormScript::ArcEndValues::fromVariables();
+    const auto process = values.arcProcess(0);
+    if (form == Form::Device)
+        end = process.endValues();
+    else if (values.source == BeadValues::Source::OwnRow)
+        end = process.inAnalogCommands(*context.install).endValues();
+    WelderFormScript::writeArcEnd(*writer, form, end, [&] {
         if (detectionThread)
             context.start->killThreadDetectionArcing(writer, WelderFormScript::detectionThreadName());
     });
 }
 
-void MultiWeldProgramNodeContribution::endWeldStartArc(Writer writer, Context& context)
+void MultiWeldProgramNodeContribution::writeProcessVariables(Writer writer, Context& context)
 {
-    // While the pass stands in the pattern the seam's own segments are
-    // suppressed and end nothing: the arc (or laser) and the detection thread
-    // that the weld start started are ended here, before the robot leaves
-    // the seam.
-    if (!context.install || !context.start->writesArcStart())
+    // The I/O form's beads strike and end with the process variables: they
+    // are given the values in force here, since the weld start assigns them
+    // only where its own seam strikes, and a suppressed one not at all. The
+    // pass's own row goes out as numbers.
+    if (!beadsStrike(context)
+        || WelderFormScript::formOf(context.install->weldTypeIndex, context.install->communicationTypeIndex)
+            != Form::Io)
         return;
-    if (context.start->seamEndsArc())
+    const auto values = beadValues(context);
+    if (!values || values->source == BeadValues::Source::OwnRow)
         return;
-    writeArcEnd(writer, context, context.start->obtainWeldingProcessParameterInformation(), false,
-        context.start->startsDetectionThread());
+    ScriptLines::append(*writer,
+        values->arcProcess(context.install->frontGasSupplyTimeParam).inAnalogCommands(*context.install).assignments());
 }
 
 void MultiWeldProgramNodeContribution::multiWeldScript(Writer writer)
@@ -173,8 +242,6 @@ void MultiWeldProgramNodeContribution::multiWeldScript(Writer writer)
     const double speed = context.start->linearSpeed();
     const QString blend = ScriptNumber::qText(context.start->linearBlend());
     const double transition = transitionSpeed;
-
-    endWeldStartArc(writer, context);
 
     if (context.pattern->removesInitialRunLimit()) {
         const Path base = getWeldTrajectory();
@@ -190,6 +257,7 @@ void MultiWeldProgramNodeContribution::multiWeldScript(Writer writer)
     // node reports itself undefined, and no bead is written.
     if (!seamToFollow())
         return;
+    writeProcessVariables(writer, context);
     const std::vector<Path> beads = getMultiWeldTrajectory();
     for (short i = 0; i < short(numberOfLayers) && static_cast<std::size_t>(i) < beads.size(); ++i) {
         // A bead whose start was never taught (or a pass loaded without its
@@ -227,37 +295,39 @@ void MultiWeldProgramNodeContribution::artsen350ArcOnScript(Writer writer, bool 
     Context context;
     if (!findContext(context) || !beadsStrike(context))
         return;
-    // No row in force: the node reports itself undefined, and no bead is
+    // No values in force: the node reports itself undefined, and no bead is
     // struck with values nobody chose.
-    const auto row = beadRow(context);
-    if (!row)
+    const auto values = beadValues(context);
+    if (!values)
         return;
-    const bool ownRow = enableProcessParameters;
     const Form form = WelderFormScript::formOf(context.install->weldTypeIndex, context.install->communicationTypeIndex);
     const bool detectionThread = form != Form::Laser && context.start->watchesArc();
 
     if (!arcOn) {
-        writeArcEnd(writer, context, *row, ownRow, detectionThread);
+        writeArcEnd(writer, context, *values, detectionThread);
         if (form != Form::Laser)
             writer->appendLine("sleep(off_arc_wait_next_arc_time)");
         return;
     }
 
     if (form == Form::Laser) {
-        WelderFormScript::writeLaserStart(*writer, WelderFormScript::LaserValues::ofRow(*row));
+        WelderFormScript::writeLaserStart(*writer, values->laserValues());
         return;
     }
-    // The variable holds the pre-flow only where the weld start struck.
-    const double preFlow = context.install->frontGasSupplyTimeParam;
-    WelderFormScript::ArcStartValues values = WelderFormScript::ArcStartValues::fromVariables();
-    if (form == Form::Io && ownRow) {
+    const auto process = values->arcProcess(context.install->frontGasSupplyTimeParam);
+    WelderFormScript::ArcStartValues start = WelderFormScript::ArcStartValues::fromVariables();
+    if (form == Form::Io && values->source == BeadValues::Source::OwnRow) {
+        // The pass's own row through the analog outputs, as passes have
+        // always written it: the current on the 0 to 550 A scale, the
+        // voltage by the installation's conversion and then that scale's.
         Artsen350 model;
-        values = WelderFormScript::ArcStartValues::of(model.actualCurrentToAnalogCurrent(row->craft_current),
-            model.voltageConversion(context.install->getActualVoltageToAnalogVoltage(row->craft_voltage)), preFlow);
+        start = WelderFormScript::ArcStartValues::of(model.actualCurrentToAnalogCurrent(process.current),
+            model.voltageConversion(context.install->getActualVoltageToAnalogVoltage(process.voltage)),
+            process.preFlowTime);
     } else if (form == Form::Device) {
-        values = WelderFormScript::ArcStartValues::of(row->craft_current, row->craft_voltage, preFlow);
+        start = process.startValues();
     }
-    ScriptLines::append(*writer, WelderFormScript::arcStartLines(form, values));
+    ScriptLines::append(*writer, WelderFormScript::arcStartLines(form, start));
     if (detectionThread)
         context.start->runThreadDetectionArcing(writer, WelderFormScript::detectionThreadName());
 }

@@ -1,11 +1,11 @@
 #include "program_root/weld_patterns/weld_patterns_program_node_view.h"
 
 #include <QButtonGroup>
-#include <QPixmap>
 #include <QSignalBlocker>
 
 #include <velk_scope/system_api.h>
 
+#include "program_common/fitted_picture.h"
 #include "program_common/move_field_units.h"
 #include "program_common/strict_entry_validator.h"
 #include "program_root/weld_patterns/ui_weld_patterns_program_node_view.h"
@@ -33,6 +33,9 @@ void WeldPatternsProgramNodeView::buildForm()
     exclusiveComponentsHandle();
     styleHandle();
     m_ui->pbn_introduce->hide();
+    // The picture of the pass orders takes the room its frame has, never
+    // more: fitted to a wide window once, it would keep the page that wide.
+    m_multiPicture = new FittedPicture(m_ui->lbl_multi_image, QStringLiteral(":/icons/multi_weld_normal.png"));
 }
 
 void WeldPatternsProgramNodeView::openView()
@@ -40,11 +43,7 @@ void WeldPatternsProgramNodeView::openView()
     const auto pattern = contribution();
     if (!pattern)
         return;
-    m_ui->lbl_multi_image->resize(m_ui->frm_multi_image->size());
-    const QPixmap picture(":/icons/multi_weld_normal.png");
-    if (!picture.isNull())
-        m_ui->lbl_multi_image->setPixmap(
-            picture.scaled(m_ui->lbl_multi_image->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    m_multiPicture->fit();
     updateStackedWidgetPatternConfig(pattern->stackedWidgetPatternsConfigIndex);
     updateChkRmoveInitialRunLimitState(pattern->removeInitialRunLimit);
     updatePbnAddMultiWeldTitle(int(pattern->getCurrentAllMultiWeldTreeNode().size()) + 1);

@@ -5,6 +5,7 @@
 
 #include "program_common/node_screen.h"
 
+class FittedPicture;
 class QButtonGroup;
 class Ui_WeldPatternsProgramNodeView;
 class WeldPatternsProgramNodeContribution;
@@ -49,4 +50,5 @@ private:
 
     QButtonGroup* m_functionButtons = nullptr;
     QButtonGroup* m_orderButtons = nullptr;
+    FittedPicture* m_multiPicture = nullptr; // owned by its label
 };

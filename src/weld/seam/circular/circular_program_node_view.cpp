@@ -130,9 +130,7 @@ void CircularProgramNodeView::openView()
         updateCircleMotionType(1);
     updateCircleBlendType(node->circleBlendType);
     updateDiagramIndex(node->diagramIndex);
-    m_ui->pbn_circular_position->hide();
-    m_ui->pbn_circular_weave->hide();
-    m_ui->pbn_circular_stitch->hide();
+    hideMoveTypeButtons({m_ui->pbn_circular_position, m_ui->pbn_circular_weave, m_ui->pbn_circular_stitch});
 }
 
 void CircularProgramNodeView::updateConfigTypeSelect(const short& type)

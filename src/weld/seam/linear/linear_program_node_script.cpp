@@ -97,7 +97,13 @@ void LinearProgramNodeContribution::writeOwnLines(const Writer& writer)
         return;
     }
     if (start->obtainWeldingProcessID() < 0) {
+        // No row, no arc: the move at the weld start's speed, and where the
+        // seam's group ends the speed fraction the weld start's approach
+        // made critical is released, as after every arc group.
         moveNormalScript(writer, MoveNode::MOVE_L, start->linearSpeed() * 1000.0);
+        const auto own = m_node.treeNode();
+        if (const auto plan = SeamPlan::above(m_node); plan && plan->endsAfter(own.get()))
+            writer->appendLine("speedFractionCritical(false)");
         return;
     }
     if (!start->reachesSeamLinearly())

@@ -91,9 +91,7 @@ void LinearProgramNodeView::openView()
     updateDiagramIndex(node->diagramIndex);
     updateBlendType(node->blendType);
     updateWeaveProblem();
-    m_ui->pbn_linear_position->hide();
-    m_ui->pbn_linear_weave->hide();
-    m_ui->pbn_linear_stitch->hide();
+    hideMoveTypeButtons({m_ui->pbn_linear_position, m_ui->pbn_linear_weave, m_ui->pbn_linear_stitch});
 }
 
 void LinearProgramNodeView::updateConfigTypeSelect(const short& type)

@@ -2,9 +2,7 @@
 
 #include <QDebug>
 #include <cmath>
-#include <stdexcept>
 
-#include "foundation/whole_amperes.h"
 #include "program_common/move_enumeration_texts.h"
 #include "program_common/neighbour_node_adder.h"
 #include "program_common/weld_root_poses.h"
@@ -32,8 +30,6 @@ SpotProgramNodeContribution::SpotProgramNodeContribution(std::shared_ptr<tesk::v
     , stackedWidgetSelect("stackedWidgetSelect", 0, model)
     , motionTime("motionTime", 0.0, model)
 {
-    if (const std::string problem = WholeAmperes::problem(*m_model, {"spotCurrent"}); !problem.empty())
-        throw std::invalid_argument(problem);
     m_identity.refreshNames();
     if (m_view)
         m_view->updatePixmap(nullptr);

@@ -75,6 +75,13 @@ public:
     SpotValues spotValues(WelderType type) const;
 
 private:
+    // The project whose standard values the spot uses; empty when it uses
+    // its own.
+    std::shared_ptr<SpotStandardValues> standardValuesInForce() const;
+    // Throws, naming the node and the key, for an arc spot's current or
+    // voltage the welder cannot be given.
+    void requireWeldableSpot(WeldInstallationNode& install, const SpotValues& values);
+
     std::shared_ptr<tesk::velk_scope::DataModel> m_model;
     std::shared_ptr<SpotProgramNodeView> m_view;
     std::shared_ptr<tesk::velk_scope::ProgramCreationContext> m_context;

@@ -50,19 +50,36 @@ void SpotProgramNodeContribution::moveNormalScript(
             QString::fromStdString(inverseSolutionOfCoordinateSystem), motion));
 }
 
+std::shared_ptr<SpotStandardValues> SpotProgramNodeContribution::standardValuesInForce() const
+{
+    if (!chkSpotStandardParamClicked)
+        return nullptr;
+    const auto project = parentProject();
+    if (!project)
+        qWarning() << "{weld} a spot point outside a spot-weld project has no standard values: its own are used";
+    return project;
+}
+
 SpotProgramNodeContribution::SpotValues SpotProgramNodeContribution::spotValues(WelderType type) const
 {
-    std::shared_ptr<SpotStandardValues> project;
-    if (chkSpotStandardParamClicked) {
-        project = parentProject();
-        if (!project)
-            qWarning() << "{weld} a spot point outside a spot-weld project has no standard values: its own are used";
-    }
-    if (project)
+    if (const auto project = standardValuesInForce())
         return project->standardSpotValues(type);
     if (type == LASER_WELDING)
         return {laserSpotTime, spotPeakPower, spotScanningFrequency};
     return {spotTime, spotCurrent, spotVoltage};
+}
+
+void SpotProgramNodeContribution::requireWeldableSpot(WeldInstallationNode& install, const SpotValues& values)
+{
+    // The current and voltage go to the welder as the node that keeps them
+    // holds them: the project's standard values or the spot's own. Values
+    // the welder cannot be given leave the program without a script, naming
+    // that node and the key.
+    const auto project = chkSpotStandardParamClicked ? parentProject() : nullptr;
+    const auto holder = std::dynamic_pointer_cast<tesk::velk_scope::ProgramNodeContribution>(project);
+    install.requireWeldableValues(holder ? holder->getTitle() : getTitle(),
+        {{project ? "standardSpotCurrent" : "spotCurrent", "craft_current", values.first},
+            {project ? "standardSpotVoltage" : "spotVoltage", "craft_voltage", values.second}});
 }
 
 void SpotProgramNodeContribution::spotScript(std::shared_ptr<tesk::velk_scope::ScriptWriter> writer, WelderType type)
@@ -86,6 +103,7 @@ void SpotProgramNodeContribution::spotScript(std::shared_ptr<tesk::velk_scope::S
         return;
     }
 
+    requireWeldableSpot(*install, values);
     WelderFormScript::ArcSpot spot;
     spot.time = values.time;
     spot.current = values.first;
@@ -96,10 +114,11 @@ void SpotProgramNodeContribution::spotScript(std::shared_ptr<tesk::velk_scope::S
         spot.analogVoltage = install->getActualVoltageToAnalogVoltage(values.second);
     } else {
         spot.preFlowTime = install->frontGasSupplyTimeParam;
-        // Without a default process row the arc simply goes off: the end
-        // values stay 0, which gives the short end.
-        // The end values go to weld_agent as the default row holds them.
-        install->requireWeldableRow(install->defaultId, getTitle());
+        // The end values go to weld_agent as the default row holds them: of
+        // that row only they are judged. Without a default process row the
+        // arc simply goes off: the end values stay 0, which gives the short
+        // end.
+        install->requireWeldableRow(install->defaultId, getTitle(), ProcessRowLimits::End);
         const auto row = install->processRow(install->defaultId);
         if (row) {
             spot.offCurrent = row->craft_off_current;

@@ -2,13 +2,11 @@
 
 #include <QDebug>
 #include <QObject>
-#include <stdexcept>
 
 #include <velk_scope/program_model.h>
 
 #include "foundation/weld_node_manage.h"
 #include "foundation/weldmanagementfactory.h"
-#include "foundation/whole_amperes.h"
 #include "installation/weld_installation_node.h"
 #include "program_common/node_identity.h"
 #include "program_common/node_numbering.h"
@@ -37,8 +35,6 @@ SpotWeldProjectProgramNodeContribution::SpotWeldProjectProgramNodeContribution(
     , nodeBasicName("nodeBasicName", "SpotWeldProject", model)
     , m_namedByUser(NodeIdentity::kNamedByUserKey, false, model)
 {
-    if (const std::string problem = WholeAmperes::problem(*m_model, {"standardSpotCurrent"}); !problem.empty())
-        throw std::invalid_argument(problem);
     m_ownTreeNode = m_node.treeNode();
 
     if (m_context && m_context->getNodeCreationType() == tesk::velk_scope::ProgramCreationContext::NEW) {

@@ -1,7 +1,6 @@
 #include "weld_start/weld_parameters/weld_parameters_program_node_contribution.h"
 
 #include <QString>
-#include <stdexcept>
 
 #include <velk_scope/program_api.h>
 
@@ -9,7 +8,6 @@
 #include "foundation/service_type_name.h"
 #include "foundation/weld_node_manage.h"
 #include "foundation/weldmanagementfactory.h"
-#include "foundation/whole_amperes.h"
 #include "installation/weld_installation_node.h"
 #include "installation/weld_installation_node_service.h"
 #include "program_common/script_lines.h"
@@ -59,9 +57,6 @@ WeldParametersProgramNodeContribution::WeldParametersProgramNodeContribution(std
     , pbnArcOffParamSelect("pbnArcOffParamSelect", false, model)
     , rdoUseStandardParamSelect("rdoUseStandardParamSelect", true, model)
 {
-    if (const std::string problem = WholeAmperes::problem(*m_model, {"onCurrentPara", "offCurrentPara"});
-        !problem.empty())
-        throw std::invalid_argument(problem);
     m_identity = WeldManagementFactory::getWeldManageInstance()->createWeldNodeManage();
     const auto record = m_identity->getWeldNodeInformationPtr(WeldNodeType::WELD_PARAM_NODE);
     weldParamsBasicName = record->displayName;
@@ -123,6 +118,10 @@ void WeldParametersProgramNodeContribution::generateArcWeldingScript(Writer writ
     auto install = getInstall();
     if (!install)
         return;
+    // The welder is given these set-points at once (and the end values at
+    // the ends that follow): values it cannot take leave the program
+    // without a script, naming the node and the key.
+    install->requireWeldableValues(getTitle(), arcSetPoints());
     const auto form = WelderFormScript::formOf(0, install->communicationTypeIndex);
     writer->appendLine("--临时修改的起弧工艺参数");
     writer->appendLine(line("on_arc_current = %1", install->getActualCurrentToAnalogCurrent(onCurrentPara)));
@@ -145,14 +144,27 @@ void WeldParametersProgramNodeContribution::generateArcWeldingScript(Writer writ
             io ? "on_arc_voltage" : ScriptNumber::text(onVoltagePara)));
 }
 
+WelderFormScript::ArcProcess WeldParametersProgramNodeContribution::arcProcess() const
+{
+    return {onCurrentPara, onVoltagePara, onFrontGasSupplyTimePara, offCurrentPara, offVoltagePara, offBurnBackTimePara,
+        offLagGasSupplyTimePara};
+}
+
+WelderFormScript::LaserValues WeldParametersProgramNodeContribution::laserValues() const
+{
+    return {peakPowerNumber, scanningFrequencyNumber, slowRiseNumber, slowFallNumber};
+}
+
+std::vector<WeldInstallationNode::NodeValue> WeldParametersProgramNodeContribution::arcSetPoints() const
+{
+    return {{"onCurrentPara", "craft_current", onCurrentPara}, {"onVoltagePara", "craft_voltage", onVoltagePara},
+        {"offCurrentPara", "craft_off_current", offCurrentPara},
+        {"offVoltagePara", "craft_off_voltage", offVoltagePara}};
+}
+
 void WeldParametersProgramNodeContribution::generateLaserScript(Writer writer)
 {
-    WelderFormScript::LaserValues values;
-    values.peakPower = peakPowerNumber;
-    values.scanningFrequency = scanningFrequencyNumber;
-    values.slowRise = slowRiseNumber;
-    values.slowFall = slowFallNumber;
-    ScriptLines::append(*writer, WelderFormScript::laserValueLines(values));
+    ScriptLines::append(*writer, WelderFormScript::laserValueLines(laserValues()));
     // The outputs alone: the laser itself is switched by the seams.
     ScriptLines::append(*writer, WelderFormScript::laserOutputLines());
 }

@@ -12,9 +12,10 @@
 #include <velk_scope/script_writer.h>
 #include <velk_scope/undo_redo_manager.h>
 
+#include "installation/weld_installation_node.h"
 #include "program_common/node_contribution.h"
+#include "program_common/welder_form_script.h"
 
-class WeldInstallationNode;
 class WeldParametersProgramNodeView;
 namespace weld_common_datatype::weld_node_management {
 class WeldNodeManage;
@@ -55,6 +56,14 @@ public:
 
     void generateArcWeldingScript(Writer writer);
     void generateLaserScript(Writer writer);
+
+    // The values the node puts in force from its place on: the arc's (A, V,
+    // s), and the laser's.
+    WelderFormScript::ArcProcess arcProcess() const;
+    WelderFormScript::LaserValues laserValues() const;
+    // Its currents and voltages, each as the process-row value it stands
+    // for, to be judged by the welder form that is given them.
+    std::vector<WeldInstallationNode::NodeValue> arcSetPoints() const;
 
 private:
     std::shared_ptr<tesk::velk_scope::DataModel> m_model;

@@ -250,12 +250,6 @@ std::pair<std::vector<double>, std::string> WeldStartProgramNodeContribution::ge
     return segment ? segment->taughtEnd() : std::pair<std::vector<double>, std::string>{};
 }
 
-bool WeldStartProgramNodeContribution::seamEndsArc()
-{
-    // The plan ends every arc group it starts.
-    return seamPlan()->weldStartStrikes();
-}
-
 // --- torch-taught points ------------------------------------------------------
 
 void WeldStartProgramNodeContribution::setPose(

@@ -64,9 +64,11 @@ public:
     TreeNodePtr getCurrentRoot() { return m_node.treeNode(); }
     TreeNodePtr getWeldPatternTree();
     std::shared_ptr<WeldPatternParent> getWeldPattern();
-    // The weld program root above the node's weld pattern; empty when the
-    // node stands elsewhere.
-    std::shared_ptr<WeldRootPoses> getWeldProgramRoot() { return m_node.weldRoot(); }
+    // The weld program root as the node's script reaches it: through the
+    // weld pattern it stands in. Outside a pattern there is none, and the
+    // node writes no approach and strikes nothing; its children are still
+    // written.
+    std::shared_ptr<WeldRootPoses> getWeldProgramRoot() { return getWeldPattern() ? m_node.weldRoot() : nullptr; }
 
     // The row of the installation whose id is the node's process id; every
     // field 0 when there is none.
@@ -108,7 +110,7 @@ public:
     bool arcEnabledForSeam() override;
     // Whether the node's own lines strike the arc (or start the laser), as
     // generateScript() would write them now: only with something to weld.
-    bool writesArcStart() override;
+    bool writesArcStart();
     // Whether each strike of the seam (the node's or a restart after a
     // break) starts the detection thread.
     bool startsDetectionThread() override;
@@ -140,9 +142,6 @@ public:
     int getNodeInWeldStartTreeId(std::string title) override;
     std::vector<TreeNodePtr> getCurrentNodeAllWeldTrajectory();
     std::pair<std::vector<double>, std::string> getWeldUserNodeEndPose(ProgramNodePtr node);
-    // Whether the seam's own nodes end the arc that this node strikes; they
-    // always do when it strikes one.
-    bool seamEndsArc() override;
     // Which children strike and end the arc and where the torch stands
     // before each: computed once while the node writes its script, afresh
     // at any other time.

@@ -65,16 +65,21 @@ void WeldStartProgramNodeContribution::generateScript(Writer writer)
     if (strikesArcWithMissingRow())
         throw std::runtime_error(getTitle() + ": it strikes the arc with process row " + std::to_string(parameterID)
             + ", which the installation does not hold");
-    // A row the welder cannot be given would strike the arc and then stop
-    // the run on the seam, or weld with values nobody stored: no script at
-    // all, and the seam and the row are named. Its segments move at its
-    // speed even where no arc is struck.
-    if (const auto install = getInstall(); install && parameterID >= 0)
-        install->requireWeldableRow(parameterID, getTitle());
     // Every child asks the plan about its part of the seam, and each segment
     // asks for the process row several times: both are read once for the
     // whole script and kept until the children are written.
     const ScriptPassMemo::Pass pass(m_scriptPass);
+    // A row the welder cannot be given would strike the arc and then stop
+    // the run on the seam, or weld with values nobody stored: no script at
+    // all, and the seam and the row are named. Its segments move at its
+    // speed and weave wherever it is chosen; the welder is given its values
+    // only where the seam strikes (not in a dry run, with the arc switched
+    // off or the node suppressed).
+    if (const auto install = getInstall(); install && parameterID >= 0) {
+        const bool sends = arcEnabledForSeam() && seamPlan()->strikes();
+        install->requireWeldableRow(parameterID, getTitle(),
+            ProcessRowLimits::Motion | (sends ? ProcessRowLimits::Strike | ProcessRowLimits::End : 0));
+    }
     if (!isSuppress) {
         if (movej_is_select)
             moveNormalScript(writer, MoveNode::MOVE_J);
@@ -130,22 +135,12 @@ void WeldStartProgramNodeContribution::artsen350ActualScript(Writer writer)
     const CraftParam row = obtainWeldingProcessParameterInformation();
     const double preFlow = install->frontGasSupplyTimeParam;
 
+    const auto process = WelderFormScript::ArcProcess::ofRow(row, preFlow);
     if (short(install->communicationTypeIndex) == 0) {
         // The variables are declared once at the head of the program; every
         // seam assigns them, so a program of many seams stays within the
         // script runtime's limit of local variables.
-        const std::vector<std::pair<const char*, double>> variables{
-            {"on_arc_current", install->getActualCurrentToAnalogCurrent(row.craft_current)},
-            {"on_arc_voltage", install->getActualVoltageToAnalogVoltage(row.craft_voltage)},
-            {"on_arc_front_gas_supply_time", preFlow},
-            {"off_arc_current", install->getActualCurrentToAnalogCurrent(row.craft_off_current)},
-            {"off_arc_voltage", install->getActualVoltageToAnalogVoltage(row.craft_off_voltage)},
-            {"off_arc_burn_back_time", row.craft_arc_extinguishing_time},
-            // The row has one arc-end time for burn-back and post-flow.
-            {"off_arc_lag_gas_supply_time", row.craft_arc_extinguishing_time},
-        };
-        for (const auto& [name, value] : variables)
-            writer->appendLine(WelderFormScript::processVariableAssignment(name, value));
+        ScriptLines::append(*writer, process.inAnalogCommands(*install).assignments());
         ScriptLines::append(
             *writer, WelderFormScript::arcStartLines(Form::Io, WelderFormScript::ArcStartValues::fromVariables()));
         if (watchesArc())
@@ -153,9 +148,7 @@ void WeldStartProgramNodeContribution::artsen350ActualScript(Writer writer)
         return;
     }
 
-    ScriptLines::append(*writer,
-        WelderFormScript::arcStartLines(
-            Form::Device, WelderFormScript::ArcStartValues::of(row.craft_current, row.craft_voltage, preFlow)));
+    ScriptLines::append(*writer, WelderFormScript::arcStartLines(Form::Device, process.startValues()));
     if (watchesArc())
         runThreadDetectionArcing(writer, WelderFormScript::detectionThreadName());
 }

@@ -129,9 +129,7 @@ void WeldStartProgramNodeView::styleForm()
         m_ui->cmb_track_type->addItem(QObject::tr("Circular"));
     }
     m_ui->cmb_track_type->setView(new QListView(m_ui->cmb_track_type));
-    m_ui->pbn_moveJ->hide();
-    m_ui->pbn_moveL->hide();
-    m_ui->pbn_weld_track->hide();
+    hideMoveTypeButtons({m_ui->pbn_moveJ, m_ui->pbn_moveL, m_ui->pbn_weld_track});
 }
 
 void WeldStartProgramNodeView::openView()

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -28,9 +29,14 @@ using Clock = std::chrono::steady_clock;
 std::string freshOutputPath(const std::string& program)
 {
     static std::atomic<int> counter{0};
+    // A test program's own folder of logs, where it keeps those of its
+    // failing tests only; a program that is no test (a demo) writes beside
+    // the other artifacts.
+    const char* logs = std::getenv("WELD_TEST_LOGS");
     const char* artifacts = std::getenv("WELD_TEST_ARTIFACTS");
-    std::string dir = artifacts && *artifacts ? artifacts : "/tmp";
-    ::mkdir(dir.c_str(), 0755);
+    std::string dir = logs && *logs ? logs : artifacts && *artifacts ? artifacts : "/tmp";
+    std::error_code error;
+    std::filesystem::create_directories(dir, error);
     const std::string base = program.substr(program.find_last_of('/') + 1);
     return dir + "/" + base + "-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".log";
 }

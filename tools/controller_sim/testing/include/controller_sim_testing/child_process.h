@@ -20,7 +20,9 @@ public:
         std::string program; // path; a bare name is looked up in binDir()
         std::vector<std::string> args;
         std::map<std::string, std::string> env; // added to (or replacing) the test's environment
-        std::string outputFile; // empty: a fresh file under WELD_TEST_ARTIFACTS or /tmp
+        // Empty: a fresh file under WELD_TEST_LOGS (a test program's own
+        // folder of logs), else WELD_TEST_ARTIFACTS, else /tmp.
+        std::string outputFile;
     };
 
     explicit ChildProcess(Options options);

@@ -1,0 +1,58 @@
+// What the welder, as the installation drives it now, can be given: the
+// values of a process row a node sends, and a node's own currents and
+// voltages, judged when a program's script is written.
+
+#include <stdexcept>
+
+#include "installation/weld_installation_node.h"
+
+namespace {
+
+// The I/O form's set-points go out as the selected machine's analog
+// commands; the other forms send amperes and volts as they are.
+ProcessRowLimits::AnalogCommand analogCommandOf(WeldInstallationNode& node, ProcessRowLimits::Welder welder)
+{
+    if (welder != ProcessRowLimits::Welder::IoArc)
+        return {};
+    return [&node](ProcessRowLimits::Analog quantity, double value) {
+        return quantity == ProcessRowLimits::Analog::Current ? node.getActualCurrentToAnalogCurrent(value)
+                                                             : node.getActualVoltageToAnalogVoltage(value);
+    };
+}
+
+} // namespace
+
+std::string WeldInstallationNode::processRowFault(int id, int uses)
+{
+    const auto welder = ProcessRowLimits::welderOf(weldTypeIndex, communicationTypeIndex);
+    if (!welder)
+        return std::string();
+    const bool laser = *welder == ProcessRowLimits::Welder::Laser;
+    const auto values = m_rowIndex.valueTexts(laser ? lasProcessParameters : processParameters,
+        laser ? m_laserRowLabels : m_arcRowLabels, ProcessRowLimits::rowKindOf(*welder), id);
+    if (!values)
+        return std::string();
+    const auto fault = ProcessRowLimits::fault(*welder, *values, uses, analogCommandOf(*this, *welder));
+    if (!fault)
+        return std::string();
+    return "process row " + std::to_string(id) + " (" + fault->label + ") " + fault->what;
+}
+
+void WeldInstallationNode::requireWeldableRow(int id, const std::string& user, int uses)
+{
+    if (const std::string fault = processRowFault(id, uses); !fault.empty())
+        throw std::runtime_error(user + ": " + fault);
+}
+
+void WeldInstallationNode::requireWeldableValues(const std::string& user, const std::vector<NodeValue>& values)
+{
+    const auto welder = ProcessRowLimits::welderOf(weldTypeIndex, communicationTypeIndex);
+    if (!welder)
+        return;
+    const auto command = analogCommandOf(*this, *welder);
+    for (const NodeValue& value : values) {
+        const std::string fault = ProcessRowLimits::valueFault(*welder, value.label, value.value, command);
+        if (!fault.empty())
+            throw std::runtime_error(user + ": key '" + value.key + "' " + fault);
+    }
+}

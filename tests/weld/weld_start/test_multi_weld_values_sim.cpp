@@ -1,0 +1,268 @@
+// The beads of a multi-layer pass strike with the values in force for them,
+// in every welder form: those of a weld-parameters node written before the
+// pass, else the weld start's row, also where "+ Multi weld" leaves the weld
+// start's own seam with nothing to weld and so nothing to strike. Judged on
+// the simulated controller at each strike: the analog set-points through
+// the I/O, the calls to weld_agent and the direct driver's given values
+// through weld_agent, the laser's power.
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "weld_start_run_fixture.h"
+
+using namespace weldstart_test;
+
+namespace {
+
+enum class Form { Io, Device, DirectDriver, Laser };
+
+const char* nameOf(Form form)
+{
+    switch (form) {
+    case Form::Io:
+        return "I/O";
+    case Form::Device:
+        return "weld_agent";
+    case Form::DirectDriver:
+        return "direct driver";
+    case Form::Laser:
+        return "laser";
+    }
+    return "?";
+}
+
+// Where the weld-parameters node stands, if there is one.
+enum class Parameters { None, BeforeThePass, EndOfTheSeam };
+
+const char* nameOf(Parameters parameters)
+{
+    switch (parameters) {
+    case Parameters::None:
+        return "no weld-parameters node";
+    case Parameters::BeforeThePass:
+        return "weld-parameters node before the pass";
+    case Parameters::EndOfTheSeam:
+        return "weld-parameters node at the end of the seam";
+    }
+    return "?";
+}
+
+// The current and voltage (laser: peak power and scanning frequency) the
+// welder has been given when the torch first moves after a strike.
+struct Strike
+{
+    double current = 0;
+    double voltage = 0;
+};
+
+class MultiWeldValues : public WeldStartRun
+{
+protected:
+    void TearDown() override
+    {
+        if (agent)
+            agent->stop();
+        std::remove(trace.c_str());
+        WeldStartRun::TearDown();
+    }
+
+    void startAgent(bool directDriver)
+    {
+        ASSERT_TRUE(ChildProcess::waitForPortClosed(30303, std::chrono::seconds(10)));
+        std::remove(trace.c_str());
+        agent = std::make_unique<ChildProcess>(
+            ChildProcess::Options{"weld_agent", {"30303"}, {{"POWERSOURCE_SIM_TRACE", trace}}, ""});
+        std::string why;
+        ASSERT_TRUE(agent->start(&why)) << why;
+        ASSERT_TRUE(deviceServiceReady(std::chrono::seconds(20))) << agent->output();
+        if (!directDriver)
+            return;
+        httplib::Client client("127.0.0.1", 30303);
+        const auto answer = client.Post(
+            "/jsonrpc", R"({"jsonrpc":"2.0","id":1,"method":"setVendorName","params":["AOTAI"]})", "application/json");
+        ASSERT_TRUE(answer && answer->status == 200);
+        ASSERT_EQ(nlohmann::json::parse(answer->body).value("result", -1), 0) << answer->body;
+    }
+
+    // The pattern as "+ Multi weld" leaves it: the seam's own segments
+    // suppressed and a pass of two taught beads before the exit.
+    void addPassAsTheScreenDoes()
+    {
+        fixture->pattern->setCurrentChildrenIsSuppress(true);
+        pass = addPass();
+        ASSERT_TRUE(pass);
+        for (const auto& child : fixture->patternTree->getChildren())
+            if (WeldStartHost::contributionOf<MultiWeldProgramNodeContribution>(child))
+                passTree = child;
+    }
+
+    void addParameters(Parameters where)
+    {
+        std::shared_ptr<TreeNode> node;
+        const std::string type = serviceTypeName<WeldParametersProgramNodeService>();
+        if (where == Parameters::BeforeThePass)
+            node = fixture->addBefore(fixture->patternTree, passTree, type);
+        else if (where == Parameters::EndOfTheSeam)
+            node = fixture->add(fixture->weldStartTree, type);
+        else
+            return;
+        auto parameters = WeldStartHost::contributionOf<WeldParametersProgramNodeContribution>(node);
+        ASSERT_TRUE(parameters);
+        parameters->onCurrentPara = 150.0;
+        parameters->onVoltagePara = 20.0;
+        parameters->offCurrentPara = 80.0;
+        parameters->offVoltagePara = 16.0;
+        parameters->onPrepareTimePara = 1.0;
+        parameters->onRepeatTimesPara = 2;
+        parameters->peakPowerNumber = 3.0;
+        parameters->scanningFrequencyNumber = 1.5;
+    }
+
+    // Set-points at the first move after each strike, from the controller's
+    // outputs and the calls the script made to weld_agent.
+    std::vector<Strike> strikes()
+    {
+        std::vector<Strike> found;
+        Strike now;
+        bool struck = false;
+        for (const auto& event : sim.admin().call("getTimeline", {0})) {
+            const std::string kind = event.value("kind", std::string());
+            if (kind == "output") {
+                const std::string role = event.value("role", std::string());
+                if (role == "current set-point" || role == "peak power")
+                    now.current = event.value("value", -1.0);
+                else if (role == "voltage set-point" || role == "scanning frequency")
+                    now.voltage = event.value("value", -1.0);
+                else if ((role == "arc" || role == "laser") && event.value("value", false))
+                    struck = true;
+            } else if (kind == "device" && event.contains("params") && !event["params"].empty()) {
+                const std::string method = event.value("method", std::string());
+                const auto& first = event["params"][0];
+                if (method == "setCurrent" && first.is_number())
+                    now.current = first.get<double>();
+                else if (method == "setVoltageSeparationModel" && first.is_number())
+                    now.voltage = first.get<double>();
+                else if (method == "setWeldingStatus" && first == 1)
+                    struck = true;
+            } else if (kind == "move" && struck) {
+                found.push_back(now);
+                struck = false;
+            }
+        }
+        return found;
+    }
+
+    // What the direct driver's welder was given at each arc on, from its
+    // trace.
+    std::vector<Strike> driverStrikes() const
+    {
+        std::vector<Strike> found;
+        Strike now;
+        std::ifstream in(trace);
+        for (std::string line; std::getline(in, line);) {
+            std::istringstream words(line);
+            long long stamp = 0;
+            std::string call;
+            words >> stamp >> call;
+            const auto number = [&call] { return std::stod(call.substr(call.find('(') + 1)); };
+            if (call.rfind("givenCurrent(", 0) == 0)
+                now.current = number();
+            else if (call.rfind("givenVoltage(", 0) == 0)
+                now.voltage = number();
+            else if (call.rfind("startWelding(", 0) == 0)
+                found.push_back(now);
+        }
+        return found;
+    }
+
+    std::shared_ptr<MultiWeldProgramNodeContribution> pass;
+    std::shared_ptr<TreeNode> passTree;
+    std::unique_ptr<ChildProcess> agent;
+    std::string trace = ::testing::TempDir() + "multi_weld_values_direct_driver.trace";
+};
+
+} // namespace
+
+TEST_F(MultiWeldValues, EveryBeadStrikesWithTheValuesInForceInEveryForm)
+{
+    struct Case
+    {
+        Form form;
+        Parameters parameters;
+        Strike expected;
+        // The weld start suppressed in the program tree: none of its lines
+        // or its children's are written, the beads still strike with its
+        // row.
+        bool startSuppressed = false;
+    };
+    // The row: 180 A, 22 V (laser: 4 kW, 2 Hz); the weld-parameters node:
+    // 150 A, 20 V (laser: 3 kW, 1.5 Hz). Through the I/O the installation's
+    // machine takes 0 to 550 A and 0 to 50 V on a 0 to 10 V output.
+    const Strike row{180, 22};
+    const Strike rowIo{180.0 / 55.0, 22.0 / 5.0};
+    const Strike node{150, 20};
+    const Strike nodeIo{150.0 / 55.0, 20.0 / 5.0};
+    const Case cases[] = {
+        {Form::Io, Parameters::None, rowIo},
+        {Form::Io, Parameters::BeforeThePass, nodeIo},
+        {Form::Io, Parameters::EndOfTheSeam, nodeIo},
+        {Form::Io, Parameters::EndOfTheSeam, rowIo, true},
+        {Form::Device, Parameters::None, row},
+        {Form::Device, Parameters::BeforeThePass, node},
+        {Form::Device, Parameters::EndOfTheSeam, node},
+        {Form::Device, Parameters::EndOfTheSeam, row, true},
+        {Form::DirectDriver, Parameters::None, row},
+        {Form::DirectDriver, Parameters::BeforeThePass, node},
+        {Form::Laser, Parameters::None, {4, 2}},
+        {Form::Laser, Parameters::BeforeThePass, {3, 1.5}},
+    };
+    const auto install = fixture->install();
+    addPassAsTheScreenDoes();
+    if (HasFatalFailure())
+        return;
+    auto laser = laserRow(3, 4, 2, 0, 0);
+    laser.craft_speed = 10;
+    fixture->setLaserRows({laser});
+    auto arc = arcRow(3, 180, 22, 100, 18, 0.3);
+    arc.craft_speed = 10;
+    fixture->setArcRows({arc});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(nameOf(c.form)) + ", " + nameOf(c.parameters)
+            + (c.startSuppressed ? ", weld start suppressed" : ""));
+        fixture->weldStartTree->setSuppressed(c.startSuppressed);
+        for (const auto& tree : {fixture->patternTree, fixture->weldStartTree})
+            for (const auto& child : tree->getChildren())
+                if (WeldStartHost::contributionOf<WeldParametersProgramNodeContribution>(child))
+                    tree->removeChild(child);
+        addParameters(c.parameters);
+        install->weldTypeIndex = c.form == Form::Laser ? 1 : 0;
+        install->communicationTypeIndex = c.form == Form::Io || c.form == Form::Laser ? 0 : 1;
+        install->selectWeldingMachineName = c.form == Form::DirectDriver ? "AOTAI" : "";
+        if (c.form == Form::Device || c.form == Form::DirectDriver) {
+            if (agent)
+                agent->stop();
+            startAgent(c.form == Form::DirectDriver);
+            if (HasFatalFailure())
+                return;
+        }
+        const std::string script = fixture->runScript();
+        const auto state = run(script);
+        ASSERT_EQ(state["state"], "finished") << state.dump() << "\n" << script;
+        const auto seen = strikes();
+        ASSERT_EQ(seen.size(), 2u) << "one strike per bead, none by the weld start whose seam welds nothing";
+        for (const Strike& strike : seen) {
+            EXPECT_NEAR(strike.current, c.expected.current, 1e-4);
+            EXPECT_NEAR(strike.voltage, c.expected.voltage, 1e-4);
+        }
+        if (c.form != Form::DirectDriver)
+            continue;
+        const auto given = driverStrikes();
+        ASSERT_EQ(given.size(), 2u) << "the direct driver's welder struck once per bead";
+        for (const Strike& strike : given) {
+            EXPECT_NEAR(strike.current, c.expected.current, 1e-9);
+            EXPECT_NEAR(strike.voltage, c.expected.voltage, 1e-9);
+        }
+    }
+}

@@ -1,0 +1,137 @@
+#include "device_service_wait.h"
+
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+const char* const DeviceServiceWait::directDriverVendor = "AOTAI";
+
+namespace {
+
+// One call of the service; an empty value when it does not answer one.
+nlohmann::json ask(httplib::Client& client, const std::string& path, const char* method,
+    const nlohmann::json& params = nlohmann::json::array())
+{
+    const nlohmann::json request{{"jsonrpc", "2.0"}, {"id", 1}, {"method", method}, {"params", params}};
+    const auto response = client.Post(path, request.dump(), "application/json");
+    if (!response || response->status != 200)
+        return nlohmann::json();
+    const nlohmann::json answer = nlohmann::json::parse(response->body, nullptr, false);
+    return answer.is_object() ? answer.value("result", nlohmann::json()) : nlohmann::json();
+}
+
+std::string seconds(std::chrono::milliseconds limit)
+{
+    const auto whole = limit.count() / 1000;
+    return whole * 1000 == limit.count() ? std::to_string(whole) + " s" : std::to_string(limit.count()) + " ms";
+}
+
+} // namespace
+
+DeviceServiceWait::DeviceServiceWait(const std::string& script, bool directDriver, std::chrono::milliseconds limit)
+{
+    const auto address = DeviceProxyAddress::find(script);
+    if (!address) {
+        m_done = true;
+        return;
+    }
+    m_thread = std::thread([this, address = *address, directDriver, limit] { wait(address, directDriver, limit); });
+}
+
+DeviceServiceWait::~DeviceServiceWait()
+{
+    cancel();
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+bool DeviceServiceWait::done() const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_done;
+}
+
+std::string DeviceServiceWait::problem() const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_problem;
+}
+
+void DeviceServiceWait::cancel()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_cancelled = true;
+    }
+    m_changed.notify_all();
+}
+
+bool DeviceServiceWait::cancelled() const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_cancelled;
+}
+
+void DeviceServiceWait::waitUntilDone()
+{
+    std::unique_lock<std::mutex> lock(m_lock);
+    m_changed.wait(lock, [this] { return m_done; });
+}
+
+void DeviceServiceWait::finish(std::string problem)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_problem = std::move(problem);
+        m_done = true;
+    }
+    m_changed.notify_all();
+}
+
+bool DeviceServiceWait::pause(std::chrono::milliseconds delay)
+{
+    std::unique_lock<std::mutex> lock(m_lock);
+    return !m_changed.wait_for(lock, delay, [this] { return m_cancelled; });
+}
+
+void DeviceServiceWait::wait(const DeviceProxyAddress& address, bool directDriver, std::chrono::milliseconds limit)
+{
+    httplib::Client client(address.host, address.port);
+    // Short, so that a cancel is taken soon; weld_agent answers both
+    // questions without waiting for the controller for long.
+    client.set_connection_timeout(0, 500000);
+    client.set_read_timeout(1, 0);
+    const std::string where = address.host + ":" + std::to_string(address.port);
+    const auto giveUpAt = std::chrono::steady_clock::now() + limit;
+    std::string problem;
+    for (;;) {
+        const nlohmann::json loggedIn = ask(client, address.path, "isHostAccesible");
+        if (loggedIn.is_null()) {
+            problem = "weld_agent does not answer on " + where + " (waited " + seconds(limit) + ")";
+        } else if (loggedIn != true) {
+            problem = "weld_agent has not logged into the controller (waited " + seconds(limit) + ")";
+        } else if (!directDriver) {
+            finish(std::string());
+            return;
+        } else {
+            // weld_agent tells whether it drives the direct driver only by
+            // taking its selection: the installation has selected it
+            // already, so this repeats what is in force.
+            const nlohmann::json taken
+                = ask(client, address.path, "setVendorName", nlohmann::json::array({directDriverVendor}));
+            if (taken == 0) {
+                finish(std::string());
+                return;
+            }
+            problem = "weld_agent has not taken the welder the installation names (\"" + std::string(directDriverVendor)
+                + "\"): it answered " + (taken.is_null() ? std::string("nothing") : taken.dump()) + " (waited "
+                + seconds(limit) + ")";
+        }
+        if (std::chrono::steady_clock::now() >= giveUpAt)
+            break;
+        if (!pause(std::chrono::milliseconds(100))) {
+            problem = "the wait for weld_agent was cancelled";
+            break;
+        }
+    }
+    finish(problem);
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "device_proxy_address.h"
+
+// Waits, on a thread of its own, until the device service that a script
+// calls is ready for the run: logged into the controller and, when the
+// installation names the direct driver's welder ("AOTAI"), driving that
+// welder, which weld_agent confirms by taking its selection (answering it
+// with 0). weld_agent starts with the installation and comes up a little
+// later, so readiness is asked again every 100 ms up to a limit. The window
+// looks at done() from its event loop and stays usable meanwhile (Stop
+// cancels the wait); `pendant run` looks between its signal checks.
+class DeviceServiceWait
+{
+public:
+    // The welder vendor weld_agent selects for the direct driver.
+    static const char* const directDriverVendor;
+
+    // Nothing to wait for when the script reaches no device service:
+    // done() at once, no problem. `directDriver`: the installation names
+    // the direct driver's welder.
+    DeviceServiceWait(const std::string& script, bool directDriver, std::chrono::milliseconds limit);
+    ~DeviceServiceWait();
+    DeviceServiceWait(const DeviceServiceWait&) = delete;
+    DeviceServiceWait& operator=(const DeviceServiceWait&) = delete;
+
+    bool done() const;
+    // Once done: empty when the service is ready, else why the run cannot
+    // start ("weld_agent has not taken the welder the installation names
+    // ...").
+    std::string problem() const;
+    // Ends the wait (within one request's time); done() then, with a problem.
+    void cancel();
+    bool cancelled() const;
+    // Blocks until done.
+    void waitUntilDone();
+
+private:
+    void wait(const DeviceProxyAddress& address, bool directDriver, std::chrono::milliseconds limit);
+    void finish(std::string problem);
+    // False when cancelled before `delay` has passed.
+    bool pause(std::chrono::milliseconds delay);
+
+    mutable std::mutex m_lock;
+    std::condition_variable m_changed;
+    bool m_done = false;
+    bool m_cancelled = false;
+    std::string m_problem;
+    std::thread m_thread;
+};
