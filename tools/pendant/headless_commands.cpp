@@ -84,11 +84,13 @@ int HeadlessCommands::printScript(
         const std::string script = host.generateScript(definedness);
         if (stoppedBySignal())
             return 1;
-        // Undefined nodes write nothing: say so, or their moves would be
-        // missing from the script without a word.
+        // The host writes undefined nodes too, from what they store (an
+        // untaught point's zero pose): say which they are and that a run
+        // refuses them, or the script would look ready to run.
         const auto undefined = ProgramRunner::undefinedNodes(host, definedness);
         if (!undefined.empty()) {
-            m_err << "pendant: note: these nodes are not defined and write nothing, so the program cannot run:";
+            m_err << "pendant: note: these nodes are not defined, so the program cannot run "
+                     "(the script holds their lines as they are stored):";
             for (std::size_t i = 0; i < undefined.size(); ++i)
                 m_err << (i ? ", " : " ") << undefined[i];
             m_err << "\n";

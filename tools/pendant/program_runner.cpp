@@ -59,10 +59,17 @@ std::string joined(const std::vector<std::string>& names)
     return text;
 }
 
-void refuseUndefined(const std::vector<std::string>& undefined)
+// "these nodes are not defined: A, B", and what the plug-in said when the
+// script of such a program was asked for ("; Weldstart_0: it strikes the arc
+// with process row 5, which the installation does not hold").
+void refuseUndefined(const std::vector<std::string>& undefined, const std::string& why = {})
 {
-    if (!undefined.empty())
-        throw std::runtime_error("the program cannot run: these nodes are not defined: " + joined(undefined));
+    if (undefined.empty())
+        return;
+    std::string reason = "the program cannot run: these nodes are not defined: " + joined(undefined);
+    if (!why.empty())
+        reason += "; " + why;
+    throw std::runtime_error(reason);
 }
 
 } // namespace
@@ -103,8 +110,10 @@ std::string ProgramRunner::prepare(tesk::velk_scope::ReferenceHost& host)
     std::string script;
     try {
         script = host.generateScript(answers);
-    } catch (...) {
-        refuseUndefined(undefinedNodes(host, answers));
+    } catch (const std::exception& error) {
+        // A node that knows more than that it is not defined (a weld start
+        // whose process row is gone) says it when its script is asked for.
+        refuseUndefined(undefinedNodes(host, answers), error.what());
         throw;
     }
     refuseUndefined(undefinedNodes(host, answers));

@@ -33,6 +33,29 @@ bool canMakeWidgets()
     return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
 }
 
+// Where a number too large for a double stands, for a person: the data
+// model key whose stored value ({"type": ..., "value": ...}) holds it, or
+// else the key it stands under.
+std::string outOfRangeValue(const std::vector<std::string>& keys, const std::string& parserMessage)
+{
+    // The parser quotes the number it read: "... parsing '1e400'".
+    const std::size_t open = parserMessage.find('\'');
+    const std::size_t close = parserMessage.rfind('\'');
+    const std::string number
+        = open < close && close != std::string::npos ? parserMessage.substr(open + 1, close - open - 1) : std::string();
+    const std::string holds = "a number beyond the range of a double" + (number.empty() ? "" : " (" + number + ")");
+    std::vector<std::string> named;
+    for (const std::string& key : keys) {
+        if (!key.empty())
+            named.push_back(key);
+    }
+    if (named.size() >= 2 && named.back() == "value")
+        return "data model key '" + named[named.size() - 2] + "' holds " + holds;
+    if (!named.empty())
+        return "key '" + named.back() + "' holds " + holds;
+    return "the file holds " + holds;
+}
+
 json readJsonFile(const std::string& path, const std::string& what, const char* format)
 {
     QFile file(QString::fromStdString(path));
@@ -42,17 +65,31 @@ json readJsonFile(const std::string& path, const std::string& what, const char* 
         throw HostFileError("cannot read " + what + " file '" + path + "': " + file.errorString().toStdString());
     const QByteArray bytes = file.readAll();
     json doc;
-    const auto limitNesting = [&](int depth, json::parse_event_t event, json&) {
+    // The keys that lead to where the parser is, one per level of nesting
+    // (an array's level has none), to name the key of a value it refuses.
+    std::vector<std::string> keys;
+    const auto watch = [&](int depth, json::parse_event_t event, json& parsed) {
         if ((event == json::parse_event_t::object_start || event == json::parse_event_t::array_start)
             && depth >= kMaximumNesting)
             throw HostFileError(
                 what + " file '" + path + "' is nested deeper than " + std::to_string(kMaximumNesting) + " levels");
+        if (event == json::parse_event_t::array_start) {
+            keys.resize(static_cast<std::size_t>(depth) + 1);
+            keys.back().clear();
+        }
+        if (event == json::parse_event_t::key && depth > 0) {
+            keys.resize(static_cast<std::size_t>(depth));
+            keys.back() = parsed.get<std::string>();
+        }
         return true;
     };
     try {
-        doc = json::parse(bytes.constBegin(), bytes.constEnd(), limitNesting);
+        doc = json::parse(bytes.constBegin(), bytes.constEnd(), watch);
     } catch (const json::parse_error& e) {
         throw HostFileError(what + " file '" + path + "' is not valid JSON: " + e.what());
+    } catch (const json::out_of_range& e) {
+        // A number beyond a double (1e400): JSON itself allows it.
+        throw HostFileError(what + " file '" + path + "': " + outOfRangeValue(keys, e.what()));
     }
     if (!doc.is_object() || !doc.contains("format") || doc["format"] != format)
         throw HostFileError(

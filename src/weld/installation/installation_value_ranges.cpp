@@ -5,6 +5,7 @@
 
 #include "installation/process_parameter_rows.h"
 #include "installation/process_row_limits.h"
+#include "installation/process_row_tables.h"
 
 namespace {
 
@@ -78,5 +79,5 @@ std::string InstallationValueRanges::problem(const tesk::velk_scope::DataModel& 
             }
         }
     }
-    return std::string();
+    return ProcessRowTables::problem(model);
 }

@@ -8,7 +8,8 @@
 // cannot know: the 16-bit keys (stored as int, they would be cut to their
 // low 16 bits), the welding process, which has two values, and the process
 // rows, whose values must be ones a welder form can weld with
-// (ProcessRowLimits). A stored
+// (ProcessRowLimits) and whose tables must be whole, with ids of their own
+// (ProcessRowTables). A stored
 // installation with a value outside its key's range is refused as a whole
 // rather than read as some other value.
 class InstallationValueRanges

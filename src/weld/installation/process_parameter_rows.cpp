@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <set>
 #include <type_traits>
 #include <utility>
 
@@ -141,15 +140,16 @@ std::vector<ProcessParameterRows::StoredRow> ProcessParameterRows::storedRows(
     std::vector<StoredRow> stored;
     if (rows.empty() || rows.front().empty())
         return stored;
-    std::set<int> ids;
     for (const std::string& text : rows) {
         QString working = QString::fromStdString(text);
         StoredRow row;
-        for (std::size_t position = 0; position < labelCount; ++position)
+        for (std::size_t position = 0; position < labelCount; ++position) {
+            if (!working.isEmpty())
+                ++row.given;
             row.valueTexts.push_back(takeValue(working).toStdString());
+        }
         row.id = row.valueTexts.empty() ? 0 : toField<int32_t>(number(row.valueTexts.front()));
-        if (ids.insert(row.id).second)
-            stored.push_back(std::move(row));
+        stored.push_back(std::move(row));
     }
     return stored;
 }

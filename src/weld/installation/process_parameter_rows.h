@@ -34,8 +34,12 @@ public:
     {
         int id = 0;
         std::vector<std::string> valueTexts;
+        // How many of the values the text holds, empty ones included; the
+        // rest are missing and read 0.
+        std::size_t given = 0;
     };
-    // The rows parse() keeps, in stored order, before any value is read as
+    // Every stored row, in stored order (a later row with an id already
+    // used too, where parse() keeps the first), before any value is read as
     // a number: what the welder could not be given is told from them.
     static std::vector<StoredRow> storedRows(const std::vector<std::string>& rows, std::size_t labelCount);
     // A value text as parse() reads it: 0 for a missing value or one that

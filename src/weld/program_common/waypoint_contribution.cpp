@@ -1,5 +1,12 @@
 #include "program_common/waypoint_contribution.h"
 
+#include "program_common/taught_point_lists.h"
+
+bool WaypointContribution::isDefined()
+{
+    return nodeIsDefined && TaughtPointLists::allUsable({nodePose, nodeJoints, nodeTcpOffset});
+}
+
 void WaypointContribution::setBlendRadius(const double& value)
 {
     m_node.record("set_blend_radius", [this, value] { blendRadius = value; });

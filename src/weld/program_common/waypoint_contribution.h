@@ -22,7 +22,8 @@ class WaypointContribution : public NodeContribution, public NumberedNode
 {
 public:
     std::string getTitle() override { return m_identity.title(); }
-    bool isDefined() override { return nodeIsDefined; }
+    // Taught, and its lists as a move takes them.
+    bool isDefined() override;
 
     // Edits, one undo step each.
     void setBlendRadius(const double& value);

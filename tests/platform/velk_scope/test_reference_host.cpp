@@ -147,6 +147,10 @@ TEST_F(ReferenceHostTest, BadProgramFilesAreRefusedAndTheOldProgramStays)
     for (int level = 0; level < 50000; ++level)
         deep += "]}";
     writeFile(path("deep.json"), deep + "}");
+    // JSON allows a number no double holds.
+    writeFile(path("huge.json"),
+        R"({"format": "velk_scope-program", "version": 1, "program": {"children": [{"type": "8LeafNode",
+                "data": {"endPose": {"type": "double_list", "value": [0.1, 0.2, -1e400, 0, 0, 0]}}}]}})");
 
     const std::vector<std::pair<std::string, std::string>> cases = {
         {path("missing.json"), "does not exist"},
@@ -155,6 +159,7 @@ TEST_F(ReferenceHostTest, BadProgramFilesAreRefusedAndTheOldProgramStays)
         {path("unknown.json"), "unknown program node type '17NoSuchNodeService'"},
         {path("badtree.json"), "children"},
         {path("deep.json"), "nested deeper than 512 levels"},
+        {path("huge.json"), "data model key 'endPose' holds a number beyond the range of a double (-1e400)"},
     };
     for (const auto& [file, cause] : cases) {
         SCOPED_TRACE(file);
@@ -219,9 +224,13 @@ TEST_F(ReferenceHostTest, AnInstallationThatRefusesItsValuesLeavesTheOneBefore)
     writeFile(path("wraps.json"),
         R"({"format": "velk_scope-installation", "version": 1, "type": "21InstallationService",
                   "data": {"repeatTimesParam": {"type": "int", "value": 9999999999999}}})");
+    writeFile(path("huge.json"),
+        R"({"format": "velk_scope-installation", "version": 1, "type": "21InstallationService",
+                  "data": {"manualCurrent": {"type": "double", "value": 1e400}}})");
     const std::vector<std::pair<std::string, std::string>> cases = {
         {path("refused.json"), "installation key 'repeatTimesParam' is negative"},
         {path("wraps.json"), "data model key 'repeatTimesParam' holds a whole number outside the range of an int"},
+        {path("huge.json"), "data model key 'manualCurrent' holds a number beyond the range of a double (1e400)"},
     };
     for (const auto& [file, cause] : cases) {
         SCOPED_TRACE(file);

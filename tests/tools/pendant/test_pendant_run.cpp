@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <csignal>
+#include <functional>
 
 #include <controller_sim_testing/child_process.h>
 #include <controller_sim_testing/controller_sim_process.h>
@@ -241,9 +242,84 @@ TEST_F(PendantRunOnController, AProgramWithUndefinedNodesIsRefusedNamingThem)
     const PendantOutput script = pendant({QStringLiteral("script"), QStringLiteral("--bundle"),
         QStringLiteral(FAKE_BUNDLE), QStringLiteral("--program"), program});
     EXPECT_EQ(script.exitCode, 0) << script.err.toStdString();
-    EXPECT_TRUE(script.err.contains(QStringLiteral(
-        "these nodes are not defined and write nothing, so the program cannot run: Fake move -1, Fake move -2\n")))
+    EXPECT_TRUE(script.err.contains(QStringLiteral("these nodes are not defined, so the program cannot run (the "
+                                                   "script holds their lines as they are stored): Fake move -1, "
+                                                   "Fake move -2\n")))
         << script.err.toStdString();
+    EXPECT_TRUE(script.out.contains(QStringLiteral("fake_move(-1)"))) << script.out.toStdString();
+}
+
+// The seam example stored with a node that cannot run: the run is refused
+// naming it, and what the node knows of why, before the controller gets
+// anything; `pendant script` shows the script and says which nodes the run
+// refuses, unless the node refuses to be written at all.
+TEST_F(PendantRunOnController, StoredNodesThatCannotRunAreRefusedByNameBeforeAnythingMoves)
+{
+    const auto readExample = [](const char* name) {
+        QFile file(examplePath(name));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+        return nlohmann::json::parse(file.readAll().toStdString());
+    };
+    const auto write = [this](const QString& name, const nlohmann::json& content) {
+        QFile file(scratch.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QByteArray::fromStdString(content.dump(2)));
+        return file.fileName();
+    };
+    nlohmann::json installation = readExample("seam_welding_installation.json");
+    installation["data"]["communicationTypeIndex"]["value"] = 0; // the I/O form: no weld_agent to wait for
+    const QString installationFile = write(QStringLiteral("installation.json"), installation);
+
+    using Edit = std::function<void(nlohmann::json & root)>;
+    const auto weldStart = [](nlohmann::json& root) -> nlohmann::json& { return root["children"][1]["children"][1]; };
+    struct Case
+    {
+        const char* what;
+        Edit edit;
+        QString refusal;
+        QString scriptError; // empty: `pendant script` prints the script
+    };
+    const Case cases[] = {
+        {"a linear end of three numbers",
+            [&](nlohmann::json& root) {
+                weldStart(root)["children"][0]["data"]["endPose"]["value"] = {-0.59, -0.23, -0.15};
+            },
+            QStringLiteral("the program cannot run: these nodes are not defined: Linear_0"), QString()},
+        {"a feature the script cannot name",
+            [](nlohmann::json& root) {
+                root["data"]["selectFeature"]["value"] = "end";
+                root["data"]["cmbFeatureShow"]["value"] = "end";
+            },
+            QStringLiteral("the program cannot run: these nodes are not defined: weld"), QString()},
+        {"a process row the installation does not hold",
+            [&](nlohmann::json& root) { weldStart(root)["data"]["parameterID"]["value"] = 7; },
+            QStringLiteral("the program cannot run: these nodes are not defined: Weldstart_0; Weldstart_0: it strikes "
+                           "the arc with process row 7, which the installation does not hold"),
+            QStringLiteral("pendant: Weldstart_0: it strikes the arc with process row 7")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        nlohmann::json program = readExample("seam_welding_program.json");
+        c.edit(program["program"]["children"][0]);
+        const QString programFile = write(QStringLiteral("program.json"), program);
+        const QStringList files{
+            QStringLiteral("--installation"), installationFile, QStringLiteral("--program"), programFile};
+
+        const PendantOutput run = pendant(QStringList{QStringLiteral("run")} + files);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(run.err.contains(c.refusal)) << run.err.toStdString();
+        EXPECT_EQ(sim.admin().call("getRun")["state"], "idle") << "a refused program reached the controller";
+
+        const PendantOutput script = pendant(QStringList{QStringLiteral("script")} + files);
+        if (c.scriptError.isEmpty()) {
+            EXPECT_EQ(script.exitCode, 0) << script.err.toStdString();
+            EXPECT_TRUE(script.err.contains(QStringLiteral("so the program cannot run"))) << script.err.toStdString();
+            EXPECT_TRUE(script.out.contains(QStringLiteral("function app:call_after_stop")));
+        } else {
+            EXPECT_EQ(script.exitCode, 1);
+            EXPECT_TRUE(script.err.contains(c.scriptError)) << script.err.toStdString();
+        }
+    }
 }
 
 // The pendant starts weld_agent with the installation; a run of a script

@@ -216,6 +216,23 @@ TEST_F(PendantWeldProgram, RunOfARowTheWelderCannotTakeSaysWhichSeamAndRow)
     EXPECT_EQ(window->scriptText(), QStringLiteral("The script cannot be written: %1").arg(why));
 }
 
+// A weld start whose row was taken out of the table: Run says which row,
+// not only that the weld start is not defined.
+TEST_F(PendantWeldProgram, RunOfASeamWhoseRowIsGoneSaysWhichRow)
+{
+    openSeamExample();
+    if (HasFatalFailure())
+        return;
+    const auto model = session.host().installationDataModel();
+    model->set("processParameterId", std::vector<int>{});
+    model->set("processParameters", std::vector<std::string>{});
+
+    window->runPanel().runProgram();
+    EXPECT_EQ(window->runPanel().stateText(),
+        QStringLiteral("the program cannot run: these nodes are not defined: Weldstart_0; Weldstart_0: it strikes the "
+                       "arc with process row 1, which the installation does not hold"));
+}
+
 // Below a weld root (in its tree or in a folder of it) no second root is
 // offered: only at the top does a root run.
 TEST_F(PendantWeldProgram, WeldRootIsOfferedOnlyAtTheTop)

@@ -10,6 +10,7 @@
 #include <QThread>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -233,6 +234,18 @@ struct NodeHost
         node.reset();
         node = std::make_shared<WeldInstallationNode>(
             api, view, model, std::make_shared<TestCreationContext>(), bundleLocation);
+    }
+
+    // Makes the node from the stored values as loading does; the reason it
+    // refuses them, or "" when it takes them.
+    std::string refusalOnLoad()
+    {
+        try {
+            makeNode("/nonexistent/weld.so");
+        } catch (const std::invalid_argument& refusal) {
+            return refusal.what();
+        }
+        return std::string();
     }
 
     std::shared_ptr<TestInstallationApi> api;

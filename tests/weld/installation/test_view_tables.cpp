@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "installation/process_parameter_rows.h"
+#include "program_common/weldable_rows.h"
 #include "test_view_host.h"
 #include "widgets/message_box.h"
 
@@ -95,6 +97,11 @@ TEST_F(ProcessTableTest, AddTakesTheSmallestFreeIdentifier)
     };
     for (const Case& c : {Case{{}, 1}, Case{{1, 2, 3}, 4}, Case{{2, 3}, 1}, Case{{1, 3}, 2}}) {
         ViewHost h;
+        // The rows the ids name: an id list without its rows is refused.
+        std::vector<std::string> rows;
+        for (const int id : c.stored)
+            rows.push_back(ProcessParameterRows::formatArc(weldable_rows::arcRow(id)));
+        h.model->set("processParameters", rows);
         h.model->set("processParameterId", c.stored);
         h.open();
         h.button("pb_add")->click();

@@ -127,25 +127,39 @@ TEST_F(StoredProgramRefusals, NodeNumberOutsideZeroTo32767IsRefused)
 
 // The root's feature is written into the script by its name: a name the
 // script cannot use ("end" is a word of the language, "9abc" starts with a
-// digit) would not compile.
-TEST_F(StoredProgramRefusals, FeatureWhoseNameIsNoScriptNameIsRefused)
+// digit) would not compile. The program opens all the same, its root not
+// defined (the run refuses it) until the user picks another feature.
+TEST_F(StoredProgramRefusals, FeatureWhoseNameIsNoScriptNameOpensWithTheRootUndefined)
 {
+    const auto root = [this] {
+        const auto node = host.host.programModel()->getRootTreeNode()->getChildren().at(0)->getProgramNode();
+        return std::dynamic_pointer_cast<WeldProgramNodeContribution>(node->getProgramNodeContribution());
+    };
+    host.host.featureModel()->addFeature(
+        std::make_shared<StoredFeature>("Plane_1", std::vector<double>{0.1, 0, 0, 0, 0, 0}));
     for (const char* name : {"end", "9abc", "Plane_1"}) {
         SCOPED_TRACE(name);
         host.host.featureModel()->addFeature(
             std::make_shared<StoredFeature>(name, std::vector<double>{0.1, 0, 0, 0, 0, 0}));
+        g_warnings.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(collectWarning);
         const std::string why = load([name](json& p) {
             auto& data = p["program"]["children"][0]["data"];
             data["selectFeature"] = {{"type", "feature"}, {"value", name}};
             data["cmbFeatureShow"] = {{"type", "string"}, {"value", name}};
         });
+        qInstallMessageHandler(previous);
+        ASSERT_EQ(why, "");
+        ASSERT_TRUE(root());
         if (std::string(name) == "Plane_1") {
-            EXPECT_EQ(why, "");
+            EXPECT_TRUE(root()->isDefined());
             continue;
         }
-        EXPECT_NE(why.find(path), std::string::npos) << why;
-        EXPECT_NE(why.find("'selectFeature'"), std::string::npos) << why;
-        EXPECT_NE(why.find(std::string("'") + name + "'"), std::string::npos) << why;
+        EXPECT_FALSE(root()->isDefined());
+        EXPECT_EQ(g_warnings.filter(QStringLiteral("'selectFeature'")).filter(QString::fromLatin1(name)).size(), 1)
+            << g_warnings.join('\n').toStdString();
+        root()->setFeatureSelection(QStringLiteral("Plane_1"));
+        EXPECT_TRUE(root()->isDefined()) << "another feature chosen";
     }
 }
 

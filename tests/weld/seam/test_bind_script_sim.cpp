@@ -35,7 +35,7 @@ TEST(BindNode, DefaultsNameAndUndoableTeach)
     EXPECT_FALSE(bind.isDefined());
     EXPECT_TRUE(bind.pbnMovejSelect);
     EXPECT_DOUBLE_EQ(bind.bindMovejSpeed, 1.0471975511965976);
-    bind.setPose({1, 2, 3, 4, 5, 6}, {0.1}, {0.2});
+    bind.setPose({1, 2, 3, 4, 5, 6}, {0.1, 0, 0, 0, 0, 0}, {0.2, 0, 0, 0, 0, 0});
     EXPECT_TRUE(bind.isDefined());
     EXPECT_TRUE(bind.pbnMovelToPointEnable);
     fixture.undo()->undo();

@@ -24,13 +24,15 @@ TEST(CircularNode, BecomesDefinedWithItsSecondTaughtPointInEitherOrder)
     auto circular = fixture.addCircular();
     EXPECT_EQ(circular->getTitle(), "Circular_0");
     EXPECT_FALSE(circular->isDefined());
-    circular->setPose(END_POINT, {1, 2, 3, 4, 5, 6}, {1}, {2});
+    const std::vector<double> six(6, 0.5);
+    circular->setPose(END_POINT, {1, 2, 3, 4, 5, 6}, six, six);
     EXPECT_TRUE(circular->endPositionAccess);
     EXPECT_FALSE(circular->viaPositionAccess);
     EXPECT_FALSE(circular->isDefined());
     // Any point value other than the end point is the via point.
-    circular->setPose(static_cast<weld_common_datatype::welder_move::WeldCircularPoint>(2), {7}, {8}, {9});
-    EXPECT_EQ(std::vector<double>(circular->viaPose), std::vector<double>{7});
+    circular->setPose(
+        static_cast<weld_common_datatype::welder_move::WeldCircularPoint>(2), {7, 8, 9, 1, 2, 3}, six, six);
+    EXPECT_EQ(std::vector<double>(circular->viaPose), (std::vector<double>{7, 8, 9, 1, 2, 3}));
     EXPECT_TRUE(circular->isDefined());
     EXPECT_EQ(std::string(circular->firstPointInverseSolutionOfCoordinateSystem), "");
 }

@@ -62,7 +62,7 @@ TEST(SeamOutsideAWeldStart, WritesOnlyWhatItCanComputeAndNeverCrashes)
     // again without a weld start.
     EXPECT_TRUE(SeamHost::scriptOf(*bind).empty());
 
-    linear->setPose({1, 2, 3, 4, 5, 6}, {0}, {0});
+    linear->setPose({1, 2, 3, 4, 5, 6}, {0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0});
     EXPECT_TRUE(linear->isDefined());
     EXPECT_TRUE(linear->getRunningPose().empty());
     bind->setPose({1, 2, 3, 4, 5, 6}, {0}, {0});

@@ -135,9 +135,10 @@ TEST_F(SpotNodeTest, ChoicesAreStoredAsTheirTexts)
 TEST_F(SpotNodeTest, TeachingStoresAnyLengthAndUndoesTogether)
 {
     node->setNodePose({1, 2, 3}, {4, 5, 6}, {7, 8, 9});
-    EXPECT_TRUE(node->isDefined());
+    EXPECT_TRUE(bool(node->nodeIsDefined));
     EXPECT_TRUE(bool(node->nodeReachable));
     EXPECT_EQ(std::vector<double>(node->nodePose), (std::vector<double>{1, 2, 3}));
+    EXPECT_FALSE(node->isDefined()) << "taught as given, but three numbers are no pose to run";
     ASSERT_TRUE(host.host.undoStack()->undo());
     EXPECT_FALSE(node->isDefined());
     EXPECT_FALSE(bool(node->nodeReachable));

@@ -3,6 +3,7 @@
 
 #include <QTemporaryDir>
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -305,6 +306,13 @@ TEST(MultiWeldNode, PassThatCannotWeldIsUndefined)
         {"taught", [](Fixture&) {}, true, true, true},
         {"loaded without bead poses", [](Fixture& f) { f.pass->multiWeldStartingPoses = std::vector<double>{}; }, false,
             false, false},
+        {"a bead pose not a number",
+            [](Fixture& f) {
+                std::vector<double> poses = f.pass->multiWeldStartingPoses;
+                poses.at(2) = std::nan("");
+                f.pass->multiWeldStartingPoses = poses;
+            },
+            false, true, true},
         {"weld start's arc off", [](Fixture& f) { f.weldStart->chk_whethere_to_arc = false; }, false, true, false},
         {"weld start's row No", [](Fixture& f) { f.weldStart->parameterID = -1; }, false, true, false},
         // Nothing to follow: a bead would strike where it stands.

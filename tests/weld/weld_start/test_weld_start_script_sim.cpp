@@ -2,6 +2,7 @@
 // start in each welder form, the laser start and the arc-detection thread.
 
 #include <algorithm>
+#include <stdexcept>
 
 #include <gtest/gtest.h>
 
@@ -108,7 +109,6 @@ TEST(WeldStartScript, NoArcLinesWithoutARowDryRunOrArcChoice)
         std::function<void(Fixture&)> set;
     } cases[] = {
         {"process row No", [](Fixture& f) { f.weldStart->parameterID = -1; }},
-        {"row deleted in the installation", [](Fixture& f) { f.weldStart->parameterID = 7; }},
         {"dry run", [](Fixture& f) { f.root->weldImitateRun = true; }},
         {"arc switched off on the node", [](Fixture& f) { f.weldStart->chk_whethere_to_arc = false; }},
     };
@@ -117,6 +117,24 @@ TEST(WeldStartScript, NoArcLinesWithoutARowDryRunOrArcChoice)
         c.set(f);
         EXPECT_EQ(f.script(), kMoveL) << c.what;
     }
+}
+
+// A row deleted in the installation is never struck with zeros: the node is
+// not defined, and asked for its script all the same it says which row.
+TEST(WeldStartScript, RowDeletedInTheInstallationIsNamedInsteadOfAScript)
+{
+    Fixture f;
+    f.weldStart->parameterID = 7;
+    EXPECT_FALSE(f.weldStart->isDefined());
+    try {
+        f.script();
+        ADD_FAILURE() << "a script was written";
+    } catch (const std::runtime_error& refusal) {
+        EXPECT_STREQ(
+            refusal.what(), "Weldstart_0: it strikes the arc with process row 7, which the installation does not hold");
+    }
+    f.weldStart->chk_whethere_to_arc = false;
+    EXPECT_EQ(f.script(), kMoveL) << "without an arc the row is not needed";
 }
 
 TEST(WeldStartScript, SuppressedNodeWritesOnlyItsChildren)

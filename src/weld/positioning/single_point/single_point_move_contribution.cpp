@@ -12,6 +12,7 @@
 #include "positioning/single_point/single_point_move_view.h"
 #include "program_common/node_numbering.h"
 #include "program_common/point_move_script.h"
+#include "program_common/taught_point_lists.h"
 #include "program_common/weld_root_poses.h"
 
 using tesk::velk_scope::MoveNode;
@@ -101,6 +102,11 @@ SinglePointMoveContribution::SinglePointMoveContribution(std::shared_ptr<tesk::v
 }
 
 SinglePointMoveContribution::~SinglePointMoveContribution() = default;
+
+bool SinglePointMoveContribution::isDefined()
+{
+    return m_isDefined && TaughtPointLists::allUsable({m_pose, m_joints, m_tcpOffset});
+}
 
 void SinglePointMoveContribution::generateScript(std::shared_ptr<tesk::velk_scope::ScriptWriter> writer)
 {

@@ -66,9 +66,10 @@ public:
 
     // --- host slots --------------------------------------------------------
     std::string getTitle() override { return m_identity.title(); }
-    // False until a position was taught: the host refuses to run a program
-    // holding the node, so the robot never heads for an untaught zero pose.
-    bool isDefined() override { return m_isDefined; }
+    // False until a position was taught, or while its stored lists are not
+    // six numbers each: the host refuses to run a program holding the node,
+    // so the robot never heads for an untaught zero pose.
+    bool isDefined() override;
     // The node's move, then its children.
     void generateScript(std::shared_ptr<tesk::velk_scope::ScriptWriter> writer) override;
 

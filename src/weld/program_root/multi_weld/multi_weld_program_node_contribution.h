@@ -97,7 +97,8 @@ private:
     // The last weld-parameters node the script writes between the weld
     // start and the pass; none when the weld start's values are in force.
     std::shared_ptr<WeldParametersProgramNodeContribution> parametersInForce();
-    // Whether the bead's start point was taught and is stored.
+    // Whether the bead's start point was taught and is stored as six finite
+    // numbers.
     bool beadHasStartPose(short bead);
     // Every bead taught, a seam for the beads to follow and, where the beads
     // strike, a row in force.

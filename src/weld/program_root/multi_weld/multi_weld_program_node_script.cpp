@@ -14,6 +14,7 @@
 #include "installation/weld_installation_node.h"
 #include "program_common/arc_owner.h"
 #include "program_common/script_lines.h"
+#include "program_common/taught_point_lists.h"
 #include "program_common/weld_pattern_parent.h"
 #include "program_common/weld_root_poses.h"
 #include "program_common/welder_form_script.h"
@@ -133,7 +134,10 @@ bool MultiWeldProgramNodeContribution::beadHasStartPose(short bead)
     const std::vector<double> stored = multiWeldStartingPoses;
     const std::vector<bool> taught = allStartPositionEditStatus;
     const auto index = static_cast<std::size_t>(bead);
-    return bead >= 0 && (index + 1) * 6 <= stored.size() && index < taught.size() && taught[index];
+    if (bead < 0 || (index + 1) * 6 > stored.size() || index >= taught.size() || !taught[index])
+        return false;
+    const auto first = stored.begin() + static_cast<long>(index * 6);
+    return TaughtPointLists::usable(std::vector<double>(first, first + 6));
 }
 
 bool MultiWeldProgramNodeContribution::seamToFollow()

@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <optional>
-#include <stdexcept>
 
 #include <velk_scope/program_api.h>
 
@@ -56,12 +55,14 @@ WeldProgramNodeContribution::WeldProgramNodeContribution(std::shared_ptr<tesk::v
         }
     }
 
-    // A root loaded with a program keeps what the program stored, unless its
-    // feature could not be written into the script at all.
+    // A root loaded with a program keeps what the program stored. A feature
+    // the script cannot name leaves the root undefined until the user picks
+    // another one: the program opens, and the run refuses the root.
     if (!m_context || m_context->getNodeCreationType() != 0) {
         if (const std::string name = unusableFeatureName(); !name.empty())
-            throw std::invalid_argument("key 'selectFeature' names the feature '" + name
-                + "', whose name the robot script cannot use (a word of the language or a leading digit)");
+            qWarning().noquote() << "{weld} key 'selectFeature' names the feature '" + QString::fromStdString(name)
+                    + "', whose name the robot script cannot use (a word of the language or a leading digit): "
+                      "the weld program is not defined until another feature is chosen";
         return;
     }
 

@@ -5,6 +5,7 @@
 #include <velk_scope/undo_redo_manager.h>
 
 #include "installation/weld_installation_node.h"
+#include "program_common/taught_point_lists.h"
 #include "program_common/weld_root_poses.h"
 #include "seam/bind/bind_program_node_view.h"
 #include "seam/seam_insertion.h"
@@ -64,7 +65,7 @@ std::string BindProgramNodeContribution::getTitle()
 
 bool BindProgramNodeContribution::isDefined()
 {
-    return bindPointIsDefine;
+    return bindPointIsDefine && TaughtPointLists::allUsable({bindPointPose, bindPointJoints, bindPointTcpOffset});
 }
 
 void BindProgramNodeContribution::setAcc(ConfigType type, double value)

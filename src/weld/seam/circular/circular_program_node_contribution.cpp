@@ -5,6 +5,7 @@
 #include <velk_scope/undo_redo_manager.h>
 
 #include "installation/weld_installation_node.h"
+#include "program_common/taught_point_lists.h"
 #include "program_common/weld_root_poses.h"
 #include "seam/circular/circular_program_node_view.h"
 #include "seam/seam_insertion.h"
@@ -67,7 +68,8 @@ std::string CircularProgramNodeContribution::getTitle()
 
 bool CircularProgramNodeContribution::isDefined()
 {
-    return nodeIsDefine;
+    return nodeIsDefine
+        && TaughtPointLists::allUsable({viaPose, viaJoints, viaTcpOffset, endPose, endJoints, endTcpOffset});
 }
 
 void CircularProgramNodeContribution::setMoveToPointEnabled(WeldCircularPoint point, bool enabled)

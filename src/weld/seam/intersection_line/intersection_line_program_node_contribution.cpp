@@ -3,6 +3,7 @@
 #include <QString>
 
 #include "foundation/script_number.h"
+#include "program_common/taught_point_lists.h"
 #include "seam/intersection_line/intersection_line_program_node_view.h"
 
 namespace {
@@ -10,7 +11,8 @@ namespace {
 const std::vector<double> kSixZeros(6, 0.0);
 
 // Six values, whatever the stored list holds: missing ones are 0, extra
-// ones are left out, so the line always has the controller's shape.
+// ones are left out, so the line always has the controller's shape (such a
+// node reads as undefined and is not run).
 QString poseValues(std::vector<double> pose)
 {
     pose.resize(6, 0.0);
@@ -53,7 +55,10 @@ std::string IntersectionLineProgramNodeContribution::getTitle()
 
 bool IntersectionLineProgramNodeContribution::isDefined()
 {
-    return true;
+    // Untaught waypoints are six zeros and run as such; a stored list that is
+    // not six numbers would be cut or padded into another path.
+    return TaughtPointLists::allUsable({waypoint1Pose, waypoint1Joints, waypoint1TcpOffset, waypoint2Pose,
+        waypoint2Joints, waypoint2TcpOffset, waypoint3Pose, waypoint3Joints, waypoint3TcpOffset});
 }
 
 void IntersectionLineProgramNodeContribution::generateScript(std::shared_ptr<tesk::velk_scope::ScriptWriter> writer)

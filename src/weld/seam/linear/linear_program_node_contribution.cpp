@@ -6,6 +6,7 @@
 
 #include "installation/weld_installation_node.h"
 #include "program_common/arc_owner.h"
+#include "program_common/taught_point_lists.h"
 #include "program_common/weld_root_poses.h"
 #include "seam/linear/linear_program_node_view.h"
 #include "seam/seam_insertion.h"
@@ -61,7 +62,7 @@ std::string LinearProgramNodeContribution::getTitle()
 bool LinearProgramNodeContribution::isDefined()
 {
     // A taught segment whose weave cannot be computed is not ready to run.
-    return nodeIsDefine && weaveProblem().isEmpty();
+    return nodeIsDefine && TaughtPointLists::allUsable({endPose, endJoints, endTcpOffset}) && weaveProblem().isEmpty();
 }
 
 void LinearProgramNodeContribution::setConfigType(const short& type)

@@ -11,6 +11,7 @@
 #include "installation/weld_installation_node.h"
 #include "installation/weld_installation_node_service.h"
 #include "program_common/node_identity.h"
+#include "program_common/taught_point_lists.h"
 #include "program_common/weld_pattern_parent.h"
 #include "program_common/weld_root_poses.h"
 #include "weld_start/weld_start/weldstart_program_node_view.h"
@@ -99,7 +100,7 @@ std::string WeldStartProgramNodeContribution::getTitle()
 
 bool WeldStartProgramNodeContribution::isDefined()
 {
-    if (!weldstart_is_define)
+    if (!weldstart_is_define || !TaughtPointLists::allUsable({weldstart_pose, weldstart_joints, weldstart_tcp_offset}))
         return false;
     // A row that the installation no longer holds would strike the arc with
     // zeros: such a seam is not ready to run.

@@ -2,6 +2,8 @@
 // the arc (or laser) start and the thread that watches the arc.
 
 #include <QString>
+#include <stdexcept>
+#include <string>
 
 #include "foundation/name_increase.h"
 #include "foundation/script_number.h"
@@ -58,6 +60,11 @@ bool WeldStartProgramNodeContribution::watchesArc()
 
 void WeldStartProgramNodeContribution::generateScript(Writer writer)
 {
+    // Not defined, and the host refuses the run; asked for its script all the
+    // same, the node says which row it misses rather than leaving it out.
+    if (strikesArcWithMissingRow())
+        throw std::runtime_error(getTitle() + ": it strikes the arc with process row " + std::to_string(parameterID)
+            + ", which the installation does not hold");
     // Every child asks the plan about its part of the seam, and each segment
     // asks for the process row several times: both are read once for the
     // whole script and kept until the children are written.

@@ -146,10 +146,10 @@ TEST_F(TransitionNodeTest, EachEditIsOneNamedUndoStep)
 
 TEST_F(TransitionNodeTest, TeachingIsOneStepThatUndoesTogether)
 {
-    node->setNodePose({0.5, -0.12, 0.3, 3.14, 0, 1.57}, {0, 1, 2}, {0, 0, 0.1, 0, 0, 0});
+    node->setNodePose({0.5, -0.12, 0.3, 3.14, 0, 1.57}, {0, 1, 2, 0, 0, 0}, {0, 0, 0.1, 0, 0, 0});
     EXPECT_TRUE(node->isDefined());
     EXPECT_TRUE(bool(node->nodeReachable));
-    EXPECT_EQ(std::vector<double>(node->nodeJoints), (std::vector<double>{0, 1, 2}));
+    EXPECT_EQ(std::vector<double>(node->nodeJoints), (std::vector<double>{0, 1, 2, 0, 0, 0}));
     // The base feature: no inverse to store.
     EXPECT_EQ(std::string(node->inverseSolutionOfCoordinateSystem), "");
     EXPECT_EQ(host.host.undoStack()->undoActionName(), "set_node_pose");

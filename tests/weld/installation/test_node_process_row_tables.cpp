@@ -1,0 +1,100 @@
+// The stored tables of process rows as a whole: an empty value (read as 0,
+// a seam welded at 0 A), two rows with one id (only the first ever used)
+// and a list of row ids that does not name the rows (ids offered without a
+// row) are refused when the installation is loaded, naming key and row.
+
+#include <gtest/gtest.h>
+
+#include "installation/process_parameter_rows.h"
+#include "program_common/weldable_rows.h"
+#include "test_node_host.h"
+
+using namespace node_test;
+
+namespace {
+
+std::string arc(int id)
+{
+    return ProcessParameterRows::formatArc(weldable_rows::arcRow(id));
+}
+
+std::string laser(int id)
+{
+    return ProcessParameterRows::formatLaser(weldable_rows::laserRow(id));
+}
+
+// The row's text with `from` (a label and its value, "craft_current:180.000000/")
+// written as `to`.
+std::string edited(std::string row, const std::string& from, const std::string& to)
+{
+    const std::size_t at = row.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    return row.replace(at, from.size(), to);
+}
+
+} // namespace
+
+TEST(StoredProcessRowTables, AreRefusedOnLoadUnlessWholeAndNamedByTheirIds)
+{
+    const std::string current = "craft_current:180.000000/";
+    struct Case
+    {
+        const char* what;
+        int weldType;
+        std::vector<std::string> arcRows;
+        std::vector<std::string> laserRows;
+        std::vector<int> ids;
+        const char* refusal; // empty: the installation loads
+    };
+    const Case cases[] = {
+        {"empty current", 0, {arc(1), edited(arc(7), current, "craft_current:/")}, {}, {1, 7},
+            "installation key 'processParameters' (row 7, craft_current) holds no value"},
+        {"empty last value", 0,
+            {edited(arc(7), "craft_arc_extinguishing_time:0.500000/", "craft_arc_extinguishing_time:")}, {}, {7},
+            "installation key 'processParameters' (row 7, craft_arc_extinguishing_time) holds no value"},
+        {"empty laser power", 1, {}, {edited(laser(4), "craft_power:2.500000/", "craft_power:/")}, {4},
+            "installation key 'lasProcessParameters' (row 4, craft_power) holds no value"},
+        // A text that ends early is read with its missing values at 0, as ever.
+        {"row ending early", 0, {"ID:1.000000/plate_thickness:0.000000/craft_speed:20.000000/"}, {}, {1}, ""},
+        {"two rows, one id", 0, {arc(1), edited(arc(1), current, "craft_current:150.000000/")}, {}, {1, 1},
+            "installation key 'processParameters' (row 1) holds a second row with the id 1"},
+        {"one laser id twice", 1, {}, {laser(2), laser(2)}, {2, 2},
+            "installation key 'lasProcessParameters' (row 2) holds a second row with the id 2"},
+        {"ids beyond the rows", 0, {arc(1)}, {}, {1, 2, 3},
+            "installation key 'processParameterId' lists row 2, which 'processParameters' does not hold"},
+        {"an id twice", 0, {arc(1)}, {}, {1, 1}, "installation key 'processParameterId' lists row 1 twice"},
+        {"a row not listed", 0, {arc(1), arc(7)}, {}, {1},
+            "installation key 'processParameterId' does not list row 7 of 'processParameters'"},
+        {"laser ids of an arc table", 1, {arc(1)}, {laser(2)}, {1, 5},
+            "installation key 'processParameterId' lists row 1, which 'lasProcessParameters' does not hold"},
+        // The one list holds the ids of the table the screen saved last.
+        {"ids of the laser table under arc welding", 0, {arc(1), arc(7)}, {laser(3)}, {3}, ""},
+        {"ids in another order", 0, {arc(1), arc(7)}, {}, {7, 1}, ""},
+        {"no rows", 0, {}, {}, {}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        NodeHost host;
+        host.node.reset();
+        host.model->set("weldTypeIndex", c.weldType);
+        host.model->set("processParameters", c.arcRows);
+        host.model->set("lasProcessParameters", c.laserRows);
+        host.model->set("processParameterId", c.ids);
+        const std::string refusal = host.refusalOnLoad();
+        if (!*c.refusal)
+            EXPECT_EQ(refusal, "");
+        else
+            EXPECT_EQ(refusal.rfind(c.refusal, 0), 0u) << refusal;
+    }
+}
+
+// An installation made by hand may store rows without the list of their
+// ids: it is read as before, each row by its own id.
+TEST(StoredProcessRowTables, RowsWithoutAStoredIdListLoad)
+{
+    NodeHost host;
+    host.node.reset();
+    host.model->set("processParameters", std::vector<std::string>{arc(1), arc(7)});
+    ASSERT_EQ(host.refusalOnLoad(), "");
+    EXPECT_EQ(host.node->getCraftParam().size(), 2u);
+}

@@ -1,0 +1,171 @@
+// A taught point whose stored pose, joint or tool-offset list is not six
+// finite numbers makes its node undefined, so the run refuses it by name
+// before anything moves: lists the script moves to, lists it only writes
+// ("Linear_0_end_q = {1}") and lists it leaves out (a tool offset) alike.
+// The script can still be written, to be looked at.
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <cmath>
+#include <functional>
+#include <limits>
+
+#include <gtest/gtest.h>
+#include <velk_scope/host_program_node.h>
+
+#include "spot/spot_test_host.h"
+
+using namespace spot_test;
+
+namespace {
+
+std::string examplePath(const char* name)
+{
+    QString source = QStringLiteral(__FILE__);
+    if (QFileInfo(source).isRelative())
+        source = QCoreApplication::applicationDirPath() + QStringLiteral("/../") + source;
+    return QFileInfo(source).dir().filePath(QStringLiteral("../../../examples/%1").arg(name)).toStdString();
+}
+
+void forEachNode(
+    const std::shared_ptr<TreeNode>& node, const std::function<void(const std::shared_ptr<TreeNode>&)>& visit)
+{
+    for (const auto& child : node->getChildrenNotSuppressed()) {
+        visit(child);
+        forEachNode(child, visit);
+    }
+}
+
+// One list of a taught point in an example program.
+struct ListCase
+{
+    const char* program;
+    const char* title;
+    const char* key;
+};
+
+class StoredTaughtPoints : public ::testing::TestWithParam<ListCase>
+{
+protected:
+    void SetUp() override
+    {
+        host.host.loadInstallation(examplePath("seam_welding_installation.json"));
+        host.host.loadProgram(examplePath(GetParam().program));
+        ASSERT_EQ(undefinedTitles(), std::vector<std::string>{}) << "the example runs as it is";
+    }
+
+    std::vector<std::string> undefinedTitles()
+    {
+        std::vector<std::string> titles;
+        forEachNode(host.host.programModel()->getRootTreeNode(), [&](const std::shared_ptr<TreeNode>& node) {
+            const auto contribution = node->getProgramNode()->getProgramNodeContribution();
+            if (contribution && !contribution->isDefined())
+                titles.push_back(contribution->getTitle());
+        });
+        return titles;
+    }
+
+    std::shared_ptr<DataModel> modelOf(const std::string& title)
+    {
+        std::shared_ptr<DataModel> found;
+        forEachNode(host.host.programModel()->getRootTreeNode(), [&](const std::shared_ptr<TreeNode>& node) {
+            const auto program = std::dynamic_pointer_cast<HostProgramNode>(node->getProgramNode());
+            const auto contribution = program ? program->getProgramNodeContribution() : nullptr;
+            if (contribution && contribution->getTitle() == title)
+                found = program->dataModel();
+        });
+        return found;
+    }
+
+    // The program as a file holding `values` under the case's key, loaded.
+    void storeAndLoad(const std::vector<double>& values)
+    {
+        const auto model = modelOf(GetParam().title);
+        ASSERT_TRUE(model) << GetParam().title;
+        ASSERT_TRUE(model->isSet(GetParam().key)) << "the example stores " << GetParam().key;
+        model->set(GetParam().key, values);
+        const std::string path = dir.filePath(QStringLiteral("program.json")).toStdString();
+        host.host.saveProgram(path);
+        host.host.loadProgram(path);
+    }
+
+    SpotHost host{true};
+    QTemporaryDir dir;
+};
+
+} // namespace
+
+TEST_P(StoredTaughtPoints, ListOfAnotherLengthMakesItsNodeUndefined)
+{
+    const std::vector<std::vector<double>> wrongLengths{{0.4, 0.1, 0.3}, {0.4, 0.1, 0.3, 3.1, 0, 0, 1}, {}};
+    for (const auto& values : wrongLengths) {
+        SCOPED_TRACE(values.size());
+        storeAndLoad(values);
+        const auto undefined = undefinedTitles();
+        EXPECT_NE(std::find(undefined.begin(), undefined.end(), GetParam().title), undefined.end())
+            << GetParam().key << " of " << values.size() << " numbers";
+        EXPECT_NO_THROW(host.host.generateScript()) << "its script is shown all the same";
+    }
+    storeAndLoad({0.4, 0.1, 0.3, 3.1, 0, 0});
+    EXPECT_EQ(undefinedTitles(), std::vector<std::string>{}) << "six numbers run";
+}
+
+// A file holds no infinity or not-a-number, but a value can reach the data
+// model by other ways (a controller that answers one when the point is taught).
+TEST_P(StoredTaughtPoints, NumberThatIsNotFiniteMakesItsNodeUndefined)
+{
+    for (const double value : {std::nan(""), std::numeric_limits<double>::infinity()}) {
+        SCOPED_TRACE(value);
+        modelOf(GetParam().title)->set(GetParam().key, std::vector<double>{0.4, 0.1, value, 3.1, 0, 0});
+        const auto undefined = undefinedTitles();
+        EXPECT_NE(std::find(undefined.begin(), undefined.end(), GetParam().title), undefined.end());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryTaughtPoint, StoredTaughtPoints,
+    ::testing::Values(ListCase{"seam_welding_program.json", "SafePoint_0", "initialPointPose"},
+        ListCase{"seam_welding_program.json", "SafePoint_0", "initialPointJoints"},
+        ListCase{"seam_welding_program.json", "Approach_0", "approachPointPose"},
+        ListCase{"seam_welding_program.json", "Approach_0", "approachPointTcpOffset"},
+        ListCase{"seam_welding_program.json", "Weldstart_0", "weldstart_pose"},
+        ListCase{"seam_welding_program.json", "Weldstart_0", "weldstart_joints"},
+        ListCase{"seam_welding_program.json", "Linear_0", "endPose"},
+        ListCase{"seam_welding_program.json", "Linear_1", "endJoints"},
+        ListCase{"seam_welding_program.json", "Linear_1", "endTcpOffset"},
+        ListCase{"seam_welding_program.json", "Circular_0", "viaPose"},
+        ListCase{"seam_welding_program.json", "Circular_0", "endPose"},
+        ListCase{"seam_welding_program.json", "Circular_0", "viaJoints"},
+        ListCase{"seam_welding_program.json", "BindPoint_0", "bindPointPose"},
+        ListCase{"seam_welding_program.json", "BindPoint_1", "bindPointTcpOffset"},
+        ListCase{"seam_welding_program.json", "Exit_0", "exitPointPose"},
+        ListCase{"seam_welding_program.json", "Exit_0", "exitPointJoints"},
+        ListCase{"spot_welding_program.json", "SpotPoint_0", "nodePose"},
+        ListCase{"spot_welding_program.json", "SpotPoint_1", "nodeTcpOffset"},
+        ListCase{"spot_welding_program.json", "Transition_0", "nodeJoints"}),
+    [](const ::testing::TestParamInfo<ListCase>& info) {
+        return std::string(info.param.title) + "_" + info.param.key;
+    });
+
+// The intersection line's three waypoints go into its one line as six
+// values each: a list of another length is refused, not cut or padded.
+TEST(StoredIntersectionLine, WaypointListsNotOfSixNumbersMakeItUndefined)
+{
+    SpotHost host;
+    const auto made = host.host.programModel()->getProgramNodeFactory()->createUserProgramNode(
+        serviceTypeName<IntersectionLineProgramNodeService>());
+    host.host.programModel()->getRootTreeNode()->addChild(made);
+    const auto model = std::dynamic_pointer_cast<HostProgramNode>(made)->dataModel();
+    const auto line = made->getProgramNodeContribution();
+    EXPECT_TRUE(line->isDefined()) << "untaught waypoints are six zeros";
+    for (const char* key : {"waypoint1Pose", "waypoint2Joints", "waypoint3TcpOffset"}) {
+        SCOPED_TRACE(key);
+        model->set(key, std::vector<double>{0.4, 0.1, 0.3});
+        EXPECT_FALSE(line->isDefined());
+        model->set(key, std::vector<double>{0.4, 0.1, 0.3, 3.1, 0, std::nan("")});
+        EXPECT_FALSE(line->isDefined());
+        model->set(key, std::vector<double>{0.4, 0.1, 0.3, 3.1, 0, 0});
+        EXPECT_TRUE(line->isDefined());
+    }
+}
