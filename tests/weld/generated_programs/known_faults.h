@@ -34,12 +34,8 @@ struct KnownFault
 
 inline const std::vector<KnownFault>& knownFaults()
 {
-    using Values = StrikeValueRule;
-    static const std::vector<KnownFault> faults{
-        {Values::kValues, "beads with a row of their own", WelderForm::Io, "bead",
-            "I/O beads with a row of the pass's own get its voltage converted twice (24 V reaches the welder as "
-            "4.8 V)"},
-    };
+    // None at present: every class the programs showed has been mended.
+    static const std::vector<KnownFault> faults{};
     return faults;
 }
 
