@@ -34,26 +34,8 @@ struct KnownFault
 
 inline const std::vector<KnownFault>& knownFaults()
 {
-    using Values = StrikeValueRule;
-    static const std::vector<KnownFault> faults{
-        {Values::kValues, "beads where the weld start strikes nothing", WelderForm::Io, "bead",
-            "I/O beads strike at 0 A, 0 V where the weld start strikes nothing: nothing assigns its row's values"},
-        {Values::kValues, "beads after weld parameters", WelderForm::Device, "bead",
-            "through weld_agent, beads strike with the weld start's row, not the weld-parameters node before them"},
-        {Values::kValues, "beads after weld parameters", WelderForm::DirectDriver, "bead",
-            "through the direct driver, beads strike with the weld start's row, not the weld-parameters node before "
-            "them"},
-        {Values::kValues, "beads after weld parameters", WelderForm::Laser, "bead",
-            "a laser's beads start with the row's peak power, not the weld-parameters node's before them"},
-        {Values::kValues, "beads with a row of their own", WelderForm::Io, "bead",
-            "I/O beads with a row of the pass's own get its voltage converted twice (24 V reaches the welder as "
-            "4.8 V)"},
-        {Values::kDriverStrikes, ProgramShape::kThroughPendantRun, WelderForm::DirectDriver, "never struck",
-            "pendant run never selects the direct driver in weld_agent: the Modbus welder is driven instead"},
-        {TimelineRules::kWelderOff, ProgramShape::kThroughPendantRun, WelderForm::DirectDriver, "Modbus welder",
-            "pendant run drives the Modbus welder instead of the direct driver's: a killed weld_agent leaves its arc "
-            "coil on"},
-    };
+    // None at present: every class the programs showed has been mended.
+    static const std::vector<KnownFault> faults{};
     return faults;
 }
 

@@ -10,6 +10,10 @@
 // The values of a strike are those the user gave for it, in amperes and
 // volts (a laser: its peak power), whatever the welder's form:
 // - a weld start strikes with its process row;
+// - a bind folder of two or more points ends the seam's arc at its first
+//   point and strikes it again at its last when a segment follows; a lone
+//   bind point only ends the arc: the segments after it weld nothing until
+//   a spot, or a folder of more points, strikes again;
 // - a weld-parameters node gives its own values from its place on: to the
 //   seam's later strikes (after a bind folder or a spot) and to the beads
 //   of a multi-layer pass that follows it, until the next weld start;
@@ -64,9 +68,6 @@ struct ProgramShape
     bool dryRun = false;
     // Taught poses the robot must reach with the arc off.
     std::vector<std::vector<double>> travelPoses;
-    // Folders of a single bind point between segments: the arc ends there
-    // and is struck again where the torch stands.
-    int restrikesInPlace = 0;
     // The first bind point of a folder, where the seam before it ends: the
     // robot welds its way there, whatever the kind of move.
     std::vector<std::vector<double>> seamEnds;
@@ -295,6 +296,8 @@ private:
         if (start.parameterID < 0)
             tags.insert("weld start row No");
         bool open = false; // a seam group with a segment to weld
+        // After a lone bind point: the segments move without an arc.
+        bool weldsNothing = false;
         bool anySegment = false;
         bool afterFullCircle = false;
         bool parametersAhead = false;
@@ -330,8 +333,13 @@ private:
                 if (afterFullCircle)
                     tags.insert("segment after a full circle");
                 afterFullCircle = circular && circular->fullCircleType;
+                anySegment = true;
+                if (weldsNothing) {
+                    tags.insert("segment after a lone bind point");
+                    continue;
+                }
                 opening();
-                open = anySegment = true;
+                open = true;
             } else if (as<IntersectionLineProgramNodeContribution>(child)) {
                 // Welded with the segments after it, which end the arc.
                 tags.insert("intersection line");
@@ -340,6 +348,7 @@ private:
                 tags.insert("spot point");
                 spotVoltage(*spot);
                 close();
+                weldsNothing = false;
                 atBindFolder.reset();
                 ++spots;
                 strikeValues.push_back(spotValues(*spot, nullptr));
@@ -380,9 +389,10 @@ private:
                 }
                 if (!segmentAfter)
                     tags.insert("bind pair at the end");
-                else if (lonePoint && open && strikes)
-                    ++restrikesInPlace;
                 close();
+                // A lone point only ends the arc; a folder of more points
+                // strikes it again for the segments after it.
+                weldsNothing = lonePoint;
                 atBindFolder = m_inForce;
             }
         }

@@ -3,9 +3,7 @@
 // Tells the strikes among a run's events, event by event: the arc (or the
 // laser) going on, but not the strike again that play makes after a pause
 // (the arc the pause put out), nor a strike where the torch stands a moment
-// after the arc went out (the same arc struck twice), but as many of those
-// as the program has lone bind points, which break the seam where it
-// stands.
+// after the arc went out (the same arc struck twice), which it counts apart.
 
 #include <string>
 
@@ -16,10 +14,6 @@ namespace generated_programs {
 class StrikeCounter
 {
 public:
-    explicit StrikeCounter(int restrikesAllowed)
-        : m_restrikesAllowed(restrikesAllowed)
-    { }
-
     // Follows one event, given whether the arc burned before and after it;
     // true when it is a strike.
     bool follow(const nlohmann::json& event, bool wasBurning, bool burning)
@@ -43,12 +37,10 @@ public:
             return false;
         }
         // Off and on again where the torch stands, within a moment.
-        const bool inPlace = m_lastOff >= 0 && !m_movedSinceOff && now - m_lastOff < 0.3;
-        if (inPlace && m_restrikesAllowed == 0) {
+        if (m_lastOff >= 0 && !m_movedSinceOff && now - m_lastOff < 0.3) {
             ++m_restrikes;
             return false;
         }
-        m_restrikesAllowed -= inPlace ? 1 : 0;
         return true;
     }
 
@@ -56,7 +48,6 @@ public:
     int restrikes() const { return m_restrikes; }
 
 private:
-    int m_restrikesAllowed = 0;
     int m_restrikes = 0;
     double m_lastOff = -1.0;
     bool m_movedSinceOff = true;

@@ -46,7 +46,7 @@ public:
     {
         std::vector<SetPoints> given;
         WelderTrack welder;
-        StrikeCounter counter(shape.dryRun ? 0 : shape.restrikesInPlace);
+        StrikeCounter counter;
         for (std::size_t i = 0; i < events.size(); ++i) {
             if (TimelineRules::isEndOfRunSwitchOff(events[i]))
                 break;

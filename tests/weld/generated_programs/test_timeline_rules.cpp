@@ -50,7 +50,6 @@ struct Case
     int seamGroups;
     std::set<std::string> broken;
     std::string state = "finished";
-    int restrikesInPlace = 0;
 };
 
 } // namespace
@@ -86,10 +85,10 @@ TEST(TimelineRules, EachRuleCatchesItsFaultAndNothingElse)
             {output(0.5, "arc", true), output(2, "arc", false), move(2, "moveLine", kAlongSeam, false),
                 output(2.1, "arc", true), output(3, "arc", false)},
             2, {}},
-        {"a lone bind point breaks the seam where it stands",
+        {"a lone bind point only ends the arc: struck again where it stands is a second strike",
             {output(0.5, "arc", true), move(0.5, "moveLine", kSeamEnd, true), output(2, "arc", false),
                 output(2, "arc", true), move(2, "moveLine", kAlongSeam, true), output(3, "arc", false)},
-            2, {}, "finished", 1},
+            1, {R::kNoRestrike}},
         {"a strike with nothing to weld", {output(0.5, "arc", true), output(2, "arc", false)}, 0, {R::kStrikes}},
         {"through weld_agent",
             {device(0, "setGasStatus(1): gas on"), device(0.5, "setWeldingStatus(1): arc on"),
@@ -123,7 +122,6 @@ TEST(TimelineRules, EachRuleCatchesItsFaultAndNothingElse)
         SCOPED_TRACE(c.name);
         ProgramShape shape;
         shape.seamGroups = c.seamGroups;
-        shape.restrikesInPlace = c.restrikesInPlace;
         shape.travelPoses = {kSafe};
         shape.seamEnds = {kSeamEnd};
         std::set<std::string> broken;

@@ -13,9 +13,8 @@
 //   after the first of its folder (where the seam before it ends), while
 //   the arc burns;
 // - the arc is struck once per seam group, spot and bead, no more, no less,
-//   and never switched off and struck again where the torch stands (but at
-//   a lone bind point, which breaks the seam where it stands, and after a
-//   pause, which put out the arc that play strikes again).
+//   and never switched off and struck again where the torch stands (but
+//   after a pause, which put out the arc that play strikes again).
 
 #include <algorithm>
 #include <cmath>
@@ -144,7 +143,7 @@ public:
             found.push_back({kRunEnds, run.dump()});
         const bool finished = state == "finished";
         WelderTrack welder;
-        StrikeCounter counter(shape.dryRun ? 0 : shape.restrikesInPlace);
+        StrikeCounter counter;
         int strikes = 0;
         bool travelReported = false;
         for (const auto& event : events) {

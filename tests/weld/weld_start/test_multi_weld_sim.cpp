@@ -184,7 +184,7 @@ TEST(MultiWeldNode, AStoredRowZeroIsStillThatRowAfterLoading)
         const auto lines = Fixture::scriptOf(*loaded);
         EXPECT_EQ(
             std::count(lines.begin(), lines.end(), "setStandardAnalogOutput(given_current_port,2)") > 0, rowZeroHeld)
-            << "110 A / 55, the current of row 0";
+            << "110 A, the current of row 0, on the installation's machine";
     }
 }
 
@@ -273,8 +273,11 @@ TEST(MultiWeldScript, OwnProcessRowAndDryRun)
     f.pass->setEnableProcessParameters(true);
     f.pass->setParameterID(4);
     const auto lines = f.script();
-    EXPECT_EQ(lines.at(1), "setStandardAnalogOutput(given_current_port,2)") << "110 A / 55";
-    EXPECT_EQ(lines.at(2), "setStandardAnalogOutput(given_voltage_port,0.8)");
+    // Row 4, 110 A and 20 V, as the installation's machine (0 to 550 A and
+    // 0 to 50 V on 0 to 10) commands them, once: a weld start with the row
+    // assigns the same numbers.
+    EXPECT_EQ(lines.at(1), "setStandardAnalogOutput(given_current_port,2)");
+    EXPECT_EQ(lines.at(2), "setStandardAnalogOutput(given_voltage_port,4)");
 
     f.pass->setParameterID(9);
     EXPECT_FALSE(f.pass->isDefined()) << "its row is gone";

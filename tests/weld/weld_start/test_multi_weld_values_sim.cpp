@@ -9,6 +9,9 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <string>
+
+#include <unistd.h>
 
 #include "weld_start_run_fixture.h"
 
@@ -180,7 +183,10 @@ protected:
     std::shared_ptr<MultiWeldProgramNodeContribution> pass;
     std::shared_ptr<TreeNode> passTree;
     std::unique_ptr<ChildProcess> agent;
-    std::string trace = ::testing::TempDir() + "multi_weld_values_direct_driver.trace";
+    // A trace of this process's own: ctest runs each test of this file in
+    // a process of its own, side by side, and each removes its trace.
+    std::string trace
+        = ::testing::TempDir() + "multi_weld_values_direct_driver_" + std::to_string(::getpid()) + ".trace";
 };
 
 } // namespace
@@ -263,6 +269,41 @@ TEST_F(MultiWeldValues, EveryBeadStrikesWithTheValuesInForceInEveryForm)
         for (const Strike& strike : given) {
             EXPECT_NEAR(strike.current, c.expected.current, 1e-9);
             EXPECT_NEAR(strike.voltage, c.expected.voltage, 1e-9);
+        }
+    }
+}
+
+// A pass with a process row of its own strikes through the I/O as the
+// weld start strikes with the same row: converted once, by the machine the
+// installation names, the current as well as the voltage.
+TEST_F(MultiWeldValues, AnOwnRowStrikesThroughTheIoAsTheWeldStartsRowDoes)
+{
+    struct Case
+    {
+        short machine;
+        const char* name;
+        Strike expected; // of the row, 180 A and 22 V
+    };
+    const Case cases[] = {
+        {0, "Atsen 350", {180.0 / 55.0, 22.0 / 5.0}},
+        {1, "OTC CPVE 500", {0.02 * 180 + 3.6571495445020244e-06 * 180 * 180 - 0.19230769230769232, 0.265 * 22 - 3.19}},
+        {2, "OTC DM 350", {(180 - 30.0) / 37.0, (22 - 10.0) / 3.0}},
+    };
+    pass = addPass();
+    ASSERT_TRUE(pass);
+    pass->setEnableProcessParameters(true);
+    pass->setParameterID(3);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fixture->install()->weldingMachineType = c.machine;
+        const std::string script = fixture->runScript();
+        const auto state = run(script);
+        ASSERT_EQ(state["state"], "finished") << state.dump() << "\n" << script;
+        const auto seen = strikes();
+        ASSERT_EQ(seen.size(), 3u) << "the weld start's seam, then each bead";
+        for (const Strike& strike : seen) {
+            EXPECT_NEAR(strike.current, c.expected.current, 1e-4);
+            EXPECT_NEAR(strike.voltage, c.expected.voltage, 1e-4);
         }
     }
 }

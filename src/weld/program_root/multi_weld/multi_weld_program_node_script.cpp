@@ -7,7 +7,6 @@
 #include <functional>
 #include <optional>
 
-#include "foundation/artsen350.h"
 #include "foundation/name_increase.h"
 #include "foundation/script_number.h"
 #include "foundation/script_pose_text.h"
@@ -317,13 +316,10 @@ void MultiWeldProgramNodeContribution::artsen350ArcOnScript(Writer writer, bool 
     const auto process = values->arcProcess(context.install->frontGasSupplyTimeParam);
     WelderFormScript::ArcStartValues start = WelderFormScript::ArcStartValues::fromVariables();
     if (form == Form::Io && values->source == BeadValues::Source::OwnRow) {
-        // The pass's own row through the analog outputs, as passes have
-        // always written it: the current on the 0 to 550 A scale, the
-        // voltage by the installation's conversion and then that scale's.
-        Artsen350 model;
-        start = WelderFormScript::ArcStartValues::of(model.actualCurrentToAnalogCurrent(process.current),
-            model.voltageConversion(context.install->getActualVoltageToAnalogVoltage(process.voltage)),
-            process.preFlowTime);
+        // The pass's own row through the analog outputs, converted once by
+        // the installation's machine, as the weld start converts a row:
+        // the same row reaches the welder as the same current and voltage.
+        start = process.inAnalogCommands(*context.install).startValues();
     } else if (form == Form::Device) {
         start = process.startValues();
     }
