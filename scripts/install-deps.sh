@@ -8,7 +8,7 @@ packages=(
   qtbase5-dev libqt5charts5-dev qttools5-dev-tools
   libcpp-httplib-dev nlohmann-json3-dev libtomlplusplus-dev
   libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev liblua5.4-dev
-  python3 fonts-dejavu-core fonts-wqy-microhei
+  python3 fonts-dejavu-core fonts-wqy-microhei locales
   xvfb xauth
 )
 

@@ -2,7 +2,9 @@
 
 #include <QCoreApplication>
 #include <QString>
-#include <cstdlib>
+#include <cmath>
+
+#include "foundation/entry_number.h"
 
 namespace tesk::velk_scope {
 
@@ -13,15 +15,16 @@ DoubleRangeValidator::DoubleRangeValidator(std::function<Bounds()> boundsFunctio
 bool DoubleRangeValidator::isValid(std::string text)
 {
     m_bounds.refresh();
-    const double value = std::strtod(text.c_str(), nullptr);
-    return value >= m_bounds.minimum() && value <= m_bounds.maximum();
+    const auto value = EntryNumber::real(text);
+    return value && *value >= m_bounds.minimum() && *value <= m_bounds.maximum();
 }
 
 std::string DoubleRangeValidator::getMessage(std::string text)
 {
     m_bounds.refresh();
-    const double value = std::strtod(text.c_str(), nullptr);
-    if (!(value < m_bounds.minimum() || value > m_bounds.maximum()))
+    const auto value = EntryNumber::real(text);
+    // Not-a-number fails every comparison: refused, but without the range.
+    if (value && (std::isnan(*value) || (*value >= m_bounds.minimum() && *value <= m_bounds.maximum())))
         return {};
     return QCoreApplication::translate("QObject", "Error: The value is between %1 and %2.")
         .arg(QString::number(m_bounds.minimum(), 'g', 15), QString::number(m_bounds.maximum(), 'g', 15))

@@ -9,7 +9,8 @@
 namespace tesk::velk_scope {
 
 // Accepts a real number within the bounds that the bounds function gives at
-// the time of the check. A text that is no number reads as 0; not-a-number is refused.
+// the time of the check. A text that is not one number (an empty entry among
+// them) is refused, as is not-a-number.
 class DoubleRangeValidator : public InputValidator
 {
 public:
@@ -19,7 +20,8 @@ public:
 
     bool isValid(std::string text) override;
     // "Error: The value is between %1 and %2." when the value is below or above
-    // the bounds; empty for an acceptable value and for not-a-number.
+    // the bounds or there is none; empty for an acceptable value and for
+    // not-a-number.
     std::string getMessage(std::string text) override;
 
 private:

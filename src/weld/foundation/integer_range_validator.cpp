@@ -2,7 +2,8 @@
 
 #include <QCoreApplication>
 #include <QString>
-#include <cstdlib>
+
+#include "foundation/entry_number.h"
 
 namespace tesk::velk_scope {
 
@@ -24,9 +25,11 @@ bool IntegerRangeValidator::isValid(std::string text)
     const std::size_t limit = (!text.empty() && text.front() == '-') ? kMaxNegativeLength : kMaxPositiveLength;
     if (text.size() > limit)
         return false;
-    // At most 11 characters, so the value always fits in 64 bits.
-    const long long value = std::strtoll(text.c_str(), nullptr, 10);
-    return static_cast<long long>(m_bounds.minimum()) <= value && value <= static_cast<long long>(m_bounds.maximum());
+    // At most 11 characters, so the value always fits in 64 bits. An entry
+    // without a number would be stored as 0.
+    const auto value = EntryNumber::whole(text);
+    return value && static_cast<long long>(m_bounds.minimum()) <= *value
+        && *value <= static_cast<long long>(m_bounds.maximum());
 }
 
 std::string IntegerRangeValidator::getMessage(std::string text)

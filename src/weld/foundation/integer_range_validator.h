@@ -10,7 +10,8 @@
 namespace tesk::velk_scope {
 
 // Accepts a whole number within the bounds that the bounds function gives at
-// the time of the check. Texts longer than the longest 32-bit number are refused.
+// the time of the check. Texts longer than the longest 32-bit number, and
+// texts that are not one whole number (an empty entry among them), are refused.
 class IntegerRangeValidator : public InputValidator
 {
 public:

@@ -46,6 +46,13 @@ QString CalibrationCurves::problemWith(const std::vector<double>& simulated, con
             return QCoreApplication::translate("QObject", "The simulated values must increase from row to row.");
         }
     }
+    // A flat or falling stretch has no analog command of its own for a
+    // value: the conversion would give the full 10 V, or nothing.
+    for (std::size_t i = 1; i < real.size(); ++i) {
+        if (!(real[i] > real[i - 1])) {
+            return QCoreApplication::translate("QObject", "The real values must increase from row to row.");
+        }
+    }
     return QString();
 }
 

@@ -18,8 +18,9 @@ public:
 
     // Why these points cannot be calibrated, or an empty text when they can:
     // unequal columns, fewer than two points, a value that is not a finite
-    // number, or simulated values that do not increase from point to point
-    // (two equal ones would make an infinite slope).
+    // number, or simulated or real values that do not increase from point to
+    // point (two equal simulated ones would make an infinite slope, two equal
+    // real ones a flat segment).
     static QString problemWith(const std::vector<double>& simulated, const std::vector<double>& real);
 
     static std::string tableRecord(const std::string& name, Quantity quantity, const std::vector<double>& simulated,

@@ -1,8 +1,9 @@
 #include "installation/installation_row_id_validator.h"
 
 #include <QCoreApplication>
-#include <cstdlib>
 #include <utility>
+
+#include "foundation/entry_number.h"
 
 InstallationRowIdValidator::InstallationRowIdValidator(
     std::function<Bounds()> bounds, std::function<bool(int)> takenByAnotherRow)
@@ -13,7 +14,8 @@ InstallationRowIdValidator::InstallationRowIdValidator(
 bool InstallationRowIdValidator::taken(const std::string& text) const
 {
     // Read as the range check reads it, so both judge the same number.
-    return m_takenByAnotherRow && m_takenByAnotherRow(static_cast<int>(std::strtoll(text.c_str(), nullptr, 10)));
+    const auto id = EntryNumber::whole(text);
+    return id && m_takenByAnotherRow && m_takenByAnotherRow(static_cast<int>(*id));
 }
 
 bool InstallationRowIdValidator::isValid(std::string text)
@@ -26,7 +28,7 @@ std::string InstallationRowIdValidator::getMessage(std::string text)
     std::string message = m_range.getMessage(text);
     if (message.empty() && taken(text)) {
         message = QCoreApplication::translate("WeldInstallationNodeView", "Error: The ID %1 is used by another row.")
-                      .arg(std::strtoll(text.c_str(), nullptr, 10))
+                      .arg(EntryNumber::whole(text).value_or(0))
                       .toStdString();
     }
     return message;

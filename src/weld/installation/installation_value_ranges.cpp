@@ -3,8 +3,7 @@
 #include <limits>
 #include <vector>
 
-#include "installation/process_parameter_rows.h"
-#include "installation/process_row_limits.h"
+#include "installation/calibration_records.h"
 #include "installation/process_row_tables.h"
 
 namespace {
@@ -25,13 +24,17 @@ const std::vector<Range>& ranges()
         {"cmbCurrentMatchFunction", kShortMinimum, kShortMaximum},
         {"welderTypeIndex", kShortMinimum, kShortMaximum},
         {"configTypeIndex", kShortMinimum, kShortMaximum},
-        {"communicationTypeIndex", kShortMinimum, kShortMaximum},
+        // Two ways to drive the welder (I/O, weld_agent): any other value would
+        // be taken for weld_agent without a word.
+        {"communicationTypeIndex", 0, 1},
         {"buttonIoTypeIndex", kShortMinimum, kShortMaximum},
         {"weldTypeIndex", 0, 1},
         {"repeatTimesParam", kShortMinimum, kShortMaximum},
         {"forceControlEnableIoPort", kShortMinimum, kShortMaximum},
         {"peripheralType", kShortMinimum, kShortMaximum},
-        {"toolVoltageOutput", kShortMinimum, kShortMaximum},
+        // 0 V, 12 V, 24 V: the selector has no other entry, and the controller
+        // would be sent twelve times the value.
+        {"toolVoltageOutput", 0, 2},
         {"weldingMachineType", kShortMinimum, kShortMaximum},
         {"arStartCommand", kShortMinimum, kShortMaximum},
         {"arcExtinguishing", kShortMinimum, kShortMaximum},
@@ -60,24 +63,7 @@ std::string InstallationValueRanges::problem(const tesk::velk_scope::DataModel& 
                 + ", outside its range " + std::to_string(range.minimum) + " to " + std::to_string(range.maximum);
         }
     }
-    // A process row that neither welder form could weld with.
-    const struct
-    {
-        const char* key;
-        std::size_t values;
-        ProcessRowLimits::Welder welder;
-    } rowLists[]
-        = {{"processParameters", ProcessParameterRows::arcLabels().size(), ProcessRowLimits::Welder::AnyArcForm},
-            {"lasProcessParameters", ProcessParameterRows::laserLabels().size(), ProcessRowLimits::Welder::Laser}};
-    for (const auto& list : rowLists) {
-        const auto rows
-            = ProcessParameterRows::storedRows(model.get(list.key, std::vector<std::string>{}), list.values);
-        for (const auto& row : rows) {
-            if (const auto fault = ProcessRowLimits::fault(list.welder, row.valueTexts)) {
-                return "installation key '" + std::string(list.key) + "' (row " + std::to_string(row.id) + ", "
-                    + fault->label + ") " + fault->what;
-            }
-        }
-    }
-    return ProcessRowTables::problem(model);
+    if (std::string problem = ProcessRowTables::problem(model); !problem.empty())
+        return problem;
+    return CalibrationRecords::problem(model);
 }

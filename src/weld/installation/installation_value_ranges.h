@@ -4,12 +4,13 @@
 
 #include <velk_scope/data_model.h>
 
-// The ranges of the installation's stored whole numbers that the data model
+// The ranges of the installation's stored values that the data model
 // cannot know: the 16-bit keys (stored as int, they would be cut to their
-// low 16 bits), the welding process, which has two values, and the process
-// rows, whose values must be ones a welder form can weld with
-// (ProcessRowLimits) and whose tables must be whole, with ids of their own
-// (ProcessRowTables). A stored
+// low 16 bits), the keys of a selector (the welding process, the welder's
+// drive, the tool voltage), the process rows, each value by its label
+// within what its cell of the table takes (ProcessRowCells), whose tables
+// must have ids of their own (ProcessRowTables), and the calibration curves
+// of the user-defined machines (CalibrationRecords). A stored
 // installation with a value outside its key's range is refused as a whole
 // rather than read as some other value.
 class InstallationValueRanges

@@ -6,8 +6,11 @@ const std::map<int, ProcessParameterRowIndex::CraftParam>& ProcessParameterRowIn
     if (!m_filled || kind != m_kind || texts != m_texts || labels != m_labels) {
         m_rows = ProcessParameterRows::parse(texts, labels, kind);
         m_valueTexts.clear();
-        for (auto& stored : ProcessParameterRows::storedRows(texts, labels.size()))
-            m_valueTexts.emplace(stored.id, std::move(stored.valueTexts));
+        m_ids.clear();
+        for (auto& stored : ProcessParameterRows::storedRows(texts, labels)) {
+            if (m_valueTexts.emplace(stored.id, std::move(stored.valueTexts)).second)
+                m_ids.push_back(stored.id);
+        }
         m_texts = texts;
         m_labels = labels;
         m_kind = kind;
@@ -32,6 +35,14 @@ std::optional<ProcessParameterRowIndex::CraftParam> ProcessParameterRowIndex::ro
     if (found == all.end())
         return std::nullopt;
     return found->second;
+}
+
+std::vector<int> ProcessParameterRowIndex::ids(
+    const std::vector<std::string>& texts, const std::vector<std::string>& labels, ProcessParameterRows::RowKind kind)
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    parsed(texts, labels, kind);
+    return m_ids;
 }
 
 std::optional<std::vector<std::string>> ProcessParameterRowIndex::valueTexts(const std::vector<std::string>& texts,

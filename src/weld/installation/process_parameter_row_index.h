@@ -23,6 +23,9 @@ public:
     // One row; nothing when no row has the id.
     std::optional<CraftParam> row(const std::vector<std::string>& texts, const std::vector<std::string>& labels,
         ProcessParameterRows::RowKind kind, int id);
+    // The rows' ids in stored order, each once.
+    std::vector<int> ids(const std::vector<std::string>& texts, const std::vector<std::string>& labels,
+        ProcessParameterRows::RowKind kind);
     // One row's values as stored, before they are read as numbers; nothing
     // when no row has the id.
     std::optional<std::vector<std::string>> valueTexts(const std::vector<std::string>& texts,
@@ -38,5 +41,6 @@ private:
     std::vector<std::string> m_texts;
     std::vector<std::string> m_labels;
     std::map<int, CraftParam> m_rows;
+    std::vector<int> m_ids;
     std::map<int, std::vector<std::string>> m_valueTexts;
 };

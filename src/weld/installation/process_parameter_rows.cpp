@@ -1,6 +1,7 @@
 #include "installation/process_parameter_rows.h"
 
 #include <QString>
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -89,23 +90,66 @@ std::vector<std::string> labelsOf(ProcessParameterRows::RowKind kind)
     return labels;
 }
 
-std::string formatRow(const CraftParam& row, ProcessParameterRows::RowKind kind)
+// The label:value pieces of a row text, each ended by a slash (the last
+// one may lack it). A piece without a colon has no label.
+struct Piece
 {
-    std::vector<double> values;
-    for (const RowField& each : rowFields(kind))
-        values.push_back(each.read(row));
-    return ProcessParameterRows::format(values, labelsOf(kind));
+    std::string label; // with its colon; empty without one
+    std::string value;
+};
+
+std::vector<Piece> piecesOf(const std::string& text)
+{
+    std::vector<Piece> pieces;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('/', start);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string piece = text.substr(start, end - start);
+        const std::size_t colon = piece.find(':');
+        if (colon == std::string::npos)
+            pieces.push_back({std::string(), piece});
+        else
+            pieces.push_back({piece.substr(0, colon + 1), piece.substr(colon + 1)});
+        start = end + 1;
+    }
+    return pieces;
 }
 
-// Takes the next value off the front of a row text: the piece up to the
-// first slash, without its label when it has one.
-QString takeValue(QString& working)
+std::string withoutColon(const std::string& label)
 {
-    const int slash = working.indexOf(QLatin1Char('/'));
-    const QString piece = slash < 0 ? working : working.left(slash);
-    const int colon = piece.indexOf(QLatin1Char(':'));
-    working = slash < 0 ? QString() : working.mid(slash + 1);
-    return colon < 0 ? piece : piece.mid(colon + 1);
+    return label.empty() || label.back() != ':' ? label : label.substr(0, label.size() - 1);
+}
+
+ProcessParameterRows::StoredRow storedRow(const std::string& text, const std::vector<std::string>& labels)
+{
+    ProcessParameterRows::StoredRow row;
+    row.valueTexts.assign(labels.size(), std::string());
+    row.labelled.assign(labels.size(), false);
+    for (const Piece& piece : piecesOf(text)) {
+        const auto at = std::find(labels.begin(), labels.end(), piece.label);
+        std::string fault;
+        if (piece.label.empty())
+            fault = "holds the value \"" + piece.value + "\" without a label";
+        else if (at == labels.end())
+            fault = "holds the unknown label '" + withoutColon(piece.label) + "'";
+        else if (row.labelled[std::size_t(at - labels.begin())])
+            fault = "holds the label '" + withoutColon(piece.label) + "' twice";
+        if (!fault.empty()) {
+            if (row.labelFault.empty())
+                row.labelFault = fault;
+            continue;
+        }
+        const auto position = std::size_t(at - labels.begin());
+        row.labelled[position] = true;
+        row.valueTexts[position] = piece.value;
+    }
+    for (std::size_t position = 0; row.labelFault.empty() && position < labels.size(); ++position) {
+        if (!row.labelled[position])
+            row.labelFault = "lacks the label '" + withoutColon(labels[position]) + "'";
+    }
+    return row;
 }
 
 } // namespace
@@ -125,29 +169,25 @@ std::map<int, CraftParam> ProcessParameterRows::parse(
 {
     std::map<int, CraftParam> parsed;
     const std::vector<RowField> fields = rowFields(kind);
-    for (const StoredRow& stored : storedRows(rows, labels.size())) {
+    for (const StoredRow& stored : storedRows(rows, labels)) {
         CraftParam row;
-        for (std::size_t position = 0; position < stored.valueTexts.size() && position < fields.size(); ++position)
-            fields[position].write(row, number(stored.valueTexts[position]));
+        for (std::size_t position = 0; position < stored.valueTexts.size() && position < fields.size(); ++position) {
+            if (stored.labelled[position])
+                fields[position].write(row, number(stored.valueTexts[position]));
+        }
         parsed.emplace(stored.id, row);
     }
     return parsed;
 }
 
 std::vector<ProcessParameterRows::StoredRow> ProcessParameterRows::storedRows(
-    const std::vector<std::string>& rows, std::size_t labelCount)
+    const std::vector<std::string>& rows, const std::vector<std::string>& labels)
 {
     std::vector<StoredRow> stored;
     if (rows.empty() || rows.front().empty())
         return stored;
     for (const std::string& text : rows) {
-        QString working = QString::fromStdString(text);
-        StoredRow row;
-        for (std::size_t position = 0; position < labelCount; ++position) {
-            if (!working.isEmpty())
-                ++row.given;
-            row.valueTexts.push_back(takeValue(working).toStdString());
-        }
+        StoredRow row = storedRow(text, labels);
         row.id = row.valueTexts.empty() ? 0 : toField<int32_t>(number(row.valueTexts.front()));
         stored.push_back(std::move(row));
     }
@@ -169,14 +209,22 @@ std::string ProcessParameterRows::format(const std::vector<double>& values, cons
     return text.toStdString();
 }
 
+std::vector<double> ProcessParameterRows::values(const CraftParam& row, RowKind kind)
+{
+    std::vector<double> values;
+    for (const RowField& each : rowFields(kind))
+        values.push_back(each.read(row));
+    return values;
+}
+
 std::string ProcessParameterRows::formatArc(const CraftParam& row)
 {
-    return formatRow(row, RowKind::Arc);
+    return format(values(row, RowKind::Arc), arcLabels());
 }
 
 std::string ProcessParameterRows::formatLaser(const CraftParam& row)
 {
-    return formatRow(row, RowKind::Laser);
+    return format(values(row, RowKind::Laser), laserLabels());
 }
 
 ProcessParameterRows::LabelledValues ProcessParameterRows::split(const std::string& text)

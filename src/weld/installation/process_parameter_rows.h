@@ -21,33 +21,40 @@ public:
     static std::vector<std::string> arcLabels();
     static std::vector<std::string> laserLabels();
 
-    // Rows keyed by id. Values are taken by position, one per label (the
-    // labels themselves are not compared); missing or non-numeric values
-    // read 0. A list that is empty or starts with an empty text holds no
-    // rows; a duplicate id keeps the first row.
+    // Rows keyed by id. Each value is read by its label, whatever the order
+    // of the pieces; a missing label, or a value that is not a finite
+    // number, reads 0. A list that is empty or starts with an empty text
+    // holds no rows; a duplicate id keeps the first row.
     static std::map<int, CraftParam> parse(
         const std::vector<std::string>& rows, const std::vector<std::string>& labels, RowKind kind);
 
     // One row as stored: the id parse() files it under and its values as
-    // texts, one per label ("" where the text has no value left).
+    // texts, one per label, before any is read as a number.
     struct StoredRow
     {
         int id = 0;
+        // In label order; "" where the text holds no such label.
         std::vector<std::string> valueTexts;
-        // How many of the values the text holds, empty ones included; the
-        // rest are missing and read 0.
-        std::size_t given = 0;
+        // Which of the labels the text holds.
+        std::vector<bool> labelled;
+        // Why the text's labels are not those of its kind, each once ("holds
+        // the label 'craft_current' twice", "lacks the label 'ID'"); empty
+        // when they are.
+        std::string labelFault;
     };
     // Every stored row, in stored order (a later row with an id already
-    // used too, where parse() keeps the first), before any value is read as
-    // a number: what the welder could not be given is told from them.
-    static std::vector<StoredRow> storedRows(const std::vector<std::string>& rows, std::size_t labelCount);
+    // used too, where parse() keeps the first): what the welder could not be
+    // given, and what the stored text does not say, is told from them.
+    static std::vector<StoredRow> storedRows(
+        const std::vector<std::string>& rows, const std::vector<std::string>& labels);
     // A value text as parse() reads it: 0 for a missing value or one that
     // is not a finite number.
     static double number(const std::string& valueText);
 
     // One row's text: each value written "%f" after its label, then "/".
     static std::string format(const std::vector<double>& values, const std::vector<std::string>& labels);
+    // A row's values in the order of its kind's labels.
+    static std::vector<double> values(const CraftParam& row, RowKind kind);
     static std::string formatArc(const CraftParam& row);
     static std::string formatLaser(const CraftParam& row);
 

@@ -1,10 +1,12 @@
 #include "installation/process_row_tables.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <vector>
 
 #include "installation/process_parameter_rows.h"
+#include "installation/process_row_cells.h"
 
 namespace {
 
@@ -13,7 +15,7 @@ const char* const kIdListKey = "processParameterId";
 struct Table
 {
     const char* key;
-    std::vector<std::string> labels;
+    ProcessParameterRows::RowKind kind;
     std::vector<ProcessParameterRows::StoredRow> rows;
 
     std::vector<int> ids() const
@@ -26,76 +28,113 @@ struct Table
     }
 };
 
-std::string rowPlace(const Table& table, int id)
+// A row is named by its id; one without an id by its place in the list.
+std::string rowPlace(const Table& table, std::size_t position)
 {
-    return "installation key '" + std::string(table.key) + "' (row " + std::to_string(id);
+    const ProcessParameterRows::StoredRow& row = table.rows[position];
+    const std::string name
+        = row.labelled.front() ? "row " + std::to_string(row.id) : "row text " + std::to_string(position + 1);
+    return "installation key '" + std::string(table.key) + "' (" + name;
 }
 
-// An empty value where the text names its label, or a second row with an
+// A row its cells would not show as it is stored, or a second row with an
 // id the table already has.
 std::string rowFault(const Table& table)
 {
     std::set<int> seen;
-    for (const auto& row : table.rows) {
-        if (!seen.insert(row.id).second)
-            return rowPlace(table, row.id) + ") holds a second row with the id " + std::to_string(row.id)
+    for (std::size_t position = 0; position < table.rows.size(); ++position) {
+        if (const auto fault = ProcessRowCells::fault(table.kind, table.rows[position])) {
+            const std::string value = fault->label.empty() ? std::string() : ", " + fault->label;
+            return rowPlace(table, position) + value + ") " + fault->what;
+        }
+        const int id = table.rows[position].id;
+        if (!seen.insert(id).second)
+            return rowPlace(table, position) + ") holds a second row with the id " + std::to_string(id)
                 + "; only the first would ever be used";
-        for (std::size_t position = 0; position < row.given && position < row.valueTexts.size(); ++position) {
-            if (!row.valueTexts[position].empty())
-                continue;
-            std::string label = table.labels[position];
-            label.pop_back(); // its colon
-            return rowPlace(table, row.id) + ", " + label + ") holds no value";
+    }
+    return std::string();
+}
+
+// What the id list misses or holds beyond the rows of `tables`, one table or
+// both.
+std::string listFault(const std::vector<int>& listed, const std::vector<const Table*>& tables)
+{
+    const std::string list = "installation key '" + std::string(kIdListKey) + "'";
+    const auto holding = [&tables](int id) -> const Table* {
+        for (const Table* table : tables) {
+            const std::vector<int> held = table->ids();
+            if (std::binary_search(held.begin(), held.end(), id))
+                return table;
+        }
+        return nullptr;
+    };
+    std::map<int, int> times;
+    for (const int id : listed) {
+        int rows = 0;
+        for (const Table* table : tables) {
+            const std::vector<int> held = table->ids();
+            rows += int(std::count(held.begin(), held.end(), id));
+        }
+        if (rows == 0)
+            return list + " lists row " + std::to_string(id) + ", which '" + tables.front()->key + "' does not hold";
+        if (++times[id] > rows)
+            return list + " lists row " + std::to_string(id) + " twice";
+    }
+    for (const Table* table : tables) {
+        for (const int id : table->ids()) {
+            if (!times.count(id))
+                return list + " does not list row " + std::to_string(id) + " of '" + holding(id)->key + "'";
         }
     }
     return std::string();
 }
 
-// What the id list misses or holds beyond the rows of `table`.
-std::string listFault(const std::vector<int>& listed, const Table& table)
+bool holdsAll(const std::vector<const Table*>& tables, const std::vector<int>& listed)
 {
-    const std::string list = "installation key '" + std::string(kIdListKey) + "'";
-    std::set<int> seen;
-    for (const int id : listed) {
-        if (!seen.insert(id).second)
-            return list + " lists row " + std::to_string(id) + " twice";
-    }
-    const std::vector<int> held = table.ids();
-    for (const int id : listed) {
-        if (!std::binary_search(held.begin(), held.end(), id))
-            return list + " lists row " + std::to_string(id) + ", which '" + table.key + "' does not hold";
-    }
-    for (const int id : held) {
-        if (!seen.count(id))
-            return list + " does not list row " + std::to_string(id) + " of '" + table.key + "'";
-    }
-    return std::string();
+    return std::all_of(listed.begin(), listed.end(), [&tables](int id) {
+        return std::any_of(tables.begin(), tables.end(), [id](const Table* table) {
+            const std::vector<int> held = table->ids();
+            return std::binary_search(held.begin(), held.end(), id);
+        });
+    });
 }
 
 } // namespace
 
 std::string ProcessRowTables::problem(const tesk::velk_scope::DataModel& model)
 {
-    Table tables[] = {{"processParameters", ProcessParameterRows::arcLabels(), {}},
-        {"lasProcessParameters", ProcessParameterRows::laserLabels(), {}}};
+    Table tables[] = {{"processParameters", ProcessParameterRows::RowKind::Arc, {}},
+        {"lasProcessParameters", ProcessParameterRows::RowKind::Laser, {}}};
     for (Table& table : tables) {
-        table.rows
-            = ProcessParameterRows::storedRows(model.get(table.key, std::vector<std::string>{}), table.labels.size());
+        const auto labels = table.kind == ProcessParameterRows::RowKind::Laser ? ProcessParameterRows::laserLabels()
+                                                                               : ProcessParameterRows::arcLabels();
+        table.rows = ProcessParameterRows::storedRows(model.get(table.key, std::vector<std::string>{}), labels);
         if (std::string fault = rowFault(table); !fault.empty())
             return fault;
     }
-    // One list serves both tables: it names the rows of whichever the screen
-    // saved last, so it must match one of them. An installation that stores
+    // The screen lists the ids of both tables; an installation saved before
+    // lists those of the table it saved last. An installation that stores
     // no list at all (made by hand) keeps being read as before.
     if (!model.isSet(kIdListKey))
         return std::string();
     std::vector<int> listed = model.get(kIdListKey, std::vector<int>{});
     std::vector<int> sorted = listed;
     std::sort(sorted.begin(), sorted.end());
-    for (const Table& table : tables) {
-        if (sorted == table.ids())
-            return std::string();
+    const std::vector<int> arcIds = tables[0].ids();
+    const std::vector<int> laserIds = tables[1].ids();
+    std::vector<int> both = arcIds;
+    both.insert(both.end(), laserIds.begin(), laserIds.end());
+    std::sort(both.begin(), both.end());
+    if (sorted == arcIds || sorted == laserIds || sorted == both)
+        return std::string();
+    // Judged against the table whose rows it names, both when it names rows
+    // of each; else against the welding type's.
+    const Table* own = &tables[model.get("weldTypeIndex", 0) == 1 ? 1 : 0];
+    const Table* other = own == &tables[0] ? &tables[1] : &tables[0];
+    for (const std::vector<const Table*>& named : {std::vector<const Table*>{own}, std::vector<const Table*>{other},
+             std::vector<const Table*>{&tables[0], &tables[1]}}) {
+        if (holdsAll(named, listed))
+            return listFault(listed, named);
     }
-    const bool laser = model.get("weldTypeIndex", 0) == 1;
-    return listFault(listed, tables[laser ? 1 : 0]);
+    return listFault(listed, {own});
 }

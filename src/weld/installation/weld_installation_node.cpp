@@ -284,6 +284,25 @@ std::optional<WeldInstallationNode::CraftParam> WeldInstallationNode::processRow
     }
 }
 
+std::vector<int> WeldInstallationNode::processRowIds()
+{
+    switch (int(weldTypeIndex)) {
+    case weld_common_datatype::welder::ARC_WELDING:
+        return storedRowIds(ProcessParameterRows::RowKind::Arc);
+    case weld_common_datatype::welder::LASER_WELDING:
+        return storedRowIds(ProcessParameterRows::RowKind::Laser);
+    default:
+        return {};
+    }
+}
+
+std::vector<int> WeldInstallationNode::storedRowIds(ProcessParameterRows::RowKind kind)
+{
+    if (kind == ProcessParameterRows::RowKind::Laser)
+        return m_rowIndex.ids(lasProcessParameters, m_laserRowLabels, kind);
+    return m_rowIndex.ids(processParameters, m_arcRowLabels, kind);
+}
+
 std::map<int, WeldInstallationNode::CraftParam> WeldInstallationNode::getCraftParam()
 {
     return analyzeProcessParameters();
@@ -455,6 +474,12 @@ void WeldInstallationNode::setArcOperationStatus(bool on)
 
 void WeldInstallationNode::setToolVoltageOutput(short index)
 {
+    // 0 V, 12 V or 24 V; anything else would reach the flange as twelve
+    // times the index.
+    if (index < 0 || index > 2) {
+        qWarning() << "{weld} no tool voltage output" << index;
+        return;
+    }
     const auto proxy = m_controller.currentProxy();
     if (!proxy) {
         return;

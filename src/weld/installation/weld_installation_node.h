@@ -128,6 +128,12 @@ public:
     std::map<int, CraftParam> getCraftParam();
     // One row of the current welding type by id, without reading every row.
     std::optional<CraftParam> processRow(int id);
+    // The ids of the current welding type's rows in table order: the rows
+    // the weld start offers. "processParameterId" lists those of both tables.
+    std::vector<int> processRowIds();
+    // The ids of one table's stored rows in table order, whatever the
+    // welding type.
+    std::vector<int> storedRowIds(ProcessParameterRows::RowKind kind);
     // Why the welder, as the installation now drives it, cannot be given
     // the values of row `id` that `uses` (ProcessRowLimits::Use flags)
     // covers ("process row 3 (craft_voltage) holds the welding voltage

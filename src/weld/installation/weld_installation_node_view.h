@@ -280,6 +280,8 @@ private:
     double obtainProcessTableQLineEditData(const int& row, const int& column) const;
     int obtainProcessTableQComboBoxData(const int& row, const int& column) const;
     bool processIdTakenByAnotherRow(int id, const QLineEdit* cell) const;
+    // The ids of the stored rows of the table the welding type does not show.
+    std::vector<int> otherTableRowIds() const;
     // A cell's range narrowed to what the welder, as the installation drives
     // it at the time of the entry, can be given.
     std::pair<double, double> processCellBounds(int column, double min, double max) const;
@@ -300,6 +302,11 @@ private:
     void updateRangeCurve();
     bool confirmWeldingMachineDeletion();
     std::vector<std::string> storedWeldingMachineNames() const;
+    // After the user machines changed (saved, revised, deleted, renamed):
+    // "weldingMachineType" and the selector follow the selected machine to
+    // its new place; a selected machine that is gone leaves none selected.
+    // So the key, the selector and the conversion always agree.
+    void followSelectedWeldingMachine();
 
     void registerRealKeyboard(QLineEdit* field, double min, double max, bool positive = true);
 

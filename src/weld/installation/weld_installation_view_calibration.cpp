@@ -135,6 +135,41 @@ void WeldInstallationNodeView::updateWeldingMachinetType()
     m_ui->cmb_weld_machine_type->setCurrentIndex(short(m_node->weldingMachineType));
 }
 
+void WeldInstallationNodeView::followSelectedWeldingMachine()
+{
+    if (!m_node)
+        return;
+    const short type = m_node->weldingMachineType;
+    // The built-in machines keep their places; their conversions are their own.
+    if (type >= 0 && type < firstUserMachineType)
+        return;
+    const std::string selected = m_node->selectWeldingMachineName;
+    int place = -1;
+    int userMachine = 0;
+    for (const std::string& name : storedWeldingMachineNames()) {
+        if (name.empty())
+            continue;
+        if (name == selected) {
+            place = firstUserMachineType + userMachine;
+            break;
+        }
+        ++userMachine;
+    }
+    if (place < 0 && type < 0 && selected.empty())
+        return;
+    QComboBox* selector = m_ui->cmb_weld_machine_type;
+    if (int(m_node->weldTypeIndex) == 0) {
+        const QSignalBlocker blocker(selector);
+        selector->setCurrentIndex(place);
+    }
+    if (place != type)
+        on_cmb_weld_machine_type_currentIndexChanged(place);
+    // A machine that is gone is selected no more: no conversion may use its
+    // curve under the name of a machine the selector does not show.
+    if (place < 0)
+        on_cmb_weld_machine_type_currentTextChanged(QString());
+}
+
 void WeldInstallationNodeView::on_cmb_weld_machine_type_currentIndexChanged(int index)
 {
     if (m_node)
@@ -379,6 +414,7 @@ void WeldInstallationNodeView::on_pbn_curve_adaptation_save_clicked()
 
     disabledVoltageAndCurrentConfigurationArea(false);
     refreshWeldingMachineList();
+    followSelectedWeldingMachine();
     m_ui->cmb_list_of_arc_welding_machines->setCurrentText(QString::fromStdString(name));
     MessageBox::information(this, tr("Information"), tr("Data saved successfully"));
 }
@@ -444,6 +480,7 @@ void WeldInstallationNodeView::on_pbn_curve_adaptation_delete_clicked()
     m_pendingMachineNames.erase(
         std::remove(m_pendingMachineNames.begin(), m_pendingMachineNames.end(), deleted), m_pendingMachineNames.end());
     refreshWeldingMachineList();
+    followSelectedWeldingMachine();
     trimCalibrationTablesToTwoRows();
     initializeWeldingProcessMatchingTable();
     m_ui->cmb_list_of_arc_welding_machines->setCurrentIndex(0);
@@ -489,6 +526,7 @@ void WeldInstallationNodeView::renameSelectedWeldingMachine(const std::string& n
     if (contains(stored, oldName)) {
         m_node->renameWeldingMachine(oldName, newName);
         refreshWeldingMachineList();
+        followSelectedWeldingMachine();
     }
     if (!m_pendingMachineNames.empty())
         refreshWeldingMachineList(m_pendingMachineNames);

@@ -290,10 +290,6 @@ void WeldInstallationNodeView::updateButtonConfigurationInterface()
         blockers.push_back(std::make_unique<QSignalBlocker>(entry.first));
     blockers.push_back(std::make_unique<QSignalBlocker>(m_ui->cmb_tool_add_line));
     blockers.push_back(std::make_unique<QSignalBlocker>(m_ui->cmb_tool_add_arc));
-    // The tool voltage selector stays live: after a restart the flange is
-    // unpowered while the stored setting says otherwise, so a refill that moves
-    // the selector to the stored value sends it to the controller. A selector
-    // already on the stored value sends nothing.
 
     for (const auto& [selector, value] : regular)
         selector->setCurrentIndex(value);
@@ -315,7 +311,18 @@ void WeldInstallationNodeView::updateButtonConfigurationInterface()
     const int addArc = m_node->addArcIoPort;
     m_ui->cmb_tool_add_line->setCurrentIndex(addLine >= 0 && addLine < 4 ? addLine : 0);
     m_ui->cmb_tool_add_arc->setCurrentIndex(addArc >= 0 && addArc < 4 ? addArc : 1);
-    m_ui->cmb_tool_voltage_output->setCurrentIndex(short(m_node->toolVoltageOutput));
+
+    // After a restart the flange is unpowered while the stored setting says
+    // otherwise, so a refill that moves the selector to the stored value
+    // sends it to the controller; it stores nothing. A selector already on
+    // the stored value sends nothing.
+    const short toolVoltage = m_node->toolVoltageOutput;
+    QComboBox* voltage = m_ui->cmb_tool_voltage_output;
+    if (voltage->currentIndex() != toolVoltage) {
+        const QSignalBlocker blocker(voltage);
+        voltage->setCurrentIndex(toolVoltage);
+        m_node->setToolVoltageOutput(toolVoltage);
+    }
 }
 
 void WeldInstallationNodeView::slotUpdateButtonIoType(int id)

@@ -10,12 +10,14 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QTableWidget>
+#include <algorithm>
 #include <cmath>
 
 #include "foundation/integer_range_validator.h"
 #include "foundation/weld_log.h"
 #include "installation/installation_row_id_validator.h"
 #include "installation/process_parameter_rows.h"
+#include "installation/process_row_cells.h"
 #include "installation/process_row_limits.h"
 #include "installation/weld_installation_node.h"
 #include "installation/weld_installation_node_view.h"
@@ -28,13 +30,6 @@ constexpr int cellHeight = 30;
 constexpr int maxRowId = 999;
 const char* const checkBoxStyle = "QCheckBox::indicator{width: 25px;height: 25px;}";
 const char* const weaveStyle = "QComboBox{border: 1px solid #999999;border-radius: 8px;padding-left: 2px;}";
-
-struct LineCell
-{
-    const char* name;
-    double min;
-    double max;
-};
 
 QFrame* centredCellFrame(int width, QWidget* content)
 {
@@ -101,9 +96,11 @@ void WeldInstallationNodeView::updateParameterTable()
     for (const auto& entry : rows)
         m_processIds.insert(entry.first);
 
+    // The welding type's own rows, in the order saved: the one id list
+    // names the rows of both tables, and of the table saved last in an
+    // installation saved before.
     const int defaultId = m_node->defaultId;
-    const std::vector<int> ids = m_node->processParameterId;
-    for (int id : ids) {
+    for (int id : m_node->processRowIds()) {
         const auto found = rows.find(id);
         if (found != rows.end())
             addProcessParameterTableRows(found->second, id == defaultId);
@@ -119,35 +116,30 @@ void WeldInstallationNodeView::addProcessParameterTableRows(const CraftParam& ro
     addQCheckBox(r, isDefault);
 
     const int weldType = m_node ? int(m_node->weldTypeIndex) : 0;
-    addQLineEditCells(QStringLiteral("raft_id"), r, 1, row.id, 1, 100);
-    addQLineEditCells(QStringLiteral("plate_thickness"), r, 2, row.plate_thickness, 0, 100);
-    // A seam at speed 0 never ends: the run stops on it.
-    addQLineEditCells(QStringLiteral("craft_speed"), r, 3, row.craft_speed, 1, 1000);
-    if (weldType == 0) {
-        const auto limit = [this](const char* key, int fallback) {
-            const auto found = m_configuredMaxima.find(key);
-            return found != m_configuredMaxima.end() && found->second > 0 ? found->second : fallback;
-        };
-        addQLineEditCells(QStringLiteral("craft_current"), r, 4, row.craft_current, 0, 550);
-        addQLineEditCells(QStringLiteral("craft_voltage"), r, 5, row.craft_voltage, -55, 55);
-        addQQComboBoxCells(QStringLiteral("craft_weave"), r, 6, row.craft_weave, 0);
-        addQLineEditCells(QStringLiteral("craft_frequency"), r, 7, row.craft_frequency, 0.1, 100);
-        addQLineEditCells(QStringLiteral("craft_amplitude"), r, 8, row.craft_amplitude, 0, 100);
-        addQLineEditCells(QStringLiteral("craft_standing_time"), r, 9, row.craft_standing_time, 0, 2000);
-        addQLineEditCells(QStringLiteral("craft_hold_distance"), r, 10, row.craft_hold_distance, 0, 100);
-        addQLineEditCells(QStringLiteral("craft_angle"), r, 11, row.craft_angle, 0, 100);
-        addQLineEditCells(QStringLiteral("craft_direction"), r, 12, row.craft_direction, 0, 100);
-        addQLineEditCells(
-            QStringLiteral("craft_off_voltage"), r, 13, row.craft_off_voltage, 0, limit("maximum_welding_voltage", 50));
-        addQLineEditCells(QStringLiteral("craft_off_current"), r, 14, row.craft_off_current, 0,
-            limit("maximum_welding_current", 350));
-        addQLineEditCells(
-            QStringLiteral("craft_arc_extinguishing_time"), r, 15, row.craft_arc_extinguishing_time, 0, 2000);
-    } else if (weldType == 1) {
-        addQLineEditCells(QStringLiteral("power"), r, 4, row.craft_power, 0, 10);
-        addQLineEditCells(QStringLiteral("las_frequency"), r, 5, row.craft_las_frequency, 0, 5);
-        addQLineEditCells(QStringLiteral("ramp_time"), r, 6, row.craft_ramp_time, 0, 5000);
-        addQLineEditCells(QStringLiteral("slow_descent_time"), r, 7, row.craft_slow_descent_time, 0, 5000);
+    const auto kind = weldType == 1 ? ProcessParameterRows::RowKind::Laser : ProcessParameterRows::RowKind::Arc;
+    std::vector<ProcessRowCells::Cell> cells = ProcessRowCells::cells(kind);
+    // Another welding type has no columns of its own.
+    if (weldType != 0 && weldType != 1)
+        cells.resize(3);
+    const std::vector<double> values = ProcessParameterRows::values(row, kind);
+    // The end cells take what the welding configuration file allows.
+    const auto configured = [this](const char* key, int fallback) {
+        const auto found = m_configuredMaxima.find(key);
+        return found != m_configuredMaxima.end() && found->second > 0 ? found->second : fallback;
+    };
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        const ProcessRowCells::Cell& cell = cells[i];
+        const int column = int(i) + 1;
+        if (cell.fieldName.empty()) {
+            addQQComboBoxCells(QString::fromStdString(cell.label), r, column, int(values[i]), 0);
+            continue;
+        }
+        double maximum = cell.maximum;
+        if (cell.label == "craft_off_voltage")
+            maximum = configured("maximum_welding_voltage", 50);
+        else if (cell.label == "craft_off_current")
+            maximum = configured("maximum_welding_current", 350);
+        addQLineEditCells(QString::fromStdString(cell.fieldName), r, column, values[i], cell.lowestEntry, maximum);
     }
 }
 
@@ -268,7 +260,24 @@ bool WeldInstallationNodeView::processIdTakenByAnotherRow(int id, const QLineEdi
         if (field && field != cell && static_cast<int>(std::trunc(field->text().toDouble())) == id)
             return true;
     }
-    return false;
+    // A row of the other welding type's table: a node's row would be
+    // another after the type is switched.
+    const std::vector<int> others = otherTableRowIds();
+    return std::find(others.begin(), others.end(), id) != others.end();
+}
+
+std::vector<int> WeldInstallationNodeView::otherTableRowIds() const
+{
+    if (!m_node)
+        return {};
+    switch (int(m_node->weldTypeIndex)) {
+    case 0:
+        return m_node->storedRowIds(ProcessParameterRows::RowKind::Laser);
+    case 1:
+        return m_node->storedRowIds(ProcessParameterRows::RowKind::Arc);
+    default:
+        return {};
+    }
 }
 
 void WeldInstallationNodeView::updateProcessConfiguration()
@@ -299,9 +308,13 @@ void WeldInstallationNodeView::updateProcessConfiguration()
         m_node->processParameters = rows;
     else
         m_node->lasProcessParameters = rows;
-    m_node->processParameterId = ids;
     for (int id : ids)
         m_processIds.insert(id);
+    // The one list names the rows of both tables, the arc table's first, so
+    // that neither table's rows drop out of it when the type is switched.
+    const std::vector<int> others = otherTableRowIds();
+    ids.insert(weldType == 0 ? ids.end() : ids.begin(), others.begin(), others.end());
+    m_node->processParameterId = ids;
 }
 
 void WeldInstallationNodeView::updateDefaultWeldingDefaultParameters()
@@ -328,7 +341,13 @@ void WeldInstallationNodeView::on_pb_add_clicked()
 {
     if (!m_node)
         return;
-    const std::vector<int> used = m_node->processParameterId;
+    // No row of either table has the new id: a node's row stays its own
+    // when the welding type is switched.
+    std::vector<int> used = m_node->processParameterId;
+    for (const auto kind : {ProcessParameterRows::RowKind::Arc, ProcessParameterRows::RowKind::Laser}) {
+        const std::vector<int> stored = m_node->storedRowIds(kind);
+        used.insert(used.end(), stored.begin(), stored.end());
+    }
     int id = 1;
     while (id <= maxRowId && std::find(used.begin(), used.end(), id) != used.end())
         ++id;

@@ -269,10 +269,11 @@ TEST_F(PendantRun, RefusedFilesSayWhyAndLeaveNoWeldAgentRunning)
     const QString restrikes
         = installation("restrikes.json", R"({"repeatTimesParam": {"type": "int", "value": 70000}})");
     const QString port = installation("port.json", R"({"giveCurrentIoPort": {"type": "int", "value": 9999999999999}})");
-    // The example seam with its process row changed: a row that no welder
-    // could be given is refused with the installation file; one that the
-    // installation's welder form (here weld_agent) cannot be given with the
-    // script, which is not written at all rather than with a seam left out.
+    // The example seam with its process row changed: a row that no cell of
+    // the process table takes is refused with the installation file; one
+    // that the installation's welder form (here weld_agent) cannot be given
+    // with the script, which is not written at all rather than with a seam
+    // left out.
     QFile example(examplePath("seam_welding_installation.json"));
     ASSERT_TRUE(example.open(QIODevice::ReadOnly));
     const QByteArray seamInstallation = example.readAll();
@@ -282,6 +283,9 @@ TEST_F(PendantRun, RefusedFilesSayWhyAndLeaveNoWeldAgentRunning)
         "stopping.json", QByteArray(seamInstallation).replace("craft_speed:20.000000/", "craft_speed:0.000000/"));
     const QString tooHigh = file(
         "too_high.json", QByteArray(seamInstallation).replace("craft_voltage:24.000000/", "craft_voltage:53.000000/"));
+    ASSERT_TRUE(seamInstallation.contains("craft_amplitude:2.000000/"));
+    const QString sweeping = file("sweeping.json",
+        QByteArray(seamInstallation).replace("craft_amplitude:2.000000/", "craft_amplitude:99999999999.000000/"));
     const QString seam = examplePath("seam_welding_program.json");
 
     struct Case
@@ -303,10 +307,14 @@ TEST_F(PendantRun, RefusedFilesSayWhyAndLeaveNoWeldAgentRunning)
             QStringLiteral("installation file '%1': data model key "
                            "'giveCurrentIoPort'")
                 .arg(port)},
-        {{"script", "--installation", stopping, "--program", seam},
+        {{"script", "--installation", sweeping, "--program", seam},
             QStringLiteral("pendant: installation file '%1': installation key 'processParameters' (row 1, "
-                           "craft_speed) holds the speed 0 mm/s, outside 1 to 1000 mm/s")
-                .arg(stopping)},
+                           "craft_amplitude) holds the weave amplitude 99999999999 mm, outside 0 to 100 mm")
+                .arg(sweeping)},
+        // The table's cell takes a speed of 0: the seam that welds with it is refused.
+        {{"script", "--installation", stopping, "--program", seam},
+            QStringLiteral("pendant: Weldstart_0: process row 1 (craft_speed) holds the speed 0 mm/s, outside 1 to "
+                           "1000 mm/s")},
         {{"script", "--installation", tooHigh, "--program", seam},
             QStringLiteral("pendant: Weldstart_0: process row 1 (craft_voltage) holds the welding voltage 53 V, "
                            "outside 0 to 50 V, the range weld_agent takes")},

@@ -1,5 +1,7 @@
 // The keyboards' validators: bounds asked for at every check, their order
-// mended, and the refusal messages with their number formats.
+// mended, the refusal messages with their number formats, and numbers read
+// as the fields that take them read them: no number is no entry, and a
+// point is the decimal point whatever the user's locale.
 
 #include <cmath>
 
@@ -8,6 +10,7 @@
 #include "foundation/double_range_validator.h"
 #include "foundation/integer_range_validator.h"
 #include "foundation/string_length_validator.h"
+#include "support/decimal_comma_locale.h"
 
 namespace {
 
@@ -39,9 +42,19 @@ TEST(IntegerRangeValidatorTest, ValueLengthAndBounds)
         bool valid;
     };
     const std::vector<Case> cases = {
-        {"100", true}, {"101", false}, {"-0", true}, {"0", true}, {"-1", false},
+        {"100", true},
+        {"101", false},
+        {"-0", true},
+        {"0", true},
+        {"-1", false},
         {"00000000001", false}, // eleven characters, although its value is 1
-        {"0000000001", true}, {"42abc", true}, {"abc", true}, // reads as 0
+        {"0000000001", true},
+        // No number, or not one number: the field would store 0.
+        {"", false},
+        {"-", false},
+        {"42abc", false},
+        {"abc", false},
+        {"10.5", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -54,7 +67,8 @@ TEST(IntegerRangeValidatorTest, ValueLengthAndBounds)
 TEST(IntegerRangeValidatorTest, NegativeTextMayBeOneCharacterLongerAndIsJudgedByItsValue)
 {
     IntegerRangeValidator validator([] { return IntegerRangeValidator::Bounds{-5, 5}; });
-    EXPECT_TRUE(validator.isValid(""));
+    EXPECT_FALSE(validator.isValid("")) << "an empty entry is no 0";
+    EXPECT_EQ(validator.getMessage(""), "Error: The value is between -5 and 5.");
     EXPECT_TRUE(validator.isValid("-0000000004"));
     EXPECT_FALSE(validator.isValid("-0000000006"));
     EXPECT_FALSE(validator.isValid("-00000000004"));
@@ -83,7 +97,7 @@ TEST(DoubleRangeValidatorTest, ValueAndBounds)
         bool valid;
     };
     const std::vector<Case> cases = {{"0.5", true}, {"1000", true}, {"0.49", false}, {"1000.01", false},
-        {"  7.5", true}, {"inf", false}, {"1e3", true}};
+        {"  7.5", true}, {"inf", false}, {"1e3", true}, {"", false}, {".", false}, {"7.5.", false}, {"7,5", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(validator.isValid(c.text), c.valid);
@@ -97,15 +111,49 @@ TEST(DoubleRangeValidatorTest, MessageWritesFifteenSignificantDigitsInBoundOrder
     EXPECT_EQ(third.getMessage("40"), "Error: The value is between 0.333333333333333 and 39.");
 }
 
-TEST(DoubleRangeValidatorTest, LettersReadAsZeroAndNotANumberIsRefusedWithoutMessage)
+// An entry that holds no number would be stored as 0 by the field that
+// takes it, so a range that holds 0 must not let it through.
+TEST(DoubleRangeValidatorTest, NoNumberIsRefusedWithTheRangeAndNotANumberWithoutMessage)
 {
     DoubleRangeValidator aroundZero([] { return DoubleRangeValidator::Bounds{-1, 1}; });
-    EXPECT_TRUE(aroundZero.isValid("abc"));
+    for (const char* none : {"", "abc", "-", "."}) {
+        EXPECT_FALSE(aroundZero.isValid(none)) << '"' << none << '"';
+        EXPECT_EQ(aroundZero.getMessage(none), "Error: The value is between -1 and 1.") << '"' << none << '"';
+    }
     EXPECT_FALSE(aroundZero.isValid("nan"));
     EXPECT_EQ(aroundZero.getMessage("nan"), "");
+}
 
-    DoubleRangeValidator positive([] { return DoubleRangeValidator::Bounds{0.5, 10}; });
-    EXPECT_FALSE(positive.isValid("abc"));
+// The keypads write a point before the decimals and the fields read it so,
+// whatever the user's locale; a German one must not make "10.5" read as 10.
+TEST(InputValidatorsInADecimalCommaLocale, ReadAPointAsTheDecimalPoint)
+{
+    test_support::DecimalCommaLocale german;
+    if (!german.active())
+        GTEST_SKIP() << german.why().toStdString();
+    DoubleRangeValidator upToTen([] { return DoubleRangeValidator::Bounds{0, 10}; });
+    DoubleRangeValidator fromTwoAndAHalf([] { return DoubleRangeValidator::Bounds{2.5, 10}; });
+    IntegerRangeValidator whole([] { return IntegerRangeValidator::Bounds{0, 100}; });
+    struct Case
+    {
+        InputValidator& validator;
+        const char* text;
+        bool valid;
+    };
+    const Case cases[] = {
+        {upToTen, "10.5", false},
+        {upToTen, "9.5", true},
+        {upToTen, "10,5", false},
+        {fromTwoAndAHalf, "2.5", true},
+        {fromTwoAndAHalf, "2.4", false},
+        {whole, "42", true},
+        {whole, "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(c.validator.isValid(c.text), c.valid);
+        EXPECT_EQ(c.validator.getMessage(c.text).empty(), c.valid);
+    }
 }
 
 } // namespace

@@ -177,8 +177,9 @@ private:
         row.craft_weave = weave;
         row.craft_frequency = 2;
         row.craft_amplitude = 2;
-        row.craft_power = 500;
-        row.craft_las_frequency = 100;
+        // Within what the laser table's cells take (0 to 10 and 0 to 5).
+        row.craft_power = 5;
+        row.craft_las_frequency = 3;
         row.craft_ramp_time = 100;
         row.craft_slow_descent_time = 100;
         return row;

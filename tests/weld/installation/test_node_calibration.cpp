@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "installation/calibration_curves.h"
+#include "test_node_host.h"
 
 using Quantity = CalibrationCurves::Quantity;
 
@@ -97,7 +98,9 @@ TEST(CalibrationCheck, RefusesPointsThatCannotMakeACurve)
         bool accepted;
     } cases[] = {
         {"increasing", {0, 5, 10}, {20, 120, 300}, true},
-        {"real values may fall", {0, 5}, {100, 50}, true},
+        // A flat or falling curve has no command of its own for a value.
+        {"falling real values", {0, 5}, {100, 50}, false},
+        {"flat real values", {0, 10}, {100, 100}, false},
         {"equal simulated values", {0, 5, 5}, {20, 120, 300}, false},
         {"falling simulated values", {0, 6, 5}, {20, 120, 300}, false},
         {"unequal columns", {0, 5}, {20}, false},
@@ -107,5 +110,51 @@ TEST(CalibrationCheck, RefusesPointsThatCannotMakeACurve)
     };
     for (const auto& c : cases) {
         EXPECT_EQ(CalibrationCurves::problemWith(c.simulated, c.real).isEmpty(), c.accepted) << c.what;
+    }
+}
+
+// A stored curve that cannot convert is refused when the installation is
+// loaded, naming the key and the machine: a slope that is not a finite
+// number (two points at one simulated value) commanded the full 10 V for
+// any current, a segment that does not rise gives 10 V or nothing.
+TEST(StoredCalibrationCurves, ThatCannotConvertAreRefusedOnLoad)
+{
+    const std::string name = "Welding_machine_name:M/";
+    const std::string current = "maximum_welding_current:180/";
+    struct Case
+    {
+        const char* key;
+        std::string record;
+        const char* refusal; // empty: the installation loads
+    };
+    const Case cases[] = {
+        {"weldingMachineCurrentMatching", threePointCurrentSegments(), ""},
+        {"weldingMachineCurrentMatching", name + current + "min:0/max:180/k:inf/b:nan/",
+            "installation key 'weldingMachineCurrentMatching' (machine M, segment 1) holds the slope k \"inf\", which "
+            "is not a number"},
+        {"weldingMachineCurrentMatching", name + current + "min:0/max:100/k:10/b:0/min:100.01/max:180/k:8/b:nan/",
+            "installation key 'weldingMachineCurrentMatching' (machine M, segment 2) holds the offset b \"nan\", "
+            "which is not a number"},
+        {"weldingMachineCurrentMatching", name + current + "min:100/max:100/k:0/b:100/",
+            "installation key 'weldingMachineCurrentMatching' (machine M, segment 1) does not rise: its slope k is 0"},
+        {"weldingMachineCurrentMatching", name + current + "min:180/max:0/k:-18/b:180/",
+            "installation key 'weldingMachineCurrentMatching' (machine M, segment 1) does not rise: its slope k is "
+            "-18"},
+        {"weldingMachineVoltageMatching", name + "maximum_welding_voltage:50/",
+            "installation key 'weldingMachineVoltageMatching' (machine M) holds no segment: a curve needs at least "
+            "two points"},
+        {"weldingMachineVoltageMatching", name + "maximum_welding_voltage:50/min:0/max:50/k:5/",
+            "installation key 'weldingMachineVoltageMatching' (machine M, segment 1) lacks its 'b'"},
+        {"weldingMachineVoltageMatching", name + "min:0/max:50/k:5/b:0/",
+            "installation key 'weldingMachineVoltageMatching' (machine M) lacks its 'maximum_welding_voltage'"},
+        {"weldingMachineVoltageMatching", "maximum_welding_voltage:50/min:0/max:50/k:5/b:0/",
+            "installation key 'weldingMachineVoltageMatching' (record 1) does not name its machine"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.record);
+        node_test::NodeHost host;
+        host.node.reset();
+        host.model->set(c.key, std::vector<std::string>{c.record});
+        EXPECT_EQ(host.refusalOnLoad(), c.refusal);
     }
 }

@@ -1,5 +1,6 @@
-// Process-parameter rows: their stored text form and its parser, and the
-// label:value/ splitter the calibration records share.
+// Process-parameter rows: their stored text form and its parser, which
+// reads each value by its label, and the label:value/ splitter the
+// calibration records share.
 #include <string>
 #include <vector>
 
@@ -142,7 +143,8 @@ TEST(ProcessRowParser, MissingBrokenAndOversizedValues)
         {"ID:1/plate_thickness:1/craft_speed:1/craft_current:inf/", 1, 1, 0},
         {"ID:1/plate_thickness:1/craft_speed:1/craft_current:nan/", 1, 1, 0},
         {"ID:1/plate_thickness:1/craft_speed:1e30/craft_current:5/", 1, 0, 5},
-        {"ID:1/2/3/4/", 2, 3, 4}, // labels are not compared
+        {"ID:1/2/3/4/", 0, 0, 0}, // values without labels are no values
+        {"ID:1/craft_current:4/plate_thickness:2/craft_speed:3/", 2, 3, 4}, // read by label, in any order
         {"ID:1/plate_thickness:2", 2, 0, 0}, // no closing slash
     };
     for (const auto& c : cases) {

@@ -73,7 +73,11 @@ TEST_F(NodeSettingsTest, StoredValuesOutsideTheirKeysRangeAreRefusedNotWrapped)
     };
     for (const Case& c : {Case{"repeatTimesParam", 70000, false}, Case{"repeatTimesParam", 32767, true},
              Case{"communicationTypeIndex", -32769, false}, Case{"arcDisplay", -32768, true},
-             Case{"weldTypeIndex", 5, false}, Case{"weldTypeIndex", -1, false}, Case{"weldTypeIndex", 1, true}}) {
+             Case{"weldTypeIndex", 5, false}, Case{"weldTypeIndex", -1, false}, Case{"weldTypeIndex", 1, true},
+             // The selectors' keys: anything else would be read as another entry.
+             Case{"communicationTypeIndex", 7, false}, Case{"communicationTypeIndex", -1, false},
+             Case{"communicationTypeIndex", 1, true}, Case{"toolVoltageOutput", 3, false},
+             Case{"toolVoltageOutput", -1, false}, Case{"toolVoltageOutput", 2, true}}) {
         SCOPED_TRACE(std::string(c.key) + " = " + std::to_string(c.value));
         host.node.reset();
         host.model = std::make_shared<MemoryDataModel>();
@@ -292,6 +296,9 @@ TEST_F(NodeSettingsTest, CalibrationsThatMakeNoCurveAreRefusedAndStoreNothing)
         std::vector<double> realCurrent;
     } cases[] = {
         {"equal simulated currents", "M", {0, 5, 10}, {0, 5, 5}, {20, 120, 300}},
+        // A flat curve would convert 200 A to the full 10 V, a falling one to nothing.
+        {"flat real currents", "M", {0, 5, 10}, {0, 10}, {100, 100}},
+        {"falling real currents", "M", {0, 5, 10}, {0, 5, 10}, {20, 300, 120}},
         {"falling simulated voltages", "M", {0, 10, 5}, {0, 5, 10}, {20, 120, 300}},
         {"unequal current columns", "M", {0, 5, 10}, {0, 5, 10}, {20, 120}},
         {"name with a slash", "M/2", {0, 5, 10}, {0, 5, 10}, {20, 120, 300}},

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "installation/installation_read_back_worker.h"
+#include "support/decimal_comma_locale.h"
 #include "test_view_host.h"
 #include "widgets/weldabout.h"
 
@@ -216,6 +217,72 @@ TEST_F(ScreenTest, KeyboardsCheckRangesAndStoreAcceptedEntries)
     EXPECT_EQ(host.keyboards->lastMessage(), "Error: The value is between 0 and 10.");
     EXPECT_FALSE(host.enter(host.edit("le_current_para"), "10.5"));
     EXPECT_EQ(host.keyboards->lastMessage(), "Error: Currents are set in whole amperes, between 0 and 350.");
+}
+
+// An empty entry holds no number: the field would show nothing and store 0.
+TEST_F(ScreenTest, KeypadsRefuseAnEmptyEntryWhereANumberIsStored)
+{
+    host.open();
+    const std::string before = host.stored();
+    for (const char* name : {"le_current_para", "le_voltage_para", "le_prepare_time_para", "le_repea_times_para",
+             "le_manual_give_current", "le_manual_give_voltage", "le_power"}) {
+        QLineEdit* field = host.edit(name);
+        const QString shown = field->text();
+        EXPECT_FALSE(host.enter(field, "")) << name;
+        EXPECT_EQ(field->text(), shown) << name;
+    }
+    EXPECT_EQ(host.stored(), before);
+}
+
+// The keypads write a point before the decimals, as the fields read it: a
+// German locale must not let 10.5 s into a field of 0 to 10 s.
+TEST_F(ScreenTest, KeypadsReadThePointAsTheDecimalPointInAnyLocale)
+{
+    test_support::DecimalCommaLocale german;
+    if (!german.active())
+        GTEST_SKIP() << german.why().toStdString();
+    host.open();
+    EXPECT_FALSE(host.enter(host.edit("le_prepare_time_para"), "10.5"));
+    EXPECT_FALSE(host.model->isSet("prepareTimeParam"));
+    EXPECT_TRUE(host.enter(host.edit("le_prepare_time_para"), "2.5"));
+    EXPECT_EQ(host.model->get("prepareTimeParam", 0.0), 2.5);
+    EXPECT_FALSE(host.enter(host.edit("le_voltage_para"), "50.5"));
+    EXPECT_EQ(host.model->get("giveVoltageParam", 0.0), 0.0);
+}
+
+// Every write to the data model while the recorder counts.
+class CountingRecorder : public tesk::velk_scope::EditRecorder
+{
+public:
+    bool isRecording() const override { return true; }
+    void record(std::unique_ptr<tesk::velk_scope::UndoableEdit>) override { ++writes; }
+    int writes = 0;
+};
+
+// Opening the screen shows what is stored and writes nothing, not even the
+// value a selector already shows: the stored tool voltage is sent to the
+// controller, not stored again.
+TEST(ScreenOpening, WritesNoKey)
+{
+    auto recorder = std::make_shared<CountingRecorder>();
+    ViewHost host;
+    host.model = std::make_shared<MemoryDataModel>(recorder);
+    host.model->set("toolVoltageOutput", 2);
+    host.model->set("weldingMachineType", 1);
+    host.model->set("selectWeldingMachineName", std::string("OTC CPVE 500"));
+    host.model->set("processParameters",
+        std::vector<std::string>{"ID:1.000000/plate_thickness:6.000000/craft_speed:10.000000/craft_current:180.000000/"
+                                 "craft_voltage:30.000000/craft_weave:0.000000/craft_frequency:1.000000/"
+                                 "craft_amplitude:10.000000/craft_standing_time:0.000000/craft_hold_distance:0.000000/"
+                                 "craft_angle:0.000000/craft_direction:0.000000/craft_off_voltage:0.000000/"
+                                 "craft_off_current:0.000000/craft_arc_extinguishing_time:0.000000/"});
+    host.model->set("processParameterId", std::vector<int>{1});
+    recorder->writes = 0;
+    host.open();
+    host.node->openView();
+    EXPECT_EQ(recorder->writes, 0);
+    EXPECT_EQ(host.combo("cmb_tool_voltage_output")->currentText(), "24V");
+    EXPECT_EQ(host.combo("cmb_weld_machine_type")->currentText(), "OTC CPVE 500");
 }
 
 TEST_F(ScreenTest, LaserPowerFieldFeedsThePeakPowerField)

@@ -294,18 +294,71 @@ TEST_F(ProcessTableTest, StoredDefaultIsTickedWhenOpened)
     EXPECT_TRUE(defaultBox(1)->isChecked());
 }
 
-TEST_F(ProcessTableTest, LaserTableSharesTheIdentifierList)
+// Each welding type keeps its rows and their ids through switches, adds and
+// deletes: the one id list names the rows of both tables, and a new row
+// takes an id no row of either table has, so a node's row stays its own.
+TEST_F(ProcessTableTest, EachWeldingTypeKeepsItsRowsThroughTypeSwitches)
 {
     host.open();
     addRows(2);
-    host.combo("cmb_weld_type")->setCurrentIndex(1);
-    EXPECT_EQ(table()->columnCount(), 8);
-    addRows(1);
-    EXPECT_EQ(ids(), (std::vector<int>{3}));
-    EXPECT_EQ(host.model->get("lasProcessParameters", std::vector<std::string>{}).size(), 1u);
-    host.combo("cmb_weld_type")->setCurrentIndex(0);
+    ASSERT_TRUE(host.enter(cell(0, 4), "200"));
+    ASSERT_TRUE(host.enter(cell(1, 4), "220"));
+    QComboBox* weldType = host.combo("cmb_weld_type");
+    const auto stored = [this](const char* key) { return host.model->get(key, std::vector<std::string>{}); };
+    const auto currents = [this]() {
+        std::vector<double> shown;
+        for (int row = 0; row < table()->rowCount(); ++row)
+            shown.push_back(cell(row, 4)->text().toDouble());
+        return shown;
+    };
+
+    weldType->setCurrentIndex(1);
     EXPECT_EQ(table()->rowCount(), 0);
-    EXPECT_EQ(host.model->get("processParameters", std::vector<std::string>{}).size(), 2u);
+    addRows(1);
+    EXPECT_EQ(cell(0, 1)->text(), "3");
+    EXPECT_EQ(host.node->processRowIds(), std::vector<int>{3}) << "the weld start offers the laser row";
+
+    weldType->setCurrentIndex(0);
+    EXPECT_EQ(currents(), (std::vector<double>{200, 220}));
+    EXPECT_EQ(host.node->processRowIds(), (std::vector<int>{1, 2}));
+    addRows(1);
+    EXPECT_EQ(cell(2, 1)->text(), "4");
+    EXPECT_EQ(currents(), (std::vector<double>{200, 220, 180}));
+    EXPECT_EQ(stored("processParameters").size(), 3u);
+    EXPECT_EQ(stored("lasProcessParameters").size(), 1u);
+    EXPECT_EQ(ids(), (std::vector<int>{1, 2, 4, 3}));
+    const auto arcRows = host.node->getCraftParam();
+    ASSERT_EQ(arcRows.count(2), 1u);
+    EXPECT_EQ(arcRows.at(2).craft_current, 220);
+    EXPECT_FALSE(host.enter(cell(0, 1), "3")) << "the laser row's id";
+
+    weldType->setCurrentIndex(1);
+    ASSERT_EQ(table()->rowCount(), 1);
+    selectRow(0);
+    host.button("pb_del")->click();
+    EXPECT_TRUE(stored("lasProcessParameters").empty());
+    EXPECT_EQ(ids(), (std::vector<int>{1, 2, 4}));
+
+    weldType->setCurrentIndex(0);
+    EXPECT_EQ(currents(), (std::vector<double>{200, 220, 180}));
+    // What the screen stored loads again.
+    host.close();
+    host.open();
+    EXPECT_EQ(currents(), (std::vector<double>{200, 220, 180}));
+}
+
+// An empty entry holds no number: the cell would show nothing and store 0.
+TEST_F(ProcessTableTest, CellKeypadsRefuseAnEmptyEntry)
+{
+    host.open();
+    addRows(1);
+    const auto before = host.model->get("processParameters", std::vector<std::string>{});
+    for (int column : {1, 3, 4, 5, 9}) {
+        const QString shown = cell(0, column)->text();
+        EXPECT_FALSE(host.enter(cell(0, column), "")) << column;
+        EXPECT_EQ(cell(0, column)->text(), shown) << column;
+    }
+    EXPECT_EQ(host.model->get("processParameters", std::vector<std::string>{}), before);
 }
 
 class CalibrationPageTest : public ::testing::Test
@@ -523,6 +576,97 @@ TEST_F(CalibrationPageTest, ReviseAndSaveMovesTheMachineToTheEnd)
     host.button("pbn_curve_adaptation_save")->click();
     EXPECT_EQ(names(), (std::vector<std::string>{"Type_2", "Type_1"}));
     EXPECT_EQ(boxes.texts.last(), "Data saved successfully");
+}
+
+TEST_F(CalibrationPageTest, AFlatCurveIsRefusedAndNothingIsStored)
+{
+    BoxAnswerer boxes(host.view, "Ok");
+    host.button("pbn_curve_adaptation_add")->click();
+    ASSERT_TRUE(host.enter(cell(voltage(), 1, 0), "10"));
+    ASSERT_TRUE(host.enter(cell(voltage(), 1, 1), "50"));
+    ASSERT_TRUE(host.enter(cell(current(), 0, 1), "100"));
+    ASSERT_TRUE(host.enter(cell(current(), 1, 0), "10"));
+    ASSERT_TRUE(host.enter(cell(current(), 1, 1), "100"));
+    EXPECT_FALSE(host.enter(cell(current(), 1, 1), "")) << "an empty cell would be saved as 0";
+    host.button("pbn_curve_adaptation_save")->click();
+    EXPECT_EQ(boxes.texts, QStringList{"Current table: The real values must increase from row to row."});
+    EXPECT_TRUE(names().empty() || names().front().empty());
+    EXPECT_FALSE(host.model->isSet("weldingMachineCurrentMatching"));
+}
+
+// Saves the calibration list's machine (new or revised) with a voltage curve
+// (0, 0)-(10, 50) and a current curve (0, 0)-(10, highest).
+void saveMachineWithCurrentUpTo(ViewHost& host, const char* highest)
+{
+    const auto cell = [&host](const char* table, int row, int column) {
+        return host.w<QTableWidget>(table)->cellWidget(row, column)->findChild<QLineEdit*>();
+    };
+    ASSERT_TRUE(host.enter(cell("tbw_voltage_fitting", 1, 0), "10"));
+    ASSERT_TRUE(host.enter(cell("tbw_voltage_fitting", 1, 1), "50"));
+    ASSERT_TRUE(host.enter(cell("tbw_current_fitting", 1, 0), "10"));
+    ASSERT_TRUE(host.enter(cell("tbw_current_fitting", 1, 1), highest));
+    host.button("pbn_curve_adaptation_save")->click();
+}
+
+// The selector shows the machine whose curve converts and the key holds its
+// place, after Revise (which moves the machine to the end) and Delete, and
+// again when the screen is opened anew. Type_1 converts 50 A to 5, Type_2
+// to 2.5, Type_1 revised to 3.33.
+TEST(MachineSelection, SelectorKeyAndConversionAgreeAfterReviseAndDelete)
+{
+    struct Case
+    {
+        const char* what;
+        const char* selected;
+        const char* revised; // empty: none
+        const char* deleted; // empty: none
+        const char* shown; // the selector's text and the stored name
+        short type;
+        double analog;
+    };
+    const Case cases[] = {
+        {"revise the selected machine", "Type_1", "Type_1", "", "Type_1", 6, 50.0 / 15},
+        {"revise the machine before the selected one", "Type_2", "Type_1", "", "Type_2", 5, 2.5},
+        {"delete the selected machine", "Type_1", "", "Type_1", "", -1, 0},
+        {"delete the machine before the selected one", "Type_2", "", "Type_1", "Type_2", 5, 2.5},
+        {"delete another machine", "Type_1", "", "Type_2", "Type_1", 5, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ViewHost host;
+        host.open();
+        QComboBox* machines = host.combo("cmb_list_of_arc_welding_machines");
+        {
+            BoxAnswerer boxes(host.view, "Ok");
+            for (const char* highest : {"100", "200"}) {
+                host.button("pbn_curve_adaptation_add")->click();
+                saveMachineWithCurrentUpTo(host, highest);
+            }
+            if (*c.revised) {
+                machines->setCurrentText(c.revised);
+                host.combo("cmb_weld_machine_type")->setCurrentText(c.selected);
+                host.button("pbn_revise")->click();
+                saveMachineWithCurrentUpTo(host, "150");
+                ASSERT_EQ(boxes.texts.last(), "Data saved successfully");
+            }
+            if (*c.deleted) {
+                host.combo("cmb_weld_machine_type")->setCurrentText(c.selected);
+                machines->setCurrentText(c.deleted);
+                host.button("pbn_curve_adaptation_delete")->click();
+            }
+        }
+        for (const char* when : {"after the change", "opened anew"}) {
+            SCOPED_TRACE(when);
+            if (std::string(when) == "opened anew") {
+                host.close();
+                host.open();
+            }
+            EXPECT_EQ(host.combo("cmb_weld_machine_type")->currentText(), c.shown);
+            EXPECT_EQ(host.model->get("selectWeldingMachineName", std::string("unset")), c.shown);
+            EXPECT_EQ(host.model->get("weldingMachineType", 0), c.type);
+            EXPECT_NEAR(host.node->getActualCurrentToAnalogCurrent(50), c.analog, 1e-4);
+        }
+    }
 }
 
 TEST_F(CalibrationPageTest, SelectingAMachineTypeStoresItsPositionAndName)

@@ -207,7 +207,7 @@ void WeldStartProgramNodeView::updateCmbCraftId()
     if (!node)
         return;
     const auto install = node->getInstall();
-    const std::vector<int> ids = install ? std::vector<int>(install->processParameterId) : std::vector<int>();
+    const std::vector<int> ids = install ? install->processRowIds() : std::vector<int>();
     ProcessRowList::fill(*m_ui->cmb_craft_id, tr("No"), ids, node->parameterID);
 }
 void WeldStartProgramNodeView::updateTrackImage(const short& trackType)
