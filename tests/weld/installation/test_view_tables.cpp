@@ -319,7 +319,7 @@ TEST_F(ProcessTableTest, EachWeldingTypeKeepsItsRowsThroughTypeSwitches)
     EXPECT_EQ(host.node->processRowIds(), std::vector<int>{3}) << "the weld start offers the laser row";
 
     weldType->setCurrentIndex(0);
-    EXPECT_EQ(currents(), (std::vector<double>{200, 220}));
+    ASSERT_EQ(currents(), (std::vector<double>{200, 220}));
     EXPECT_EQ(host.node->processRowIds(), (std::vector<int>{1, 2}));
     addRows(1);
     EXPECT_EQ(cell(2, 1)->text(), "4");
