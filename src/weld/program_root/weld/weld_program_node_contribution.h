@@ -59,7 +59,7 @@ public:
     void openView() override;
     void closeView() override;
     std::string getTitle() override;
-    bool isDefined() override;
+    std::string whyNotDefined() override;
     void generateScript(std::shared_ptr<tesk::velk_scope::ScriptWriter> writer) override;
 
     // --- settings --------------------------------------------------------

@@ -98,13 +98,21 @@ std::string WeldStartProgramNodeContribution::getTitle()
     return weldstart_name;
 }
 
-bool WeldStartProgramNodeContribution::isDefined()
+std::string WeldStartProgramNodeContribution::whyNotDefined()
 {
-    if (!weldstart_is_define || !TaughtPointLists::allUsable({weldstart_pose, weldstart_joints, weldstart_tcp_offset}))
-        return false;
+    if (std::string why
+        = TaughtPointLists::problem(weldstart_is_define, {&weldstart_pose, &weldstart_joints, &weldstart_tcp_offset});
+        !why.empty())
+        return why;
     // A row that the installation no longer holds would strike the arc with
     // zeros: such a seam is not ready to run.
-    return !strikesArcWithMissingRow();
+    return strikesArcWithMissingRow() ? missingRowReason() : std::string();
+}
+
+std::string WeldStartProgramNodeContribution::missingRowReason()
+{
+    return "it strikes the arc with process row " + std::to_string(parameterID)
+        + ", which the installation does not hold";
 }
 
 bool WeldStartProgramNodeContribution::strikesArcWithMissingRow()
