@@ -81,11 +81,12 @@ WeldStartProgramNodeContribution::WeldStartProgramNodeContribution(std::shared_p
 
     // The installation's default row goes only to a node created new: a
     // stored "No" (-1) is the user's choice and must survive a reload, or a
-    // seam set to run without arc would be welded.
+    // seam set to run without arc would be welded. A default the
+    // installation does not hold is no row.
     const bool createdNew = !m_context || m_context->getNodeCreationType() == ProgramCreationContext::NEW;
     if (createdNew && parameterID < 0) {
         if (auto install = getInstall())
-            parameterID = static_cast<int>(install->defaultId);
+            parameterID = install->defaultRowForNewNodes();
     }
     if (m_view)
         m_view->updatePixmap(nullptr);
