@@ -81,19 +81,29 @@ int HeadlessCommands::printScript(
         // seam's segments then answer from what their weld start works out
         // once for all of them.
         tesk::velk_scope::NodeDefinedness definedness;
-        const std::string script = host.generateScript(definedness);
+        std::string script;
+        try {
+            script = host.generateScript(definedness);
+        } catch (const std::exception& error) {
+            // A node that will not be written says why; the other nodes
+            // that keep the program from running say it too.
+            m_err << "pendant: " << error.what() << "\n";
+            const auto undefined = ProgramRunner::undefinedNodesAndWhy(host, definedness);
+            if (!undefined.empty())
+                m_err << "pendant: note: these nodes are not defined, so the program cannot run: "
+                      << ProgramRunner::namedWithWhy(undefined, error.what()) << "\n";
+            return 1;
+        }
         if (stoppedBySignal())
             return 1;
         // The host writes undefined nodes too, from what they store (an
         // untaught point's zero pose): say which they are and that a run
         // refuses them, or the script would look ready to run.
-        const auto undefined = ProgramRunner::undefinedNodes(host, definedness);
+        const auto undefined = ProgramRunner::undefinedNodesAndWhy(host, definedness);
         if (!undefined.empty()) {
             m_err << "pendant: note: these nodes are not defined, so the program cannot run "
-                     "(the script holds their lines as they are stored):";
-            for (std::size_t i = 0; i < undefined.size(); ++i)
-                m_err << (i ? ", " : " ") << undefined[i];
-            m_err << "\n";
+                     "(the script holds their lines as they are stored): "
+                  << ProgramRunner::namedWithWhy(undefined) << "\n";
         }
         m_out << script;
         m_out.flush();

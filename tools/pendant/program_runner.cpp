@@ -23,14 +23,14 @@
 namespace {
 
 void collectUndefined(const std::shared_ptr<tesk::velk_scope::TreeNode>& node,
-    tesk::velk_scope::NodeDefinedness& answers, std::vector<std::string>& names)
+    tesk::velk_scope::NodeDefinedness& answers, std::vector<ProgramRunner::UndefinedNode>& nodes)
 {
     for (const auto& child : node->getChildrenNotSuppressed()) {
         const auto programNode = child->getProgramNode();
         const auto contribution = programNode ? programNode->getProgramNodeContribution() : nullptr;
         if (contribution && !answers.isDefined(*contribution))
-            names.push_back(contribution->getTitle());
-        collectUndefined(child, answers, names);
+            nodes.push_back({contribution->getTitle(), answers.whyNotDefined(*contribution)});
+        collectUndefined(child, answers, nodes);
     }
 }
 
@@ -51,22 +51,15 @@ void collectWeldRoots(const std::shared_ptr<tesk::velk_scope::TreeNode>& node, s
     }
 }
 
-std::string joined(const std::vector<std::string>& names)
-{
-    std::string text;
-    for (const auto& name : names)
-        text += (text.empty() ? "" : ", ") + name;
-    return text;
-}
-
-// "these nodes are not defined: A, B", and what the plug-in said when the
-// script of such a program was asked for ("; Weldstart_0: it strikes the arc
-// with process row 5, which the installation does not hold").
-void refuseUndefined(const std::vector<std::string>& undefined, const std::string& why = {})
+// "these nodes are not defined: A, B; A: why", and what the plug-in said
+// when the script of such a program was asked for ("; Weldstart_0: process
+// row 3 (craft_voltage) holds ...").
+void refuseUndefined(const std::vector<ProgramRunner::UndefinedNode>& undefined, const std::string& why = {})
 {
     if (undefined.empty())
         return;
-    std::string reason = "the program cannot run: these nodes are not defined: " + joined(undefined);
+    std::string reason
+        = "the program cannot run: these nodes are not defined: " + ProgramRunner::namedWithWhy(undefined, why);
     if (!why.empty())
         reason += "; " + why;
     throw std::runtime_error(reason);
@@ -84,10 +77,32 @@ std::vector<std::string> ProgramRunner::undefinedNodes(
     tesk::velk_scope::ReferenceHost& host, tesk::velk_scope::NodeDefinedness& answers)
 {
     std::vector<std::string> names;
+    for (const auto& node : undefinedNodesAndWhy(host, answers))
+        names.push_back(node.title);
+    return names;
+}
+
+std::vector<ProgramRunner::UndefinedNode> ProgramRunner::undefinedNodesAndWhy(
+    tesk::velk_scope::ReferenceHost& host, tesk::velk_scope::NodeDefinedness& answers)
+{
+    std::vector<UndefinedNode> nodes;
     const auto root = host.programModel() ? host.programModel()->getRootTreeNode() : nullptr;
     if (root)
-        collectUndefined(root, answers, names);
-    return names;
+        collectUndefined(root, answers, nodes);
+    return nodes;
+}
+
+std::string ProgramRunner::namedWithWhy(const std::vector<UndefinedNode>& nodes, const std::string& alreadySaid)
+{
+    std::string text;
+    for (const auto& node : nodes)
+        text += (text.empty() ? "" : ", ") + node.title;
+    for (const auto& node : nodes) {
+        const std::string said = node.title + ": " + node.why;
+        if (!node.why.empty() && said != alreadySaid)
+            text += "; " + said;
+    }
+    return text;
 }
 
 bool ProgramRunner::imitatesRun(tesk::velk_scope::ReferenceHost& host)
@@ -113,10 +128,10 @@ std::string ProgramRunner::prepare(tesk::velk_scope::ReferenceHost& host)
     } catch (const std::exception& error) {
         // A node that knows more than that it is not defined (a weld start
         // whose process row is gone) says it when its script is asked for.
-        refuseUndefined(undefinedNodes(host, answers), error.what());
+        refuseUndefined(undefinedNodesAndWhy(host, answers), error.what());
         throw;
     }
-    refuseUndefined(undefinedNodes(host, answers));
+    refuseUndefined(undefinedNodesAndWhy(host, answers));
     return script;
 }
 

@@ -23,6 +23,14 @@ class DeviceServiceWait;
 class ProgramRunner
 {
 public:
+    // A node that is not defined, and what it says of why (empty when it
+    // says nothing).
+    struct UndefinedNode
+    {
+        std::string title;
+        std::string why;
+    };
+
     // The titles of the program's nodes that are not defined (suppressed
     // nodes do not run and are not counted), in program order.
     static std::vector<std::string> undefinedNodes(tesk::velk_scope::ReferenceHost& host);
@@ -31,6 +39,15 @@ public:
     // nodes the script did not reach.
     static std::vector<std::string> undefinedNodes(
         tesk::velk_scope::ReferenceHost& host, tesk::velk_scope::NodeDefinedness& answers);
+    // Those nodes with what each says of why.
+    static std::vector<UndefinedNode> undefinedNodesAndWhy(
+        tesk::velk_scope::ReferenceHost& host, tesk::velk_scope::NodeDefinedness& answers);
+    // The nodes as `pendant script`, `pendant run` and the Run tab name
+    // them: the titles, then each node's reason ("Linear_0, weld; Linear_0:
+    // its end point is not taught; weld: ..."). A reason that `alreadySaid`
+    // holds word for word (what the plug-in said when the script was asked
+    // for) is not given twice.
+    static std::string namedWithWhy(const std::vector<UndefinedNode>& nodes, const std::string& alreadySaid = {});
     // Whether a run strikes no arc because of the weld program's dry run: the
     // program has a weld root that runs and every such root has its
     // "Imitate run" on.

@@ -110,6 +110,9 @@ public:
 
     void operator=(const T& value) { m_model->set(m_key, value); }
 
+    // The data-model key, for a message that names what is stored wrong.
+    const std::string& key() const { return m_key; }
+
 private:
     std::string m_key;
     T m_defaultValue;
@@ -140,6 +143,8 @@ public:
     }
 
     void operator=(const short& value) { m_model->set(m_key, static_cast<int>(value)); }
+
+    const std::string& key() const { return m_key; }
 
 private:
     std::string m_key;

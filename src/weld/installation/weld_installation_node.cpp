@@ -158,6 +158,8 @@ WeldInstallationNode::WeldInstallationNode(std::shared_ptr<tesk::velk_scope::Ins
     // is made again until weld_agent takes it.
     if (drivesWelderDirectly())
         selectDirectDriver();
+
+    checkDefaultRow();
 }
 
 WeldInstallationNode::~WeldInstallationNode()

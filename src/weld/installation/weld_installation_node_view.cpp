@@ -382,6 +382,7 @@ void WeldInstallationNodeView::on_cmb_weld_type_currentIndexChanged(int index)
     if (!m_node)
         return;
     m_node->weldTypeIndex = index;
+    m_node->checkDefaultRow();
     openView();
 }
 

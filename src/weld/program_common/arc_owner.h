@@ -51,6 +51,9 @@ public:
     // --- the arc -----------------------------------------------------------
     // Whether the seam's strikes write arc (or laser) lines at all.
     virtual bool arcEnabledForSeam() = 0;
+    // Why they do not, said of the weld start ("has its arc switched
+    // off"); empty when they do.
+    virtual std::string whyNoArc() = 0;
     // Whether each strike of the seam starts the detection thread.
     virtual bool startsDetectionThread() = 0;
     // Whether an arc struck under this weld start's root and installation
@@ -60,6 +63,9 @@ public:
     virtual void artsen350ActualScript(Writer writer) = 0;
     virtual void laserWeldActualScript(Writer writer) = 0;
     virtual void runThreadDetectionArcing(Writer writer, const std::string& name) = 0;
+    // The same for a strike of another node's (a multi-layer bead): a run
+    // that its missing arc ends names `strikingNode`.
+    virtual void runThreadDetectionArcing(Writer writer, const std::string& name, const std::string& strikingNode) = 0;
     virtual void killThreadDetectionArcing(Writer writer, const std::string& name) = 0;
 
     // --- the seam's children -------------------------------------------------

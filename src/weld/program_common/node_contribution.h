@@ -8,6 +8,7 @@
 #include <velk_scope/program_api_provider.h>
 #include <velk_scope/program_node_contribution.h>
 #include <velk_scope/script_writer.h>
+#include <velk_scope/undefined_reason.h>
 
 #include "foundation/attribute.h"
 #include "program_common/node_context.h"
@@ -15,7 +16,7 @@
 // The base of every weld node's contribution: what lies around the node
 // (its NodeContext) and the names the node types share, so that each
 // contribution holds only what is its own.
-class NodeContribution : public tesk::velk_scope::ProgramNodeContribution
+class NodeContribution : public tesk::velk_scope::ProgramNodeContribution, public tesk::velk_scope::UndefinedReason
 {
 public:
     template <typename T>
@@ -39,6 +40,15 @@ public:
             m_openView();
     }
     void closeView() override { }
+
+    // A node is defined when it has nothing to say against running: one
+    // check serves the host's isDefined() and the reason a refused run
+    // gives, so the two never part.
+    bool isDefined() final { return whyNotDefined().empty(); }
+    // Why the node cannot run, for a person ("its end point is not
+    // taught"); empty when it can. A node type with nothing to check keeps
+    // this.
+    std::string whyNotDefined() override { return std::string(); }
 
 protected:
     explicit NodeContribution(std::shared_ptr<tesk::velk_scope::ProgramApiProvider> api)

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <initializer_list>
+#include <string>
 #include <vector>
+
+#include "foundation/attribute.h"
 
 // The lists a taught point stores, its pose, joint angles and tool offset,
 // are six finite numbers each: what a move, the controller's kinematics and
@@ -13,10 +16,22 @@
 class TaughtPointLists
 {
 public:
+    using StoredList = tesk::velk_scope::Attribute<std::vector<double>>;
+
     TaughtPointLists() = delete;
 
     // Six finite numbers.
     static bool usable(const std::vector<double>& values);
     // Every list usable.
     static bool allUsable(std::initializer_list<std::vector<double>> lists);
+    // What is wrong with the first stored list that is not usable, naming
+    // its key ("key 'endPose' holds 3 numbers, not the six of a taught
+    // point"); empty when every one is usable.
+    static std::string problem(std::initializer_list<const StoredList*> lists);
+    // The same for the values of one list kept under `key`.
+    static std::string problem(const std::string& key, const std::vector<double>& values);
+    // Why a taught point cannot be run: not taught yet ("its point is not
+    // taught", `point` naming which), else what is wrong with its lists.
+    static std::string problem(
+        bool taught, std::initializer_list<const StoredList*> lists, const std::string& point = "its point");
 };

@@ -2,9 +2,9 @@
 
 #include "program_common/taught_point_lists.h"
 
-bool WaypointContribution::isDefined()
+std::string WaypointContribution::whyNotDefined()
 {
-    return nodeIsDefined && TaughtPointLists::allUsable({nodePose, nodeJoints, nodeTcpOffset});
+    return TaughtPointLists::problem(nodeIsDefined, {&nodePose, &nodeJoints, &nodeTcpOffset});
 }
 
 void WaypointContribution::setBlendRadius(const double& value)

@@ -23,7 +23,7 @@ class WaypointContribution : public NodeContribution, public NumberedNode
 public:
     std::string getTitle() override { return m_identity.title(); }
     // Taught, and its lists as a move takes them.
-    bool isDefined() override;
+    std::string whyNotDefined() override;
 
     // Edits, one undo step each.
     void setBlendRadius(const double& value);

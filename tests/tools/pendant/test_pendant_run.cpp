@@ -250,10 +250,10 @@ TEST_F(PendantRunOnController, AProgramWithUndefinedNodesIsRefusedNamingThem)
 }
 
 // The seam example stored with a node that cannot run: the run is refused
-// naming it, and what the node knows of why, before the controller gets
-// anything; `pendant script` shows the script and says which nodes the run
-// refuses, unless the node refuses to be written at all.
-TEST_F(PendantRunOnController, StoredNodesThatCannotRunAreRefusedByNameBeforeAnythingMoves)
+// naming it and why, before the controller gets anything; `pendant script`
+// shows the script and says which nodes the run refuses and why, unless the
+// node refuses to be written at all.
+TEST_F(PendantRunOnController, StoredNodesThatCannotRunAreRefusedByNameAndWhyBeforeAnythingMoves)
 {
     const auto readExample = [](const char* name) {
         QFile file(examplePath(name));
@@ -272,6 +272,29 @@ TEST_F(PendantRunOnController, StoredNodesThatCannotRunAreRefusedByNameBeforeAny
 
     using Edit = std::function<void(nlohmann::json & root)>;
     const auto weldStart = [](nlohmann::json& root) -> nlohmann::json& { return root["children"][1]["children"][1]; };
+    // A multi-layer pass before the pattern's exit: as a program stores it
+    // with no key at all, or with both beads taught beside the seam.
+    const auto addPass = [](nlohmann::json& root, bool taught) {
+        nlohmann::json pass{{"type", "27MultiWeldProgramNodeService"}, {"suppressed", false},
+            {"children", nlohmann::json::array()}, {"data", nlohmann::json::object()}};
+        if (taught) {
+            std::vector<double> starts;
+            for (int bead = 0; bead < 2; ++bead)
+                for (double value : {-0.62, -0.14 + 0.005 * (bead + 1), -0.156, 2.57, -0.06, -1.53})
+                    starts.push_back(value);
+            pass["data"]["nodeIsDefine"] = {{"type", "bool"}, {"value", true}};
+            pass["data"]["allStartPositionEditStatus"] = {{"type", "bool_list"}, {"value", {true, true}}};
+            pass["data"]["multiWeldStartingPoses"] = {{"type", "double_list"}, {"value", starts}};
+        }
+        auto& children = root["children"][1]["children"];
+        children.insert(children.end() - 1, pass);
+    };
+    const auto underWeldStart = [&](const char* key, nlohmann::json value) {
+        return [&, key, value](nlohmann::json& root) {
+            weldStart(root)["data"][key] = value;
+            addPass(root, true);
+        };
+    };
     struct Case
     {
         const char* what;
@@ -279,23 +302,48 @@ TEST_F(PendantRunOnController, StoredNodesThatCannotRunAreRefusedByNameBeforeAny
         QString refusal;
         QString scriptError; // empty: `pendant script` prints the script
     };
+    const QString refused = QStringLiteral("the program cannot run: these nodes are not defined: ");
+    // The example's seams weave: a segment whose start or end cannot be
+    // placed has no weave either.
+    const QString weaveFrom = QStringLiteral("the start or end pose of the weave cannot be computed");
+    const QString noRowForTheBeads
+        = QStringLiteral("MultiWeld_0; MultiWeld_0: its beads have no process row to strike with: its weld start "
+                         "Weldstart_0 %1; choose a row for the pass");
     const Case cases[] = {
         {"a linear end of three numbers",
             [&](nlohmann::json& root) {
                 weldStart(root)["children"][0]["data"]["endPose"]["value"] = {-0.59, -0.23, -0.15};
             },
-            QStringLiteral("the program cannot run: these nodes are not defined: Linear_0"), QString()},
+            refused
+                + "Linear_0, Linear_1; Linear_0: key 'endPose' holds 3 numbers, not the six of a taught point; "
+                  "Linear_1: " + weaveFrom,
+            QString()},
         {"a feature the script cannot name",
             [](nlohmann::json& root) {
                 root["data"]["selectFeature"]["value"] = "end";
                 root["data"]["cmbFeatureShow"]["value"] = "end";
             },
-            QStringLiteral("the program cannot run: these nodes are not defined: weld"), QString()},
+            refused
+                + "weld, Linear_0, Linear_1; weld: its feature 'end' has a name the robot script cannot use (a word "
+                  "of the language or a leading digit): choose another feature; Linear_0: "
+                + weaveFrom + "; Linear_1: " + weaveFrom,
+            QString()},
         {"a process row the installation does not hold",
             [&](nlohmann::json& root) { weldStart(root)["data"]["parameterID"]["value"] = 7; },
-            QStringLiteral("the program cannot run: these nodes are not defined: Weldstart_0; Weldstart_0: it strikes "
-                           "the arc with process row 7, which the installation does not hold"),
+            refused
+                + "Weldstart_0; Weldstart_0: it strikes the arc with process row 7, which the installation does not "
+                  "hold",
             QStringLiteral("pendant: Weldstart_0: it strikes the arc with process row 7")},
+        {"a pass without keys", [&](nlohmann::json& root) { addPass(root, false); },
+            refused + "MultiWeld_0; MultiWeld_0: the start points of beads 1 and 2 are not taught", QString()},
+        {"a pass under a weld start with its own suppress flag",
+            underWeldStart("isSuppress", {{"type", "bool"}, {"value", true}}),
+            refused + noRowForTheBeads.arg(QStringLiteral("is suppressed by its own flag")), QString()},
+        {"a pass under a weld start with no arc",
+            underWeldStart("chk_whethere_to_arc", {{"type", "bool"}, {"value", false}}),
+            refused + noRowForTheBeads.arg(QStringLiteral("has its arc switched off")), QString()},
+        {"a pass under a weld start with no row", underWeldStart("parameterID", {{"type", "int"}, {"value", -1}}),
+            refused + noRowForTheBeads.arg(QStringLiteral("has no process row (\"No\")")), QString()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -307,13 +355,17 @@ TEST_F(PendantRunOnController, StoredNodesThatCannotRunAreRefusedByNameBeforeAny
 
         const PendantOutput run = pendant(QStringList{QStringLiteral("run")} + files);
         EXPECT_EQ(run.exitCode, 1);
-        EXPECT_TRUE(run.err.contains(c.refusal)) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QStringLiteral("pendant: ") + c.refusal + "\n")) << run.err.toStdString();
         EXPECT_EQ(sim.admin().call("getRun")["state"], "idle") << "a refused program reached the controller";
 
         const PendantOutput script = pendant(QStringList{QStringLiteral("script")} + files);
         if (c.scriptError.isEmpty()) {
             EXPECT_EQ(script.exitCode, 0) << script.err.toStdString();
-            EXPECT_TRUE(script.err.contains(QStringLiteral("so the program cannot run"))) << script.err.toStdString();
+            // The same nodes and reasons as the run's refusal.
+            EXPECT_TRUE(script.err.contains(QStringLiteral("so the program cannot run (the script holds their lines as "
+                                                           "they are stored): ")
+                + c.refusal.mid(refused.size()) + "\n"))
+                << script.err.toStdString();
             EXPECT_TRUE(script.out.contains(QStringLiteral("function app:call_after_stop")));
         } else {
             EXPECT_EQ(script.exitCode, 1);

@@ -162,13 +162,18 @@ TEST_F(PendantWeldProgram, ScriptAndReloadKeepTheProgram)
     EXPECT_EQ(window->scriptText(), script);
 }
 
-TEST_F(PendantWeldProgram, RunIsRefusedNamingThePointsNotTaughtYet)
+TEST_F(PendantWeldProgram, RunIsRefusedNamingThePointsNotTaughtYetAndWhy)
 {
     ASSERT_TRUE(window->insertNode("22WeldProgramNodeService"));
     window->selectNode(programRoot()->getChildren().at(0));
     child<QAbstractButton>("pbn_new_weld_process")->click();
     EXPECT_EQ(ProgramRunner::undefinedNodes(session.host()),
         (std::vector<std::string>{"SafePoint_0", "Approach_0", "Weldstart_0", "Exit_0"}));
+    window->runPanel().runProgram();
+    EXPECT_EQ(window->runPanel().stateText(),
+        QStringLiteral("the program cannot run: these nodes are not defined: SafePoint_0, Approach_0, Weldstart_0, "
+                       "Exit_0; SafePoint_0: its point is not taught; Approach_0: its point is not taught; "
+                       "Weldstart_0: its point is not taught; Exit_0: its point is not taught"));
 }
 
 // The seam-welding example of the repository as a user opens it in the window.

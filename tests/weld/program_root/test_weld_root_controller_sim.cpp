@@ -12,6 +12,7 @@
 #include "controller_sim_testing/controller_sim_process.h"
 #include "positioning/single_point/single_point_move_contribution.h"
 #include "weld_root_host.h"
+#include "weld_start/weld_start/weldstart_program_node_contribution.h"
 
 using namespace root_test;
 using controller_sim_testing::ChildProcess;
@@ -109,4 +110,33 @@ TEST_F(RootOnController, JointSolutionOfAPointComesFromTheController)
 
     // Out of reach: no joints rather than wrong ones.
     EXPECT_TRUE(root->getRunningJointPositions("", {5, 5, 5, 0, 0, 0}, kJoints).empty());
+}
+
+// The success pulse tells the operator at the torch that a press taught
+// something. A weld start whose process row the installation does not hold
+// (as a stored program can name one) stays undefined when its point is
+// taught: that press gives no pulse, where the ones before it do.
+TEST_F(RootOnController, APressThatTeachesNothingGivesNoSuccessPulse)
+{
+    root->buttonAddProgram(); // lists the inputs
+    const auto pressPulses = [&](int input) {
+        EXPECT_TRUE(waitUntil([&] { return !output(5); }, 3000)) << "an earlier pulse does not end";
+        setInput(input, true);
+        root->buttonAddProgram();
+        setInput(input, false);
+        // A pulse is switched on before the press's handling returns.
+        const bool pulsed = output(5);
+        root->buttonAddProgram();
+        return pulsed;
+    };
+    EXPECT_TRUE(pressPulses(3)) << "line: the safe point";
+    EXPECT_TRUE(pressPulses(4)) << "new weld process";
+    const auto weldStart
+        = WeldRootHost::contributionAt<WeldStartProgramNodeContribution>(fixture->rootChild(1)->getChildren().at(1));
+    ASSERT_TRUE(weldStart);
+    weldStart->parameterID = 9;
+    EXPECT_TRUE(pressPulses(3)) << "line: the approach point";
+    EXPECT_TRUE(pressPulses(0)) << "arc start";
+    EXPECT_FALSE(pressPulses(3)) << "line: the weld start's point, which it does not take";
+    EXPECT_FALSE(weldStart->isDefined());
 }

@@ -216,6 +216,7 @@ TEST(RootLifecycle, NewRootWritesItsDefaultsAndLoadedRootWritesNothing)
     EXPECT_EQ(WeldRootHost::childTitles(loadedTree), (std::vector<std::string>{"SafePoint_0", "Weld_pattern_0"}));
     EXPECT_EQ(WeldRootHost::childTitles(loadedTree->getChildren().at(1)),
         (std::vector<std::string>{"Approach_0", "Weldstart_0", "Exit_0"}));
-    EXPECT_EQ(loaded->currentWeldIndex(), 0);
+    // The torch goes on with the loaded program's last pattern.
+    EXPECT_EQ(loaded->currentWeldIndex(), 1);
     QFile::remove(file);
 }

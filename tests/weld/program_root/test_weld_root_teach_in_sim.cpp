@@ -2,11 +2,16 @@
 // nodes: the buttons on the controller's standard inputs, and the two tool
 // buttons, building a program press by press.
 
+#include <QPushButton>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
+#include "installation/process_parameter_rows.h"
 #include "positioning/approach/approach_program_node_service.h"
 #include "positioning/exit/exit_program_node_service.h"
 #include "positioning/initial/initial_program_node_service.h"
+#include "program_common/weldable_rows.h"
 #include "seam/circular/circular_program_node_service.h"
 #include "seam/linear/linear_program_node_service.h"
 #include "weld_root_host.h"
@@ -47,6 +52,18 @@ protected:
         set(0, input, true);
         root->buttonAddProgram();
         set(0, input, false);
+        root->buttonAddProgram();
+    }
+    // Loads the program as saved now: the root is a new one.
+    void reload()
+    {
+        QTemporaryDir dir;
+        const std::string path = dir.filePath(QStringLiteral("program.json")).toStdString();
+        fixture.host.saveProgram(path);
+        fixture.host.loadProgram(path);
+        fixture.rootTree = fixture.programRoot()->getChildren().at(0);
+        root = WeldRootHost::contributionAt<WeldProgramNodeContribution>(fixture.rootTree);
+        ASSERT_TRUE(root);
         root->buttonAddProgram();
     }
     Titles titles() const { return WeldRootHost::childTitles(fixture.rootTree); }
@@ -142,6 +159,84 @@ TEST_F(TeachIn, ARenamedWeldStartIsStillTaught)
     press(Line);
     EXPECT_TRUE(root->determineWhetherTheFirstExitPointIsEnabled());
     EXPECT_TRUE(definedAt(fixture.rootChild(1)->getChildren().at(2))) << "the exit point beside it is taught";
+}
+
+// The torch teaches the weld pattern the user last pointed it at: one added
+// with the root screen's "New weld process" (as one added with the torch's
+// own button), and in a program loaded again, its last pattern. A line press
+// then teaches that pattern's approach point; the safe point, taught
+// already, stays as it was.
+TEST_F(TeachIn, TheTorchTeachesThePatternTheUserAddedOrLoaded)
+{
+    press(Line);
+    ASSERT_TRUE(definedAt(fixture.rootChild(0)));
+    ScreenOf<WeldProgramNodeView> screen(fixture, serviceTypeName<WeldProgramNodeService>(), root);
+    const auto approachOf = [&](int pattern) { return fixture.rootChild(pattern)->getChildren().at(0); };
+
+    screen.w<QPushButton>("pbn_new_weld_process")->click();
+    ASSERT_EQ(titles(), (Titles{"SafePoint_0", "Weld_pattern_0"}));
+    EXPECT_EQ(root->currentWeldIndex(), 1);
+    press(Line);
+    EXPECT_EQ(fixture.undo()->undoActionName(), "approach_pointpoints") << "the safe point was taught again";
+    EXPECT_TRUE(definedAt(approachOf(1)));
+
+    screen.w<QPushButton>("pbn_new_weld_process")->click();
+    reload();
+    ASSERT_EQ(titles(), (Titles{"SafePoint_0", "Weld_pattern_0", "Weld_pattern_1"}));
+    EXPECT_EQ(root->currentWeldIndex(), 2);
+    ASSERT_FALSE(definedAt(approachOf(2)));
+    press(Line);
+    EXPECT_EQ(fixture.undo()->undoActionName(), "approach_pointpoints") << "the safe point was taught again";
+    EXPECT_TRUE(definedAt(approachOf(2)));
+}
+
+// The installation's default row may be one it does not hold: a row deleted
+// in a stored file, or one of the other welding type's table, which shares
+// the key. A weld start the torch adds takes it only where the table of the
+// welding type in force holds it, else no row: its point is then taught
+// once, and the next line press adds a segment instead of teaching the
+// point again.
+TEST_F(TeachIn, ANewWeldStartTakesTheDefaultRowOnlyWhereTheInstallationHoldsIt)
+{
+    fixture.real<LinearProgramNodeService>();
+    const auto install = fixture.install();
+    install->processParameters = std::vector<std::string>{ProcessParameterRows::formatArc(weldable_rows::arcRow(1))};
+    install->lasProcessParameters
+        = std::vector<std::string>{ProcessParameterRows::formatLaser(weldable_rows::laserRow(2))};
+    struct Case
+    {
+        const char* what;
+        int weldType;
+        int defaultId;
+        int taken;
+    };
+    const Case cases[] = {
+        {"an arc row, welding with the arc", 0, 1, 1},
+        {"a row no table holds", 0, 5, -1},
+        {"a laser row, welding with the arc", 0, 2, -1},
+        {"an arc row, welding with the laser", 1, 1, -1},
+        {"a laser row, welding with the laser", 1, 2, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        install->weldTypeIndex = c.weldType;
+        install->defaultId = c.defaultId;
+        press(Clear);
+        press(Line);
+        press(NewProcess);
+        const auto weldStartTree = fixture.rootChild(1)->getChildren().at(1);
+        const auto weldStart = WeldRootHost::contributionAt<WeldStartProgramNodeContribution>(weldStartTree);
+        ASSERT_TRUE(weldStart);
+        EXPECT_EQ(int(weldStart->parameterID), c.taken);
+        EXPECT_EQ(int(install->defaultId), c.defaultId) << "the stored key is kept";
+
+        press(Line);
+        press(ArcStart);
+        press(Line);
+        EXPECT_TRUE(weldStart->isDefined()) << weldStart->whyNotDefined();
+        press(Line);
+        EXPECT_EQ(weldStartTree->getChildren().size(), 1u) << "a linear segment at the current pose";
+    }
 }
 
 TEST_F(TeachIn, AHeldButtonActsOnce)

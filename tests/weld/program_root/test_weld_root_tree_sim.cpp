@@ -68,7 +68,7 @@ TEST_F(RootTree, NewWeldProcessTakesTheLowestFreeNumber)
     fixture.rootTree->removeChild(fixture.rootChild(2));
     root->buildWeldProcess();
     EXPECT_EQ(titles(), (Titles{"SafePoint_0", "Weld_pattern_0", "Weld_pattern_2", "Weld_pattern_1"}));
-    EXPECT_EQ(root->currentWeldIndex(), 0);
+    EXPECT_EQ(root->currentWeldIndex(), 3) << "the torch teaches the pattern added last";
     // Each new pattern comes with its approach, weld start and exit.
     EXPECT_EQ(WeldRootHost::childTitles(fixture.rootChild(3)), (Titles{"Approach_0", "Weldstart_0", "Exit_0"}));
     auto pattern = WeldRootHost::contributionAt<WeldPatternsProgramNodeContribution>(fixture.rootChild(3));
@@ -164,7 +164,7 @@ TEST_F(RootTree, OneClickClearLeavesANewSafePoint)
     root->buildWeldProcess();
     root->buildSpotWeldProject();
     root->addWeldProcess();
-    EXPECT_EQ(root->currentWeldIndex(), 1);
+    EXPECT_EQ(root->currentWeldIndex(), 4) << "the new pattern, after the spot-weld project";
     root->oneClickClear();
     EXPECT_EQ(titles(), Titles{"SafePoint_0"});
     EXPECT_EQ(root->currentWeldIndex(), 0);

@@ -293,48 +293,66 @@ TEST(MultiWeldScript, OwnProcessRowAndDryRun)
 }
 
 // A pass whose beads would weld with values nobody chose, or around the
-// frame's origin, is undefined (the host refuses to run it) and writes no
-// such line.
-TEST(MultiWeldNode, PassThatCannotWeldIsUndefined)
+// frame's origin, is undefined (the host refuses to run it, saying why) and
+// writes no such line.
+TEST(MultiWeldNode, PassThatCannotWeldIsUndefinedAndSaysWhy)
 {
     struct Case
     {
         const char* what;
         std::function<void(Fixture&)> change;
-        bool defined;
+        std::string why; // empty: defined
         bool moves;
         bool strikes;
     };
+    const std::string noRow = "its beads have no process row to strike with: its weld start Weldstart_0 ";
     const std::vector<Case> cases{
-        {"taught", [](Fixture&) {}, true, true, true},
-        {"loaded without bead poses", [](Fixture& f) { f.pass->multiWeldStartingPoses = std::vector<double>{}; }, false,
-            false, false},
+        {"taught", [](Fixture&) {}, "", true, true},
+        {"a bead not taught",
+            [](Fixture& f) {
+                f.pass->allStartPositionEditStatus = std::vector<bool>{true, false};
+                f.pass->nodeIsDefine = false;
+            },
+            "the start point of bead 2 is not taught", true, true},
+        {"loaded without bead poses", [](Fixture& f) { f.pass->multiWeldStartingPoses = std::vector<double>{}; },
+            "key 'multiWeldStartingPoses' holds no start point for bead 1", false, false},
         {"a bead pose not a number",
             [](Fixture& f) {
                 std::vector<double> poses = f.pass->multiWeldStartingPoses;
                 poses.at(2) = std::nan("");
                 f.pass->multiWeldStartingPoses = poses;
             },
-            false, true, true},
-        {"weld start's arc off", [](Fixture& f) { f.weldStart->chk_whethere_to_arc = false; }, false, true, false},
-        {"weld start's row No", [](Fixture& f) { f.weldStart->parameterID = -1; }, false, true, false},
+            "key 'multiWeldStartingPoses' holds a value that is not a finite number for bead 1", true, true},
+        {"its own row gone",
+            [](Fixture& f) {
+                f.pass->enableProcessParameters = true;
+                f.pass->parameterID = 9;
+            },
+            "its beads strike with process row 9, which the installation does not hold", true, false},
+        {"weld start's arc off", [](Fixture& f) { f.weldStart->chk_whethere_to_arc = false; },
+            noRow + "has its arc switched off; choose a row for the pass", true, false},
+        {"weld start's row No", [](Fixture& f) { f.weldStart->parameterID = -1; },
+            noRow + "has no process row (\"No\"); choose a row for the pass", true, false},
+        {"weld start suppressed by its own flag", [](Fixture& f) { f.weldStart->isSuppress = true; },
+            noRow + "is suppressed by its own flag; choose a row for the pass", true, false},
         // Nothing to follow: a bead would strike where it stands.
         {"weld start without a segment",
-            [](Fixture& f) { f.weldStartTree->removeChild(f.weldStartTree->getChildren().back()); }, false, false,
-            false},
+            [](Fixture& f) { f.weldStartTree->removeChild(f.weldStartTree->getChildren().back()); },
+            "its weld start Weldstart_0 has no linear segment for the beads to follow", false, false},
         {"weld start's arc off in a dry run",
             [](Fixture& f) {
                 f.weldStart->chk_whethere_to_arc = false;
                 f.root->weldImitateRun = true;
             },
-            true, true, false},
+            "", true, false},
     };
     for (const Case& c : cases) {
         Fixture f;
         f.teachBeads();
         f.pattern->removeInitialRunLimit = false;
         c.change(f);
-        EXPECT_EQ(f.pass->isDefined(), c.defined) << c.what;
+        EXPECT_EQ(f.pass->whyNotDefined(), c.why) << c.what;
+        EXPECT_EQ(f.pass->isDefined(), c.why.empty()) << c.what;
         const auto lines = f.script();
         const auto has = [&](const std::string& prefix) {
             return std::any_of(

@@ -210,6 +210,21 @@ TEST_F(WeldStartRun, TheAbortMessageNamesTheSeamAndWhatTheArcDid)
     }
 }
 
+// A bead of a multi-layer pass whose arc does not strike is named, not the
+// weld start whose seam the bead follows and whose thread watches it.
+TEST_F(WeldStartRun, ABeadWhoseArcDoesNotStrikeNamesItsPass)
+{
+    // As "+ Multi weld" leaves the pattern: the seam's own segments weld
+    // nothing, so the first strike is the first bead's.
+    fixture->pattern->setCurrentChildrenIsSuppress(true);
+    ASSERT_TRUE(addPass());
+    sim.admin().call("setScriptWelder", {{{"arc_fails", true}}});
+    fixture->install()->repeatTimesParam = 0;
+    const auto state = run(fixture->runScript());
+    EXPECT_EQ(state["state"], "aborted") << state.dump();
+    EXPECT_EQ(abortMessage(), "the arc did not strike after 1 try at MultiWeld_0");
+}
+
 // Through weld_agent the detection thread reads the Modbus welder's
 // arc-success input. The direct driver ("AOTAI", however the installation
 // stores its machine type) has no such input, so nothing watches its arc and

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <unordered_map>
 
 #include <velk_scope/program_node_contribution.h>
@@ -17,11 +18,23 @@ class NodeDefinedness
 {
 public:
     // The node's answer, asked once: a node not asked yet (one the script
-    // did not reach) is asked now.
+    // did not reach) is asked now. A node that is not defined is asked at
+    // the same time why (UndefinedReason), when it can say.
     bool isDefined(ProgramNodeContribution& node);
+    // Why the node is not defined, as it said when it was asked (asked now
+    // when it was not); empty for a defined node and for one that does not
+    // say.
+    std::string whyNotDefined(ProgramNodeContribution& node);
 
 private:
-    std::unordered_map<const ProgramNodeContribution*, bool> m_answers;
+    struct Answer
+    {
+        bool defined = true;
+        std::string why;
+    };
+    const Answer& answerOf(ProgramNodeContribution& node);
+
+    std::unordered_map<const ProgramNodeContribution*, Answer> m_answers;
 };
 
 } // namespace tesk::velk_scope

@@ -103,9 +103,9 @@ SinglePointMoveContribution::SinglePointMoveContribution(std::shared_ptr<tesk::v
 
 SinglePointMoveContribution::~SinglePointMoveContribution() = default;
 
-bool SinglePointMoveContribution::isDefined()
+std::string SinglePointMoveContribution::whyNotDefined()
 {
-    return m_isDefined && TaughtPointLists::allUsable({m_pose, m_joints, m_tcpOffset});
+    return TaughtPointLists::problem(m_isDefined, {&m_pose, &m_joints, &m_tcpOffset});
 }
 
 void SinglePointMoveContribution::generateScript(std::shared_ptr<tesk::velk_scope::ScriptWriter> writer)

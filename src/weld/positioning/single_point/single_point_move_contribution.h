@@ -66,10 +66,10 @@ public:
 
     // --- host slots --------------------------------------------------------
     std::string getTitle() override { return m_identity.title(); }
-    // False until a position was taught, or while its stored lists are not
-    // six numbers each: the host refuses to run a program holding the node,
-    // so the robot never heads for an untaught zero pose.
-    bool isDefined() override;
+    // Not defined until a position was taught, or while its stored lists
+    // are not six numbers each: the host refuses to run a program holding
+    // the node, so the robot never heads for an untaught zero pose.
+    std::string whyNotDefined() override;
     // The node's move, then its children.
     void generateScript(std::shared_ptr<tesk::velk_scope::ScriptWriter> writer) override;
 

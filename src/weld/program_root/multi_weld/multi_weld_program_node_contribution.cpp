@@ -60,12 +60,31 @@ std::string MultiWeldProgramNodeContribution::getTitle()
     return nodeName;
 }
 
-bool MultiWeldProgramNodeContribution::isDefined()
+std::string MultiWeldProgramNodeContribution::whyNotDefined()
 {
-    // Beads that take their current from a row the installation no longer
-    // holds, or from no row at all, would weld with values nobody chose;
-    // beads without their start points would weld around the origin.
-    return nodeIsDefine && !processRowMissing() && beadsCanBeWelded();
+    if (!nodeIsDefine)
+        return untaughtBeads();
+    if (processRowMissing())
+        return "its beads strike with process row " + std::to_string(int(parameterID))
+            + ", which the installation does not hold";
+    return whyBeadsCannotBeWelded();
+}
+
+std::string MultiWeldProgramNodeContribution::untaughtBeads()
+{
+    const std::vector<bool> taught = allStartPositionEditStatus;
+    std::vector<std::string> beads;
+    for (short bead = 0; bead < short(numberOfLayers); ++bead)
+        if (static_cast<std::size_t>(bead) >= taught.size() || !taught[static_cast<std::size_t>(bead)])
+            beads.push_back(std::to_string(bead + 1));
+    if (beads.empty())
+        return "key '" + nodeIsDefine.key() + "' is stored false";
+    if (beads.size() == 1)
+        return "the start point of bead " + beads.front() + " is not taught";
+    std::string list;
+    for (std::size_t i = 0; i < beads.size(); ++i)
+        list += (i == 0 ? "" : i + 1 == beads.size() ? " and " : ", ") + beads[i];
+    return "the start points of beads " + list + " are not taught";
 }
 
 bool MultiWeldProgramNodeContribution::processRowMissing()

@@ -42,7 +42,10 @@ public:
     ~MultiWeldProgramNodeContribution() override;
 
     std::string getTitle() override;
-    bool isDefined() override;
+    // Beads that take their current from a row the installation no longer
+    // holds, or from no row at all, would weld with values nobody chose;
+    // beads without their start points would weld around the origin.
+    std::string whyNotDefined() override;
     void generateScript(Writer writer) override;
     // The title follows the number: a pass has no title of the user's.
     void setNumber(short number) override;
@@ -100,9 +103,14 @@ private:
     // Whether the bead's start point was taught and is stored as six finite
     // numbers.
     bool beadHasStartPose(short bead);
-    // Every bead taught, a seam for the beads to follow and, where the beads
-    // strike, a row in force.
-    bool beadsCanBeWelded();
+    // Why it is not; empty when it is.
+    std::string beadStartProblem(short bead);
+    // Which beads' start points are still to be taught.
+    std::string untaughtBeads();
+    // Why the beads cannot be welded: a bead's start point, no seam for the
+    // beads to follow or, where the beads strike, no row in force; empty
+    // when they can.
+    std::string whyBeadsCannotBeWelded();
     // Whether the weld start holds a straight segment for a bead to weld
     // along: without one a bead would strike where it stands.
     bool seamToFollow();

@@ -130,13 +130,23 @@ std::optional<MultiWeldProgramNodeContribution::BeadValues> MultiWeldProgramNode
 
 bool MultiWeldProgramNodeContribution::beadHasStartPose(short bead)
 {
+    return beadStartProblem(bead).empty();
+}
+
+std::string MultiWeldProgramNodeContribution::beadStartProblem(short bead)
+{
     const std::vector<double> stored = multiWeldStartingPoses;
     const std::vector<bool> taught = allStartPositionEditStatus;
     const auto index = static_cast<std::size_t>(bead);
-    if (bead < 0 || (index + 1) * 6 > stored.size() || index >= taught.size() || !taught[index])
-        return false;
+    const std::string which = "bead " + std::to_string(bead + 1);
+    if (bead < 0 || index >= taught.size() || !taught[index])
+        return "the start point of " + which + " is not taught";
+    if ((index + 1) * 6 > stored.size())
+        return "key '" + multiWeldStartingPoses.key() + "' holds no start point for " + which;
     const auto first = stored.begin() + static_cast<long>(index * 6);
-    return TaughtPointLists::usable(std::vector<double>(first, first + 6));
+    if (!TaughtPointLists::usable(std::vector<double>(first, first + 6)))
+        return "key '" + multiWeldStartingPoses.key() + "' holds a value that is not a finite number for " + which;
+    return std::string();
 }
 
 bool MultiWeldProgramNodeContribution::seamToFollow()
@@ -145,19 +155,27 @@ bool MultiWeldProgramNodeContribution::seamToFollow()
     return std::any_of(seam.begin(), seam.end(), [](const NamedPose& point) { return point.first == "Linear"; });
 }
 
-bool MultiWeldProgramNodeContribution::beadsCanBeWelded()
+std::string MultiWeldProgramNodeContribution::whyBeadsCannotBeWelded()
 {
     const short layers = numberOfLayers;
     for (short bead = 0; bead < layers; ++bead) {
-        if (!beadHasStartPose(bead))
-            return false;
+        if (std::string why = beadStartProblem(bead); !why.empty())
+            return why;
     }
-    if (layers > 0 && !seamToFollow())
-        return false;
+    const auto startTree = getWeldStartTreeNode();
+    const auto startNode = NodeContext::contributionOf<ProgramNodeContribution>(startTree);
+    const std::string start = startNode ? startNode->getTitle() : std::string();
+    if (layers > 0 && !seamToFollow()) {
+        return startTree ? "its weld start " + start + " has no linear segment for the beads to follow"
+                         : std::string("its weld pattern has no weld start for the beads to follow");
+    }
     Context context;
-    if (!findContext(context) || !beadsStrike(context))
-        return true;
-    return beadValues(context).has_value();
+    if (!findContext(context) || !beadsStrike(context) || beadValues(context))
+        return std::string();
+    // The pass's own row is judged above: without one the beads strike with
+    // what the weld start strikes with, and it strikes with nothing.
+    return "its beads have no process row to strike with: its weld start " + start + " " + context.start->whyNoArc()
+        + "; choose a row for the pass";
 }
 
 std::string MultiWeldProgramNodeContribution::moveLine(
@@ -324,8 +342,10 @@ void MultiWeldProgramNodeContribution::artsen350ArcOnScript(Writer writer, bool 
         start = process.startValues();
     }
     ScriptLines::append(*writer, WelderFormScript::arcStartLines(form, start));
+    // A bead whose arc does not strike is named, not the weld start whose
+    // thread watches it.
     if (detectionThread)
-        context.start->runThreadDetectionArcing(writer, WelderFormScript::detectionThreadName());
+        context.start->runThreadDetectionArcing(writer, WelderFormScript::detectionThreadName(), getTitle());
 }
 
 void MultiWeldProgramNodeContribution::laserWeldArcOffScript(Writer, bool)

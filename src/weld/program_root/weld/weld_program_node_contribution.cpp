@@ -59,6 +59,7 @@ WeldProgramNodeContribution::WeldProgramNodeContribution(std::shared_ptr<tesk::v
     // the script cannot name leaves the root undefined until the user picks
     // another one: the program opens, and the run refuses the root.
     if (!m_context || m_context->getNodeCreationType() != 0) {
+        m_currentWeldIndex.reset();
         if (const std::string name = unusableFeatureName(); !name.empty())
             qWarning().noquote() << "{weld} key 'selectFeature' names the feature '" + QString::fromStdString(name)
                     + "', whose name the robot script cannot use (a word of the language or a leading digit): "
@@ -107,14 +108,21 @@ std::string WeldProgramNodeContribution::getTitle()
     return m_identity->getWeldNodeInformation()->basicName;
 }
 
-bool WeldProgramNodeContribution::isDefined()
+std::string WeldProgramNodeContribution::whyNotDefined()
 {
+    if (!weldNodeIsDefine)
+        return "key '" + weldNodeIsDefine.key() + "' is stored false";
     // A root below another node (a folder, a bind point, another root) cannot
     // run: its points are worked out as if it stood at the top, so its
     // untaught safe point would be driven to the origin.
     const auto parent = m_treeNode ? m_treeNode->getParent() : nullptr;
-    const bool standsAtTheTop = !parent || !parent->getParent();
-    return weldNodeIsDefine && standsAtTheTop && unusableFeatureName().empty();
+    if (parent && parent->getParent())
+        return "it stands below another node, and a weld program runs only at the top of the program";
+    if (const std::string name = unusableFeatureName(); !name.empty())
+        return "its feature '" + name
+            + "' has a name the robot script cannot use (a word of the language or a leading digit): "
+              "choose another feature";
+    return std::string();
 }
 
 void WeldProgramNodeContribution::generateScript(std::shared_ptr<tesk::velk_scope::ScriptWriter> writer)

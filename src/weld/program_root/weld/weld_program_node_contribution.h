@@ -59,7 +59,7 @@ public:
     void openView() override;
     void closeView() override;
     std::string getTitle() override;
-    bool isDefined() override;
+    std::string whyNotDefined() override;
     void generateScript(std::shared_ptr<tesk::velk_scope::ScriptWriter> writer) override;
 
     // --- settings --------------------------------------------------------
@@ -136,7 +136,12 @@ public:
     QStringList getWaypoinNames();
     void renameWaypointNode(std::shared_ptr<tesk::velk_scope::WaypointNode> node, QString name);
     void addArcPoints(std::vector<double> pose, std::vector<double> joints);
-    short currentWeldIndex() const { return m_currentWeldIndex; }
+    // Position among the root's children of the weld pattern the torch
+    // teaches: the one a "New weld process" (on the screen or at the torch)
+    // added last; for a loaded root its last weld pattern, as the root then
+    // holds it, so a press goes on with the program instead of teaching its
+    // safe point again.
+    short currentWeldIndex() const;
 
     // --- torch-button teach-in -------------------------------------------
     void updateTheTimerStatus();
@@ -162,7 +167,8 @@ public:
     void addProximityPoints(Point pose, Point joints, Point tcpOffset);
     void addLinearPoints();
     void buttonAddArcMiddlePoint(Point pose, Point joints, Point tcpOffset);
-    void buttonAddArcEndPoint(Point pose, Point joints, Point tcpOffset);
+    // Whether the circular segment made last now has both its points.
+    bool buttonAddArcEndPoint(Point pose, Point joints, Point tcpOffset);
     const std::array<bool, 3>& teachStates() const { return m_teachStates; }
 
 private:
@@ -178,6 +184,8 @@ private:
     std::shared_ptr<tesk::velk_scope::TreeNode> weldStartOfCurrentPattern() const;
     std::shared_ptr<tesk::velk_scope::TreeNode> neighbourOfWeldStart(int offset) const;
     std::shared_ptr<tesk::velk_scope::ProgramNode> appendNumberedWeldPattern();
+    // The torch teaches `pattern` from now on.
+    void makeCurrent(const std::shared_ptr<tesk::velk_scope::ProgramNode>& pattern);
     bool readButton(int button, short inputIndex);
 
     std::shared_ptr<WeldProgramNodeView> m_view;
@@ -205,8 +213,9 @@ private:
     std::shared_ptr<tesk::velk_scope::ProgramNodeFactory> m_factory;
     std::shared_ptr<tesk::velk_scope::TreeNode> m_treeNode;
 
-    // Tree building: memory only.
-    short m_currentWeldIndex = 0;
+    // Tree building: memory only. Not known yet for a loaded root, whose
+    // children come after it.
+    mutable std::optional<short> m_currentWeldIndex = short(0);
     std::map<int, std::shared_ptr<tesk::velk_scope::TreeNode>> m_allWeldChildren;
     QMultiMap<std::string, short> m_weldChildrenNameInformation;
 

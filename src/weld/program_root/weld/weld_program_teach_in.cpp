@@ -3,6 +3,7 @@
 // teaches or adds the next point of the program.
 
 #include <QDebug>
+#include <functional>
 #include <optional>
 
 #include <velk_scope/digital_io_filter.h>
@@ -25,6 +26,14 @@ bool definedAt(const std::shared_ptr<tesk::velk_scope::TreeNode>& tree)
     const auto node = tree ? tree->getProgramNode() : nullptr;
     const auto contribution = node ? node->getProgramNodeContribution() : nullptr;
     return contribution && contribution->isDefined();
+}
+
+// Whether `add` gave `parent` a further child.
+bool addsChild(const std::shared_ptr<tesk::velk_scope::TreeNode>& parent, const std::function<void()>& add)
+{
+    const std::size_t before = parent ? parent->getChildren().size() : 0;
+    add();
+    return parent && parent->getChildren().size() > before;
 }
 
 } // namespace
@@ -155,6 +164,14 @@ void WeldProgramNodeContribution::buttonAddProgram()
     const auto install = getInstall();
     if (!install)
         return;
+    // The success pulse tells the operator at the torch that the press
+    // taught something: a point now defined, a node added, a state taken.
+    // A press that leaves the program as it was (a point the node still
+    // does not take, a node that could not be added) gives none.
+    const auto pulseIf = [&install](bool taught) {
+        if (taught)
+            install->buttonAddedSuccessfully();
+    };
     if (getOneClickClearCommand()) {
         oneClickClear();
         install->buttonAddedSuccessfully();
@@ -178,7 +195,7 @@ void WeldProgramNodeContribution::buttonAddProgram()
     const Point tcpOffset = install->getRobotCurrentTcpOffset();
 
     if (obtainTheStatusOfTheArcStartCommand()) {
-        if (m_currentWeldIndex != 0 && determineIfAdjacentPointsAreEnabled()) {
+        if (currentWeldIndex() != 0 && determineIfAdjacentPointsAreEnabled()) {
             m_teachStates[0] = true;
             m_teachStates[1] = false;
             install->buttonAddedSuccessfully();
@@ -191,55 +208,59 @@ void WeldProgramNodeContribution::buttonAddProgram()
         install->buttonAddedSuccessfully();
         return;
     }
-    if (line && m_currentWeldIndex == 0) {
+    if (line && currentWeldIndex() == 0) {
         assignSafetypoints(pose, joints, tcpOffset);
-        install->buttonAddedSuccessfully();
+        pulseIf(determineWhetherSafetyPointsAreDefined());
         return;
     }
     if (obtainTheStatusOfAddingProjectInstructions()
-        && (m_currentWeldIndex == 0 || determineWhetherTheFirstExitPointIsEnabled())) {
-        addWeldProcess();
+        && (currentWeldIndex() == 0 || determineWhetherTheFirstExitPointIsEnabled())) {
+        const bool added = addsChild(m_treeNode, [this] { addWeldProcess(); });
         m_teachStates = {false, false, false};
-        install->buttonAddedSuccessfully();
+        pulseIf(added);
         return;
     }
     if (line && !m_teachStates[0]) {
         if (!determineWhetherTheArcStartingPointIsEnabled()) {
-            if (determineIfAdjacentPointsAreEnabled())
-                addProximityPoints(pose, joints, tcpOffset);
-            else
+            if (determineIfAdjacentPointsAreEnabled()) {
+                pulseIf(addsChild(currentWeldPattern(), [&] { addProximityPoints(pose, joints, tcpOffset); }));
+            } else {
                 adjacentPointOfAssignment(pose, joints, tcpOffset);
-            install->buttonAddedSuccessfully();
+                pulseIf(determineIfAdjacentPointsAreEnabled());
+            }
             return;
         }
         // The weld start is taught already: the press may be an arc point.
     } else if (line && m_teachStates[0]) {
         if (!determineWhetherTheArcStartingPointIsEnabled()) {
             assignArcStartingPoint(pose, joints, tcpOffset);
-            install->buttonAddedSuccessfully();
+            pulseIf(determineWhetherTheArcStartingPointIsEnabled());
             qCDebug(weldLog) << "赋值起弧点";
         } else {
-            addLinearPoints();
-            install->buttonAddedSuccessfully();
+            pulseIf(addsChild(weldStartOfCurrentPattern(), [this] { addLinearPoints(); }));
         }
         return;
     }
     if (obtainArcCommandStatus() && determineWhetherTheArcStartingPointIsEnabled()) {
+        // The next arc point is the end point only once a via point was
+        // taken.
         if (m_teachStates[2]) {
-            buttonAddArcEndPoint(pose, joints, tcpOffset);
-            m_teachStates[2] = false;
+            if (buttonAddArcEndPoint(pose, joints, tcpOffset))
+                m_teachStates[2] = false;
+            pulseIf(!m_teachStates[2]);
         } else {
-            buttonAddArcMiddlePoint(pose, joints, tcpOffset);
-            m_teachStates[2] = true;
+            m_teachStates[2]
+                = addsChild(weldStartOfCurrentPattern(), [&] { buttonAddArcMiddlePoint(pose, joints, tcpOffset); });
+            pulseIf(m_teachStates[2]);
         }
-        install->buttonAddedSuccessfully();
         return;
     }
     if (line && m_teachStates[1]) {
-        if (determineWhetherTheFirstExitPointIsEnabled())
-            addExitPoint(pose, joints, tcpOffset);
-        else
+        if (determineWhetherTheFirstExitPointIsEnabled()) {
+            pulseIf(addsChild(currentWeldPattern(), [&] { addExitPoint(pose, joints, tcpOffset); }));
+        } else {
             assignmentExitPoint(pose, joints, tcpOffset);
-        install->buttonAddedSuccessfully();
+            pulseIf(determineWhetherTheFirstExitPointIsEnabled());
+        }
     }
 }

@@ -47,10 +47,15 @@ void WeldProgramNodeContribution::buttonAddArcMiddlePoint(Point pose, Point join
         weldStart->buttonAddArcMiddlePoint(pose, joints, tcpOffset);
 }
 
-void WeldProgramNodeContribution::buttonAddArcEndPoint(Point pose, Point joints, Point tcpOffset)
+bool WeldProgramNodeContribution::buttonAddArcEndPoint(Point pose, Point joints, Point tcpOffset)
 {
-    if (const auto weldStart = as<WeldStartProgramNodeContribution>(weldStartOfCurrentPattern(), "weld start"))
-        weldStart->buttonAddArcEndPoint(pose, joints, tcpOffset);
+    const auto weldStart = as<WeldStartProgramNodeContribution>(weldStartOfCurrentPattern(), "weld start");
+    if (!weldStart)
+        return false;
+    weldStart->buttonAddArcEndPoint(pose, joints, tcpOffset);
+    const auto circular = weldStart->getNewCircularServiceCache();
+    const auto contribution = circular ? circular->getProgramNodeContribution() : nullptr;
+    return contribution && contribution->isDefined();
 }
 
 // The safe, approach and exit points.

@@ -74,9 +74,40 @@ std::shared_ptr<tesk::velk_scope::ProgramNode> WeldProgramNodeContribution::appe
     return node;
 }
 
+void WeldProgramNodeContribution::makeCurrent(const std::shared_ptr<tesk::velk_scope::ProgramNode>& pattern)
+{
+    if (!pattern || !m_treeNode)
+        return;
+    const auto children = m_treeNode->getChildren();
+    for (std::size_t position = 0; position < children.size(); ++position) {
+        if (children[position]->getProgramNode() == pattern) {
+            m_currentWeldIndex = short(position);
+            return;
+        }
+    }
+}
+
+short WeldProgramNodeContribution::currentWeldIndex() const
+{
+    if (!m_currentWeldIndex) {
+        m_currentWeldIndex = short(0);
+        const auto children = m_treeNode ? m_treeNode->getChildren() : std::vector<NodeContext::TreeNodePtr>{};
+        for (std::size_t position = 0; position < children.size(); ++position)
+            if (NodeContext::contributionOf<WeldPatternsProgramNodeContribution>(children[position]))
+                m_currentWeldIndex = short(position);
+    }
+    return *m_currentWeldIndex;
+}
+
 void WeldProgramNodeContribution::buildWeldProcess()
 {
-    record("new_weld_process", [this] { appendNumberedWeldPattern(); });
+    // The new pattern is the one the torch teaches next, as when the
+    // torch's own button adds it: a line press then teaches its approach,
+    // not the safe point again.
+    record("new_weld_process", [this] {
+        makeCurrent(appendNumberedWeldPattern());
+        m_teachStates = {false, false, false};
+    });
 }
 
 void WeldProgramNodeContribution::buildSpotWeldProject()
@@ -122,7 +153,7 @@ void WeldProgramNodeContribution::addWeldProcess()
 {
     record("add_weld_process", [this] {
         const auto node = appendNumberedWeldPattern();
-        ++m_currentWeldIndex;
+        makeCurrent(node);
         if (!node || !m_programModel)
             return;
         const auto patternTree = m_programModel->getTreeNode(node->getProgramNodeContribution().get());
@@ -268,7 +299,7 @@ QStringList WeldProgramNodeContribution::getExistAllSpotWeldProjectNames()
 
 std::shared_ptr<tesk::velk_scope::TreeNode> WeldProgramNodeContribution::currentWeldPattern() const
 {
-    return childAt(m_treeNode, m_currentWeldIndex);
+    return childAt(m_treeNode, currentWeldIndex());
 }
 
 short WeldProgramNodeContribution::obtainArcStartingPointSubscript()

@@ -88,9 +88,10 @@ std::string WeldPatternsProgramNodeContribution::getTitle()
     return nodeName;
 }
 
-bool WeldPatternsProgramNodeContribution::isDefined()
+std::string WeldPatternsProgramNodeContribution::whyNotDefined()
 {
-    return nodeIsDefined;
+    // Nothing writes it false: only a stored program can.
+    return nodeIsDefined ? std::string() : "key '" + nodeIsDefined.key() + "' is stored false";
 }
 
 void WeldPatternsProgramNodeContribution::generateScript(std::shared_ptr<tesk::velk_scope::ScriptWriter> writer)

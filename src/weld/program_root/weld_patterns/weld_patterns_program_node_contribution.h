@@ -37,7 +37,7 @@ public:
     ~WeldPatternsProgramNodeContribution() override;
 
     std::string getTitle() override;
-    bool isDefined() override;
+    std::string whyNotDefined() override;
     void generateScript(std::shared_ptr<tesk::velk_scope::ScriptWriter> writer) override;
 
     // Number, basic name and title of the pattern; a title the user gave

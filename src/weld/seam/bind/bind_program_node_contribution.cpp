@@ -63,9 +63,9 @@ std::string BindProgramNodeContribution::getTitle()
     return bindName;
 }
 
-bool BindProgramNodeContribution::isDefined()
+std::string BindProgramNodeContribution::whyNotDefined()
 {
-    return bindPointIsDefine && TaughtPointLists::allUsable({bindPointPose, bindPointJoints, bindPointTcpOffset});
+    return TaughtPointLists::problem(bindPointIsDefine, {&bindPointPose, &bindPointJoints, &bindPointTcpOffset});
 }
 
 void BindProgramNodeContribution::setAcc(ConfigType type, double value)

@@ -35,7 +35,7 @@ public:
     ~BindProgramNodeContribution() override;
 
     std::string getTitle() override;
-    bool isDefined() override;
+    std::string whyNotDefined() override;
     void generateScript(Writer writer) override;
 
     // Recorded edits; type 1 (MoveL) edits the linear move's keys, any other

@@ -66,10 +66,16 @@ std::string CircularProgramNodeContribution::getTitle()
     return nodeName;
 }
 
-bool CircularProgramNodeContribution::isDefined()
+std::string CircularProgramNodeContribution::whyNotDefined()
 {
-    return nodeIsDefine
-        && TaughtPointLists::allUsable({viaPose, viaJoints, viaTcpOffset, endPose, endJoints, endTcpOffset});
+    if (!nodeIsDefine) {
+        const bool via = viaPositionAccess;
+        const bool end = endPositionAccess;
+        if (via == end)
+            return "its via and end points are not taught";
+        return via ? "its end point is not taught" : "its via point is not taught";
+    }
+    return TaughtPointLists::problem({&viaPose, &viaJoints, &viaTcpOffset, &endPose, &endJoints, &endTcpOffset});
 }
 
 void CircularProgramNodeContribution::setMoveToPointEnabled(WeldCircularPoint point, bool enabled)

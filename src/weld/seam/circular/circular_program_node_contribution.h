@@ -39,7 +39,7 @@ public:
     ~CircularProgramNodeContribution() override;
 
     std::string getTitle() override;
-    bool isDefined() override;
+    std::string whyNotDefined() override;
     void generateScript(Writer writer) override;
 
     // Recorded edits, one undo step each.

@@ -53,12 +53,12 @@ std::string IntersectionLineProgramNodeContribution::getTitle()
     return "IntersectionLine";
 }
 
-bool IntersectionLineProgramNodeContribution::isDefined()
+std::string IntersectionLineProgramNodeContribution::whyNotDefined()
 {
     // Untaught waypoints are six zeros and run as such; a stored list that is
     // not six numbers would be cut or padded into another path.
-    return TaughtPointLists::allUsable({waypoint1Pose, waypoint1Joints, waypoint1TcpOffset, waypoint2Pose,
-        waypoint2Joints, waypoint2TcpOffset, waypoint3Pose, waypoint3Joints, waypoint3TcpOffset});
+    return TaughtPointLists::problem({&waypoint1Pose, &waypoint1Joints, &waypoint1TcpOffset, &waypoint2Pose,
+        &waypoint2Joints, &waypoint2TcpOffset, &waypoint3Pose, &waypoint3Joints, &waypoint3TcpOffset});
 }
 
 void IntersectionLineProgramNodeContribution::generateScript(std::shared_ptr<tesk::velk_scope::ScriptWriter> writer)

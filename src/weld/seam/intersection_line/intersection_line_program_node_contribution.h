@@ -26,7 +26,7 @@ public:
     ~IntersectionLineProgramNodeContribution() override;
 
     std::string getTitle() override;
-    bool isDefined() override;
+    std::string whyNotDefined() override;
     void generateScript(std::shared_ptr<tesk::velk_scope::ScriptWriter> writer) override;
 
     // The screen writes through this, without undo steps.

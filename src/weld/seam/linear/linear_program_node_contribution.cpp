@@ -59,10 +59,21 @@ std::string LinearProgramNodeContribution::getTitle()
     return nodeName;
 }
 
-bool LinearProgramNodeContribution::isDefined()
+std::string LinearProgramNodeContribution::whyNotDefined()
 {
+    if (std::string why
+        = TaughtPointLists::problem(nodeIsDefine, {&endPose, &endJoints, &endTcpOffset}, "its end point");
+        !why.empty())
+        return why;
     // A taught segment whose weave cannot be computed is not ready to run.
-    return nodeIsDefine && TaughtPointLists::allUsable({endPose, endJoints, endTcpOffset}) && weaveProblem().isEmpty();
+    // The screen shows the problem as a sentence; after the node's title it
+    // is a clause.
+    QString problem = weaveProblem();
+    if (problem.endsWith(QLatin1Char('.')))
+        problem.chop(1);
+    if (!problem.isEmpty())
+        problem[0] = problem[0].toLower();
+    return problem.toStdString();
 }
 
 void LinearProgramNodeContribution::setConfigType(const short& type)

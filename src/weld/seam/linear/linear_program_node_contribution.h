@@ -43,7 +43,7 @@ public:
     ~LinearProgramNodeContribution() override;
 
     std::string getTitle() override;
-    bool isDefined() override;
+    std::string whyNotDefined() override;
     void generateScript(Writer writer) override;
 
     // Recorded edits, one undo step each.

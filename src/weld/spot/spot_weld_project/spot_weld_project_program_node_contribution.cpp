@@ -63,11 +63,6 @@ std::string SpotWeldProjectProgramNodeContribution::getTitle()
     return nodeName;
 }
 
-bool SpotWeldProjectProgramNodeContribution::isDefined()
-{
-    return true;
-}
-
 void SpotWeldProjectProgramNodeContribution::generateScript(std::shared_ptr<tesk::velk_scope::ScriptWriter> writer)
 {
     writer->writeChildren();

@@ -39,7 +39,6 @@ public:
     ~SpotWeldProjectProgramNodeContribution() override;
 
     std::string getTitle() override;
-    bool isDefined() override;
     void generateScript(std::shared_ptr<tesk::velk_scope::ScriptWriter> writer) override;
 
     // Standard values, one undo step each; a value of the other welding type

@@ -69,11 +69,6 @@ std::string WeldParametersProgramNodeContribution::getTitle()
     return std::string(weldParamsBasicName) + "_" + std::to_string(static_cast<short>(weldParamsGussNumberName));
 }
 
-bool WeldParametersProgramNodeContribution::isDefined()
-{
-    return true;
-}
-
 #define WELD_PARAMS_SETTER(setter, type, key, action)                                                                  \
     void WeldParametersProgramNodeContribution::setter(type value)                                                     \
     {                                                                                                                  \

@@ -33,7 +33,6 @@ public:
     ~WeldParametersProgramNodeContribution() override;
 
     std::string getTitle() override;
-    bool isDefined() override;
     void generateScript(Writer writer) override;
 
     void setArcOnCurrent(double value);

@@ -81,11 +81,12 @@ WeldStartProgramNodeContribution::WeldStartProgramNodeContribution(std::shared_p
 
     // The installation's default row goes only to a node created new: a
     // stored "No" (-1) is the user's choice and must survive a reload, or a
-    // seam set to run without arc would be welded.
+    // seam set to run without arc would be welded. A default the
+    // installation does not hold is no row.
     const bool createdNew = !m_context || m_context->getNodeCreationType() == ProgramCreationContext::NEW;
     if (createdNew && parameterID < 0) {
         if (auto install = getInstall())
-            parameterID = static_cast<int>(install->defaultId);
+            parameterID = install->defaultRowForNewNodes();
     }
     if (m_view)
         m_view->updatePixmap(nullptr);
@@ -98,13 +99,21 @@ std::string WeldStartProgramNodeContribution::getTitle()
     return weldstart_name;
 }
 
-bool WeldStartProgramNodeContribution::isDefined()
+std::string WeldStartProgramNodeContribution::whyNotDefined()
 {
-    if (!weldstart_is_define || !TaughtPointLists::allUsable({weldstart_pose, weldstart_joints, weldstart_tcp_offset}))
-        return false;
+    if (std::string why
+        = TaughtPointLists::problem(weldstart_is_define, {&weldstart_pose, &weldstart_joints, &weldstart_tcp_offset});
+        !why.empty())
+        return why;
     // A row that the installation no longer holds would strike the arc with
     // zeros: such a seam is not ready to run.
-    return !strikesArcWithMissingRow();
+    return strikesArcWithMissingRow() ? missingRowReason() : std::string();
+}
+
+std::string WeldStartProgramNodeContribution::missingRowReason()
+{
+    return "it strikes the arc with process row " + std::to_string(parameterID)
+        + ", which the installation does not hold";
 }
 
 bool WeldStartProgramNodeContribution::strikesArcWithMissingRow()

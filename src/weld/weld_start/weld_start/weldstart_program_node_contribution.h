@@ -54,7 +54,7 @@ public:
     ~WeldStartProgramNodeContribution() override;
 
     std::string getTitle() override;
-    bool isDefined() override;
+    std::string whyNotDefined() override;
     void generateScript(Writer writer) override;
 
     // Lookups.
@@ -79,6 +79,9 @@ public:
     // The node would strike the arc with a process row that the installation
     // no longer holds.
     bool strikesArcWithMissingRow();
+    // What that is, for a person ("it strikes the arc with process row 7,
+    // which the installation does not hold").
+    std::string missingRowReason();
 
     // Recorded edits.
     void setWhethereToArc(bool value);
@@ -103,11 +106,13 @@ public:
     void artsen350ActualScript(Writer writer) override;
     void laserWeldActualScript(Writer writer) override;
     void runThreadDetectionArcing(Writer writer, const std::string& name) override;
+    void runThreadDetectionArcing(Writer writer, const std::string& name, const std::string& strikingNode) override;
     void killThreadDetectionArcing(Writer writer, const std::string& name) override;
     // Whether the seam's strikes write arc (or laser) lines at all: a process
     // row chosen that the installation holds, the arc switched on, the node
     // not suppressed and no dry run.
     bool arcEnabledForSeam() override;
+    std::string whyNoArc() override;
     // Whether the node's own lines strike the arc (or start the laser), as
     // generateScript() would write them now: only with something to weld.
     bool writesArcStart();

@@ -27,13 +27,27 @@ std::string WeldStartProgramNodeContribution::pointVariableStem()
 
 bool WeldStartProgramNodeContribution::arcEnabledForSeam()
 {
-    if (isSuppress || parameterID < 0 || !chk_whethere_to_arc)
-        return false;
-    auto install = getInstall();
-    auto root = getWeldProgramRoot();
-    if (!install || !root || root->imitatesRun())
-        return false;
-    return hasWeldingProcessRow();
+    return whyNoArc().empty();
+}
+
+std::string WeldStartProgramNodeContribution::whyNoArc()
+{
+    if (isSuppress)
+        return "is suppressed by its own flag";
+    if (parameterID < 0)
+        return "has no process row (\"No\")";
+    if (!chk_whethere_to_arc)
+        return "has its arc switched off";
+    if (!getInstall())
+        return "has no welding installation";
+    const auto root = getWeldProgramRoot();
+    if (!root)
+        return "stands outside a weld pattern";
+    if (root->imitatesRun())
+        return "runs dry (\"Imitate run\")";
+    if (!hasWeldingProcessRow())
+        return "strikes with process row " + std::to_string(parameterID) + ", which the installation does not hold";
+    return std::string();
 }
 
 bool WeldStartProgramNodeContribution::writesArcStart()
@@ -63,8 +77,7 @@ void WeldStartProgramNodeContribution::generateScript(Writer writer)
     // Not defined, and the host refuses the run; asked for its script all the
     // same, the node says which row it misses rather than leaving it out.
     if (strikesArcWithMissingRow())
-        throw std::runtime_error(getTitle() + ": it strikes the arc with process row " + std::to_string(parameterID)
-            + ", which the installation does not hold");
+        throw std::runtime_error(getTitle() + ": " + missingRowReason());
     // Every child asks the plan about its part of the seam, and each segment
     // asks for the process row several times: both are read once for the
     // whole script and kept until the children are written.
@@ -164,6 +177,12 @@ void WeldStartProgramNodeContribution::laserWeldActualScript(Writer writer)
 
 void WeldStartProgramNodeContribution::runThreadDetectionArcing(Writer writer, const std::string& name)
 {
+    runThreadDetectionArcing(writer, name, getTitle());
+}
+
+void WeldStartProgramNodeContribution::runThreadDetectionArcing(
+    Writer writer, const std::string& name, const std::string& strikingNode)
+{
     auto install = getInstall();
     // Every caller has found the installation first; without it the form
     // cannot be chosen and no arc was struck.
@@ -174,7 +193,7 @@ void WeldStartProgramNodeContribution::runThreadDetectionArcing(Writer writer, c
     const std::string flag = ("arcing_successful_" + n).toStdString();
     const auto arcOff = WelderFormScript::arcSwitchLine(form, false);
     const auto arcOn = WelderFormScript::arcSwitchLine(form, true);
-    const std::string place = WelderFormScript::arcPlaceText(getTitle());
+    const std::string place = WelderFormScript::arcPlaceText(strikingNode);
 
     writer->appendLine(QString("%1=thread(function()").arg(QString::fromStdString(name)).toStdString());
     writer->appendLine(QString("local arcing_successful_%1 = false").arg(n).toStdString());
