@@ -175,10 +175,21 @@ CalibratedMachines::LabelledValues CalibratedMachines::table(const std::string& 
 
 double CalibratedMachines::analogFor(Quantity quantity, double wanted)
 {
+    return setPointFor(quantity, wanted).command;
+}
+
+AnalogSetPoint CalibratedMachines::setPointFor(Quantity quantity, double wanted)
+{
     const std::string selected = m_selectedName;
     const LabelledValues& kept = segments(quantity);
     if (kept.empty() || kept.front().second != selected) {
         load(selected);
     }
-    return CalibrationCurves::analogFor(segments(quantity), wanted);
+    return CalibrationCurves::setPointFor(segments(quantity), wanted);
+}
+
+bool CalibratedMachines::keepsMachine(const std::string& name) const
+{
+    return holds(m_names, name) || !CalibrationCurves::parsedRecordOf(m_currentSegments, name).empty()
+        || !CalibrationCurves::parsedRecordOf(m_voltageSegments, name).empty();
 }

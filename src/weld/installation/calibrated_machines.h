@@ -48,6 +48,11 @@ public:
 
     // The analog command for the selected machine's curve.
     double analogFor(Quantity quantity, double wanted);
+    // The same, with whether the curve gives the wanted value.
+    AnalogSetPoint setPointFor(Quantity quantity, double wanted);
+    // Whether the installation holds a machine of that name: in the names
+    // list, or with calibration records of its own.
+    bool keepsMachine(const std::string& name) const;
 
 private:
     // A machine's tables and segments are read and written together, so

@@ -125,16 +125,28 @@ std::vector<std::string> CalibrationCurves::emptyList()
 
 double CalibrationCurves::analogFor(const LabelledValues& segments, double wanted)
 {
+    return setPointFor(segments, wanted).command;
+}
+
+AnalogSetPoint CalibrationCurves::setPointFor(const LabelledValues& segments, double wanted)
+{
+    using Verdict = AnalogSetPoint::Verdict;
+    AnalogSetPoint setPoint;
     if (segments.size() <= 3) {
-        return 0.0;
+        setPoint.verdict = segments.empty() ? Verdict::NoCurve : Verdict::SinglePointCurve;
+        return setPoint;
     }
-    if (toNumber(segments[2].second) > wanted) {
-        return 0.0;
+    const std::size_t count = segments.size();
+    setPoint.curveStart = toNumber(segments[2].second);
+    setPoint.curveEnd = toNumber(segments[count - 3].second);
+    if (setPoint.curveStart > wanted) {
+        setPoint.verdict = Verdict::BelowCurve;
+        return setPoint;
     }
     double k = 0.0;
     double b = 0.0;
-    const std::size_t count = segments.size();
-    if (wanted > toNumber(segments[count - 3].second)) {
+    const bool beyond = wanted > setPoint.curveEnd;
+    if (beyond) {
         // Beyond the last point the last segment's line is extended.
         k = toNumber(segments[count - 2].second);
         b = toNumber(segments[count - 1].second);
@@ -154,14 +166,17 @@ double CalibrationCurves::analogFor(const LabelledValues& segments, double wante
             }
         }
         if (!found || k == 0.0) {
-            return 0.0;
+            setPoint.verdict = Verdict::OffCurve;
+            return setPoint;
         }
     }
     // A flat last segment divides by zero here; the cap and the callers'
-    // floor at 0 keep the result inside 0 to 10 all the same.
-    const double analog = (wanted - b) / k;
-    if (std::isnan(analog) || analog > kAnalogMaximum) {
-        return kAnalogMaximum;
+    // floor at 0 keep the command inside 0 to 10 all the same.
+    setPoint.needed = (wanted - b) / k;
+    setPoint.command = setPoint.needed;
+    if (std::isnan(setPoint.needed) || setPoint.needed > kAnalogMaximum) {
+        setPoint.command = kAnalogMaximum;
+        setPoint.verdict = beyond ? Verdict::BeyondCurve : Verdict::BeyondOutput;
     }
-    return analog;
+    return setPoint;
 }

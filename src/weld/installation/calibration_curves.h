@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "installation/analog_set_point.h"
+
 // Calibration of a user-defined welding machine: measured points of analog
 // command ("simulated", 0 to 10) against the real current or voltage, stored
 // as label:value/ records, and the piecewise-linear curve derived from them.
@@ -42,4 +44,8 @@ public:
     // Analog command (0 to 10) for a wanted real value on one parsed segment
     // record; 0 without segments, below the first point or inside a gap.
     static double analogFor(const LabelledValues& segments, double wanted);
+    // The same command, with whether the curve gives the wanted value: not
+    // below its first point, in a gap or beyond what the output reaches
+    // (the command is then 0, or capped at 10), nor without two points.
+    static AnalogSetPoint setPointFor(const LabelledValues& segments, double wanted);
 };

@@ -23,8 +23,7 @@ constexpr double kDeviceMaxVolts = 50;
 constexpr double kTableVolts = 55;
 const char* const kDevice = "the range weld_agent takes";
 
-// What the I/O form's analog outputs take.
-constexpr double kAnalogMaximum = 10;
+constexpr double kAnalogMaximum = AnalogSetPoint::kOutputMaximum;
 
 // The seam moves at the row's speed: below 1 mm/s (0 once read as a whole
 // number) the move never ends. The whole-number fields of a row would wrap
@@ -66,6 +65,8 @@ std::string rangeText(const Limit& limit)
     return "outside " + number(limit.minimum) + " to " + withUnit(limit.maximum, limit.unit);
 }
 
+std::string analogFault(const Limit& limit, double value, const AnalogSetPoint& setPoint);
+
 // What is wrong with a finite value, after "holds the <quantity> ".
 std::string judge(const Limit& limit, double value, const ProcessRowLimits::AnalogCommand& command)
 {
@@ -82,10 +83,48 @@ std::string judge(const Limit& limit, double value, const ProcessRowLimits::Anal
     if (value < 0)
         return holds + withUnit(value, limit.unit) + ", below 0 " + limit.unit
             + ", which the analog output cannot give";
-    const double analog = command(limit.analog, value);
-    if (analog > kAnalogMaximum) {
-        return holds + withUnit(value, limit.unit) + ", which needs " + number(analog)
-            + " on the analog output, outside its 0 to " + number(kAnalogMaximum);
+    return analogFault(limit, value, command(limit.analog, value));
+}
+
+// What keeps the welder from the value the output is given for it, after
+// "holds the <quantity> ".
+std::string analogFault(const Limit& limit, double value, const AnalogSetPoint& setPoint)
+{
+    using Verdict = AnalogSetPoint::Verdict;
+    const std::string holds = "holds the " + limit.quantity + " " + withUnit(value, limit.unit) + ", ";
+    const std::string outside = ", outside its 0 to " + number(kAnalogMaximum);
+    const std::string toZero = ", so the analog output would be given 0";
+    const std::string curve = std::string(limit.analog == Analog::Voltage ? "voltage" : "current")
+        + " calibration curve of " + setPoint.converter;
+    switch (setPoint.verdict) {
+    case Verdict::Produced:
+        break;
+    case Verdict::BeyondOutput:
+        return holds + "which needs " + number(setPoint.needed) + " on the analog output for " + setPoint.converter
+            + outside;
+    case Verdict::BeyondCurve:
+        return holds + "beyond the last point (" + withUnit(setPoint.curveEnd, limit.unit) + ") of the " + curve
+            + (std::isfinite(setPoint.needed)
+                    ? ", which needs " + number(setPoint.needed) + " on the analog output" + outside
+                    : ", which no command on the analog output reaches");
+    case Verdict::BelowRange:
+        return holds + "below the range of " + setPoint.converter + ", which converts it to 0 on the analog output";
+    case Verdict::BelowCurve:
+        return holds + "below the first point (" + withUnit(setPoint.curveStart, limit.unit) + ") of the " + curve
+            + toZero;
+    case Verdict::OffCurve:
+        return holds + "in a gap or a flat stretch of the " + curve + toZero;
+    case Verdict::NoCurve:
+        return holds + "but " + setPoint.converter + " has no "
+            + (limit.analog == Analog::Voltage ? "voltage" : "current") + " calibration curve" + toZero;
+    case Verdict::SinglePointCurve:
+        return holds + "but the " + curve + " has fewer than two points" + toZero;
+    case Verdict::MachineNotHeld:
+        return holds
+            + (setPoint.converter.empty()
+                    ? std::string("but no welding machine is selected")
+                    : "but the selected " + setPoint.converter + " is none of the installation's welding machines")
+            + toZero;
     }
     return std::string();
 }
@@ -112,8 +151,8 @@ ProcessParameterRows::RowKind ProcessRowLimits::rowKindOf(Welder welder)
 std::vector<Limit> ProcessRowLimits::limits(Welder welder)
 {
     if (welder == Welder::Laser) {
-        return {speed(), {"craft_power", "laser power", "", 0, kUnbounded, false, "", Use::Strike},
-            {"craft_las_frequency", "laser frequency", "", 0, kUnbounded, false, "", Use::Strike},
+        return {speed(), {"craft_power", "laser power", "", 0, kUnbounded, false, "", Use::Strike, Analog::Direct},
+            {"craft_las_frequency", "laser frequency", "", 0, kUnbounded, false, "", Use::Strike, Analog::Direct},
             {"craft_ramp_time", "ramp time", "ms", 0, 65535, false, "", Use::Strike},
             {"craft_slow_descent_time", "slow-descent time", "ms", 0, 65535, false, "", Use::End}};
     }
@@ -154,6 +193,27 @@ std::optional<ProcessRowLimits::Fault> ProcessRowLimits::fault(
             return Fault{limit.label, "holds the " + limit.quantity + " \"" + text + "\", which is not a number"};
         if (std::string what = judge(limit, text.empty() ? 0.0 : value, command); !what.empty())
             return Fault{limit.label, what};
+    }
+    return std::nullopt;
+}
+
+std::optional<ProcessRowLimits::Fault> ProcessRowLimits::missingSetPoint(
+    Welder welder, const std::vector<std::string>& valueTexts)
+{
+    const bool laser = welder == Welder::Laser;
+    const std::vector<std::string> labels
+        = laser ? ProcessParameterRows::laserLabels() : ProcessParameterRows::arcLabels();
+    const std::vector<std::string> setPoints
+        = laser ? std::vector<std::string>{"craft_power"} : std::vector<std::string>{"craft_current", "craft_voltage"};
+    for (const std::string& label : setPoints) {
+        const auto at = std::find(labels.begin(), labels.end(), label + ":");
+        const auto position = static_cast<std::size_t>(at - labels.begin());
+        if (position < valueTexts.size() && !valueTexts[position].empty())
+            continue;
+        const auto found = limit(welder, label);
+        const std::string unit = found && !found->unit.empty() ? " " + found->unit : std::string();
+        return Fault{
+            label, "holds no " + (found ? found->quantity : label) + ", so the welder would be given 0" + unit};
     }
     return std::nullopt;
 }

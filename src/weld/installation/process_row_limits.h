@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "installation/analog_set_point.h"
 #include "installation/process_parameter_rows.h"
 
 // What the values of a process row may be for the welder to be given them.
@@ -36,11 +37,13 @@ public:
     // node judges what it sends.
     enum Use : int { Motion = 1, Strike = 2, End = 4, EveryUse = Motion | Strike | End };
 
-    // The command the controller's analog output is given for a welding
-    // current or voltage, by the welding machine's conversion: the I/O form
-    // judges its set-points on the output's range of 0 to 10.
-    enum class Analog { None, Current, Voltage };
-    using AnalogCommand = std::function<double(Analog, double)>;
+    // What the controller's analog output is given for a set-point: a
+    // welding current or voltage by the welding machine's conversion, a
+    // laser's power or frequency as it is. Where a program sends it there,
+    // the welder must get the value itself: not a 0 or a cap the machine
+    // turns it into, nor more than the output's 0 to 10.
+    enum class Analog { None, Current, Voltage, Direct };
+    using AnalogCommand = std::function<AnalogSetPoint(Analog, double)>;
 
     struct Limit
     {
@@ -79,6 +82,12 @@ public:
     // and is judged as 0; a value that is there must be a finite number.
     static std::optional<Fault> fault(Welder welder, const std::vector<std::string>& valueTexts, int uses = EveryUse,
         const AnalogCommand& command = {});
+
+    // The first set-point of the row that a strike would send although the
+    // row holds no value for it (a row stored without that pair, or with
+    // it empty): the welder would be given 0, which the row never asked
+    // for. The arc's current and voltage and the laser's power.
+    static std::optional<Fault> missingSetPoint(Welder welder, const std::vector<std::string>& valueTexts);
 
     // What is wrong with one number judged by the limit of the row value
     // `label` ("holds the welding voltage 53 V, outside 0 to 50 V, ..."),

@@ -208,6 +208,11 @@ public:
     // Analog command (never below 0) by "weldingMachineType".
     double getActualVoltageToAnalogVoltage(double volts);
     double getActualCurrentToAnalogCurrent(double amperes);
+    // The same command, with whether the selected machine then gives the
+    // value: not where it converts it to 0 (below its range or its curve,
+    // without a curve, a machine the installation does not hold) or needs
+    // more than the output's 10.
+    AnalogSetPoint analogSetPoint(CalibratedMachines::Quantity quantity, double value);
 
     // Force sensor, payloads and freedrive.
     std::shared_ptr<tesk::velk_scope::PayloadModel> getPayloadModel();
@@ -338,7 +343,6 @@ private:
     // The model of machine types 0 to 2; none for a user-defined machine,
     // which converts through its calibration curve.
     WelderClass* builtInWelderModel();
-    double analogCommand(CalibratedMachines::Quantity quantity, double value);
 
     std::unique_ptr<Cpve500> m_cpve500;
     std::unique_ptr<Artsen350> m_artsen350;

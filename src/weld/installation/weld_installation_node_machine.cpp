@@ -1,11 +1,27 @@
 // The selected welding machine: whether the script can read its arc, and
 // the analog commands its current and voltage convert to.
 
+#include <algorithm>
+#include <iterator>
+
 #include "foundation/artsen350.h"
 #include "foundation/cpve500.h"
 #include "foundation/otcmd350.h"
 #include "installation/weld_installation_node.h"
 #include "program_common/welder_form_script.h"
+
+namespace {
+
+// The machine-type selector's built-in entries, by "weldingMachineType";
+// types 3 and 4 convert through a curve stored under their entry's name.
+const char* const kMachineEntries[] = {"Atsen 350", "OTC CPVE 500", "OTC DM 350", "AOTAI", "Ehave2"};
+
+std::string machineText(const std::string& name)
+{
+    return "machine \"" + name + "\"";
+}
+
+} // namespace
 
 bool WeldInstallationNode::reportsArcSuccess()
 {
@@ -23,12 +39,12 @@ bool WeldInstallationNode::reportsArcSuccess()
 
 double WeldInstallationNode::getActualVoltageToAnalogVoltage(double volts)
 {
-    return analogCommand(CalibratedMachines::Quantity::Voltage, volts);
+    return analogSetPoint(CalibratedMachines::Quantity::Voltage, volts).command;
 }
 
 double WeldInstallationNode::getActualCurrentToAnalogCurrent(double amperes)
 {
-    return analogCommand(CalibratedMachines::Quantity::Current, amperes);
+    return analogSetPoint(CalibratedMachines::Quantity::Current, amperes).command;
 }
 
 WelderClass* WeldInstallationNode::builtInWelderModel()
@@ -45,16 +61,37 @@ WelderClass* WeldInstallationNode::builtInWelderModel()
     }
 }
 
-double WeldInstallationNode::analogCommand(CalibratedMachines::Quantity quantity, double value)
+AnalogSetPoint WeldInstallationNode::analogSetPoint(CalibratedMachines::Quantity quantity, double value)
 {
+    using Verdict = AnalogSetPoint::Verdict;
+    AnalogSetPoint setPoint;
     WelderClass* const model = builtInWelderModel();
-    double analog = 0.0;
-    if (!model) {
-        analog = m_machines.analogFor(quantity, value);
-    } else if (quantity == CalibratedMachines::Quantity::Voltage) {
-        analog = model->voltageConversion(value);
+    if (model) {
+        setPoint.needed = quantity == CalibratedMachines::Quantity::Voltage ? model->voltageConversion(value)
+                                                                            : model->currentConversion(value);
+        setPoint.command = setPoint.needed;
+        setPoint.converter = machineText(kMachineEntries[short(weldingMachineType)]);
+        if (setPoint.needed > AnalogSetPoint::kOutputMaximum)
+            setPoint.verdict = Verdict::BeyondOutput;
     } else {
-        analog = model->currentConversion(value);
+        const std::string name = selectWeldingMachineName;
+        setPoint = m_machines.setPointFor(quantity, value);
+        setPoint.converter = name.empty() ? std::string() : machineText(name);
+        // A machine of the selector's own list may simply be uncalibrated;
+        // any other name is one the installation no longer holds (deleted,
+        // or a stored file's).
+        const bool entry
+            = std::find(std::begin(kMachineEntries), std::end(kMachineEntries), name) != std::end(kMachineEntries);
+        if (setPoint.verdict == Verdict::NoCurve && (name.empty() || (!entry && !m_machines.keepsMachine(name))))
+            setPoint.verdict = Verdict::MachineNotHeld;
     }
-    return analog < 0.0 ? 0.0 : analog;
+    if (setPoint.command < 0.0)
+        setPoint.command = 0.0;
+    // A 0 the program asks for is what the output gives, whatever the
+    // machine; any other value that comes out as 0 is not.
+    if (value == 0.0)
+        setPoint.verdict = Verdict::Produced;
+    else if (setPoint.produced() && setPoint.command <= 0.0)
+        setPoint.verdict = model ? Verdict::BelowRange : Verdict::OffCurve;
+    return setPoint;
 }

@@ -9,15 +9,33 @@
 namespace {
 
 // The I/O form's set-points go out as the selected machine's analog
-// commands; the other forms send amperes and volts as they are.
+// commands, the laser's power and frequency on their outputs as they are;
+// weld_agent takes amperes and volts.
 ProcessRowLimits::AnalogCommand analogCommandOf(WeldInstallationNode& node, ProcessRowLimits::Welder welder)
 {
-    if (welder != ProcessRowLimits::Welder::IoArc)
-        return {};
-    return [&node](ProcessRowLimits::Analog quantity, double value) {
-        return quantity == ProcessRowLimits::Analog::Current ? node.getActualCurrentToAnalogCurrent(value)
-                                                             : node.getActualVoltageToAnalogVoltage(value);
-    };
+    using Analog = ProcessRowLimits::Analog;
+    switch (welder) {
+    case ProcessRowLimits::Welder::IoArc:
+        return [&node](Analog quantity, double value) {
+            return node.analogSetPoint(quantity == Analog::Voltage ? CalibratedMachines::Quantity::Voltage
+                                                                   : CalibratedMachines::Quantity::Current,
+                value);
+        };
+    case ProcessRowLimits::Welder::Laser:
+        return [](Analog, double value) {
+            AnalogSetPoint setPoint;
+            setPoint.command = value;
+            setPoint.needed = value;
+            setPoint.converter = "laser \"Bwt 1000\"";
+            if (value > AnalogSetPoint::kOutputMaximum)
+                setPoint.verdict = AnalogSetPoint::Verdict::BeyondOutput;
+            return setPoint;
+        };
+    case ProcessRowLimits::Welder::AnyArcForm:
+    case ProcessRowLimits::Welder::DeviceArc:
+        break;
+    }
+    return {};
 }
 
 } // namespace
@@ -32,7 +50,11 @@ std::string WeldInstallationNode::processRowFault(int id, int uses)
         laser ? m_laserRowLabels : m_arcRowLabels, ProcessRowLimits::rowKindOf(*welder), id);
     if (!values)
         return std::string();
-    const auto fault = ProcessRowLimits::fault(*welder, *values, uses, analogCommandOf(*this, *welder));
+    auto fault = ProcessRowLimits::fault(*welder, *values, uses, analogCommandOf(*this, *welder));
+    // A row that lost its set-point would strike at 0, a value it never
+    // held; only a strike sends it.
+    if (!fault && (uses & ProcessRowLimits::Strike) != 0)
+        fault = ProcessRowLimits::missingSetPoint(*welder, *values);
     if (!fault)
         return std::string();
     return "process row " + std::to_string(id) + " (" + fault->label + ") " + fault->what;

@@ -192,9 +192,12 @@ public:
         static LaserValues ofRow(const weld_common_datatype::weld_node_management::CraftParam& row);
     };
     static std::vector<std::string> laserValueLines(const LaserValues& values);
-    // Laser on, then the power and frequency outputs.
-    static std::vector<std::string> laserStartLines();
+    // The power and frequency outputs.
     static std::vector<std::string> laserOutputLines();
+    // Laser on and its frequency output; the power follows with the rise:
+    // at once to the peak without a rise time, else from the first of its
+    // 0.1 s steps up to the peak.
+    static std::vector<std::string> laserStartLines();
     static void writeLaserRise(tesk::velk_scope::ScriptWriter& writer);
     // The laser's whole start: its values, laser on and the slow rise.
     static void writeLaserStart(tesk::velk_scope::ScriptWriter& writer, const LaserValues& values);

@@ -29,6 +29,9 @@ const char* const kProcessVariables[] = {
     "off_arc_wait_next_arc_time",
 };
 
+const char* const kPeakPowerOutput = "setStandardAnalogOutput(peak_power_io,peak_power_number)";
+const char* const kScanningFrequencyOutput = "setStandardAnalogOutput(scanning_frequency_io,scanning_frequency_number)";
+
 } // namespace
 
 std::vector<std::string> WelderFormScript::processVariableDeclarations()
@@ -218,22 +221,20 @@ std::vector<std::string> WelderFormScript::laserValueLines(const LaserValues& va
 
 std::vector<std::string> WelderFormScript::laserOutputLines()
 {
-    return {"setStandardAnalogOutput(peak_power_io,peak_power_number)",
-        "setStandardAnalogOutput(scanning_frequency_io,scanning_frequency_number)"};
+    return {kPeakPowerOutput, kScanningFrequencyOutput};
 }
 
 std::vector<std::string> WelderFormScript::laserStartLines()
 {
-    std::vector<std::string> lines{arcSwitchLine(Form::Laser, true)};
-    const auto outputs = laserOutputLines();
-    lines.insert(lines.end(), outputs.begin(), outputs.end());
-    return lines;
+    // The power is the rise's to give: with a rise time the laser starts at
+    // its first step, never at the peak it climbs to.
+    return {arcSwitchLine(Form::Laser, true), kScanningFrequencyOutput};
 }
 
 void WelderFormScript::writeLaserRise(tesk::velk_scope::ScriptWriter& writer)
 {
     writer.ifCondition("slow_rise_number == 0");
-    writer.appendLine("setStandardAnalogOutput(peak_power_io,peak_power_number)");
+    writer.appendLine(kPeakPowerOutput);
     writer.elseCondition();
     // Whole 0.1 s steps, one more for a remainder (the small margin keeps a
     // rise of exactly n steps at n despite the decimal fraction), so the last
@@ -245,7 +246,7 @@ void WelderFormScript::writeLaserRise(tesk::velk_scope::ScriptWriter& writer)
         "setStandardAnalogOutput(peak_power_io,math.min(peak_power_number,peak_power_number/number_of_rise_cycles*i))");
     writer.sleep(0.1);
     writer.end();
-    writer.appendLine("setStandardAnalogOutput(peak_power_io,peak_power_number)");
+    writer.appendLine(kPeakPowerOutput);
     writer.end();
 }
 

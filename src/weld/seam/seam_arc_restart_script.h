@@ -8,8 +8,8 @@ class NodeContext;
 
 // The arc (or laser) struck again inside a seam, after a bind folder or a
 // spot or transition point broke it, with the values in force there: those
-// of the nearest weld-parameters node before it among the weld start's
-// children, else the weld start's own row. Nothing is struck where the weld
+// of the last weld-parameters node the script writes before it since the
+// weld start, else the weld start's own row. Nothing is struck where the weld
 // start's settings strike nothing (no row, arc switched off, dry run).
 class SeamArcRestartScript
 {

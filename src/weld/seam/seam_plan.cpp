@@ -11,6 +11,7 @@
 #include "seam/circular/circular_program_node_contribution.h"
 #include "seam/linear/linear_program_node_contribution.h"
 #include "spot/spot/spot_program_node_contribution.h"
+#include "weld_start/weld_parameters/weld_parameters_in_force.h"
 #include "weld_start/weld_parameters/weld_parameters_program_node_contribution.h"
 
 using tesk::velk_scope::TreeNode;
@@ -96,11 +97,11 @@ public:
         } else if (const auto transition = NodeContext::contributionOf<TransitionProgramNodeContribution>(child)) {
             m_steps.push_back({Step::Travels, child.get(), child.get()});
             m_torch = {transition->nodePose, transition->inverseSolutionOfCoordinateSystem};
-        } else if (const auto parameters = NodeContext::contributionOf<WeldParametersProgramNodeContribution>(child)) {
-            m_parameters = parameters;
-        } else {
+        } else if (!NodeContext::contributionOf<WeldParametersProgramNodeContribution>(child)) {
             visitBindFolder(child);
+            return;
         }
+        m_parameters.follow(child);
     }
 
     // The roles, once every child is known.
@@ -138,25 +139,27 @@ private:
     {
         Entry& entry = m_plan.m_entries[node];
         entry.torchBefore = m_torch;
-        entry.parametersInForce = m_parameters;
+        entry.parametersInForce = m_parameters.current();
         return entry;
     }
 
     // A folder of bind points breaks the weld; any other child leaves the
-    // arc and the torch as they are.
+    // arc and the torch as they are. Weld-parameters nodes anywhere in it
+    // are in force from where the script writes them on.
     void visitBindFolder(const TreeNodePtr& folder)
     {
         const TreeNode* first = nullptr;
         const TreeNode* last = nullptr;
         for (const auto& point : folder->getChildrenNotSuppressed()) {
             const auto bind = NodeContext::contributionOf<BindProgramNodeContribution>(point);
-            if (!bind)
-                continue;
-            enter(point.get());
-            if (!first)
-                first = point.get();
-            last = point.get();
-            m_torch = {bind->bindPointPose, bind->inverseSolutionOfCoordinateSystem};
+            if (bind) {
+                enter(point.get());
+                if (!first)
+                    first = point.get();
+                last = point.get();
+                m_torch = {bind->bindPointPose, bind->inverseSolutionOfCoordinateSystem};
+            }
+            m_parameters.follow(point);
         }
         if (first)
             m_steps.push_back({Step::Binds, first, last});
@@ -165,7 +168,7 @@ private:
     SeamPlan& m_plan;
     const LinearMoveRule m_linearRule;
     PointPose m_torch;
-    std::shared_ptr<WeldParametersProgramNodeContribution> m_parameters;
+    WeldParametersInForce m_parameters;
     std::vector<PlannedStep> m_steps;
 };
 

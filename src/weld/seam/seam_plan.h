@@ -68,8 +68,9 @@ public:
     // began.
     PointPose torchBefore(const tesk::velk_scope::TreeNode* node) const;
 
-    // The weld-parameters node among the weld start's children nearest
-    // before the node; empty when the weld start's own row is in force.
+    // The weld-parameters node in force as the node's lines begin: the last
+    // one the script writes before it since the weld start, in a folder
+    // too (WeldParametersInForce); empty when the weld start's own row is.
     std::shared_ptr<WeldParametersProgramNodeContribution> parametersInForce(
         const tesk::velk_scope::TreeNode* node) const;
 

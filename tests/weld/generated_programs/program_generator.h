@@ -248,8 +248,8 @@ private:
             const auto children = startTree->getChildren();
             const int at = pick(0, int(children.size()));
             placeWeldParameters(
-                startTree, at == int(children.size()) ? nullptr : children[std::size_t(at)], {120, 20, 400});
-            log(name + ": weld start: insert weld parameters at " + std::to_string(at) + " (120 A, 20 V, power 400)");
+                startTree, at == int(children.size()) ? nullptr : children[std::size_t(at)], {120, 20, 4});
+            log(name + ": weld start: insert weld parameters at " + std::to_string(at) + " (120 A, 20 V, power 4)");
         }
         if (chance(0.15)) {
             start->addSpotPoint();
@@ -296,8 +296,8 @@ private:
                 }
             }
             if (!passes.empty() && chance(0.4)) {
-                placeWeldParameters(patternTree, passes.front(), {150, 20, 300});
-                log(name + ": insert weld parameters before the first pass (150 A, 20 V, power 300)");
+                placeWeldParameters(patternTree, passes.front(), {150, 20, 3});
+                log(name + ": insert weld parameters before the first pass (150 A, 20 V, power 3)");
             }
             if (chance(0.4)) {
                 const bool checked = chance(0.5);
@@ -340,7 +340,7 @@ private:
         using weld_common_datatype::welder::LASER_WELDING;
         const double current = 10 * pick(6, 20);
         const double voltage = chance(0.5) ? 18.5 : 21;
-        const double power = 100 * pick(1, 9);
+        const double power = pick(1, 9);
         spot->chkSpotStandardParamClicked = false;
         spot->setSpotCurrent(ARC_WELDING, current);
         spot->setSpotVoltage(ARC_WELDING, voltage);

@@ -133,25 +133,23 @@ private:
     // Equal but for the six significant digits the script writes.
     static bool near(double a, double b) { return std::abs(a - b) <= 1e-4 * std::max(1.0, std::abs(b)); }
 
-    // The laser's start sets its peak power and scanning frequency right
-    // after the laser goes on, in the same instant (an output already at
-    // its value records nothing): the first peak power set there is the
-    // laser's, a rise after it only ramps up to it.
+    // The laser's start sets its scanning frequency and its power in the
+    // same instant as the laser goes on (an output already at its value
+    // records nothing): the rows' rise is one step, so that first power
+    // is the peak the start gives, whatever a weld-parameters node right
+    // after it sets.
     static SetPoints withLaserStart(SetPoints atStrike, const nlohmann::json& events, std::size_t strike)
     {
         const double t = events[strike].value("t", 0.0);
         for (std::size_t i = strike + 1; i < events.size(); ++i) {
             const auto& event = events[i];
-            const std::string role = event.value("role", std::string());
             if (event.value("kind", std::string()) != "output" || event.value("t", 0.0) != t
                 || !event.contains("analog_port"))
                 break;
-            if (role == "peak power") {
+            if (event.value("role", std::string()) == "peak power") {
                 atStrike.power = event.value("value", 0.0);
                 break;
             }
-            if (role == "scanning frequency")
-                break;
         }
         return atStrike;
     }

@@ -200,7 +200,8 @@ TEST(StoredProcessRows, TheFormDrivingTheWelderJudgesTheRowANodeNames)
         // analog output's 0 to 10 (0 to 50 V for the installation's machine).
         {0, 0, "craft_voltage", "50", ""},
         {0, 0, "craft_voltage", "53",
-            "process row 7 (craft_voltage) holds the welding voltage 53 V, which needs 10.6 on the analog output, "
+            "process row 7 (craft_voltage) holds the welding voltage 53 V, which needs 10.6 on the analog output for "
+            "machine \"Atsen 350\", "
             "outside its 0 to 10"},
         {0, 0, "craft_voltage", "-5",
             "process row 7 (craft_voltage) holds the welding voltage -5 V, below 0 V, which the analog output cannot "
@@ -219,6 +220,12 @@ TEST(StoredProcessRows, TheFormDrivingTheWelderJudgesTheRowANodeNames)
         {0, 1, "craft_current", "nan", "process row 7 (craft_current) holds the welding current \"nan\""},
         {1, 1, "craft_speed", "0", "process row 7 (craft_speed) holds the speed 0 mm/s"},
         {1, 0, "craft_las_frequency", "inf", "process row 7 (craft_las_frequency) holds the laser frequency \"inf\""},
+        // The laser's outputs are given its power and frequency as they are,
+        // 0 to 10; a stored 12 loads, and is refused where it is sent.
+        {1, 0, "craft_power", "10", ""},
+        {1, 0, "craft_power", "12",
+            "process row 7 (craft_power) holds the laser power 12, which needs 12 on the analog output for laser "
+            "\"Bwt 1000\", outside its 0 to 10"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(

@@ -37,7 +37,7 @@ const char* nameOf(Form form)
 }
 
 // Where the weld-parameters node stands, if there is one.
-enum class Parameters { None, BeforeThePass, EndOfTheSeam };
+enum class Parameters { None, BeforeThePass, EndOfTheSeam, InAFolderOfTheSeam };
 
 const char* nameOf(Parameters parameters)
 {
@@ -48,17 +48,11 @@ const char* nameOf(Parameters parameters)
         return "weld-parameters node before the pass";
     case Parameters::EndOfTheSeam:
         return "weld-parameters node at the end of the seam";
+    case Parameters::InAFolderOfTheSeam:
+        return "weld-parameters node in a folder at the end of the seam";
     }
     return "?";
 }
-
-// The current and voltage (laser: peak power and scanning frequency) the
-// welder has been given when the torch first moves after a strike.
-struct Strike
-{
-    double current = 0;
-    double voltage = 0;
-};
 
 class MultiWeldValues : public WeldStartRun
 {
@@ -109,6 +103,8 @@ protected:
             node = fixture->addBefore(fixture->patternTree, passTree, type);
         else if (where == Parameters::EndOfTheSeam)
             node = fixture->add(fixture->weldStartTree, type);
+        else if (where == Parameters::InAFolderOfTheSeam)
+            node = fixture->add(fixture->weldStartTree->addChild(fixture->factory()->createFolderNode()), type);
         else
             return;
         auto parameters = WeldStartHost::contributionOf<WeldParametersProgramNodeContribution>(node);
@@ -123,39 +119,8 @@ protected:
         parameters->scanningFrequencyNumber = 1.5;
     }
 
-    // Set-points at the first move after each strike, from the controller's
-    // outputs and the calls the script made to weld_agent.
-    std::vector<Strike> strikes()
-    {
-        std::vector<Strike> found;
-        Strike now;
-        bool struck = false;
-        for (const auto& event : sim.admin().call("getTimeline", {0})) {
-            const std::string kind = event.value("kind", std::string());
-            if (kind == "output") {
-                const std::string role = event.value("role", std::string());
-                if (role == "current set-point" || role == "peak power")
-                    now.current = event.value("value", -1.0);
-                else if (role == "voltage set-point" || role == "scanning frequency")
-                    now.voltage = event.value("value", -1.0);
-                else if ((role == "arc" || role == "laser") && event.value("value", false))
-                    struck = true;
-            } else if (kind == "device" && event.contains("params") && !event["params"].empty()) {
-                const std::string method = event.value("method", std::string());
-                const auto& first = event["params"][0];
-                if (method == "setCurrent" && first.is_number())
-                    now.current = first.get<double>();
-                else if (method == "setVoltageSeparationModel" && first.is_number())
-                    now.voltage = first.get<double>();
-                else if (method == "setWeldingStatus" && first == 1)
-                    struck = true;
-            } else if (kind == "move" && struck) {
-                found.push_back(now);
-                struck = false;
-            }
-        }
-        return found;
-    }
+    // Set-points at the first move after each strike.
+    std::vector<Strike> strikes() { return welderValues().strikes; }
 
     // What the direct driver's welder was given at each arc on, from its
     // trace.
@@ -304,6 +269,77 @@ TEST_F(MultiWeldValues, AnOwnRowStrikesThroughTheIoAsTheWeldStartsRowDoes)
         for (const Strike& strike : seen) {
             EXPECT_NEAR(strike.current, c.expected.current, 1e-4);
             EXPECT_NEAR(strike.voltage, c.expected.voltage, 1e-4);
+        }
+    }
+}
+
+// One rule for the values in force: a weld-parameters node in a folder among
+// the weld start's children is in force from where the script writes it, for
+// the seam's strike again after a bind pair, its ends, and a later pass's
+// beads alike; the weld start's own strike takes its row.
+TEST_F(MultiWeldValues, AWeldParametersNodeInAFolderIsInForceForTheSeamAndThePasses)
+{
+    const auto install = fixture->install();
+    auto pose = install->getRobotCurrentPose();
+    const auto joints = install->getRobotCurrentJoints();
+    const auto offset = install->getRobotCurrentTcpOffset();
+    // Linear_0 (the fixture's), a folder holding the weld-parameters node, a
+    // bind pair lifting over a clamp, Linear_1; then a pass of two beads.
+    addParameters(Parameters::InAFolderOfTheSeam);
+    if (HasFatalFailure())
+        return;
+    auto bindFolder = fixture->factory()->createFolderNode();
+    bindFolder->setFolderName("Bind");
+    const auto bindTree = fixture->weldStartTree->addChild(bindFolder);
+    for (const double lift : {0.01, 0.01}) {
+        const auto bind = WeldStartHost::contributionOf<BindProgramNodeContribution>(
+            fixture->add(bindTree, serviceTypeName<BindProgramNodeService>()));
+        ASSERT_TRUE(bind);
+        pose[0] += 0.005;
+        auto above = pose;
+        above[2] += lift;
+        bind->setPose(above, joints, offset);
+    }
+    fixture->weldStart->addLinear();
+    const auto last
+        = WeldStartHost::contributionOf<LinearProgramNodeContribution>(fixture->weldStartTree->getChildren().back());
+    ASSERT_TRUE(last);
+    pose[0] += 0.02;
+    last->setPose(pose, joints, offset);
+    ASSERT_TRUE(addPass());
+
+    // The row: 180 A, 22 V, end 100 A, 18 V; the node's: 150 A, 20 V, end
+    // 80 A, 16 V.
+    const Strike row{180, 22};
+    const Strike node{150, 20};
+    const Strike nodeEnd{80, 16};
+    for (const Form form : {Form::Io, Form::Device}) {
+        SCOPED_TRACE(nameOf(form));
+        const bool io = form == Form::Io;
+        install->communicationTypeIndex = io ? 0 : 1;
+        if (!io) {
+            startAgent(false);
+            if (HasFatalFailure())
+                return;
+        }
+        const std::string script = fixture->runScript();
+        const auto state = run(script);
+        ASSERT_EQ(state["state"], "finished") << state.dump() << "\n" << script;
+        // The I/O form gives the machine's commands: 550 A and 50 V are 10.
+        const auto scaled = [io](const Strike& s) { return io ? Strike{s.current / 55, s.voltage / 5} : s; };
+        const auto values = welderValues();
+        // The weld start, the strike again after the bind pair, each bead.
+        const std::vector<Strike> strikes{scaled(row), scaled(node), scaled(node), scaled(node)};
+        ASSERT_EQ(values.strikes.size(), strikes.size()) << script;
+        for (std::size_t i = 0; i < strikes.size(); ++i) {
+            EXPECT_NEAR(values.strikes[i].current, strikes[i].current, 1e-4) << "strike " << i;
+            EXPECT_NEAR(values.strikes[i].voltage, strikes[i].voltage, 1e-4) << "strike " << i;
+        }
+        // The first bind point's end, the seam's end, each bead's end.
+        ASSERT_EQ(values.ends.size(), 4u) << script;
+        for (std::size_t i = 0; i < values.ends.size(); ++i) {
+            EXPECT_NEAR(values.ends[i].current, scaled(nodeEnd).current, 1e-4) << "end " << i;
+            EXPECT_NEAR(values.ends[i].voltage, scaled(nodeEnd).voltage, 1e-4) << "end " << i;
         }
     }
 }

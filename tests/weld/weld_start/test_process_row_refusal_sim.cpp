@@ -30,17 +30,6 @@ std::string withValue(std::string row, const std::string& label, const std::stri
     return row;
 }
 
-// The message of the host's script writing, empty when it wrote a script.
-std::string refusal(WeldStartHost& fixture)
-{
-    try {
-        fixture.runScript();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return std::string();
-}
-
 class ProcessRowRefusal : public WeldStartRun
 {
 protected:
@@ -95,7 +84,8 @@ TEST_F(ProcessRowRefusal, AWeldStartNamingARowItsWelderCannotTakeGetsNoScript)
         // The installation's machine commands 0 to 50 V as 0 to 10 on the
         // controller's analog output, which gives nothing beyond.
         {0, 0, "craft_voltage", "53", false,
-            "(craft_voltage) holds the welding voltage 53 V, which needs 10.6 on the analog output, outside its 0 "
+            "(craft_voltage) holds the welding voltage 53 V, which needs 10.6 on the analog output for machine \"Atsen "
+            "350\", outside its 0 "
             "to 10"},
         {0, 0, "craft_off_voltage", "-5", false,
             "(craft_off_voltage) holds the end voltage -5 V, below 0 V, which the analog output cannot give"},
@@ -263,7 +253,8 @@ TEST_F(ProcessRowRefusal, NodeValuesTheWelderCannotTakeAreRefusedNamingNodeAndKe
         {false, "offCurrentPara", 10.5, 0, 1, false, "holds the end current 10.5 A: currents are set in whole amperes"},
         {false, "onCurrentPara", 10.5, 0, 0, false, ""},
         {false, "onVoltagePara", 53, 0, 0, false,
-            "holds the welding voltage 53 V, which needs 10.6 on the analog output, outside its 0 to 10"},
+            "holds the welding voltage 53 V, which needs 10.6 on the analog output for machine \"Atsen 350\", outside "
+            "its 0 to 10"},
         {false, "offVoltagePara", -5, 0, 0, false,
             "holds the end voltage -5 V, below 0 V, which the analog output cannot give"},
         {false, "onVoltagePara", 53, 1, 0, false, ""},
@@ -274,7 +265,8 @@ TEST_F(ProcessRowRefusal, NodeValuesTheWelderCannotTakeAreRefusedNamingNodeAndKe
         {true, "spotCurrent", 10.5, 0, 1, false, "holds the welding current 10.5 A: currents are set in whole amperes"},
         {true, "spotCurrent", 10.5, 0, 0, false, ""},
         {true, "spotVoltage", 53, 0, 0, false,
-            "holds the welding voltage 53 V, which needs 10.6 on the analog output, outside its 0 to 10"},
+            "holds the welding voltage 53 V, which needs 10.6 on the analog output for machine \"Atsen 350\", outside "
+            "its 0 to 10"},
         {true, "spotVoltage", 53, 0, 1, true, ""},
     };
     const auto install = fixture->install();
@@ -299,5 +291,47 @@ TEST_F(ProcessRowRefusal, NodeValuesTheWelderCannotTakeAreRefusedNamingNodeAndKe
         EXPECT_EQ(refusal(*fixture),
             *c.refusal ? contribution->getTitle() + ": key '" + c.key + "' " + c.refusal : std::string());
         fixture->weldStartTree->removeChild(node);
+    }
+}
+
+// A row that lost its current or voltage (a laser row: its power), its pair
+// cut off or left empty, would strike at 0, a value nobody stored: where a
+// node strikes with it, in every form, it is refused as an empty value is
+// when an installation is loaded. A 0 the row holds is its own.
+TEST_F(ProcessRowRefusal, ARowWithoutItsSetPointsIsRefusedWhereItStrikes)
+{
+    const std::string head = "ID:3.000000/plate_thickness:6.000000/craft_speed:10.000000/";
+    const std::string set = head + "craft_current:180.000000/";
+    const std::string full = set + "craft_voltage:22.000000/craft_weave:0.000000/";
+    const std::string fullLaser = head + "craft_power:4.000000/craft_las_frequency:2.000000/";
+    const struct
+    {
+        int weldType;
+        short communication;
+        std::string row;
+        const char* refusal; // after "Weldstart_0: process row 3 "; empty: a script is written
+    } cases[] = {
+        {0, 0, head, "(craft_current) holds no welding current, so the welder would be given 0 A"},
+        {0, 1, head, "(craft_current) holds no welding current, so the welder would be given 0 A"},
+        {0, 0, set, "(craft_voltage) holds no welding voltage, so the welder would be given 0 V"},
+        {0, 0, head + "craft_current:/craft_voltage:22.000000/",
+            "(craft_current) holds no welding current, so the welder would be given 0 A"},
+        {0, 0, full, ""},
+        {0, 0, head + "craft_current:0.000000/craft_voltage:0.000000/", ""},
+        {1, 0, head, "(craft_power) holds no laser power, so the welder would be given 0"},
+        {1, 0, fullLaser, ""},
+    };
+    const auto install = fixture->install();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row + " in form " + std::to_string(c.weldType) + "/" + std::to_string(c.communication));
+        install->weldTypeIndex = c.weldType;
+        install->communicationTypeIndex = c.communication;
+        // Set after the installation was loaded, by hand or by a program.
+        (c.weldType == 1 ? install->lasProcessParameters : install->processParameters)
+            = std::vector<std::string>{c.row};
+        EXPECT_EQ(refusal(*fixture), *c.refusal ? std::string("Weldstart_0: process row 3 ") + c.refusal : "");
+        fixture->root->weldImitateRun = true;
+        EXPECT_EQ(refusal(*fixture), "") << "a dry run strikes nothing";
+        fixture->root->weldImitateRun = false;
     }
 }

@@ -490,30 +490,44 @@ TEST_F(WeldStartRun, BeadsStrikeWithTheirOwnRowWhenTheWeldStartDoesNot)
     EXPECT_NEAR(preFlows.front(), 0.5, 1e-6) << "the installation's pre-flow";
 }
 
-// The laser rises to its peak power in 0.1 s steps; a rise time that is not
-// a whole number of steps still ends at the peak, and no step exceeds it.
+// The laser rises to its peak power in 0.1 s steps from the first step as
+// it goes on; a rise time that is not a whole number of steps still ends at
+// the peak, and no step exceeds it. Without a rise time it goes on at the
+// peak.
 TEST_F(WeldStartRun, LaserRiseEndsAtThePeakPower)
 {
     fixture->install()->weldTypeIndex = 1;
-    auto row = laserRow(3, 4, 2, 250, 0);
-    row.craft_speed = 10;
-    fixture->setLaserRows({row});
-    const std::string script = fixture->runScript();
-    const auto state = run(script);
-    ASSERT_EQ(state["state"], "finished") << state.dump() << "\n" << script;
-    std::vector<double> power;
-    for (const auto& event : sim.admin().call("getTimeline", {0})) {
-        if (event.value("kind", std::string()) == "output" && mentions(event, "peak power"))
-            power.push_back(event.value("value", -1.0));
-    }
-    // The start's own peak line, three steps for 0.25 s (the last at the
-    // peak), and the seam's fall to 0 at its end; the controller records
-    // changes only.
-    const std::vector<double> expected{4.0, 4.0 / 3, 8.0 / 3, 4.0, 0.0};
-    ASSERT_EQ(power.size(), expected.size()) << sim.admin().call("getTimeline", {0}).dump();
-    for (std::size_t i = 0; i < expected.size(); ++i) {
-        EXPECT_NEAR(power[i], expected[i], 1e-9) << i;
-        EXPECT_LE(power[i], 4.0) << i;
+    // Three steps for 0.25 s, the last at the peak, and the seam's fall to 0
+    // at its end; the controller records changes only.
+    const struct
+    {
+        int rampMs;
+        std::vector<double> power;
+    } cases[] = {{250, {4.0 / 3, 8.0 / 3, 4.0, 0.0}}, {0, {4.0, 0.0}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.rampMs) + " ms");
+        auto row = laserRow(3, 4, 2, c.rampMs, 0);
+        row.craft_speed = 10;
+        fixture->setLaserRows({row});
+        const std::string script = fixture->runScript();
+        const auto state = run(script);
+        ASSERT_EQ(state["state"], "finished") << state.dump() << "\n" << script;
+        // The power commanded from the laser's going on.
+        std::vector<double> power;
+        bool on = false;
+        for (const auto& event : sim.admin().call("getTimeline", {0})) {
+            if (event.value("kind", std::string()) != "output")
+                continue;
+            const std::string role = event.value("role", std::string());
+            on = on || (role == "laser" && event.value("value", false));
+            if (on && role == "peak power")
+                power.push_back(event.value("value", -1.0));
+        }
+        ASSERT_EQ(power.size(), c.power.size()) << sim.admin().call("getTimeline", {0}).dump();
+        for (std::size_t i = 0; i < c.power.size(); ++i) {
+            EXPECT_NEAR(power[i], c.power[i], 1e-9) << i;
+            EXPECT_LE(power[i], 4.0) << i;
+        }
     }
 }
 

@@ -188,7 +188,8 @@ TEST(WeldStartScript, LaserStartRisesToThePeakPower)
         const std::vector<std::string> expected = joined({kMoveL,
             {"peak_power_number=4", "scanning_frequency_number=2", c.riseValue, "slow_fall_number=0.3",
                 "setStandardDigitalOutput(laser_arc_start_output_io,true)",
-                "setStandardAnalogOutput(peak_power_io,peak_power_number)",
+                // The power is the rise's: with a rise time it starts at the
+                // first step.
                 "setStandardAnalogOutput(scanning_frequency_io,scanning_frequency_number)",
                 "if slow_rise_number == 0 then", "  setStandardAnalogOutput(peak_power_io,peak_power_number)", "else",
                 "  local number_of_rise_cycles = math.ceil(slow_rise_number / 0.1 - 1e-9)",
@@ -263,6 +264,12 @@ TEST(WeldStartScript, IoFormStartsTheThreadWhateverTheMachine)
     for (short machine : {short(1), short(2), short(5)}) {
         Fixture f;
         f.install()->weldingMachineType = machine;
+        if (machine == 5) {
+            // A machine of the user's own converts by its calibration.
+            ASSERT_TRUE(f.install()->saveVoltageAndCurrentConversionFormula("M", {0, 10}, {0, 50}, {0, 10}, {0, 550}));
+            f.install()->allWeldingMachineNames = std::vector<std::string>{"M"};
+            f.install()->selectWeldingMachineName = std::string("M");
+        }
         f.root->weldArcDetetion = true;
         EXPECT_TRUE(hasThread(f.script())) << machine;
     }

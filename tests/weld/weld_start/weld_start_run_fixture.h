@@ -6,6 +6,7 @@
 
 #include <QThread>
 #include <chrono>
+#include <exception>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +26,17 @@ using controller_sim_testing::ControllerSimProcess;
 inline bool mentions(const nlohmann::json& event, const char* text)
 {
     return event.value("text", std::string()).find(text) != std::string::npos;
+}
+
+// The message of the host's script writing, empty when it wrote a script.
+inline std::string refusal(WeldStartHost& fixture)
+{
+    try {
+        fixture.runScript();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return std::string();
 }
 
 class WeldStartRun : public ::testing::Test
@@ -112,6 +124,58 @@ protected:
         for (const auto& event : sim.admin().call("getTimeline", {0})) {
             if (event.value("kind", std::string()) == "move" && event.contains("target"))
                 found.push_back({event["target"].get<std::vector<double>>(), event.value("arc", false)});
+        }
+        return found;
+    }
+
+    // A current and voltage (laser: peak power and scanning frequency) the
+    // welder has been given, from the controller's outputs and the calls
+    // the script made to weld_agent.
+    struct Strike
+    {
+        double current = 0;
+        double voltage = 0;
+    };
+    struct WelderValues
+    {
+        std::vector<Strike> strikes; // at the first move after each strike
+        std::vector<Strike> ends; // as each arc (or laser) goes off
+    };
+    WelderValues welderValues()
+    {
+        WelderValues found;
+        Strike now;
+        bool struck = false;
+        bool burning = false;
+        for (const auto& event : sim.admin().call("getTimeline", {0})) {
+            const std::string kind = event.value("kind", std::string());
+            bool on = false;
+            bool off = false;
+            if (kind == "output") {
+                const std::string role = event.value("role", std::string());
+                if (role == "current set-point" || role == "peak power")
+                    now.current = event.value("value", -1.0);
+                else if (role == "voltage set-point" || role == "scanning frequency")
+                    now.voltage = event.value("value", -1.0);
+                else if (role == "arc" || role == "laser")
+                    (event.value("value", false) ? on : off) = true;
+            } else if (kind == "device" && event.contains("params") && !event["params"].empty()) {
+                const std::string method = event.value("method", std::string());
+                const auto& first = event["params"][0];
+                if (method == "setCurrent" && first.is_number())
+                    now.current = first.get<double>();
+                else if (method == "setVoltageSeparationModel" && first.is_number())
+                    now.voltage = first.get<double>();
+                else if (method == "setWeldingStatus")
+                    (first == 1 ? on : off) = true;
+            } else if (kind == "move" && struck) {
+                found.strikes.push_back(now);
+                struck = false;
+            }
+            struck = struck || on;
+            if (off && burning)
+                found.ends.push_back(now);
+            burning = (burning || on) && !off;
         }
         return found;
     }

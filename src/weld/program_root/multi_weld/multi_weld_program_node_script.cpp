@@ -4,7 +4,6 @@
 #include <QCoreApplication>
 #include <QString>
 #include <algorithm>
-#include <functional>
 #include <optional>
 
 #include "foundation/name_increase.h"
@@ -18,6 +17,7 @@
 #include "program_common/weld_root_poses.h"
 #include "program_common/welder_form_script.h"
 #include "program_root/multi_weld/multi_weld_program_node_contribution.h"
+#include "weld_start/weld_parameters/weld_parameters_in_force.h"
 #include "weld_start/weld_parameters/weld_parameters_program_node_contribution.h"
 
 using namespace tesk::velk_scope;
@@ -72,31 +72,22 @@ struct MultiWeldProgramNodeContribution::BeadValues
 std::shared_ptr<WeldParametersProgramNodeContribution> MultiWeldProgramNodeContribution::parametersInForce()
 {
     // The script runs the weld start's strike (or its values), then its
-    // children, then the pattern's children up to the pass; a suppressed
-    // node writes nothing of its own or of its children.
+    // children, then the pattern's children up to the pass.
     const auto own = m_node.treeNode();
     const auto pattern = m_node.parentTreeNode();
     const auto startTree = getWeldStartTreeNode();
     if (!pattern || !startTree)
         return nullptr;
-    std::shared_ptr<WeldParametersProgramNodeContribution> found;
-    std::function<void(const NodeContext::TreeNodePtr&)> visit = [&](const NodeContext::TreeNodePtr& node) {
-        if (node->isSuppressed())
-            return;
-        if (auto parameters = NodeContext::contributionOf<WeldParametersProgramNodeContribution>(node))
-            found = parameters;
-        for (const auto& child : node->getChildren())
-            visit(child);
-    };
+    WeldParametersInForce inForce;
     bool afterStart = false;
     for (const auto& child : pattern->getChildren()) {
         if (NodeContext::sameNode(child, own))
             break;
         afterStart = afterStart || NodeContext::sameNode(child, startTree);
         if (afterStart)
-            visit(child);
+            inForce.follow(child);
     }
-    return found;
+    return inForce.current();
 }
 
 std::optional<MultiWeldProgramNodeContribution::BeadValues> MultiWeldProgramNodeContribution::beadValues(

@@ -79,8 +79,9 @@ private:
     // its own.
     std::shared_ptr<SpotStandardValues> standardValuesInForce() const;
     // Throws, naming the node and the key, for an arc spot's current or
-    // voltage the welder cannot be given.
-    void requireWeldableSpot(WeldInstallationNode& install, const SpotValues& values);
+    // voltage, or a laser spot's power or frequency, the welder cannot be
+    // given.
+    void requireWeldableSpot(WeldInstallationNode& install, WelderType type, const SpotValues& values);
 
     std::shared_ptr<tesk::velk_scope::DataModel> m_model;
     std::shared_ptr<SpotProgramNodeView> m_view;

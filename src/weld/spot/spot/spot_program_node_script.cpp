@@ -69,15 +69,24 @@ SpotProgramNodeContribution::SpotValues SpotProgramNodeContribution::spotValues(
     return {spotTime, spotCurrent, spotVoltage};
 }
 
-void SpotProgramNodeContribution::requireWeldableSpot(WeldInstallationNode& install, const SpotValues& values)
+void SpotProgramNodeContribution::requireWeldableSpot(
+    WeldInstallationNode& install, WelderType type, const SpotValues& values)
 {
-    // The current and voltage go to the welder as the node that keeps them
-    // holds them: the project's standard values or the spot's own. Values
-    // the welder cannot be given leave the program without a script, naming
-    // that node and the key.
+    // The values go to the welder as the node that keeps them holds them:
+    // the project's standard values or the spot's own. Values the welder
+    // cannot be given leave the program without a script, naming that node
+    // and the key.
     const auto project = chkSpotStandardParamClicked ? parentProject() : nullptr;
     const auto holder = std::dynamic_pointer_cast<tesk::velk_scope::ProgramNodeContribution>(project);
-    install.requireWeldableValues(holder ? holder->getTitle() : getTitle(),
+    const std::string user = holder ? holder->getTitle() : getTitle();
+    if (type == LASER_WELDING) {
+        install.requireWeldableValues(user,
+            {{project ? "standardLaserPeakPower" : "spotPeakPower", "craft_power", values.first},
+                {project ? "standardLaserScanningFrequency" : "spotScanningFrequency", "craft_las_frequency",
+                    values.second}});
+        return;
+    }
+    install.requireWeldableValues(user,
         {{project ? "standardSpotCurrent" : "spotCurrent", "craft_current", values.first},
             {project ? "standardSpotVoltage" : "spotVoltage", "craft_voltage", values.second}});
 }
@@ -98,12 +107,12 @@ void SpotProgramNodeContribution::spotScript(std::shared_ptr<tesk::velk_scope::S
         WelderFormScript::writeDryRunSpot(*writer, values.time);
         return;
     }
+    requireWeldableSpot(*install, type, values);
     if (type == LASER_WELDING) {
         WelderFormScript::writeLaserSpot(*writer, {values.time, values.first, values.second});
         return;
     }
 
-    requireWeldableSpot(*install, values);
     WelderFormScript::ArcSpot spot;
     spot.time = values.time;
     spot.current = values.first;

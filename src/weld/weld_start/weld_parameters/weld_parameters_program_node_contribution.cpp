@@ -157,8 +157,18 @@ std::vector<WeldInstallationNode::NodeValue> WeldParametersProgramNodeContributi
         {"offVoltagePara", "craft_off_voltage", offVoltagePara}};
 }
 
+std::vector<WeldInstallationNode::NodeValue> WeldParametersProgramNodeContribution::laserSetPoints() const
+{
+    return {{"peakPowerNumber", "craft_power", peakPowerNumber},
+        {"scanningFrequencyNumber", "craft_las_frequency", scanningFrequencyNumber}};
+}
+
 void WeldParametersProgramNodeContribution::generateLaserScript(Writer writer)
 {
+    // The outputs take these at once, as they are: a power or frequency
+    // they cannot give leaves the program without a script.
+    if (auto install = getInstall())
+        install->requireWeldableValues(getTitle(), laserSetPoints());
     ScriptLines::append(*writer, WelderFormScript::laserValueLines(laserValues()));
     // The outputs alone: the laser itself is switched by the seams.
     ScriptLines::append(*writer, WelderFormScript::laserOutputLines());

@@ -63,6 +63,8 @@ public:
     // Its currents and voltages, each as the process-row value it stands
     // for, to be judged by the welder form that is given them.
     std::vector<WeldInstallationNode::NodeValue> arcSetPoints() const;
+    // The laser's power and frequency, which go to their outputs as they are.
+    std::vector<WeldInstallationNode::NodeValue> laserSetPoints() const;
 
 private:
     std::shared_ptr<tesk::velk_scope::DataModel> m_model;
