@@ -101,8 +101,14 @@ void DeviceOperationModel::stop()
 void DeviceOperationModel::runLoopPass()
 {
     const auto background = ControllerGate::Priority::Background;
+    // A controller kept busy by callers for a whole turn is there all the
+    // same: a new login would leave the one it holds behind. The pass ends,
+    // the next one looks again.
+    const auto loggedIn = loginState(background);
+    if (!loggedIn)
+        return;
     int result = 0;
-    if (!hostAccessible(background)) {
+    if (!*loggedIn) {
         std::string ip;
         int port = 0;
         {
@@ -118,7 +124,10 @@ void DeviceOperationModel::runLoopPass()
         d->lastConnectionResult = result;
     }
     // A stop asked for during a slow step ends the pass at the next one.
-    if (!loopRunning() || !hostAccessible(background))
+    if (!loopRunning())
+        return;
+    const auto reached = loginState(background);
+    if (!reached || !*reached || moveSignals(background) != 0 || !loopRunning())
         return;
     const bool checking = guarded("signal check", false, [this, background] {
         auto turn = d->gate.enter(background);
@@ -187,10 +196,31 @@ bool DeviceOperationModel::isHostAccesible()
 
 bool DeviceOperationModel::hostAccessible(ControllerGate::Priority priority)
 {
+    const auto state = loginState(priority);
+    if (state)
+        return *state;
+    noteReached(false);
+    logNotConnected();
+    return false;
+}
+
+std::optional<bool> DeviceOperationModel::loginState(ControllerGate::Priority priority)
+{
+    auto turn = d->gate.enter(priority);
+    if (!turn)
+        return std::nullopt;
     bool accessible = false;
-    if (auto turn = d->gate.enter(priority)) {
+    try {
         // Logged in implies connected: one request, not two.
-        accessible = guarded("isHostAccesible", false, [this] { return controller().hasLogined(); });
+        accessible = controller().hasLogined();
+    } catch (const tesk::common_interface::VelkException& e) {
+        // A turn that came too late to ask in: the controller is busy, not
+        // gone (a check that runs out of time keeps the login it knew).
+        if (e.code() == tesk::common_interface::RequestTimeout)
+            return std::nullopt;
+        WELD_AGENT_LOG(std::string("isHostAccesible failed: ") + e.what());
+    } catch (const std::exception& e) {
+        WELD_AGENT_LOG(std::string("isHostAccesible failed: ") + e.what());
     }
     noteReached(accessible);
     if (!accessible)
@@ -255,12 +285,7 @@ int DeviceOperationModel::setHost(const std::string& ip, int port)
 
 int DeviceOperationModel::disconnectHost()
 {
-    return disconnectHostWithin(std::chrono::milliseconds(kRequestTimeoutMs));
-}
-
-int DeviceOperationModel::disconnectHostWithin(std::chrono::milliseconds budget)
-{
-    auto turn = d->gate.enter(ControllerGate::Priority::Caller, budget);
+    auto turn = d->gate.enter();
     if (!turn)
         return tesk::common_interface::RequestTimeout;
     return guarded("disconnectHost", static_cast<int>(tesk::common_interface::NotConnected), [this] {
@@ -315,7 +340,23 @@ void DeviceOperationModel::shutdown()
     switchOffForTheEnd();
     stop();
     disconnect();
-    disconnectHostWithin(std::chrono::milliseconds(kLogoutTimeoutMs));
+    logOutWithin(std::chrono::milliseconds(kLogoutTimeoutMs));
+}
+
+// The end's logout is one request, sent at once: the client knows whether it
+// holds a login, and a check first would cost a round trip that a slow
+// controller answers too late for the logout to go out at all. A controller
+// that is there takes the logout even when its answer comes after the end.
+int DeviceOperationModel::logOutWithin(std::chrono::milliseconds budget)
+{
+    auto turn = d->gate.enter(ControllerGate::Priority::Caller, budget);
+    if (!turn)
+        return tesk::common_interface::RequestTimeout;
+    return guarded("logout", static_cast<int>(tesk::common_interface::NotConnected), [this] {
+        const int result = controller().logout();
+        d->client.disconnect();
+        return result;
+    });
 }
 
 // Whatever ends the service, the welder must not be left welding: nobody
@@ -396,7 +437,7 @@ int DeviceOperationModel::setVendorName(const std::string& name)
         selectDirectDriver();
         return 0;
     }
-    stopHeartbeat();
+    leaveDirectDriver();
 
     {
         std::lock_guard<std::recursive_mutex> lock(d->lock);
@@ -411,6 +452,8 @@ int DeviceOperationModel::setVendorName(const std::string& name)
         }
         d->device = DeviceRegistry::Instance().create(name);
         if (!d->device) {
+            // No welder is driven now, through the controller or the direct
+            // driver: every welder command answers 1.
             WELD_AGENT_LOG("Set the vendor agreement to " + name + "error!");
             return -1;
         }
@@ -458,6 +501,24 @@ void DeviceOperationModel::selectDirectDriver()
     }
     stopHeartbeat();
     startHeartbeat();
+}
+
+// Every other selection, taken or refused, ends direct-driver mode, and
+// before the heartbeat stops: without its heartbeat the welder drops the
+// arc, so no driver command may come after the last beat. A command looks at
+// the mode under the driver lock; passing that lock here lets one under way
+// end first.
+void DeviceOperationModel::leaveDirectDriver()
+{
+    {
+        std::lock_guard<std::recursive_mutex> lock(d->lock);
+        if (d->vendorName == kDirectDriverVendor)
+            d->vendorName.clear();
+    }
+    {
+        std::lock_guard<std::mutex> driver(d->driverLock);
+    }
+    stopHeartbeat();
 }
 
 void DeviceOperationModel::startHeartbeat()

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include <velk_sdk/register_control.h>
 #include <velk_sdk/velk_exception.h>
@@ -47,6 +49,18 @@ const SignalSpec kSignals[] = {
     {"GETCURRENTADDR", ModbusInputRegister, &AbstractDevice::getCurrentAddr},
     {"GETVOLTAGEADDR", ModbusInputRegister, &AbstractDevice::getVoltageAddr},
 };
+
+// The outputs in the order of their names, then the inputs.
+std::vector<std::string> signalsInDeletionOrder()
+{
+    std::vector<std::string> outputs;
+    std::vector<std::string> inputs;
+    for (const auto& signal : kSignals)
+        (signal.kind == ModbusOutput ? outputs : inputs).push_back(signal.name);
+    std::sort(outputs.begin(), outputs.end());
+    outputs.insert(outputs.end(), inputs.begin(), inputs.end());
+    return outputs;
+}
 
 } // namespace
 
@@ -121,6 +135,10 @@ int DeviceOperationModel::checkSignals(const std::vector<std::string>& present, 
     }
     if (!hostAccessible(priority))
         return -1;
+    // Names the controller holds under the welder's old address are no
+    // signals of this welder.
+    if (moveSignals(priority) != 0)
+        return -1;
     return guarded("checkAllModbusSignal", -1, [&] {
         for (const auto& signal : kSignals) {
             if (exist(present, signal.name))
@@ -185,35 +203,77 @@ int DeviceOperationModel::deleteAllModbusSignal()
     });
 }
 
-// The welder moves as a whole: the outputs are deleted (and forgotten), then
-// the inputs, which nobody remembers; the loop adds all of them again under
-// the new device key.
+// A new address moves all fourteen signals (moveSignals). When that cannot
+// be done now, because the controller is away or does not answer in time,
+// the answer is -1 and the address is kept: the move is made once the
+// controller is back, by the loop or by the first welder command, before
+// anything reaches the welder. A call with the same address tries a move
+// still due again.
 int DeviceOperationModel::setDeviceIpPort(const std::string& ip, int port)
 {
     if (!isDottedIpv4(ip) || !isPort(port))
         return -3;
     {
         std::lock_guard<std::recursive_mutex> lock(d->lock);
-        if (ip == d->deviceIp && port == d->devicePort)
+        const bool changed = ip != d->deviceIp || port != d->devicePort;
+        if (!changed && !d->signalsToMove)
             return 0;
         d->deviceIp = ip;
         d->devicePort = port;
+        d->signalsToMove = true;
+        if (changed)
+            WELD_AGENT_LOG("Set ip,port success: " + getDeviceIpPort());
     }
-    WELD_AGENT_LOG("Set ip,port success: " + getDeviceIpPort());
-    auto turn = d->gate.enter();
-    if (!turn)
+    const int result = moveSignals(ControllerGate::Priority::Caller);
+    if (result != 0)
+        WELD_AGENT_LOG("The welder signals move to " + getDeviceIpPort() + " once the controller answers");
+    return result;
+}
+
+bool DeviceOperationModel::signalsLeftBehind() const
+{
+    std::lock_guard<std::recursive_mutex> lock(d->lock);
+    return d->signalsToMove;
+}
+
+// The welder moves as a whole, in one turn, so no welder command comes
+// between: every one of the fourteen names that the controller holds is
+// deleted, whoever registered it (those of an earlier weld_agent are not
+// remembered), then all are registered under the welder's address.
+int DeviceOperationModel::moveSignals(ControllerGate::Priority priority)
+{
+    if (!signalsLeftBehind())
+        return 0;
+    auto turn = d->gate.enter(priority);
+    if (!turn) {
         logNotConnected();
-    else if (deleteAllModbusSignal() == 0) {
-        guarded("setDeviceIpPort", 0, [this] {
-            for (const auto& signal : kSignals) {
-                if (signal.kind == ModbusOutput)
-                    continue;
-                controller().getRegisterControl()->modbusDeleteSignal(signal.name);
-                WELD_AGENT_LOG(std::string("Delete signal: ") + signal.name);
-            }
-            return 0;
-        });
+        return -1;
     }
+    if (!signalsLeftBehind())
+        return 0; // moved by another caller meanwhile
+    if (!hostAccessible(priority))
+        return -1;
+    const bool deleted = guarded("moving the welder signals", false, [this] {
+        for (const std::string& name : signalsInDeletionOrder()) {
+            const int result = controller().getRegisterControl()->modbusDeleteSignal(name);
+            if (result == tesk::common_interface::UnknownName)
+                continue; // not registered: nothing to move
+            if (result != tesk::common_interface::Success)
+                throw tesk::common_interface::VelkException(
+                    result, "the controller did not delete " + name + " (" + std::to_string(result) + ")");
+            WELD_AGENT_LOG("Delete signal: " + name);
+        }
+        return true;
+    });
+    if (!deleted)
+        return -1;
+    {
+        std::lock_guard<std::recursive_mutex> lock(d->lock);
+        d->rememberedSignals.clear();
+        d->signalsToMove = false;
+    }
+    // Without a protocol there are no addresses: selecting one registers them.
+    checkSignals({}, priority);
     return 0;
 }
 
