@@ -125,7 +125,9 @@ TEST_F(SlowController, CallersKeepingTheControllerBusyLeaveWeldAgentItsOneSessio
     std::atomic<bool> done{false};
     std::atomic<int> answered{0};
     std::vector<std::thread> callers;
-    for (int i = 0; i < 3; ++i) {
+    // Two callers take turns: one always waits while the other is served,
+    // and neither waits long enough to be refused.
+    for (int i = 0; i < 2; ++i) {
         callers.emplace_back([&] {
             while (!done) {
                 const auto reply = timedCall({"getCurrent", json::array()}).first;
