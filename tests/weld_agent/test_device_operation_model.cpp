@@ -221,6 +221,36 @@ TEST_F(ModelWithoutController, AnotherVendorStopsTheHeartbeat)
     EXPECT_EQ(model->setCurrent(200), -1); // back on the controller's signals
 }
 
+// A selection that selects no welder, made while the direct driver is in
+// use, leaves no welder driven: its heartbeat stops, so a welder command may
+// neither reach the driver (the welder drops the arc without a heartbeat)
+// nor answer 0. Before, the driver kept the commands and answered 0.
+TEST_F(ModelWithoutController, LeavingTheDirectDriverForNoWelderLeavesNoneDriven)
+{
+    struct Case
+    {
+        const char* what;
+        std::string vendor;
+        int answer;
+    };
+    const Case cases[] = {
+        {"a machine name weld_agent does not know", "Atsen 350", -1},
+        // Without a protocol since the case before.
+        {"an empty name", "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(model->setVendorName("AOTAI"), 0);
+        ASSERT_TRUE(waitUntil([&] { return trace.count("robotIsReady(true)") >= 2; }));
+        EXPECT_EQ(model->setVendorName(c.vendor), c.answer);
+        const std::size_t driverCalls = trace.calls().size();
+        EXPECT_EQ(model->getVendorName(), "");
+        for (const auto& command : kCommands)
+            EXPECT_EQ(command.run(*model), 1) << command.name;
+        EXPECT_EQ(trace.calls().size(), driverCalls) << "a command or a beat reached the driver";
+    }
+}
+
 TEST_F(ModelWithoutController, ControllerAndWelderAddresses)
 {
     EXPECT_EQ(model->setHost("127.0.0.1", 30004), 0);
@@ -228,10 +258,16 @@ TEST_F(ModelWithoutController, ControllerAndWelderAddresses)
     EXPECT_EQ(model->getHostPort(), 30005);
 
     EXPECT_EQ(logOf([&] { EXPECT_EQ(model->setDeviceIpPort("192.168.0.2", 502), 0); }), "");
-    const std::string log = logOf([&] { EXPECT_EQ(model->setDeviceIpPort("10.0.0.5", 502), 0); });
+    // Without a controller the signals cannot move yet: -1, and the address
+    // is kept for the move once the controller is there.
+    const std::string log = logOf([&] { EXPECT_EQ(model->setDeviceIpPort("10.0.0.5", 502), -1); });
     EXPECT_NE(log.find("Set ip,port success: 10.0.0.5,502"), std::string::npos) << log;
+    EXPECT_NE(log.find("The welder signals move to 10.0.0.5,502 once the controller answers"), std::string::npos)
+        << log;
     EXPECT_EQ(model->getDeviceIP(), "10.0.0.5");
     EXPECT_EQ(model->getDeviceIpPort(), "10.0.0.5,502");
+    // The same address again tries the move still due.
+    EXPECT_EQ(model->setDeviceIpPort("10.0.0.5", 502), -1);
 }
 
 TEST_F(ModelWithoutController, RefusesAddressesThatAreNotIpv4AndAPort)

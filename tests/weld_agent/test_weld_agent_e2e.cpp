@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <set>
 
@@ -357,6 +358,101 @@ TEST_F(E2E, ANewWelderAddressMovesEverySignal)
     sim.admin().setWelder("10.0.0.7,502", {{"current_register", 32767}});
     EXPECT_NEAR(result("getCurrent").get<double>(), 499.99, 0.01);
     EXPECT_EQ(result("setDeviceIpPort", {"10.0.0.7", 502}), 0);
+}
+
+// The welder's signals may be left under the old address: registered by an
+// earlier weld_agent (this one remembers none of them), or the controller
+// was away when the new address came. They move all the same, before a
+// welder command is carried out, so the arc goes on and the current is set
+// at the new welder alone. Before, the signals stayed where they were: the
+// arc went on at the old welder, the current set-point went to the new one.
+TEST_F(E2E, ANewWelderAddressMovesTheSignalsLeftAtTheOldOne)
+{
+    const auto accessible
+        = [&](bool expected) { return waitUntil([&] { return result("isHostAccesible") == expected; }); };
+    struct Case
+    {
+        const char* what;
+        std::function<void()> before;
+        const char* ip;
+        int answer;
+        std::function<void()> after;
+    };
+    const Case cases[] = {
+        {"signals of an earlier weld_agent",
+            [&] {
+                agent->kill();
+                std::string why;
+                ASSERT_TRUE(agent->start(&why)) << why;
+                ASSERT_TRUE(controller_sim_testing::ChildProcess::waitForPort(kAgentPort, std::chrono::seconds(10)));
+                ASSERT_TRUE(accessible(true));
+            },
+            "10.0.0.8", 0, [] {}},
+        // A controller port nobody listens on; the signals stay registered.
+        {"controller away",
+            [&] {
+                ASSERT_EQ(result("setHost", {"127.0.0.1", 30999}), 0);
+            },
+            "10.0.0.7", -1,
+            [&] {
+                ASSERT_EQ(result("setHost", {"127.0.0.1", 30004}), 0);
+                ASSERT_TRUE(accessible(true));
+            }},
+    };
+    ASSERT_TRUE(waitForSignals(14));
+    std::string oldKey = kWelderKey;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.before();
+        const std::string newKey = std::string(c.ip) + ",502";
+        EXPECT_EQ(result("setDeviceIpPort", {c.ip, 502}), c.answer);
+        EXPECT_EQ(result("getDeviceIP"), c.ip);
+        c.after();
+
+        EXPECT_EQ(result("setWeldingStatus", {1}), 0);
+        EXPECT_EQ(result("setCurrent", {180}), 0);
+        EXPECT_EQ(welder(newKey)["coils"]["0"], true);
+        EXPECT_EQ(welder(newKey)["holding_registers"]["2"], 21447);
+        EXPECT_NE(welder(oldKey)["coils"]["0"], true) << "the arc went on at the old welder";
+        const json registered = signals();
+        EXPECT_EQ(registered.size(), 14u);
+        for (const auto& row : kSignalTable)
+            EXPECT_EQ(registered[row.name]["device"], newKey) << row.name;
+        EXPECT_EQ(result("setWeldingStatus", {2}), 0);
+        oldKey = newKey;
+    }
+}
+
+// A write the controller refuses (it holds no signal of that name) answers
+// -1 and logs why, as a reading of such a signal does. Before, the writes
+// answered 0.
+TEST_F(E2E, AWriteTheControllerRefusesAnswersTheFailure)
+{
+    ASSERT_TRUE(waitForSignals(14));
+    // In another state than idle or running, the loop registers nothing again.
+    sim.admin().setRuntimeStatus(1);
+    sim.admin().call("clearModbus");
+    struct Case
+    {
+        const char* method;
+        json params;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"robotReady", {1}, "robotReady failed: "},
+        {"setWeldingStatus", {1}, "setWeldingStatus failed: "},
+        {"setGasStatus", {2}, "setGasStatus failed: "},
+        {"setInchingWireFeed", {1}, "setInchingWireFeed failed: "},
+        {"setReverseWireFeed", {1}, "setReverseWireFeed failed: "},
+        {"errReset", {1}, "errReset failed: "},
+        {"setPowerWorkingModel", {1, 4}, "setPowerWorkingModel failed: "},
+        {"getArcSuccessful", json::array(), "ARCSUCCESSFUL failed: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.method);
+        EXPECT_EQ(result(c.method, c.params), -1);
+        EXPECT_NE(linesWith(c.logged), "");
+    }
 }
 
 TEST_F(E2E, ANewControllerAddressIsUsedByTheNextPass)

@@ -134,6 +134,10 @@ TEST_F(Ending, AnOrderlyEndSwitchesArcAndGasOffFirst)
 
 // The controller answers late or not at all: the end comes all the same,
 // having tried the switch-off within its time, and says whether it worked.
+// A controller that is there gets weld_agent's logout even when it answers
+// too late for the end to wait for it. Before, the logout waited behind a
+// check of the login, and beside a controller answering in 3 s was never
+// sent: the session stayed open.
 TEST_F(Ending, ASlowOrLostControllerDoesNotHoldTheEndUp)
 {
     struct Case
@@ -166,6 +170,11 @@ TEST_F(Ending, ASlowOrLostControllerDoesNotHoldTheEndUp)
         } else {
             EXPECT_EQ(countInLog("The welder could not be switched off before ending: arc -1, gas -1"), 1u)
                 << agent->output();
+        }
+        if (c.responseDelayMs >= 0) {
+            EXPECT_TRUE(waitUntil([&] { return sim.admin().state()["sessions"]["active"] == 0; },
+                std::chrono::milliseconds(c.responseDelayMs + 5000)))
+                << "weld_agent's session stays open";
         }
         if (c.responseDelayMs >= 0) {
             sim.admin().setResponseDelay(0);

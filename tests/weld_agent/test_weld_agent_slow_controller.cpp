@@ -107,6 +107,56 @@ TEST_F(SlowController, ArcOffReachesTheWelderBesideAControllerAnsweringIn2Second
     EXPECT_EQ(signals()["STARTWELDING"]["value"], 0);
 }
 
+// Callers that keep a slow controller busy hold the loop's turn off for
+// longer than a request time-out. The controller is there all the same:
+// weld_agent neither reports it gone nor logs in again, which would leave
+// its first session open on the controller. Before, the loop took the busy
+// controller for a lost one, and once the callers let it in, logged in anew.
+TEST_F(SlowController, CallersKeepingTheControllerBusyLeaveWeldAgentItsOneSession)
+{
+    ASSERT_TRUE(waitForSignals(14));
+    ASSERT_TRUE(waitUntil([&] { return result("isHostAccesible") == true; }));
+    const json before = sim.admin().state()["sessions"];
+    ASSERT_EQ(before["active"], 1);
+    const std::string notConnected = "The velk control is not connected";
+    const std::size_t notConnectedBefore = countInLog(notConnected);
+
+    sim.admin().setResponseDelay(1000);
+    std::atomic<bool> done{false};
+    std::atomic<int> answered{0};
+    std::vector<std::thread> callers;
+    // Two callers take turns: one always waits while the other is served,
+    // and neither waits long enough to be refused.
+    for (int i = 0; i < 2; ++i) {
+        callers.emplace_back([&] {
+            while (!done) {
+                const auto reply = timedCall({"getCurrent", json::array()}).first;
+                answered += reply.contains("result") ? 1 : 0;
+            }
+        });
+    }
+    // Busy (one answer a second: the controller serves one request at a
+    // time) for longer than the loop's wait for a turn (5 s) after its pass
+    // began (up to 6 s after the callers came), or until weld_agent says
+    // that the controller is gone, when the loop's next request would be the
+    // new login.
+    waitUntil(
+        [&] { return countInLog(notConnected) > notConnectedBefore || answered >= 13; }, std::chrono::seconds(60));
+    EXPECT_EQ(countInLog(notConnected), notConnectedBefore) << linesWith(notConnected);
+    done = true;
+    for (auto& caller : callers)
+        caller.join();
+    sim.admin().setResponseDelay(0);
+
+    // Two passes of the loop after the callers let it in: a new login would
+    // have come first.
+    const int requests = sim.admin().state()["sdk_requests"].get<int>();
+    ASSERT_TRUE(waitUntil([&] { return sim.admin().state()["sdk_requests"].get<int>() >= requests + 6; }));
+    const json after = sim.admin().state()["sessions"];
+    EXPECT_EQ(after["active"], 1);
+    EXPECT_EQ(after["accepted_logins"], before["accepted_logins"]);
+}
+
 // One client's big batch beside a slow controller, and a crowd of idle
 // sockets and header tricklers: another client's call is still answered
 // within the bound, the batch within its own, and the tricklers are let go.

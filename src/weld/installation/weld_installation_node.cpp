@@ -559,11 +559,12 @@ void WeldInstallationNode::updateEquipmentName(std::string name)
     // A direct-driver selection still under way would otherwise come after
     // this one.
     m_vendorSelection.reset();
+    m_refusedWelderVendor.clear();
     selectWeldingMachineName = name;
     if (drivesWelderDirectly())
         selectDirectDriver();
-    else
-        operateDevice()->setVendorName(name);
+    else if (operateDevice()->setVendorName(name) == -1) // weld_agent knows no welder of that name
+        m_refusedWelderVendor = name;
 }
 
 // --- Manual tests through the controller's I/O ------------------------------

@@ -108,6 +108,9 @@ public:
     // Stores the machine name and selects it in weld_agent; the direct
     // driver's vendor is selected again until weld_agent takes it.
     void updateEquipmentName(std::string name);
+    // The machine name weld_agent refused at the last selection (it knows no
+    // such welder, and drives none since); empty when it did not refuse.
+    const std::string& refusedWelderVendor() const { return m_refusedWelderVendor; }
 
     // Manual tests through the controller's I/O (I/O mode, and the laser).
     void manualOperationWeld(weld_common_datatype::welder::WelderType type, const short& code, const bool& on);
@@ -352,5 +355,6 @@ private:
     std::unique_ptr<ForceSensorPayload> m_forceSensorPayload;
     std::unique_ptr<DeviceServiceProcess> m_deviceService;
     std::unique_ptr<VendorSelection> m_vendorSelection;
+    std::string m_refusedWelderVendor;
     HeldManualOperations m_heldOperations;
 };

@@ -110,6 +110,7 @@ void WeldInstallationNodeView::buildUi(
     disabledVoltageAndCurrentConfigurationArea(false);
 
     m_ui->pbn_err_clear->setText(tr("Fault Reset"));
+    updateWelderVendorStatus();
 }
 
 void WeldInstallationNodeView::hideButton()
@@ -457,6 +458,7 @@ void WeldInstallationNodeView::openView()
     updateParameterTable();
     updateButtonConfigurationInterface();
     updateWeldingMachinetType();
+    updateWelderVendorStatus();
 
     const short machine = node.weldingMachineType;
     if (machine >= 5)

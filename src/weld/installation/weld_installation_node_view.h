@@ -117,6 +117,9 @@ public:
     void refreshWeldingMachineList();
     void refreshWeldingMachineList(const std::vector<std::string>& names);
     void updateWeldingMachinetType();
+    // Shows under the machine selector a machine that weld_agent refused,
+    // while the welder is driven through weld_agent.
+    void updateWelderVendorStatus();
     void updateCurrentAndVoltageTable();
     void disabledVoltageAndCurrentConfigurationArea(bool enabled);
     QString getWeldingMachineype() const;

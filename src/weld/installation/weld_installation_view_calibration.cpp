@@ -7,6 +7,7 @@
 #include <QGraphicsLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QSignalBlocker>
@@ -182,6 +183,22 @@ void WeldInstallationNodeView::on_cmb_weld_machine_type_currentTextChanged(const
 {
     if (m_node)
         m_node->updateEquipmentName(text.toStdString());
+    updateWelderVendorStatus();
+}
+
+// Only where the welder is driven through weld_agent (arc welding over
+// Modbus TCP): through the controller's I/O the refusal changes nothing.
+void WeldInstallationNodeView::updateWelderVendorStatus()
+{
+    const bool throughWeldAgent
+        = m_node && int(m_node->weldTypeIndex) == 0 && short(m_node->communicationTypeIndex) == 1;
+    const std::string refused = throughWeldAgent ? m_node->refusedWelderVendor() : std::string();
+    QLabel* status = m_ui->lbl_welder_vendor_status;
+    status->setText(refused.empty() ? QString()
+                                    : tr("weld_agent refused the welder \"%1\": it knows no such welder, so welder "
+                                         "commands through weld_agent are not carried out.")
+                                          .arg(QString::fromStdString(refused)));
+    status->setVisible(!refused.empty());
 }
 
 void WeldInstallationNodeView::on_cmb_list_of_arc_welding_machines_currentTextChanged(const QString& text)

@@ -22,36 +22,6 @@ using weld_agent::guarded;
 const char* const kDirectDriverVendor = "AOTAI";
 const char* const kDirectDriverIp = "192.168.1.2";
 const int kDirectDriverPort = 502;
-const int kModbusSlave = 1;
-
-using tesk::common_interface::ModbusInput;
-using tesk::common_interface::ModbusInputRegister;
-using tesk::common_interface::ModbusOutput;
-
-struct SignalSpec
-{
-    const char* name;
-    tesk::common_interface::ModbusSignalType kind;
-    int (AbstractDevice::*address)() const;
-};
-
-// In the order in which the check visits them.
-const SignalSpec kSignals[] = {
-    {"ROBOTREADY", ModbusOutput, &AbstractDevice::robotIsReady},
-    {"STARTWELDING", ModbusOutput, &AbstractDevice::startWelding},
-    {"GASDETECTION", ModbusOutput, &AbstractDevice::gasDetection},
-    {"INCHINGWIREFEEDING", ModbusOutput, &AbstractDevice::inchingWireFeeding},
-    {"REVERSEDRAWINGANDWIREFEEDING", ModbusOutput, &AbstractDevice::reverseDrawingAndWireFeeding},
-    {"WELDPOWERSUPPLYFAULTRESET", ModbusOutput, &AbstractDevice::weldingPowerSupplyFaultReset},
-    {"WELDPOWERSUPPLYWORKMODE1", ModbusOutput, &AbstractDevice::weldingPowerSupplyWorkingMode1},
-    {"WELDPOWERSUPPLYWORKMODE2", ModbusOutput, &AbstractDevice::weldingPowerSupplyWorkingMode2},
-    {"WELDPOWERSUPPLYWORKMODE3", ModbusOutput, &AbstractDevice::weldingPowerSupplyWorkingMode3},
-    {"ARCSUCCESSFUL", ModbusInput, &AbstractDevice::arcSuccessful},
-    {"INWELDINGSTATUS", ModbusInput, &AbstractDevice::inWeldingStatus},
-    {"COMMUNICATIONREADY", ModbusInput, &AbstractDevice::communicationReady},
-    {"GETCURRENTADDR", ModbusInputRegister, &AbstractDevice::getCurrentAddr},
-    {"GETVOLTAGEADDR", ModbusInputRegister, &AbstractDevice::getVoltageAddr},
-};
 
 int connectionErrorCode(const std::exception& e)
 {
@@ -131,8 +101,14 @@ void DeviceOperationModel::stop()
 void DeviceOperationModel::runLoopPass()
 {
     const auto background = ControllerGate::Priority::Background;
+    // A controller kept busy by callers for a whole turn is there all the
+    // same: a new login would leave the one it holds behind. The pass ends,
+    // the next one looks again.
+    const auto loggedIn = loginState(background);
+    if (!loggedIn)
+        return;
     int result = 0;
-    if (!hostAccessible(background)) {
+    if (!*loggedIn) {
         std::string ip;
         int port = 0;
         {
@@ -148,7 +124,10 @@ void DeviceOperationModel::runLoopPass()
         d->lastConnectionResult = result;
     }
     // A stop asked for during a slow step ends the pass at the next one.
-    if (!loopRunning() || !hostAccessible(background))
+    if (!loopRunning())
+        return;
+    const auto reached = loginState(background);
+    if (!reached || !*reached || moveSignals(background) != 0 || !loopRunning())
         return;
     const bool checking = guarded("signal check", false, [this, background] {
         auto turn = d->gate.enter(background);
@@ -217,10 +196,31 @@ bool DeviceOperationModel::isHostAccesible()
 
 bool DeviceOperationModel::hostAccessible(ControllerGate::Priority priority)
 {
+    const auto state = loginState(priority);
+    if (state)
+        return *state;
+    noteReached(false);
+    logNotConnected();
+    return false;
+}
+
+std::optional<bool> DeviceOperationModel::loginState(ControllerGate::Priority priority)
+{
+    auto turn = d->gate.enter(priority);
+    if (!turn)
+        return std::nullopt;
     bool accessible = false;
-    if (auto turn = d->gate.enter(priority)) {
+    try {
         // Logged in implies connected: one request, not two.
-        accessible = guarded("isHostAccesible", false, [this] { return controller().hasLogined(); });
+        accessible = controller().hasLogined();
+    } catch (const tesk::common_interface::VelkException& e) {
+        // A turn that came too late to ask in: the controller is busy, not
+        // gone (a check that runs out of time keeps the login it knew).
+        if (e.code() == tesk::common_interface::RequestTimeout)
+            return std::nullopt;
+        WELD_AGENT_LOG(std::string("isHostAccesible failed: ") + e.what());
+    } catch (const std::exception& e) {
+        WELD_AGENT_LOG(std::string("isHostAccesible failed: ") + e.what());
     }
     noteReached(accessible);
     if (!accessible)
@@ -285,12 +285,7 @@ int DeviceOperationModel::setHost(const std::string& ip, int port)
 
 int DeviceOperationModel::disconnectHost()
 {
-    return disconnectHostWithin(std::chrono::milliseconds(kRequestTimeoutMs));
-}
-
-int DeviceOperationModel::disconnectHostWithin(std::chrono::milliseconds budget)
-{
-    auto turn = d->gate.enter(ControllerGate::Priority::Caller, budget);
+    auto turn = d->gate.enter();
     if (!turn)
         return tesk::common_interface::RequestTimeout;
     return guarded("disconnectHost", static_cast<int>(tesk::common_interface::NotConnected), [this] {
@@ -345,7 +340,23 @@ void DeviceOperationModel::shutdown()
     switchOffForTheEnd();
     stop();
     disconnect();
-    disconnectHostWithin(std::chrono::milliseconds(kLogoutTimeoutMs));
+    logOutWithin(std::chrono::milliseconds(kLogoutTimeoutMs));
+}
+
+// The end's logout is one request, sent at once: the client knows whether it
+// holds a login, and a check first would cost a round trip that a slow
+// controller answers too late for the logout to go out at all. A controller
+// that is there takes the logout even when its answer comes after the end.
+int DeviceOperationModel::logOutWithin(std::chrono::milliseconds budget)
+{
+    auto turn = d->gate.enter(ControllerGate::Priority::Caller, budget);
+    if (!turn)
+        return tesk::common_interface::RequestTimeout;
+    return guarded("logout", static_cast<int>(tesk::common_interface::NotConnected), [this] {
+        const int result = controller().logout();
+        d->client.disconnect();
+        return result;
+    });
 }
 
 // Whatever ends the service, the welder must not be left welding: nobody
@@ -406,192 +417,6 @@ bool DeviceOperationModel::isDottedIpv4(const std::string& text)
     return false;
 }
 
-// ---------------------------------------------------------------- welder signals
-
-std::string DeviceOperationModel::getDeviceIpPort()
-{
-    std::lock_guard<std::recursive_mutex> lock(d->lock);
-    return d->deviceIp + "," + std::to_string(d->devicePort);
-}
-
-void DeviceOperationModel::addModbusSignal(int address, const std::string& name)
-{
-    auto turn = d->gate.enter();
-    if (!turn)
-        throw tesk::common_interface::VelkException(tesk::common_interface::RequestTimeout, "controller busy");
-    std::string robotName;
-    {
-        std::lock_guard<std::recursive_mutex> lock(d->lock);
-        robotName = d->robotName;
-    }
-    controller().getRegisterControl()->modbusAddSignal(
-        getDeviceIpPort(), kModbusSlave, address, ModbusOutput, name, false);
-    controller().getRegisterControl()->modbusSetOutputRunstate(
-        robotName, name, tesk::common_interface::StandardOutputRunState::None);
-    {
-        std::lock_guard<std::recursive_mutex> lock(d->lock);
-        d->rememberedSignals.insert(name);
-    }
-    WELD_AGENT_LOG("Add signal: " + name + " addr: " + std::to_string(address));
-}
-
-void DeviceOperationModel::addModbusSignalInput(int address, const std::string& name)
-{
-    auto turn = d->gate.enter();
-    if (!turn)
-        throw tesk::common_interface::VelkException(tesk::common_interface::RequestTimeout, "controller busy");
-    controller().getRegisterControl()->modbusAddSignal(
-        getDeviceIpPort(), kModbusSlave, address, ModbusInput, name, false);
-}
-
-void DeviceOperationModel::addModbusSignalregisterInput(int address, const std::string& name)
-{
-    auto turn = d->gate.enter();
-    if (!turn)
-        throw tesk::common_interface::VelkException(tesk::common_interface::RequestTimeout, "controller busy");
-    controller().getRegisterControl()->modbusAddSignal(
-        getDeviceIpPort(), kModbusSlave, address, ModbusInputRegister, name, false);
-}
-
-int DeviceOperationModel::checkAllModbusSignal(const std::vector<std::string>& present)
-{
-    return checkSignals(present, ControllerGate::Priority::Caller);
-}
-
-// A caller's check holds one turn for the whole walk, so it ends within its
-// time; the loop's check takes a turn per signal and lets callers in between.
-int DeviceOperationModel::checkSignals(const std::vector<std::string>& present, ControllerGate::Priority priority)
-{
-    std::shared_ptr<AbstractDevice> device;
-    {
-        std::lock_guard<std::recursive_mutex> lock(d->lock);
-        device = d->device;
-    }
-    if (!device)
-        return 1;
-    std::optional<ControllerGate::Turn> whole;
-    if (priority == ControllerGate::Priority::Caller) {
-        whole.emplace(d->gate.enter(priority));
-        if (!*whole) {
-            logNotConnected();
-            return -1;
-        }
-    }
-    if (!hostAccessible(priority))
-        return -1;
-    return guarded("checkAllModbusSignal", -1, [&] {
-        for (const auto& signal : kSignals) {
-            if (exist(present, signal.name))
-                continue;
-            const int address = ((*device).*signal.address)();
-            auto turn = d->gate.enter(priority);
-            if (!turn)
-                return -1;
-            switch (signal.kind) {
-            case ModbusOutput:
-                addModbusSignal(address, signal.name);
-                break;
-            case ModbusInput:
-                addModbusSignalInput(address, signal.name);
-                break;
-            default:
-                addModbusSignalregisterInput(address, signal.name);
-                break;
-            }
-        }
-        return 0;
-    });
-}
-
-int DeviceOperationModel::addAllModbusSignal()
-{
-    checkAllModbusSignal({});
-    return 0;
-}
-
-int DeviceOperationModel::deleteAllModbusSignal()
-{
-    {
-        std::lock_guard<std::recursive_mutex> lock(d->lock);
-        if (!d->device)
-            return 1;
-    }
-    auto turn = d->gate.enter();
-    if (!turn) {
-        logNotConnected();
-        return -1;
-    }
-    if (!isHostAccesible())
-        return -1;
-    return guarded("deleteAllModbusSignal", -1, [this] {
-        // Forget each name only once the controller took the deletion, so a
-        // failure part-way leaves the rest remembered for the next attempt.
-        for (;;) {
-            std::string name;
-            {
-                std::lock_guard<std::recursive_mutex> lock(d->lock);
-                if (d->rememberedSignals.empty())
-                    break;
-                name = *d->rememberedSignals.begin();
-            }
-            controller().getRegisterControl()->modbusDeleteSignal(name);
-            WELD_AGENT_LOG("Delete signal: " + name);
-            std::lock_guard<std::recursive_mutex> lock(d->lock);
-            d->rememberedSignals.erase(name);
-        }
-        return 0;
-    });
-}
-
-// The welder moves as a whole: the outputs are deleted (and forgotten), then
-// the inputs, which nobody remembers; the loop adds all of them again under
-// the new device key.
-int DeviceOperationModel::setDeviceIpPort(const std::string& ip, int port)
-{
-    if (!isDottedIpv4(ip) || !isPort(port))
-        return -3;
-    {
-        std::lock_guard<std::recursive_mutex> lock(d->lock);
-        if (ip == d->deviceIp && port == d->devicePort)
-            return 0;
-        d->deviceIp = ip;
-        d->devicePort = port;
-    }
-    WELD_AGENT_LOG("Set ip,port success: " + getDeviceIpPort());
-    auto turn = d->gate.enter();
-    if (!turn)
-        logNotConnected();
-    else if (deleteAllModbusSignal() == 0) {
-        guarded("setDeviceIpPort", 0, [this] {
-            for (const auto& signal : kSignals) {
-                if (signal.kind == ModbusOutput)
-                    continue;
-                controller().getRegisterControl()->modbusDeleteSignal(signal.name);
-                WELD_AGENT_LOG(std::string("Delete signal: ") + signal.name);
-            }
-            return 0;
-        });
-    }
-    return 0;
-}
-
-std::string DeviceOperationModel::getDeviceIP()
-{
-    std::lock_guard<std::recursive_mutex> lock(d->lock);
-    return d->deviceIp;
-}
-
-int DeviceOperationModel::getDevicePort()
-{
-    std::lock_guard<std::recursive_mutex> lock(d->lock);
-    return d->devicePort;
-}
-
-bool DeviceOperationModel::exist(const std::vector<std::string>& list, const std::string& value)
-{
-    return std::find(list.begin(), list.end(), value) != list.end();
-}
-
 // ---------------------------------------------------------------- protocol selection
 
 std::set<std::string> DeviceOperationModel::supportedVendors()
@@ -612,7 +437,7 @@ int DeviceOperationModel::setVendorName(const std::string& name)
         selectDirectDriver();
         return 0;
     }
-    stopHeartbeat();
+    leaveDirectDriver();
 
     {
         std::lock_guard<std::recursive_mutex> lock(d->lock);
@@ -627,6 +452,8 @@ int DeviceOperationModel::setVendorName(const std::string& name)
         }
         d->device = DeviceRegistry::Instance().create(name);
         if (!d->device) {
+            // No welder is driven now, through the controller or the direct
+            // driver: every welder command answers 1.
             WELD_AGENT_LOG("Set the vendor agreement to " + name + "error!");
             return -1;
         }
@@ -674,6 +501,24 @@ void DeviceOperationModel::selectDirectDriver()
     }
     stopHeartbeat();
     startHeartbeat();
+}
+
+// Every other selection, taken or refused, ends direct-driver mode, and
+// before the heartbeat stops: without its heartbeat the welder drops the
+// arc, so no driver command may come after the last beat. A command looks at
+// the mode under the driver lock; passing that lock here lets one under way
+// end first.
+void DeviceOperationModel::leaveDirectDriver()
+{
+    {
+        std::lock_guard<std::recursive_mutex> lock(d->lock);
+        if (d->vendorName == kDirectDriverVendor)
+            d->vendorName.clear();
+    }
+    {
+        std::lock_guard<std::mutex> driver(d->driverLock);
+    }
+    stopHeartbeat();
 }
 
 void DeviceOperationModel::startHeartbeat()

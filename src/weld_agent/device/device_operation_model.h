@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -144,20 +145,29 @@ private:
     int switchGas(int state, std::chrono::milliseconds budget, ControllerGate::Priority priority);
     // Once the end has begun, a command of a caller is not carried out.
     bool refusedForTheEnd(const char* name, ControllerGate::Priority priority) const;
-    int disconnectHostWithin(std::chrono::milliseconds budget);
+    int logOutWithin(std::chrono::milliseconds budget);
     bool loopRunning() const;
     bool hostAccessible(ControllerGate::Priority priority);
+    // Whether the controller holds the login; nothing when it was busy with
+    // others for a whole turn.
+    std::optional<bool> loginState(ControllerGate::Priority priority);
     void logNotConnected();
     // The controller answered (or was found gone) just now.
     void noteReached(bool reached);
     bool reachedRecently() const;
     int checkSignals(const std::vector<std::string>& present, ControllerGate::Priority priority);
+    // Moves the welder's signals to its address when a change of address
+    // left them behind: 0 when none (or no more) are left behind, -1 when the
+    // controller was not reached in time (the move stays due).
+    int moveSignals(ControllerGate::Priority priority);
+    bool signalsLeftBehind() const;
     // The controller client for one request within the calling thread's turn:
     // its time-out is what is left of the turn. Throws VelkException
     // (RequestTimeout) when nothing is left.
     tesk::velk_sdk::RpcClient& controller();
     bool directDriverMode() const;
     void selectDirectDriver();
+    void leaveDirectDriver();
     void startHeartbeat();
     void stopHeartbeat();
     using DriverCall = std::function<void(WeldingMachine&)>;

@@ -31,12 +31,20 @@ bool connectionLost(int code)
     return code == NotConnected || code == NotLoggedIn || code == RequestTimeout;
 }
 
-// The controller's refusal of a write is not examined, but a write that never
-// reached it must not be answered as done.
 void requireReached(int code)
 {
     if (connectionLost(code))
         throw tesk::common_interface::VelkException(code, "the controller was not reached");
+}
+
+// A write is done only when the controller took it: one that never reached
+// it, or that it refused (no signal of that name, say), fails.
+void requireTaken(int code)
+{
+    requireReached(code);
+    if (code != tesk::common_interface::Success)
+        throw tesk::common_interface::VelkException(
+            code, "the controller refused the write (" + std::to_string(code) + ")");
 }
 
 // Write-single-register data: register address, then value, each high byte
@@ -56,16 +64,22 @@ int DeviceOperationModel::command(const char* name, const DriverCall& driverCall
 {
     if (refusedForTheEnd(name, priority))
         return -1;
-    if (driverCall && directDriverMode()) {
+    if (driverCall) {
+        // The mode is looked at under the driver lock: once a selection has
+        // left the direct driver (and stopped its heartbeat), no command
+        // reaches the driver.
         std::lock_guard<std::mutex> driver(d->driverLock);
-        // Looked at again where the end's switch-off takes its turn too: a
-        // command that came first is carried out before it, none after it.
-        if (refusedForTheEnd(name, priority))
-            return -1;
-        return weld_agent::guarded(name, -1, [&] {
-            driverCall(*machine_);
-            return 0;
-        });
+        if (directDriverMode()) {
+            // Looked at again where the end's switch-off takes its turn too:
+            // a command that came first is carried out before it, none after
+            // it.
+            if (refusedForTheEnd(name, priority))
+                return -1;
+            return weld_agent::guarded(name, -1, [&] {
+                driverCall(*machine_);
+                return 0;
+            });
+        }
     }
     {
         std::lock_guard<std::recursive_mutex> lock(d->lock);
@@ -85,6 +99,11 @@ int DeviceOperationModel::command(const char* name, const DriverCall& driverCall
     // controller a check first would cost it a round trip it has no time for.
     const bool checkFirst = priority != ControllerGate::Priority::Ending;
     if (checkFirst && !reachedRecently() && !isHostAccesible())
+        return -1;
+    // Signals a change of the welder's address left behind move first. Not
+    // for the end's switch-off: it switches off the welder where its signals
+    // are.
+    if (checkFirst && moveSignals(priority) != 0)
         return -1;
     try {
         const int result = action(*controller().getRegisterControl());
@@ -110,7 +129,7 @@ int DeviceOperationModel::writeOutput(const char* name, const char* signal, int 
     return command(
         name, driverCall,
         [signal, state, success](tesk::common_interface::RegisterControl& registers) {
-            requireReached(registers.modbusSetOutputSignal(signal, isOn(state) ? 1 : 0));
+            requireTaken(registers.modbusSetOutputSignal(signal, isOn(state) ? 1 : 0));
             return success;
         },
         budget, priority);
@@ -129,7 +148,7 @@ int DeviceOperationModel::writeRegister(
             if (!device)
                 return 1;
             const int reg = ((*device).*address)();
-            requireReached(registers.modbusSendCustomCommand(
+            requireTaken(registers.modbusSendCustomCommand(
                 getDeviceIpPort(), kModbusSlave, kWriteSingleRegister, registerWrite(reg, value)));
             return 0;
         });
@@ -242,9 +261,9 @@ int DeviceOperationModel::setPowerWorkingModel(int on, int type)
         static const int mode1[] = {0, 1, 0, 1, 0};
         static const int mode2[] = {0, 0, 1, 1, 0};
         static const int mode3[] = {0, 0, 0, 0, 1};
-        requireReached(registers.modbusSetOutputSignal("WELDPOWERSUPPLYWORKMODE1", mode1[type] * d));
-        requireReached(registers.modbusSetOutputSignal("WELDPOWERSUPPLYWORKMODE2", mode2[type] * d));
-        requireReached(registers.modbusSetOutputSignal("WELDPOWERSUPPLYWORKMODE3", mode3[type] * d));
+        requireTaken(registers.modbusSetOutputSignal("WELDPOWERSUPPLYWORKMODE1", mode1[type] * d));
+        requireTaken(registers.modbusSetOutputSignal("WELDPOWERSUPPLYWORKMODE2", mode2[type] * d));
+        requireTaken(registers.modbusSetOutputSignal("WELDPOWERSUPPLYWORKMODE3", mode3[type] * d));
         return 0;
     });
 }
@@ -293,6 +312,8 @@ double DeviceOperationModel::readMeasurement(
         if (refusedForTheEnd(signal, ControllerGate::Priority::Caller))
             return -1.0;
         if (!reachedRecently() && !isHostAccesible())
+            return -1.0;
+        if (moveSignals(ControllerGate::Priority::Caller) != 0)
             return -1.0;
         // The welder's input registers are unsigned 16-bit: read as signed, the
         // upper half of the range would turn into negative currents.

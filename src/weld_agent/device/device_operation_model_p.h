@@ -33,6 +33,9 @@ struct DeviceOperationModel::Private
     std::string vendorName = "ArtenPlus350";
     std::shared_ptr<AbstractDevice> device;
     std::set<std::string> rememberedSignals;
+    // The welder's address changed, and the signals on the controller have
+    // not moved yet: no welder command is carried out before they do.
+    bool signalsToMove = false;
     // When the controller last answered as logged in; empty when a request
     // found it gone. A command made soon after needs no login check of its own.
     std::optional<std::chrono::steady_clock::time_point> reachedAt;

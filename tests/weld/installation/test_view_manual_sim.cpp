@@ -1,6 +1,7 @@
 // Manual welder tests, the run button and the tool voltage against the
 // simulated controller and a real weld_agent.
 
+#include <QLabel>
 #include <QTableWidget>
 #include <QTest>
 #include <cmath>
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "foundation/device_rpc_client.h"
 #include "test_view_host.h"
 
 using namespace view_test;
@@ -251,6 +253,48 @@ TEST_F(ManualSimTest, DeviceModeGoesThroughWeldAgent)
     // A welding status held while the screen goes out of sight is switched off.
     host.container.hide();
     EXPECT_TRUE(waitFor([&] { return signalValue("STARTWELDING") == 0; }, 3000));
+}
+
+// weld_agent refuses a machine name it does not know and then drives no
+// welder: while the welder is driven through weld_agent, the screen says so
+// under the machine selector, until a machine that weld_agent takes is
+// picked. Before, nothing told the refusal.
+TEST_F(ManualSimTest, AMachineWeldAgentRefusesIsShownUnderTheSelector)
+{
+    host.model->set("allWeldingMachineNames", std::vector<std::string>{"ArtenPlus350"});
+    host.node->openView();
+    ASSERT_TRUE(waitFor([&] { return host.node->operateDevice()->getVendorName() == "ArtenPlus350"; }, 10000))
+        << "weld_agent does not answer";
+    QLabel* status = host.w<QLabel>("lbl_welder_vendor_status");
+    ASSERT_NE(status, nullptr);
+    EXPECT_TRUE(status->isHidden());
+    struct Case
+    {
+        const char* what;
+        int communication; // 0 the controller's I/O, 1 weld_agent
+        int machine;
+        const char* name;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"a machine weld_agent does not know", 1, 1, "OTC CPVE 500", true},
+        {"the same through the controller's I/O", 0, 1, "OTC CPVE 500", false},
+        {"back to weld_agent", 1, 1, "OTC CPVE 500", true},
+        {"the direct driver", 1, 3, "AOTAI", false},
+        {"another machine weld_agent does not know", 1, 0, "Atsen 350", true},
+        {"a machine of the user's named as weld_agent's protocol", 1, 5, "ArtenPlus350", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        host.combo("cmb_weld_communication")->setCurrentIndex(c.communication);
+        host.combo("cmb_weld_machine_type")->setCurrentIndex(c.machine);
+        ASSERT_EQ(host.model->get("selectWeldingMachineName", std::string()), c.name);
+        EXPECT_EQ(status->isHidden(), !c.shown);
+        if (c.shown) {
+            EXPECT_TRUE(status->text().contains(QString::fromLatin1(c.name))) << status->text().toStdString();
+            host.screenshot(QStringLiteral("welder_refused_%1").arg(c.machine));
+        }
+    }
 }
 
 TEST_F(ManualSimTest, ForceSensorCalibrationFromThreeTaughtPoints)

@@ -1,0 +1,295 @@
+// The welder's Modbus signals of DeviceOperationModel: registered on the
+// controller under the welder's address, kept there by the control loop, and
+// moved with that address.
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <velk_sdk/register_control.h>
+#include <velk_sdk/velk_exception.h>
+
+#include "agent_log.h"
+#include "device_operation_model.h"
+#include "device_operation_model_p.h"
+#include "guarded_call.h"
+
+namespace {
+
+using weld_agent::guarded;
+
+const int kModbusSlave = 1;
+
+using tesk::common_interface::ModbusInput;
+using tesk::common_interface::ModbusInputRegister;
+using tesk::common_interface::ModbusOutput;
+
+struct SignalSpec
+{
+    const char* name;
+    tesk::common_interface::ModbusSignalType kind;
+    int (AbstractDevice::*address)() const;
+};
+
+// In the order in which the check visits them.
+const SignalSpec kSignals[] = {
+    {"ROBOTREADY", ModbusOutput, &AbstractDevice::robotIsReady},
+    {"STARTWELDING", ModbusOutput, &AbstractDevice::startWelding},
+    {"GASDETECTION", ModbusOutput, &AbstractDevice::gasDetection},
+    {"INCHINGWIREFEEDING", ModbusOutput, &AbstractDevice::inchingWireFeeding},
+    {"REVERSEDRAWINGANDWIREFEEDING", ModbusOutput, &AbstractDevice::reverseDrawingAndWireFeeding},
+    {"WELDPOWERSUPPLYFAULTRESET", ModbusOutput, &AbstractDevice::weldingPowerSupplyFaultReset},
+    {"WELDPOWERSUPPLYWORKMODE1", ModbusOutput, &AbstractDevice::weldingPowerSupplyWorkingMode1},
+    {"WELDPOWERSUPPLYWORKMODE2", ModbusOutput, &AbstractDevice::weldingPowerSupplyWorkingMode2},
+    {"WELDPOWERSUPPLYWORKMODE3", ModbusOutput, &AbstractDevice::weldingPowerSupplyWorkingMode3},
+    {"ARCSUCCESSFUL", ModbusInput, &AbstractDevice::arcSuccessful},
+    {"INWELDINGSTATUS", ModbusInput, &AbstractDevice::inWeldingStatus},
+    {"COMMUNICATIONREADY", ModbusInput, &AbstractDevice::communicationReady},
+    {"GETCURRENTADDR", ModbusInputRegister, &AbstractDevice::getCurrentAddr},
+    {"GETVOLTAGEADDR", ModbusInputRegister, &AbstractDevice::getVoltageAddr},
+};
+
+// The outputs in the order of their names, then the inputs.
+std::vector<std::string> signalsInDeletionOrder()
+{
+    std::vector<std::string> outputs;
+    std::vector<std::string> inputs;
+    for (const auto& signal : kSignals)
+        (signal.kind == ModbusOutput ? outputs : inputs).push_back(signal.name);
+    std::sort(outputs.begin(), outputs.end());
+    outputs.insert(outputs.end(), inputs.begin(), inputs.end());
+    return outputs;
+}
+
+} // namespace
+
+std::string DeviceOperationModel::getDeviceIpPort()
+{
+    std::lock_guard<std::recursive_mutex> lock(d->lock);
+    return d->deviceIp + "," + std::to_string(d->devicePort);
+}
+
+void DeviceOperationModel::addModbusSignal(int address, const std::string& name)
+{
+    auto turn = d->gate.enter();
+    if (!turn)
+        throw tesk::common_interface::VelkException(tesk::common_interface::RequestTimeout, "controller busy");
+    std::string robotName;
+    {
+        std::lock_guard<std::recursive_mutex> lock(d->lock);
+        robotName = d->robotName;
+    }
+    controller().getRegisterControl()->modbusAddSignal(
+        getDeviceIpPort(), kModbusSlave, address, ModbusOutput, name, false);
+    controller().getRegisterControl()->modbusSetOutputRunstate(
+        robotName, name, tesk::common_interface::StandardOutputRunState::None);
+    {
+        std::lock_guard<std::recursive_mutex> lock(d->lock);
+        d->rememberedSignals.insert(name);
+    }
+    WELD_AGENT_LOG("Add signal: " + name + " addr: " + std::to_string(address));
+}
+
+void DeviceOperationModel::addModbusSignalInput(int address, const std::string& name)
+{
+    auto turn = d->gate.enter();
+    if (!turn)
+        throw tesk::common_interface::VelkException(tesk::common_interface::RequestTimeout, "controller busy");
+    controller().getRegisterControl()->modbusAddSignal(
+        getDeviceIpPort(), kModbusSlave, address, ModbusInput, name, false);
+}
+
+void DeviceOperationModel::addModbusSignalregisterInput(int address, const std::string& name)
+{
+    auto turn = d->gate.enter();
+    if (!turn)
+        throw tesk::common_interface::VelkException(tesk::common_interface::RequestTimeout, "controller busy");
+    controller().getRegisterControl()->modbusAddSignal(
+        getDeviceIpPort(), kModbusSlave, address, ModbusInputRegister, name, false);
+}
+
+int DeviceOperationModel::checkAllModbusSignal(const std::vector<std::string>& present)
+{
+    return checkSignals(present, ControllerGate::Priority::Caller);
+}
+
+// A caller's check holds one turn for the whole walk, so it ends within its
+// time; the loop's check takes a turn per signal and lets callers in between.
+int DeviceOperationModel::checkSignals(const std::vector<std::string>& present, ControllerGate::Priority priority)
+{
+    std::shared_ptr<AbstractDevice> device;
+    {
+        std::lock_guard<std::recursive_mutex> lock(d->lock);
+        device = d->device;
+    }
+    if (!device)
+        return 1;
+    std::optional<ControllerGate::Turn> whole;
+    if (priority == ControllerGate::Priority::Caller) {
+        whole.emplace(d->gate.enter(priority));
+        if (!*whole) {
+            logNotConnected();
+            return -1;
+        }
+    }
+    if (!hostAccessible(priority))
+        return -1;
+    // Names the controller holds under the welder's old address are no
+    // signals of this welder.
+    if (moveSignals(priority) != 0)
+        return -1;
+    return guarded("checkAllModbusSignal", -1, [&] {
+        for (const auto& signal : kSignals) {
+            if (exist(present, signal.name))
+                continue;
+            const int address = ((*device).*signal.address)();
+            auto turn = d->gate.enter(priority);
+            if (!turn)
+                return -1;
+            switch (signal.kind) {
+            case ModbusOutput:
+                addModbusSignal(address, signal.name);
+                break;
+            case ModbusInput:
+                addModbusSignalInput(address, signal.name);
+                break;
+            default:
+                addModbusSignalregisterInput(address, signal.name);
+                break;
+            }
+        }
+        return 0;
+    });
+}
+
+int DeviceOperationModel::addAllModbusSignal()
+{
+    checkAllModbusSignal({});
+    return 0;
+}
+
+int DeviceOperationModel::deleteAllModbusSignal()
+{
+    {
+        std::lock_guard<std::recursive_mutex> lock(d->lock);
+        if (!d->device)
+            return 1;
+    }
+    auto turn = d->gate.enter();
+    if (!turn) {
+        logNotConnected();
+        return -1;
+    }
+    if (!isHostAccesible())
+        return -1;
+    return guarded("deleteAllModbusSignal", -1, [this] {
+        // Forget each name only once the controller took the deletion, so a
+        // failure part-way leaves the rest remembered for the next attempt.
+        for (;;) {
+            std::string name;
+            {
+                std::lock_guard<std::recursive_mutex> lock(d->lock);
+                if (d->rememberedSignals.empty())
+                    break;
+                name = *d->rememberedSignals.begin();
+            }
+            controller().getRegisterControl()->modbusDeleteSignal(name);
+            WELD_AGENT_LOG("Delete signal: " + name);
+            std::lock_guard<std::recursive_mutex> lock(d->lock);
+            d->rememberedSignals.erase(name);
+        }
+        return 0;
+    });
+}
+
+// A new address moves all fourteen signals (moveSignals). When that cannot
+// be done now, because the controller is away or does not answer in time,
+// the answer is -1 and the address is kept: the move is made once the
+// controller is back, by the loop or by the first welder command, before
+// anything reaches the welder. A call with the same address tries a move
+// still due again.
+int DeviceOperationModel::setDeviceIpPort(const std::string& ip, int port)
+{
+    if (!isDottedIpv4(ip) || !isPort(port))
+        return -3;
+    {
+        std::lock_guard<std::recursive_mutex> lock(d->lock);
+        const bool changed = ip != d->deviceIp || port != d->devicePort;
+        if (!changed && !d->signalsToMove)
+            return 0;
+        d->deviceIp = ip;
+        d->devicePort = port;
+        d->signalsToMove = true;
+        if (changed)
+            WELD_AGENT_LOG("Set ip,port success: " + getDeviceIpPort());
+    }
+    const int result = moveSignals(ControllerGate::Priority::Caller);
+    if (result != 0)
+        WELD_AGENT_LOG("The welder signals move to " + getDeviceIpPort() + " once the controller answers");
+    return result;
+}
+
+bool DeviceOperationModel::signalsLeftBehind() const
+{
+    std::lock_guard<std::recursive_mutex> lock(d->lock);
+    return d->signalsToMove;
+}
+
+// The welder moves as a whole, in one turn, so no welder command comes
+// between: every one of the fourteen names that the controller holds is
+// deleted, whoever registered it (those of an earlier weld_agent are not
+// remembered), then all are registered under the welder's address.
+int DeviceOperationModel::moveSignals(ControllerGate::Priority priority)
+{
+    if (!signalsLeftBehind())
+        return 0;
+    auto turn = d->gate.enter(priority);
+    if (!turn) {
+        logNotConnected();
+        return -1;
+    }
+    if (!signalsLeftBehind())
+        return 0; // moved by another caller meanwhile
+    if (!hostAccessible(priority))
+        return -1;
+    const bool deleted = guarded("moving the welder signals", false, [this] {
+        for (const std::string& name : signalsInDeletionOrder()) {
+            const int result = controller().getRegisterControl()->modbusDeleteSignal(name);
+            if (result == tesk::common_interface::UnknownName)
+                continue; // not registered: nothing to move
+            if (result != tesk::common_interface::Success)
+                throw tesk::common_interface::VelkException(
+                    result, "the controller did not delete " + name + " (" + std::to_string(result) + ")");
+            WELD_AGENT_LOG("Delete signal: " + name);
+        }
+        return true;
+    });
+    if (!deleted)
+        return -1;
+    {
+        std::lock_guard<std::recursive_mutex> lock(d->lock);
+        d->rememberedSignals.clear();
+        d->signalsToMove = false;
+    }
+    // Without a protocol there are no addresses: selecting one registers them.
+    checkSignals({}, priority);
+    return 0;
+}
+
+std::string DeviceOperationModel::getDeviceIP()
+{
+    std::lock_guard<std::recursive_mutex> lock(d->lock);
+    return d->deviceIp;
+}
+
+int DeviceOperationModel::getDevicePort()
+{
+    std::lock_guard<std::recursive_mutex> lock(d->lock);
+    return d->devicePort;
+}
+
+bool DeviceOperationModel::exist(const std::vector<std::string>& list, const std::string& value)
+{
+    return std::find(list.begin(), list.end(), value) != list.end();
+}
