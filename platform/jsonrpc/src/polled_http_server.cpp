@@ -121,6 +121,9 @@ std::string refusalText(int status)
     case 413:
         reason = "Payload Too Large";
         break;
+    case 414:
+        reason = "URI Too Long";
+        break;
     case 503:
         reason = "Service Unavailable";
         break;

@@ -14,7 +14,10 @@ struct HttpServingLimits
     // A request body after its transfer coding is undone; longer ones are
     // refused. A server that takes bigger calls (a script upload) raises it.
     std::size_t maxBodyBytes = kMaxRequestBytes;
-    // The request line and the header lines together.
+    // The request line and the header lines together, the blank line that
+    // ends them included. Each line may hold at most 8 KiB, its line end
+    // included, as the HTTP library reads no longer one: a longer request
+    // line is refused with 414, a longer header line with 431.
     std::size_t maxHeaderBytes = 64 * 1024;
     // From a request's first byte until its headers are in, and again from
     // then until its body is in, a second more for every megabyte of the
