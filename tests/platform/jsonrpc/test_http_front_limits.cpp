@@ -449,15 +449,16 @@ protected:
 
 // An answer the client does not take is left to the poll loop to write:
 // the one worker serves the next caller at once. Before, it waited on the
-// client for the whole write time.
+// client for the whole write time. The next call is made once the big
+// answer has begun to come, however long the worker took to make it.
 TEST_F(NarrowFront, AClientThatDoesNotReadItsAnswerHoldsNoWorker)
 {
     LoopbackSocket greedy(narrow.Port());
     ASSERT_TRUE(greedy.send(post(R"({"jsonrpc":"2.0","id":1,"method":"big"})")));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(greedy.awaitData(std::chrono::minutes(1)));
     EXPECT_TRUE(test_support::answers(narrow.Port(), callOfSize(60), "\"result\":3"));
     // The big answer is still there for its client, whole.
-    EXPECT_GT(greedy.receiveBytes(std::chrono::seconds(30), kBig), kBig);
+    EXPECT_GT(greedy.receiveBytes(std::chrono::minutes(1), kBig), kBig);
 }
 
 // Bodies under way beyond the buffer's room wait until another is done:
