@@ -24,6 +24,7 @@
 #include "support/connection_flood.h"
 #include "support/hostile_crowd.h"
 #include "support/loopback_socket.h"
+#include "support/reconnecting_crowd.h"
 #include "support/wait_support.h"
 #include "velk_sdk/velk_sdk.h"
 
@@ -318,6 +319,19 @@ TEST_F(SimRunning, SlowSendersAndAConnectionFloodHoldNoCallerUp)
             = test_support::slowestCall(10, [&] { return test_support::answers(p.port, p.call, p.answered); });
         EXPECT_GE(slowest.count(), 0) << "a call was not answered";
         EXPECT_LE(slowest.count(), 5000) << "milliseconds";
+    }
+    EXPECT_TRUE(sim.running());
+}
+
+// Crowds above the connection cap that come back as soon as they are
+// closed, on each port: idle clients beside a flood of new connections,
+// and tricklers. Before, most whole calls were closed unanswered beside
+// either, and calls sent in three parts were cut beside the tricklers.
+TEST_F(SimRunning, CrowdsAboveTheConnectionCapLockNoCallerOut)
+{
+    for (const PortCall& p : portCalls()) {
+        SCOPED_TRACE(p.name);
+        test_support::expectCallersAnsweredBesideCrowds(p.port, test_support::post(p.call), p.answered);
     }
     EXPECT_TRUE(sim.running());
 }
