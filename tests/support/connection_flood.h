@@ -29,8 +29,9 @@ class ConnectionFlood
 {
 public:
     // `kept`: connections each thread holds open at most; together more
-    // than the front keeps.
-    explicit ConnectionFlood(int port, int threads = 2, int kept = 200)
+    // than the front keeps (an HTTP front: 256, and half as many again
+    // newcomers not judged yet).
+    explicit ConnectionFlood(int port, int threads = 2, int kept = 400)
         : port_(port)
         , kept_(kept)
     {
@@ -129,7 +130,7 @@ private:
 // of the flood. Answers what came back until `answered` arrived, the front
 // closed the connection or 10 s passed.
 inline std::string sentAcrossAFlood(
-    int port, const std::string& request, std::size_t split, long closes, const std::string& answered, int kept = 200)
+    int port, const std::string& request, std::size_t split, long closes, const std::string& answered, int kept = 400)
 {
     LoopbackSocket client(port);
     if (!client.send(request.substr(0, split)))

@@ -90,6 +90,14 @@ public:
         }
     }
 
+    // Waits until something has arrived to be read, or the server has
+    // closed the connection, reading nothing; false after `timeout`.
+    bool awaitData(std::chrono::milliseconds timeout)
+    {
+        pollfd fd{fd_, POLLIN, 0};
+        return ::poll(&fd, 1, static_cast<int>(timeout.count())) > 0;
+    }
+
     // Counts what arrives, keeping none of it, until more than `atLeast`
     // bytes have come, the server closes the connection or `timeout` passes.
     std::size_t receiveBytes(std::chrono::milliseconds timeout, std::size_t atLeast)

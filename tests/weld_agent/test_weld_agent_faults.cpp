@@ -7,6 +7,7 @@
 
 #include "agent_with_controller.h"
 #include "support/hostile_crowd.h"
+#include "support/reconnecting_crowd.h"
 
 using namespace agent_test;
 
@@ -27,6 +28,16 @@ TEST_F(Faults, SlowSendersAndAConnectionFloodHoldNoCallerUp)
         = test_support::slowestCall(10, [&] { return test_support::answers(kAgentPort, call, "\"result\":42"); });
     EXPECT_GE(slowest.count(), 0) << "a call was not answered";
     EXPECT_LE(slowest.count(), 5000) << "milliseconds";
+}
+
+// Crowds above the connection cap that come back as soon as they are
+// closed: idle clients beside a flood of new connections, and tricklers.
+// Before, most whole calls were closed unanswered beside either, and every
+// call sent in three parts was cut beside the tricklers.
+TEST_F(Faults, CrowdsAboveTheConnectionCapLockNoCallerOut)
+{
+    test_support::expectCallersAnsweredBesideCrowds(kAgentPort,
+        test_support::post(R"({"jsonrpc":"2.0","id":1,"method":"testFunction","params":[41]})"), "\"result\":42");
 }
 
 TEST_F(Faults, ReconnectsAndRegistersTheSignalsAgainAfterAControllerOutage)

@@ -71,6 +71,7 @@ std::string JsonRpc2Server::HandleRequest(const std::string& request)
         json parsed;
         try {
             parsed = ParseRequestBody(request, maxRequestBytes_);
+            RefuseOversizedBatch(parsed);
         } catch (const JsonRpcException& e) {
             return Serialize(ErrorReply(nullptr, e));
         }
@@ -78,10 +79,6 @@ std::string JsonRpc2Server::HandleRequest(const std::string& request)
             if (parsed.empty())
                 return Serialize(ErrorReply(
                     nullptr, JsonRpcException(invalid_request, "invalid request: expected array or object")));
-            if (parsed.size() > kMaxBatchCalls)
-                return Serialize(ErrorReply(nullptr,
-                    JsonRpcException(invalid_request,
-                        "invalid request: a batch holds at most " + std::to_string(kMaxBatchCalls) + " calls")));
             // Calls not begun once the batch's time is spent are answered,
             // not run: each call is bounded, the batch as a whole must be too.
             const auto deadline = std::chrono::steady_clock::now() + batchTime_;

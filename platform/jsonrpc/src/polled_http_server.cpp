@@ -14,77 +14,12 @@
 
 #include "buffered_request_stream.h"
 #include "http_request_processor.h"
-#include "request_frame.h"
+#include "polled_connection.h"
+#include "room_for_newcomers.h"
 
 namespace jsonrpccxx {
 
 using Clock = std::chrono::steady_clock;
-
-struct PolledHttpServer::Connection
-{
-    enum class Phase {
-        Reading, // a request is awaited or coming in
-        Writing, // an answer is going out
-        Draining, // the answer is out; what the client still sends is dropped
-    };
-    // What follows once the answer is out.
-    enum class After { NextRequest, Close, Drain };
-
-    Connection(int socket, const HttpServingLimits& limits)
-        : fd(socket)
-        , frame(limits)
-    { }
-    ~Connection() { ::close(fd); }
-    Connection(const Connection&) = delete;
-    Connection& operator=(const Connection&) = delete;
-
-    int fd;
-    Phase phase = Phase::Reading;
-    After after = After::NextRequest;
-    // Received and not yet served: the request coming in, and whatever the
-    // client sent after it.
-    std::string pending;
-    RequestFrame frame;
-    bool requestBegun = false;
-    bool bodyBegun = false;
-    Clock::time_point bodyBegan;
-    // The answer, and how much of it is sent.
-    std::string answer;
-    std::size_t answerSent = 0;
-    std::size_t drained = 0;
-    // The present wait (idle, a request coming in, an answer going out, a
-    // drain): since when, and until when at most.
-    Clock::time_point waitingSince;
-    Clock::time_point deadline;
-    std::size_t served = 0;
-    // Accepted, and not yet looked at by a poll: it has had no chance to
-    // send anything.
-    bool fresh = true;
-    // Since when the loop holds a body under way unread, while the others
-    // fill the room for bodies; zero when it does not.
-    Clock::time_point heldSince;
-
-    void await(Clock::time_point now, Clock::duration length)
-    {
-        waitingSince = now;
-        deadline = now + length;
-    }
-
-    // A body the loop does not read is not cut for that: its time stands
-    // still while it is held.
-    void hold(bool held, Clock::time_point now)
-    {
-        const bool wasHeld = heldSince != Clock::time_point();
-        if (held && !wasHeld) {
-            heldSince = now;
-        } else if (!held && wasHeld) {
-            bodyBegan += now - heldSince;
-            deadline += now - heldSince;
-            heldSince = Clock::time_point();
-        }
-    }
-    bool held() const { return heldSince != Clock::time_point(); }
-};
 
 namespace {
 
@@ -99,13 +34,6 @@ constexpr std::size_t kReadChunk = 64 * 1024;
 constexpr std::size_t kReadTurn = 1024 * 1024;
 // A connection between requests keeps no more than this of a large request.
 constexpr std::size_t kKeptCapacity = 64 * 1024;
-// A new connection, or one that has just been answered, counts as idle (to
-// be closed first to make room) only once a poll has looked at it and this
-// long has passed: a client is given the time to send its request after
-// it connects, also on a busy machine. Short beside the life of an idle
-// connection in a flood of thousands a second (a table of 256 turns over in
-// some 40 ms), which must always leave idle ones to close.
-constexpr std::chrono::milliseconds kFirstByteTime{10};
 // The longest body the loop reads to tell a notification from a call; a
 // longer one is taken for a call unread, so that no body holds the loop up.
 constexpr std::size_t kMaxSortedBody = 1024 * 1024;
@@ -120,6 +48,9 @@ std::string refusalText(int status)
     switch (status) {
     case 413:
         reason = "Payload Too Large";
+        break;
+    case 414:
+        reason = "URI Too Long";
         break;
     case 503:
         reason = "Service Unavailable";
@@ -158,6 +89,7 @@ Sent sendAnswer(PolledHttpServer::Connection& connection)
             connection.answer.size() - connection.answerSent, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n > 0) {
             connection.answerSent += static_cast<std::size_t>(n);
+            connection.pace.sent(static_cast<std::size_t>(n));
             continue;
         }
         if (n < 0 && errno == EINTR)
@@ -366,99 +298,68 @@ void PolledHttpServer::loop()
                 connection.reset();
         }
         waiting.erase(std::remove(waiting.begin(), waiting.end(), nullptr), waiting.end());
-        // Out of descriptors with none to free, the pending connection
-        // stays in the backlog; asking again at once would spin.
-        if (fds[1].revents && !acceptWaiting(waiting))
-            acceptPausedUntil = Clock::now() + kAcceptPause;
+        makeRoom(waiting);
+        // Newcomers that cannot be taken yet stay in the backlog; asking
+        // again at once would spin.
+        if (fds[1].revents)
+            acceptPausedUntil = acceptWaiting(waiting);
     }
 }
 
-// Takes up to a batch of connections from the backlog. Over the limit, or
-// out of descriptors, a waiting connection makes room (closeOneWaiting), so
-// a new caller is never locked out by idle or trickling ones. False when
-// out of descriptors with no connection left to close.
-bool PolledHttpServer::acceptWaiting(std::vector<ConnectionPtr>& waiting)
+// Closes the slowest connections while more are open than the limit, the
+// newcomers not counted (RoomForNewcomers).
+void PolledHttpServer::makeRoom(std::vector<ConnectionPtr>& waiting)
 {
+    const auto now = Clock::now();
+    const std::size_t newcomers = RoomForNewcomers::newcomers(waiting, now).count;
+    while (waiting.size() + busy_ > limits_.maxConnections + newcomers) {
+        const auto slowest = RoomForNewcomers::slowest(waiting, now);
+        if (!slowest)
+            return;
+        waiting.erase(waiting.begin() + static_cast<std::ptrdiff_t>(*slowest));
+    }
+}
+
+// Takes up to a batch of connections from the backlog: while fewer than the
+// limit are open, or else while newcomers have room to wait beside them
+// until they are judged (RoomForNewcomers). The rest stay in the backlog
+// meanwhile, where a request sent whole is whole by the time it is taken:
+// answers until when accepting pauses then, or zero when it need not. Out
+// of descriptors, the slowest connection makes room at once.
+Clock::time_point PolledHttpServer::acceptWaiting(std::vector<ConnectionPtr>& waiting)
+{
+    auto newcomers = RoomForNewcomers::newcomers(waiting, Clock::now());
+    const std::size_t room = RoomForNewcomers::newcomerRoom(limits_.maxConnections);
+    const auto pause = [&newcomers] {
+        return newcomers.firstJudged != Clock::time_point() ? newcomers.firstJudged : Clock::now() + kAcceptPause;
+    };
     for (std::size_t taken = 0; taken < kAcceptBatch;) {
+        if (waiting.size() + busy_ >= limits_.maxConnections && newcomers.count >= room)
+            return pause();
         const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (fd < 0) {
             if (errno == EINTR || errno == ECONNABORTED)
                 continue;
             if (errno != EMFILE && errno != ENFILE)
-                return true;
-            if (!closeOneWaiting(waiting))
-                return false;
+                return {};
+            const auto slowest = RoomForNewcomers::slowest(waiting, Clock::now());
+            if (!slowest)
+                return pause();
+            waiting.erase(waiting.begin() + static_cast<std::ptrdiff_t>(*slowest));
             continue;
         }
         ++taken;
-        if (waiting.size() + busy_ >= limits_.maxConnections && !closeOneWaiting(waiting)) {
-            ::close(fd); // every connection is being served
-            continue;
-        }
         ++accepted_;
         const int yes = 1;
         ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
-        auto connection = std::make_unique<Connection>(fd, limits_);
-        connection->await(Clock::now(), limits_.keepAliveTime);
+        const auto now = Clock::now();
+        auto connection = std::make_unique<Connection>(fd, limits_, now);
+        connection->await(now, limits_.keepAliveTime);
         waiting.push_back(std::move(connection));
+        if (newcomers.count++ == 0)
+            newcomers.firstJudged = now + ConnectionPace::kFirstByteTime;
     }
-    return true;
-}
-
-// Closes one waiting connection to make room. First one that has sent
-// nothing of a request though it had the time to (kFirstByteTime), the one
-// idle longest: a request under way is never cut while such a connection
-// is left, however fast new ones come, since the time a request has waited
-// says nothing of whose turn it is to go. Then one whose refused request
-// is being drained. Then a newcomer that has sent nothing yet, before any
-// request under way, unless requests under way (or answers going out) hold
-// more than half the connections: then the one of them waiting longest, so
-// that a crowd of trickling clients cannot lock callers out. Bytes that
-// came since the loop last looked count as a request begun. False when
-// there is none to close.
-bool PolledHttpServer::closeOneWaiting(std::vector<ConnectionPtr>& waiting)
-{
-    const auto now = Clock::now();
-    std::vector<const Connection*> spoken;
-    const auto idle = [&spoken](const Connection& c) {
-        return c.phase == Connection::Phase::Reading && c.pending.empty()
-            && std::find(spoken.begin(), spoken.end(), &c) == spoken.end();
-    };
-    const auto underWay = static_cast<std::size_t>(std::count_if(waiting.begin(), waiting.end(),
-        [&idle](const ConnectionPtr& c) { return !idle(*c) && c->phase != Connection::Phase::Draining; }));
-    const bool crowded = 2 * underWay > waiting.size();
-    enum Rank { Idle, Draining, Yielding, Kept };
-    const auto rank = [&](const Connection& c) {
-        if (idle(c)) {
-            if (!c.fresh && now - c.waitingSince >= kFirstByteTime)
-                return Idle;
-            return crowded ? Kept : Yielding;
-        }
-        if (c.phase == Connection::Phase::Draining)
-            return Draining;
-        return crowded ? Yielding : Kept;
-    };
-    for (;;) {
-        auto chosen = waiting.end();
-        Rank chosenRank = Idle;
-        for (auto it = waiting.begin(); it != waiting.end(); ++it) {
-            const Rank r = rank(**it);
-            if (chosen == waiting.end() || r < chosenRank
-                || (r == chosenRank && (*it)->waitingSince < (*chosen)->waitingSince)) {
-                chosen = it;
-                chosenRank = r;
-            }
-        }
-        if (chosen == waiting.end())
-            return false;
-        char byte;
-        if (idle(**chosen) && ::recv((*chosen)->fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) > 0) {
-            spoken.push_back(chosen->get());
-            continue;
-        }
-        waiting.erase(chosen);
-        return true;
-    }
+    return {};
 }
 
 // The loop's turn for a connection that poll() reported.
@@ -532,6 +433,7 @@ PolledHttpServer::Received PolledHttpServer::receive(Connection& connection)
         const ssize_t n = ::recv(connection.fd, chunk, sizeof chunk, 0);
         if (n > 0) {
             connection.pending.append(chunk, static_cast<std::size_t>(n));
+            connection.pace.received(static_cast<std::size_t>(n));
             read += static_cast<std::size_t>(n);
             continue;
         }
@@ -574,6 +476,7 @@ PolledHttpServer::Next PolledHttpServer::drain(Connection& connection)
         if (n > 0) {
             read += static_cast<std::size_t>(n);
             connection.drained += static_cast<std::size_t>(n);
+            connection.pace.received(static_cast<std::size_t>(n));
             if (connection.drained > 2 * (limits_.maxHeaderBytes + limits_.maxBodyWireBytes()))
                 return Next::Close;
             continue;

@@ -14,6 +14,11 @@ constexpr std::size_t kMaxChunkLine = 1024;
 // Digits of a length that still fits the arithmetic; bodies that long are
 // over every limit anyway.
 constexpr std::size_t kMaxLengthDigits = 18;
+// The longest line of a head that the HTTP library reads, its line end
+// included: it answers a longer request line with 414 and a longer header
+// line with 400, however little the head holds in all. The front refuses
+// either as soon as it has grown that long, saying why.
+constexpr std::size_t kMaxLineBytes = 8192;
 
 bool sameLetters(std::string_view a, std::string_view b)
 {
@@ -89,7 +94,12 @@ RequestFrame::Verdict RequestFrame::judge(std::string& received)
         // the end of headers written that way, and it takes a NUL into a
         // header's value: both are refused as soon as their line is in.
         for (;;) {
-            const std::size_t end = lineEnd(received, std::max(scanned_, searched_), limits_->maxHeaderBytes + 1);
+            const std::size_t end = lineEnd(received, std::max(scanned_, searched_), limits_->maxHeaderBytes);
+            // The line's length with its end, or, while its end is still
+            // to come, at least one byte more than has come of it.
+            const std::size_t line = (end == std::string::npos ? received.size() : end) + 1 - scanned_;
+            if (line > kMaxLineBytes)
+                return refuse(scanned_ == 0 ? 414 : 431);
             if (end == std::string::npos) {
                 if (received.size() > limits_->maxHeaderBytes)
                     return refuse(431);

@@ -75,6 +75,13 @@ json ParseRequestBody(const std::string& body, std::size_t maxBytes)
     }
 }
 
+void RefuseOversizedBatch(const json& request)
+{
+    if (request.is_array() && request.size() > kMaxBatchCalls)
+        throw JsonRpcException(
+            invalid_request, "invalid request: a batch holds at most " + std::to_string(kMaxBatchCalls) + " calls");
+}
+
 std::string ShortEcho(const std::string& text)
 {
     std::string echo;

@@ -251,6 +251,48 @@ TEST_F(HttpFrontLimits, LinesTheLibraryWouldMisreadAreRefused)
     }
 }
 
+// Each line of a head may be as long as the HTTP library reads one (8 KiB,
+// its line end included), and the head 64 KiB in all; past either the
+// request is refused as soon as the line has grown too long, with the
+// status that says why. Before, a header line of 8 KiB was answered 400
+// though the head was far within its 64 KiB.
+TEST_F(HttpFrontLimits, HeadLinesAreReadUpToTheirLimitAndRefusedPastIt)
+{
+    const std::string call = callOfSize(60);
+    const std::string length = "Content-Length: 60\r\n";
+    // Lines of `size` bytes, CR LF included.
+    const auto requestLine
+        = [](std::size_t size) { return "POST /jsonrpc?" + std::string(size - 25, 'q') + " HTTP/1.1\r\n"; };
+    const auto headerLine = [](std::size_t size) { return "X-Long: " + std::string(size - 10, 'h') + "\r\n"; };
+    const auto headOf = [&](std::size_t size) {
+        std::string head = requestLine(8192) + length;
+        while (head.size() + 8192 + 2 <= size)
+            head += headerLine(8192);
+        return head + headerLine(size - 2 - head.size()) + "\r\n";
+    };
+    struct Case
+    {
+        const char* name;
+        std::string head;
+        int status;
+    };
+    const Case cases[] = {
+        {"a header line of 8 KiB", requestLine(30) + length + headerLine(8192) + "\r\n", 200},
+        {"a header line one byte longer", requestLine(30) + length + headerLine(8193) + "\r\n", 431},
+        {"a request line of 8 KiB", requestLine(8192) + length + "\r\n", 200},
+        {"a request line one byte longer", requestLine(8193) + length + "\r\n", 414},
+        {"a head of 64 KiB", headOf(64 * 1024), 200},
+        {"a head one byte longer", headOf(64 * 1024 + 1), 431},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoopbackSocket client(listener.Port());
+        ASSERT_TRUE(client.send(c.head + call));
+        const std::string answer = client.receive(std::chrono::seconds(10), "\r\n\r\n");
+        EXPECT_EQ(answer.rfind("HTTP/1.1 " + std::to_string(c.status), 0), 0u) << answer.substr(0, 100);
+    }
+}
+
 // A body has time by its size: one of 3 MB that comes in over more than
 // the time a small request has is read whole. Before, every body had the
 // same time from the end of its headers, and an upload slower than the
@@ -407,15 +449,16 @@ protected:
 
 // An answer the client does not take is left to the poll loop to write:
 // the one worker serves the next caller at once. Before, it waited on the
-// client for the whole write time.
+// client for the whole write time. The next call is made once the big
+// answer has begun to come, however long the worker took to make it.
 TEST_F(NarrowFront, AClientThatDoesNotReadItsAnswerHoldsNoWorker)
 {
     LoopbackSocket greedy(narrow.Port());
     ASSERT_TRUE(greedy.send(post(R"({"jsonrpc":"2.0","id":1,"method":"big"})")));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(greedy.awaitData(std::chrono::minutes(1)));
     EXPECT_TRUE(test_support::answers(narrow.Port(), callOfSize(60), "\"result\":3"));
     // The big answer is still there for its client, whole.
-    EXPECT_GT(greedy.receiveBytes(std::chrono::seconds(30), kBig), kBig);
+    EXPECT_GT(greedy.receiveBytes(std::chrono::minutes(1), kBig), kBig);
 }
 
 // Bodies under way beyond the buffer's room wait until another is done:

@@ -24,6 +24,7 @@
 #include "support/connection_flood.h"
 #include "support/hostile_crowd.h"
 #include "support/loopback_socket.h"
+#include "support/reconnecting_crowd.h"
 #include "support/wait_support.h"
 #include "velk_sdk/velk_sdk.h"
 
@@ -322,6 +323,19 @@ TEST_F(SimRunning, SlowSendersAndAConnectionFloodHoldNoCallerUp)
     EXPECT_TRUE(sim.running());
 }
 
+// Crowds above the connection cap that come back as soon as they are
+// closed, on each port: idle clients beside a flood of new connections,
+// and tricklers. Before, most whole calls were closed unanswered beside
+// either, and calls sent in three parts were cut beside the tricklers.
+TEST_F(SimRunning, CrowdsAboveTheConnectionCapLockNoCallerOut)
+{
+    for (const PortCall& p : portCalls()) {
+        SCOPED_TRACE(p.name);
+        test_support::expectCallersAnsweredBesideCrowds(p.port, test_support::post(p.call), p.answered);
+    }
+    EXPECT_TRUE(sim.running());
+}
+
 // A flood of new connections that send nothing: a call whose body comes
 // only once the port has closed twice as many of them as it keeps is
 // answered, on each port. Before, it was cut unanswered.
@@ -336,6 +350,33 @@ TEST_F(SimRunning, AFloodOfNewConnectionsCutsNoRequestUnderWay)
         EXPECT_NE(answer.find(p.answered), std::string::npos) << answer;
     }
     EXPECT_TRUE(sim.running());
+}
+
+// A batch holds at most 100 calls on both kinds of port, before any login
+// too: a larger one is refused as a whole, at once. Before, an SDK port
+// answered a batch of 524,000 items with an error for each, 55.5 MB after
+// 52.9 s, holding a worker all the while.
+TEST_F(SimRunning, BatchesOfMoreThanAHundredCallsAreRefusedWhole)
+{
+    const auto batchOf = [](std::size_t calls, const std::string& call) {
+        std::string batch = "[";
+        for (std::size_t i = 0; i < calls; ++i)
+            batch += (i ? "," : "") + call;
+        return batch + "]";
+    };
+    const nlohmann::json refusal = {{"jsonrpc", "2.0"}, {"id", nullptr},
+        {"error", {{"code", -32600}, {"message", "invalid request: a batch holds at most 100 calls"}}}};
+    for (const PortCall& p : portCalls()) {
+        SCOPED_TRACE(p.name);
+        jsonrpccxx::CppHttpLibClientConnector connector("127.0.0.1", p.port);
+        const std::string largest = connector.Send(batchOf(100, p.call));
+        EXPECT_EQ(nlohmann::json::parse(largest).size(), 100u);
+        EXPECT_EQ(test_support::LoopbackSocket::occurrences(largest, p.answered), 100u);
+        for (const std::string& batch : {batchOf(101, p.call), batchOf(524000, "0")}) {
+            const std::string reply = connector.Send(batch);
+            EXPECT_TRUE(nlohmann::json::parse(reply) == refusal) << reply.substr(0, 300);
+        }
+    }
 }
 
 // The shared front's promises hold on both kinds of port: an id comes back

@@ -89,16 +89,18 @@ std::string SdkEndpoint::handle(const std::string& body, const std::string& toke
 {
     if (const int delay = controller_.responseDelayMs(); delay > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+    using jsonrpccxx::RequestIds;
     json request;
     try {
         // Within the size and nesting limits, so that no request can
-        // exhaust the stack before anyone has logged in.
+        // exhaust the stack before anyone has logged in, and no batch
+        // holds a worker longer than weld_agent's may.
         request = jsonrpccxx::ParseRequestBody(body);
-    } catch (const jsonrpccxx::JsonRpcException&) {
-        return methods_.HandleRequest(body); // answers the same error
+        jsonrpccxx::RefuseOversizedBatch(request);
+    } catch (const jsonrpccxx::JsonRpcException& e) {
+        return RequestIds::replyText(errorReply(nullptr, e.Code(), e.Message()));
     }
     // An id sent as -0 goes back as -0, which its parsed value cannot tell.
-    using jsonrpccxx::RequestIds;
     const auto sentIds = RequestIds::spelledBy(body);
     if (request.is_array() && !request.empty()) {
         std::string replies;

@@ -14,7 +14,10 @@ struct HttpServingLimits
     // A request body after its transfer coding is undone; longer ones are
     // refused. A server that takes bigger calls (a script upload) raises it.
     std::size_t maxBodyBytes = kMaxRequestBytes;
-    // The request line and the header lines together.
+    // The request line and the header lines together, the blank line that
+    // ends them included. Each line may hold at most 8 KiB, its line end
+    // included, as the HTTP library reads no longer one: a longer request
+    // line is refused with 414, a longer header line with 431.
     std::size_t maxHeaderBytes = 64 * 1024;
     // From a request's first byte until its headers are in, and again from
     // then until its body is in, a second more for every megabyte of the
@@ -27,10 +30,15 @@ struct HttpServingLimits
     // Requests served on one connection before it is closed.
     std::size_t keepAliveRequests = 10000;
     // Open connections. An idle or half-sent connection costs no worker, only
-    // a descriptor. Past this many, a connection that has sent nothing of a
-    // request is closed to make room (the one idle longest), never one
-    // with a request under way while such an idle one is left, unless
-    // requests under way hold more than half the connections.
+    // a descriptor. A newcomer counts only once it has had the time to send
+    // (50 ms); half as many again may wait for that beside these, and more
+    // wait in the backlog. Past this many, the slowest connection is closed:
+    // one that has sent nothing since it connected first (the one there
+    // longest), then one whose refused request is being drained, then the
+    // one that has sent and taken fewest bytes a second for the time it has
+    // held its place. A request that arrives whole, or comes at a steady
+    // pace beside idle or trickling crowds, is never cut (see
+    // RoomForNewcomers).
     std::size_t maxConnections = 256;
     // Bytes of requests still coming in, all connections together. A body
     // under way is read on only while the others hold less (its time runs

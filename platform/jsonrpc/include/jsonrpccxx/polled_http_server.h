@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -81,8 +82,8 @@ private:
     enum class Lane { Calls, Notifications };
 
     void loop();
-    bool acceptWaiting(std::vector<ConnectionPtr>& waiting);
-    static bool closeOneWaiting(std::vector<ConnectionPtr>& waiting);
+    void makeRoom(std::vector<ConnectionPtr>& waiting);
+    std::chrono::steady_clock::time_point acceptWaiting(std::vector<ConnectionPtr>& waiting);
     Next advance(Connection& connection);
     Received receive(Connection& connection);
     Next refuse(Connection& connection, int status);

@@ -31,6 +31,11 @@ std::chrono::milliseconds AnswerTimeFor(std::size_t bytes, std::chrono::millisec
 // Nothing else is thrown.
 json ParseRequestBody(const std::string& body, std::size_t maxBytes = kMaxRequestBytes);
 
+// Refuses a batch of more than kMaxBatchCalls calls as a whole, before any
+// of it runs: throws JsonRpcException(invalid_request). Anything else
+// passes.
+void RefuseOversizedBatch(const json& request);
+
 // A short, printable prefix of text a client sent, for an error message:
 // control characters are escaped and anything past the echo limit is cut
 // (marked by "...").
