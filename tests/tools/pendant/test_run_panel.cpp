@@ -310,6 +310,74 @@ TEST_F(RunPanelOnTheController, PauseAndResumeFromTheToolBarTheRunTabOrElsewhere
     }
 }
 
+// While a run is under way or paused the window keeps its installation
+// (and with it the weld_agent the run welds through) and its program:
+// another is refused, saying why, and the run goes on; once the run has
+// ended they are taken again.
+TEST_F(RunPanelOnTheController, TheInstallationAndProgramStayWhileARunIsUnderWayOrPaused)
+{
+    RunPanel& panel = showWith(kPausableProgram);
+    const QTemporaryDir folder;
+    const QString installationFile = folder.filePath(QStringLiteral("installation.json"));
+    const QString programFile = folder.filePath(QStringLiteral("program.json"));
+    ASSERT_TRUE(window->saveInstallation(installationFile)) << window->lastMessage().toStdString();
+    ASSERT_TRUE(window->saveProgram(programFile)) << window->lastMessage().toStdString();
+    const auto runState = [&] { return sim.admin().call("getRun").value("state", std::string()); };
+
+    struct Case
+    {
+        const char* name;
+        // The tool bar's command, where there is one.
+        const char* action;
+        std::function<bool()> replace;
+    };
+    const Case cases[] = {
+        {"A new installation", nullptr, [&] { return window->newInstallation(); }},
+        {"Opening an installation", "act_open_installation",
+            [&] { return window->openInstallation(installationFile); }},
+        {"A new program", "act_new_program", [&] { return window->newProgram(); }},
+        {"Opening a program", "act_open_program", [&] { return window->openProgram(programFile); }},
+    };
+    // Whether the case's tool bar command is offered; nothing to offer without one.
+    const auto offered = [&](const Case& c, bool expected) {
+        return c.action ? window->findChild<QAction*>(QString::fromLatin1(c.action))->isEnabled() : expected;
+    };
+
+    sim.admin().setStandardDigitalInput(3, false);
+    window->runProgram();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel.timelineText().contains(QStringLiteral("under way")); }, 10000))
+        << panel.stateText().toStdString();
+    const auto installation = session.host().installationNode();
+    const auto program = session.host().programModel();
+    for (const std::string state : {"running", "paused"}) {
+        SCOPED_TRACE(state);
+        if (state == "paused") {
+            panel.pauseProgram();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return panel.canRun(); }, 10000)) << panel.stateText().toStdString();
+        }
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            EXPECT_FALSE(offered(c, false));
+            EXPECT_FALSE(c.replace());
+            EXPECT_EQ(window->lastMessage(),
+                QStringLiteral("%1 is refused while a program runs or is paused: stop it first.")
+                    .arg(QString::fromLatin1(c.name)));
+        }
+        EXPECT_EQ(session.host().installationNode(), installation);
+        EXPECT_EQ(session.host().programModel(), program);
+        EXPECT_TRUE(panel.runUnderWay());
+        EXPECT_EQ(runState(), state);
+    }
+
+    panel.stopProgram();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !panel.runUnderWay(); }, 10000)) << panel.stateText().toStdString();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(offered(c, true));
+        EXPECT_TRUE(c.replace()) << window->lastMessage().toStdString();
+    }
+}
+
 // A seam welded in the window (device mode, through weld_agent): Pause
 // switches the arc off through the program's pause hook, Resume strikes it
 // again through the resume hook before the arm goes on, and Stop ends it with
