@@ -136,6 +136,9 @@ TEST_F(PendantRunOnController, ADirectDriverInstallationWeldsWithTheDriversWelde
     qunsetenv("POWERSOURCE_SIM_TRACE");
     EXPECT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
     EXPECT_TRUE(run.out.contains(QStringLiteral("the program finished"))) << run.out.toStdString();
+    // weld_agent comes up a moment after the installation selects the
+    // driver in it: only a wait that fails says it does not answer.
+    EXPECT_FALSE(run.err.contains(QStringLiteral("does not answer"))) << run.err.toStdString();
 
     QFile file(trace);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "the driver heard nothing";
@@ -341,6 +344,24 @@ TEST_F(PendantRunOnController, ARunWaitsForTheDeviceServiceItsScriptCalls)
     agent.kill();
 }
 
+// A controller holds only so many sessions: every login a run makes (the
+// installation's connection, weld_agent's) is logged out by the time the
+// pendant has ended, run after run.
+TEST_F(PendantRunOnController, EveryRunLogsOutOfTheController)
+{
+    const auto sessions = [&] { return sim.admin().state()["sessions"]; };
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        const int loginsBefore = sessions()["accepted_logins"].get<int>();
+        const PendantOutput done = pendant(
+            {QStringLiteral("run"), QStringLiteral("--installation"), examplePath("seam_welding_installation.json"),
+                QStringLiteral("--program"), examplePath("seam_welding_program.json")});
+        EXPECT_EQ(done.exitCode, 0) << done.err.toStdString();
+        EXPECT_GE(sessions()["accepted_logins"].get<int>(), loginsBefore + 2) << "the installation and weld_agent";
+        EXPECT_EQ(sessions()["active"], 0) << sessions().dump();
+    }
+}
+
 // Ctrl+C or a kill in the middle of a weld stops the program on the
 // controller, whose stop hook switches the welder off, and the weld_agent
 // the installation started; the pendant says so and exits 1.
@@ -372,6 +393,7 @@ TEST_F(PendantRunOnController, ATerminationSignalStopsTheProgramTheArcAndWeldAge
         EXPECT_FALSE(coil(kArcCoil)) << "the arc was left on";
         EXPECT_FALSE(coil(kGasCoil)) << "the gas was left on";
         EXPECT_TRUE(endWithin5s(agents)) << "weld_agent was left running";
+        EXPECT_EQ(sim.admin().state()["sessions"]["active"], 0) << "a session was left open";
     }
 }
 
