@@ -335,12 +335,19 @@ TEST_F(PendantRunOnController, ARunWaitsForTheDeviceServiceItsScriptCalls)
     controller_sim_testing::ChildProcess agent({"weld_agent", {"30303"}, {}, ""});
     std::string why;
     ASSERT_TRUE(agent.start(&why)) << why;
-    for (const bool directDriver : {false, true}) {
-        SCOPED_TRACE(directDriver ? "direct driver" : "Modbus welder");
-        DeviceServiceWait ready(script, directDriver, std::chrono::seconds(15));
-        ready.waitUntilDone();
-        EXPECT_EQ(ready.problem(), "") << agent.output();
+    // Beside a controller that takes 1.2 s per request weld_agent answers
+    // after as long, within what it promises.
+    for (const int controllerDelayMs : {0, 1200}) {
+        sim.admin().setResponseDelay(controllerDelayMs);
+        for (const bool directDriver : {false, true}) {
+            SCOPED_TRACE(std::to_string(controllerDelayMs) + " ms per controller request, "
+                + (directDriver ? "direct driver" : "Modbus welder"));
+            DeviceServiceWait ready(script, directDriver, std::chrono::seconds(15));
+            ready.waitUntilDone();
+            EXPECT_EQ(ready.problem(), "") << agent.output();
+        }
     }
+    sim.admin().setResponseDelay(0);
     agent.kill();
 }
 
