@@ -16,6 +16,9 @@ namespace {
 
 const char* const kCancelled = "the move was stopped: the pendant is closing";
 const char* const kStopped = "the move was stopped";
+// How long a logout may hold up the thread that gives the session up: a
+// slow controller answers within it, one that is gone at once.
+constexpr int kLogoutTimeoutMs = 2000;
 
 std::string environment(const char* name, const std::string& fallback)
 {
@@ -60,7 +63,20 @@ ControllerLink::ControllerLink(Settings settings)
     : m_settings(std::move(settings))
 { }
 
-ControllerLink::~ControllerLink() = default;
+ControllerLink::~ControllerLink()
+{
+    endSession();
+}
+
+void ControllerLink::endSession()
+{
+    if (!m_proxy)
+        return;
+    m_proxy->getRpcClient()->setRequestTimeout(kLogoutTimeoutMs);
+    // Nothing is sent when the login never came or the connection is lost.
+    m_proxy->logout();
+    m_proxy.reset();
+}
 
 std::string ControllerLink::ensureSession()
 {
@@ -70,6 +86,7 @@ std::string ControllerLink::ensureSession()
     } catch (const std::exception&) {
         // Treated as a lost session below.
     }
+    endSession();
     m_proxy = std::make_unique<tesk::velk_sdk::RobotProxy>();
     int code = m_proxy->connect(m_settings.host, m_settings.port);
     if (code == 0)
@@ -77,7 +94,8 @@ std::string ControllerLink::ensureSession()
     if (code == 0)
         code = m_proxy->selectRobot(0);
     if (code != 0) {
-        m_proxy.reset();
+        // A login that came before a refused robot selection is logged out.
+        endSession();
         return describe(code);
     }
     return std::string();
@@ -99,7 +117,7 @@ RobotSnapshot ControllerLink::readSnapshot()
     } catch (const tesk::common_interface::VelkException& error) {
         snapshot = RobotSnapshot();
         snapshot.error = QString::fromStdString(describe(error.code()));
-        m_proxy.reset();
+        endSession();
     }
     if (snapshot.error.isEmpty() && !snapshot.isValid())
         snapshot.error = QStringLiteral("the controller sent an incomplete position");
@@ -127,7 +145,7 @@ std::optional<ControllerLink::DigitalIo> ControllerLink::readDigitalIo(const Dig
         now.toolOutputs = read(counts.toolOutputs.size(), &tesk::common_interface::IoControl::getToolDigitalOutput);
         return now;
     } catch (const tesk::common_interface::VelkException&) {
-        m_proxy.reset();
+        endSession();
         return std::nullopt;
     }
 }
@@ -162,7 +180,7 @@ ControllerLink::MoveResult ControllerLink::waitUntilSteady(MotionTicket ticket)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
     } catch (const tesk::common_interface::VelkException& error) {
-        m_proxy.reset();
+        endSession();
         return {false, error.code(), describe(error.code())};
     }
     return {true, 0, std::string()};
@@ -235,7 +253,7 @@ ControllerLink::MoveResult ControllerLink::runMove(
     try {
         code = command(*m_proxy->getMotionControl());
     } catch (const tesk::common_interface::VelkException& error) {
-        m_proxy.reset();
+        endSession();
         return {false, error.code(), describe(error.code())};
     }
     if (code != 0)

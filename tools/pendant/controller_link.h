@@ -19,6 +19,9 @@ class RobotProxy;
 // The pendant's session with the robot controller. Blocking: use it from one
 // worker thread only. Every call (re)connects and logs in when needed, so a
 // controller that comes up late or restarts is picked up on the next call.
+// A controller holds only so many sessions: a session given up (the
+// controller failed a call) is logged out before the next login, and the
+// last one when the link goes.
 class ControllerLink
 {
 public:
@@ -93,6 +96,8 @@ public:
 private:
     // Empty when the session is usable, else why not.
     std::string ensureSession();
+    // Logs out and forgets the proxy, if there is one.
+    void endSession();
     MoveResult waitUntilSteady(MotionTicket ticket);
     // Sends one motion command and waits until the robot stands still again.
     MoveResult runMove(const std::function<int(tesk::common_interface::MotionControl&)>& command, MotionTicket ticket);

@@ -1,5 +1,6 @@
 #include "controller_script_client.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -144,6 +145,18 @@ nlohmann::json ControllerScriptClient::timeline(std::size_t from)
         for (const auto& event : page)
             events.push_back(event);
     }
+}
+
+std::vector<double> ControllerScriptClient::toolPose()
+{
+    const nlohmann::json state = call("getState", nlohmann::json::array());
+    const nlohmann::json pose = state.is_object()
+        ? state.value("robot", nlohmann::json::object()).value("tcp_pose", nlohmann::json())
+        : nlohmann::json();
+    if (!pose.is_array() || pose.size() != 6
+        || !std::all_of(pose.begin(), pose.end(), [](const auto& v) { return v.is_number(); }))
+        throw std::runtime_error("the controller did not tell where the arm is");
+    return pose.get<std::vector<double>>();
 }
 
 void ControllerScriptClient::sendWord(const std::string& word)

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -42,6 +43,9 @@ public:
     nlohmann::json run();
     // The run's timeline events from index `from` on.
     nlohmann::json timeline(std::size_t from = 0);
+    // The arm's tool pose as the controller reports it now: x, y, z in
+    // metres, then the orientation.
+    std::vector<double> toolPose();
 
 private:
     // The body's bytes from an offset on; empty when there are none.

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 const char* const DeviceServiceWait::directDriverVendor = "AOTAI";
+const std::chrono::milliseconds DeviceServiceWait::answerTime{6000};
 
 namespace {
 
@@ -61,6 +62,8 @@ void DeviceServiceWait::cancel()
     {
         std::lock_guard<std::mutex> lock(m_lock);
         m_cancelled = true;
+        if (m_client)
+            m_client->stop();
     }
     m_changed.notify_all();
 }
@@ -81,6 +84,7 @@ void DeviceServiceWait::finish(std::string problem)
 {
     {
         std::lock_guard<std::mutex> lock(m_lock);
+        m_client = nullptr;
         m_problem = std::move(problem);
         m_done = true;
     }
@@ -96,10 +100,20 @@ bool DeviceServiceWait::pause(std::chrono::milliseconds delay)
 void DeviceServiceWait::wait(const DeviceProxyAddress& address, bool directDriver, std::chrono::milliseconds limit)
 {
     httplib::Client client(address.host, address.port);
-    // Short, so that a cancel is taken soon; weld_agent answers both
-    // questions without waiting for the controller for long.
+    // weld_agent listens at once or not at all; its answers wait for the
+    // controller. A cancel cuts a question under way.
     client.set_connection_timeout(0, 500000);
-    client.set_read_timeout(1, 0);
+    client.set_read_timeout(answerTime);
+    const std::string cancelledProblem = "the wait for weld_agent was cancelled";
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        if (!m_cancelled)
+            m_client = &client;
+    }
+    if (cancelled()) {
+        finish(cancelledProblem);
+        return;
+    }
     const std::string where = address.host + ":" + std::to_string(address.port);
     const auto giveUpAt = std::chrono::steady_clock::now() + limit;
     std::string problem;
@@ -126,12 +140,14 @@ void DeviceServiceWait::wait(const DeviceProxyAddress& address, bool directDrive
                 + "\"): it answered " + (taken.is_null() ? std::string("nothing") : taken.dump()) + " (waited "
                 + seconds(limit) + ")";
         }
-        if (std::chrono::steady_clock::now() >= giveUpAt)
-            break;
-        if (!pause(std::chrono::milliseconds(100))) {
-            problem = "the wait for weld_agent was cancelled";
+        // A cancel cuts the question under way: it is said, whatever the answer.
+        const bool timeLeft = std::chrono::steady_clock::now() < giveUpAt;
+        if (!pause(timeLeft ? std::chrono::milliseconds(100) : std::chrono::milliseconds(0))) {
+            problem = cancelledProblem;
             break;
         }
+        if (!timeLeft)
+            break;
     }
     finish(problem);
 }

@@ -10,19 +10,29 @@
 
 #include "device_proxy_address.h"
 
+namespace httplib {
+class Client;
+}
+
 // Waits, on a thread of its own, until the device service that a script
 // calls is ready for the run: logged into the controller and, when the
 // installation names the direct driver's welder ("AOTAI"), driving that
 // welder, which weld_agent confirms by taking its selection (answering it
 // with 0). weld_agent starts with the installation and comes up a little
-// later, so readiness is asked again every 100 ms up to a limit. The window
-// looks at done() from its event loop and stays usable meanwhile (Stop
-// cancels the wait); `pendant run` looks between its signal checks.
+// later, so readiness is asked again every 100 ms up to a limit; a question
+// asked by then gets as long for its answer as weld_agent may take beside a
+// slow controller. The window looks at done() from its event loop and stays
+// usable meanwhile (Stop cancels the wait); `pendant run` looks between its
+// signal checks.
 class DeviceServiceWait
 {
 public:
     // The welder vendor weld_agent selects for the direct driver.
     static const char* const directDriverVendor;
+    // How long weld_agent may take to answer: its own request to the
+    // controller may take the controller SDK's request time-out (5 s), and
+    // the hop to weld_agent and back a little more.
+    static const std::chrono::milliseconds answerTime;
 
     // Nothing to wait for when the script reaches no device service:
     // done() at once, no problem. `directDriver`: the installation names
@@ -37,7 +47,7 @@ public:
     // start ("weld_agent has not taken the welder the installation names
     // ...").
     std::string problem() const;
-    // Ends the wait (within one request's time); done() then, with a problem.
+    // Ends the wait, a question under way too; done() then, with a problem.
     void cancel();
     bool cancelled() const;
     // Blocks until done.
@@ -54,5 +64,7 @@ private:
     bool m_done = false;
     bool m_cancelled = false;
     std::string m_problem;
+    // The wait's client while it asks, so that a cancel can cut its question.
+    httplib::Client* m_client = nullptr;
     std::thread m_thread;
 };

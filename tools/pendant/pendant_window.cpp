@@ -100,6 +100,10 @@ PendantWindow::PendantWindow(PendantSession& session, QWidget* parent)
         ui->act_run->setText(m_runPanel->runCommandText());
         ui->act_run->setEnabled(m_runPanel->canRun());
         ui->act_pause->setEnabled(m_runPanel->canPause());
+        // The run's installation and program stay until it has ended.
+        const bool replaceable = !m_runPanel->runUnderWay();
+        for (QAction* replacing : {ui->act_new_program, ui->act_open_program, ui->act_open_installation})
+            replacing->setEnabled(replaceable);
     };
     connect(m_runPanel, &RunPanel::commandsChanged, this, followRunCommands);
     followRunCommands();
@@ -204,6 +208,17 @@ bool PendantWindow::stoppingToClose() const
     return m_stopBeforeClose->isActive();
 }
 
+bool PendantWindow::refusedDuringRun(const QString& what)
+{
+    // A new installation ends the weld_agent the run welds through, and a
+    // new program leaves the run without the tree the Run tab draws it by:
+    // the arm would go on along the beads with nothing welding them.
+    if (!m_runPanel->runUnderWay())
+        return false;
+    report(tr("%1 is refused while a program runs or is paused: stop it first.").arg(what));
+    return true;
+}
+
 // --- installation -----------------------------------------------------------
 
 void PendantWindow::attachInstallationScreen()
@@ -231,6 +246,8 @@ void PendantWindow::attachInstallationScreen()
 
 bool PendantWindow::newInstallation()
 {
+    if (refusedDuringRun(tr("A new installation")))
+        return false;
     const QString problem = attempt([&] { m_session.host().createInstallation(); });
     if (!problem.isEmpty()) {
         report(tr("Cannot create the installation: %1").arg(problem));
@@ -242,6 +259,8 @@ bool PendantWindow::newInstallation()
 
 bool PendantWindow::openInstallation(const QString& path)
 {
+    if (refusedDuringRun(tr("Opening an installation")))
+        return false;
     const auto screenBefore = m_session.host().installationView();
     const QString problem = attempt([&] { m_session.host().loadInstallation(path.toStdString()); });
     if (!problem.isEmpty()) {
@@ -267,6 +286,8 @@ bool PendantWindow::saveInstallation(const QString& path)
 
 bool PendantWindow::newProgram()
 {
+    if (refusedDuringRun(tr("A new program")))
+        return false;
     m_screens->leave();
     m_runPanel->clear();
     const QString problem = attempt([&] { m_session.host().newProgram(); });
@@ -277,6 +298,8 @@ bool PendantWindow::newProgram()
 
 bool PendantWindow::openProgram(const QString& path)
 {
+    if (refusedDuringRun(tr("Opening a program")))
+        return false;
     m_screens->leave();
     m_runPanel->clear();
     const QString problem = attempt([&] { m_session.host().loadProgram(path.toStdString()); });

@@ -35,7 +35,9 @@ public:
     explicit PendantWindow(PendantSession& session, QWidget* parent = nullptr);
     ~PendantWindow() override;
 
-    // Each answers false and says why in the status bar when it fails.
+    // Each answers false and says why in the status bar when it fails. The
+    // installation and the program are not replaced while a run is under
+    // way or paused.
     bool newInstallation();
     bool openInstallation(const QString& path);
     bool saveInstallation(const QString& path);
@@ -97,6 +99,8 @@ private:
     // The window no larger than the room its screen has, and inside it.
     void fitIntoScreen();
     void stopRunBeforeClosing();
+    // True, saying so, while a run is under way or paused.
+    bool refusedDuringRun(const QString& what);
     void closeWithoutWaiting();
     QTreeWidgetItem* addTreeItem(QTreeWidgetItem* parent, const std::shared_ptr<tesk::velk_scope::TreeNode>& node);
 

@@ -133,12 +133,28 @@ void RunPanel::follow()
 {
     try {
         const nlohmann::json run = m_controller->run();
-        showRun(run, m_controller->timeline());
+        const nlohmann::json events = m_controller->timeline();
+        // The arm stands once the run is paused or over: a move cut short is
+        // drawn to where it is, whatever the load on the machine did to the
+        // move's timing.
+        const bool halted = run.value("state", std::string()) == "paused" || ProgramRunner::ended(run);
+        showRun(run, events, halted ? armPosition() : std::nullopt);
         if (ProgramRunner::ended(run))
             finishRun();
     } catch (const std::exception& error) {
         ui->lbl_run_state->setText(QString::fromStdString(error.what()));
         finishRun();
+    }
+}
+
+std::optional<QPointF> RunPanel::armPosition()
+{
+    try {
+        const std::vector<double> pose = m_controller->toolPose();
+        return QPointF(pose[0] * 1000.0, pose[1] * 1000.0);
+    } catch (const std::exception&) {
+        // The picture then ends as the move's time reckons it.
+        return std::nullopt;
     }
 }
 
@@ -230,7 +246,7 @@ void RunPanel::clear()
     noteComingRun();
 }
 
-void RunPanel::showRun(const nlohmann::json& run, const nlohmann::json& events)
+void RunPanel::showRun(const nlohmann::json& run, const nlohmann::json& events, const std::optional<QPointF>& armAt)
 {
     m_runShown = true;
     if (runUnderWay())
@@ -249,7 +265,7 @@ void RunPanel::showRun(const nlohmann::json& run, const nlohmann::json& events)
         text += QString::fromStdString(ProgramRunner::describe(event)) + QLatin1Char('\n');
     ui->txe_timeline->setPlainText(text);
     scroll->setValue(atEnd ? scroll->maximum() : kept);
-    m_chart->showMoves(events);
+    m_chart->showMoves(events, armAt);
 }
 
 QString RunPanel::outcomeSentence(const nlohmann::json& run, const nlohmann::json& events)

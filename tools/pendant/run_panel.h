@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QPointF>
 #include <QWidget>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -29,8 +31,11 @@ public:
     explicit RunPanel(PendantSession* session, QWidget* parent = nullptr);
     ~RunPanel() override;
 
-    // Shows a run: its state and its timeline events.
-    void showRun(const nlohmann::json& run, const nlohmann::json& events);
+    // Shows a run: its state and its timeline events; the tool path of a
+    // paused or ended run ends where the controller reports the arm
+    // (`armAt`, millimetres seen from above), when it does.
+    void showRun(
+        const nlohmann::json& run, const nlohmann::json& events, const std::optional<QPointF>& armAt = std::nullopt);
     // Forgets the last run: another program is loaded.
     void clear();
     ToolPathChart& chart() { return *m_chart; }
@@ -75,6 +80,8 @@ protected:
 private:
     void follow();
     void finishRun();
+    // Where the arm stands, as the controller reports it; none when it does not.
+    std::optional<QPointF> armPosition();
     // Plays the prepared script once weld_agent is ready, or says why not.
     void followDeviceServiceWait();
     void play();

@@ -1,10 +1,14 @@
 #include "tool_path_chart.h"
 
 #include <QGraphicsLayout>
+#include <QLineF>
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
+#include <QtCharts/QLegend>
+#include <QtCharts/QLegendMarker>
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QValueAxis>
 
@@ -17,8 +21,14 @@ ToolPathChart::ToolPathChart(QWidget* parent)
     : QChartView(new QChart, parent)
 {
     setRenderHint(QPainter::Antialiasing);
-    chart()->legend()->setVisible(false);
     chart()->setTitle(tr("Tool path seen from above (mm)"));
+    QLegend* legend = chart()->legend();
+    legend->setAlignment(Qt::AlignBottom);
+    QFont small = legend->font();
+    if (small.pointSizeF() > 0.0)
+        small.setPointSizeF(small.pointSizeF() * 0.85);
+    legend->setFont(small);
+    legend->setVisible(false);
     setMinimumSize(320, 240);
 }
 
@@ -57,29 +67,103 @@ double shareTravelled(const nlohmann::json& events, std::size_t index)
     return 1.0;
 }
 
-// The move's tool path seen from above in millimetres, as far as the arm went.
-QVector<QPointF> travelledPath(const nlohmann::json& events, std::size_t index)
+// The samples of a move's tool path seen from above, in millimetres.
+QVector<QPointF> pathSamples(const nlohmann::json& move)
 {
-    const nlohmann::json& path = events[index]["path"];
     QVector<QPointF> points;
-    const auto point
-        = [&](std::size_t i) { return QPointF(path[i][0].get<double>() * 1000.0, path[i][1].get<double>() * 1000.0); };
-    if (path.empty())
-        return points;
-    const double reach = shareTravelled(events, index) * double(path.size() - 1);
-    const auto whole = static_cast<std::size_t>(std::floor(reach));
-    for (std::size_t i = 0; i <= whole; ++i)
-        points << point(i);
-    // Where the arm stopped between two samples.
-    const double rest = reach - double(whole);
-    if (rest > 0.0 && whole + 1 < path.size())
-        points << points.last() + (point(whole + 1) - points.last()) * rest;
+    for (const auto& sample : move["path"])
+        points << QPointF(sample[0].get<double>() * 1000.0, sample[1].get<double>() * 1000.0);
     return points;
+}
+
+// Where the arm stood once a pause had cut the move at `index` short: the
+// rest of the move, when it went on, begins there.
+std::optional<QPointF> wentOnFrom(const nlohmann::json& events, std::size_t index)
+{
+    for (std::size_t i = index + 1; i < events.size(); ++i) {
+        const nlohmann::json& event = events[i];
+        if (event.value("kind", std::string()) != "move")
+            continue;
+        if (!event.value("resumed", false) || !event.contains("path") || event["path"].empty())
+            return std::nullopt;
+        return pathSamples(event).front();
+    }
+    return std::nullopt;
+}
+
+// The path up to `reach` samples of it, the last stretch interpolated.
+QVector<QPointF> cutByTime(const QVector<QPointF>& samples, double reach)
+{
+    const auto whole = static_cast<int>(std::floor(reach));
+    QVector<QPointF> points = samples.mid(0, whole + 1);
+    const double rest = reach - double(whole);
+    if (rest > 0.0 && whole + 1 < samples.size())
+        points << points.last() + (samples[whole + 1] - points.last()) * rest;
+    return points;
+}
+
+// The path up to the place nearest to where the arm stood, and that place
+// itself (the arm follows a weave's centre line). Where the path passes it
+// at several places alike (a full circle, a weave's crossings), the one the
+// move's time points at (`reach` samples along).
+QVector<QPointF> cutWhereTheArmStood(const QVector<QPointF>& samples, double reach, const QPointF& arm)
+{
+    // Millimetres within which two places of the path pass the arm alike.
+    constexpr double kAlike = 0.5;
+    struct Place
+    {
+        int segment;
+        double along;
+        double distance;
+    };
+    std::vector<Place> places;
+    double nearest = std::numeric_limits<double>::max();
+    for (int i = 0; i + 1 < samples.size(); ++i) {
+        const QPointF step = samples[i + 1] - samples[i];
+        const double length = QPointF::dotProduct(step, step);
+        const double along
+            = length > 0.0 ? std::clamp(QPointF::dotProduct(arm - samples[i], step) / length, 0.0, 1.0) : 0.0;
+        places.push_back({i, along, QLineF(samples[i] + step * along, arm).length()});
+        nearest = std::min(nearest, places.back().distance);
+    }
+    const Place* chosen = nullptr;
+    const auto offTime = [reach](const Place& place) { return std::abs(place.segment + place.along - reach); };
+    for (const Place& place : places)
+        if (place.distance <= nearest + kAlike && (!chosen || offTime(place) < offTime(*chosen)))
+            chosen = &place;
+    if (!chosen)
+        return {arm};
+    QVector<QPointF> points = samples.mid(0, chosen->segment + 1);
+    const QPointF onPath
+        = samples[chosen->segment] + (samples[chosen->segment + 1] - samples[chosen->segment]) * chosen->along;
+    if (onPath != points.last())
+        points << onPath;
+    if (QLineF(onPath, arm).length() > 1e-6)
+        points << arm;
+    return points;
+}
+
+// The move's tool path seen from above in millimetres, as far as the arm
+// went: all of it, or, when a pause or stop cut it short, to where the arm
+// stood then. That place is known from the rest of the move after a pause,
+// or from `armAt` for a move the arm stands on now; otherwise it is
+// reckoned from the time the move had.
+QVector<QPointF> travelledPath(const nlohmann::json& events, std::size_t index, const std::optional<QPointF>& armAt)
+{
+    const QVector<QPointF> samples = pathSamples(events[index]);
+    const double share = shareTravelled(events, index);
+    if (samples.isEmpty() || share >= 1.0)
+        return samples;
+    const double reach = share * double(samples.size() - 1);
+    std::optional<QPointF> stood = wentOnFrom(events, index);
+    if (!stood)
+        stood = armAt;
+    return stood ? cutWhereTheArmStood(samples, reach, *stood) : cutByTime(samples, reach);
 }
 
 } // namespace
 
-void ToolPathChart::showMoves(const nlohmann::json& events)
+void ToolPathChart::showMoves(const nlohmann::json& events, const std::optional<QPointF>& armAt)
 {
     QChart* c = chart();
     c->removeAllSeries();
@@ -90,10 +174,15 @@ void ToolPathChart::showMoves(const nlohmann::json& events)
     m_arcStretches = m_travelStretches = 0;
     m_framed = false;
 
+    // The arm stands on the last move only.
+    std::size_t lastMove = events.size();
+    for (std::size_t index = 0; index < events.size(); ++index)
+        if (events[index].value("kind", std::string()) == "move" && events[index].contains("path"))
+            lastMove = index;
+
     double minX = std::numeric_limits<double>::max(), maxX = -minX, minY = minX, maxY = -minX;
     QLineSeries* current = nullptr;
     bool currentArc = false;
-    bool firstMove = true;
     for (std::size_t index = 0; index < events.size(); ++index) {
         const nlohmann::json& event = events[index];
         if (event.value("kind", std::string()) != "move" || !event.contains("path"))
@@ -105,6 +194,7 @@ void ToolPathChart::showMoves(const nlohmann::json& events)
             QPen pen(arc ? kArcColour : kTravelColour);
             pen.setWidthF(arc ? 2.5 : 1.5);
             series->setPen(pen);
+            series->setName(arc ? tr("Arc on") : tr("Arc off"));
             // A new stretch starts where the last one ended.
             if (current && current->count() > 0)
                 series->append(current->at(current->count() - 1));
@@ -113,18 +203,14 @@ void ToolPathChart::showMoves(const nlohmann::json& events)
             currentArc = arc;
             ++(arc ? m_arcStretches : m_travelStretches);
         }
-        const QVector<QPointF> path = travelledPath(events, index);
-        for (int i = 0; i < path.size(); ++i) {
-            current->append(path[i]);
-            // The first move comes from wherever the robot stood before the
-            // program: only where it arrives belongs to the program's path.
-            if (firstMove && i + 1 < path.size())
-                continue;
-            minX = std::min(minX, path[i].x()), maxX = std::max(maxX, path[i].x());
-            minY = std::min(minY, path[i].y()), maxY = std::max(maxY, path[i].y());
+        const QVector<QPointF> path = travelledPath(events, index, index == lastMove ? armAt : std::nullopt);
+        for (const QPointF& point : path) {
+            current->append(point);
+            minX = std::min(minX, point.x()), maxX = std::max(maxX, point.x());
+            minY = std::min(minY, point.y()), maxY = std::max(maxY, point.y());
         }
-        firstMove = firstMove && path.isEmpty();
     }
+    showLegend();
     if (!current || minX > maxX)
         return;
     m_frame = QRectF(QPointF(minX, minY), QPointF(maxX, maxY));
@@ -140,6 +226,21 @@ void ToolPathChart::showMoves(const nlohmann::json& events)
         series->attachAxis(yAxis);
     }
     fitAxes();
+}
+
+void ToolPathChart::showLegend()
+{
+    // One entry for each colour, however many stretches it has.
+    QLegend* legend = chart()->legend();
+    bool arcNamed = false;
+    bool travelNamed = false;
+    for (QLegendMarker* marker : legend->markers()) {
+        const auto* series = static_cast<const QLineSeries*>(marker->series());
+        bool& named = series->pen().color() == kArcColour ? arcNamed : travelNamed;
+        marker->setVisible(!named);
+        named = true;
+    }
+    legend->setVisible(arcNamed || travelNamed);
 }
 
 namespace {

@@ -1,6 +1,9 @@
 #ifndef PENDANT_TOOL_PATH_CHART_H
 #define PENDANT_TOOL_PATH_CHART_H
 
+#include <QPointF>
+#include <optional>
+
 #include <QtCharts/QChartView>
 
 #include <nlohmann/json.hpp>
@@ -9,6 +12,8 @@
 // from the moves of the run's timeline, each as far as the arm went before a
 // pause or stop; stretches moved with the arc on in another colour, so that a
 // person can see the seams and their weave, and how much of them was welded.
+// The axes hold the whole path, the move from where the arm stood before
+// the program included, and a legend says which colour is the arc.
 class ToolPathChart : public QtCharts::QChartView
 {
     Q_OBJECT
@@ -18,7 +23,11 @@ public:
 
     explicit ToolPathChart(QWidget* parent = nullptr);
 
-    void showMoves(const nlohmann::json& events);
+    // `armAt`: where the controller reports the arm's tool standing now
+    // (millimetres), once the run is paused or has ended: a move that a
+    // pause or stop cut short is drawn to there. Without it, as far as the
+    // move's time went before the cut.
+    void showMoves(const nlohmann::json& events, const std::optional<QPointF>& armAt = std::nullopt);
     // The chart drawn at `size` without showing it, saved as an image file
     // (its format from the file name); false when it cannot be written.
     bool savePicture(const QString& file, const QSize& size = QSize(900, 720));
@@ -35,6 +44,7 @@ protected:
 
 private:
     void fitAxes();
+    void showLegend();
 
     int m_arcStretches = 0;
     int m_travelStretches = 0;

@@ -27,6 +27,7 @@ struct WeldDeviceRpcClient::Private
 };
 
 const std::chrono::milliseconds WeldDeviceRpcClient::timeout{2000};
+const int WeldDeviceRpcClient::integerFallback = -3;
 
 WeldDeviceRpcClient& WeldDeviceRpcClient::Instance()
 {
@@ -46,13 +47,21 @@ WeldDeviceRpcClient::~WeldDeviceRpcClient()
 template <typename T, typename... Args>
 T WeldDeviceRpcClient::call(const char* method, T fallback, const Args&... args)
 {
+    return callWith(Unreachable::Logged, method, fallback, args...);
+}
+
+template <typename T, typename... Args>
+T WeldDeviceRpcClient::callWith(Unreachable unreachable, const char* method, T fallback, const Args&... args)
+{
     try {
         T result = d->client.CallMethod<T>(1, method, {jsonrpccxx::json(args)...});
         d->unreachable = false;
         return result;
     } catch (const jsonrpccxx::JsonRpcException& error) {
         if (error.Code() == jsonrpccxx::client_connector_error) {
-            if (!d->unreachable.exchange(true))
+            // A quiet call leaves the outage to be logged by the next one
+            // that is not.
+            if (unreachable == Unreachable::Logged && !d->unreachable.exchange(true))
                 qWarning().noquote() << QStringLiteral("weld_agent does not answer on port %1 (%2): welder commands "
                                                        "fail until it does")
                                             .arg(kServicePort)
@@ -89,9 +98,9 @@ std::set<std::string> WeldDeviceRpcClient::supportedVendors()
 {
     return call<std::set<std::string>>("supportedVendors", {});
 }
-int WeldDeviceRpcClient::setVendorName(const std::string& name)
+int WeldDeviceRpcClient::setVendorName(const std::string& name, Unreachable unreachable)
 {
-    return call("setVendorName", -3, name);
+    return callWith(unreachable, "setVendorName", integerFallback, name);
 }
 int WeldDeviceRpcClient::setHost(const std::string& ip, int port)
 {

@@ -22,6 +22,13 @@ public:
     static WeldDeviceRpcClient& Instance();
 
     static const std::chrono::milliseconds timeout;
+    // The fallback of the integer operations: the call did not happen.
+    static const int integerFallback;
+
+    // Whether a call that finds weld_agent unreachable logs the outage
+    // (once until it answers again), or leaves that to a caller that waits
+    // for weld_agent to come up and says so itself when the wait fails.
+    enum class Unreachable { Logged, Quiet };
 
     WeldDeviceRpcClient(const WeldDeviceRpcClient&) = delete;
     WeldDeviceRpcClient& operator=(const WeldDeviceRpcClient&) = delete;
@@ -31,7 +38,7 @@ public:
     std::string getHostIP();
     std::string getDeviceIP();
     std::set<std::string> supportedVendors();
-    int setVendorName(const std::string& name);
+    int setVendorName(const std::string& name, Unreachable unreachable = Unreachable::Logged);
     int setHost(const std::string& ip, int port);
     int getHostPort();
     int setDeviceIpPort(const std::string& ip, int port);
@@ -62,6 +69,8 @@ private:
 
     template <typename T, typename... Args>
     T call(const char* method, T fallback, const Args&... args);
+    template <typename T, typename... Args>
+    T callWith(Unreachable unreachable, const char* method, T fallback, const Args&... args);
 
     struct Private;
     Private* d;

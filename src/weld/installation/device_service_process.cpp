@@ -1,22 +1,47 @@
 #include "installation/device_service_process.h"
 
 #include <QDebug>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QTimer>
+#include <algorithm>
 
 const char* const DeviceServiceProcess::programName = "weld_agent";
 const int DeviceServiceProcess::servicePort = 30303;
 const int DeviceServiceProcess::stopGraceMilliseconds = 2000;
 
-DeviceServiceProcess::DeviceServiceProcess()
-    : m_process(std::make_unique<QProcess>())
+namespace {
+
+bool runs(const QProcess& process)
 {
-    QObject::connect(m_process.get(), &QProcess::errorOccurred, m_process.get(),
-        [](QProcess::ProcessError error) { qDebug().noquote() << errorMessage(error); });
+    return process.state() != QProcess::NotRunning;
 }
+
+} // namespace
+
+DeviceServiceProcess::DeviceServiceProcess() = default;
 
 DeviceServiceProcess::~DeviceServiceProcess()
 {
+    m_startPending = false;
     stop();
+    // Nothing is left to watch over them after this: wait for the ends the
+    // event loop would have told, within the grace period, then kill.
+    QElapsedTimer graceSpent;
+    graceSpent.start();
+    for (const auto& process : m_ending) {
+        QObject::disconnect(process.get(), nullptr, nullptr, nullptr);
+        if (runs(*process)
+            && process->waitForFinished(std::max(0, int(stopGraceMilliseconds - graceSpent.elapsed())))) {
+            continue;
+        }
+        if (runs(*process)) {
+            process->kill();
+            // Reaps the child so that no zombie is left behind; a killed
+            // process ends at once.
+            process->waitForFinished(3000);
+        }
+    }
 }
 
 QString DeviceServiceProcess::programFor(const std::string& bundleLocation)
@@ -45,39 +70,80 @@ QString DeviceServiceProcess::errorMessage(QProcess::ProcessError error)
 
 void DeviceServiceProcess::start(const std::string& bundleLocation)
 {
+    stop();
+    forgetEnded();
+    m_process = std::make_unique<QProcess>();
+    QObject::connect(m_process.get(), &QProcess::errorOccurred, m_process.get(),
+        [](QProcess::ProcessError error) { qDebug().noquote() << errorMessage(error); });
     m_process->setStandardOutputFile(QProcess::nullDevice());
     m_process->setStandardErrorFile(QProcess::nullDevice());
-    m_process->start(programFor(bundleLocation), {QString::number(servicePort)}, QIODevice::ReadWrite);
+    m_process->setProgram(programFor(bundleLocation));
+    m_process->setArguments({QString::number(servicePort)});
+    m_startPending = true;
+    launchWhenFree();
+}
+
+void DeviceServiceProcess::launchWhenFree()
+{
+    if (!m_startPending || m_checking) {
+        return;
+    }
+    m_checking = true;
+    const bool free = std::none_of(m_ending.begin(), m_ending.end(),
+        [](const auto& process) { return runs(*process) && !process->waitForFinished(0); });
+    m_checking = false;
+    if (!free || !m_startPending) {
+        return;
+    }
+    m_startPending = false;
+    m_process->start(QIODevice::ReadWrite);
+    m_launched = true;
 }
 
 void DeviceServiceProcess::stop()
 {
-    if (m_process->state() == QProcess::NotRunning) {
+    m_launched = false;
+    if (!m_process) {
+        return;
+    }
+    std::unique_ptr<QProcess> process = std::move(m_process);
+    if (m_startPending || !runs(*process)) {
+        // Never launched, or ended by itself.
+        m_startPending = false;
         return;
     }
     // The end we asked for, not a crash worth a message.
-    QObject::disconnect(m_process.get(), &QProcess::errorOccurred, nullptr, nullptr);
-    m_process->terminate();
-    if (m_process->waitForFinished(stopGraceMilliseconds)) {
-        return;
-    }
-    m_process->kill();
-    // Reaps the child so that no zombie is left behind; a killed process
-    // ends at once.
-    m_process->waitForFinished(3000);
+    QObject::disconnect(process.get(), &QProcess::errorOccurred, nullptr, nullptr);
+    process->terminate();
+    QProcess* ending = process.get();
+    QTimer::singleShot(stopGraceMilliseconds, ending, [ending] {
+        if (runs(*ending)) {
+            ending->kill();
+        }
+    });
+    QObject::connect(
+        ending, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), ending, [this] { launchWhenFree(); });
+    m_ending.push_back(std::move(process));
+}
+
+void DeviceServiceProcess::forgetEnded()
+{
+    m_ending.erase(
+        std::remove_if(m_ending.begin(), m_ending.end(), [](const auto& process) { return !runs(*process); }),
+        m_ending.end());
 }
 
 QString DeviceServiceProcess::program() const
 {
-    return m_process->program();
+    return m_process ? m_process->program() : QString();
 }
 
 QStringList DeviceServiceProcess::arguments() const
 {
-    return m_process->arguments();
+    return m_process ? m_process->arguments() : QStringList();
 }
 
 qint64 DeviceServiceProcess::processId() const
 {
-    return m_process->state() == QProcess::Running ? m_process->processId() : 0;
+    return m_process && m_process->state() == QProcess::Running ? m_process->processId() : 0;
 }

@@ -2,19 +2,31 @@
 
 #include <QProcess>
 #include <QString>
+#include <atomic>
 #include <memory>
 #include <string>
+#include <vector>
 
 // weld_agent as a child process of the plug-in: started from the folder
-// that holds the plug-in file with its port as the only argument, and
-// stopped when this object goes. No shell is involved, and its output goes
-// to the null device so that it can never pile up in the host.
+// that holds the plug-in file with its port as the only argument. No shell
+// is involved, and its output goes to the null device so that it can never
+// pile up in the host.
+//
+// A stop asks weld_agent to end and does not wait for it: weld_agent first
+// switches the welder off and logs out, which takes as long as the
+// controller does, and the host's window must not stand still meanwhile. It
+// is killed when it still runs after the grace period. One object may start
+// weld_agent again after a stop (the installation service keeps one for all
+// the installations it makes): the new weld_agent is launched only once the
+// one before has ended, as both take the same port; the host's event loop
+// tells when. Going, the object ends every weld_agent it started and waits
+// for them, the grace period and a kill at most.
 class DeviceServiceProcess
 {
 public:
     static const char* const programName;
     static const int servicePort;
-    // How long a stop waits for weld_agent to end by itself.
+    // How long weld_agent may take to end by itself once asked.
     static const int stopGraceMilliseconds;
 
     DeviceServiceProcess();
@@ -26,13 +38,18 @@ public:
     static QString programFor(const std::string& bundleLocation);
     static QString errorMessage(QProcess::ProcessError error);
 
-    // Starts without waiting for the start.
+    // Starts without waiting for the start: at once, or once the weld_agent
+    // stopped before has ended.
     void start(const std::string& bundleLocation);
     // Asks weld_agent to end (SIGTERM: it switches its welder signals off
-    // and logs out of the controller) and kills it only when it is still
-    // running after the grace period.
+    // and logs out of the controller) and returns; weld_agent is killed
+    // when it still runs after the grace period.
     void stop();
 
+    // Safe from any thread: the weld_agent of the last start has been
+    // launched (it may not listen yet), so that whatever answers on its
+    // port from now on is that one.
+    bool launched() const { return m_launched; }
     QString program() const;
     QStringList arguments() const;
     // 0 until the program runs (the start is reported through the event
@@ -40,5 +57,17 @@ public:
     qint64 processId() const;
 
 private:
+    // Launches the pending start when no weld_agent stopped before still runs.
+    void launchWhenFree();
+    // Forgets the weld_agents stopped before that have ended.
+    void forgetEnded();
+
     std::unique_ptr<QProcess> m_process;
+    // Stopped, not yet ended.
+    std::vector<std::unique_ptr<QProcess>> m_ending;
+    bool m_startPending = false;
+    // launchWhenFree() can learn of an end at once, through the handler
+    // that calls it again.
+    bool m_checking = false;
+    std::atomic<bool> m_launched{false};
 };

@@ -12,6 +12,7 @@ using tesk::common_interface::VelkException;
 const char* const InstallationControllerConnection::address = "127.0.0.1";
 const int InstallationControllerConnection::port = 30000;
 const int InstallationControllerConnection::pulseMilliseconds = 1500;
+const int InstallationControllerConnection::logoutMilliseconds = 2000;
 
 namespace {
 
@@ -58,11 +59,19 @@ InstallationControllerConnection::InstallationControllerConnection()
 
 InstallationControllerConnection::~InstallationControllerConnection()
 {
-    // An output left on by a pulse cut short would stay on for good.
-    if (m_pulseTimer.isActive()) {
-        m_pulseTimer.stop();
-        endPulse();
+    // An output left on (the arc display, a pulse cut short) would stay on
+    // for good: nobody else knows it was switched on.
+    m_pulseTimer.stop();
+    m_pulsedOutputs.clear();
+    const std::set<int> outputs = m_outputsOn;
+    for (int index : outputs) {
+        setStandardDigitalOutput(index, false);
     }
+    const auto proxy = std::move(m_proxy);
+    const auto robotProxy = std::move(m_robotProxy);
+    m_robot.reset();
+    release(proxy);
+    release(robotProxy);
 }
 
 std::string InstallationControllerConnection::loginUser()
@@ -76,6 +85,27 @@ std::string InstallationControllerConnection::loginPassword()
 }
 
 int InstallationControllerConnection::connect()
+{
+    const auto previous = m_proxy;
+    const auto previousRobot = m_robotProxy;
+    const int result = attempt();
+    release(previous);
+    release(previousRobot);
+    return result;
+}
+
+void InstallationControllerConnection::release(const std::shared_ptr<tesk::velk_sdk::RobotProxy>& proxy)
+{
+    if (!proxy || proxy == m_proxy || proxy == m_robotProxy) {
+        return;
+    }
+    // The controller may be slow: the caller is held up only so long. A
+    // proxy that never logged in, or lost its connection, sends nothing.
+    proxy->getRpcClient()->setRequestTimeout(logoutMilliseconds);
+    proxy->logout();
+}
+
+int InstallationControllerConnection::attempt()
 {
     try {
         m_proxy = std::make_shared<tesk::velk_sdk::RobotProxy>();
@@ -93,6 +123,7 @@ int InstallationControllerConnection::connect()
             return -1;
         }
         m_robot = m_proxy->getRobotInterface(names.front());
+        m_robotProxy = m_proxy;
         return 0;
     } catch (const VelkException& error) {
         warn(error);
@@ -151,6 +182,12 @@ void InstallationControllerConnection::setStandardDigitalOutput(int index, bool 
         m_robot->getIoControl()->setStandardDigitalOutput(index, on);
     } catch (const VelkException& error) {
         warn(error);
+        return;
+    }
+    if (on) {
+        m_outputsOn.insert(index);
+    } else {
+        m_outputsOn.erase(index);
     }
 }
 

@@ -18,13 +18,18 @@ class RobotInterface;
 // The plug-in's own connection to the robot controller on the local
 // machine, beside the one weld_agent keeps. A lost connection is made again
 // when a caller asks for the proxy; the robot interface of the last
-// successful attempt stays until a later attempt succeeds.
+// successful attempt stays until a later attempt succeeds. A controller
+// holds only so many sessions: each login is logged out once neither the
+// proxy nor the robot interface uses it, at the latest when the connection
+// goes, and every status output it switched on is switched off first.
 class InstallationControllerConnection
 {
 public:
     static const char* const address;
     static const int port;
     static const int pulseMilliseconds;
+    // How long the logout at the end may hold up its caller.
+    static const int logoutMilliseconds;
 
     InstallationControllerConnection();
     ~InstallationControllerConnection();
@@ -47,7 +52,8 @@ public:
     std::vector<double> tcpOffset();
 
     // Sets a standard digital output through the robot interface; nothing
-    // without one, and a controller error is logged.
+    // without one, and a controller error is logged. An output left on is
+    // switched off when the connection goes.
     void setStandardDigitalOutput(int index, bool on);
 
     // Switches the output on and, a pulse length later, off again without
@@ -63,10 +69,19 @@ public:
     static std::string loginPassword();
 
 private:
+    // connect() without the logout of what it replaces.
+    int attempt();
     void endPulse();
+    // Logs the proxy's session out when it is neither the proxy nor the one
+    // the robot interface came from.
+    void release(const std::shared_ptr<tesk::velk_sdk::RobotProxy>& proxy);
 
     std::shared_ptr<tesk::velk_sdk::RobotProxy> m_proxy;
     std::shared_ptr<tesk::common_interface::RobotInterface> m_robot;
+    // The proxy whose session the robot interface uses.
+    std::shared_ptr<tesk::velk_sdk::RobotProxy> m_robotProxy;
     QTimer m_pulseTimer;
     std::set<int> m_pulsedOutputs;
+    // Outputs switched on here and not off since.
+    std::set<int> m_outputsOn;
 };

@@ -41,7 +41,8 @@ void writeLines(const std::shared_ptr<tesk::velk_scope::ScriptWriter>& writer, c
 
 WeldInstallationNode::WeldInstallationNode(std::shared_ptr<tesk::velk_scope::InstallationApiProvider> api,
     std::shared_ptr<WeldInstallationNodeView> view, std::shared_ptr<tesk::velk_scope::DataModel> model,
-    std::shared_ptr<tesk::velk_scope::InstallationCreationContext> context, const std::string& bundleLocation)
+    std::shared_ptr<tesk::velk_scope::InstallationCreationContext> context, const std::string& bundleLocation,
+    std::shared_ptr<DeviceServiceProcess> deviceService)
     : m_api(std::move(api))
     , m_view(view.get())
     , m_model(model)
@@ -150,7 +151,10 @@ WeldInstallationNode::WeldInstallationNode(std::shared_ptr<tesk::velk_scope::Ins
 
     m_forceSensorPayload = std::make_unique<ForceSensorPayload>(m_controller, m_api);
 
-    m_deviceService = std::make_unique<DeviceServiceProcess>();
+    // A weld_agent of its own, or the one the installation service keeps
+    // for its installations, which launches it once the one of the
+    // installation before has ended.
+    m_deviceService = deviceService ? std::move(deviceService) : std::make_shared<DeviceServiceProcess>();
     m_deviceService->start(m_bundleLocation);
 
     // The direct-driver vendor must be selected in weld_agent after each
@@ -178,8 +182,16 @@ void WeldInstallationNode::selectDirectDriver()
 {
     m_vendorSelection.reset();
     WeldDeviceRpcClient* device = operateDevice();
+    // Until this installation's weld_agent is launched, whatever answers on
+    // its port is the one before, on its way out; until it listens, nobody
+    // does, which the selection's own wait reports if it lasts.
+    const DeviceServiceProcess* process = m_deviceService.get();
     m_vendorSelection = std::make_unique<VendorSelection>(
-        [device](const std::string& name) { return device->setVendorName(name); }, kDirectDriverVendor);
+        [device, process](const std::string& name) {
+            return process->launched() ? device->setVendorName(name, WeldDeviceRpcClient::Unreachable::Quiet)
+                                       : WeldDeviceRpcClient::integerFallback;
+        },
+        kDirectDriverVendor);
 }
 
 qint64 WeldInstallationNode::deviceServiceProcessId() const

@@ -59,10 +59,13 @@ public:
     using Attribute = tesk::velk_scope::Attribute<T>;
 
     // Throws std::invalid_argument, naming the key, when a stored value is
-    // outside its key's range.
+    // outside its key's range. `deviceService` starts weld_agent (the
+    // installation service's, which outlives its installations); without
+    // one the node has its own.
     WeldInstallationNode(std::shared_ptr<tesk::velk_scope::InstallationApiProvider> api,
         std::shared_ptr<WeldInstallationNodeView> view, std::shared_ptr<tesk::velk_scope::DataModel> model,
-        std::shared_ptr<tesk::velk_scope::InstallationCreationContext> context, const std::string& bundleLocation);
+        std::shared_ptr<tesk::velk_scope::InstallationCreationContext> context, const std::string& bundleLocation,
+        std::shared_ptr<DeviceServiceProcess> deviceService = nullptr);
     ~WeldInstallationNode() override;
     WeldInstallationNode(const WeldInstallationNode&) = delete;
     WeldInstallationNode& operator=(const WeldInstallationNode&) = delete;
@@ -353,7 +356,7 @@ private:
     InstallationControllerConnection m_controller;
     CalibratedMachines m_machines;
     std::unique_ptr<ForceSensorPayload> m_forceSensorPayload;
-    std::unique_ptr<DeviceServiceProcess> m_deviceService;
+    std::shared_ptr<DeviceServiceProcess> m_deviceService;
     std::unique_ptr<VendorSelection> m_vendorSelection;
     std::string m_refusedWelderVendor;
     HeldManualOperations m_heldOperations;

@@ -2,11 +2,13 @@
 
 #include <QObject>
 
+#include "installation/device_service_process.h"
 #include "installation/weld_installation_node.h"
 #include "installation/weld_installation_node_view.h"
 
 WeldInstallationNodeService::WeldInstallationNodeService(const std::string& bundleLocation)
     : m_bundleLocation(bundleLocation)
+    , m_deviceService(std::make_shared<DeviceServiceProcess>())
 { }
 
 WeldInstallationNodeService::~WeldInstallationNodeService() = default;
@@ -42,7 +44,7 @@ std::shared_ptr<tesk::velk_scope::InstallationNodeContribution> WeldInstallation
 {
     return std::make_shared<WeldInstallationNode>(std::move(api),
         std::dynamic_pointer_cast<WeldInstallationNodeView>(view), std::move(model), std::move(context),
-        m_bundleLocation);
+        m_bundleLocation, m_deviceService);
 }
 
 const std::string& WeldInstallationNodeService::bundleLocation() const

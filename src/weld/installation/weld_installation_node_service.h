@@ -5,8 +5,13 @@
 
 #include <velk_scope/installation_node_service.h>
 
+class DeviceServiceProcess;
+
 // Hands the host the welding installation's screen and node. The bundle's
-// location (the plug-in file) tells the node where weld_agent lies.
+// location (the plug-in file) tells the node where weld_agent lies. The
+// weld_agent process outlives the installations it serves one after the
+// other: an installation replaced by another asks its weld_agent to end
+// without waiting for it, and the next one's starts once it has.
 class WeldInstallationNodeService : public tesk::velk_scope::InstallationNodeService
 {
 public:
@@ -29,4 +34,5 @@ public:
 
 private:
     std::string m_bundleLocation;
+    std::shared_ptr<DeviceServiceProcess> m_deviceService;
 };

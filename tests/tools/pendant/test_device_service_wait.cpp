@@ -13,19 +13,21 @@
 #include <nlohmann/json.hpp>
 
 #include "device_service_wait.h"
+#include "support/silent_listener.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
-// Answers "isHostAccesible" and "setVendorName" as it is told, on a free
-// port of its own, and counts the selections.
+// Answers "isHostAccesible" and "setVendorName" as it is told, as late as
+// it is told, on a free port of its own, and counts the selections.
 class StandInService
 {
 public:
     StandInService()
     {
         m_server.Post("/jsonrpc", [this](const httplib::Request& http, httplib::Response& reply) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(answerDelayMs.load()));
             const nlohmann::json request = nlohmann::json::parse(http.body);
             const std::string method = request.value("method", std::string());
             nlohmann::json result = 0;
@@ -59,6 +61,8 @@ public:
     std::atomic<bool> loggedIn{true};
     std::atomic<int> selectionAnswer{0};
     std::atomic<int> selections{0};
+    // How long each answer takes: weld_agent asks the controller first.
+    std::atomic<int> answerDelayMs{0};
 
 private:
     httplib::Server m_server;
@@ -115,16 +119,42 @@ TEST(DeviceServiceWait, NothingToWaitForWithoutAProxyAndNobodyAnsweringIsSaid)
     EXPECT_NE(nobody.problem().find("weld_agent does not answer on 127.0.0.1:"), std::string::npos) << nobody.problem();
 }
 
-TEST(DeviceServiceWait, ACancelEndsTheWait)
+// Beside a controller that takes 1.2 s per request weld_agent answers
+// after that long, well within what it promises: ready all the same.
+TEST(DeviceServiceWait, ASlowAnswerWithinWeldAgentsAnswerTimeIsWaitedFor)
 {
     StandInService service;
-    service.loggedIn = false;
-    DeviceServiceWait wait(service.script(), false, 60s);
-    EXPECT_FALSE(wait.done());
-    wait.cancel();
-    wait.waitUntilDone();
-    EXPECT_TRUE(wait.cancelled());
-    EXPECT_FALSE(wait.problem().empty());
+    service.answerDelayMs = 1500;
+    for (const bool directDriver : {false, true}) {
+        SCOPED_TRACE(directDriver ? "direct driver" : "Modbus welder");
+        DeviceServiceWait wait(service.script(), directDriver, 15s);
+        wait.waitUntilDone();
+        EXPECT_EQ(wait.problem(), "");
+    }
+}
+
+// Stop before a run: the wait ends between its questions and while one is
+// under way, without waiting for an answer that may take seconds.
+TEST(DeviceServiceWait, ACancelEndsTheWait)
+{
+    StandInService refusing;
+    refusing.loggedIn = false;
+    test_support::SilentListener silent;
+    ASSERT_TRUE(silent.listening());
+    const std::string neverAnswers = "local weld_rpc_service = sched.jsonrpc.proxy('http://127.0.0.1:"
+        + std::to_string(silent.port()) + "/jsonrpc')\n";
+    for (const std::string& script : {refusing.script(), neverAnswers}) {
+        DeviceServiceWait wait(script, false, 60s);
+        std::this_thread::sleep_for(200ms);
+        EXPECT_FALSE(wait.done());
+        const auto cancelledAt = std::chrono::steady_clock::now();
+        wait.cancel();
+        wait.waitUntilDone();
+        EXPECT_LT(std::chrono::steady_clock::now() - cancelledAt, DeviceServiceWait::answerTime)
+            << "the question under way was not cut";
+        EXPECT_TRUE(wait.cancelled());
+        EXPECT_EQ(wait.problem(), "the wait for weld_agent was cancelled");
+    }
 }
 
 } // namespace

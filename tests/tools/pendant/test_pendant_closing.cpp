@@ -5,6 +5,7 @@
 // `pendant gui`.
 
 #include <QProcess>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
@@ -13,6 +14,7 @@
 #include <controller_sim_testing/controller_sim_process.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <velk_scope/tree_node.h>
 
 #include "pendant_process_support.h"
 #include "pendant_session.h"
@@ -85,6 +87,57 @@ TEST_F(ClosingDuringARun, TheWindowStopsTheProgramAndWaitsForItsEndBeforeItClose
         EXPECT_TRUE(processRuns(agent)) << "weld_agent went before the run had ended";
     }
     EXPECT_TRUE(endWithin5s({agent})) << "the session left weld_agent running";
+}
+
+// Nothing the pendant switched on outlives it, and every controller session
+// it logged into is logged out once nothing uses it: the installation's
+// connection (which lights the arc display, standard output 6, while the
+// weld root's screen shows "Imitate run" off) and weld_agent when another
+// installation replaces theirs, and at the end those of the last
+// installation and the I/O mirror.
+TEST_F(ClosingDuringARun, NothingThePendantSwitchedOnOrLoggedIntoOutlivesIt)
+{
+    const auto arcDisplay
+        = [&] { return sim.admin().state()["robot"]["io"]["standard_digital_outputs"][6].get<bool>(); };
+    const auto sessions = [&] { return sim.admin().state()["sessions"]; };
+    ASSERT_EQ(sessions()["active"], 0);
+    {
+        PendantSession session;
+        session.load(builtFile("weld.so").toStdString());
+        PendantWindow window(session);
+        const auto tabs = window.findChild<QTabWidget*>(QStringLiteral("tab_screens"));
+        const auto nodeTab = window.findChild<QWidget*>(QStringLiteral("wd_node_tab"));
+        ASSERT_TRUE(tabs && nodeTab);
+        ASSERT_TRUE(window.openInstallation(examplePath("seam_welding_installation.json")))
+            << window.lastMessage().toStdString();
+        ASSERT_TRUE(window.openProgram(examplePath("seam_welding_program.json"))) << window.lastMessage().toStdString();
+        window.show();
+        window.selectNode(session.host().programModel()->getRootTreeNode()->getChildren().front());
+        ASSERT_TRUE(waitFor(arcDisplay, 10000)) << "the weld root's screen did not light the arc display";
+        // The run waits until the installation's weld_agent has logged in.
+        const auto runToItsEnd = [&] {
+            window.runProgram();
+            return waitFor(
+                [&] {
+                    return !window.runPanel().runUnderWay()
+                        && window.runPanel().stateText().startsWith(QStringLiteral("The program finished"));
+                },
+                120000);
+        };
+        ASSERT_TRUE(runToItsEnd()) << window.runPanel().stateText().toStdString();
+        const nlohmann::json inUse = sessions()["active"];
+
+        ASSERT_TRUE(window.openInstallation(examplePath("seam_welding_installation.json")))
+            << window.lastMessage().toStdString();
+        EXPECT_FALSE(arcDisplay()) << "the installation that lit the arc display went without switching it off";
+        ASSERT_TRUE(runToItsEnd()) << window.runPanel().stateText().toStdString();
+        EXPECT_EQ(sessions()["active"], inUse) << "the installation replaced kept its sessions";
+        tabs->setCurrentWidget(nodeTab);
+        ASSERT_TRUE(waitFor(arcDisplay, 10000)) << "the weld root's screen did not light the arc display";
+        EXPECT_TRUE(window.close());
+    }
+    EXPECT_FALSE(arcDisplay()) << "the arc display was left on";
+    EXPECT_EQ(sessions()["active"], 0) << sessions().dump();
 }
 
 // A run that is paused is stopped as well; a stop that does not end the run
@@ -174,6 +227,7 @@ TEST_F(ClosingDuringARun, ASignalToTheWindowStopsTheProgramBeforeThePendantEnds)
         EXPECT_FALSE(coil(kArcCoil)) << "the arc was left on";
         EXPECT_FALSE(coil(kGasCoil)) << "the gas was left on";
         EXPECT_TRUE(endWithin5s(agents)) << "weld_agent was left running";
+        EXPECT_EQ(sim.admin().state()["sessions"]["active"], 0) << "a session was left open";
     }
 }
 

@@ -136,6 +136,9 @@ TEST_F(PendantRunOnController, ADirectDriverInstallationWeldsWithTheDriversWelde
     qunsetenv("POWERSOURCE_SIM_TRACE");
     EXPECT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
     EXPECT_TRUE(run.out.contains(QStringLiteral("the program finished"))) << run.out.toStdString();
+    // weld_agent comes up a moment after the installation selects the
+    // driver in it: only a wait that fails says it does not answer.
+    EXPECT_FALSE(run.err.contains(QStringLiteral("does not answer"))) << run.err.toStdString();
 
     QFile file(trace);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "the driver heard nothing";
@@ -384,13 +387,38 @@ TEST_F(PendantRunOnController, ARunWaitsForTheDeviceServiceItsScriptCalls)
     controller_sim_testing::ChildProcess agent({"weld_agent", {"30303"}, {}, ""});
     std::string why;
     ASSERT_TRUE(agent.start(&why)) << why;
-    for (const bool directDriver : {false, true}) {
-        SCOPED_TRACE(directDriver ? "direct driver" : "Modbus welder");
-        DeviceServiceWait ready(script, directDriver, std::chrono::seconds(15));
-        ready.waitUntilDone();
-        EXPECT_EQ(ready.problem(), "") << agent.output();
+    // Beside a controller that takes 1.2 s per request weld_agent answers
+    // after as long, within what it promises.
+    for (const int controllerDelayMs : {0, 1200}) {
+        sim.admin().setResponseDelay(controllerDelayMs);
+        for (const bool directDriver : {false, true}) {
+            SCOPED_TRACE(std::to_string(controllerDelayMs) + " ms per controller request, "
+                + (directDriver ? "direct driver" : "Modbus welder"));
+            DeviceServiceWait ready(script, directDriver, std::chrono::seconds(15));
+            ready.waitUntilDone();
+            EXPECT_EQ(ready.problem(), "") << agent.output();
+        }
     }
+    sim.admin().setResponseDelay(0);
     agent.kill();
+}
+
+// A controller holds only so many sessions: every login a run makes (the
+// installation's connection, weld_agent's) is logged out by the time the
+// pendant has ended, run after run. (The program does not matter: the
+// installation logs in as it is made.)
+TEST_F(PendantRunOnController, EveryRunLogsOutOfTheController)
+{
+    const auto sessions = [&] { return sim.admin().state()["sessions"]; };
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        const int loginsBefore = sessions()["accepted_logins"].get<int>();
+        const PendantOutput done = pendant(
+            {QStringLiteral("run"), QStringLiteral("--installation"), examplePath("seam_welding_installation.json")});
+        EXPECT_EQ(done.exitCode, 0) << done.err.toStdString();
+        EXPECT_GT(sessions()["accepted_logins"].get<int>(), loginsBefore) << "the installation did not log in";
+        EXPECT_EQ(sessions()["active"], 0) << sessions().dump();
+    }
 }
 
 // Ctrl+C or a kill in the middle of a weld stops the program on the
@@ -424,6 +452,7 @@ TEST_F(PendantRunOnController, ATerminationSignalStopsTheProgramTheArcAndWeldAge
         EXPECT_FALSE(coil(kArcCoil)) << "the arc was left on";
         EXPECT_FALSE(coil(kGasCoil)) << "the gas was left on";
         EXPECT_TRUE(endWithin5s(agents)) << "weld_agent was left running";
+        EXPECT_EQ(sim.admin().state()["sessions"]["active"], 0) << "a session was left open";
     }
 }
 

@@ -14,9 +14,15 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
+#include <optional>
+#include <vector>
 
+#include <QtCharts/QLegend>
+#include <QtCharts/QLegendMarker>
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QValueAxis>
 
@@ -310,6 +316,74 @@ TEST_F(RunPanelOnTheController, PauseAndResumeFromTheToolBarTheRunTabOrElsewhere
     }
 }
 
+// While a run is under way or paused the window keeps its installation
+// (and with it the weld_agent the run welds through) and its program:
+// another is refused, saying why, and the run goes on; once the run has
+// ended they are taken again.
+TEST_F(RunPanelOnTheController, TheInstallationAndProgramStayWhileARunIsUnderWayOrPaused)
+{
+    RunPanel& panel = showWith(kPausableProgram);
+    const QTemporaryDir folder;
+    const QString installationFile = folder.filePath(QStringLiteral("installation.json"));
+    const QString programFile = folder.filePath(QStringLiteral("program.json"));
+    ASSERT_TRUE(window->saveInstallation(installationFile)) << window->lastMessage().toStdString();
+    ASSERT_TRUE(window->saveProgram(programFile)) << window->lastMessage().toStdString();
+    const auto runState = [&] { return sim.admin().call("getRun").value("state", std::string()); };
+
+    struct Case
+    {
+        const char* name;
+        // The tool bar's command, where there is one.
+        const char* action;
+        std::function<bool()> replace;
+    };
+    const Case cases[] = {
+        {"A new installation", nullptr, [&] { return window->newInstallation(); }},
+        {"Opening an installation", "act_open_installation",
+            [&] { return window->openInstallation(installationFile); }},
+        {"A new program", "act_new_program", [&] { return window->newProgram(); }},
+        {"Opening a program", "act_open_program", [&] { return window->openProgram(programFile); }},
+    };
+    // Whether the case's tool bar command is offered; nothing to offer without one.
+    const auto offered = [&](const Case& c, bool expected) {
+        return c.action ? window->findChild<QAction*>(QString::fromLatin1(c.action))->isEnabled() : expected;
+    };
+
+    sim.admin().setStandardDigitalInput(3, false);
+    window->runProgram();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel.timelineText().contains(QStringLiteral("under way")); }, 10000))
+        << panel.stateText().toStdString();
+    const auto installation = session.host().installationNode();
+    const auto program = session.host().programModel();
+    for (const std::string state : {"running", "paused"}) {
+        SCOPED_TRACE(state);
+        if (state == "paused") {
+            panel.pauseProgram();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return panel.canRun(); }, 10000)) << panel.stateText().toStdString();
+        }
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            EXPECT_FALSE(offered(c, false));
+            EXPECT_FALSE(c.replace());
+            EXPECT_EQ(window->lastMessage(),
+                QStringLiteral("%1 is refused while a program runs or is paused: stop it first.")
+                    .arg(QString::fromLatin1(c.name)));
+        }
+        EXPECT_EQ(session.host().installationNode(), installation);
+        EXPECT_EQ(session.host().programModel(), program);
+        EXPECT_TRUE(panel.runUnderWay());
+        EXPECT_EQ(runState(), state);
+    }
+
+    panel.stopProgram();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !panel.runUnderWay(); }, 10000)) << panel.stateText().toStdString();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(offered(c, true));
+        EXPECT_TRUE(c.replace()) << window->lastMessage().toStdString();
+    }
+}
+
 // A seam welded in the window (device mode, through weld_agent): Pause
 // switches the arc off through the program's pause hook, Resume strikes it
 // again through the resume hook before the arm goes on, and Stop ends it with
@@ -442,9 +516,11 @@ TEST_F(RunPanelOnTheController, TheRunPictureEndsWhereTheArmStopped)
 
 } // namespace
 
-// The chart frames the program's own path at one scale on both axes, with
-// ticks at round numbers, whatever the shape of the room it has.
-TEST(RunPanel, ToolPathChartKeepsOneScaleAndFramesTheProgramsOwnPath)
+// The chart frames the whole path, the move from where the arm stood
+// before the program included, at one scale on both axes, with ticks at
+// round numbers, whatever the shape of the room it has; a legend names the
+// arc's colour and the travel's.
+TEST(RunPanel, ToolPathChartKeepsOneScaleFramesTheWholePathAndNamesItsColours)
 {
     // The first move comes from 1.3 m away, where the robot stood before the
     // program; then a circle of 20 mm radius with the arc on.
@@ -470,10 +546,9 @@ TEST(RunPanel, ToolPathChartKeepsOneScaleAndFramesTheProgramsOwnPath)
 
         const auto* x = static_cast<const QtCharts::QValueAxis*>(chart.chart()->axes(Qt::Horizontal).front());
         const auto* y = static_cast<const QtCharts::QValueAxis*>(chart.chart()->axes(Qt::Vertical).front());
-        EXPECT_LT(x->max(), 1000.0) << label << ": framed the robot's place before the program";
         EXPECT_LE(x->min(), 480.0) << label;
-        EXPECT_GE(x->max(), 520.0) << label;
-        EXPECT_LE(y->min(), 80.0) << label;
+        EXPECT_GE(x->max(), 1800.0) << label << ": the move from the arm's first place runs out of the picture";
+        EXPECT_LE(y->min(), -600.0) << label << ": the move from the arm's first place runs out of the picture";
         EXPECT_GE(y->max(), 120.0) << label;
         for (const auto* axis : {x, y}) {
             const double interval = axis->tickInterval();
@@ -483,12 +558,24 @@ TEST(RunPanel, ToolPathChartKeepsOneScaleAndFramesTheProgramsOwnPath)
                 << label << ": tick interval " << interval;
             EXPECT_EQ(axis->tickAnchor(), 0.0) << label;
         }
+
+        EXPECT_TRUE(chart.chart()->legend()->isVisible()) << label;
+        std::map<QString, QColor> legend;
+        for (QtCharts::QLegendMarker* marker : chart.chart()->legend()->markers())
+            if (marker->isVisible())
+                legend[marker->label()] = static_cast<QtCharts::QLineSeries*>(marker->series())->pen().color();
+        EXPECT_EQ(legend,
+            (std::map<QString, QColor>{{QStringLiteral("Arc on"), ToolPathChart::kArcColour},
+                {QStringLiteral("Arc off"), ToolPathChart::kTravelColour}}))
+            << label;
     }
 }
 
 // A move's path is drawn as far as the arm went: up to a pause or stop that
 // came during the move (the rest of a paused move comes as a move of its
-// own when the run goes on), all of it otherwise.
+// own when the run goes on, from where the arm stood), all of it otherwise.
+// Where the controller reports the arm standing after the cut, the path
+// ends there, whatever the move's time reckons.
 TEST(RunPanel, ToolPathChartDrawsAMoveAsFarAsTheArmWent)
 {
     // 100 mm along x in 10 s with the arc on, sampled every 10 mm.
@@ -507,6 +594,9 @@ TEST(RunPanel, ToolPathChartDrawsAMoveAsFarAsTheArmWent)
         const char* name;
         nlohmann::json after; // the events after the seam's move
         double end; // mm along x where the orange stretch ends
+        // Where the controller reports the arm, and how far from the seam.
+        std::optional<QPointF> arm = std::nullopt;
+        double endY = 100.0;
     };
     const Case cases[] = {
         {"run to its end", nlohmann::json::array({halt(12.0, "finished")}), 600.0},
@@ -525,6 +615,20 @@ TEST(RunPanel, ToolPathChartDrawsAMoveAsFarAsTheArmWent)
                 halt(8.5, "stop")}),
             565.0},
         {"stopped after the move had ended", nlohmann::json::array({halt(12.5, "stop")}), 600.0},
+        {"stopped where the arm is reported, short of the time's reckoning",
+            nlohmann::json::array({message(3.0), halt(6.5, "stop")}), 543.0, QPointF(543.0, 100.0)},
+        {"paused where the arm is reported, past the time's reckoning", nlohmann::json::array({halt(5.0, "pause")}),
+            533.2, QPointF(533.2, 100.0)},
+        {"stopped with the arm beside the drawn path (a weave's centre)", nlohmann::json::array({halt(6.5, "stop")}),
+            545.0, QPointF(545.0, 101.0), 101.0},
+        {"paused and gone on with from where the arm stood, then stopped where it is reported",
+            nlohmann::json::array({halt(5.0, "pause"),
+                {{"t", 5.0}, {"kind", "move"}, {"duration", 7.0}, {"arc", true}, {"resumed", true},
+                    {"path", {{0.528, 0.1, 0.3}, seam[4], seam[5], seam[6], seam[7], seam[8], seam[9], seam[10]}}},
+                halt(8.5, "stop")}),
+            558.0, QPointF(558.0, 100.0)},
+        {"run to its end, wherever the arm is reported", nlohmann::json::array({halt(12.0, "finished")}), 600.0,
+            QPointF(580.0, 100.0)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -532,16 +636,23 @@ TEST(RunPanel, ToolPathChartDrawsAMoveAsFarAsTheArmWent)
         for (const auto& event : c.after)
             events.push_back(event);
         ToolPathChart chart;
-        chart.showMoves(events);
+        chart.showMoves(events, c.arm);
         ASSERT_EQ(chart.arcStretches(), 1);
         QPointF end;
+        std::vector<QPointF> welded;
         for (QtCharts::QAbstractSeries* series : chart.chart()->series()) {
             const auto* line = static_cast<QtCharts::QLineSeries*>(series);
-            if (line->pen().color() == ToolPathChart::kArcColour)
+            if (line->pen().color() == ToolPathChart::kArcColour) {
                 end = line->at(line->count() - 1);
+                for (int i = 0; i < line->count(); ++i)
+                    welded.push_back(line->at(i));
+            }
         }
         EXPECT_NEAR(end.x(), c.end, 1e-6);
-        EXPECT_NEAR(end.y(), 100.0, 1e-6);
+        EXPECT_NEAR(end.y(), c.endY, 1e-6);
+        // Never on past the end and back: the seam goes one way.
+        EXPECT_TRUE(std::is_sorted(
+            welded.begin(), welded.end(), [](const QPointF& a, const QPointF& b) { return a.x() < b.x() - 1e-9; }));
     }
 }
 

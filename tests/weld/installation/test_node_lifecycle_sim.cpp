@@ -14,6 +14,7 @@
 #include <sys/types.h>
 
 #include "foundation/device_rpc_client.h"
+#include "installation/device_service_process.h"
 #include "test_node_host.h"
 
 using namespace node_test;
@@ -239,4 +240,51 @@ TEST_F(NodeLifecycleTest, WeldAgentIsAskedToEndBeforeItIsKilled)
             EXPECT_GE(stopping.elapsed(), 1900) << c.name << ": killed before the grace period was over";
         }
     }
+}
+
+// An installation that another replaces asks its weld_agent to end and does
+// not wait for it, so that the window it is replaced in goes on meanwhile.
+// The next installation's weld_agent, which takes the same port, is launched
+// once the one before has ended (here, killed when the grace period is
+// over); the last one ends, waited for, when the process object that the
+// installation service keeps goes.
+TEST_F(NodeLifecycleTest, AReplacedInstallationsWeldAgentEndsWithoutHoldingUpTheNext)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    ASSERT_FALSE(writeStandIn(folder.path(), QStringLiteral("touch \"$folder/terminated\"")).isEmpty());
+    const std::string bundle = (folder.path() + "/weld.so").toStdString();
+    auto process = std::make_shared<DeviceServiceProcess>();
+    const auto makeNode = [&] {
+        return std::make_shared<WeldInstallationNode>(
+            host.api, nullptr, host.model, std::make_shared<TestCreationContext>(), bundle, process);
+    };
+
+    auto first = makeNode();
+    qint64 firstPid = 0;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            firstPid = first->deviceServiceProcessId();
+            return firstPid != 0 && QFileInfo::exists(folder.path() + "/running");
+        },
+        10000));
+    first.reset();
+    EXPECT_FALSE(processIsGone(firstPid)) << "the replaced installation waited for its weld_agent to end";
+    EXPECT_TRUE(waitFor([&] { return QFileInfo::exists(folder.path() + "/terminated"); }, 5000))
+        << "weld_agent was not asked to end";
+
+    QFile::remove(folder.path() + "/running");
+    auto second = makeNode();
+    EXPECT_FALSE(process->launched()) << "launched while the weld_agent before still held the port";
+    EXPECT_EQ(second->deviceServiceProcessId(), 0);
+    ASSERT_TRUE(waitFor([&] { return processIsGone(firstPid) && second->deviceServiceProcessId() != 0; }, 10000))
+        << "the weld_agent before was not killed, or the next not launched after it";
+    EXPECT_TRUE(process->launched());
+    const qint64 secondPid = second->deviceServiceProcessId();
+    ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(folder.path() + "/running"); }, 10000));
+
+    second.reset();
+    EXPECT_FALSE(processIsGone(secondPid));
+    process.reset();
+    EXPECT_TRUE(processIsGone(secondPid)) << "the last weld_agent outlived the process object";
 }
