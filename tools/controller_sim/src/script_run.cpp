@@ -566,11 +566,18 @@ double ScriptRun::waitInHook(std::chrono::steady_clock::time_point wallStart, do
     return std::clamp(simStart + std::chrono::duration<double>(reached - wallStart).count(), now_, wake);
 }
 
+std::chrono::steady_clock::time_point ScriptRun::wallTimeOf(double simTime) const
+{
+    // Far enough for any run, near enough for the clock's range.
+    constexpr double kFarthest = 1e8;
+    return wallStart_
+        + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+            std::chrono::duration<double>(std::min(simTime - simStart_, kFarthest)));
+}
+
 bool ScriptRun::waitUntil(double simTime)
 {
-    const auto target = wallStart_
-        + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-            std::chrono::duration<double>(simTime - simStart_));
+    const auto target = wallTimeOf(simTime);
     std::unique_lock<std::mutex> lock(control_.mutex);
     return !control_.changed.wait_until(lock, target, [this] { return control_.stop || control_.pause; });
 }
@@ -717,11 +724,13 @@ void ScriptRun::recordResumedMove()
 void ScriptRun::finishInterruptedMove()
 {
     // The arm halted; it goes on along the rest of the move to its target,
-    // in the time that move has left.
+    // in the time that move has left, arriving as the run's clock reaches
+    // the move's end.
     const double left = motion_.end - now_;
     std::string why;
     if (options_.realTime && left > 0.0)
-        robot_.followPath(motion_.jointPath(robot_.kinematics()), motion_.doneAt(now_), left, why);
+        robot_.followPath(motion_.jointPath(robot_.kinematics()), motion_.doneAt(now_), wallTimeOf(now_),
+            wallTimeOf(motion_.end), why);
     else
         robot_.setJoints(motion_.joints, why);
 }

@@ -109,9 +109,9 @@ public:
     ScriptMemory& memory() { return memory_; }
     const Options& options() const { return options_; }
     double now() const { return now_; }
-    // In real time, how far the wall clock has gone past the simulated
-    // time (the run is behind by as much).
-    double wallClockLead() const { return wallClockTime() - now_; }
+    // In real time, when the wall clock reaches the simulated time
+    // `simTime`: the run waits for it, and the arm ends a move then.
+    std::chrono::steady_clock::time_point wallTimeOf(double simTime) const;
     // The script line of the Lua code that called the running built-in.
     static int callerLine(lua_State* L);
     // An event of the script's (L the calling coroutine): it counts
