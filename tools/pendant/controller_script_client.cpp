@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
+#include <thread>
 
 #include <arpa/inet.h>
 #include <httplib.h>
@@ -24,6 +25,8 @@ using Clock = std::chrono::steady_clock;
 // that wait idle, to make room or after some seconds. Every call of this
 // client may be made twice.
 constexpr std::size_t kMaxRepeatedRequest = 64 * 1024;
+// How often the compile of a script handed over is looked at.
+constexpr std::chrono::milliseconds kCompileLook{20};
 
 std::string megabytes(std::size_t bytes)
 {
@@ -121,7 +124,22 @@ nlohmann::json ControllerScriptClient::post(const std::string& method, std::size
 nlohmann::json ControllerScriptClient::load(const std::string& script)
 {
     JsonTextCall body(m_nextId++, "loadScript", script);
-    return post("loadScript", body.size(), [&body](std::size_t offset) { return body.piece(offset); });
+    // The controller would refuse it only once it had come whole.
+    if (body.size() > kMaxUploadBytes)
+        throw std::runtime_error("the program's script is too large for the controller: its upload is "
+            + megabytes(body.size()) + ", over the controller's limit of " + std::to_string(kMaxUploadBytes >> 20)
+            + " MiB (" + megabytes(kMaxUploadBytes) + "); nothing was sent");
+    nlohmann::json answer = post("loadScript", body.size(), [&body](std::size_t offset) { return body.piece(offset); });
+    nlohmann::json state = run();
+    while (state.value("compiling", false)) {
+        std::this_thread::sleep_for(kCompileLook);
+        state = run();
+    }
+    if (state.contains("compile_error")) {
+        answer["compile_error"] = state["compile_error"];
+        answer["line"] = state.value("line", 0);
+    }
+    return answer;
 }
 
 void ControllerScriptClient::setRealTime(bool realTime)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -29,9 +30,16 @@ public:
         int adminPort = 30100, int textPort = 29999, std::chrono::milliseconds answerTime = std::chrono::seconds(10));
     ~ControllerScriptClient();
 
+    // The largest request the controller's admin port takes: a script
+    // whose upload would be larger is refused before anything is sent.
+    static constexpr std::size_t kMaxUploadBytes = std::size_t(64) << 20;
+
     // The controller's answer: "loaded", and "compile_error" with "line"
     // when the script does not compile. The script is sent straight from
-    // `script`, escaped as it goes, never copied.
+    // `script`, escaped as it goes, never copied. The controller answers
+    // once the script has arrived and compiles it then: its run tells when
+    // the compile is done, asked for until it is, each time answered at
+    // once, so that the wait holds however busy the machine.
     nlohmann::json load(const std::string& script);
     // Real time (for a person watching) or as fast as the machine allows.
     void setRealTime(bool realTime);

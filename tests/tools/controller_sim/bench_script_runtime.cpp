@@ -5,7 +5,8 @@
 // the real weld_agent on its port, so run it in a network namespace of its
 // own). Each seam prints its pace as times_real_time. And the hand-over and
 // start of a script as large as a program of a thousand woven seams (some
-// 13 MB), which is compiled when handed over and not again when played.
+// 13 MB), which is compiled when handed over and not again when played,
+// and the answer to the upload of one of five thousand (some 65 MB).
 // Built, not run by
 // ctest: `unshare -n sh -c 'ip link set lo up; build/tests/script_runtime_benchmark'`.
 
@@ -18,7 +19,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include "admin_rpc_server.h"
 #include "controller_sim_testing/child_process.h"
+#include "script_admin_methods.h"
 #include "script_runtime.h"
 #include "simulated_controller.h"
 
@@ -225,7 +228,40 @@ void BM_LoadAndPlayOfALargeScript(benchmark::State& state)
     state.counters["load_s"] = load / static_cast<double>(state.iterations());
 }
 
+// A program of five thousand woven seams is some 65 MB of script: the
+// wall seconds the admin port's server takes to answer its upload (the
+// request's body in hand), and those of the compile that follows.
+void BM_UploadOfTheLargestScripts(benchmark::State& state)
+{
+    controller_sim::SimulatedController controller{controller_sim::SimSettings{}};
+    controller_sim::ScriptRuntime& runtime = controller.runtime();
+    controller_sim::AdminRpcServer server([&runtime](std::string script) {
+        return controller_sim::ScriptAdminMethods::loadScript(runtime, std::move(script));
+    });
+    std::string text = "local n = 0\n";
+    while (text.size() < 65u * 1000 * 1000)
+        text += "n = n + 1 -- \"woven\" " + std::string(80, 'x') + "\n";
+    const std::string body
+        = nlohmann::json{{"jsonrpc", "2.0"}, {"id", 1}, {"method", "loadScript"}, {"params", {text}}}.dump();
+    double answer = 0.0, compile = 0.0;
+    const auto wall = [] { return std::chrono::steady_clock::now(); };
+    for (auto _ : state) {
+        const auto start = wall();
+        const std::string reply = server.HandleRequest(body);
+        const auto answered = wall();
+        while (runtime.status().value("compiling", false))
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        answer += std::chrono::duration<double>(answered - start).count();
+        compile += std::chrono::duration<double>(wall() - answered).count();
+        if (reply.find("\"loaded\":true") == std::string::npos || runtime.status().contains("compile_error"))
+            state.SkipWithError(reply.c_str());
+    }
+    state.counters["answer_s"] = answer / static_cast<double>(state.iterations());
+    state.counters["compile_s"] = compile / static_cast<double>(state.iterations());
+}
+
 BENCHMARK(BM_LoadAndPlayOfALargeScript)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_UploadOfTheLargestScripts)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SeamInIoForm)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SeamInDeviceForm)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MovesWithArcOnAndOff)->Unit(benchmark::kMillisecond)->UseRealTime();

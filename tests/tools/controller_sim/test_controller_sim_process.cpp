@@ -258,6 +258,44 @@ TEST_F(SimRunning, TheAdminPortTakesABigScript)
     EXPECT_THROW(connector.Send(body), std::exception) << "the SDK port answers HTTP 413";
 }
 
+// loadScript is answered once the script has arrived, before it is
+// compiled: getRun tells the compile, and what the compiler said of the
+// script. A plain call is read straight from its body, one in a batch as
+// any call; each answers its id as it was sent.
+TEST_F(SimRunning, GetRunTellsTheCompileOfTheScriptHandedOver)
+{
+    auto& admin = sim.admin();
+    const auto compiled = [&] { return waitUntil([&] { return !admin.call("getRun").value("compiling", true); }); };
+    EXPECT_EQ(admin.call("loadScript", {"local n = 0\nn n\n"}), nlohmann::json({{"loaded", true}}));
+    ASSERT_TRUE(compiled());
+    nlohmann::json run = admin.call("getRun");
+    EXPECT_NE(run.value("compile_error", "").find("syntax error"), std::string::npos) << run.dump();
+    EXPECT_EQ(run["line"], 2);
+
+    jsonrpccxx::CppHttpLibClientConnector connector("127.0.0.1", 31210);
+    const struct
+    {
+        const char* name;
+        std::string body;
+        std::string answer;
+    } calls[] = {
+        {"a plain call", R"({"jsonrpc":"2.0","id":-0,"method":"loadScript","params":["sleep(1)\n"]})",
+            R"({"id":-0,"jsonrpc":"2.0","result":{"loaded":true}})"},
+        {"a call in a batch", R"([{"jsonrpc":"2.0","id":-0,"method":"loadScript","params":["sleep(1)\n"]}])",
+            R"([{"id":-0,"jsonrpc":"2.0","result":{"loaded":true}}])"},
+    };
+    for (const auto& c : calls) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(connector.Send(c.body), c.answer);
+        ASSERT_TRUE(compiled());
+        EXPECT_FALSE(admin.call("getRun").contains("compile_error"));
+        ASSERT_EQ(admin.call("playScript"), 0);
+        ASSERT_TRUE(waitUntil([&] { return admin.call("getRun")["state"] != "running"; }));
+        EXPECT_EQ(admin.call("getRun")["state"], "finished");
+        EXPECT_EQ(admin.call("getRun")["time"], 1.0);
+    }
+}
+
 // A run held at a chosen simulated time goes on when the admin port
 // releases it.
 TEST_F(SimRunning, AHeldRunGoesOnWhenReleased)

@@ -208,4 +208,47 @@ TEST_F(ArmPath, AnArmHaltedMidSeamStandsOnTheSeam)
     runtime.setOptions({{"hold_at", nullptr}}, why);
 }
 
+// A move of a real run ends when the arm has arrived: held at the move's
+// end, the run stands with the arm at its target, also on the rest of a
+// move a pause interrupted. Before, the arm set off on that rest only once
+// the run had recorded it, and came to its target that much after the
+// run's clock (a millisecond for a woven seam's thousands of tool path
+// points, more on a loaded machine), which could end the run with the arm
+// short of the seam's end.
+TEST_F(ArmPath, TheRunsClockReachesAMovesEndWithTheArmThere)
+{
+    const Point seamEnd{0.3, -0.15, 0.1};
+    const std::string script = "weaveStart('{\"type\":\"SINE\",\"amplitude\":[0.001],\"step\":0.0001}')\n"
+                               "moveLine("
+        + poseFromStart(seamEnd, -0.4) + ", 10, 0.3, 0, 2)\nsleep(1)\n";
+    for (const bool paused : {false, true}) {
+        SCOPED_TRACE(paused ? "the rest of a move after a pause" : "a whole move");
+        std::string why;
+        ASSERT_TRUE(robot.setJoints({0.0, -M_PI / 2, M_PI / 2, -M_PI / 2, -M_PI / 2, 0.0}, why));
+        ASSERT_TRUE(runtime.setOptions({{"hold_at", 2.0}}, why)) << why;
+        ASSERT_NO_FATAL_FAILURE(startScript(script));
+        if (paused) {
+            for (int i = 0; i < 5000 && norm(minus(positionOf(robot.tcpPose()), start)) < 0.06; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            runtime.pause();
+            for (int i = 0; i < 5000 && runtime.status()["state"] != "paused"; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            ASSERT_EQ(runtime.status()["state"], "paused");
+            ASSERT_TRUE(runtime.play(why)) << why;
+        }
+        // Looked at without a pause in between: the arm is read as soon
+        // as the run holds.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!runtime.waitUntilHeld(std::chrono::milliseconds(0)) && std::chrono::steady_clock::now() < deadline) { }
+        const Point arm = positionOf(robot.tcpPose());
+        ASSERT_EQ(runtime.status()["held"], true) << runtime.status().dump();
+        EXPECT_LT(norm(minus(arm, at(seamEnd))), 1e-6) << "metres short of the target";
+        runtime.release();
+        ASSERT_TRUE(runtime.waitUntilIdle(std::chrono::seconds(20)));
+        EXPECT_EQ(runtime.status()["state"], "finished");
+    }
+    std::string why;
+    runtime.setOptions({{"hold_at", nullptr}}, why);
+}
+
 } // namespace

@@ -124,6 +124,11 @@ TEST(ScriptMemoryLimit, ThePeakStaysWithinATenthOfTheLimit)
         {"many short texts", "local t = {}\nwhile true do t[#t + 1] = 's' .. #t end\n"},
         {"messages of 16 MiB",
             "local t = {}\nwhile true do\nt[#t + 1] = string.rep('m', 16 << 20) .. #t\ntextmsg(t[#t])\nend\n"},
+        // Each thread's end is told by the runtime when the program ends;
+        // those events once came on top of the limit, and every event
+        // kept the room its text grew into: 1.8 times the limit.
+        {"many running threads of long names",
+            "local n = string.rep('n', 8192)\nwhile true do run(thread(function() sync() end, n)) end\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

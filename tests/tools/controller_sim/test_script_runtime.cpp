@@ -2,7 +2,10 @@
 // threads, stop and pause hooks, errors with their lines, and the welder
 // left switched off at the end of every run.
 
+#include <chrono>
 #include <cmath>
+#include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -657,6 +660,59 @@ TEST_F(ScriptRuntimeTest, NothingToPlayAndNoLoadWhileRunning)
     EXPECT_EQ(runtime.status()["state"], "loaded");
     ASSERT_TRUE(runtime.load("if", why, compileError));
     EXPECT_FALSE(compileError.empty());
+}
+
+// A script handed over is taken at once and compiled on a thread of its
+// own: the run's state tells the compile ("compiling", then the compiler's
+// complaint and its line); a play meanwhile runs the script once it is
+// compiled, a stop meanwhile ends the run before anything ran, and a
+// script handed over meanwhile is the one that runs.
+TEST_F(ScriptRuntimeTest, AScriptIsCompiledOnceTakenAndTheRunTellsIt)
+{
+    std::string large = "local n = 0\n";
+    int increments = 0;
+    for (; large.size() < (8u << 20); ++increments)
+        large += "n = n + 1\n";
+    const auto compiled = [this] {
+        for (int i = 0; i < 6000 && runtime.status().value("compiling", true); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return !runtime.status().value("compiling", true);
+    };
+    std::string why;
+
+    ASSERT_TRUE(runtime.load(std::string("local n = 0\nn n\n"), why)) << why;
+    ASSERT_TRUE(compiled());
+    json status = runtime.status();
+    EXPECT_EQ(status["state"], "loaded");
+    EXPECT_NE(status.value("compile_error", "").find("syntax error"), std::string::npos) << status.dump();
+    EXPECT_EQ(status["line"], 2);
+    ASSERT_TRUE(runtime.play(why)) << why;
+    ASSERT_TRUE(runtime.waitUntilIdle(std::chrono::seconds(20)));
+    EXPECT_EQ(runtime.status()["state"], "error");
+    EXPECT_EQ(runtime.status()["line"], 2);
+
+    ASSERT_TRUE(runtime.load(large + "textmsg(n)\n", why)) << why;
+    ASSERT_TRUE(runtime.play(why)) << why;
+    ASSERT_TRUE(runtime.waitUntilIdle(std::chrono::seconds(60)));
+    status = runtime.status();
+    EXPECT_EQ(status["state"], "finished") << status.dump();
+    EXPECT_FALSE(status.contains("compile_error"));
+    ASSERT_EQ(events("message").size(), 1u);
+    EXPECT_EQ(events("message")[0]["text"], std::to_string(increments));
+
+    ASSERT_TRUE(runtime.load(large + "while true do sync() end\n", why)) << why;
+    ASSERT_TRUE(runtime.play(why)) << why;
+    runtime.stop();
+    ASSERT_TRUE(runtime.waitUntilIdle(std::chrono::seconds(60)));
+    EXPECT_EQ(runtime.status()["state"], "stopped");
+
+    ASSERT_TRUE(runtime.load(std::string(large), why)) << why;
+    ASSERT_TRUE(runtime.load(std::string("sleep(1)\n"), why)) << why;
+    ASSERT_TRUE(compiled());
+    ASSERT_TRUE(runtime.play(why)) << why;
+    ASSERT_TRUE(runtime.waitUntilIdle(std::chrono::seconds(20)));
+    EXPECT_EQ(runtime.status()["state"], "finished");
+    EXPECT_EQ(runtime.status()["time"], 1.0);
 }
 
 } // namespace

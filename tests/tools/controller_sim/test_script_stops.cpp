@@ -297,6 +297,56 @@ TEST_F(ScriptStop, APauseWhileTheProgramComputesIsAPause)
     EXPECT_EQ(runtime.status()["state"], "stopped");
 }
 
+// A pause that comes while a library function calls the program's own
+// code, where Lua cannot suspend the program, is taken there all the same,
+// as a stop is: the pause hook switches the arc off, play goes on where it
+// stood. Before, with the instruction budget raised, a sort went on for
+// minutes with the arc on.
+TEST_F(ScriptStop, APauseInsideCodeALibraryFunctionCallsIsTakenThere)
+{
+    struct Case
+    {
+        const char* name;
+        const char* call;
+    };
+    // Each takes minutes; its calls of the script's code are slow.
+    const Case cases[] = {
+        {"a table.sort comparator",
+            "local t = {}\nfor i = 1, 2000 do t[i] = (i * 7919) % 2000 end\n"
+            "table.sort(t, function(a, b) slow() return a < b end)\n"},
+        {"an __index that table.concat meets",
+            "local t = setmetatable({}, {__index = function() slow() return 'x' end})\n"
+            "local s = table.concat(t, '', 1, 100000)\n"},
+    };
+    std::string why;
+    ASSERT_TRUE(runtime.setOptions({{"cycle_budget", 1LL << 40}}, why)) << why;
+    constexpr std::chrono::seconds kTaken{10};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start(std::string("function app:call_after_pause(name)\nsetStandardDigitalOutput(0, false)\nend\n"
+                          "function app:call_before_resume(name)\nsetStandardDigitalOutput(0, true)\nend\n"
+                          "function app:call_after_stop(name)\ntextmsg('stop hook')\nend\n"
+                          "local function slow()\nlocal x = 0\nfor i = 1, 100000 do x = x + i end\nend\n"
+                          "setStandardDigitalOutput(0, true)\n")
+            + c.call);
+        ASSERT_NO_FATAL_FAILURE(waitForOutput(0));
+        runtime.pause();
+        ASSERT_TRUE(waitForState("paused", kTaken)) << runtime.status().dump();
+        EXPECT_FALSE(output(0)) << "arc left on";
+        ASSERT_TRUE(runtime.play(why)) << why;
+        ASSERT_NO_FATAL_FAILURE(waitForOutput(0));
+        EXPECT_EQ(runtime.status()["state"], "running") << "the call goes on where it stood";
+        // Paused there again, and stopped while it waits.
+        runtime.pause();
+        ASSERT_TRUE(waitForState("paused", kTaken)) << runtime.status().dump();
+        runtime.stop();
+        ASSERT_TRUE(runtime.waitUntilIdle(kTaken)) << "the stop is not taken";
+        EXPECT_EQ(runtime.status()["state"], "stopped") << runtime.status().dump();
+        EXPECT_FALSE(output(0)) << "arc left on";
+        EXPECT_EQ(events("message").size(), 1u) << "the stop hook runs once";
+    }
+}
+
 // A welder that breaks down while the run is paused has broken down when
 // the resume hook strikes again.
 TEST_F(ScriptStop, AWelderBrokenDuringAPauseFailsTheStrikeOnResume)

@@ -147,15 +147,21 @@ TEST(ControllerScriptClient, TheLargestProgramsLoadAndPlay)
         [&] { return controller.run()["state"] != "loaded" && controller.run()["state"] != "running"; },
         std::chrono::seconds(120)));
     EXPECT_EQ(controller.run()["state"], "finished") << controller.run().dump();
+    // What the controller's compiler says of a script is told as before.
+    EXPECT_EQ(controller.load("local n = 0\nn n\n").value("line", 0), 2);
 }
 
-// A controller that answers a call only after 2 s: the client waits a
+// A controller that answers an upload only after 2 s: the client waits a
 // second plus a second for each megabyte sent, so it has the answer to a
 // script of 4 MB, and names the call it gave up on for a short one.
 TEST(ControllerScriptClient, TheWaitGrowsWithTheScriptAndAnUnansweredCallIsNamed)
 {
     httplib::Server slow;
-    slow.Post("/jsonrpc", [](const httplib::Request&, httplib::Response& response) {
+    slow.Post("/jsonrpc", [](const httplib::Request& request, httplib::Response& response) {
+        if (request.body.find("\"getRun\"") != std::string::npos) {
+            response.set_content(R"({"jsonrpc":"2.0","id":1,"result":{"state":"loaded"}})", "application/json");
+            return;
+        }
         std::this_thread::sleep_for(std::chrono::seconds(2));
         response.set_content(R"({"jsonrpc":"2.0","id":1,"result":{"loaded":true}})", "application/json");
     });
@@ -172,6 +178,49 @@ TEST(ControllerScriptClient, TheWaitGrowsWithTheScriptAndAnUnansweredCallIsNamed
     }
     slow.stop();
     serving.join();
+}
+
+// The controller answers an upload once the script has arrived and
+// compiles it then: the client asks the run until the compile is done and
+// tells what the compiler said, as the answer to the upload once did.
+TEST(ControllerScriptClient, WaitsForTheCompileThroughTheRun)
+{
+    std::atomic<int> looks{0};
+    jsonrpccxx::PolledHttpServer controller;
+    controller.post("/jsonrpc", [&looks](const httplib::Request&, const std::string& body, httplib::Response& response) {
+        std::string result = R"({"loaded":true})";
+        if (body.find("\"getRun\"") != std::string::npos)
+            result = ++looks < 4
+                ? R"({"state":"loaded","compiling":true})"
+                : R"({"state":"loaded","compiling":false,"compile_error":"script:2: unexpected symbol near 'x'","line":2})";
+        response.set_content(R"({"jsonrpc":"2.0","id":1,"result":)" + result + "}", "application/json");
+    });
+    ASSERT_TRUE(controller.bind("127.0.0.1", 0));
+    controller.start();
+    ControllerScriptClient client(controller.port(), 31499);
+    EXPECT_EQ(client.load("local n = 0\nx x\n"),
+        nlohmann::json({{"loaded", true}, {"compile_error", "script:2: unexpected symbol near 'x'"}, {"line", 2}}));
+    EXPECT_EQ(looks, 4);
+}
+
+// The controller's admin port takes requests of up to 64 MiB and would
+// refuse a larger upload only once it had come: a script beyond that is
+// refused before anything is sent, naming the limit. Before, a program of
+// ten thousand woven seams was refused after 27 s of writing and
+// uploading.
+TEST(ControllerScriptClient, AScriptBeyondTheControllersLimitIsRefusedBeforeItIsSent)
+{
+    // Reads a megabyte at most, and closes.
+    HandMadeController controller([](int fd) { HandMadeController::read(fd, 1024 * 1024); });
+    ControllerScriptClient client(controller.port(), 31499);
+    const std::string script = "-- " + std::string(ControllerScriptClient::kMaxUploadBytes, 'x') + "\n";
+    try {
+        client.load(script);
+        ADD_FAILURE() << "a script over the limit was taken";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("over the controller's limit of 64 MiB"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(controller.connections(), 0) << "bytes were sent";
 }
 
 // A controller that closes the connection before it answers: the message

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <atomic>
 #include <string>
+#include <vector>
 
 #include "script_welder.h"
 
@@ -11,11 +13,18 @@ namespace controller_sim {
 // A robot script compiled once, when it is handed over, for every run of
 // it: Lua's bytecode of it (line numbers kept, for the errors), or the
 // compiler's complaint, and the welder ports its preamble declares. A
-// script of many megabytes is neither kept as text nor compiled again.
+// script of many megabytes is neither kept as text nor compiled again;
+// its bytecode is kept in blocks, never copied into a larger buffer as it
+// grows.
 class CompiledScript
 {
 public:
-    explicit CompiledScript(const std::string& script);
+    // The complaint when the controller had no memory for the compile.
+    static constexpr const char* kNoMemory = "the controller has no memory left to compile the script";
+
+    // Compiles `script`. A compile that `abandoned` turns true during ends
+    // early, with an error; its result is for nobody.
+    explicit CompiledScript(const std::string& script, const std::atomic<bool>* abandoned = nullptr);
 
     // The compiler's complaint ("script:LINE: ..."), empty when it compiles.
     const std::string& error() const { return error_; }
@@ -26,7 +35,9 @@ public:
     int load(lua_State* L) const;
 
 private:
-    std::string chunk_;
+    void compile(const std::string& script, const std::atomic<bool>* abandoned);
+
+    std::vector<std::string> chunk_;
     std::string error_;
     ScriptWelder::Wiring wiring_;
 };

@@ -104,11 +104,9 @@ int perform(lua_State* L, const char* type, const Pose& target, const Pose& join
     m.begin(from, std::move(way), run.now(), run.now() + duration);
     std::string why;
     if (run.options().realTime && duration > 0.0 && from != joints) {
-        const JointPath& way = m.jointPath(robot.kinematics());
         // The arm ends its move when the run's clock does, however long the
         // way took to work out.
-        const double late = std::clamp(run.wallClockLead(), 0.0, duration);
-        robot.followPath(way, late / duration, duration - late, why);
+        robot.followPath(m.jointPath(robot.kinematics()), 0.0, run.wallTimeOf(m.start), run.wallTimeOf(m.end), why);
     } else {
         robot.setJoints(joints, why);
     }

@@ -12,19 +12,10 @@ using namespace tesk::common_interface;
 
 void ScriptAdminMethods::registerAll(jsonrpccxx::JsonRpc2Server& s, ScriptRuntime& runtime)
 {
-    // The script by reference: it is the request's own text, of many
-    // megabytes for a large program.
-    s.Add("loadScript", methodHandle([&runtime](const std::string& script) {
-        std::string why, compileError;
-        if (!runtime.load(script, why, compileError))
-            fail(InvalidParameter, why);
-        json answer{{"loaded", true}};
-        if (!compileError.empty()) {
-            answer["compile_error"] = compileError;
-            answer["line"] = ScriptRun::lineOf(compileError);
-        }
-        return answer;
-    }));
+    // A plain call comes straight from its body (AdminRpcServer); this one
+    // takes any other, in a batch or with an odd envelope.
+    s.Add("loadScript",
+        methodHandle([&runtime](const std::string& script) { return loadScript(runtime, std::string(script)); }));
     s.Add("playScript", methodHandle([&runtime]() {
         std::string why;
         if (!runtime.play(why))
@@ -59,6 +50,14 @@ void ScriptAdminMethods::registerAll(jsonrpccxx::JsonRpc2Server& s, ScriptRuntim
             fail(InvalidParameter, why);
         return static_cast<int>(Success);
     }));
+}
+
+json ScriptAdminMethods::loadScript(ScriptRuntime& runtime, std::string script)
+{
+    std::string why;
+    if (!runtime.load(std::move(script), why))
+        fail(InvalidParameter, why);
+    return json{{"loaded", true}};
 }
 
 } // namespace controller_sim

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <string>
+
+#include <nlohmann/json.hpp>
+
 namespace jsonrpccxx {
 class JsonRpc2Server;
 }
@@ -15,6 +19,9 @@ class ScriptAdminMethods
 {
 public:
     static void registerAll(jsonrpccxx::JsonRpc2Server& server, ScriptRuntime& runtime);
+    // loadScript: answered once the script is taken, before it is
+    // compiled (getRun tells that); throws JsonRpcException when refused.
+    static nlohmann::json loadScript(ScriptRuntime& runtime, std::string script);
 };
 
 } // namespace controller_sim

@@ -28,6 +28,7 @@ namespace {
 // Error objects that end a run without being script errors.
 char kAbortTag;
 char kStopTag;
+char kEndedTag; // the run ended during a pause taken where the program stood
 
 constexpr int kHookEvery = 1000; // instructions (or calls) between two looks of the hook
 // Calls too: a library loop in C that calls C functions (table.concat
@@ -43,6 +44,12 @@ constexpr std::chrono::seconds kResumeHookWallTime{30};
 // What a thread handle takes besides its name: its entry, and the task it
 // runs as.
 constexpr std::size_t kThreadBytes = 512;
+// The longest a simulated time takes in an event's text.
+constexpr std::size_t kLongestTime = 24;
+// How a running thread's start is told, and its end with the program, the
+// longest its end is told in.
+constexpr const char* kStarted = " started";
+constexpr const char* kEndsWithTheProgram = " ends with the program";
 
 int strictIndex(lua_State* L)
 {
@@ -123,7 +130,11 @@ int ScriptRun::callerLine(lua_State* L)
 
 void ScriptRun::record(lua_State* L, const std::string& kind, std::string_view text, nlohmann::json details)
 {
-    std::string event = ScriptTimeline::event(now_, kind, L ? callerLine(L) : 0, text, std::move(details));
+    keep(L, ScriptTimeline::event(now_, kind, L ? callerLine(L) : 0, text, std::move(details)));
+}
+
+void ScriptRun::keep(lua_State* L, std::string event)
+{
     if (L && !timeline_.full())
         memory_.check(ScriptTimeline::cost(event), "the timeline");
     timeline_.append(std::move(event));
@@ -244,8 +255,42 @@ void ScriptRun::watch(lua_State* L, lua_Debug* ar)
     if (run.pauseRequested()) {
         if (ar->event == LUA_HOOKCOUNT && lua_isyieldable(L))
             lua_yield(L, 0);
-        lookAtNextInstruction(L);
+        if (lua_isyieldable(L))
+            lookAtNextInstruction(L);
+        else
+            run.pauseWhereItStands(L);
     }
+}
+
+void ScriptRun::pauseWhereItStands(lua_State* L)
+{
+    // Code a library function calls (a sort's comparator, a metamethod)
+    // cannot give the scheduler back its thread until that function ends,
+    // which may take minutes: the pause is taken here, the program waiting
+    // in place. The pause's hooks run as on any pause; the coroutine's
+    // place in the scheduler is given back afterwards.
+    const int task = currentTask_;
+    {
+        std::lock_guard<std::mutex> lock(control_.mutex);
+        control_.pause = false;
+        control_.resume = false;
+    }
+    Outcome outcome;
+    const bool goesOn = pauseProgram(*listener_, outcome);
+    currentTask_ = task;
+    instructions_ = 0;
+    memory_.setLimited(true);
+    {
+        std::lock_guard<std::mutex> lock(control_.mutex);
+        control_.running = L;
+        if (control_.stop || control_.pause)
+            control_.lookNow();
+    }
+    if (goesOn)
+        return;
+    endedInPause_ = outcome;
+    lua_pushlightuserdata(L, &kEndedTag);
+    lua_error(L);
 }
 
 // Called by Lua's warn() from C: a C++ exception must not leave it, and a
@@ -335,7 +380,14 @@ void ScriptRun::dropTask(int id)
             handle->second.taskId = -1;
     }
     luaL_unref(L_, LUA_REGISTRYINDEX, it->second.ref);
+    releaseEndRoom(it->second);
     tasks_.erase(it);
+}
+
+void ScriptRun::releaseEndRoom(Task& task)
+{
+    memory_.release(task.endRoom);
+    task.endRoom = 0;
 }
 
 ScriptRun::Step ScriptRun::resume(Task& task, Outcome& outcome)
@@ -381,6 +433,8 @@ ScriptRun::Step ScriptRun::resume(Task& task, Outcome& outcome)
         outcome.line = abortLine_;
     } else if (lua_touserdata(co, -1) == &kStopTag) {
         outcome.state = "interrupted";
+    } else if (lua_touserdata(co, -1) == &kEndedTag) {
+        outcome = endedInPause_;
     } else {
         size_t length = 0;
         const char* text = lua_tolstring(co, -1, &length);
@@ -481,8 +535,19 @@ int ScriptRun::runThread(lua_State* L, int handle)
             lua_rawgeti(made.co, LUA_REGISTRYINDEX, made.functionRef);
         },
         &made);
-    thread.taskId = addTask(made.co, made.ref, thread.name, handle).id;
-    record(L, "thread", "thread " + shown + " started");
+    // The runtime tells the thread's end itself, and what the runtime
+    // records is never refused: room for it is held from the start, so
+    // that the ends of many threads cannot take the simulator past the
+    // script's memory limit. The end's event is the start's, but for a
+    // longer text and a later time.
+    std::string started = ScriptTimeline::event(now_, "thread", callerLine(L), "thread " + shown + kStarted);
+    const std::size_t endRoom
+        = ScriptTimeline::cost(started) + std::string_view(kEndsWithTheProgram).size() + kLongestTime;
+    memory_.hold(endRoom, "a thread");
+    Task& task = addTask(made.co, made.ref, thread.name, handle);
+    task.endRoom = endRoom;
+    thread.taskId = task.id;
+    keep(L, std::move(started));
     return 0;
 }
 
@@ -495,6 +560,7 @@ int ScriptRun::killThread(lua_State* L, int handle)
         record(L, "thread", "kill " + shown + ": not running");
         return 0;
     }
+    releaseEndRoom(it->second); // the kill is the thread's end
     record(L, "thread", "thread " + shown + " killed");
     if (thread.taskId == currentTask_) {
         it->second.killed = true;
@@ -566,11 +632,18 @@ double ScriptRun::waitInHook(std::chrono::steady_clock::time_point wallStart, do
     return std::clamp(simStart + std::chrono::duration<double>(reached - wallStart).count(), now_, wake);
 }
 
+std::chrono::steady_clock::time_point ScriptRun::wallTimeOf(double simTime) const
+{
+    // Far enough for any run, near enough for the clock's range.
+    constexpr double kFarthest = 1e8;
+    return wallStart_
+        + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+            std::chrono::duration<double>(std::min(simTime - simStart_, kFarthest)));
+}
+
 bool ScriptRun::waitUntil(double simTime)
 {
-    const auto target = wallStart_
-        + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-            std::chrono::duration<double>(simTime - simStart_));
+    const auto target = wallTimeOf(simTime);
     std::unique_lock<std::mutex> lock(control_.mutex);
     return !control_.changed.wait_until(lock, target, [this] { return control_.stop || control_.pause; });
 }
@@ -717,11 +790,13 @@ void ScriptRun::recordResumedMove()
 void ScriptRun::finishInterruptedMove()
 {
     // The arm halted; it goes on along the rest of the move to its target,
-    // in the time that move has left.
+    // in the time that move has left, arriving as the run's clock reaches
+    // the move's end.
     const double left = motion_.end - now_;
     std::string why;
     if (options_.realTime && left > 0.0)
-        robot_.followPath(motion_.jointPath(robot_.kinematics()), motion_.doneAt(now_), left, why);
+        robot_.followPath(motion_.jointPath(robot_.kinematics()), motion_.doneAt(now_), wallTimeOf(now_),
+            wallTimeOf(motion_.end), why);
     else
         robot_.setJoints(motion_.joints, why);
 }
@@ -802,6 +877,7 @@ ScriptRun::HookEnd ScriptRun::runHook(const char* hook, Outcome& failure)
 
 ScriptRun::Outcome ScriptRun::execute(const CompiledScript& script, const Listener& listener)
 {
+    listener_ = &listener;
     Outcome outcome{"finished", "", 0, 0.0};
     const ScriptWelder::Wiring& wiring = script.wiring();
     welder_ = std::make_unique<ScriptWelder>(robot_, modbus_, timeline_, faults_, wiring);
@@ -862,7 +938,7 @@ ScriptRun::Outcome ScriptRun::execute(const CompiledScript& script, const Listen
         const int id = (it++)->first;
         if (tasks_.at(id).threadHandle >= 0)
             timeline_.record(
-                now_, "thread", 0, "thread " + ScriptTimeline::cut(*tasks_.at(id).name) + " ends with the program");
+                now_, "thread", 0, "thread " + ScriptTimeline::cut(*tasks_.at(id).name) + kEndsWithTheProgram);
         dropTask(id);
     }
     // An error or an abort stops the program: its stop hook switches the

@@ -109,9 +109,9 @@ public:
     ScriptMemory& memory() { return memory_; }
     const Options& options() const { return options_; }
     double now() const { return now_; }
-    // In real time, how far the wall clock has gone past the simulated
-    // time (the run is behind by as much).
-    double wallClockLead() const { return wallClockTime() - now_; }
+    // In real time, when the wall clock reaches the simulated time
+    // `simTime`: the run waits for it, and the arm ends a move then.
+    std::chrono::steady_clock::time_point wallTimeOf(double simTime) const;
     // The script line of the Lua code that called the running built-in.
     static int callerLine(lua_State* L);
     // An event of the script's (L the calling coroutine): it counts
@@ -119,6 +119,8 @@ public:
     // fit. Without L, one of the runtime's own.
     void record(lua_State* L, const std::string& kind, std::string_view text,
         nlohmann::json details = nlohmann::json::object());
+    // The same for an event made by ScriptTimeline::event().
+    void keep(lua_State* L, std::string event);
     // The same for what ends the script's code another way (an abort, a
     // device call that failed or was cut): counted, never refused, so that
     // the run ends as it was to.
@@ -174,6 +176,8 @@ private:
         int threadHandle = -1;
         bool killed = false;
         int pendingArgs = 0;
+        // Held against the script's memory for the event of its end.
+        std::size_t endRoom = 0;
     };
     struct ThreadHandle
     {
@@ -192,6 +196,7 @@ private:
     Task* nextTask();
     Step resume(Task& task, Outcome& outcome);
     void dropTask(int id);
+    void releaseEndRoom(Task& task);
     bool waitUntil(double simTime);
     // In real time, waits until the wall clock reaches the simulated time
     // `wake` of a hook that began at `simStart`; the simulated time reached.
@@ -200,6 +205,10 @@ private:
     double wallClockTime() const;
     bool handleRequests(const Listener& listener, Outcome& outcome);
     bool pauseProgram(const Listener& listener, Outcome& outcome);
+    // A pause that finds L inside code a library function calls, where L
+    // cannot yield: taken there, L waiting in place. Raises a Lua error
+    // that ends L when the run ends during the pause.
+    void pauseWhereItStands(lua_State* L);
     // A stop of the program: the arm halts where it is, the stop hook runs.
     void stopProgram(const std::string& why);
     // A failed hook leaves `failure` with the error or abort.
@@ -244,6 +253,9 @@ private:
     // not cut.
     bool stopping_ = false;
     bool heldOnce_ = false;
+    const Listener* listener_ = nullptr;
+    // How a run that ended during a pause taken in place ended.
+    Outcome endedInPause_;
     Motion motion_;
 
     std::map<int, Task> tasks_;

@@ -2,6 +2,7 @@
 
 #include "compiled_script.h"
 #include "json_rpc_proxy.h"
+#include "script_compilation.h"
 
 namespace controller_sim {
 
@@ -17,19 +18,34 @@ ScriptRuntime::~ScriptRuntime()
         thread_.join();
 }
 
-bool ScriptRuntime::load(const std::string& script, std::string& why, std::string& compileError)
+bool ScriptRuntime::load(std::string script, std::string& why)
 {
-    // Compiled before the lock: the state of the run is told meanwhile.
-    auto compiled = std::make_shared<const CompiledScript>(script);
+    std::shared_ptr<const ScriptCompilation> abandoned;
     std::lock_guard<std::mutex> lock(mutex_);
     if (running_) {
         why = "a script is running; stop it first";
         return false;
     }
-    script_ = std::move(compiled);
+    // The compile of the script before, if still under way, ends once
+    // it is let go of, outside the lock.
+    abandoned = std::move(script_);
+    script_ = std::make_shared<const ScriptCompilation>(std::move(script));
     outcome_ = {};
     timeline_.clear();
-    compileError = script_->error();
+    return true;
+}
+
+bool ScriptRuntime::load(const std::string& script, std::string& why, std::string& compileError)
+{
+    if (!load(std::string(script), why))
+        return false;
+    std::shared_ptr<const ScriptCompilation> held;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        held = script_;
+    }
+    held->wait();
+    compileError = held->error();
     return true;
 }
 
@@ -114,10 +130,18 @@ void ScriptRuntime::command(const std::string& word)
 }
 
 void ScriptRuntime::execute(
-    std::shared_ptr<const CompiledScript> script, ScriptRun::Options options, ScriptWelder::Faults faults)
+    std::shared_ptr<const ScriptCompilation> script, ScriptRun::Options options, ScriptWelder::Faults faults)
 {
-    ScriptRun::Outcome outcome;
-    {
+    // A play that came while the script was compiled starts it once it
+    // is; a stop meanwhile ends the run before anything ran.
+    ScriptRun::Outcome outcome{"stopped", "stopped", 0, 0.0};
+    while (!script->wait(std::chrono::milliseconds(20)) && !control_.stop) { }
+    const std::shared_ptr<const CompiledScript> compiled = script->done() ? script->result() : nullptr;
+    if (!script->done())
+        timeline_.record(0.0, "run", 0, "stop: before the script was compiled", {{"state", outcome.state}});
+    else if (!compiled)
+        outcome = {"error", CompiledScript::kNoMemory, 0, 0.0};
+    if (compiled) {
         ScriptRun run(robot_, modbus_, timeline_, control_, options, faults);
         ScriptRun::Listener listener;
         listener.paused = [this](bool paused) {
@@ -129,7 +153,7 @@ void ScriptRuntime::execute(
             held_ = held;
             changed_.notify_all();
         };
-        outcome = run.execute(*script, listener);
+        outcome = run.execute(*compiled, listener);
     }
     std::lock_guard<std::mutex> lock(mutex_);
     outcome_ = outcome;
@@ -151,6 +175,13 @@ nlohmann::json ScriptRuntime::status() const
         state = "loaded";
     nlohmann::json status{{"state", state}, {"held", running_ && held_}, {"events", timeline_.size()},
         {"options", options_.toJson()}, {"welder", faults_.toJson()}};
+    if (script_) {
+        status["compiling"] = !script_->done();
+        if (const std::string error = script_->error(); !error.empty()) {
+            status["compile_error"] = error;
+            status["line"] = ScriptRun::lineOf(error);
+        }
+    }
     if (!running_ && !outcome_.state.empty()) {
         status["time"] = outcome_.time;
         if (!outcome_.error.empty()) {

@@ -15,8 +15,8 @@
 
 namespace controller_sim {
 
-class CompiledScript;
 class ModbusRegistry;
+class ScriptCompilation;
 class SimulatedRobot;
 
 // The controller's script runtime: holds the script handed over, plays it
@@ -32,13 +32,17 @@ public:
     ScriptRuntime(const ScriptRuntime&) = delete;
     ScriptRuntime& operator=(const ScriptRuntime&) = delete;
 
-    // Takes a script, compiled here once for all its runs; refused (false,
-    // with the reason) while a run is under way. A script that does not
-    // compile is taken all the same (its run ends with the error), and the
-    // error is told.
+    // Takes a script, compiled on a thread of its own once for all its
+    // runs (status() tells when that is done, and the compiler's
+    // complaint); refused (false, with the reason) while a run is under
+    // way. A script that does not compile is taken all the same (its run
+    // ends with the error). A script taken meanwhile abandons the compile.
+    bool load(std::string script, std::string& why);
+    // The same, waiting for the compile, whose complaint is told.
     bool load(const std::string& script, std::string& why, std::string& compileError);
     // Starts the script, or lets a paused run go on; false with the reason
-    // when there is nothing to play or it is running already.
+    // when there is nothing to play or it is running already. A script
+    // still being compiled runs once it is.
     bool play(std::string& why);
     // Also cuts a device call of the script in flight.
     void stop();
@@ -52,7 +56,8 @@ public:
     // "idle" (no script), "loaded", "running", "paused", then "finished",
     // "error", "aborted" or "stopped"; with the error, its line, the
     // simulated time, the number of timeline events and whether the run
-    // holds ("held").
+    // holds ("held"); for the script held, "compiling" while it is
+    // compiled, then "compile_error" and "line" when it does not compile.
     nlohmann::json status() const;
     const ScriptTimeline& timeline() const { return timeline_; }
     // Waits until no run is under way; false at the time-out.
@@ -67,7 +72,8 @@ public:
     bool setWelderFaults(const nlohmann::json& settings, std::string& why);
 
 private:
-    void execute(std::shared_ptr<const CompiledScript> script, ScriptRun::Options options, ScriptWelder::Faults faults);
+    void execute(
+        std::shared_ptr<const ScriptCompilation> script, ScriptRun::Options options, ScriptWelder::Faults faults);
 
     SimulatedRobot& robot_;
     ModbusRegistry& modbus_;
@@ -77,7 +83,7 @@ private:
     std::mutex playMutex_; // one play at a time (text port and admin port)
     mutable std::mutex mutex_;
     mutable std::condition_variable changed_; // the run ended or holds
-    std::shared_ptr<const CompiledScript> script_;
+    std::shared_ptr<const ScriptCompilation> script_;
     bool running_ = false;
     bool paused_ = false;
     bool held_ = false;

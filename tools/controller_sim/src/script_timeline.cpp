@@ -33,7 +33,11 @@ std::string ScriptTimeline::event(
     event["line"] = line;
     event["text"] = cut(text);
     // Texts of the script's may hold any bytes: they are shown, never refused.
-    return event.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    std::string written = event.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    // Kept as long as the run: the room the text grew into as it was
+    // written (up to as much again) would be held, uncounted, beside it.
+    written.shrink_to_fit();
+    return written;
 }
 
 std::size_t ScriptTimeline::cost(const std::string& event)

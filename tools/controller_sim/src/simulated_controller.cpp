@@ -1,6 +1,7 @@
 #include "simulated_controller.h"
 
 #include "admin_methods.h"
+#include "admin_rpc_server.h"
 #include "jsonrpccxx/cpp_http_lib_server_connector.h"
 #include "jsonrpccxx/json_rpc2_server.h"
 #include "script_admin_methods.h"
@@ -22,7 +23,8 @@ SimulatedController::SimulatedController(SimSettings settings)
     , sessions_(settings_.user, settings_.password)
     , runtimeStatus_(settings_.runtimeStatus)
     , sdkServer_(std::make_unique<jsonrpccxx::JsonRpc2Server>())
-    , adminServer_(std::make_unique<jsonrpccxx::JsonRpc2Server>())
+    , adminServer_(std::make_unique<AdminRpcServer>(
+          [this](std::string script) { return ScriptAdminMethods::loadScript(*runtime_, std::move(script)); }))
 {
     SdkMethods::registerAll(*sdkServer_, *this);
     AdminMethods::registerAll(*adminServer_, *this);

@@ -10,6 +10,15 @@ namespace {
 constexpr double kPi = 3.141592653589793;
 constexpr double kLongestMoveSeconds = 24 * 3600.0;
 
+// Beyond a day a move's time no longer fits the clock's range.
+bool fitsTheClock(double seconds, std::string& why)
+{
+    if (seconds <= kLongestMoveSeconds)
+        return true;
+    why = "the move would take more than a day: the speed is too low";
+    return false;
+}
+
 bool finiteValues(const std::vector<double>& values, size_t count)
 {
     return values.size() == count
@@ -37,8 +46,8 @@ SimulatedRobot::Joints SimulatedRobot::jointsLocked(Clock::time_point now) const
     const auto elapsed = now - moveStart_;
     if (elapsed >= moveDuration_)
         return path_.end();
-    const double f
-        = std::chrono::duration<double>(elapsed).count() / std::chrono::duration<double>(moveDuration_).count();
+    const double f = std::max(
+        0.0, std::chrono::duration<double>(elapsed).count() / std::chrono::duration<double>(moveDuration_).count());
     return path_.at(pathShare_ + (1.0 - pathShare_) * f);
 }
 
@@ -106,28 +115,36 @@ bool SimulatedRobot::moveToPose(const Pose& pose, double speed, std::string& why
     return startMoveLocked(JointPath::straight(now, *target), 0.0, std::max(distance / speed, longest), why);
 }
 
-bool SimulatedRobot::followPath(const JointPath& path, double share, double seconds, std::string& why)
+bool SimulatedRobot::followPath(
+    const JointPath& path, double share, Clock::time_point begins, Clock::time_point ends, std::string& why)
 {
     if (!finiteValues(path.end(), 6)) {
         why = "a move needs six finite joint angles";
         return false;
     }
+    const Clock::duration time = std::max(Clock::duration::zero(), ends - begins);
+    if (!fitsTheClock(std::chrono::duration<double>(time).count(), why))
+        return false;
     std::lock_guard<std::mutex> lock(mutex_);
-    return startMoveLocked(path, std::clamp(share, 0.0, 1.0), seconds, why);
+    setMoveLocked(path, std::clamp(share, 0.0, 1.0), begins, time);
+    return true;
 }
 
 bool SimulatedRobot::startMoveLocked(JointPath path, double share, double seconds, std::string& why)
 {
-    // Beyond a day the move's time no longer fits the clock's range.
-    if (!(seconds <= kLongestMoveSeconds)) {
-        why = "the move would take more than a day: the speed is too low";
+    if (!fitsTheClock(seconds, why))
         return false;
-    }
+    setMoveLocked(std::move(path), share, Clock::now(),
+        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds)));
+    return true;
+}
+
+void SimulatedRobot::setMoveLocked(JointPath path, double share, Clock::time_point begins, Clock::duration time)
+{
     path_ = std::move(path);
     pathShare_ = share;
-    moveStart_ = Clock::now();
-    moveDuration_ = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
-    return true;
+    moveStart_ = begins;
+    moveDuration_ = time;
 }
 
 bool SimulatedRobot::setJoints(const Joints& joints, std::string& why)

@@ -52,9 +52,13 @@ public:
     // The TCP to `pose` at `speed` m/s (a joint move to the inverse
     // kinematics' solution nearest to where the robot is).
     bool moveToPose(const Pose& pose, double speed, std::string& why);
-    // Along `path` from `share` (0 to 1) of it to its end in `seconds`: a
-    // script's move, which carries the tool along a line or an arc.
-    bool followPath(const JointPath& path, double share, double seconds, std::string& why);
+    // Along `path` from `share` (0 to 1) of it at `begins` to its end at
+    // `ends`: a script's move, which carries the tool along a line or an
+    // arc. The times are those of the run's clock, so that the arm arrives
+    // when the run's clock says the move has ended, however long the move
+    // took to set up; a move that began some time ago is that far along.
+    bool followPath(
+        const JointPath& path, double share, Clock::time_point begins, Clock::time_point ends, std::string& why);
     bool setJoints(const Joints& joints, std::string& why); // at once, ends a move
     void stop();
 
@@ -92,6 +96,7 @@ public:
 private:
     Joints jointsLocked(Clock::time_point now) const;
     bool startMoveLocked(JointPath path, double share, double seconds, std::string& why);
+    void setMoveLocked(JointPath path, double share, Clock::time_point begins, Clock::duration time);
 
     const std::string name_;
     ArmKinematics kinematics_;

@@ -1,6 +1,7 @@
 #include "controller_sim_testing/admin_client.h"
 
 #include <stdexcept>
+#include <thread>
 
 #include "jsonrpccxx/cpp_http_lib_client_connector.h"
 #include "jsonrpccxx/json_rpc_client.h"
@@ -13,6 +14,8 @@ using nlohmann::json;
 namespace {
 
 constexpr std::chrono::seconds kAnswerTime{5};
+// How often the compile of a script handed over is looked at.
+constexpr std::chrono::milliseconds kCompileLook{10};
 
 } // namespace
 
@@ -43,13 +46,28 @@ void AdminClient::expectSuccess(const std::string& method, const json& params)
 
 json AdminClient::loadScript(const std::string& script)
 {
-    connector_->SetTimeout(jsonrpccxx::AnswerTimeFor(script.size(), kAnswerTime));
-    struct Restore
+    json answer;
     {
-        jsonrpccxx::CppHttpLibClientConnector& connector;
-        ~Restore() { connector.SetTimeout(kAnswerTime); }
-    } restore{*connector_};
-    return call("loadScript", {script});
+        connector_->SetTimeout(jsonrpccxx::AnswerTimeFor(script.size(), kAnswerTime));
+        struct Restore
+        {
+            jsonrpccxx::CppHttpLibClientConnector& connector;
+            ~Restore() { connector.SetTimeout(kAnswerTime); }
+        } restore{*connector_};
+        answer = call("loadScript", {script});
+    }
+    // Answered once the script has arrived; the run tells when it is
+    // compiled, and what the compiler said.
+    json run = call("getRun");
+    while (run.value("compiling", false)) {
+        std::this_thread::sleep_for(kCompileLook);
+        run = call("getRun");
+    }
+    if (run.contains("compile_error")) {
+        answer["compile_error"] = run["compile_error"];
+        answer["line"] = run["line"];
+    }
+    return answer;
 }
 
 json AdminClient::state()

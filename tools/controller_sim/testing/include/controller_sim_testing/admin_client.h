@@ -36,7 +36,9 @@ public:
     void moveJoints(const std::vector<double>& joints, double speed);
     void setWelder(const std::string& device, const nlohmann::json& settings);
     void setResponseDelay(int milliseconds);
-    // loadScript, waiting for the answer as long as the script's size asks.
+    // loadScript, waiting for the answer as long as the script's size
+    // asks, then for the compile: {"loaded": true}, with "compile_error"
+    // and "line" when the script does not compile.
     nlohmann::json loadScript(const std::string& script);
 
 private:
