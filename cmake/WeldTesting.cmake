@@ -111,6 +111,27 @@ function(weld_add_gtest name)
     PROPERTIES ${props})
 endfunction()
 
+# weld_discovered_tests_properties(<test list> <property> <value> [<property> <value>...])
+#
+# Sets properties of the tests that gtest_discover_tests(... TEST_LIST <test
+# list>) finds, once ctest has found them (call it after that discovery).
+# Unlike discovery's own PROPERTIES, a value here may be a list: several
+# labels, several environment variables ("LANG=C.UTF-8;LC_ALL=").
+function(weld_discovered_tests_properties list)
+  if(ARGC LESS 3)
+    message(FATAL_ERROR "weld_discovered_tests_properties(${list}): no property given")
+  endif()
+  set(properties "")
+  math(EXPR last "${ARGC} - 1")
+  foreach(index RANGE 1 ${last})
+    string(APPEND properties " [==[${ARGV${index}}]==]")
+  endforeach()
+  set(file ${CMAKE_CURRENT_BINARY_DIR}/${list}_properties.cmake)
+  # A program not built yet has no list; discovery then adds a test that says so.
+  file(WRITE ${file} "if(${list})\n  set_tests_properties(\${${list}} PROPERTIES${properties})\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${file})
+endfunction()
+
 # weld_add_fuzz_target(<name> SOURCES <files...> LIBS <targets...> CORPUS <folder>
 #                      [RESOURCE_LOCK <lock>])
 #

@@ -22,7 +22,11 @@
 // through `pendant run`. Program i of a run has the seed WELD_GENERATED_SEED + i
 // (+ 100000 through weld_agent, + 200000 through the direct driver, + 300000
 // through `pendant run`); a failure prints that seed, the edits that
-// built the program and its tree. WELD_GENERATED_ONLY=<seed> runs that one program;
+// built the program and its tree. Each run is cut into ranges of its
+// programs (SeedRange), each a test of its own that ctest runs beside the
+// others (the I/O and laser run's third of eight: GeneratedPrograms/
+// ThroughTheIoAndTheLaser.TheWelderEndsOffHoweverTheRunEnds/Range3Of8); run
+// by hand, the program runs every range, one after the other. WELD_GENERATED_ONLY=<seed> runs that one program;
 // WELD_GENERATED_TIMELINE=1 adds the run's timeline (2: the script too);
 // WELD_GENERATED_SHOW=<n> shows n failing programs (5 without it);
 // WELD_GENERATED_ENDINGS=0 leaves the second run out.
@@ -52,6 +56,7 @@
 #include "program_generator.h"
 #include "program_shape.h"
 #include "run_ending.h"
+#include "seed_range.h"
 #include "strike_values.h"
 #include "timeline_rules.h"
 #include "welder_state.h"
@@ -72,6 +77,14 @@ constexpr std::uint64_t kPrograms = 400;
 constexpr std::uint64_t kDevicePrograms = 20;
 constexpr std::uint64_t kPendantPrograms = 8;
 #endif
+
+// ctest runs each run's programs in ranges (SeedRange), side by side: at
+// most eight, each of ten programs or more, so that each range alone still
+// runs enough programs to prove something.
+constexpr int rangesOf(std::uint64_t programs)
+{
+    return int(std::clamp<std::uint64_t>(programs / 10, 1, 8));
+}
 
 std::uint64_t setting(const char* name, std::uint64_t fallback)
 {
@@ -496,23 +509,38 @@ protected:
         return out;
     }
 
-    void runPrograms(
-        std::uint64_t firstSeed, int count, const std::vector<WelderForm>& forms, bool throughPendant = false)
+    // Runs the programs of `range` of a run of `count` from `firstSeed`;
+    // program i of the run has the seed firstSeed + i and the welder form
+    // forms[i % forms.size()], in whichever range it is run.
+    void runPrograms(std::uint64_t firstSeed, int count, const std::vector<WelderForm>& forms, SeedRange range,
+        bool throughPendant = false)
     {
         const std::uint64_t only = setting("WELD_GENERATED_ONLY", 0);
+        const std::uint64_t programs = std::uint64_t(count);
+        std::uint64_t from = range.begin(programs);
+        std::uint64_t to = range.end(programs);
+        if (only) {
+            // The one program asked for, in the one range that holds it.
+            if (only < firstSeed || !range.holds(only - firstSeed, programs))
+                return;
+            from = only - firstSeed;
+            to = from + 1;
+        }
+        // A run of fewer programs than ranges (by hand) leaves some empty.
+        if (from == to)
+            return;
         Tally tally;
-        for (int i = 0; i < count; ++i) {
-            const std::uint64_t seed = only ? only : firstSeed + std::uint64_t(i);
-            if (only && (seed < firstSeed || i > 0))
-                break;
-            runProgram(seed, forms[std::size_t(seed - firstSeed) % forms.size()], tally, throughPendant);
+        for (std::uint64_t i = from; i < to; ++i) {
+            runProgram(firstSeed + i, forms[std::size_t(i % forms.size())], tally, throughPendant);
             if (HasFatalFailure())
                 return;
         }
         std::ostringstream summary;
-        summary << tally.run << " programs run, " << tally.refused << " refused for undefined nodes"
-                << (tally.refused ? " (first: " + tally.firstRefusal + ")" : "") << ", " << tally.failures.size()
-                << " broke a rule; the values of " << tally.strikesJudged << " strikes judged\n";
+        summary << "programs " << from << " to " << to - 1 << " of " << count << " (seeds " << firstSeed + from
+                << " to " << firstSeed + to - 1 << "): " << tally.run << " programs run, " << tally.refused
+                << " refused for undefined nodes" << (tally.refused ? " (first: " + tally.firstRefusal + ")" : "")
+                << ", " << tally.failures.size() << " broke a rule; the values of " << tally.strikesJudged
+                << " strikes judged\n";
         for (const auto& [ending, programs] : tally.endings)
             summary << "  run again and " << ending << ": " << programs << " programs\n";
         for (const auto& [fault, programs] : tally.knownByFault)
@@ -525,12 +553,13 @@ protected:
                 = (fault.form ? std::find(forms.begin(), forms.end(), *fault.form) != forms.end() : count >= 200)
                 && throughPendant == (std::string(fault.tag) == ProgramShape::kThroughPendantRun);
             if (applies && !only && tally.knownByFault.count(key) == 0)
-                summary << "  known fault no program showed (mended? then drop it from the table): " << key << " ("
-                        << fault.what << ")\n";
+                summary << "  known fault no program of these showed (mended? if no range shows it, drop it from "
+                           "the table): "
+                        << key << " (" << fault.what << ")\n";
         }
         std::cout << summary.str();
         if (!only) {
-            EXPECT_GE(tally.run, count / 3) << "too few programs ran to prove anything\n" << summary.str();
+            EXPECT_GE(tally.run, int(to - from) / 3) << "too few programs ran to prove anything\n" << summary.str();
             EXPECT_GT(tally.strikesJudged, 0u) << "no strike's values were judged\n" << summary.str();
         }
         std::string failures;
@@ -550,41 +579,63 @@ protected:
     const std::string scratch = ::testing::TempDir() + "generated_programs_" + std::to_string(::getpid());
 };
 
+// A test of each range of a run's programs (see rangesOf).
+class GeneratedProgramRange : public GeneratedPrograms, public ::testing::WithParamInterface<SeedRange>
+{ };
+using ThroughTheIoAndTheLaser = GeneratedProgramRange;
+using ThroughWeldAgent = GeneratedProgramRange;
+using ThroughTheDirectDriver = GeneratedProgramRange;
+using ThroughPendantRun = GeneratedProgramRange;
+
 } // namespace
 
-TEST_F(GeneratedPrograms, ThroughTheIoAndTheLaserTheWelderEndsOffHoweverTheRunEnds)
+TEST_P(ThroughTheIoAndTheLaser, TheWelderEndsOffHoweverTheRunEnds)
 {
     runPrograms(setting("WELD_GENERATED_SEED", 20261214), int(setting("WELD_GENERATED_COUNT", kPrograms)),
-        {WelderForm::Io, WelderForm::Laser});
+        {WelderForm::Io, WelderForm::Laser}, GetParam());
 }
+
+INSTANTIATE_TEST_SUITE_P(GeneratedPrograms, ThroughTheIoAndTheLaser,
+    ::testing::ValuesIn(SeedRange::all(rangesOf(kPrograms))), SeedRange::name);
 
 // Through weld_agent every cycle of the arc-detection thread is a request:
 // these programs take longer than the others, hence fewer of them.
-TEST_F(GeneratedPrograms, ThroughWeldAgentTheWelderEndsOffHoweverTheRunEnds)
+TEST_P(ThroughWeldAgent, TheWelderEndsOffHoweverTheRunEnds)
 {
     startAgent(false);
     const std::uint64_t seed = setting("WELD_GENERATED_SEED", 20261214) + 100000;
-    runPrograms(seed, int(setting("WELD_GENERATED_DEVICE_COUNT", kDevicePrograms)), {WelderForm::Device});
+    runPrograms(seed, int(setting("WELD_GENERATED_DEVICE_COUNT", kDevicePrograms)), {WelderForm::Device}, GetParam());
 }
 
-TEST_F(GeneratedPrograms, ThroughTheDirectDriverTheWelderEndsOffHoweverTheRunEnds)
+INSTANTIATE_TEST_SUITE_P(GeneratedPrograms, ThroughWeldAgent,
+    ::testing::ValuesIn(SeedRange::all(rangesOf(kDevicePrograms))), SeedRange::name);
+
+TEST_P(ThroughTheDirectDriver, TheWelderEndsOffHoweverTheRunEnds)
 {
     startAgent(true);
     const std::uint64_t seed = setting("WELD_GENERATED_SEED", 20261214) + 200000;
-    runPrograms(seed, int(setting("WELD_GENERATED_DEVICE_COUNT", kDevicePrograms)), {WelderForm::DirectDriver});
+    runPrograms(
+        seed, int(setting("WELD_GENERATED_DEVICE_COUNT", kDevicePrograms)), {WelderForm::DirectDriver}, GetParam());
 }
+
+INSTANTIATE_TEST_SUITE_P(GeneratedPrograms, ThroughTheDirectDriver,
+    ::testing::ValuesIn(SeedRange::all(rangesOf(kDevicePrograms))), SeedRange::name);
 
 // As a user runs a stored program without a window: each run a `pendant
 // run` of its own, whose installation names the direct driver. Its
 // welder, not the Modbus one, is struck, with the values in force, and is
 // off after every ending.
-TEST_F(GeneratedPrograms, ThroughPendantRunTheDirectDriversWelderIsStruckAndEndsOff)
+TEST_P(ThroughPendantRun, TheDirectDriversWelderIsStruckAndEndsOff)
 {
     directDriver = true;
     std::remove(trace.c_str());
     const std::uint64_t seed = setting("WELD_GENERATED_SEED", 20261214) + 300000;
-    runPrograms(seed, int(setting("WELD_GENERATED_PENDANT_COUNT", kPendantPrograms)), {WelderForm::DirectDriver}, true);
+    runPrograms(seed, int(setting("WELD_GENERATED_PENDANT_COUNT", kPendantPrograms)), {WelderForm::DirectDriver},
+        GetParam(), true);
 }
+
+INSTANTIATE_TEST_SUITE_P(GeneratedPrograms, ThroughPendantRun,
+    ::testing::ValuesIn(SeedRange::all(rangesOf(kPendantPrograms))), SeedRange::name);
 
 // A stored process row the chosen welder cannot weld with (a saved
 // installation edited by hand) is refused when the script is written,
