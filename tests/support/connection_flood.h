@@ -30,10 +30,15 @@ class ConnectionFlood
 public:
     // `kept`: connections each thread holds open at most; together more
     // than the front keeps (an HTTP front: 256, and half as many again
-    // newcomers not judged yet).
-    explicit ConnectionFlood(int port, int threads = 2, int kept = 400)
+    // newcomers not judged yet). `held`: how long a thread holds each of
+    // them at least before it lets the oldest go for a new one; a front
+    // that judges its newcomers by what they send closes only connections
+    // that live that long, however fast this machine floods.
+    explicit ConnectionFlood(
+        int port, int threads = 2, int kept = 400, std::chrono::milliseconds held = std::chrono::milliseconds(0))
         : port_(port)
         , kept_(kept)
+        , held_(held)
     {
         for (int i = 0; i < threads; ++i)
             threads_.emplace_back([this] { flood(); });
@@ -77,12 +82,18 @@ private:
         ::close(fd);
     }
 
+    struct Open
+    {
+        int fd;
+        std::chrono::steady_clock::time_point since;
+    };
+
     // Counts and lets go the connections the front has closed.
-    void sweep(std::deque<int>& open)
+    void sweep(std::deque<Open>& open)
     {
         std::vector<pollfd> fds;
-        for (const int fd : open)
-            fds.push_back({fd, POLLIN, 0});
+        for (const Open& connection : open)
+            fds.push_back({connection.fd, POLLIN, 0});
         if (::poll(fds.data(), fds.size(), 0) <= 0)
             return;
         for (const pollfd& fd : fds) {
@@ -90,7 +101,7 @@ private:
             if (fd.revents && ::recv(fd.fd, &byte, 1, MSG_DONTWAIT) <= 0) {
                 ++closed_;
                 drop(fd.fd);
-                open.erase(std::find(open.begin(), open.end(), fd.fd));
+                open.erase(std::find_if(open.begin(), open.end(), [&](const Open& o) { return o.fd == fd.fd; }));
             }
         }
     }
@@ -100,26 +111,32 @@ private:
         // Some thousands a second: faster, the backlog overflows and the
         // flood stalls on dropped connection requests.
         constexpr auto kPace = std::chrono::microseconds(300);
-        std::deque<int> open;
+        std::deque<Open> open;
         for (unsigned n = 0; !stop_; ++n) {
             std::this_thread::sleep_for(kPace);
+            const auto now = std::chrono::steady_clock::now();
+            if (static_cast<int>(open.size()) >= kept_ && now - open.front().since < held_) {
+                sweep(open);
+                continue;
+            }
             const int fd = connect();
             if (fd < 0)
                 continue;
-            open.push_back(fd);
+            open.push_back({fd, now});
             if (n % 16 == 0)
                 sweep(open);
             if (static_cast<int>(open.size()) > kept_) {
-                drop(open.front());
+                drop(open.front().fd);
                 open.pop_front();
             }
         }
-        for (const int fd : open)
-            drop(fd);
+        for (const Open& connection : open)
+            drop(connection.fd);
     }
 
     int port_;
     int kept_;
+    std::chrono::milliseconds held_;
     std::atomic<bool> stop_{false};
     std::atomic<long> closed_{0};
     std::vector<std::thread> threads_;
@@ -127,15 +144,16 @@ private:
 
 // Sends `request` in two parts: the first, then, while a flood runs, the
 // second (from `split` on) once the front has closed `closes` connections
-// of the flood. Answers what came back until `answered` arrived, the front
-// closed the connection or 10 s passed.
+// of the flood. Each connection of the flood lives a second at least, so
+// that the front, not the flood, is what ends them. Answers what came back
+// until `answered` arrived, the front closed the connection or 10 s passed.
 inline std::string sentAcrossAFlood(
     int port, const std::string& request, std::size_t split, long closes, const std::string& answered, int kept = 400)
 {
     LoopbackSocket client(port);
     if (!client.send(request.substr(0, split)))
         return "(the first part was not taken)";
-    ConnectionFlood flood(port, 2, kept);
+    ConnectionFlood flood(port, 2, kept, std::chrono::seconds(1));
     if (!flood.awaitClosed(closes))
         return "(the front closed too few connections of the flood)";
     if (!client.send(request.substr(split)))
