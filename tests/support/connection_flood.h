@@ -14,8 +14,6 @@
 #include <thread>
 #include <vector>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -60,28 +58,6 @@ public:
     }
 
 private:
-    int connect() const
-    {
-        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(static_cast<uint16_t>(port_));
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
-            return fd;
-        if (fd >= 0)
-            ::close(fd);
-        return -1;
-    }
-
-    // Closes a connection at once, leaving nothing to linger on this side.
-    static void drop(int fd)
-    {
-        const linger now{1, 0};
-        ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &now, sizeof now);
-        ::close(fd);
-    }
-
     struct Open
     {
         int fd;
@@ -100,7 +76,7 @@ private:
             char byte;
             if (fd.revents && ::recv(fd.fd, &byte, 1, MSG_DONTWAIT) <= 0) {
                 ++closed_;
-                drop(fd.fd);
+                dropAtOnce(fd.fd);
                 open.erase(std::find_if(open.begin(), open.end(), [&](const Open& o) { return o.fd == fd.fd; }));
             }
         }
@@ -119,19 +95,19 @@ private:
                 sweep(open);
                 continue;
             }
-            const int fd = connect();
+            const int fd = connectToLoopback(port_);
             if (fd < 0)
                 continue;
             open.push_back({fd, now});
             if (n % 16 == 0)
                 sweep(open);
             if (static_cast<int>(open.size()) > kept_) {
-                drop(open.front().fd);
+                dropAtOnce(open.front().fd);
                 open.pop_front();
             }
         }
         for (const Open& connection : open)
-            drop(connection.fd);
+            dropAtOnce(connection.fd);
     }
 
     int port_;

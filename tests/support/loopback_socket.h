@@ -4,6 +4,7 @@
 // client library would: half a request, endless headers, a stream that never
 // ends.
 
+#include <cerrno>
 #include <chrono>
 #include <string>
 
@@ -14,6 +15,34 @@
 #include <unistd.h>
 
 namespace test_support {
+
+// A bare connection to 127.0.0.1:`port` for crowds that hold hundreds of
+// them; -1 when none was made. Non-blocking, it may still be on its way.
+inline int connectToLoopback(int port, bool nonBlocking = false)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | (nonBlocking ? SOCK_NONBLOCK : 0), 0);
+    if (fd < 0)
+        return -1;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0
+        || (nonBlocking && errno == EINPROGRESS))
+        return fd;
+    ::close(fd);
+    return -1;
+}
+
+// Closes a connection at once, leaving nothing to linger on this side.
+inline void dropAtOnce(int fd)
+{
+    if (fd < 0)
+        return;
+    const linger now{1, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &now, sizeof now);
+    ::close(fd);
+}
 
 class LoopbackSocket
 {

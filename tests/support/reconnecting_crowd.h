@@ -92,34 +92,11 @@ private:
         return text;
     }
 
-    int connect() const
-    {
-        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-        if (fd < 0)
-            return -1;
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(static_cast<uint16_t>(options_.port));
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 || errno == EINPROGRESS)
-            return fd;
-        ::close(fd);
-        return -1;
-    }
-
-    // Closes a connection at once, leaving nothing to linger on this side.
-    static void drop(int fd)
-    {
-        if (fd < 0)
-            return;
-        const linger now{1, 0};
-        ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &now, sizeof now);
-        ::close(fd);
-    }
+    int connect() const { return connectToLoopback(options_.port, true); }
 
     void reopen(Client& client)
     {
-        drop(client.fd);
+        dropAtOnce(client.fd);
         client = Client{connect()};
     }
 
@@ -175,7 +152,7 @@ private:
             }
         }
         for (const auto& client : clients)
-            drop(client.fd);
+            dropAtOnce(client.fd);
     }
 
     // Keeps the pace by the clock: on a busy machine it catches up rather
@@ -194,14 +171,14 @@ private:
                 ++flooded_;
                 open.push_back(fd);
                 if (static_cast<int>(open.size()) > options_.floodKept) {
-                    drop(open.front());
+                    dropAtOnce(open.front());
                     open.pop_front();
                 }
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         for (const int fd : open)
-            drop(fd);
+            dropAtOnce(fd);
     }
 
     Options options_;
