@@ -7,6 +7,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -36,6 +37,12 @@ public:
 
     bool listening() const { return port_ != 0; }
     int port() const { return port_; }
+    // Whether a client has connected since (it waits to be taken).
+    bool called() const
+    {
+        pollfd waiting{fd_, POLLIN, 0};
+        return fd_ >= 0 && ::poll(&waiting, 1, 0) == 1 && (waiting.revents & POLLIN);
+    }
     // Stops listening: waiting callers and new ones are refused.
     void close()
     {

@@ -5,12 +5,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <future>
 #include <memory>
 
 #include <gtest/gtest.h>
 
 #include "agent_test_support.h"
 #include "device/device_operation_model.h"
+#include "support/silent_listener.h"
 
 using agent_test::DriverTrace;
 using agent_test::waitUntil;
@@ -339,6 +341,24 @@ TEST_F(ModelWithoutController, TheLoopRetriesAndKeepsThePasswordOutOfTheLog)
     ASSERT_TRUE(attempted) << log;
     EXPECT_GE(lines, 2u) << log; // two per pass, around the connection attempt
     EXPECT_EQ(log.find("s3cret-pw"), std::string::npos);
+}
+
+// An end signal can come before the control loop has started. A loop that
+// started after it would log in and keep the session until the service is
+// killed: it ends at once instead and never calls the controller.
+TEST_F(ModelWithoutController, AStopBeforeTheLoopStartsIsKept)
+{
+    test_support::SilentListener controller;
+    ASSERT_TRUE(controller.listening());
+    model->setHost("127.0.0.1", controller.port());
+    model->stop();
+    auto loop = std::async(std::launch::async, [&] { return model->exec(); });
+    const bool ended = loop.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    // Frees a loop that did not keep the first stop.
+    model->stop();
+    loop.wait();
+    EXPECT_TRUE(ended) << "the loop ran on after the stop";
+    EXPECT_FALSE(controller.called()) << "the loop called the controller after the stop";
 }
 
 TEST_F(ModelWithoutController, ConcurrentCommandsAndHeartbeatDoNotDeadlock)

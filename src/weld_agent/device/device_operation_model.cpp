@@ -62,18 +62,17 @@ DeviceOperationModel::~DeviceOperationModel()
 
 // ---------------------------------------------------------------- loop
 
+// A stop is final, whenever it comes: an end signal can arrive before the
+// loop has started, and a loop that started after it would log in and hold
+// the session until the service is killed.
 int DeviceOperationModel::exec()
 {
-    {
-        std::lock_guard<std::mutex> loop(d->loopLock);
-        d->running = true;
-    }
     for (;;) {
         {
             std::unique_lock<std::mutex> loop(d->loopLock);
             const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-            d->loopCondition.wait_until(loop, deadline, [this] { return !d->running; });
-            if (!d->running)
+            d->loopCondition.wait_until(loop, deadline, [this] { return d->stopped; });
+            if (d->stopped)
                 break;
         }
         runLoopPass();
@@ -84,14 +83,14 @@ int DeviceOperationModel::exec()
 bool DeviceOperationModel::loopRunning() const
 {
     std::lock_guard<std::mutex> loop(d->loopLock);
-    return d->running;
+    return !d->stopped;
 }
 
 void DeviceOperationModel::stop()
 {
     {
         std::lock_guard<std::mutex> loop(d->loopLock);
-        d->running = false;
+        d->stopped = true;
     }
     d->loopCondition.notify_all();
 }

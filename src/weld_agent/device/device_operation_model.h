@@ -69,7 +69,8 @@ public:
     DeviceOperationModel& operator=(const DeviceOperationModel&) = delete;
 
     // The control loop: once a second, reconnect when needed and keep the
-    // welder's signals registered. Returns 0 once stop() is called.
+    // welder's signals registered. Returns 0 once stop() is called, at once
+    // when it was called before.
     int exec();
     void stop();
 

@@ -48,7 +48,8 @@ struct DeviceOperationModel::Private
     std::mutex driverLock;
     // An orderly end has begun: no welder command of a caller is carried out.
     std::atomic<bool> ending{false};
-    bool running = false;
+    // The control loop is to end, or never to start.
+    bool stopped = false;
     std::mutex loopLock;
     std::condition_variable loopCondition;
     weld_agent::ControllerCredentials credentials;
