@@ -194,11 +194,17 @@ public:
     static std::vector<std::string> laserValueLines(const LaserValues& values);
     // The power and frequency outputs.
     static std::vector<std::string> laserOutputLines();
-    // Laser on and its frequency output; the power follows with the rise:
-    // at once to the peak without a rise time, else from the first of its
-    // 0.1 s steps up to the peak.
-    static std::vector<std::string> laserStartLines();
-    static void writeLaserRise(tesk::velk_scope::ScriptWriter& writer);
-    // The laser's whole start: its values, laser on and the slow rise.
+    // The one way the laser goes on: the power output is given `power`
+    // before the laser output goes on, then the frequency output its value
+    // (both script text). The laser so never starts at a power an earlier
+    // line left on the output: the peak of a seam a pause interrupted, or
+    // a weld-parameters node's new peak while the laser was off.
+    static std::vector<std::string> laserSwitchOnLines(const std::string& power, const std::string& frequency);
+    // Laser on with the values in force (the laser variables): at the first
+    // of the rise's 0.1 s steps, then up to the peak; without a rise time at
+    // the peak at once. Every start of the laser, the strike again after a
+    // pause and after a bind folder included, writes it.
+    static void writeLaserSwitchOn(tesk::velk_scope::ScriptWriter& writer);
+    // The laser's whole start: its values, then the switch-on and rise.
     static void writeLaserStart(tesk::velk_scope::ScriptWriter& writer, const LaserValues& values);
 };

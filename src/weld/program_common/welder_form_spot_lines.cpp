@@ -89,11 +89,9 @@ void WelderFormScript::writeLaserSpot(tesk::velk_scope::ScriptWriter& writer, co
     // middle of the spot puts the laser out, and play lights it again with
     // these for the rest of the spot.
     ScriptLines::append(writer, laserValueLines({spot.peakPower, spot.scanningFrequency, 0.0, 0.0}));
-    line(writer, QStringLiteral("setStandardDigitalOutput(laser_arc_start_output_io,true)"));
-    line(writer, QStringLiteral("setStandardAnalogOutput(peak_power_io,%1)").arg(ScriptNumber::qText(spot.peakPower)));
-    line(writer,
-        QStringLiteral("setStandardAnalogOutput(scanning_frequency_io,%1)")
-            .arg(ScriptNumber::qText(spot.scanningFrequency)));
+    // A spot has no rise: the laser goes on at its peak.
+    ScriptLines::append(
+        writer, laserSwitchOnLines(ScriptNumber::text(spot.peakPower), ScriptNumber::text(spot.scanningFrequency)));
     sleepLine(writer, spot.time);
     line(writer, QStringLiteral("setStandardDigitalOutput(laser_arc_start_output_io,false)"));
     line(writer, QStringLiteral("setStandardAnalogOutput(peak_power_io,0.0)"));

@@ -224,22 +224,26 @@ std::vector<std::string> WelderFormScript::laserOutputLines()
     return {kPeakPowerOutput, kScanningFrequencyOutput};
 }
 
-std::vector<std::string> WelderFormScript::laserStartLines()
+std::vector<std::string> WelderFormScript::laserSwitchOnLines(const std::string& power, const std::string& frequency)
 {
-    // The power is the rise's to give: with a rise time the laser starts at
-    // its first step, never at the peak it climbs to.
-    return {arcSwitchLine(Form::Laser, true), kScanningFrequencyOutput};
+    return {"setStandardAnalogOutput(peak_power_io," + power + ")", arcSwitchLine(Form::Laser, true),
+        "setStandardAnalogOutput(scanning_frequency_io," + frequency + ")"};
 }
 
-void WelderFormScript::writeLaserRise(tesk::velk_scope::ScriptWriter& writer)
+void WelderFormScript::writeLaserSwitchOn(tesk::velk_scope::ScriptWriter& writer)
 {
-    writer.ifCondition("slow_rise_number == 0");
-    writer.appendLine(kPeakPowerOutput);
-    writer.elseCondition();
+    // A block of its own, so that the step count stays local to it in a
+    // program of many seams and in the resume hook alike.
+    writer.appendLine("do");
+    writer.increaseIndent();
     // Whole 0.1 s steps, one more for a remainder (the small margin keeps a
     // rise of exactly n steps at n despite the decimal fraction), so the last
     // step reaches the peak power; no step commands more than the peak.
+    // Without a rise there is no step, and the first power is the peak.
     writer.appendLine("local number_of_rise_cycles = math.ceil(slow_rise_number / 0.1 - 1e-9)");
+    ScriptLines::append(writer,
+        laserSwitchOnLines("math.min(peak_power_number,peak_power_number/math.max(number_of_rise_cycles,1))",
+            "scanning_frequency_number"));
     writer.appendLine("for i=1,number_of_rise_cycles do");
     writer.increaseIndent();
     writer.appendLine(
@@ -253,6 +257,5 @@ void WelderFormScript::writeLaserRise(tesk::velk_scope::ScriptWriter& writer)
 void WelderFormScript::writeLaserStart(tesk::velk_scope::ScriptWriter& writer, const LaserValues& values)
 {
     ScriptLines::append(writer, laserValueLines(values));
-    ScriptLines::append(writer, laserStartLines());
-    writeLaserRise(writer);
+    writeLaserSwitchOn(writer);
 }

@@ -65,6 +65,5 @@ void SeamArcRestartScript::writeLaser(
         return;
     }
     // The weld-parameters node assigned the laser's values.
-    ScriptLines::append(*writer, WelderFormScript::laserStartLines());
-    WelderFormScript::writeLaserRise(*writer);
+    WelderFormScript::writeLaserSwitchOn(*writer);
 }

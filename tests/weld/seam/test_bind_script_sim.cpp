@@ -174,5 +174,5 @@ INSTANTIATE_TEST_SUITE_P(Forms, BindRestartAfterWeldParameters,
     ::testing::Values(RestartCase{"Io", Welding{}, "on_arc_current=3.27273", "setStandardDigitalOutput(arc_port,true)"},
         RestartCase{"Device", Welding{0, 1}, "weld_rpc_service.setCurrent(180)", "weld_rpc_service.setCurrent(120)"},
         RestartCase{
-            "Laser", Welding{1}, "peak_power_number=0", "setStandardDigitalOutput(laser_arc_start_output_io,true)"}),
+            "Laser", Welding{1}, "peak_power_number=0", "  setStandardDigitalOutput(laser_arc_start_output_io,true)"}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -490,8 +490,8 @@ TEST_F(WeldStartRun, BeadsStrikeWithTheirOwnRowWhenTheWeldStartDoesNot)
     EXPECT_NEAR(preFlows.front(), 0.5, 1e-6) << "the installation's pre-flow";
 }
 
-// The laser rises to its peak power in 0.1 s steps from the first step as
-// it goes on; a rise time that is not a whole number of steps still ends at
+// The laser rises to its peak power in 0.1 s steps from the first step, at
+// which it goes on; a rise time that is not a whole number of steps still ends at
 // the peak, and no step exceeds it. Without a rise time it goes on at the
 // peak.
 TEST_F(WeldStartRun, LaserRiseEndsAtThePeakPower)
@@ -512,16 +512,23 @@ TEST_F(WeldStartRun, LaserRiseEndsAtThePeakPower)
         const std::string script = fixture->runScript();
         const auto state = run(script);
         ASSERT_EQ(state["state"], "finished") << state.dump() << "\n" << script;
-        // The power commanded from the laser's going on.
+        // The power commanded from the laser's going on: the one on the
+        // output as it goes on, then each change.
         std::vector<double> power;
+        double given = 0;
         bool on = false;
         for (const auto& event : sim.admin().call("getTimeline", {0})) {
             if (event.value("kind", std::string()) != "output")
                 continue;
             const std::string role = event.value("role", std::string());
-            on = on || (role == "laser" && event.value("value", false));
-            if (on && role == "peak power")
-                power.push_back(event.value("value", -1.0));
+            if (role == "peak power")
+                given = event.value("value", -1.0);
+            if (!on && role == "laser" && event.value("value", false)) {
+                on = true;
+                power.push_back(given);
+            } else if (on && role == "peak power") {
+                power.push_back(given);
+            }
         }
         ASSERT_EQ(power.size(), c.power.size()) << sim.admin().call("getTimeline", {0}).dump();
         for (std::size_t i = 0; i < c.power.size(); ++i) {

@@ -186,13 +186,14 @@ TEST(WeldStartScript, LaserStartRisesToThePeakPower)
         f.setLaserRows({laserRow(3, 4, 2, c.rampMs, 300)});
         const auto lines = f.script();
         const std::vector<std::string> expected = joined({kMoveL,
-            {"peak_power_number=4", "scanning_frequency_number=2", c.riseValue, "slow_fall_number=0.3",
-                "setStandardDigitalOutput(laser_arc_start_output_io,true)",
-                // The power is the rise's: with a rise time it starts at the
-                // first step.
-                "setStandardAnalogOutput(scanning_frequency_io,scanning_frequency_number)",
-                "if slow_rise_number == 0 then", "  setStandardAnalogOutput(peak_power_io,peak_power_number)", "else",
+            {"peak_power_number=4", "scanning_frequency_number=2", c.riseValue, "slow_fall_number=0.3", "do",
                 "  local number_of_rise_cycles = math.ceil(slow_rise_number / 0.1 - 1e-9)",
+                // The power is the rise's: the laser goes on at its first
+                // step (at the peak without a rise time).
+                "  setStandardAnalogOutput(peak_power_io,math.min(peak_power_number,peak_power_number/"
+                "math.max(number_of_rise_cycles,1)))",
+                "  setStandardDigitalOutput(laser_arc_start_output_io,true)",
+                "  setStandardAnalogOutput(scanning_frequency_io,scanning_frequency_number)",
                 "  for i=1,number_of_rise_cycles do",
                 "    "
                 "setStandardAnalogOutput(peak_power_io,math.min(peak_power_number,peak_power_number/"

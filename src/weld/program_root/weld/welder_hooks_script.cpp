@@ -116,8 +116,7 @@ void WelderHooksScript::writeResumeHook(tesk::velk_scope::ScriptWriter& writer, 
     writer.increaseIndent();
     writer.appendLine(std::string(kStrikeOnResume) + " = false");
     if (form == Form::Laser) {
-        ScriptLines::append(writer, WelderFormScript::laserStartLines());
-        WelderFormScript::writeLaserRise(writer);
+        WelderFormScript::writeLaserSwitchOn(writer);
     } else {
         ScriptLines::append(
             writer, WelderFormScript::preFlowAndStrikeLines(form, ScriptNumber::text(restrike.preFlowTime)));

@@ -1,0 +1,221 @@
+// Wherever the laser is switched on (the weld start's strike, the strike
+// again after a pause, a bind pair's strike, a multi-layer pass's beads) its
+// peak-power output already stands at the rise's first step, or at the peak
+// without a rise: never at a power an earlier line left there (the peak of
+// the seam a pause interrupted, a weld-parameters node's new peak). Judged on
+// the simulated controller's outputs over the run.
+
+#include "weld_start_run_fixture.h"
+
+using namespace weldstart_test;
+using nlohmann::json;
+
+namespace {
+
+// Where the laser is switched on besides the weld start's own strike.
+enum class Program {
+    // The fixture's seam alone.
+    Seam,
+    // Paused in the middle of the seam, then played on.
+    PausedMidSeam,
+    // A bind pair breaks the seam; a weld-parameters node between its two
+    // points gives the strike again its values.
+    BindPairAfterWeldParameters,
+    // A multi-layer pass of two beads after the seam, a weld-parameters node
+    // before it.
+    PassAfterWeldParameters,
+};
+
+struct SwitchOnCase
+{
+    const char* name;
+    int rampMs; // the row's rise
+    Program program;
+    // The peak-power output as the laser goes on, at each switch-on.
+    std::vector<double> powerAtSwitchOn;
+};
+
+// The row: 4 at the peak; a weld-parameters node: 6 at the peak, with a
+// rise of 0.5 s. Five steps of 0.1 s start at a fifth of the peak.
+const SwitchOnCase kSwitchOnCases[] = {
+    {"FirstStrike", 500, Program::Seam, {0.8}},
+    {"FirstStrikeWithoutARise", 0, Program::Seam, {4.0}},
+    {"StrikeAgainAfterAPause", 500, Program::PausedMidSeam, {0.8, 0.8}},
+    {"StrikeAgainAfterAPauseWithoutARise", 0, Program::PausedMidSeam, {4.0, 4.0}},
+    {"BindPairAfterAWeldParametersNode", 500, Program::BindPairAfterWeldParameters, {0.8, 1.2}},
+    {"BeadsAfterAWeldParametersNode", 500, Program::PassAfterWeldParameters, {0.8, 1.2, 1.2}},
+};
+
+void PrintTo(const SwitchOnCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class LaserSwitchOn : public WeldStartRun, public ::testing::WithParamInterface<SwitchOnCase>
+{
+protected:
+    void build(const SwitchOnCase& c)
+    {
+        fixture->install()->weldTypeIndex = 1;
+        auto row = laserRow(3, 4, 2, c.rampMs, 0);
+        row.craft_speed = 10;
+        fixture->setLaserRows({row});
+        if (c.program == Program::BindPairAfterWeldParameters)
+            addBindPairAroundWeldParameters();
+        else if (c.program == Program::PassAfterWeldParameters)
+            addPassAfterWeldParameters();
+    }
+
+    // Linear_0 (the fixture's), a bind folder lifting over a clamp with the
+    // weld-parameters node between its points, Linear_1.
+    void addBindPairAroundWeldParameters()
+    {
+        const auto install = fixture->install();
+        auto pose = install->getRobotCurrentPose();
+        const auto joints = install->getRobotCurrentJoints();
+        const auto offset = install->getRobotCurrentTcpOffset();
+        pose[0] += 0.02; // where Linear_0 ends
+        auto folder = fixture->factory()->createFolderNode();
+        folder->setFolderName("Bind");
+        const auto folderTree = fixture->weldStartTree->addChild(folder);
+        for (int i = 0; i < 2; ++i) {
+            if (i == 1) {
+                ASSERT_TRUE(
+                    parametersAt(fixture->add(folderTree, serviceTypeName<WeldParametersProgramNodeService>())));
+            }
+            const auto bind = WeldStartHost::contributionOf<BindProgramNodeContribution>(
+                fixture->add(folderTree, serviceTypeName<BindProgramNodeService>()));
+            ASSERT_TRUE(bind);
+            pose[0] += 0.005;
+            auto above = pose;
+            above[2] += 0.01;
+            bind->setPose(above, joints, offset);
+        }
+        fixture->weldStart->addLinear();
+        const auto last = WeldStartHost::contributionOf<LinearProgramNodeContribution>(
+            fixture->weldStartTree->getChildren().back());
+        ASSERT_TRUE(last);
+        pose[0] += 0.02;
+        last->setPose(pose, joints, offset);
+    }
+
+    void addPassAfterWeldParameters()
+    {
+        ASSERT_TRUE(addPass());
+        std::shared_ptr<TreeNode> passTree;
+        for (const auto& child : fixture->patternTree->getChildren())
+            if (WeldStartHost::contributionOf<MultiWeldProgramNodeContribution>(child))
+                passTree = child;
+        ASSERT_TRUE(passTree);
+        ASSERT_TRUE(parametersAt(
+            fixture->addBefore(fixture->patternTree, passTree, serviceTypeName<WeldParametersProgramNodeService>())));
+    }
+
+    static bool parametersAt(const std::shared_ptr<TreeNode>& tree)
+    {
+        const auto parameters = WeldStartHost::contributionOf<WeldParametersProgramNodeContribution>(tree);
+        if (!parameters)
+            return false;
+        parameters->setPeakPower(6);
+        parameters->setSlowRiseTime(0.5);
+        return true;
+    }
+
+    // The middle of the first move the laser burns through.
+    double midSeam()
+    {
+        for (const auto& event : sim.admin().call("getTimeline", {0})) {
+            if (event.value("kind", std::string()) == "move" && event.value("arc", false))
+                return event.value("t", 0.0) + event.value("duration", 0.0) / 2;
+        }
+        return -1;
+    }
+
+    // Plays the script held at `t`, pauses it there and plays on.
+    json runPausedAt(const std::string& script, double t)
+    {
+        auto& admin = sim.admin();
+        admin.call("setRunOptions", json::array({json{{"hold_at", t}}}));
+        const auto loaded = admin.call("loadScript", {script});
+        EXPECT_TRUE(loaded.value("loaded", false)) << loaded.dump();
+        admin.call("playScript");
+        EXPECT_TRUE(waitFor([&] { return admin.call("getRun").value("held", false); })) << "never held";
+        admin.call("pauseScript");
+        EXPECT_TRUE(waitFor([&] { return admin.call("getRun")["state"] == "paused"; })) << "never paused";
+        admin.call("setRunOptions", json::array({json{{"hold_at", nullptr}}}));
+        admin.call("playScript");
+        EXPECT_TRUE(waitFor([&] {
+            const std::string state = admin.call("getRun")["state"];
+            return state != "running" && state != "paused";
+        }));
+        return admin.call("getRun");
+    }
+
+    template <typename Condition>
+    static bool waitFor(Condition condition)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() >= until)
+                return false;
+            QThread::msleep(10);
+        }
+        return true;
+    }
+
+    // The peak-power output at each switch-on of the laser by the run's own
+    // lines, as the laser output goes on; and whether the run paused.
+    struct SwitchOns
+    {
+        std::vector<double> power;
+        bool paused = false;
+    };
+    SwitchOns switchOns()
+    {
+        SwitchOns seen;
+        double power = 0;
+        for (const auto& event : sim.admin().call("getTimeline", {0})) {
+            const std::string kind = event.value("kind", std::string());
+            seen.paused = seen.paused || (kind == "run" && event.value("text", std::string()) == "pause");
+            if (kind != "output" || event.value("end_of_run", false))
+                continue;
+            const std::string role = event.value("role", std::string());
+            if (role == "peak power")
+                power = event.value("value", -1.0);
+            else if (role == "laser" && event.value("value", false))
+                seen.power.push_back(power);
+        }
+        return seen;
+    }
+};
+
+TEST_P(LaserSwitchOn, ThePowerStandsAtTheRisesFirstStepAsTheLaserGoesOn)
+{
+    const SwitchOnCase& c = GetParam();
+    build(c);
+    if (HasFatalFailure())
+        return;
+    const std::string script = fixture->runScript();
+    const auto home = fixture->install()->getRobotCurrentJoints();
+    auto state = run(script);
+    ASSERT_EQ(state["state"], "finished") << state.dump() << "\n" << script;
+    if (c.program == Program::PausedMidSeam) {
+        // Paused where the seam's middle came in the run just made, from
+        // the same place.
+        const double at = midSeam();
+        ASSERT_GT(at, 0) << "the laser burns through the seam\n" << script;
+        sim.admin().setJointPositions(home);
+        state = runPausedAt(script, at);
+        ASSERT_EQ(state["state"], "finished") << state.dump() << "\n" << script;
+    }
+    const SwitchOns seen = switchOns();
+    EXPECT_EQ(seen.paused, c.program == Program::PausedMidSeam);
+    ASSERT_EQ(seen.power.size(), c.powerAtSwitchOn.size()) << script;
+    for (std::size_t i = 0; i < seen.power.size(); ++i)
+        EXPECT_NEAR(seen.power[i], c.powerAtSwitchOn[i], 1e-9) << "switch-on " << i + 1;
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, LaserSwitchOn, ::testing::ValuesIn(kSwitchOnCases),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
