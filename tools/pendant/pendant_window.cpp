@@ -7,6 +7,7 @@
 #include <QtDebug>
 #include <algorithm>
 #include <functional>
+#include <utility>
 
 #include <velk_scope/folder_node.h>
 
@@ -100,10 +101,16 @@ PendantWindow::PendantWindow(PendantSession& session, QWidget* parent)
         ui->act_run->setText(m_runPanel->runCommandText());
         ui->act_run->setEnabled(m_runPanel->canRun());
         ui->act_pause->setEnabled(m_runPanel->canPause());
-        // The run's installation and program stay until it has ended.
+        // The run's installation and program stay until it has ended; a
+        // greyed command says why when the pointer rests on it.
         const bool replaceable = !m_runPanel->runUnderWay();
-        for (QAction* replacing : {ui->act_new_program, ui->act_open_program, ui->act_open_installation})
-            replacing->setEnabled(replaceable);
+        const std::pair<QAction*, QString> replacing[]
+            = {{ui->act_new_program, tr("A new program")}, {ui->act_open_program, tr("Opening a program")},
+                {ui->act_open_installation, tr("Opening an installation")}};
+        for (const auto& [action, what] : replacing) {
+            action->setEnabled(replaceable);
+            action->setStatusTip(replaceable ? QString() : refusalDuringRun(what));
+        }
     };
     connect(m_runPanel, &RunPanel::commandsChanged, this, followRunCommands);
     followRunCommands();
@@ -215,8 +222,13 @@ bool PendantWindow::refusedDuringRun(const QString& what)
     // the arm would go on along the beads with nothing welding them.
     if (!m_runPanel->runUnderWay())
         return false;
-    report(tr("%1 is refused while a program runs or is paused: stop it first.").arg(what));
+    report(refusalDuringRun(what));
     return true;
+}
+
+QString PendantWindow::refusalDuringRun(const QString& what)
+{
+    return tr("%1 is refused while a program runs or is paused: stop it first.").arg(what);
 }
 
 // --- installation -----------------------------------------------------------
@@ -244,6 +256,15 @@ void PendantWindow::attachInstallationScreen()
     }
 }
 
+void PendantWindow::installationReplaced()
+{
+    attachInstallationScreen();
+    // The open program screen shows and drives what the installation it
+    // read when it opened held: the weld root's screen lights the arc
+    // display through that installation's connection, which went with it.
+    m_screens->reopen();
+}
+
 bool PendantWindow::newInstallation()
 {
     if (refusedDuringRun(tr("A new installation")))
@@ -253,7 +274,7 @@ bool PendantWindow::newInstallation()
         report(tr("Cannot create the installation: %1").arg(problem));
         return false;
     }
-    attachInstallationScreen();
+    installationReplaced();
     return true;
 }
 
@@ -266,11 +287,11 @@ bool PendantWindow::openInstallation(const QString& path)
     if (!problem.isEmpty()) {
         // A refused file can leave the installation before in a new screen.
         if (m_session.host().installationView() != screenBefore)
-            attachInstallationScreen();
+            installationReplaced();
         report(problem);
         return false;
     }
-    attachInstallationScreen();
+    installationReplaced();
     report(tr("Installation loaded from %1").arg(path));
     return true;
 }

@@ -91,6 +91,8 @@ private slots:
 
 private:
     void attachInstallationScreen();
+    // Another installation node stands in for the one before.
+    void installationReplaced();
     void refreshTree();
     void refreshInsertableTypes();
     void refreshUndoActions();
@@ -101,6 +103,7 @@ private:
     void stopRunBeforeClosing();
     // True, saying so, while a run is under way or paused.
     bool refusedDuringRun(const QString& what);
+    static QString refusalDuringRun(const QString& what);
     void closeWithoutWaiting();
     QTreeWidgetItem* addTreeItem(QTreeWidgetItem* parent, const std::shared_ptr<tesk::velk_scope::TreeNode>& node);
 

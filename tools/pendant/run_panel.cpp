@@ -46,6 +46,9 @@ void RunPanel::runProgram()
             refreshCommands();
         return;
     }
+    // A refusal, or a stop before the run begins, must not leave the last
+    // run's path and timeline to pass for this one's.
+    forgetShownRun();
     noteComingRun();
     try {
         m_script = ProgramRunner::prepare(m_session->host());
@@ -240,10 +243,15 @@ void RunPanel::clear()
     if (runUnderWay())
         return;
     ui->lbl_run_state->setText(tr("Not run yet"));
+    forgetShownRun();
+    noteComingRun();
+}
+
+void RunPanel::forgetShownRun()
+{
     ui->txe_timeline->clear();
     m_chart->showMoves(nlohmann::json::array());
     m_runShown = false;
-    noteComingRun();
 }
 
 void RunPanel::showRun(const nlohmann::json& run, const nlohmann::json& events, const std::optional<QPointF>& armAt)

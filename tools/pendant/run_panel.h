@@ -92,6 +92,8 @@ private:
     // Before a run: whether the program as it stands strikes no arc.
     void noteComingRun();
     void noteDryRun(bool imitated, const QString& text);
+    // The path and timeline of the run shown last go.
+    void forgetShownRun();
 
     std::unique_ptr<Ui_RunPanel> ui;
     PendantSession* m_session;

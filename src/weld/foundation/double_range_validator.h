@@ -20,8 +20,8 @@ public:
 
     bool isValid(std::string text) override;
     // "Error: The value is between %1 and %2." when the value is below or above
-    // the bounds or there is none; empty for an acceptable value and for
-    // not-a-number.
+    // the bounds; what is wrong with a text that is no number (a decimal
+    // comma, say); empty for an acceptable value and for not-a-number.
     std::string getMessage(std::string text) override;
 
 private:

@@ -15,4 +15,12 @@ public:
 
     static std::optional<double> real(const std::string& text);
     static std::optional<long long> whole(const std::string& text);
+
+    // The keypad's refusal of a text that is no number as a field of real
+    // numbers, or of whole numbers, reads it; empty when it is one. A range
+    // message would send the user looking for a value that is already in
+    // range: "2,5" written with a decimal comma, or a fraction where the
+    // field takes none.
+    static std::string realRefusal(const std::string& text);
+    static std::string wholeRefusal(const std::string& text);
 };

@@ -34,8 +34,11 @@ bool IntegerRangeValidator::isValid(std::string text)
 
 std::string IntegerRangeValidator::getMessage(std::string text)
 {
-    if (isValid(std::move(text)))
+    if (isValid(text))
         return {};
+    const std::string notWhole = EntryNumber::wholeRefusal(text);
+    if (!notWhole.empty())
+        return notWhole;
     return QCoreApplication::translate("QObject", "Error: The value is between %1 and %2.")
         .arg(m_bounds.minimum())
         .arg(m_bounds.maximum())

@@ -20,7 +20,9 @@ public:
     explicit IntegerRangeValidator(std::function<Bounds()> boundsFunction);
 
     bool isValid(std::string text) override;
-    // "Error: The value is between %1 and %2." when the check fails.
+    // What is wrong with a text that is no whole number (a fraction, say);
+    // "Error: The value is between %1 and %2." for one too long or out of
+    // the bounds.
     std::string getMessage(std::string text) override;
 
 private:

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "foundation/entry_number.h"
 #include "foundation/whole_amperes.h"
 #include "program_common/move_field_units.h"
 
@@ -100,11 +101,13 @@ std::string StrictEntryValidator::getMessage(std::string text)
     Bounds bounds = m_bounds ? m_bounds() : Bounds{0, 0};
     if (bounds.first > bounds.second)
         std::swap(bounds.first, bounds.second);
-    // A fraction of an ampere is refused for what it is, not for a range it
-    // may well lie in.
+    // A text that is no number, or a fraction of an ampere, is refused for
+    // what it is, not for a range it may well lie in.
     bool ok = false;
     const double value = QString::fromStdString(text).trimmed().toDouble(&ok);
-    const char* message = m_wholeOnly && ok && std::isfinite(value) && !WholeAmperes::isWhole(value)
+    if (!ok)
+        return m_wholeOnly ? EntryNumber::wholeRefusal(text) : EntryNumber::realRefusal(text);
+    const char* message = m_wholeOnly && std::isfinite(value) && !WholeAmperes::isWhole(value)
         ? "Error: Currents are set in whole amperes, between %1 and %2."
         : "Error: The value is between %1 and %2.";
     return QCoreApplication::translate("QObject", message)

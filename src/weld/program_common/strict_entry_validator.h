@@ -12,8 +12,9 @@
 // entry must be a number as a whole (a text such as "abc" or "5x" is refused
 // rather than read as 0) within the bounds of the time of the check. Speeds
 // and accelerations also refuse 0, a move that would never end. A refused
-// entry gets "Error: The value is between %1 and %2.", a current with a
-// fraction "Error: Currents are set in whole amperes, between %1 and %2.".
+// number gets "Error: The value is between %1 and %2.", a current with a
+// fraction "Error: Currents are set in whole amperes, between %1 and %2.",
+// a text that is no number what is wrong with it (a decimal comma, say).
 class StrictEntryValidator : public tesk::velk_scope::InputValidator
 {
 public:

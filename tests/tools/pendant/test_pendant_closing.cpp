@@ -4,6 +4,8 @@
 // session ends after the window. The same goes for a termination signal to
 // `pendant gui`.
 
+#include <QCheckBox>
+#include <QFile>
 #include <QProcess>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -129,7 +131,7 @@ TEST_F(ClosingDuringARun, NothingThePendantSwitchedOnOrLoggedIntoOutlivesIt)
 
         ASSERT_TRUE(window.openInstallation(examplePath("seam_welding_installation.json")))
             << window.lastMessage().toStdString();
-        EXPECT_FALSE(arcDisplay()) << "the installation that lit the arc display went without switching it off";
+        EXPECT_TRUE(arcDisplay()) << "the weld root's screen shows \"Imitate run\" off, but the arc display is off";
         ASSERT_TRUE(runToItsEnd()) << window.runPanel().stateText().toStdString();
         EXPECT_EQ(sessions()["active"], inUse) << "the installation replaced kept its sessions";
         tabs->setCurrentWidget(nodeTab);
@@ -138,6 +140,67 @@ TEST_F(ClosingDuringARun, NothingThePendantSwitchedOnOrLoggedIntoOutlivesIt)
     }
     EXPECT_FALSE(arcDisplay()) << "the arc display was left on";
     EXPECT_EQ(sessions()["active"], 0) << sessions().dump();
+}
+
+// The arc display (the installation's "arcDisplay" output) follows the weld
+// root's screen: on while it shows "Imitate run" off, also once another
+// installation has replaced the one that switched it on, which switches its
+// own output off as it goes.
+TEST_F(ClosingDuringARun, TheArcDisplayFollowsTheWeldRootsScreenAcrossOpenInstallation)
+{
+    const auto output
+        = [&](int index) { return sim.admin().state()["robot"]["io"]["standard_digital_outputs"][index].get<bool>(); };
+    const auto outputsOn = [&] {
+        std::string on;
+        for (int index : {6, 7})
+            on += output(index) ? "DO_0" + std::to_string(index) + " " : std::string();
+        return on;
+    };
+    const QString example = examplePath("seam_welding_installation.json");
+    // The example with its arc display on output 7.
+    QFile file(example);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    nlohmann::json onSeven = nlohmann::json::parse(file.readAll().toStdString());
+    onSeven["data"]["arcDisplay"] = {{"type", "int"}, {"value", 7}};
+    const QString seven = scratch.filePath(QStringLiteral("arc_display_7.json"));
+    QFile out(seven);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(QByteArray::fromStdString(onSeven.dump()));
+    out.close();
+
+    PendantSession session;
+    session.load(builtFile("weld.so").toStdString());
+    PendantWindow window(session);
+    ASSERT_TRUE(window.openInstallation(example)) << window.lastMessage().toStdString();
+    ASSERT_TRUE(window.openProgram(examplePath("seam_welding_program.json"))) << window.lastMessage().toStdString();
+    window.show();
+    window.selectNode(session.host().programModel()->getRootTreeNode()->getChildren().front());
+    auto* imitateRun = window.findChild<QCheckBox*>(QStringLiteral("chk_imitate_run"));
+    ASSERT_NE(imitateRun, nullptr);
+    ASSERT_FALSE(imitateRun->isChecked());
+    ASSERT_EQ(outputsOn(), "DO_06 ");
+
+    struct Case
+    {
+        const char* name;
+        QString file;
+        bool imitateRun;
+        const char* outputsOn;
+    };
+    const Case cases[] = {
+        {"the same installation again", example, false, "DO_06 "},
+        {"an installation with its arc display on DO_07", seven, false, "DO_07 "},
+        {"back to DO_06", example, false, "DO_06 "},
+        {"\"Imitate run\" on", example, true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (imitateRun->isChecked() != c.imitateRun)
+            imitateRun->click();
+        ASSERT_TRUE(window.openInstallation(c.file)) << window.lastMessage().toStdString();
+        EXPECT_EQ(imitateRun->isChecked(), c.imitateRun);
+        EXPECT_EQ(outputsOn(), c.outputsOn);
+    }
 }
 
 // A run that is paused is stopped as well; a stop that does not end the run

@@ -10,10 +10,12 @@
 #include <QImage>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -30,6 +32,8 @@
 #include <gtest/gtest.h>
 #include <script_runtime.h>
 #include <simulated_controller.h>
+#include <velk_scope/host_program_node.h>
+#include <velk_scope/tree_node.h>
 
 #include "pendant_process_support.h"
 #include "pendant_session.h"
@@ -232,6 +236,65 @@ TEST_F(RunPanelOnTheController, WhileWeldAgentIsAwaitedTheWindowWorksAndStopEnds
     EXPECT_EQ(sim.admin().call("getRun")["state"], "idle") << "the program reached the controller";
 }
 
+// A run refused before it starts, or stopped while it waits for weld_agent,
+// leaves nothing of the run shown before: its path and timeline would pass
+// for this run's.
+TEST_F(RunPanelOnTheController, ARunRefusedOrStoppedBeforeItBeganClearsTheRunShownBefore)
+{
+    test_support::SilentListener silent(30303);
+    ASSERT_TRUE(silent.listening());
+    // The seam welded at travel speed: the controller plays it in real time.
+    std::string seam = kSeam;
+    seam.replace(seam.find("1.2, 0.01"), 9, "1.2, 0.25");
+    RunPanel& panel = showWith(seam.c_str());
+    auto& host = session.host();
+    const auto root = host.programModel()->getRootTreeNode();
+    std::shared_ptr<tesk::velk_scope::TreeNode> unfinished;
+    struct Case
+    {
+        const char* name;
+        std::function<void()> attempt;
+        std::function<void()> mend;
+        const char* state;
+    };
+    const Case cases[] = {
+        {"refused: a node is not defined",
+            [&] {
+                auto node = host.programModel()->getProgramNodeFactory()->createUserProgramNode("FakeMove");
+                std::dynamic_pointer_cast<tesk::velk_scope::HostProgramNode>(node)->dataModel()->set("count", -1);
+                unfinished = root->addChild(node);
+                panel.runProgram();
+            },
+            [&] { root->removeChild(unfinished); },
+            "the program cannot run: these nodes are not defined: Fake move -1"},
+        {"stopped while weld_agent is awaited",
+            [&] {
+                host.installationDataModel()->set("script",
+                    "local weld_rpc_service = sched.jsonrpc.proxy('http://127.0.0.1:30303/jsonrpc')\n" + seam);
+                panel.runProgram();
+                ASSERT_TRUE(panel.waitingForDeviceService()) << panel.stateText().toStdString();
+                panel.stopProgram();
+            },
+            [&] { host.installationDataModel()->set("script", seam); }, "Stopped before the run began."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        panel.runProgram();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !panel.runUnderWay(); }, 20000));
+        ASSERT_TRUE(panel.stateText().startsWith(QStringLiteral("The program finished")))
+            << panel.stateText().toStdString();
+        ASSERT_GT(panel.chart().arcStretches(), 0);
+        ASSERT_FALSE(panel.timelineText().isEmpty());
+
+        c.attempt();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !panel.runUnderWay(); }, 5000));
+        EXPECT_TRUE(panel.stateText().startsWith(QString::fromLatin1(c.state))) << panel.stateText().toStdString();
+        EXPECT_TRUE(panel.timelineText().isEmpty()) << panel.timelineText().toStdString();
+        EXPECT_EQ(panel.chart().arcStretches() + panel.chart().travelStretches(), 0);
+        c.mend();
+    }
+}
+
 // The program's pause and resume hooks say when they are called; the
 // program waits for standard digital input 3, so that it runs until the test
 // lets it end.
@@ -363,11 +426,23 @@ TEST_F(RunPanelOnTheController, TheInstallationAndProgramStayWhileARunIsUnderWay
         }
         for (const Case& c : cases) {
             SCOPED_TRACE(c.name);
+            const QString refusal = QStringLiteral("%1 is refused while a program runs or is paused: stop it first.")
+                                        .arg(QString::fromLatin1(c.name));
             EXPECT_FALSE(offered(c, false));
+            // The greyed command says why when the pointer rests on it.
+            if (c.action) {
+                auto* action = window->findChild<QAction*>(QString::fromLatin1(c.action));
+                EXPECT_EQ(action->statusTip().toStdString(), refusal.toStdString());
+                QWidget* button = window->findChild<QToolBar*>(QStringLiteral("tlb_main"))->widgetForAction(action);
+                ASSERT_NE(button, nullptr);
+                window->statusBar()->clearMessage();
+                QTest::mouseMove(button);
+                EXPECT_TRUE(QTest::qWaitFor([&] { return window->statusBar()->currentMessage() == refusal; }, 2000))
+                    << window->statusBar()->currentMessage().toStdString();
+                QTest::mouseMove(window->centralWidget());
+            }
             EXPECT_FALSE(c.replace());
-            EXPECT_EQ(window->lastMessage(),
-                QStringLiteral("%1 is refused while a program runs or is paused: stop it first.")
-                    .arg(QString::fromLatin1(c.name)));
+            EXPECT_EQ(window->lastMessage(), refusal);
         }
         EXPECT_EQ(session.host().installationNode(), installation);
         EXPECT_EQ(session.host().programModel(), program);
@@ -380,6 +455,9 @@ TEST_F(RunPanelOnTheController, TheInstallationAndProgramStayWhileARunIsUnderWay
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_TRUE(offered(c, true));
+        if (c.action) {
+            EXPECT_TRUE(window->findChild<QAction*>(QString::fromLatin1(c.action))->statusTip().isEmpty());
+        }
         EXPECT_TRUE(c.replace()) << window->lastMessage().toStdString();
     }
 }

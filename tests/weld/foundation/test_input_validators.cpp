@@ -10,6 +10,7 @@
 #include "foundation/double_range_validator.h"
 #include "foundation/integer_range_validator.h"
 #include "foundation/string_length_validator.h"
+#include "program_common/strict_entry_validator.h"
 #include "support/decimal_comma_locale.h"
 
 namespace {
@@ -68,7 +69,7 @@ TEST(IntegerRangeValidatorTest, NegativeTextMayBeOneCharacterLongerAndIsJudgedBy
 {
     IntegerRangeValidator validator([] { return IntegerRangeValidator::Bounds{-5, 5}; });
     EXPECT_FALSE(validator.isValid("")) << "an empty entry is no 0";
-    EXPECT_EQ(validator.getMessage(""), "Error: The value is between -5 and 5.");
+    EXPECT_EQ(validator.getMessage(""), "Error: The entry holds no number.");
     EXPECT_TRUE(validator.isValid("-0000000004"));
     EXPECT_FALSE(validator.isValid("-0000000006"));
     EXPECT_FALSE(validator.isValid("-00000000004"));
@@ -113,15 +114,64 @@ TEST(DoubleRangeValidatorTest, MessageWritesFifteenSignificantDigitsInBoundOrder
 
 // An entry that holds no number would be stored as 0 by the field that
 // takes it, so a range that holds 0 must not let it through.
-TEST(DoubleRangeValidatorTest, NoNumberIsRefusedWithTheRangeAndNotANumberWithoutMessage)
+TEST(DoubleRangeValidatorTest, NoNumberIsRefusedSayingSoAndNotANumberWithoutMessage)
 {
     DoubleRangeValidator aroundZero([] { return DoubleRangeValidator::Bounds{-1, 1}; });
     for (const char* none : {"", "abc", "-", "."}) {
         EXPECT_FALSE(aroundZero.isValid(none)) << '"' << none << '"';
-        EXPECT_EQ(aroundZero.getMessage(none), "Error: The value is between -1 and 1.") << '"' << none << '"';
+        EXPECT_NE(aroundZero.getMessage(none), "") << '"' << none << '"';
     }
     EXPECT_FALSE(aroundZero.isValid("nan"));
     EXPECT_EQ(aroundZero.getMessage("nan"), "");
+}
+
+// An entry that is no number as the field reads it is refused for what it
+// is: a range message would send the user looking for a value that is
+// already in range ("2,5" in a field of 0 to 10). Numbers out of range keep
+// the range message.
+TEST(InputValidatorMessages, AnEntryThatIsNoNumberAsTheFieldTakesItIsToldSo)
+{
+    DoubleRangeValidator real([] { return DoubleRangeValidator::Bounds{0, 10}; });
+    IntegerRangeValidator whole([] { return IntegerRangeValidator::Bounds{0, 100}; });
+    const auto strict = StrictEntryValidator::range(0, 10);
+    const auto amperes = StrictEntryValidator::wholeAmperes(0, 350);
+    struct Case
+    {
+        InputValidator& validator;
+        const char* text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {real, "2,5", "Error: \"2,5\" is not a number: write a point before the decimals."},
+        {real, "abc", "Error: \"abc\" is not a number."},
+        {real, "2,5,1", "Error: \"2,5,1\" is not a number."},
+        {real, "", "Error: The entry holds no number."},
+        {real, "11", "Error: The value is between 0 and 10."},
+        {whole, "2,5", "Error: \"2,5\" is not a whole number: the field takes no fraction."},
+        {whole, "2.5", "Error: \"2.5\" is not a whole number: the field takes no fraction."},
+        {whole, "abc", "Error: \"abc\" is not a whole number."},
+        {whole, " ", "Error: The entry holds no number."},
+        {whole, "101", "Error: The value is between 0 and 100."},
+        {whole, "00000000001", "Error: The value is between 0 and 100."},
+        {*strict, "2,5", "Error: \"2,5\" is not a number: write a point before the decimals."},
+        {*strict, "11", "Error: The value is between 0 and 10."},
+        {*amperes, "180,5", "Error: \"180,5\" is not a whole number: the field takes no fraction."},
+        {*amperes, "180.5", "Error: Currents are set in whole amperes, between 0 and 350."},
+        {*amperes, "180", ""},
+    };
+    const auto check = [&] {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.text);
+            EXPECT_EQ(c.validator.getMessage(c.text), c.message);
+            EXPECT_EQ(c.validator.isValid(c.text), std::string(c.message).empty());
+        }
+    };
+    check();
+    // Where the locale writes a decimal comma, as its users do.
+    test_support::DecimalCommaLocale german;
+    if (!german.active())
+        GTEST_SKIP() << german.why().toStdString();
+    check();
 }
 
 // The keypads write a point before the decimals and the fields read it so,

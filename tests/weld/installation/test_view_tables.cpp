@@ -7,12 +7,14 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <functional>
+#include <map>
 #include <tuple>
 
 #include <gtest/gtest.h>
 
 #include "installation/process_parameter_rows.h"
 #include "program_common/weldable_rows.h"
+#include "support/decimal_comma_locale.h"
 #include "test_view_host.h"
 #include "widgets/message_box.h"
 
@@ -359,6 +361,68 @@ TEST_F(ProcessTableTest, CellKeypadsRefuseAnEmptyEntry)
         EXPECT_EQ(cell(0, column)->text(), shown) << column;
     }
     EXPECT_EQ(host.model->get("processParameters", std::vector<std::string>{}), before);
+}
+
+// A host keyboard that types what its user's locale writes, a decimal comma
+// among it: the screen's validators judge whatever it hands them.
+class KeyboardsOfADecimalCommaLocale : public tesk::velk_scope::TouchKeyboardManager
+{
+public:
+    void registerPositiveDoubleKeyboard(QWidget* widget, TextGetter getter,
+        std::shared_ptr<tesk::velk_scope::InputValidator> validator, TextSetter setter) override
+    {
+        m_validators[widget] = validator;
+        TouchKeyboardManager::registerPositiveDoubleKeyboard(widget, getter, validator, setter);
+    }
+    void registerIntegerKeyboard(QWidget* widget, TextGetter getter,
+        std::shared_ptr<tesk::velk_scope::InputValidator> validator, TextSetter setter) override
+    {
+        m_validators[widget] = validator;
+        TouchKeyboardManager::registerIntegerKeyboard(widget, getter, validator, setter);
+    }
+    // What the field's keyboard says of the entry; empty when it takes it.
+    std::string refusal(QWidget* field, const std::string& entry) const
+    {
+        const auto found = m_validators.find(field);
+        return found == m_validators.end() ? "no keyboard" : found->second->getMessage(entry);
+    }
+
+private:
+    std::map<QWidget*, std::shared_ptr<tesk::velk_scope::InputValidator>> m_validators;
+};
+
+// "2,5" is no number as the fields read it: refused as what it is, not with
+// a range it lies in. The process table's cells take whole numbers only.
+TEST_F(ProcessTableTest, KeypadsSayWhyAnEntryIsNoNumberAsTheFieldTakesIt)
+{
+    test_support::DecimalCommaLocale german;
+    auto keyboards = std::make_shared<KeyboardsOfADecimalCommaLocale>();
+    host.keyboards = keyboards;
+    host.interaction = std::make_shared<TestUserInteraction>(keyboards);
+    host.viewApi = std::make_shared<tesk::velk_scope::ReferenceViewApi>(nullptr, host.interaction);
+    host.open();
+    addRows(1);
+    struct Entry
+    {
+        QWidget* field;
+        const char* text;
+        const char* message;
+    };
+    const Entry entries[] = {
+        {host.edit("le_power"), "2,5", "Error: \"2,5\" is not a number: write a point before the decimals."},
+        {host.edit("le_power"), "2.5", ""},
+        {host.edit("le_power"), "11", "Error: The value is between 0 and 10."},
+        {host.edit("le_prepare_time_para"), "a", "Error: \"a\" is not a number."},
+        {host.edit("le_current_para"), "180,5", "Error: \"180,5\" is not a whole number: the field takes no fraction."},
+        {host.edit("le_current_para"), "180.5", "Error: Currents are set in whole amperes, between 0 and 350."},
+        {cell(0, 1), "2,5", "Error: \"2,5\" is not a whole number: the field takes no fraction."},
+        {cell(0, 3), "2.5", "Error: \"2.5\" is not a whole number: the field takes no fraction."},
+        {cell(0, 3), "1001", "Error: The value is between 1 and 1000."},
+        {cell(0, 4), "", "Error: The entry holds no number."},
+    };
+    for (const Entry& e : entries)
+        EXPECT_EQ(keyboards->refusal(e.field, e.text), e.message)
+            << e.field->objectName().toStdString() << " " << e.text;
 }
 
 class CalibrationPageTest : public ::testing::Test
