@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <stdexcept>
@@ -75,12 +76,34 @@ bool fitsInt(const json& value)
     return number >= std::numeric_limits<int>::min() && number <= std::numeric_limits<int>::max();
 }
 
+// Why a number written with a point cannot stand in a list of whole numbers,
+// empty when it is one an int holds (2.0): a fraction would be read as its
+// whole part, and a number beyond an int has no int to become.
+std::string notAnInt(const json& value)
+{
+    if (!value.is_number_float())
+        return std::string();
+    const double number = value.get<double>();
+    if (!std::isfinite(number) || std::trunc(number) != number)
+        return "which is not a whole number";
+    if (number < double(std::numeric_limits<int>::min()) || number > double(std::numeric_limits<int>::max()))
+        return "outside the range of an int";
+    return std::string();
+}
+
 void requireInts(const json& value, const std::string& key)
 {
     const bool fits = value.is_array() ? std::all_of(value.begin(), value.end(), fitsInt) : fitsInt(value);
     if (!fits)
         throw std::invalid_argument("data model key '" + key + "' holds a whole number outside the range of an int ("
             + value.dump().substr(0, 64) + ")");
+    if (!value.is_array())
+        return;
+    for (const json& element : value) {
+        if (const std::string why = notAnInt(element); !why.empty())
+            throw std::invalid_argument(
+                "data model key '" + key + "' holds " + element.dump().substr(0, 64) + ", " + why);
+    }
 }
 
 template <typename T>

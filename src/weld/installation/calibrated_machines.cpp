@@ -193,3 +193,36 @@ bool CalibratedMachines::keepsMachine(const std::string& name) const
     return holds(m_names, name) || !CalibrationCurves::parsedRecordOf(m_currentSegments, name).empty()
         || !CalibrationCurves::parsedRecordOf(m_voltageSegments, name).empty();
 }
+
+int CalibratedMachines::selectorPlace(const std::string& name) const
+{
+    int place = kFirstSelectorPlace;
+    for (const std::string& stored : std::vector<std::string>(m_names)) {
+        if (stored.empty())
+            continue;
+        if (stored == name)
+            return place;
+        ++place;
+    }
+    return -1;
+}
+
+std::vector<CalibratedMachines::CurveFault> CalibratedMachines::curvesThatCannotConvert() const
+{
+    std::vector<CurveFault> faults;
+    const std::vector<std::string> voltage = m_voltageSegments;
+    const std::vector<std::string> current = m_currentSegments;
+    for (const std::string& name : storedEntries(m_names)) {
+        for (const Quantity quantity : {Quantity::Voltage, Quantity::Current}) {
+            const LabelledValues record
+                = CalibrationCurves::parsedRecordOf(quantity == Quantity::Voltage ? voltage : current, name);
+            if (record.empty())
+                continue;
+            if (CalibrationCurves::segmentsOf(record).empty())
+                faults.push_back({name, quantity, std::nullopt});
+            else if (const auto stretch = CalibrationCurves::firstStretchNotRising(record))
+                faults.push_back({name, quantity, stretch});
+        }
+    }
+    return faults;
+}

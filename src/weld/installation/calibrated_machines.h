@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,25 @@ public:
     // Whether the installation holds a machine of that name: in the names
     // list, or with calibration records of its own.
     bool keepsMachine(const std::string& name) const;
+
+    // The machine-type selector lists five built-in machines, then the
+    // user-defined ones in stored order ("weldingMachineType" 5 + k).
+    static constexpr int kFirstSelectorPlace = 5;
+    // The selector's place of the user-defined machine of that name; -1
+    // when the installation stores none.
+    int selectorPlace(const std::string& name) const;
+
+    // A stored curve that gives no set-point somewhere: a stretch that does
+    // not rise, or fewer than two points (no stretch).
+    struct CurveFault
+    {
+        std::string machine;
+        Quantity quantity = Quantity::Current;
+        std::optional<CalibrationCurves::Stretch> stretch; // none: fewer than two points
+    };
+    // Every such curve of the stored machines, in stored order, the voltage
+    // curve of a machine before its current curve.
+    std::vector<CurveFault> curvesThatCannotConvert() const;
 
 private:
     // A machine's tables and segments are read and written together, so

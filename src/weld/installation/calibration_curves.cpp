@@ -4,6 +4,7 @@
 #include <QDebug>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "foundation/script_number.h"
 #include "foundation/weld_log.h"
@@ -128,51 +129,78 @@ double CalibrationCurves::analogFor(const LabelledValues& segments, double wante
     return setPointFor(segments, wanted).command;
 }
 
-AnalogSetPoint CalibrationCurves::setPointFor(const LabelledValues& segments, double wanted)
+std::vector<CalibrationCurves::Segment> CalibrationCurves::segmentsOf(const LabelledValues& record)
+{
+    std::vector<Segment> segments;
+    for (std::size_t i = 0; i + 3 < record.size(); ++i) {
+        if (record[i].first != "min" || record[i + 1].first != "max")
+            continue;
+        Segment segment;
+        segment.min = toNumber(record[i].second);
+        segment.max = toNumber(record[i + 1].second);
+        segment.k = toNumber(record[i + 2].second);
+        segment.b = toNumber(record[i + 3].second);
+        // A later segment's min lies 0.01 above the point it starts from,
+        // which is the segment before's max.
+        segment.from = segments.empty() ? segment.min : segments.back().max;
+        segments.push_back(segment);
+    }
+    return segments;
+}
+
+std::optional<CalibrationCurves::Stretch> CalibrationCurves::firstStretchNotRising(const LabelledValues& record)
+{
+    const std::vector<Segment> segments = segmentsOf(record);
+    for (std::size_t i = 0; i < segments.size(); ++i) {
+        if (!segments[i].rises())
+            return Stretch{i + 1, segments[i].from, segments[i].max};
+    }
+    return std::nullopt;
+}
+
+AnalogSetPoint CalibrationCurves::setPointFor(const LabelledValues& record, double wanted)
 {
     using Verdict = AnalogSetPoint::Verdict;
     AnalogSetPoint setPoint;
-    if (segments.size() <= 3) {
-        setPoint.verdict = segments.empty() ? Verdict::NoCurve : Verdict::SinglePointCurve;
+    if (record.size() <= 3) {
+        setPoint.verdict = record.empty() ? Verdict::NoCurve : Verdict::SinglePointCurve;
         return setPoint;
     }
-    const std::size_t count = segments.size();
-    setPoint.curveStart = toNumber(segments[2].second);
-    setPoint.curveEnd = toNumber(segments[count - 3].second);
-    if (setPoint.curveStart > wanted) {
-        setPoint.verdict = Verdict::BelowCurve;
+    const std::size_t count = record.size();
+    setPoint.curveStart = toNumber(record[2].second);
+    setPoint.curveEnd = toNumber(record[count - 3].second);
+    const std::vector<Segment> segments = segmentsOf(record);
+    // A rising stretch that holds the value gives its command, wherever
+    // else the curve passes the value (the last such stretch counts). A
+    // flat or falling one has no command of its own for it.
+    const Segment* rising = nullptr;
+    bool onStretchNotRising = false;
+    for (const Segment& segment : segments) {
+        if (segment.rises() && segment.min <= wanted && wanted <= segment.max)
+            rising = &segment;
+        else if (!segment.rises() && std::min(segment.from, segment.max) <= wanted
+            && wanted <= std::max(segment.from, segment.max))
+            onStretchNotRising = true;
+    }
+    const bool beyond = !rising && !onStretchNotRising && wanted > setPoint.curveEnd;
+    if (!rising && !beyond) {
+        setPoint.verdict
+            = onStretchNotRising || setPoint.curveStart <= wanted ? Verdict::OffCurve : Verdict::BelowCurve;
         return setPoint;
     }
+    // Beyond the last point the last segment's line is extended, where it
+    // rises; a flat or falling one reaches no higher value.
     double k = 0.0;
     double b = 0.0;
-    const bool beyond = wanted > setPoint.curveEnd;
-    if (beyond) {
-        // Beyond the last point the last segment's line is extended.
-        k = toNumber(segments[count - 2].second);
-        b = toNumber(segments[count - 1].second);
-        qCDebug(weldLog) << "k:" << k << "b:" << b;
+    if (rising) {
+        k = rising->k;
+        b = rising->b;
     } else {
-        bool found = false;
-        for (std::size_t i = 0; i + 3 < count; ++i) {
-            if (segments[i].first != "min" || segments[i + 1].first != "max") {
-                continue;
-            }
-            const double min = toNumber(segments[i].second);
-            const double max = toNumber(segments[i + 1].second);
-            if (min <= wanted && wanted <= max) {
-                k = toNumber(segments[i + 2].second);
-                b = toNumber(segments[i + 3].second);
-                found = true;
-            }
-        }
-        if (!found || k == 0.0) {
-            setPoint.verdict = Verdict::OffCurve;
-            return setPoint;
-        }
+        k = toNumber(record[count - 2].second);
+        b = toNumber(record[count - 1].second);
+        qCDebug(weldLog) << "k:" << k << "b:" << b;
     }
-    // A flat last segment divides by zero here; the cap and the callers'
-    // floor at 0 keep the command inside 0 to 10 all the same.
-    setPoint.needed = (wanted - b) / k;
+    setPoint.needed = k > 0 ? (wanted - b) / k : std::numeric_limits<double>::infinity();
     setPoint.command = setPoint.needed;
     if (std::isnan(setPoint.needed) || setPoint.needed > kAnalogMaximum) {
         setPoint.command = kAnalogMaximum;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -41,11 +42,39 @@ public:
     static bool isEmptyList(const std::vector<std::string>& list);
     static std::vector<std::string> emptyList();
 
+    // One segment of a parsed segment record: the real values it joins
+    // (`from`, the point it starts at; `min`, where its range starts, 0.01
+    // above `from` after the first segment; `max`) and its line A = k B + b.
+    struct Segment
+    {
+        double from = 0;
+        double min = 0;
+        double max = 0;
+        double k = 0;
+        double b = 0;
+        bool rises() const { return k > 0; }
+    };
+    static std::vector<Segment> segmentsOf(const LabelledValues& record);
+
+    // A stretch between two calibration points where the real value stays or
+    // falls (earlier versions saved such curves): no command of its own
+    // gives a value there. Points count from 1.
+    struct Stretch
+    {
+        std::size_t fromPoint = 0;
+        double fromValue = 0;
+        double toValue = 0;
+    };
+    static std::optional<Stretch> firstStretchNotRising(const LabelledValues& record);
+
     // Analog command (0 to 10) for a wanted real value on one parsed segment
     // record; 0 without segments, below the first point or inside a gap.
     static double analogFor(const LabelledValues& segments, double wanted);
-    // The same command, with whether the curve gives the wanted value: not
-    // below its first point, in a gap or beyond what the output reaches
-    // (the command is then 0, or capped at 10), nor without two points.
+    // The same command, with whether the curve gives the wanted value: on a
+    // rising stretch (its first point's value included, which 0 gives), or
+    // beyond the last point where the last stretch rises and the output
+    // reaches it; not below the first point, in a gap or on a flat or falling
+    // stretch that no rising one shares the value with (the command is then
+    // 0, or capped at 10), nor without two points.
     static AnalogSetPoint setPointFor(const LabelledValues& segments, double wanted);
 };

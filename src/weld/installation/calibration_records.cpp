@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <cmath>
-#include <optional>
 #include <vector>
 
 #include "installation/calibration_curves.h"
@@ -23,13 +22,11 @@ const SegmentList kSegmentLists[] = {{"weldingMachineVoltageMatching", "maximum_
 const char* const kSegmentLabels[] = {"min", "max", "k", "b"};
 const char* const kSegmentValues[] = {"lowest value", "highest value", "slope k", "offset b"};
 
-std::optional<double> finite(const std::string& text)
+bool finite(const std::string& text)
 {
     bool ok = false;
     const double value = QString::fromStdString(text).toDouble(&ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return value;
+    return ok && std::isfinite(value);
 }
 
 std::string notANumber(const char* what, const std::string& text)
@@ -37,30 +34,22 @@ std::string notANumber(const char* what, const std::string& text)
     return std::string("holds the ") + what + " \"" + text + "\", which is not a number";
 }
 
-// What is wrong with one machine's segment record, after "(machine N";
-// empty when it converts.
+// What of one machine's segment record cannot be read, after "(machine N";
+// empty when every value is there and is a number.
 std::string recordFault(const CalibrationCurves::LabelledValues& pairs, const char* maximumLabel)
 {
     if (pairs.size() < 2 || pairs[1].first != maximumLabel)
         return ") lacks its '" + std::string(maximumLabel) + "'";
     if (!finite(pairs[1].second))
         return ") " + notANumber("maximum", pairs[1].second);
-    const std::size_t segmentPairs = pairs.size() - 2;
-    if (segmentPairs == 0)
-        return ") holds no segment: a curve needs at least two points";
     for (std::size_t first = 2; first < pairs.size(); first += 4) {
         const std::string segment = ", segment " + std::to_string((first - 2) / 4 + 1);
-        double values[4] = {};
         for (std::size_t i = 0; i < 4; ++i) {
             if (first + i >= pairs.size() || pairs[first + i].first != kSegmentLabels[i])
                 return segment + ") lacks its '" + kSegmentLabels[i] + "'";
-            const auto value = finite(pairs[first + i].second);
-            if (!value)
+            if (!finite(pairs[first + i].second))
                 return segment + ") " + notANumber(kSegmentValues[i], pairs[first + i].second);
-            values[i] = *value;
         }
-        if (!(values[2] > 0))
-            return segment + ") does not rise: its slope k is " + pairs[first + 2].second;
     }
     return std::string();
 }

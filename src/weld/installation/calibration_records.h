@@ -5,13 +5,15 @@
 #include <velk_scope/data_model.h>
 
 // The stored curve segments of the user-defined welding machines, checked
-// when the installation is loaded. A conversion solves a segment's line for
-// the analog command, so a segment whose slope is not a finite number (two
-// points at one simulated value), or that does not rise, would command the
-// full 10 V, or nothing, for any current; a record without a segment (a
-// curve of fewer than two points) converts everything to 0. The screen
-// saves no such curve; a stored one is refused, naming the key and the
-// machine, rather than welded with.
+// when the installation is loaded for what cannot be read: a record that
+// names no machine, lacks its maximum or a label of a segment, or holds a
+// value that is not a finite number (a slope "inf", two points at one
+// simulated value). Such a record is refused, naming the key and the
+// machine. A curve that can be read is kept whatever it holds: one that
+// does not rise somewhere (earlier versions saved real values that fall or
+// end flat) or has fewer than two points is judged where a node converts a
+// set-point through it, and the calibration page shows it to be revised or
+// deleted.
 class CalibrationRecords
 {
 public:

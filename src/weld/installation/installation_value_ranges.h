@@ -7,12 +7,13 @@
 // The ranges of the installation's stored values that the data model
 // cannot know: the 16-bit keys (stored as int, they would be cut to their
 // low 16 bits), the keys of a selector (the welding process, the welder's
-// drive, the tool voltage), the process rows, each value by its label
-// within what its cell of the table takes (ProcessRowCells), whose tables
-// must have ids of their own (ProcessRowTables), and the calibration curves
-// of the user-defined machines (CalibrationRecords). A stored
-// installation with a value outside its key's range is refused as a whole
-// rather than read as some other value.
+// drive, the tool voltage), the keys whose default would drive the welder
+// otherwise than stored when they hold a value of another type, the process
+// rows as far as they can be read (ProcessRowCells), whose tables must have
+// ids of their own (ProcessRowTables), and the calibration curves of the
+// user-defined machines as far as they can be read (CalibrationRecords). A
+// stored installation with such a value is refused as a whole rather than
+// read as some other value.
 class InstallationValueRanges
 {
 public:

@@ -28,13 +28,9 @@ std::string number(double value)
     return QString::number(value, 'g', 15).toStdString();
 }
 
-std::string withUnit(double value, const std::string& unit)
-{
-    return unit.empty() ? number(value) : number(value) + " " + unit;
-}
-
-// What is wrong with one stored value text; empty when its cell shows it as
-// it is stored.
+// What of one stored value text cannot be read; empty when it is a number
+// (the id: a whole number an int holds, as the row is found by it). What a
+// node does with the value is judged where it uses it.
 std::string valueFault(const Cell& cell, const std::string& text)
 {
     if (text.empty())
@@ -44,12 +40,14 @@ std::string valueFault(const Cell& cell, const std::string& text)
     const std::string holds = "holds the " + cell.quantity + " ";
     if (!readable || !std::isfinite(value))
         return holds + "\"" + text + "\", which is not a number";
-    if (cell.ranged && (value < cell.minimum || value > cell.maximum)) {
-        return holds + withUnit(value, cell.unit) + ", outside " + number(cell.minimum) + " to "
-            + withUnit(cell.maximum, cell.unit);
-    }
-    if (cell.whole && (std::trunc(value) != value || value < INT_MIN || value > INT_MAX))
-        return holds + withUnit(value, cell.unit) + ", which is not a whole number";
+    if (cell.ranged)
+        return std::string();
+    if (std::trunc(value) != value)
+        return holds + number(value) + ", which is not a whole number";
+    if (value > INT_MAX)
+        return holds + number(value) + ", which is too large: an id is at most " + std::to_string(INT_MAX);
+    if (value < INT_MIN)
+        return holds + number(value) + ", which is too small: an id is at least " + std::to_string(INT_MIN);
     return std::string();
 }
 

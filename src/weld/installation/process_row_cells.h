@@ -7,14 +7,13 @@
 #include "installation/process_parameter_rows.h"
 
 // What each cell of the screen's process table takes: the range and kind of
-// every value of a row, by its label. A stored row is checked against them
-// when the installation is loaded, so that each value is read as it is
-// stored: a whole-number field would otherwise wrap to its low bits or drop
-// a fraction, and a value no cell takes (an amplitude of 99999999999 mm)
-// would reach a robot script. What a welder form can be given beyond that
-// (a speed above 0, weld_agent's 50 V) is judged where a node sends the
-// value (ProcessRowLimits), so that a row no node welds with never stops the
-// installation from opening.
+// every value of a row, by its label, for the cells' keypads. A stored row
+// is checked when the installation is loaded only for what cannot be read:
+// its labels, and each value there and a finite number, the id a whole
+// number an int holds (rows are found by it). What a node does with a value
+// (a speed above 0, a whole amplitude its field keeps, weld_agent's 50 V)
+// is judged where the node uses it (ProcessRowLimits), so that a row no
+// node welds with never stops the installation from opening.
 class ProcessRowCells
 {
 public:
@@ -33,8 +32,8 @@ public:
         // 0, on a row that does not weave, is kept).
         double lowestEntry = 0;
         bool whole = false; // the row keeps it as a whole number
-        // The id is any whole number: rows are told apart by it, and the
-        // screen gives new rows ids beyond the cell's 100.
+        // The id is any whole number an int holds: rows are told apart by
+        // it, and the screen gives new rows ids beyond the cell's 100.
         bool ranged = true;
     };
 
@@ -46,11 +45,11 @@ public:
     struct Fault
     {
         std::string label; // the value's, without its colon; empty for the row's labels
-        std::string what; // "holds the speed 1001 mm/s, outside 0 to 1000 mm/s"
+        std::string what; // "holds the speed \"nan\", which is not a number"
     };
-    // The first thing of a stored row that no cell would show as stored: its
-    // labels (each of its kind once, no value without one), then each value
-    // in label order (none, not a finite number, a fraction where a whole
-    // number is kept, outside its cell's range).
+    // The first thing of a stored row that cannot be read: its labels (each
+    // of its kind once, no value without one), then each value in label
+    // order (none, not a finite number; an id that is not a whole number an
+    // int holds).
     static std::optional<Fault> fault(ProcessParameterRows::RowKind kind, const ProcessParameterRows::StoredRow& row);
 };

@@ -25,12 +25,25 @@ const char* const kDevice = "the range weld_agent takes";
 
 constexpr double kAnalogMaximum = AnalogSetPoint::kOutputMaximum;
 
+Limit whole(Limit limit)
+{
+    limit.whole = true;
+    return limit;
+}
+
 // The seam moves at the row's speed: below 1 mm/s (0 once read as a whole
 // number) the move never ends. The whole-number fields of a row would wrap
 // beyond their width.
 Limit speed()
 {
-    return {"craft_speed", "speed", "mm/s", 1, 1000, false, "", Use::Motion};
+    return whole({"craft_speed", "speed", "mm/s", 1, 1000, false, "", Use::Motion});
+}
+
+// A whole-number field of the weave's geometry, up to what its field keeps
+// (8 or 16 bits): beyond, it would wrap to its low bits.
+Limit weaveField(const char* label, const char* quantity, const char* unit, double widest)
+{
+    return whole({label, quantity, unit, 0, widest, false, "what the row keeps of it", Use::Weave});
 }
 
 Limit voltage(const char* label, const char* quantity, Welder welder, Use use)
@@ -77,6 +90,8 @@ std::string judge(const Limit& limit, double value, const ProcessRowLimits::Anal
     }
     if (limit.wholeAmperes && !WholeAmperes::isWhole(value))
         return WholeAmperes::refusal(value, limit.quantity);
+    if (limit.whole && std::trunc(value) != value)
+        return holds + withUnit(value, limit.unit) + ", which is not a whole number";
     if (limit.analog == Analog::None || !command)
         return std::string();
     // The output commands no negative value: the welder would get 0.
@@ -113,7 +128,7 @@ std::string analogFault(const Limit& limit, double value, const AnalogSetPoint& 
         return holds + "below the first point (" + withUnit(setPoint.curveStart, limit.unit) + ") of the " + curve
             + toZero;
     case Verdict::OffCurve:
-        return holds + "in a gap or a flat stretch of the " + curve + toZero;
+        return holds + "in a gap or on a flat or falling stretch of the " + curve + toZero;
     case Verdict::NoCurve:
         return holds + "but " + setPoint.converter + " has no "
             + (limit.analog == Analog::Voltage ? "voltage" : "current") + " calibration curve" + toZero;
@@ -153,13 +168,17 @@ std::vector<Limit> ProcessRowLimits::limits(Welder welder)
     if (welder == Welder::Laser) {
         return {speed(), {"craft_power", "laser power", "", 0, kUnbounded, false, "", Use::Strike, Analog::Direct},
             {"craft_las_frequency", "laser frequency", "", 0, kUnbounded, false, "", Use::Strike, Analog::Direct},
-            {"craft_ramp_time", "ramp time", "ms", 0, 65535, false, "", Use::Strike},
-            {"craft_slow_descent_time", "slow-descent time", "ms", 0, 65535, false, "", Use::End}};
+            whole({"craft_ramp_time", "ramp time", "ms", 0, 65535, false, "", Use::Strike}),
+            whole({"craft_slow_descent_time", "slow-descent time", "ms", 0, 65535, false, "", Use::End})};
     }
     // A weave beyond the last shape would leave the seam without a move.
     return {speed(), current("craft_current", "welding current", welder, Use::Strike),
         voltage("craft_voltage", "welding voltage", welder, Use::Strike),
-        {"craft_weave", "weave shape", "", 0, 4, false, "", Use::Motion},
+        whole({"craft_weave", "weave shape", "", 0, 4, false, "", Use::Motion}),
+        weaveField("craft_amplitude", "weave amplitude", "mm", 255),
+        weaveField("craft_standing_time", "dwell time", "ms", 65535),
+        weaveField("craft_hold_distance", "hold distance", "mm", 65535),
+        weaveField("craft_direction", "weave direction", "", 255),
         voltage("craft_off_voltage", "end voltage", welder, Use::End),
         current("craft_off_current", "end current", welder, Use::End),
         {"craft_arc_extinguishing_time", "arc-end time", "s", 0, kUnbounded, false, "", Use::End}};
@@ -181,12 +200,20 @@ std::optional<ProcessRowLimits::Fault> ProcessRowLimits::fault(
     const std::vector<std::string> labels = kind == ProcessParameterRows::RowKind::Laser
         ? ProcessParameterRows::laserLabels()
         : ProcessParameterRows::arcLabels();
+    const auto textOf = [&labels, &valueTexts](const std::string& label) {
+        const auto position
+            = static_cast<std::size_t>(std::find(labels.begin(), labels.end(), label + ":") - labels.begin());
+        return position < valueTexts.size() ? valueTexts[position] : std::string();
+    };
+    // The torch weaves with the row's geometry only where the row weaves.
+    if ((uses & Use::Motion) == 0 || ProcessParameterRows::number(textOf("craft_weave")) == 0)
+        uses &= ~Use::Weave;
+    else
+        uses |= Use::Weave;
     for (const Limit& limit : limits(welder)) {
         if ((uses & limit.use) == 0)
             continue;
-        const auto at = std::find(labels.begin(), labels.end(), limit.label + ":");
-        const auto position = static_cast<std::size_t>(at - labels.begin());
-        const std::string text = position < valueTexts.size() ? valueTexts[position] : std::string();
+        const std::string text = textOf(limit.label);
         bool readable = false;
         const double value = QString::fromStdString(text).toDouble(&readable);
         if (!text.empty() && (!readable || !std::isfinite(value)))

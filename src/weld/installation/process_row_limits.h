@@ -12,12 +12,13 @@
 // A value outside its limit would stop a run part-way after the arc has
 // struck (a seam at 0 mm/s never ends; weld_agent refuses a voltage above
 // 50 V or a fraction of an ampere) or weld with another value than the one
-// stored (a text that is not a number reads as 0, a whole-number field wraps
-// around, a set-point beyond the analog output's range is cut). The process
-// table takes no such value, a stored installation holding one that no form
-// takes is refused when it is loaded, and a node that sends such a value
-// writes no script. A node's own current or voltage (a weld-parameters node,
-// a spot) is judged by the limit of the row value it stands for.
+// stored (a whole-number field drops a fraction or wraps beyond its width,
+// a set-point beyond the analog output's range is cut). The process table
+// takes no such value; a stored row is judged only where a node uses it, so
+// a row no node welds with never stops the installation from opening, and
+// a node that sends such a value writes no script. A node's own current or
+// voltage (a weld-parameters node, a spot) is judged by the limit of the row
+// value it stands for.
 class ProcessRowLimits
 {
 public:
@@ -35,7 +36,9 @@ public:
     // given the strike values (set-points, laser power) and the end values
     // only where a node strikes or ends the arc with them. Flags, so that a
     // node judges what it sends.
-    enum Use : int { Motion = 1, Strike = 2, End = 4, EveryUse = Motion | Strike | End };
+    // The weave's geometry is used only where the torch moves with a row
+    // that weaves: Motion brings it in for such a row.
+    enum Use : int { Motion = 1, Strike = 2, End = 4, Weave = 8, EveryUse = Motion | Strike | End | Weave };
 
     // What the controller's analog output is given for a set-point: a
     // welding current or voltage by the welding machine's conversion, a
@@ -56,6 +59,9 @@ public:
         std::string whose; // whose range it is, when another's than the table's
         Use use = Strike;
         Analog analog = Analog::None; // what the I/O form commands on an analog output
+        // The row keeps it as a whole number: a fraction would be read as
+        // its whole part.
+        bool whole = false;
     };
 
     struct Fault

@@ -1,6 +1,8 @@
 #include "installation/process_row_tables.h"
 
+#include <QString>
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <set>
 #include <vector>
@@ -28,12 +30,16 @@ struct Table
     }
 };
 
-// A row is named by its id; one without an id by its place in the list.
+// A row is named by its id as stored (one an int cannot hold too); one
+// without an id that is a number by its place in the list.
 std::string rowPlace(const Table& table, std::size_t position)
 {
     const ProcessParameterRows::StoredRow& row = table.rows[position];
-    const std::string name
-        = row.labelled.front() ? "row " + std::to_string(row.id) : "row text " + std::to_string(position + 1);
+    bool readable = false;
+    const double id = QString::fromStdString(row.valueTexts.front()).toDouble(&readable);
+    const std::string name = row.labelled.front() && readable && std::isfinite(id)
+        ? "row " + QString::number(id, 'g', 15).toStdString()
+        : "row text " + std::to_string(position + 1);
     return "installation key '" + std::string(table.key) + "' (" + name;
 }
 

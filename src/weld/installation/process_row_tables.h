@@ -14,7 +14,7 @@
 // value read as 0 (a seam at 0 A), of two rows with one id only the first
 // ever used, a listed id without its row offered and welded with nothing.
 // Such an installation is refused when it is loaded, naming the key and the
-// row, as a value out of its cell's range is.
+// row, as a value that cannot be read is (ProcessRowCells).
 class ProcessRowTables
 {
 public:

@@ -140,6 +140,7 @@ WeldInstallationNode::WeldInstallationNode(std::shared_ptr<tesk::velk_scope::Ins
     if (const std::string problem = InstallationValueRanges::problem(*m_model); !problem.empty()) {
         throw std::invalid_argument(problem);
     }
+    alignSelectedMachine();
     m_cpve500 = std::make_unique<Cpve500>();
     m_artsen350 = std::make_unique<Artsen350>();
     m_otcmd350 = std::make_unique<Otcmd350>();

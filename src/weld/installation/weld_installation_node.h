@@ -134,6 +134,9 @@ public:
     std::map<int, CraftParam> getCraftParam();
     // One row of the current welding type by id, without reading every row.
     std::optional<CraftParam> processRow(int id);
+    // The same row's values as stored, in label order, before a
+    // whole-number field drops a fraction or wraps.
+    std::optional<std::vector<std::string>> storedRowValues(int id);
     // The ids of the current welding type's rows in table order: the rows
     // the weld start offers. "processParameterId" lists those of both tables.
     std::vector<int> processRowIds();
@@ -219,6 +222,12 @@ public:
     // without a curve, a machine the installation does not hold) or needs
     // more than the output's 10.
     AnalogSetPoint analogSetPoint(CalibratedMachines::Quantity quantity, double value);
+    // The machine-type selector's place of a user-defined machine, -1 for
+    // a name the installation does not store.
+    int machineSelectorPlace(const std::string& name) const;
+    // The stored curves that give no set-point somewhere, for the
+    // calibration page to show.
+    std::vector<CalibratedMachines::CurveFault> calibrationCurveFaults() const;
 
     // Force sensor, payloads and freedrive.
     std::shared_ptr<tesk::velk_scope::PayloadModel> getPayloadModel();
@@ -349,6 +358,10 @@ private:
     // The model of machine types 0 to 2; none for a user-defined machine,
     // which converts through its calibration curve.
     WelderClass* builtInWelderModel();
+    // Puts "weldingMachineType" at the place of the selected machine's name,
+    // which is what converts: earlier versions left the two apart after a
+    // machine before it was deleted or revised.
+    void alignSelectedMachine();
 
     std::unique_ptr<Cpve500> m_cpve500;
     std::unique_ptr<Artsen350> m_artsen350;

@@ -2,7 +2,9 @@
 // the analog commands its current and voltage convert to.
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
+#include <limits>
 
 #include "foundation/artsen350.h"
 #include "foundation/cpve500.h"
@@ -19,6 +21,19 @@ const char* const kMachineEntries[] = {"Atsen 350", "OTC CPVE 500", "OTC DM 350"
 std::string machineText(const std::string& name)
 {
     return "machine \"" + name + "\"";
+}
+
+// Whether 0 on the output gives the value itself: the start of the
+// machine's range, where its command rises from 0 right above the value
+// (the DM 350's current at 30 A), not where it jumps (its voltage above
+// 12 V) or stays 0 (any value below the range).
+bool rangeStartsAt(WelderClass& model, CalibratedMachines::Quantity quantity, double value)
+{
+    const double above = std::nextafter(value, std::numeric_limits<double>::infinity());
+    const double command = quantity == CalibratedMachines::Quantity::Voltage ? model.voltageConversion(above)
+                                                                             : model.currentConversion(above);
+    const double rise = 1e-9;
+    return command > 0.0 && command < rise;
 }
 
 } // namespace
@@ -88,10 +103,35 @@ AnalogSetPoint WeldInstallationNode::analogSetPoint(CalibratedMachines::Quantity
     if (setPoint.command < 0.0)
         setPoint.command = 0.0;
     // A 0 the program asks for is what the output gives, whatever the
-    // machine; any other value that comes out as 0 is not.
+    // machine, and so is the lowest value a machine gives, at 0; any other
+    // value a built-in machine turns into 0 is below its range. A curve
+    // tells itself where it gives a value.
     if (value == 0.0)
         setPoint.verdict = Verdict::Produced;
-    else if (setPoint.produced() && setPoint.command <= 0.0)
-        setPoint.verdict = model ? Verdict::BelowRange : Verdict::OffCurve;
+    else if (model && setPoint.produced() && setPoint.command <= 0.0 && !rangeStartsAt(*model, quantity, value))
+        setPoint.verdict = Verdict::BelowRange;
     return setPoint;
+}
+
+void WeldInstallationNode::alignSelectedMachine()
+{
+    const short type = weldingMachineType;
+    if (type >= 0 && type < CalibratedMachines::kFirstSelectorPlace)
+        return;
+    const int place = m_machines.selectorPlace(selectWeldingMachineName);
+    // A name the installation holds no machine of leaves none shown (-1)
+    // rather than another machine at the key's place; the name stays, and
+    // set-points are refused naming it.
+    if (place != type && !(place < 0 && type < 0))
+        weldingMachineType = short(place);
+}
+
+int WeldInstallationNode::machineSelectorPlace(const std::string& name) const
+{
+    return m_machines.selectorPlace(name);
+}
+
+std::vector<CalibratedMachines::CurveFault> WeldInstallationNode::calibrationCurveFaults() const
+{
+    return m_machines.curvesThatCannotConvert();
 }

@@ -310,6 +310,9 @@ private:
     // its new place; a selected machine that is gone leaves none selected.
     // So the key, the selector and the conversion always agree.
     void followSelectedWeldingMachine();
+    // Names on the calibration page every stored curve that gives no
+    // set-point somewhere, so that it is revised or deleted.
+    void showCurvesThatCannotConvert();
 
     void registerRealKeyboard(QLineEdit* field, double min, double max, bool positive = true);
 

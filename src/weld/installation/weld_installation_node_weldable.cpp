@@ -1,6 +1,7 @@
 // What the welder, as the installation drives it now, can be given: the
-// values of a process row a node sends, and a node's own currents and
-// voltages, judged when a program's script is written.
+// values of a process row a node sends, read as they are stored, and a
+// node's own currents and voltages, judged when a program's script is
+// written.
 
 #include <stdexcept>
 
@@ -40,14 +41,23 @@ ProcessRowLimits::AnalogCommand analogCommandOf(WeldInstallationNode& node, Proc
 
 } // namespace
 
+std::optional<std::vector<std::string>> WeldInstallationNode::storedRowValues(int id)
+{
+    const int type = weldTypeIndex;
+    if (type != weld_common_datatype::welder::ARC_WELDING && type != weld_common_datatype::welder::LASER_WELDING)
+        return std::nullopt;
+    const bool laser = type == weld_common_datatype::welder::LASER_WELDING;
+    return m_rowIndex.valueTexts(laser ? lasProcessParameters : processParameters,
+        laser ? m_laserRowLabels : m_arcRowLabels,
+        laser ? ProcessParameterRows::RowKind::Laser : ProcessParameterRows::RowKind::Arc, id);
+}
+
 std::string WeldInstallationNode::processRowFault(int id, int uses)
 {
     const auto welder = ProcessRowLimits::welderOf(weldTypeIndex, communicationTypeIndex);
     if (!welder)
         return std::string();
-    const bool laser = *welder == ProcessRowLimits::Welder::Laser;
-    const auto values = m_rowIndex.valueTexts(laser ? lasProcessParameters : processParameters,
-        laser ? m_laserRowLabels : m_arcRowLabels, ProcessRowLimits::rowKindOf(*welder), id);
+    const auto values = storedRowValues(id);
     if (!values)
         return std::string();
     auto fault = ProcessRowLimits::fault(*welder, *values, uses, analogCommandOf(*this, *welder));

@@ -29,7 +29,6 @@
 
 namespace {
 
-constexpr int firstUserMachineType = 5;
 constexpr int maxProposedMachines = 99;
 
 bool storesNothing(const std::vector<std::string>& names)
@@ -107,6 +106,35 @@ void WeldInstallationNodeView::refreshWeldingMachineList()
         const QString selected = QString::fromStdString(m_node->selectWeldingMachineName);
         m_ui->cmb_weld_machine_type->setCurrentIndex(m_ui->cmb_weld_machine_type->findText(selected));
     }
+    showCurvesThatCannotConvert();
+}
+
+void WeldInstallationNodeView::showCurvesThatCannotConvert()
+{
+    QStringList lines;
+    for (const CalibratedMachines::CurveFault& fault :
+        m_node ? m_node->calibrationCurveFaults() : std::vector<CalibratedMachines::CurveFault>{}) {
+        const bool voltage = fault.quantity == CalibratedMachines::Quantity::Voltage;
+        const QString curve = (voltage ? tr("The voltage curve of \"%1\"") : tr("The current curve of \"%1\""))
+                                  .arg(QString::fromStdString(fault.machine));
+        if (!fault.stretch) {
+            lines << tr("%1 has fewer than two points: it converts no set-point. Revise or delete the machine.")
+                         .arg(curve);
+            continue;
+        }
+        const QString unit = voltage ? QStringLiteral("V") : QStringLiteral("A");
+        lines << tr("%1 does not rise from point %2 to point %3 (%4 %6 to %5 %6): a set-point there cannot be "
+                    "converted. Revise or delete the machine.")
+                     .arg(curve)
+                     .arg(fault.stretch->fromPoint)
+                     .arg(fault.stretch->fromPoint + 1)
+                     .arg(fault.stretch->fromValue)
+                     .arg(fault.stretch->toValue)
+                     .arg(unit);
+    }
+    QLabel* label = m_ui->lbl_calibration_faults;
+    label->setText(lines.join(QLatin1Char('\n')));
+    label->setVisible(!lines.isEmpty());
 }
 
 void WeldInstallationNodeView::refreshWeldingMachineList(const std::vector<std::string>& names)
@@ -142,20 +170,10 @@ void WeldInstallationNodeView::followSelectedWeldingMachine()
         return;
     const short type = m_node->weldingMachineType;
     // The built-in machines keep their places; their conversions are their own.
-    if (type >= 0 && type < firstUserMachineType)
+    if (type >= 0 && type < CalibratedMachines::kFirstSelectorPlace)
         return;
     const std::string selected = m_node->selectWeldingMachineName;
-    int place = -1;
-    int userMachine = 0;
-    for (const std::string& name : storedWeldingMachineNames()) {
-        if (name.empty())
-            continue;
-        if (name == selected) {
-            place = firstUserMachineType + userMachine;
-            break;
-        }
-        ++userMachine;
-    }
+    const int place = m_node->machineSelectorPlace(selected);
     if (place < 0 && type < 0 && selected.empty())
         return;
     QComboBox* selector = m_ui->cmb_weld_machine_type;

@@ -121,7 +121,14 @@ void WeldInstallationNodeView::addProcessParameterTableRows(const CraftParam& ro
     // Another welding type has no columns of its own.
     if (weldType != 0 && weldType != 1)
         cells.resize(3);
-    const std::vector<double> values = ProcessParameterRows::values(row, kind);
+    // Each cell shows the value as stored, not as a whole-number field reads
+    // it (an amplitude of 300 mm is no 44 mm): an edit anywhere saves the
+    // whole table from its cells.
+    std::vector<double> values = ProcessParameterRows::values(row, kind);
+    if (const auto stored = m_node ? m_node->storedRowValues(row.id) : std::nullopt) {
+        for (std::size_t i = 0; i < values.size() && i < stored->size(); ++i)
+            values[i] = ProcessParameterRows::number((*stored)[i]);
+    }
     // The end cells take what the welding configuration file allows.
     const auto configured = [this](const char* key, int fallback) {
         const auto found = m_configuredMaxima.find(key);

@@ -116,6 +116,11 @@ TEST_F(MemoryDataModelTest, MalformedJsonIsRefusedAndKeepsTheOldContent)
         json{{"k", {{"type", "int"}, {"value", -2147483649LL}}}},
         json{{"k", {{"type", "int"}, {"value", 18446744073709551615ULL}}}},
         json{{"k", {{"type", "int_list"}, {"value", {1, 4294967296LL}}}}},
+        // A list of whole numbers read a fraction as its whole part, and a
+        // number beyond an int as whatever the conversion made of it.
+        json{{"k", {{"type", "int_list"}, {"value", {1.9}}}}},
+        json{{"k", {{"type", "int_list"}, {"value", {1, 1e300}}}}},
+        json{{"k", {{"type", "int_list"}, {"value", {-2147483649.0}}}}},
     };
     for (const auto& in : bad) {
         SCOPED_TRACE(in.dump());
@@ -131,10 +136,12 @@ TEST_F(MemoryDataModelTest, MalformedJsonIsRefusedAndKeepsTheOldContent)
     }
     // The ends of the range still load.
     const json edges{{"low", {{"type", "int"}, {"value", -2147483648LL}}},
-        {"high", {{"type", "int_list"}, {"value", {2147483647LL}}}}};
+        {"high", {{"type", "int_list"}, {"value", {2147483647LL}}}},
+        {"written", {{"type", "int_list"}, {"value", {2.0}}}}};
     model->loadJson(edges);
     EXPECT_EQ(model->get("low", 0), -2147483647 - 1);
     EXPECT_EQ(model->get("high", std::vector<int>{}), std::vector<int>{2147483647});
+    EXPECT_EQ(model->get("written", std::vector<int>{}), std::vector<int>{2}) << "a whole number written with a point";
 }
 
 } // namespace

@@ -269,11 +269,10 @@ TEST_F(PendantRun, RefusedFilesSayWhyAndLeaveNoWeldAgentRunning)
     const QString restrikes
         = installation("restrikes.json", R"({"repeatTimesParam": {"type": "int", "value": 70000}})");
     const QString port = installation("port.json", R"({"giveCurrentIoPort": {"type": "int", "value": 9999999999999}})");
-    // The example seam with its process row changed: a row that no cell of
-    // the process table takes is refused with the installation file; one
-    // that the installation's welder form (here weld_agent) cannot be given
-    // with the script, which is not written at all rather than with a seam
-    // left out.
+    // The example seam with its process row changed: a row that the
+    // installation's welder form (here weld_agent) cannot be given, or whose
+    // weave its fields cannot keep, is refused with the script, which is not
+    // written at all rather than with a seam left out.
     QFile example(examplePath("seam_welding_installation.json"));
     ASSERT_TRUE(example.open(QIODevice::ReadOnly));
     const QByteArray seamInstallation = example.readAll();
@@ -307,10 +306,10 @@ TEST_F(PendantRun, RefusedFilesSayWhyAndLeaveNoWeldAgentRunning)
             QStringLiteral("installation file '%1': data model key "
                            "'giveCurrentIoPort'")
                 .arg(port)},
+        // A row is judged where a node uses it: this one weaves the seam.
         {{"script", "--installation", sweeping, "--program", seam},
-            QStringLiteral("pendant: installation file '%1': installation key 'processParameters' (row 1, "
-                           "craft_amplitude) holds the weave amplitude 99999999999 mm, outside 0 to 100 mm")
-                .arg(sweeping)},
+            QStringLiteral("pendant: Weldstart_0: process row 1 (craft_amplitude) holds the weave amplitude "
+                           "99999999999 mm, outside 0 to 255 mm, what the row keeps of it")},
         // The table's cell takes a speed of 0: the seam that welds with it is refused.
         {{"script", "--installation", stopping, "--program", seam},
             QStringLiteral("pendant: Weldstart_0: process row 1 (craft_speed) holds the speed 0 mm/s, outside 1 to "

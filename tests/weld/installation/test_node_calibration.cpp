@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "installation/calibration_curves.h"
+#include "installation/process_parameter_rows.h"
 #include "test_node_host.h"
 
 using Quantity = CalibrationCurves::Quantity;
@@ -113,11 +114,47 @@ TEST(CalibrationCheck, RefusesPointsThatCannotMakeACurve)
     }
 }
 
-// A stored curve that cannot convert is refused when the installation is
-// loaded, naming the key and the machine: a slope that is not a finite
-// number (two points at one simulated value) commanded the full 10 V for
-// any current, a segment that does not rise gives 10 V or nothing.
-TEST(StoredCalibrationCurves, ThatCannotConvertAreRefusedOnLoad)
+// Curves whose real values fall or end flat (the versions before saved
+// them): a value that a rising stretch passes converts through it, and one
+// only a flat or falling stretch passes, or none, gives no command of its own.
+TEST(CalibrationLookup, CurvesThatFallOrEndFlat)
+{
+    using Verdict = AnalogSetPoint::Verdict;
+    const struct
+    {
+        std::vector<double> real; // at simulated 0, 5, 10
+        double wanted;
+        Verdict verdict;
+        double analog;
+    } cases[] = {
+        {{20, 120, 120}, 100, Verdict::Produced, 4.0},
+        {{20, 120, 120}, 120, Verdict::Produced, 5.0},
+        {{20, 120, 120}, 20, Verdict::Produced, 0.0}, // the first point, which 0 gives
+        {{20, 120, 120}, 130, Verdict::BeyondCurve, 10.0},
+        {{20, 120, 120}, 10, Verdict::BelowCurve, 0.0},
+        {{50, 300, 250}, 280, Verdict::Produced, 4.6},
+        {{50, 300, 250}, 250, Verdict::Produced, 4.0},
+        {{50, 300, 250}, 310, Verdict::BeyondCurve, 10.0},
+        {{100, 300, 50}, 75, Verdict::OffCurve, 0.0}, // only the falling stretch passes it
+        {{20, 120, 300}, 120.005, Verdict::OffCurve, 0.0}, // the gap between two segments
+        {{20, 120, 300}, 330, Verdict::BeyondCurve, 10.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.real[1]) + ", " + std::to_string(c.real[2]) + ": " + std::to_string(c.wanted));
+        const auto record
+            = ProcessParameterRows::split(CalibrationCurves::segmentRecord("M", Quantity::Current, {0, 5, 10}, c.real));
+        const AnalogSetPoint setPoint = CalibrationCurves::setPointFor(record, c.wanted);
+        EXPECT_EQ(setPoint.verdict, c.verdict);
+        EXPECT_NEAR(setPoint.command, c.analog, 1e-9);
+    }
+}
+
+// What of a stored curve cannot be read is refused when the installation is
+// loaded, naming the key and the machine: a value that is not a finite
+// number (two points at one simulated value give the slope "inf"), a label
+// or the machine's name missing. A curve that can be read loads whatever it
+// holds, and is judged where a set-point is converted through it.
+TEST(StoredCalibrationCurves, WhatCannotBeReadIsRefusedOnLoad)
 {
     const std::string name = "Welding_machine_name:M/";
     const std::string current = "maximum_welding_current:180/";
@@ -135,14 +172,10 @@ TEST(StoredCalibrationCurves, ThatCannotConvertAreRefusedOnLoad)
         {"weldingMachineCurrentMatching", name + current + "min:0/max:100/k:10/b:0/min:100.01/max:180/k:8/b:nan/",
             "installation key 'weldingMachineCurrentMatching' (machine M, segment 2) holds the offset b \"nan\", "
             "which is not a number"},
-        {"weldingMachineCurrentMatching", name + current + "min:100/max:100/k:0/b:100/",
-            "installation key 'weldingMachineCurrentMatching' (machine M, segment 1) does not rise: its slope k is 0"},
-        {"weldingMachineCurrentMatching", name + current + "min:180/max:0/k:-18/b:180/",
-            "installation key 'weldingMachineCurrentMatching' (machine M, segment 1) does not rise: its slope k is "
-            "-18"},
-        {"weldingMachineVoltageMatching", name + "maximum_welding_voltage:50/",
-            "installation key 'weldingMachineVoltageMatching' (machine M) holds no segment: a curve needs at least "
-            "two points"},
+        // Flat, falling, a single point: read, and judged where used.
+        {"weldingMachineCurrentMatching", name + current + "min:100/max:100/k:0/b:100/", ""},
+        {"weldingMachineCurrentMatching", name + current + "min:180/max:0/k:-18/b:180/", ""},
+        {"weldingMachineVoltageMatching", name + "maximum_welding_voltage:50/", ""},
         {"weldingMachineVoltageMatching", name + "maximum_welding_voltage:50/min:0/max:50/k:5/",
             "installation key 'weldingMachineVoltageMatching' (machine M, segment 1) lacks its 'b'"},
         {"weldingMachineVoltageMatching", name + "min:0/max:50/k:5/b:0/",

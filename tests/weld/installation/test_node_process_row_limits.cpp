@@ -1,7 +1,7 @@
-// Process rows the welder cannot be given: a stored installation holding
-// one that no welder form could weld with is refused when it is loaded,
-// naming the key, the row and the value; the form that drives the welder
-// judges the rest, row by row, for the nodes that name them.
+// Process rows the welder cannot be given: a stored installation is refused
+// when it is loaded only for a row that cannot be read, naming the key, the
+// row and the value; the form that drives the welder judges the rest, row
+// by row, for the nodes that use them.
 
 #include <gtest/gtest.h>
 
@@ -20,11 +20,10 @@ std::string weldable(bool laser, int id)
                  : ProcessParameterRows::formatArc(weldable_rows::arcRow(id));
 }
 
-// The stored text of a weldable row of that kind with one value written as
-// `text`, as a hand-edited or damaged installation may hold it.
-std::string rowWith(bool laser, int id, const std::string& label, const std::string& text)
+// A row's text with one value written as `text`, as a hand-edited or
+// damaged installation may hold it.
+std::string replaced(std::string row, const std::string& label, const std::string& text)
 {
-    std::string row = weldable(laser, id);
     const std::string head = label + ":";
     const std::size_t at = row.find(head);
     EXPECT_NE(at, std::string::npos) << label;
@@ -33,89 +32,99 @@ std::string rowWith(bool laser, int id, const std::string& label, const std::str
     return row;
 }
 
+// The stored text of a weldable row of that kind with one value written as `text`.
+std::string rowWith(bool laser, int id, const std::string& label, const std::string& text)
+{
+    return replaced(weldable(laser, id), label, text);
+}
+
 } // namespace
 
-// A stored row is read as it is stored: each value within what its cell of
-// the table takes. A whole-number field would otherwise wrap to its low
-// bits (an amplitude of 99999999999 mm became 255 mm, a dwell time
-// 59391 ms) or drop a fraction, and a value no cell takes reach a script.
-TEST(StoredProcessRows, ValuesNoCellTakesAreRefusedOnLoadNamingKeyRowAndValue)
+// A stored row is refused when it is loaded only for what cannot be read;
+// what the cells of the table do not take loads (a row no node welds with
+// never stops the installation from opening) and is judged where a node
+// uses it: there a whole-number field would drop a fraction or wrap to its
+// low bits (an amplitude of 99999999999 mm became 255 mm, a dwell time
+// 59391 ms), and a seam at 0 mm/s never ends. What the welder takes as it is
+// stored welds, inside its cell's range or not.
+TEST(StoredProcessRows, OnlyWhatCannotBeReadIsRefusedOnLoadTheRestWhereANodeUsesIt)
 {
     struct Case
     {
         bool laser;
+        bool weaves;
         const char* label;
         const char* text;
-        const char* refusal; // empty: the installation loads
+        const char* loadRefusal; // empty: the installation loads
+        const char* fault; // where a node moves, strikes and ends with the row; empty: it welds
     };
     const Case cases[] = {
-        // -5 would be read as 65531 mm/s, 0.5 as 0 mm/s.
-        {false, "craft_speed", "-5", "holds the speed -5 mm/s, outside 0 to 1000 mm/s"},
-        {false, "craft_speed", "0.5", "holds the speed 0.5 mm/s, which is not a whole number"},
-        {false, "craft_speed", "nan", "holds the speed \"nan\", which is not a number"},
-        {false, "craft_speed", "1000", ""},
-        // The cell takes 0: a row no node welds with is judged where one does.
-        {false, "craft_speed", "0", ""},
+        {false, false, "craft_speed", "nan", "holds the speed \"nan\", which is not a number", ""},
+        {false, false, "craft_speed", "-5", "", "holds the speed -5 mm/s, outside 1 to 1000 mm/s"},
+        {false, false, "craft_speed", "0", "", "holds the speed 0 mm/s, outside 1 to 1000 mm/s"},
+        {false, false, "craft_speed", "10.5", "", "holds the speed 10.5 mm/s, which is not a whole number"},
+        {false, false, "craft_speed", "1000", "", ""},
         // Texts that are not numbers would weld at 0.
-        {false, "craft_current", "inf", "holds the welding current \"inf\", which is not a number"},
-        {false, "craft_current", "abc", "holds the welding current \"abc\", which is not a number"},
-        {false, "craft_current", "551", "holds the welding current 551 A, outside 0 to 550 A"},
-        {false, "craft_current", "180.5", ""},
-        {false, "craft_voltage", "56", "holds the welding voltage 56 V, outside -55 to 55 V"},
-        // What only one welder form (or machine) refuses is refused where a
-        // program sends it.
-        {false, "craft_voltage", "-55", ""},
-        {false, "craft_voltage", "53", ""},
-        {false, "craft_weave", "5", "holds the weave shape 5, outside 0 to 4"},
-        {false, "craft_weave", "2.5", "holds the weave shape 2.5, which is not a whole number"},
-        {false, "craft_frequency", "101", "holds the weave frequency 101 Hz, outside 0 to 100 Hz"},
-        {false, "craft_frequency", "0", ""},
-        {false, "craft_frequency", "2.5", ""},
-        {false, "craft_amplitude", "99999999999", "holds the weave amplitude 99999999999 mm, outside 0 to 100 mm"},
-        {false, "craft_amplitude", "-180", "holds the weave amplitude -180 mm, outside 0 to 100 mm"},
-        {false, "craft_amplitude", "10.5", "holds the weave amplitude 10.5 mm, which is not a whole number"},
-        {false, "craft_amplitude", "100", ""},
-        {false, "craft_standing_time", "99999999999", "holds the dwell time 99999999999 ms, outside 0 to 2000 ms"},
-        {false, "craft_standing_time", "2000", ""},
-        {false, "craft_hold_distance", "101", "holds the hold distance 101 mm, outside 0 to 100 mm"},
-        {false, "craft_angle", "-1", "holds the weave angle -1, outside 0 to 100"},
-        {false, "craft_angle", "12.25", ""},
-        {false, "craft_direction", "256", "holds the weave direction 256, outside 0 to 100"},
-        {false, "plate_thickness", "300", "holds the plate thickness 300 mm, outside 0 to 100 mm"},
-        {false, "craft_off_voltage", "-inf", "holds the end voltage \"-inf\", which is not a number"},
-        {false, "craft_off_voltage", "-1", "holds the end voltage -1 V, outside 0 to 55 V"},
-        {false, "craft_off_current", "90.25", ""},
-        {false, "craft_off_current", "551", "holds the end current 551 A, outside 0 to 550 A"},
-        {false, "craft_arc_extinguishing_time", "-1", "holds the arc-end time -1 s, outside 0 to 2000 s"},
-        {false, "craft_arc_extinguishing_time", "2001", "holds the arc-end time 2001 s, outside 0 to 2000 s"},
-        {true, "craft_speed", "0", ""},
-        {true, "craft_power", "nan", "holds the laser power \"nan\", which is not a number"},
-        {true, "craft_power", "500", "holds the laser power 500, outside 0 to 10"},
-        {true, "craft_las_frequency", "6", "holds the laser frequency 6, outside 0 to 5"},
-        {true, "craft_ramp_time", "70000", "holds the ramp time 70000 ms, outside 0 to 5000 ms"},
-        {true, "craft_slow_descent_time", "-1", "holds the slow-descent time -1 ms, outside 0 to 5000 ms"},
-        {true, "craft_slow_descent_time", "5000", ""},
+        {false, false, "craft_current", "inf", "holds the welding current \"inf\", which is not a number", ""},
+        {false, false, "craft_current", "abc", "holds the welding current \"abc\", which is not a number", ""},
+        {false, false, "craft_current", "", "holds no value", ""},
+        {false, false, "craft_current", "551", "", "holds the welding current 551 A, outside 0 to 550 A"},
+        {false, false, "craft_current", "180.5", "", ""},
+        {false, false, "craft_voltage", "56", "", "holds the welding voltage 56 V, outside -55 to 55 V"},
+        {false, false, "craft_weave", "5", "", "holds the weave shape 5, outside 0 to 4"},
+        {false, false, "craft_weave", "2.5", "", "holds the weave shape 2.5, which is not a whole number"},
+        // The weave's geometry counts where the row weaves.
+        {false, false, "craft_amplitude", "99999999999", "", ""},
+        {false, true, "craft_amplitude", "99999999999", "",
+            "holds the weave amplitude 99999999999 mm, outside 0 to 255 mm, what the row keeps of it"},
+        {false, true, "craft_amplitude", "-180", "",
+            "holds the weave amplitude -180 mm, outside 0 to 255 mm, what the row keeps of it"},
+        {false, true, "craft_amplitude", "10.5", "", "holds the weave amplitude 10.5 mm, which is not a whole number"},
+        {false, true, "craft_amplitude", "150", "", ""},
+        {false, true, "craft_standing_time", "99999999999", "",
+            "holds the dwell time 99999999999 ms, outside 0 to 65535 ms, what the row keeps of it"},
+        {false, true, "craft_standing_time", "2500", "", ""},
+        {false, true, "craft_hold_distance", "70000", "",
+            "holds the hold distance 70000 mm, outside 0 to 65535 mm, what the row keeps of it"},
+        {false, true, "craft_direction", "256", "",
+            "holds the weave direction 256, outside 0 to 255, what the row "
+            "keeps of it"},
+        {false, true, "craft_frequency", "101", "", ""},
+        {false, true, "craft_angle", "150", "", ""},
+        {false, false, "plate_thickness", "300", "", ""},
+        {false, false, "craft_off_voltage", "-inf", "holds the end voltage \"-inf\", which is not a number", ""},
+        {false, false, "craft_off_current", "551", "", "holds the end current 551 A, outside 0 to 550 A"},
+        {false, false, "craft_arc_extinguishing_time", "-1", "", "holds the arc-end time -1 s, below 0 s"},
+        {false, false, "craft_arc_extinguishing_time", "2001", "", ""},
+        {true, false, "craft_speed", "0", "", "holds the speed 0 mm/s, outside 1 to 1000 mm/s"},
+        {true, false, "craft_power", "nan", "holds the laser power \"nan\", which is not a number", ""},
+        {true, false, "craft_las_frequency", "8", "", ""},
+        {true, false, "craft_ramp_time", "6000", "", ""},
+        {true, false, "craft_ramp_time", "70000", "", "holds the ramp time 70000 ms, outside 0 to 65535 ms"},
+        {true, false, "craft_slow_descent_time", "0.5", "",
+            "holds the slow-descent time 0.5 ms, which is not a whole number"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.laser ? "laser " : "arc ") + c.label + " = " + c.text);
         NodeHost host;
         host.node.reset();
         const char* key = c.laser ? "lasProcessParameters" : "processParameters";
+        host.model->set("weldTypeIndex", c.laser ? 1 : 0);
+        std::string row = rowWith(c.laser, 7, c.label, c.text);
+        if (c.weaves)
+            row = replaced(row, "craft_weave", "1");
         // A good row first: the refusal names the row that is not.
-        const std::vector<std::string> rows{weldable(c.laser, 1), rowWith(c.laser, 7, c.label, c.text)};
+        const std::vector<std::string> rows{weldable(c.laser, 1), row};
         host.model->set(key, rows);
-        if (!*c.refusal) {
-            EXPECT_NO_THROW(host.makeNode("/nonexistent/weld.so"));
-            continue;
-        }
-        try {
-            host.makeNode("/nonexistent/weld.so");
-            ADD_FAILURE() << "loaded";
-        } catch (const std::invalid_argument& e) {
-            EXPECT_EQ(std::string(e.what()),
-                "installation key '" + std::string(key) + "' (row 7, " + c.label + ") " + c.refusal);
-        }
+        EXPECT_EQ(host.refusalOnLoad(),
+            *c.loadRefusal ? "installation key '" + std::string(key) + "' (row 7, " + c.label + ") " + c.loadRefusal
+                           : std::string());
         EXPECT_EQ(host.model->get(key, std::vector<std::string>{}), rows) << "the stored rows are left as they are";
+        if (*c.loadRefusal)
+            continue;
+        EXPECT_EQ(host.node->processRowFault(1), "");
+        EXPECT_EQ(host.node->processRowFault(7),
+            *c.fault ? "process row 7 (" + std::string(c.label) + ") " + c.fault : std::string());
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -14,6 +15,7 @@
 
 #include "installation/process_parameter_rows.h"
 #include "program_common/weldable_rows.h"
+#include "stored_installations/stored_installation.h"
 #include "support/decimal_comma_locale.h"
 #include "test_view_host.h"
 #include "widgets/message_box.h"
@@ -733,6 +735,83 @@ TEST(MachineSelection, SelectorKeyAndConversionAgreeAfterReviseAndDelete)
     }
 }
 
+// The versions before left the key at the selected machine's former place
+// after Revise (which moved it to the end) and after deleting a machine
+// listed before it: opened, the key takes the place of the name, whose
+// curve converts, and the selector shows it.
+TEST(MachineSelection, AStoredKeyApartFromTheSelectedNameIsAlignedWhenOpened)
+{
+    const struct
+    {
+        const char* file;
+        const char* shown;
+        short type;
+        double analog; // of 50 A
+    } cases[] = {
+        {"revised_machine_apart_from_its_place.json", "A", 6, 5.0},
+        {"machine_before_the_selected_deleted.json", "B", 5, 2.5},
+        {"flat_current_curve.json", "Flat", 5, 1.5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        ViewHost host;
+        host.model->loadJson(stored_installation::read(c.file)["data"]);
+        host.open();
+        EXPECT_EQ(host.combo("cmb_weld_machine_type")->currentText(), c.shown);
+        EXPECT_EQ(host.model->get("weldingMachineType", 0), c.type);
+        EXPECT_EQ(host.model->get("selectWeldingMachineName", std::string()), c.shown);
+        EXPECT_NEAR(host.node->getActualCurrentToAnalogCurrent(50), c.analog, 1e-9);
+    }
+}
+
+// A selected name the installation holds no machine of leaves none shown,
+// not another machine in its place; the name stays, and set-points are
+// refused naming it.
+TEST(MachineSelection, AStoredNameOfNoMachineLeavesTheSelectorEmpty)
+{
+    ViewHost host;
+    host.model->loadJson(stored_installation::read("machine_before_the_selected_deleted.json")["data"]);
+    host.model->set("selectWeldingMachineName", std::string("A"));
+    host.model->set("weldingMachineType", 5);
+    host.open();
+    EXPECT_EQ(host.combo("cmb_weld_machine_type")->currentIndex(), -1);
+    EXPECT_EQ(host.model->get("weldingMachineType", 0), -1);
+    EXPECT_EQ(host.model->get("selectWeldingMachineName", std::string()), "A");
+}
+
+// Curves saved by the versions before that give no set-point somewhere are
+// named on the calibration page, to be revised or deleted.
+TEST_F(CalibrationPageTest, NamesTheStoredCurvesThatCannotConvertUntilTheyAreGone)
+{
+    host.close();
+    nlohmann::json data = stored_installation::read("flat_current_curve.json")["data"];
+    const nlohmann::json falling = stored_installation::read("falling_current_curve.json")["data"];
+    for (const char* key : {"allWeldingMachineNames", "voltageTableData", "currentTableData",
+             "weldingMachineVoltageMatching", "weldingMachineCurrentMatching"})
+        data[key]["value"].push_back(falling[key]["value"][0]);
+    data["allWeldingMachineNames"]["value"].push_back("One");
+    data["weldingMachineVoltageMatching"]["value"].push_back("Welding_machine_name:One/maximum_welding_voltage:40/");
+    host.model->loadJson(data);
+    host.open();
+    QLabel* faults = host.w<QLabel>("lbl_calibration_faults");
+    EXPECT_EQ(faults->text(),
+        "The current curve of \"Flat\" does not rise from point 2 to point 3 (120 A to 120 A): a set-point there "
+        "cannot be converted. Revise or delete the machine.\n"
+        "The current curve of \"Falling\" does not rise from point 2 to point 3 (300 A to 250 A): a set-point there "
+        "cannot be converted. Revise or delete the machine.\n"
+        "The voltage curve of \"One\" has fewer than two points: it converts no set-point. Revise or delete the "
+        "machine.");
+    EXPECT_FALSE(faults->isHidden());
+
+    BoxAnswerer boxes(host.view, "Ok");
+    for (const char* machine : {"Flat", "Falling", "One"}) {
+        machines()->setCurrentText(machine);
+        host.button("pbn_curve_adaptation_delete")->click();
+    }
+    EXPECT_EQ(faults->text(), "");
+    EXPECT_TRUE(faults->isHidden());
+}
+
 TEST_F(CalibrationPageTest, SelectingAMachineTypeStoresItsPositionAndName)
 {
     host.combo("cmb_weld_machine_type")->setCurrentIndex(2);
@@ -763,4 +842,25 @@ TEST_F(ProcessTableTest, ExampleInstallationShowsTheRowItRunsWith)
     ASSERT_EQ(rows.count(1), 1u);
     EXPECT_EQ(rows.at(1).craft_weave, 3);
     EXPECT_EQ(rows.at(1).craft_current, 180);
+}
+
+// Rows a node does not weld with load whatever their cells take; the cells
+// show them as stored, and an edit of another row, which saves the whole
+// table from its cells, keeps them so: an amplitude of 300 mm would
+// otherwise come back as the 44 mm its field reads.
+TEST_F(ProcessTableTest, CellsShowRowsAsStoredAndAnEditElsewhereKeepsThem)
+{
+    host.model->loadJson(stored_installation::read("rows_outside_their_cells.json")["data"]);
+    host.open();
+    ASSERT_EQ(table()->rowCount(), 3);
+    EXPECT_EQ(cell(2, 8)->text(), "300");
+    EXPECT_EQ(cell(1, 9)->text(), "2500");
+    EXPECT_EQ(cell(1, 11)->text(), "150");
+    const auto before = host.model->get("processParameters", std::vector<std::string>{});
+    ASSERT_TRUE(host.enter(cell(0, 4), "200"));
+    const auto after = host.model->get("processParameters", std::vector<std::string>{});
+    ASSERT_EQ(after.size(), 3u);
+    EXPECT_NE(after[0], before[0]);
+    EXPECT_EQ(after[1], before[1]);
+    EXPECT_EQ(after[2], before[2]);
 }

@@ -115,8 +115,8 @@ TEST_F(MachineSetPoints, EachMachineStrikesWithWhatItProducesAndRefusesTheRest)
             "calibration curve of machine \"M2\", so the analog output would be given 0",
             {}},
         {5, "M2", Curve::Full, "M2", 120.005, 22, 100, 18,
-            "(craft_current) holds the welding current 120.005 A, in a gap or a flat stretch of the current "
-            "calibration curve of machine \"M2\", so the analog output would be given 0",
+            "(craft_current) holds the welding current 120.005 A, in a gap or on a flat or falling stretch of the "
+            "current calibration curve of machine \"M2\", so the analog output would be given 0",
             {}},
         {5, "M2", Curve::Full, "M2", 210, 31, 100, 18, "", {7.5, 7}},
         // Selected, but deleted (or never held): the curves are another's.

@@ -10,7 +10,9 @@
 #include "foundation/weldmanagementfactory.h"
 #include "installation/weld_installation_node.h"
 #include "installation/weld_installation_node_service.h"
+#include "program_common/arc_owner.h"
 #include "program_common/script_lines.h"
+#include "program_common/weld_root_poses.h"
 #include "program_common/welder_form_script.h"
 #include "weld_start/weld_parameters/weld_parameters_program_node_view.h"
 
@@ -114,9 +116,11 @@ void WeldParametersProgramNodeContribution::generateArcWeldingScript(Writer writ
     if (!install)
         return;
     // The welder is given these set-points at once (and the end values at
-    // the ends that follow): values it cannot take leave the program
-    // without a script, naming the node and the key.
-    install->requireWeldableValues(getTitle(), arcSetPoints());
+    // the ends that follow): where an arc is struck with them, values it
+    // cannot take leave the program without a script, naming the node and
+    // the key.
+    if (strikesWithItsValues())
+        install->requireWeldableValues(getTitle(), arcSetPoints());
     const auto form = WelderFormScript::formOf(0, install->communicationTypeIndex);
     writer->appendLine("--临时修改的起弧工艺参数");
     writer->appendLine(line("on_arc_current = %1", install->getActualCurrentToAnalogCurrent(onCurrentPara)));
@@ -137,6 +141,17 @@ void WeldParametersProgramNodeContribution::generateArcWeldingScript(Writer writ
     ScriptLines::append(*writer,
         WelderFormScript::setPointLines(form, io ? "on_arc_current" : ScriptNumber::text(onCurrentPara),
             io ? "on_arc_voltage" : ScriptNumber::text(onVoltagePara)));
+}
+
+bool WeldParametersProgramNodeContribution::strikesWithItsValues() const
+{
+    // A dry run strikes nothing, and under a weld start whose seam strikes
+    // no arc (switched off, no row, suppressed) neither a strike again nor
+    // an end takes these values; elsewhere they may be in force for one.
+    if (const auto root = m_node.weldRoot(); root && root->imitatesRun())
+        return false;
+    const auto start = m_node.above<ArcOwner>();
+    return !start || start->arcEnabledForSeam();
 }
 
 WelderFormScript::ArcProcess WeldParametersProgramNodeContribution::arcProcess() const
@@ -165,9 +180,10 @@ std::vector<WeldInstallationNode::NodeValue> WeldParametersProgramNodeContributi
 
 void WeldParametersProgramNodeContribution::generateLaserScript(Writer writer)
 {
-    // The outputs take these at once, as they are: a power or frequency
-    // they cannot give leaves the program without a script.
-    if (auto install = getInstall())
+    // The outputs take these at once, as they are: where the laser is
+    // struck with them, a power or frequency they cannot give leaves the
+    // program without a script.
+    if (auto install = getInstall(); install && strikesWithItsValues())
         install->requireWeldableValues(getTitle(), laserSetPoints());
     ScriptLines::append(*writer, WelderFormScript::laserValueLines(laserValues()));
     // The outputs alone: the laser itself is switched by the seams.

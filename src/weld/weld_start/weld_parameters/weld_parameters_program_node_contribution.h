@@ -65,6 +65,9 @@ public:
     std::vector<WeldInstallationNode::NodeValue> arcSetPoints() const;
     // The laser's power and frequency, which go to their outputs as they are.
     std::vector<WeldInstallationNode::NodeValue> laserSetPoints() const;
+    // Whether an arc (or the laser) may be struck with its values, and so
+    // the welder must be able to take them.
+    bool strikesWithItsValues() const;
 
 private:
     std::shared_ptr<tesk::velk_scope::DataModel> m_model;

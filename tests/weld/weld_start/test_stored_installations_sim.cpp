@@ -1,0 +1,278 @@
+// Stored installations, as the versions before saved them or as edited by
+// hand, and what each does with a seam: it opens or is refused naming what
+// cannot be read; a program writes its script or is refused naming the node
+// and the value it would weld wrongly with; or it strikes with the analog
+// commands its machine gives. What a node does not weld with never stops
+// an installation from opening.
+
+#include <QTemporaryDir>
+#include <functional>
+#include <optional>
+
+#include <velk_scope/host_file_error.h>
+
+#include "installation/calibration_curves.h"
+#include "stored_installations/stored_installation.h"
+#include "weld_start_run_fixture.h"
+
+using namespace weldstart_test;
+using json = nlohmann::json;
+
+namespace {
+
+// The program around the seam, where it concerns the weld-parameters node
+// (a child of the weld start, its current set to `parametersCurrent`).
+enum class Program {
+    Seam,
+    ParametersStruck,
+    ParametersDryRun,
+    ParametersArcOff,
+};
+
+using Edit = std::function<void(json& data)>;
+
+Edit setKey(const char* key, json entry)
+{
+    return [key, entry](json& data) { data[key] = entry; };
+}
+
+Edit machine(int type, const char* name)
+{
+    return [type, name](json& data) {
+        data["weldingMachineType"] = {{"type", "int"}, {"value", type}};
+        data["selectWeldingMachineName"] = {{"type", "string"}, {"value", name}};
+    };
+}
+
+Edit firstRow(const CraftParam& row)
+{
+    return [row](json& data) { data["processParameters"]["value"][0] = ProcessParameterRows::formatArc(row); };
+}
+
+Edit both(Edit first, Edit second)
+{
+    return [first, second](json& data) {
+        first(data);
+        second(data);
+    };
+}
+
+class StoredInstallations : public WeldStartRun
+{
+protected:
+    // Loads the stored file, changed by `edit`; the host's refusal, "" when
+    // the installation opened.
+    std::string open(const char* name, const Edit& edit)
+    {
+        json stored = stored_installation::read(name);
+        if (edit)
+            edit(stored["data"]);
+        const std::string path = dir.filePath(QString::fromLatin1(name)).toStdString();
+        QFile file(QString::fromStdString(path));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QByteArray::fromStdString(stored.dump(2)));
+        file.close();
+        try {
+            fixture->host.loadInstallation(path);
+        } catch (const tesk::velk_scope::HostFileError& error) {
+            const std::string prefix = "installation file '" + path + "': ";
+            const std::string why = error.what();
+            return why.rfind(prefix, 0) == 0 ? why.substr(prefix.size()) : why;
+        }
+        return std::string();
+    }
+
+    void shape(Program program, double parametersCurrent)
+    {
+        if (program == Program::Seam)
+            return;
+        const auto tree = fixture->add(fixture->weldStartTree, serviceTypeName<WeldParametersProgramNodeService>());
+        const auto parameters = WeldStartHost::contributionOf<WeldParametersProgramNodeContribution>(tree);
+        ASSERT_TRUE(parameters);
+        parameters->onCurrentPara = parametersCurrent;
+        fixture->root->weldImitateRun = program == Program::ParametersDryRun;
+        fixture->weldStart->chk_whethere_to_arc = program != Program::ParametersArcOff;
+    }
+
+    QTemporaryDir dir;
+};
+
+} // namespace
+
+TEST_F(StoredInstallations, OpenWhatTheyCanReadAndRefuseOnlyWhatWouldWeldWrongly)
+{
+    struct Case
+    {
+        const char* what;
+        const char* file;
+        Edit edit;
+        int row; // the weld start's
+        Program program;
+        double parametersCurrent;
+        const char* loadRefusal; // after "installation file '...': "; empty: it opens
+        const char* scriptRefusal; // empty: the script is written
+        std::optional<Strike> struck; // the analog commands at the strike, when run
+    };
+    const char* flat = "flat_current_curve.json";
+    const char* falling = "falling_current_curve.json";
+    const char* unused = "rows_outside_their_cells.json";
+    // Loaded before as well: A selected, at B's place.
+    const char* revised = "revised_machine_apart_from_its_place.json";
+    const Case cases[] = {
+        // Real currents (0, 20 A), (5, 120 A), (10, 120 A); voltages (0, 10 V), (10, 40 V).
+        {"flat curve, a rising stretch", flat, nullptr, 1, Program::Seam, 0, "", "", Strike{4.0, 4.0}},
+        {"flat curve, the peak", flat, nullptr, 4, Program::Seam, 0, "", "", Strike{5.0, 4.0}},
+        {"flat curve, its lowest value", flat, nullptr, 2, Program::Seam, 0, "", "", Strike{0, 0}},
+        {"flat curve, beyond its flat end", flat, nullptr, 3, Program::Seam, 0, "",
+            "Weldstart_0: process row 3 (craft_current) holds the welding current 130 A, beyond the last point "
+            "(120 A) of the current calibration curve of machine \"Flat\", which no command on the analog output "
+            "reaches",
+            std::nullopt},
+        {"a slope that is not a number", flat,
+            [](json& data) {
+                data["weldingMachineCurrentMatching"]["value"][0]
+                    = "Welding_machine_name:Flat/maximum_welding_current:120/min:20/max:120/k:nan/b:20/";
+            },
+            1, Program::Seam, 0,
+            "installation key 'weldingMachineCurrentMatching' (machine Flat, segment 1) holds the slope k \"nan\", "
+            "which is not a number",
+            "", std::nullopt},
+        // Real currents (0, 50 A), (5, 300 A), (10, 250 A).
+        {"falling curve, a value its rising stretch passes", falling, nullptr, 1, Program::Seam, 0, "", "",
+            Strike{4.6, 4.0}},
+        {"falling curve, below its peak", falling, nullptr, 3, Program::Seam, 0, "", "", Strike{1.0, 4.0}},
+        {"falling curve, above its peak", falling, nullptr, 2, Program::Seam, 0, "",
+            "Weldstart_0: process row 2 (craft_current) holds the welding current 310 A, beyond the last point "
+            "(250 A) of the current calibration curve of machine \"Falling\", which no command on the analog "
+            "output reaches",
+            std::nullopt},
+        {"falling curve stored, not selected, device form", "falling_curve_unused_device_form.json", nullptr, 1,
+            Program::Seam, 0, "", "", std::nullopt},
+        {"the lowest current of OTC DM 350", revised,
+            both(machine(2, "OTC DM 350"), firstRow(arcRow(1, 30, 22, 30, 0, 0))), 1, Program::Seam, 0, "", "",
+            Strike{0, 4.0}},
+        {"below the range of OTC DM 350", revised, both(machine(2, "OTC DM 350"), firstRow(arcRow(1, 29, 22, 0, 0, 0))),
+            1, Program::Seam, 0, "",
+            "Weldstart_0: process row 1 (craft_current) holds the welding current 29 A, below the range of machine "
+            "\"OTC DM 350\", which converts it to 0 on the analog output",
+            std::nullopt},
+        // The selector's place and name apart, as the versions before left
+        // them: the name's curve converts (A: 100 A at 10, B: 200 A at 10).
+        {"revised machine apart from its place", "revised_machine_apart_from_its_place.json", nullptr, 1, Program::Seam,
+            0, "", "", Strike{5.0, 4.4}},
+        {"machine before the selected one deleted", "machine_before_the_selected_deleted.json", nullptr, 1,
+            Program::Seam, 0, "", "", Strike{2.5, 4.4}},
+        // A weld-parameters node is judged where an arc is struck with it.
+        {"parameters, machine without a curve, dry run", revised, machine(4, "Ehave2"), 1, Program::ParametersDryRun,
+            180, "", "", std::nullopt},
+        {"parameters, machine without a curve, arc off", revised, machine(4, "Ehave2"), 1, Program::ParametersArcOff,
+            180, "", "", std::nullopt},
+        {"parameters below the range, dry run", revised, machine(2, "OTC DM 350"), 1, Program::ParametersDryRun, 10, "",
+            "", std::nullopt},
+        {"parameters below the range, struck", revised, machine(2, "OTC DM 350"), 1, Program::ParametersStruck, 10, "",
+            "WeldParams_0: key 'onCurrentPara' holds the welding current 10 A, below the range of machine \"OTC DM "
+            "350\", which converts it to 0 on the analog output",
+            std::nullopt},
+        // Rows no node strikes with: a weave angle of 150 and a dwell time of
+        // 2500 ms (row 2), an amplitude of 300 mm (row 5), a laser frequency of
+        // 8 and a ramp time of 6000 ms (laser row 3).
+        {"rows outside their cells, unused", unused, nullptr, 1, Program::Seam, 0, "", "", Strike{180.0 / 55, 4.4}},
+        {"a row outside its cells that does not weave", unused, nullptr, 2, Program::Seam, 0, "", "",
+            Strike{180.0 / 55, 4.4}},
+        {"a weaving row whose amplitude its field cannot keep", unused, nullptr, 5, Program::Seam, 0, "",
+            "Weldstart_0: process row 5 (craft_amplitude) holds the weave amplitude 300 mm, outside 0 to 255 mm, what "
+            "the row keeps of it",
+            std::nullopt},
+        // What cannot be read is refused, naming the key.
+        {"a fraction in a list of whole numbers", revised,
+            setKey("processParameterId", {{"type", "int_list"}, {"value", {1.9}}}), 1, Program::Seam, 0,
+            "data model key 'processParameterId' holds 1.9, which is not a whole number", "", std::nullopt},
+        {"a number beyond an int in a list of whole numbers", revised,
+            setKey("processParameterId", {{"type", "int_list"}, {"value", {1e300}}}), 1, Program::Seam, 0,
+            "data model key 'processParameterId' holds 1e+300, outside the range of an int", "", std::nullopt},
+        {"the welder form stored as a number", revised,
+            setKey("communicationTypeIndex", {{"type", "double"}, {"value", 1.0}}), 1, Program::Seam, 0,
+            "installation key 'communicationTypeIndex' holds the number 1, not a whole number: its default in its "
+            "place would change how or with what the welder is driven",
+            "", std::nullopt},
+        {"the welding type stored as text", revised, setKey("weldTypeIndex", {{"type", "string"}, {"value", "1"}}), 1,
+            Program::Seam, 0,
+            "installation key 'weldTypeIndex' holds the text \"1\", not a whole number: its default in its place would "
+            "change how or with what the welder is driven",
+            "", std::nullopt},
+        {"the tool voltage stored as a number", revised,
+            setKey("toolVoltageOutput", {{"type", "double"}, {"value", 2.0}}), 1, Program::Seam, 0,
+            "installation key 'toolVoltageOutput' holds the number 2, not a whole number: its default in its place "
+            "would change how or with what the welder is driven",
+            "", std::nullopt},
+        {"the row list stored as numbers", revised,
+            setKey("processParameterId", {{"type", "double_list"}, {"value", {1.0}}}), 1, Program::Seam, 0,
+            "installation key 'processParameterId' holds a list of numbers, not a list of whole numbers: its default "
+            "in its place would change how or with what the welder is driven",
+            "", std::nullopt},
+        {"a row id beyond an int", revised,
+            [](json& data) {
+                std::string& row = data["processParameters"]["value"][0].get_ref<std::string&>();
+                row.replace(0, row.find('/'), "ID:2147483648.000000");
+            },
+            1, Program::Seam, 0,
+            "installation key 'processParameters' (row 2147483648, ID) holds the id 2147483648, which is too large: an "
+            "id is at most 2147483647",
+            "", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(open(c.file, c.edit), c.loadRefusal);
+        if (*c.loadRefusal)
+            continue;
+        fixture->weldStart->parameterID = c.row;
+        shape(c.program, c.parametersCurrent);
+        const std::string refused = refusal(*fixture);
+        EXPECT_EQ(refused, c.scriptRefusal);
+        if (c.struck && refused.empty()) {
+            const std::string script = fixture->runScript();
+            const auto state = run(script);
+            ASSERT_EQ(state["state"], "finished") << state.dump() << "\n" << script;
+            const auto strikes = welderValues().strikes;
+            ASSERT_EQ(strikes.size(), 1u);
+            EXPECT_NEAR(strikes[0].current, c.struck->current, 1e-4);
+            EXPECT_NEAR(strikes[0].voltage, c.struck->voltage, 1e-4);
+        }
+        // The next case starts from the plain seam.
+        for (const auto& child : fixture->weldStartTree->getChildren()) {
+            if (WeldStartHost::contributionOf<WeldParametersProgramNodeContribution>(child))
+                fixture->weldStartTree->removeChild(child);
+        }
+        fixture->root->weldImitateRun = false;
+        fixture->weldStart->chk_whethere_to_arc = true;
+    }
+}
+
+// The stored calibrations are what the calibration page of the versions
+// before saved for their points: the same records its save writes.
+TEST(StoredInstallationFiles, HoldTheRecordsTheCalibrationPageSaves)
+{
+    using Quantity = CalibrationCurves::Quantity;
+    struct Case
+    {
+        const char* file;
+        const char* name;
+        std::vector<double> simulated;
+        std::vector<double> real;
+    };
+    const Case cases[] = {
+        {"flat_current_curve.json", "Flat", {0, 5, 10}, {20, 120, 120}},
+        {"falling_current_curve.json", "Falling", {0, 5, 10}, {50, 300, 250}},
+        {"falling_curve_unused_device_form.json", "Falling", {0, 5, 10}, {50, 300, 250}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const json data = stored_installation::read(c.file)["data"];
+        EXPECT_EQ(data["currentTableData"]["value"][0],
+            CalibrationCurves::tableRecord(c.name, Quantity::Current, c.simulated, c.real));
+        EXPECT_EQ(data["weldingMachineCurrentMatching"]["value"][0],
+            CalibrationCurves::segmentRecord(c.name, Quantity::Current, c.simulated, c.real));
+        EXPECT_EQ(data["weldingMachineVoltageMatching"]["value"][0],
+            CalibrationCurves::segmentRecord(c.name, Quantity::Voltage, {0, 10}, {10, 40}));
+    }
+}
