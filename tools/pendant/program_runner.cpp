@@ -16,6 +16,7 @@
 
 #include "controller_script_client.h"
 #include "device_service_wait.h"
+#include "node_path_names.h"
 #include "pendant_session.h"
 #include "termination_signals.h"
 #include "tool_path_chart.h"
@@ -23,14 +24,18 @@
 namespace {
 
 void collectUndefined(const std::shared_ptr<tesk::velk_scope::TreeNode>& node,
-    tesk::velk_scope::NodeDefinedness& answers, std::vector<ProgramRunner::UndefinedNode>& nodes)
+    tesk::velk_scope::NodeDefinedness& answers, std::vector<ProgramRunner::UndefinedNode>& nodes,
+    std::vector<std::shared_ptr<tesk::velk_scope::TreeNode>>& trees)
 {
     for (const auto& child : node->getChildrenNotSuppressed()) {
         const auto programNode = child->getProgramNode();
         const auto contribution = programNode ? programNode->getProgramNodeContribution() : nullptr;
-        if (contribution && !answers.isDefined(*contribution))
-            nodes.push_back({contribution->getTitle(), answers.whyNotDefined(*contribution)});
-        collectUndefined(child, answers, nodes);
+        if (contribution && !answers.isDefined(*contribution)) {
+            const std::string title = contribution->getTitle();
+            nodes.push_back({title, answers.whyNotDefined(*contribution), title});
+            trees.push_back(child);
+        }
+        collectUndefined(child, answers, nodes, trees);
     }
 }
 
@@ -59,8 +64,11 @@ void refuseUndefined(const std::vector<ProgramRunner::UndefinedNode>& undefined,
     if (undefined.empty())
         return;
     std::string reason
-        = "the program cannot run: these nodes are not defined: " + ProgramRunner::namedWithWhy(undefined, why);
-    if (!why.empty())
+        = "the program cannot run: these nodes are not defined: " + ProgramRunner::namedWithWhy(undefined);
+    // The node that said it is named in the list with its reason already.
+    const bool saidByANode = std::any_of(undefined.begin(), undefined.end(),
+        [&why](const ProgramRunner::UndefinedNode& node) { return node.title + ": " + node.why == why; });
+    if (!why.empty() && !saidByANode)
         reason += "; " + why;
     throw std::runtime_error(reason);
 }
@@ -78,7 +86,7 @@ std::vector<std::string> ProgramRunner::undefinedNodes(
 {
     std::vector<std::string> names;
     for (const auto& node : undefinedNodesAndWhy(host, answers))
-        names.push_back(node.title);
+        names.push_back(node.name);
     return names;
 }
 
@@ -86,9 +94,15 @@ std::vector<ProgramRunner::UndefinedNode> ProgramRunner::undefinedNodesAndWhy(
     tesk::velk_scope::ReferenceHost& host, tesk::velk_scope::NodeDefinedness& answers)
 {
     std::vector<UndefinedNode> nodes;
+    std::vector<std::shared_ptr<tesk::velk_scope::TreeNode>> trees;
     const auto root = host.programModel() ? host.programModel()->getRootTreeNode() : nullptr;
     if (root)
-        collectUndefined(root, answers, nodes);
+        collectUndefined(root, answers, nodes, trees);
+    if (!nodes.empty()) {
+        const NodePathNames names(root);
+        for (std::size_t i = 0; i < nodes.size(); ++i)
+            nodes[i].name = names.nameOf(trees[i]);
+    }
     return nodes;
 }
 
@@ -96,9 +110,9 @@ std::string ProgramRunner::namedWithWhy(const std::vector<UndefinedNode>& nodes,
 {
     std::string text;
     for (const auto& node : nodes)
-        text += (text.empty() ? "" : ", ") + node.title;
+        text += (text.empty() ? "" : ", ") + node.name;
     for (const auto& node : nodes) {
-        const std::string said = node.title + ": " + node.why;
+        const std::string said = node.name + ": " + node.why;
         if (!node.why.empty() && said != alreadySaid)
             text += "; " + said;
     }

@@ -29,9 +29,12 @@ public:
     {
         std::string title;
         std::string why;
+        // As the lists name it: its title, with the titles above it where
+        // another node of the program has the same (NodePathNames).
+        std::string name;
     };
 
-    // The titles of the program's nodes that are not defined (suppressed
+    // The names of the program's nodes that are not defined (suppressed
     // nodes do not run and are not counted), in program order.
     static std::vector<std::string> undefinedNodes(tesk::velk_scope::ReferenceHost& host);
     // The same, taking the answers the nodes gave while the script was
@@ -43,10 +46,11 @@ public:
     static std::vector<UndefinedNode> undefinedNodesAndWhy(
         tesk::velk_scope::ReferenceHost& host, tesk::velk_scope::NodeDefinedness& answers);
     // The nodes as `pendant script`, `pendant run` and the Run tab name
-    // them: the titles, then each node's reason ("Linear_0, weld; Linear_0:
-    // its end point is not taught; weld: ..."). A reason that `alreadySaid`
-    // holds word for word (what the plug-in said when the script was asked
-    // for) is not given twice.
+    // them: the names, then each node's reason ("Linear_0, weld; Linear_0:
+    // its end point is not taught; weld: ..."; in a program of two weld
+    // patterns "Weld_pattern_1/Exit_0: its point is not taught"). A reason
+    // that `alreadySaid` holds word for word (what the plug-in said when
+    // the script was asked for) is not given twice.
     static std::string namedWithWhy(const std::vector<UndefinedNode>& nodes, const std::string& alreadySaid = {});
     // Whether a run strikes no arc because of the weld program's dry run: the
     // program has a weld root that runs and every such root has its

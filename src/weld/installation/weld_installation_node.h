@@ -143,14 +143,14 @@ public:
     // The ids of one table's stored rows in table order, whatever the
     // welding type.
     std::vector<int> storedRowIds(ProcessParameterRows::RowKind kind);
-    // The row a node made new takes when it names none: "defaultId" where
-    // the table of the current welding type holds that row, else -1 (no
-    // row). The key may name a row that is gone or one of the other
-    // welding type's table (both share it); it is kept as stored.
-    int defaultRowForNewNodes();
+    // "process row 5, which the laser table does not hold": a row that the
+    // table of the current welding type lacks, named with that table (the
+    // arc and the laser table share the ids).
+    std::string processRowNotHeld(int id);
     // Warns, naming the key, when "defaultId" names a row the current
     // welding type's table does not hold: at load and when the type is
-    // switched.
+    // switched. The key is kept as stored; a node made new takes it and
+    // waits for a row the table holds.
     void checkDefaultRow();
     // Why the welder, as the installation now drives it, cannot be given
     // the values of row `id` that `uses` (ProcessRowLimits::Use flags)

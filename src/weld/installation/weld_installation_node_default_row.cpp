@@ -1,19 +1,20 @@
 // The default process row ("defaultId") as the program nodes take it. The
 // arc and the laser table share the key, and a row can be deleted after it
-// was marked: a new weld start that took such an id would strike with a row
-// the installation does not hold, stay undefined, and have every torch
-// press teach its point again. It takes no row instead, and the stored key
-// is left as it is, so the row is the default again where it is held.
+// was marked. A new weld start takes the id all the same and waits for a
+// row the table holds: it strikes with no row the user did not choose, so
+// a seam the user meant to weld never runs to its end without an arc. The
+// stored key is left as it is, so the row is the default again where it is
+// held.
 
 #include <QDebug>
 #include <QString>
 
 #include "installation/weld_installation_node.h"
 
-int WeldInstallationNode::defaultRowForNewNodes()
+std::string WeldInstallationNode::processRowNotHeld(int id)
 {
-    const int id = defaultId;
-    return id >= 0 && processRow(id) ? id : -1;
+    return "process row " + std::to_string(id) + ", which the " + (int(weldTypeIndex) == 1 ? "laser" : "arc")
+        + " table does not hold";
 }
 
 void WeldInstallationNode::checkDefaultRow()
@@ -21,9 +22,7 @@ void WeldInstallationNode::checkDefaultRow()
     const int id = defaultId;
     if (id < 0 || processRow(id))
         return;
-    qWarning().noquote() << QStringLiteral("{weld} installation key 'defaultId' names process row %1, which the %2 "
-                                           "table does not hold: a new weld start takes no row until a default "
-                                           "row is marked")
-                                .arg(id)
-                                .arg(int(weldTypeIndex) == 1 ? QStringLiteral("laser") : QStringLiteral("arc"));
+    qWarning().noquote() << QStringLiteral("{weld} installation key 'defaultId' names %1: a new weld start waits "
+                                           "for a row of that table, and the program does not run until it has one")
+                                .arg(QString::fromStdString(processRowNotHeld(id)));
 }

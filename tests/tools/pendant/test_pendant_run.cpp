@@ -298,6 +298,18 @@ TEST_F(PendantRunOnController, StoredNodesThatCannotRunAreRefusedByNameAndWhyBef
             addPass(root, true);
         };
     };
+    // A second weld pattern, made from the first and then changed: it
+    // numbers its points from 0 too, so its nodes carry the first one's
+    // titles.
+    const auto addPattern = [](const std::function<void(nlohmann::json & pattern)>& change) {
+        return [change](nlohmann::json& root) {
+            nlohmann::json pattern = root["children"][1];
+            pattern["data"]["nodeGussNumberName"]["value"] = 1;
+            pattern["data"]["nodeName"]["value"] = "Weld_pattern_1";
+            change(pattern);
+            root["children"].push_back(pattern);
+        };
+    };
     struct Case
     {
         const char* what;
@@ -319,7 +331,8 @@ TEST_F(PendantRunOnController, StoredNodesThatCannotRunAreRefusedByNameAndWhyBef
             },
             refused
                 + "Linear_0, Linear_1; Linear_0: key 'endPose' holds 3 numbers, not the six of a taught point; "
-                  "Linear_1: " + weaveFrom,
+                  "Linear_1: "
+                + weaveFrom,
             QString()},
         {"a feature the script cannot name",
             [](nlohmann::json& root) {
@@ -334,9 +347,20 @@ TEST_F(PendantRunOnController, StoredNodesThatCannotRunAreRefusedByNameAndWhyBef
         {"a process row the installation does not hold",
             [&](nlohmann::json& root) { weldStart(root)["data"]["parameterID"]["value"] = 7; },
             refused
-                + "Weldstart_0; Weldstart_0: it strikes the arc with process row 7, which the installation does not "
+                + "Weldstart_0; Weldstart_0: it strikes the arc with process row 7, which the arc table does not "
                   "hold",
             QStringLiteral("pendant: Weldstart_0: it strikes the arc with process row 7")},
+        {"a second pattern whose exit point is not taught", addPattern([](nlohmann::json& pattern) {
+             pattern["children"][2]["data"]["exitPointIsDefine"]["value"] = false;
+         }),
+            refused + "Weld_pattern_1/Exit_0; Weld_pattern_1/Exit_0: its point is not taught", QString()},
+        {"a second pattern whose weld start's row the arc table does not hold",
+            addPattern([](nlohmann::json& pattern) { pattern["children"][1]["data"]["parameterID"]["value"] = 7; }),
+            refused
+                + "Weld_pattern_1/Weldstart_0; Weld_pattern_1/Weldstart_0: it strikes the arc with process row 7, "
+                  "which the arc table does not hold",
+            QStringLiteral("these nodes are not defined, so the program cannot run: Weld_pattern_1/Weldstart_0; "
+                           "Weld_pattern_1/Weldstart_0: it strikes the arc with process row 7")},
         {"a pass without keys", [&](nlohmann::json& root) { addPass(root, false); },
             refused + "MultiWeld_0; MultiWeld_0: the start points of beads 1 and 2 are not taught", QString()},
         {"a pass under a weld start with its own suppress flag",

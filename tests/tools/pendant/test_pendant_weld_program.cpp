@@ -174,6 +174,19 @@ TEST_F(PendantWeldProgram, RunIsRefusedNamingThePointsNotTaughtYetAndWhy)
         QStringLiteral("the program cannot run: these nodes are not defined: SafePoint_0, Approach_0, Weldstart_0, "
                        "Exit_0; SafePoint_0: its point is not taught; Approach_0: its point is not taught; "
                        "Weldstart_0: its point is not taught; Exit_0: its point is not taught"));
+
+    // Each pattern numbers its points from 0: a title two nodes share is
+    // named with its pattern.
+    child<QAbstractButton>("pbn_new_weld_process")->click();
+    EXPECT_EQ(ProgramRunner::undefinedNodes(session.host()),
+        (std::vector<std::string>{"SafePoint_0", "Weld_pattern_0/Approach_0", "Weld_pattern_0/Weldstart_0",
+            "Weld_pattern_0/Exit_0", "Weld_pattern_1/Approach_0", "Weld_pattern_1/Weldstart_0",
+            "Weld_pattern_1/Exit_0"}));
+    window->runPanel().runProgram();
+    EXPECT_TRUE(window->runPanel().stateText().endsWith(
+        QStringLiteral("; Weld_pattern_1/Weldstart_0: its point is not taught; Weld_pattern_1/Exit_0: its point is "
+                       "not taught")))
+        << window->runPanel().stateText().toStdString();
 }
 
 // The seam-welding example of the repository as a user opens it in the window.
@@ -235,7 +248,7 @@ TEST_F(PendantWeldProgram, RunOfASeamWhoseRowIsGoneSaysWhichRow)
     window->runPanel().runProgram();
     EXPECT_EQ(window->runPanel().stateText(),
         QStringLiteral("the program cannot run: these nodes are not defined: Weldstart_0; Weldstart_0: it strikes the "
-                       "arc with process row 1, which the installation does not hold"));
+                       "arc with process row 1, which the arc table does not hold"));
 }
 
 // Below a weld root (in its tree or in a folder of it) no second root is

@@ -253,16 +253,16 @@ TEST_F(StoredProgramRefusals, FractionalCurrentInTheInstallationLoads)
 
 // The default row may name a row the installation does not hold (one
 // deleted, or one of the other welding type's table, which shares the key):
-// the installation loads, keeps the key as stored and says so, naming it;
-// a new weld start then takes no row.
+// the installation loads, keeps the key as stored and says so, naming it
+// and the table.
 TEST_F(StoredProgramRefusals, ADefaultRowTheInstallationDoesNotHoldLoadsWithAWarningNamingTheKey)
 {
     for (const int id : {5, -1}) {
         SCOPED_TRACE(id);
         EXPECT_EQ(loadInstallation([id](json& data) { data["defaultId"] = {{"type", "int"}, {"value", id}}; }), "");
-        const QStringList named = g_warnings.filter(QStringLiteral("installation key 'defaultId' names process row 5"));
+        const QStringList named = g_warnings.filter(
+            QStringLiteral("installation key 'defaultId' names process row 5, which the arc table does not hold"));
         EXPECT_EQ(named.size(), id == 5 ? 1 : 0) << g_warnings.join('\n').toStdString();
         EXPECT_EQ(int(host.installation()->defaultId), id);
-        EXPECT_EQ(host.installation()->defaultRowForNewNodes(), -1);
     }
 }

@@ -114,8 +114,10 @@ TEST_F(RootOnController, JointSolutionOfAPointComesFromTheController)
 
 // The success pulse tells the operator at the torch that a press taught
 // something. A weld start whose process row the installation does not hold
-// (as a stored program can name one) stays undefined when its point is
-// taught: that press gives no pulse, where the ones before it do.
+// (as a stored program can name one) takes its point all the same: that
+// press pulses, the run is refused for the row. An arc point that adds no
+// circular segment (no such node type here) teaches nothing and gives no
+// pulse, where the presses before it do.
 TEST_F(RootOnController, APressThatTeachesNothingGivesNoSuccessPulse)
 {
     root->buttonAddProgram(); // lists the inputs
@@ -137,6 +139,8 @@ TEST_F(RootOnController, APressThatTeachesNothingGivesNoSuccessPulse)
     weldStart->parameterID = 9;
     EXPECT_TRUE(pressPulses(3)) << "line: the approach point";
     EXPECT_TRUE(pressPulses(0)) << "arc start";
-    EXPECT_FALSE(pressPulses(3)) << "line: the weld start's point, which it does not take";
+    EXPECT_TRUE(pressPulses(3)) << "line: the weld start's point, taught while its row is missing";
     EXPECT_FALSE(weldStart->isDefined());
+    EXPECT_FALSE(pressPulses(2)) << "arc point: no circular segment added";
+    EXPECT_TRUE(fixture->rootChild(1)->getChildren().at(1)->getChildren().empty());
 }

@@ -190,13 +190,62 @@ TEST_F(TeachIn, TheTorchTeachesThePatternTheUserAddedOrLoaded)
     EXPECT_TRUE(definedAt(approachOf(2)));
 }
 
-// The installation's default row may be one it does not hold: a row deleted
-// in a stored file, or one of the other welding type's table, which shares
-// the key. A weld start the torch adds takes it only where the table of the
-// welding type in force holds it, else no row: its point is then taught
-// once, and the next line press adds a segment instead of teaching the
-// point again.
-TEST_F(TeachIn, ANewWeldStartTakesTheDefaultRowOnlyWhereTheInstallationHoldsIt)
+// The torch teaches the pattern the tree holds: "New weld process" undone
+// (or its pattern removed) leaves the torch on the pattern before it, as it
+// left it there, or on the safe point where there is none; a redo gives the
+// pattern back to the torch.
+TEST_F(TeachIn, UndoAndRedoKeepTheTorchOnThePatternTheTreeHolds)
+{
+    press(Line);
+    ScreenOf<WeldProgramNodeView> screen(fixture, serviceTypeName<WeldProgramNodeService>(), root);
+    screen.w<QPushButton>("pbn_new_weld_process")->click();
+    ASSERT_EQ(fixture.undo()->undoActionName(), "new_weld_process");
+    ASSERT_TRUE(fixture.undo()->undo());
+    ASSERT_EQ(titles(), Titles{"SafePoint_0"});
+    EXPECT_EQ(root->currentWeldIndex(), 0);
+    press(NewProcess);
+    ASSERT_EQ(titles(), (Titles{"SafePoint_0", "Weld_pattern_0"})) << "the torch's new weld process did nothing";
+
+    // The pattern taught through its exit point, then the next one added.
+    press(Line);
+    press(ArcStart);
+    press(Line);
+    press(ArcEnd);
+    press(Line);
+    ASSERT_TRUE(root->determineWhetherTheFirstExitPointIsEnabled());
+    press(NewProcess);
+    ASSERT_EQ(titles(), (Titles{"SafePoint_0", "Weld_pattern_0", "Weld_pattern_1"}));
+
+    ASSERT_TRUE(fixture.undo()->undo());
+    EXPECT_EQ(root->currentWeldIndex(), 1);
+    EXPECT_EQ(root->teachStates(), (std::array<bool, 3>{false, true, false})) << "as the torch left the pattern";
+    ASSERT_TRUE(fixture.undo()->redo());
+    EXPECT_EQ(root->currentWeldIndex(), 2) << "the pattern given back is the torch's again";
+    press(Line);
+    EXPECT_EQ(fixture.undo()->undoActionName(), "approach_pointpoints");
+    EXPECT_TRUE(definedAt(fixture.rootChild(2)->getChildren().at(0)));
+
+    ASSERT_TRUE(fixture.undo()->undo());
+    ASSERT_TRUE(fixture.undo()->undo());
+    ASSERT_EQ(titles().size(), 2u);
+    press(Line);
+    EXPECT_EQ(patternTitles(1), (Titles{"Approach_0", "Weldstart_0", "Exit_0", "Exit_1"}))
+        << "a line press after the arc end adds an exit point, as before the pattern was added";
+
+    // Removed in the tree, the pattern is taught no more.
+    fixture.undo()->recordChanges("remove", [&] { fixture.rootTree->removeChild(fixture.rootChild(1)); });
+    EXPECT_EQ(root->currentWeldIndex(), 0);
+    press(Line);
+    EXPECT_EQ(fixture.undo()->undoActionName(), "assign_safetypoints");
+}
+
+// The installation's default row may be one its table does not hold: a
+// row deleted in a stored file, or one of the other welding type's table,
+// which shares the key. A weld start the torch adds takes it all the same
+// and waits for a row the table holds (never "No", which would run the seam
+// to its end without an arc nobody chose to leave off): the torch teaches
+// its point, its segments and the exit, and the node says why it cannot run.
+TEST_F(TeachIn, ANewWeldStartWaitsForADefaultRowItsTableDoesNotHoldAndIsTaughtAllTheSame)
 {
     fixture.real<LinearProgramNodeService>();
     const auto install = fixture.install();
@@ -208,14 +257,16 @@ TEST_F(TeachIn, ANewWeldStartTakesTheDefaultRowOnlyWhereTheInstallationHoldsIt)
         const char* what;
         int weldType;
         int defaultId;
-        int taken;
+        const char* why;
     };
     const Case cases[] = {
-        {"an arc row, welding with the arc", 0, 1, 1},
-        {"a row no table holds", 0, 5, -1},
-        {"a laser row, welding with the arc", 0, 2, -1},
-        {"an arc row, welding with the laser", 1, 1, -1},
-        {"a laser row, welding with the laser", 1, 2, 2},
+        {"an arc row, welding with the arc", 0, 1, ""},
+        {"a row no table holds", 0, 5, "it strikes the arc with process row 5, which the arc table does not hold"},
+        {"a laser row, welding with the arc", 0, 2,
+            "it strikes the arc with process row 2, which the arc table does not hold"},
+        {"an arc row, welding with the laser", 1, 1,
+            "it starts the laser with process row 1, which the laser table does not hold"},
+        {"a laser row, welding with the laser", 1, 2, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -227,15 +278,19 @@ TEST_F(TeachIn, ANewWeldStartTakesTheDefaultRowOnlyWhereTheInstallationHoldsIt)
         const auto weldStartTree = fixture.rootChild(1)->getChildren().at(1);
         const auto weldStart = WeldRootHost::contributionAt<WeldStartProgramNodeContribution>(weldStartTree);
         ASSERT_TRUE(weldStart);
-        EXPECT_EQ(int(weldStart->parameterID), c.taken);
+        EXPECT_EQ(int(weldStart->parameterID), c.defaultId);
         EXPECT_EQ(int(install->defaultId), c.defaultId) << "the stored key is kept";
 
         press(Line);
         press(ArcStart);
         press(Line);
-        EXPECT_TRUE(weldStart->isDefined()) << weldStart->whyNotDefined();
+        EXPECT_TRUE(weldStart->untaughtPoint().empty()) << "the weld start's point is taught";
+        EXPECT_EQ(weldStart->whyNotDefined(), c.why);
         press(Line);
         EXPECT_EQ(weldStartTree->getChildren().size(), 1u) << "a linear segment at the current pose";
+        press(ArcEnd);
+        press(Line);
+        EXPECT_TRUE(root->determineWhetherTheFirstExitPointIsEnabled()) << "the exit point is taught";
     }
 }
 

@@ -328,7 +328,7 @@ TEST(MultiWeldNode, PassThatCannotWeldIsUndefinedAndSaysWhy)
                 f.pass->enableProcessParameters = true;
                 f.pass->parameterID = 9;
             },
-            "its beads strike with process row 9, which the installation does not hold", true, false},
+            "its beads strike with process row 9, which the arc table does not hold", true, false},
         {"weld start's arc off", [](Fixture& f) { f.weldStart->chk_whethere_to_arc = false; },
             noRow + "has its arc switched off; choose a row for the pass", true, false},
         {"weld start's row No", [](Fixture& f) { f.weldStart->parameterID = -1; },

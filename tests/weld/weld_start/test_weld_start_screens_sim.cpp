@@ -299,9 +299,11 @@ namespace {
 // The process-row list of a screen over the rows 0 and 3: the first item is
 // no row, which the node stores as -1; any other item is the row of that
 // id, also a row whose id is 0 (a stored installation may hold one), so no
-// row and row 0 are never taken for each other.
+// row and row 0 are never taken for each other. A row gone is shown as
+// `goneShownAs`: the weld start, which waits for a row then, shows no item
+// rather than "No", which it does not strike with.
 template <typename View, typename Service, typename Node>
-void expectRowList(Fixture& f, const std::shared_ptr<Node>& node, const char* list)
+void expectRowList(Fixture& f, const std::shared_ptr<Node>& node, const char* list, int goneShownAs)
 {
     ASSERT_TRUE(node);
     ScreenOf<View> screen(f, serviceTypeName<Service>(), node);
@@ -316,12 +318,18 @@ void expectRowList(Fixture& f, const std::shared_ptr<Node>& node, const char* li
     EXPECT_EQ(node->parameterID, -1) << "no row";
     EXPECT_EQ(f.undo()->undoActionName(), "set_parameterID");
 
-    // Shown as stored: row 0 as its row, no row or a row gone as the first item.
-    for (const auto& [stored, shown] : std::vector<std::pair<int, int>>{{0, 1}, {-1, 0}, {9, 0}, {3, 2}}) {
+    // Shown as stored: row 0 as its row, no row as the first item.
+    for (const auto& [stored, shown] : std::vector<std::pair<int, int>>{{0, 1}, {-1, 0}, {9, goneShownAs}, {3, 2}}) {
         node->parameterID = stored;
         node->openView();
         EXPECT_EQ(rows->currentIndex(), shown) << "stored " << stored;
         EXPECT_EQ(node->parameterID, stored) << "showing changes nothing";
+    }
+    if (goneShownAs < 0) {
+        node->parameterID = 9;
+        node->openView();
+        rows->setCurrentIndex(0);
+        EXPECT_EQ(node->parameterID, -1) << "no row chosen in place of a row gone";
     }
 }
 
@@ -334,13 +342,13 @@ TEST(ProcessRowLists, TheFirstItemIsNoRowAndEveryOtherItsRowsId)
         SCOPED_TRACE("weld start");
         Fixture f;
         f.setArcRows(rows);
-        expectRowList<WeldStartProgramNodeView, WeldStartProgramNodeService>(f, f.weldStart, "cmb_craft_id");
+        expectRowList<WeldStartProgramNodeView, WeldStartProgramNodeService>(f, f.weldStart, "cmb_craft_id", -1);
     }
     {
         SCOPED_TRACE("multi-layer pass");
         Fixture f;
         f.setArcRows(rows);
-        expectRowList<MultiWeldProgramNodeView, MultiWeldProgramNodeService>(f, addPass(f), "cmb_technology");
+        expectRowList<MultiWeldProgramNodeView, MultiWeldProgramNodeService>(f, addPass(f), "cmb_technology", 0);
     }
 }
 

@@ -131,7 +131,7 @@ TEST(WeldStartScript, RowDeletedInTheInstallationIsNamedInsteadOfAScript)
         ADD_FAILURE() << "a script was written";
     } catch (const std::runtime_error& refusal) {
         EXPECT_STREQ(
-            refusal.what(), "Weldstart_0: it strikes the arc with process row 7, which the installation does not hold");
+            refusal.what(), "Weldstart_0: it strikes the arc with process row 7, which the arc table does not hold");
     }
     f.weldStart->chk_whethere_to_arc = false;
     EXPECT_EQ(f.script(), kMoveL) << "without an arc the row is not needed";

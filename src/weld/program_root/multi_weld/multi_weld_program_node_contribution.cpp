@@ -64,9 +64,12 @@ std::string MultiWeldProgramNodeContribution::whyNotDefined()
 {
     if (!nodeIsDefine)
         return untaughtBeads();
-    if (processRowMissing())
-        return "its beads strike with process row " + std::to_string(int(parameterID))
-            + ", which the installation does not hold";
+    if (processRowMissing()) {
+        const auto install = getInstall();
+        return "its beads strike with "
+            + (install ? install->processRowNotHeld(parameterID)
+                       : "process row " + std::to_string(int(parameterID)) + ", which no installation holds");
+    }
     return whyBeadsCannotBeWelded();
 }
 

@@ -59,7 +59,6 @@ WeldProgramNodeContribution::WeldProgramNodeContribution(std::shared_ptr<tesk::v
     // the script cannot name leaves the root undefined until the user picks
     // another one: the program opens, and the run refuses the root.
     if (!m_context || m_context->getNodeCreationType() != 0) {
-        m_currentWeldIndex.reset();
         if (const std::string name = unusableFeatureName(); !name.empty())
             qWarning().noquote() << "{weld} key 'selectFeature' names the feature '" + QString::fromStdString(name)
                     + "', whose name the robot script cannot use (a word of the language or a leading digit): "

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -137,10 +138,11 @@ public:
     void renameWaypointNode(std::shared_ptr<tesk::velk_scope::WaypointNode> node, QString name);
     void addArcPoints(std::vector<double> pose, std::vector<double> joints);
     // Position among the root's children of the weld pattern the torch
-    // teaches: the one a "New weld process" (on the screen or at the torch)
-    // added last; for a loaded root its last weld pattern, as the root then
-    // holds it, so a press goes on with the program instead of teaching its
-    // safe point again.
+    // teaches (0 while there is none): the one a "New weld process" (on the
+    // screen or at the torch) added last that the tree still holds, so that
+    // an undo, a redo or a removal moves the torch with the tree; else (a
+    // loaded root) the root's last weld pattern, so a press goes on with the
+    // program instead of teaching its safe point again.
     short currentWeldIndex() const;
 
     // --- torch-button teach-in -------------------------------------------
@@ -169,7 +171,9 @@ public:
     void buttonAddArcMiddlePoint(Point pose, Point joints, Point tcpOffset);
     // Whether the circular segment made last now has both its points.
     bool buttonAddArcEndPoint(Point pose, Point joints, Point tcpOffset);
-    const std::array<bool, 3>& teachStates() const { return m_teachStates; }
+    // Arc started, arc ended, next arc point an end point: as the torch
+    // left them in the weld pattern it teaches.
+    const std::array<bool, 3>& teachStates() const;
 
 private:
     enum class FeatureKind { Base, Tool, User };
@@ -184,8 +188,19 @@ private:
     std::shared_ptr<tesk::velk_scope::TreeNode> weldStartOfCurrentPattern() const;
     std::shared_ptr<tesk::velk_scope::TreeNode> neighbourOfWeldStart(int offset) const;
     std::shared_ptr<tesk::velk_scope::ProgramNode> appendNumberedWeldPattern();
-    // The torch teaches `pattern` from now on.
+    // The torch teaches `pattern` from now on, from its first point.
     void makeCurrent(const std::shared_ptr<tesk::velk_scope::ProgramNode>& pattern);
+    // A weld pattern the torch was pointed at, with the teach states it was
+    // left in.
+    struct PointedPattern
+    {
+        std::weak_ptr<tesk::velk_scope::ProgramNode> node;
+        std::array<bool, 3> teachStates{};
+    };
+    // The one the torch teaches (see currentWeldIndex); null while the root
+    // holds no weld pattern.
+    PointedPattern* pointedPattern() const;
+    std::array<bool, 3>& liveTeachStates();
     bool readButton(int button, short inputIndex);
 
     std::shared_ptr<WeldProgramNodeView> m_view;
@@ -213,14 +228,19 @@ private:
     std::shared_ptr<tesk::velk_scope::ProgramNodeFactory> m_factory;
     std::shared_ptr<tesk::velk_scope::TreeNode> m_treeNode;
 
-    // Tree building: memory only. Not known yet for a loaded root, whose
-    // children come after it.
-    mutable std::optional<short> m_currentWeldIndex = short(0);
+    // Tree building: memory only. The patterns the torch was pointed at,
+    // the last one last: an undo that takes one out of the tree hands the
+    // torch back to the one before, as it was left, and a redo gives it
+    // back. A loaded root's children come after it, so its last weld
+    // pattern is looked for when the torch first asks.
+    mutable std::list<PointedPattern> m_pointedPatterns;
     std::map<int, std::shared_ptr<tesk::velk_scope::TreeNode>> m_allWeldChildren;
     QMultiMap<std::string, short> m_weldChildrenNameInformation;
 
     // Teach-in: memory only.
     std::vector<std::shared_ptr<tesk::velk_scope::Io>> m_digitalInputs;
     std::array<bool, 8> m_buttonStates{};
-    std::array<bool, 3> m_teachStates{};
+    // While no weld pattern is there to teach (an arc-end press then still
+    // counts, as it always has).
+    std::array<bool, 3> m_teachStatesWithoutPattern{};
 };

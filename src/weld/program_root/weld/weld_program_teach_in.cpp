@@ -13,6 +13,7 @@
 #include "program_common/controller_call.h"
 #include "program_root/weld/weld_program_node_contribution.h"
 #include "program_root/weld/weld_program_node_view.h"
+#include "weld_start/weld_start/weldstart_program_node_contribution.h"
 
 namespace {
 
@@ -145,7 +146,11 @@ bool WeldProgramNodeContribution::determineIfAdjacentPointsAreEnabled()
 
 bool WeldProgramNodeContribution::determineWhetherTheArcStartingPointIsEnabled()
 {
-    return definedAt(weldStartOfCurrentPattern());
+    // Taught is enough for the torch to go on with the seam: a weld start
+    // that waits for a process row the installation holds keeps the run
+    // from starting, not the teaching of its segments and exit.
+    const auto weldStart = NodeContext::contributionOf<WeldStartProgramNodeContribution>(weldStartOfCurrentPattern());
+    return weldStart && weldStart->untaughtPoint().empty();
 }
 
 bool WeldProgramNodeContribution::determineExitPointConditions()
@@ -194,17 +199,20 @@ void WeldProgramNodeContribution::buttonAddProgram()
     const Point joints = install->getRobotCurrentJoints();
     const Point tcpOffset = install->getRobotCurrentTcpOffset();
 
+    // The states of the pattern the torch teaches now: an undo may have
+    // handed it back to another one since the last press.
+    std::array<bool, 3>& states = liveTeachStates();
     if (obtainTheStatusOfTheArcStartCommand()) {
         if (currentWeldIndex() != 0 && determineIfAdjacentPointsAreEnabled()) {
-            m_teachStates[0] = true;
-            m_teachStates[1] = false;
+            states[0] = true;
+            states[1] = false;
             install->buttonAddedSuccessfully();
         }
         return;
     }
     if (obtainTheStatusOfTheArcExtinguishingCommand()) {
-        m_teachStates[0] = false;
-        m_teachStates[1] = true;
+        states[0] = false;
+        states[1] = true;
         install->buttonAddedSuccessfully();
         return;
     }
@@ -215,12 +223,12 @@ void WeldProgramNodeContribution::buttonAddProgram()
     }
     if (obtainTheStatusOfAddingProjectInstructions()
         && (currentWeldIndex() == 0 || determineWhetherTheFirstExitPointIsEnabled())) {
-        const bool added = addsChild(m_treeNode, [this] { addWeldProcess(); });
-        m_teachStates = {false, false, false};
-        pulseIf(added);
+        // The new pattern is taught from its first point; the one before
+        // keeps its states for an undo that hands the torch back to it.
+        pulseIf(addsChild(m_treeNode, [this] { addWeldProcess(); }));
         return;
     }
-    if (line && !m_teachStates[0]) {
+    if (line && !states[0]) {
         if (!determineWhetherTheArcStartingPointIsEnabled()) {
             if (determineIfAdjacentPointsAreEnabled()) {
                 pulseIf(addsChild(currentWeldPattern(), [&] { addProximityPoints(pose, joints, tcpOffset); }));
@@ -231,7 +239,7 @@ void WeldProgramNodeContribution::buttonAddProgram()
             return;
         }
         // The weld start is taught already: the press may be an arc point.
-    } else if (line && m_teachStates[0]) {
+    } else if (line && states[0]) {
         if (!determineWhetherTheArcStartingPointIsEnabled()) {
             assignArcStartingPoint(pose, joints, tcpOffset);
             pulseIf(determineWhetherTheArcStartingPointIsEnabled());
@@ -244,18 +252,18 @@ void WeldProgramNodeContribution::buttonAddProgram()
     if (obtainArcCommandStatus() && determineWhetherTheArcStartingPointIsEnabled()) {
         // The next arc point is the end point only once a via point was
         // taken.
-        if (m_teachStates[2]) {
+        if (states[2]) {
             if (buttonAddArcEndPoint(pose, joints, tcpOffset))
-                m_teachStates[2] = false;
-            pulseIf(!m_teachStates[2]);
+                states[2] = false;
+            pulseIf(!states[2]);
         } else {
-            m_teachStates[2]
+            states[2]
                 = addsChild(weldStartOfCurrentPattern(), [&] { buttonAddArcMiddlePoint(pose, joints, tcpOffset); });
-            pulseIf(m_teachStates[2]);
+            pulseIf(states[2]);
         }
         return;
     }
-    if (line && m_teachStates[1]) {
+    if (line && states[1]) {
         if (determineWhetherTheFirstExitPointIsEnabled()) {
             pulseIf(addsChild(currentWeldPattern(), [&] { addExitPoint(pose, joints, tcpOffset); }));
         } else {

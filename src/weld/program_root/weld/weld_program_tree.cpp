@@ -76,38 +76,62 @@ std::shared_ptr<tesk::velk_scope::ProgramNode> WeldProgramNodeContribution::appe
 
 void WeldProgramNodeContribution::makeCurrent(const std::shared_ptr<tesk::velk_scope::ProgramNode>& pattern)
 {
-    if (!pattern || !m_treeNode)
+    if (!pattern)
         return;
-    const auto children = m_treeNode->getChildren();
-    for (std::size_t position = 0; position < children.size(); ++position) {
-        if (children[position]->getProgramNode() == pattern) {
-            m_currentWeldIndex = short(position);
-            return;
+    // Patterns gone for good (their undo steps dropped) are forgotten.
+    m_pointedPatterns.remove_if([](const PointedPattern& pointed) { return pointed.node.expired(); });
+    m_pointedPatterns.push_back({pattern, {}});
+}
+
+WeldProgramNodeContribution::PointedPattern* WeldProgramNodeContribution::pointedPattern() const
+{
+    const auto children = m_treeNode ? m_treeNode->getChildren() : std::vector<NodeContext::TreeNodePtr>{};
+    const auto inTree = [&children](const std::shared_ptr<tesk::velk_scope::ProgramNode>& node) {
+        return node && std::any_of(children.begin(), children.end(), [&node](const NodeContext::TreeNodePtr& child) {
+            return child->getProgramNode() == node;
+        });
+    };
+    for (auto pointed = m_pointedPatterns.rbegin(); pointed != m_pointedPatterns.rend(); ++pointed)
+        if (inTree(pointed->node.lock()))
+            return &*pointed;
+    for (auto child = children.rbegin(); child != children.rend(); ++child) {
+        if (NodeContext::contributionOf<WeldPatternsProgramNodeContribution>(*child)) {
+            m_pointedPatterns.push_back({(*child)->getProgramNode(), {}});
+            return &m_pointedPatterns.back();
         }
     }
+    return nullptr;
 }
 
 short WeldProgramNodeContribution::currentWeldIndex() const
 {
-    if (!m_currentWeldIndex) {
-        m_currentWeldIndex = short(0);
-        const auto children = m_treeNode ? m_treeNode->getChildren() : std::vector<NodeContext::TreeNodePtr>{};
-        for (std::size_t position = 0; position < children.size(); ++position)
-            if (NodeContext::contributionOf<WeldPatternsProgramNodeContribution>(children[position]))
-                m_currentWeldIndex = short(position);
-    }
-    return *m_currentWeldIndex;
+    const PointedPattern* pointed = pointedPattern();
+    const auto pattern = pointed ? pointed->node.lock() : nullptr;
+    const auto children = m_treeNode ? m_treeNode->getChildren() : std::vector<NodeContext::TreeNodePtr>{};
+    for (std::size_t position = 0; pattern && position < children.size(); ++position)
+        if (children[position]->getProgramNode() == pattern)
+            return short(position);
+    return 0;
+}
+
+const std::array<bool, 3>& WeldProgramNodeContribution::teachStates() const
+{
+    const PointedPattern* pointed = pointedPattern();
+    return pointed ? pointed->teachStates : m_teachStatesWithoutPattern;
+}
+
+std::array<bool, 3>& WeldProgramNodeContribution::liveTeachStates()
+{
+    PointedPattern* pointed = pointedPattern();
+    return pointed ? pointed->teachStates : m_teachStatesWithoutPattern;
 }
 
 void WeldProgramNodeContribution::buildWeldProcess()
 {
-    // The new pattern is the one the torch teaches next, as when the
-    // torch's own button adds it: a line press then teaches its approach,
-    // not the safe point again.
-    record("new_weld_process", [this] {
-        makeCurrent(appendNumberedWeldPattern());
-        m_teachStates = {false, false, false};
-    });
+    // The new pattern is the one the torch teaches next, from its first
+    // point, as when the torch's own button adds it: a line press then
+    // teaches its approach, not the safe point again.
+    record("new_weld_process", [this] { makeCurrent(appendNumberedWeldPattern()); });
 }
 
 void WeldProgramNodeContribution::buildSpotWeldProject()
@@ -182,7 +206,7 @@ void WeldProgramNodeContribution::oneClickClear()
 {
     clearCurrentRootTree();
     buildInitTree();
-    m_currentWeldIndex = 0;
+    m_pointedPatterns.clear();
 }
 
 void WeldProgramNodeContribution::buildFreedriveTree()

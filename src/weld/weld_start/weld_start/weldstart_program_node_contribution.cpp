@@ -81,12 +81,15 @@ WeldStartProgramNodeContribution::WeldStartProgramNodeContribution(std::shared_p
 
     // The installation's default row goes only to a node created new: a
     // stored "No" (-1) is the user's choice and must survive a reload, or a
-    // seam set to run without arc would be welded. A default the
-    // installation does not hold is no row.
+    // seam set to run without arc would be welded. A default the table does
+    // not hold (deleted, or a row of the other welding type's table) is
+    // taken all the same: the node then waits for a row, and the run is
+    // refused naming it, where "No" would run the seam to its end without
+    // an arc nobody chose to leave off.
     const bool createdNew = !m_context || m_context->getNodeCreationType() == ProgramCreationContext::NEW;
     if (createdNew && parameterID < 0) {
         if (auto install = getInstall())
-            parameterID = install->defaultRowForNewNodes();
+            parameterID = int(install->defaultId);
     }
     if (m_view)
         m_view->updatePixmap(nullptr);
@@ -101,19 +104,26 @@ std::string WeldStartProgramNodeContribution::getTitle()
 
 std::string WeldStartProgramNodeContribution::whyNotDefined()
 {
-    if (std::string why
-        = TaughtPointLists::problem(weldstart_is_define, {&weldstart_pose, &weldstart_joints, &weldstart_tcp_offset});
-        !why.empty())
+    if (std::string why = untaughtPoint(); !why.empty())
         return why;
-    // A row that the installation no longer holds would strike the arc with
+    // A row that the installation does not hold would strike the arc with
     // zeros: such a seam is not ready to run.
     return strikesArcWithMissingRow() ? missingRowReason() : std::string();
 }
 
+std::string WeldStartProgramNodeContribution::untaughtPoint()
+{
+    return TaughtPointLists::problem(weldstart_is_define, {&weldstart_pose, &weldstart_joints, &weldstart_tcp_offset});
+}
+
 std::string WeldStartProgramNodeContribution::missingRowReason()
 {
-    return "it strikes the arc with process row " + std::to_string(parameterID)
-        + ", which the installation does not hold";
+    const auto install = getInstall();
+    if (!install)
+        return std::string();
+    const bool laser = int(install->weldTypeIndex) == 1;
+    return std::string(laser ? "it starts the laser with " : "it strikes the arc with ")
+        + install->processRowNotHeld(parameterID);
 }
 
 bool WeldStartProgramNodeContribution::strikesArcWithMissingRow()

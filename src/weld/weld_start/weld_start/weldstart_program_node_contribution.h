@@ -80,8 +80,12 @@ public:
     // no longer holds.
     bool strikesArcWithMissingRow();
     // What that is, for a person ("it strikes the arc with process row 7,
-    // which the installation does not hold").
+    // which the arc table does not hold").
     std::string missingRowReason();
+    // Why the node's own point is not taught yet (or its stored lists are
+    // no taught point); empty once it is. The torch goes on with the seam
+    // from then on, also while the node waits for a process row.
+    std::string untaughtPoint();
 
     // Recorded edits.
     void setWhethereToArc(bool value);

@@ -46,7 +46,7 @@ std::string WeldStartProgramNodeContribution::whyNoArc()
     if (root->imitatesRun())
         return "runs dry (\"Imitate run\")";
     if (!hasWeldingProcessRow())
-        return "strikes with process row " + std::to_string(parameterID) + ", which the installation does not hold";
+        return "strikes with " + getInstall()->processRowNotHeld(parameterID);
     return std::string();
 }
 

@@ -123,6 +123,8 @@ void WeldStartProgramNodeView::styleForm()
     for (auto* label : {m_ui->lbl_weld_start_node_description, m_ui->lbl_weld_track_description})
         label->setStyleSheet(styles::kDescription);
     m_ui->cmb_craft_id->setStyleSheet("QComboBox{border: none; border-radius: 14px;}");
+    m_ui->lbl_row_warning->setStyleSheet(styles::kProblem);
+    m_ui->lbl_row_warning->hide();
     {
         const QSignalBlocker blocker(m_ui->cmb_track_type);
         m_ui->cmb_track_type->addItem(QObject::tr("Linear"));
@@ -209,6 +211,32 @@ void WeldStartProgramNodeView::updateCmbCraftId()
     const auto install = node->getInstall();
     const std::vector<int> ids = install ? install->processRowIds() : std::vector<int>();
     ProcessRowList::fill(*m_ui->cmb_craft_id, tr("No"), ids, node->parameterID);
+    // A row the table does not hold is none of the list's items: the list
+    // shows no item rather than "No", which the node does not strike with,
+    // and every item, "No" too, can then be chosen.
+    if (node->strikesArcWithMissingRow()) {
+        const QSignalBlocker blocker(m_ui->cmb_craft_id);
+        m_ui->cmb_craft_id->setCurrentIndex(-1);
+    }
+    updateRowWarning();
+}
+void WeldStartProgramNodeView::updateRowWarning()
+{
+    auto* node = contribution();
+    const auto install = node ? node->getInstall() : nullptr;
+    if (!install || !node->strikesArcWithMissingRow()) {
+        m_ui->lbl_row_warning->hide();
+        return;
+    }
+    const int row = node->parameterID;
+    const QString table = int(install->weldTypeIndex) == 1 ? tr("laser") : tr("arc");
+    const QString text = row == int(install->defaultId)
+        ? tr("This weld start waits for a process row: row %1, the installation's default row, is not in the %2 "
+             "table. Choose a row here; the program does not run until then.")
+        : tr("This weld start waits for a process row: row %1 is not in the %2 table. Choose a row here; the "
+             "program does not run until then.");
+    m_ui->lbl_row_warning->setText(text.arg(row).arg(table));
+    m_ui->lbl_row_warning->show();
 }
 void WeldStartProgramNodeView::updateTrackImage(const short& trackType)
 {
@@ -313,6 +341,8 @@ void WeldStartProgramNodeView::on_pbn_add_circular_clicked()
 }
 void WeldStartProgramNodeView::on_cmb_craft_id_currentIndexChanged(const QString&)
 {
-    if (auto* node = contribution())
+    if (auto* node = contribution()) {
         node->setParameterID(ProcessRowList::rowAt(*m_ui->cmb_craft_id, m_ui->cmb_craft_id->currentIndex()));
+        updateRowWarning();
+    }
 }

@@ -60,6 +60,9 @@ private:
     void updateFrmMoveTypeSelect();
     void updateCmbWeldTrackSelect();
     void updateCmbCraftId();
+    // Says, under the row list, that the node waits for a row its table
+    // holds; hidden otherwise.
+    void updateRowWarning();
     void setTrackButtonText(int trackType);
     // The titles of the weld starts of the node's weld pattern.
     QStringList weldStartTitles() const;
