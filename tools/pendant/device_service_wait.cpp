@@ -20,6 +20,20 @@ nlohmann::json ask(httplib::Client& client, const std::string& path, const char*
     return answer.is_object() ? answer.value("result", nlohmann::json()) : nlohmann::json();
 }
 
+// weld_agent knows no welder for the machine it was given last: a new
+// weld_agent, started when the installation is opened again, drives its
+// default welder protocol; picking a machine it knows selects that one.
+std::string drivesNoWelder(const std::string& machine)
+{
+    const std::string installation = machine.empty() ? std::string("the installation names no welding machine")
+                                                     : "the installation's machine is \"" + machine + "\"";
+    return "weld_agent drives no welder, so no welder command of the run would be carried out: it was given a "
+           "welding machine it knows no welder for ("
+        + installation
+        + "). Open the installation again, which starts weld_agent again with its default welder, or pick a "
+          "machine weld_agent knows under Weld Machine Type";
+}
+
 std::string seconds(std::chrono::milliseconds limit)
 {
     const auto whole = limit.count() / 1000;
@@ -28,14 +42,15 @@ std::string seconds(std::chrono::milliseconds limit)
 
 } // namespace
 
-DeviceServiceWait::DeviceServiceWait(const std::string& script, bool directDriver, std::chrono::milliseconds limit)
+DeviceServiceWait::DeviceServiceWait(const std::string& script, Welder welder, std::chrono::milliseconds limit)
 {
     const auto address = DeviceProxyAddress::find(script);
     if (!address) {
         m_done = true;
         return;
     }
-    m_thread = std::thread([this, address = *address, directDriver, limit] { wait(address, directDriver, limit); });
+    m_thread
+        = std::thread([this, address = *address, welder = std::move(welder), limit] { wait(address, welder, limit); });
 }
 
 DeviceServiceWait::~DeviceServiceWait()
@@ -97,7 +112,7 @@ bool DeviceServiceWait::pause(std::chrono::milliseconds delay)
     return !m_changed.wait_for(lock, delay, [this] { return m_cancelled; });
 }
 
-void DeviceServiceWait::wait(const DeviceProxyAddress& address, bool directDriver, std::chrono::milliseconds limit)
+void DeviceServiceWait::wait(const DeviceProxyAddress& address, const Welder& welder, std::chrono::milliseconds limit)
 {
     httplib::Client client(address.host, address.port);
     // weld_agent listens at once or not at all; its answers wait for the
@@ -123,9 +138,20 @@ void DeviceServiceWait::wait(const DeviceProxyAddress& address, bool directDrive
             problem = "weld_agent does not answer on " + where + " (waited " + seconds(limit) + ")";
         } else if (loggedIn != true) {
             problem = "weld_agent has not logged into the controller (waited " + seconds(limit) + ")";
-        } else if (!directDriver) {
+        } else if (welder.kind == Welder::Kind::None) {
             finish(std::string());
             return;
+        } else if (welder.kind == Welder::Kind::Protocol) {
+            const nlohmann::json protocol = ask(client, address.path, "getVendorName");
+            if (protocol.is_string() && !protocol.get<std::string>().empty()) {
+                finish(std::string());
+                return;
+            }
+            if (protocol.is_string()) {
+                finish(drivesNoWelder(welder.machine));
+                return;
+            }
+            problem = "weld_agent does not say which welder it drives (waited " + seconds(limit) + ")";
         } else {
             // weld_agent tells whether it drives the direct driver only by
             // taking its selection: the installation has selected it

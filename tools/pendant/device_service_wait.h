@@ -15,15 +15,18 @@ class Client;
 }
 
 // Waits, on a thread of its own, until the device service that a script
-// calls is ready for the run: logged into the controller and, when the
-// installation names the direct driver's welder ("AOTAI"), driving that
-// welder, which weld_agent confirms by taking its selection (answering it
-// with 0). weld_agent starts with the installation and comes up a little
-// later, so readiness is asked again every 100 ms up to a limit; a question
-// asked by then gets as long for its answer as weld_agent may take beside a
-// slow controller. The window looks at done() from its event loop and stays
-// usable meanwhile (Stop cancels the wait); `pendant run` looks between its
-// signal checks.
+// calls is ready for the run: logged into the controller and driving the
+// welder the run needs. For a Modbus welder weld_agent tells that by naming
+// its welder protocol (`getVendorName`; none, after it was given a machine
+// it knows no welder for); for the direct driver's welder ("AOTAI") by
+// taking its selection (answering it with 0). weld_agent starts with the
+// installation and comes up a little later, so readiness is asked again
+// every 100 ms up to a limit; a question asked by then gets as long for its
+// answer as weld_agent may take beside a slow controller. weld_agent that
+// answers that it drives no welder is a refusal at once: nothing of the
+// run's would change that. The window looks at done() from its event loop
+// and stays usable meanwhile (Stop cancels the wait); `pendant run` looks
+// between its signal checks.
 class DeviceServiceWait
 {
 public:
@@ -34,18 +37,29 @@ public:
     // the hop to weld_agent and back a little more.
     static const std::chrono::milliseconds answerTime;
 
+    // The welder the run has weld_agent switch, as the installation names it.
+    struct Welder
+    {
+        enum class Kind {
+            None, // the run switches no welder through weld_agent (a laser)
+            Protocol, // the Modbus welder of weld_agent's welder protocol
+            DirectDriver, // the direct driver's welder
+        };
+        Kind kind = Kind::None;
+        // The installation's welding machine, named in a refusal.
+        std::string machine;
+    };
+
     // Nothing to wait for when the script reaches no device service:
-    // done() at once, no problem. `directDriver`: the installation names
-    // the direct driver's welder.
-    DeviceServiceWait(const std::string& script, bool directDriver, std::chrono::milliseconds limit);
+    // done() at once, no problem.
+    DeviceServiceWait(const std::string& script, Welder welder, std::chrono::milliseconds limit);
     ~DeviceServiceWait();
     DeviceServiceWait(const DeviceServiceWait&) = delete;
     DeviceServiceWait& operator=(const DeviceServiceWait&) = delete;
 
     bool done() const;
     // Once done: empty when the service is ready, else why the run cannot
-    // start ("weld_agent has not taken the welder the installation names
-    // ...").
+    // start ("weld_agent drives no welder ...").
     std::string problem() const;
     // Ends the wait, a question under way too; done() then, with a problem.
     void cancel();
@@ -54,7 +68,7 @@ public:
     void waitUntilDone();
 
 private:
-    void wait(const DeviceProxyAddress& address, bool directDriver, std::chrono::milliseconds limit);
+    void wait(const DeviceProxyAddress& address, const Welder& welder, std::chrono::milliseconds limit);
     void finish(std::string problem);
     // False when cancelled before `delay` has passed.
     bool pause(std::chrono::milliseconds delay);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <iterator>
 #include <ostream>
 #include <stdexcept>
 #include <thread>
@@ -42,8 +43,18 @@ void collectUndefined(const std::shared_ptr<tesk::velk_scope::TreeNode>& node,
 // The weld program root and its dry-run key, as the plug-in stores them.
 const char* const kWeldRootType = "22WeldProgramNodeService";
 const char* const kImitateRunKey = "weldImitateRun";
-// The installation's welding machine, whose name selects the welder vendor.
+// The installation's welding machine, whose name selects the welder vendor,
+// and how the welder is driven: arc welding (type 0) through weld_agent
+// (any communication type but 0) switches the welder through it; a laser
+// only switches its hooks' calls.
 const char* const kMachineNameKey = "selectWeldingMachineName";
+const char* const kWeldTypeKey = "weldTypeIndex";
+const char* const kCommunicationKey = "communicationTypeIndex";
+// The machine selector's built-in entries by "weldingMachineType": a stored
+// installation may hold the type alone, the name being stored only when the
+// user picks a machine.
+const char* const kMachineTypeKey = "weldingMachineType";
+const char* const kBuiltInMachines[] = {"Atsen 350", "OTC CPVE 500", "OTC DM 350", "AOTAI", "Ehave2"};
 
 void collectWeldRoots(const std::shared_ptr<tesk::velk_scope::TreeNode>& node, std::vector<bool>& imitated)
 {
@@ -149,16 +160,29 @@ std::string ProgramRunner::prepare(tesk::velk_scope::ReferenceHost& host)
     return script;
 }
 
-bool ProgramRunner::namesDirectDriver(tesk::velk_scope::ReferenceHost& host)
+DeviceServiceWait::Welder ProgramRunner::welderOf(tesk::velk_scope::ReferenceHost& host)
 {
+    using Kind = DeviceServiceWait::Welder::Kind;
+    DeviceServiceWait::Welder welder;
     const auto installation = host.installationDataModel();
-    return installation && installation->get(kMachineNameKey, std::string()) == DeviceServiceWait::directDriverVendor;
+    if (!installation)
+        return welder;
+    welder.machine = installation->get(kMachineNameKey, std::string());
+    // The plug-in drives the direct driver's welder by the stored name alone.
+    if (welder.machine == DeviceServiceWait::directDriverVendor)
+        welder.kind = Kind::DirectDriver;
+    else if (installation->get(kWeldTypeKey, 0) == 0 && installation->get(kCommunicationKey, 0) != 0)
+        welder.kind = Kind::Protocol;
+    const int type = installation->get(kMachineTypeKey, 0);
+    if (welder.machine.empty() && type >= 0 && type < int(std::size(kBuiltInMachines)))
+        welder.machine = kBuiltInMachines[type];
+    return welder;
 }
 
 std::unique_ptr<DeviceServiceWait> ProgramRunner::waitForDeviceService(
     tesk::velk_scope::ReferenceHost& host, const std::string& script)
 {
-    return std::make_unique<DeviceServiceWait>(script, namesDirectDriver(host), deviceServiceLimit);
+    return std::make_unique<DeviceServiceWait>(script, welderOf(host), deviceServiceLimit);
 }
 
 std::string ProgramRunner::refusal(const DeviceServiceWait& wait)

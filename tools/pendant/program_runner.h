@@ -10,12 +10,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "device_service_wait.h"
+
 namespace tesk::velk_scope {
 class NodeDefinedness;
 class ReferenceHost;
 } // namespace tesk::velk_scope
 class ControllerScriptClient;
-class DeviceServiceWait;
 
 // Runs the host's program on the controller: refuses a program that holds
 // undefined nodes, writes the script, hands it over, plays it and follows
@@ -61,9 +62,10 @@ public:
     // The script of a program that can run; throws std::runtime_error
     // naming the undefined nodes, also where the script cannot be written.
     static std::string prepare(tesk::velk_scope::ReferenceHost& host);
-    // Whether the installation names the welder of weld_agent's direct
-    // driver.
-    static bool namesDirectDriver(tesk::velk_scope::ReferenceHost& host);
+    // The welder the installation has weld_agent switch: the direct
+    // driver's ("AOTAI"), the Modbus welder of its welder protocol (arc
+    // welding through weld_agent), or none.
+    static DeviceServiceWait::Welder welderOf(tesk::velk_scope::ReferenceHost& host);
     // A script that reaches the device service through a proxy on this
     // machine runs only once the service has logged into the controller and
     // drives the welder the installation names (the pendant starts

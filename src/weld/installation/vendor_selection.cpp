@@ -5,12 +5,13 @@
 const std::chrono::milliseconds VendorSelection::retryInterval{200};
 const std::chrono::milliseconds VendorSelection::bound{30000};
 
-VendorSelection::VendorSelection(Select select, std::string vendor)
+VendorSelection::VendorSelection(Select select, std::string vendor, std::function<void()> answered)
     : m_select(std::move(select))
     , m_vendor(std::move(vendor))
+    , m_answered(std::move(answered))
 {
-    m_taken = m_select(m_vendor) == 0;
-    if (!m_taken)
+    m_answer = m_select(m_vendor);
+    if (!m_answer)
         m_thread = std::thread([this] { keepSelecting(); });
 }
 
@@ -26,23 +27,27 @@ VendorSelection::~VendorSelection()
         m_thread.join();
 }
 
-bool VendorSelection::taken() const
+std::optional<int> VendorSelection::answer() const
 {
     std::lock_guard<std::mutex> lock(m_lock);
-    return m_taken;
+    return m_answer;
 }
 
 void VendorSelection::keepSelecting()
 {
     const auto giveUpAt = std::chrono::steady_clock::now() + bound;
     while (pause(retryInterval)) {
-        if (m_select(m_vendor) == 0) {
-            std::lock_guard<std::mutex> lock(m_lock);
-            m_taken = true;
+        if (const std::optional<int> answer = m_select(m_vendor)) {
+            {
+                std::lock_guard<std::mutex> lock(m_lock);
+                m_answer = answer;
+            }
+            if (m_answered)
+                m_answered();
             return;
         }
         if (std::chrono::steady_clock::now() >= giveUpAt) {
-            qWarning().noquote() << "{weld} weld_agent has not taken the welder vendor"
+            qWarning().noquote() << "{weld} weld_agent has not answered the selection of the welder vendor"
                                  << QString::fromStdString(m_vendor) << "within" << bound.count() / 1000 << "s";
             return;
         }

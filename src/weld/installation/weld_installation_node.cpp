@@ -1,6 +1,7 @@
 #include "installation/weld_installation_node.h"
 
 #include <QDebug>
+#include <QObject>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -160,9 +161,11 @@ WeldInstallationNode::WeldInstallationNode(std::shared_ptr<tesk::velk_scope::Ins
 
     // The direct-driver vendor must be selected in weld_agent after each
     // start; the first call usually comes before weld_agent listens, so it
-    // is made again until weld_agent takes it.
+    // is made again until weld_agent takes it. Any other stored machine
+    // leaves weld_agent with its default welder protocol.
+    m_selectionAnswers = std::make_unique<QObject>();
     if (drivesWelderDirectly())
-        selectDirectDriver();
+        selectWelderVendor(kDirectDriverVendor);
 
     checkDefaultRow();
 }
@@ -177,22 +180,6 @@ WeldInstallationNode::~WeldInstallationNode()
     m_artsen350.reset();
     m_otcmd350.reset();
     m_deviceService.reset();
-}
-
-void WeldInstallationNode::selectDirectDriver()
-{
-    m_vendorSelection.reset();
-    WeldDeviceRpcClient* device = operateDevice();
-    // Until this installation's weld_agent is launched, whatever answers on
-    // its port is the one before, on its way out; until it listens, nobody
-    // does, which the selection's own wait reports if it lasts.
-    const DeviceServiceProcess* process = m_deviceService.get();
-    m_vendorSelection = std::make_unique<VendorSelection>(
-        [device, process](const std::string& name) {
-            return process->launched() ? device->setVendorName(name, WeldDeviceRpcClient::Unreachable::Quiet)
-                                       : WeldDeviceRpcClient::integerFallback;
-        },
-        kDirectDriverVendor);
 }
 
 qint64 WeldInstallationNode::deviceServiceProcessId() const
@@ -565,19 +552,6 @@ int WeldInstallationNode::workingmode()
 {
     const bool separate = int(workingModeIndex) != 0;
     return separate ? operateDevice()->setPowerWorkingModel(1, 4) : operateDevice()->setPowerWorkingModel(0, 0);
-}
-
-void WeldInstallationNode::updateEquipmentName(std::string name)
-{
-    // A direct-driver selection still under way would otherwise come after
-    // this one.
-    m_vendorSelection.reset();
-    m_refusedWelderVendor.clear();
-    selectWeldingMachineName = name;
-    if (drivesWelderDirectly())
-        selectDirectDriver();
-    else if (operateDevice()->setVendorName(name) == -1) // weld_agent knows no welder of that name
-        m_refusedWelderVendor = name;
 }
 
 // --- Manual tests through the controller's I/O ------------------------------

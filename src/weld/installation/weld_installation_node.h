@@ -30,6 +30,7 @@
 #include "installation/process_row_limits.h"
 
 class Artsen350;
+class QObject;
 class Cpve500;
 class DeviceServiceProcess;
 class ForceSensorPayload;
@@ -108,12 +109,17 @@ public:
     double getCurrentInModbus();
     double getVoltageInModbus();
     int workingmode();
-    // Stores the machine name and selects it in weld_agent; the direct
-    // driver's vendor is selected again until weld_agent takes it.
+    // Stores the machine name and selects it in weld_agent, again until
+    // weld_agent answers (VendorSelection): the user's change of the machine.
+    // Opening an installation sends no name but the direct driver's, so
+    // weld_agent, started with the installation, drives its default welder
+    // protocol whatever the stored machine is called.
     void updateEquipmentName(std::string name);
-    // The machine name weld_agent refused at the last selection (it knows no
-    // such welder, and drives none since); empty when it did not refuse.
-    const std::string& refusedWelderVendor() const { return m_refusedWelderVendor; }
+    // The machine name of the last selection when weld_agent answered it by
+    // driving no welder: it knows no welder of that name, or the name is
+    // empty (no machine selected). None while it drives one, or has not
+    // answered yet.
+    std::optional<std::string> machineWithoutWelder() const;
 
     // Manual tests through the controller's I/O (I/O mode, and the laser).
     void manualOperationWeld(weld_common_datatype::welder::WelderType type, const short& code, const bool& on);
@@ -253,7 +259,9 @@ private:
     std::shared_ptr<tesk::common_interface::RobotInterface> connectedRobot();
     void writeAnalogOutput(int port, double value);
     double readFeedback(int port);
-    void selectDirectDriver();
+    // Selects the vendor in this installation's weld_agent until it answers;
+    // the screen hears of a late answer.
+    void selectWelderVendor(const std::string& name);
 
     // Host handles.
     std::shared_ptr<tesk::velk_scope::InstallationApiProvider> m_api;
@@ -370,7 +378,9 @@ private:
     CalibratedMachines m_machines;
     std::unique_ptr<ForceSensorPayload> m_forceSensorPayload;
     std::shared_ptr<DeviceServiceProcess> m_deviceService;
+    // Lives on the GUI thread, longer than the selection: a late answer is
+    // handed to the screen through it.
+    std::unique_ptr<QObject> m_selectionAnswers;
     std::unique_ptr<VendorSelection> m_vendorSelection;
-    std::string m_refusedWelderVendor;
     HeldManualOperations m_heldOperations;
 };

@@ -205,18 +205,28 @@ void WeldInstallationNodeView::on_cmb_weld_machine_type_currentTextChanged(const
 }
 
 // Only where the welder is driven through weld_agent (arc welding over
-// Modbus TCP): through the controller's I/O the refusal changes nothing.
+// Modbus TCP): through the controller's I/O the refusal changes nothing. It
+// stays for as long as weld_agent drives no welder, until it takes a machine
+// picked here or the installation is opened again (a new weld_agent).
 void WeldInstallationNodeView::updateWelderVendorStatus()
 {
     const bool throughWeldAgent
         = m_node && int(m_node->weldTypeIndex) == 0 && short(m_node->communicationTypeIndex) == 1;
-    const std::string refused = throughWeldAgent ? m_node->refusedWelderVendor() : std::string();
+    const std::optional<std::string> refused = throughWeldAgent ? m_node->machineWithoutWelder() : std::nullopt;
     QLabel* status = m_ui->lbl_welder_vendor_status;
-    status->setText(refused.empty() ? QString()
-                                    : tr("weld_agent refused the welder \"%1\": it knows no such welder, so welder "
-                                         "commands through weld_agent are not carried out.")
-                                          .arg(QString::fromStdString(refused)));
-    status->setVisible(!refused.empty());
+    const QString remedy = tr("Pick a machine weld_agent knows, or open the installation again: its weld_agent then "
+                              "starts with its default welder.");
+    if (!refused)
+        status->clear();
+    else if (refused->empty())
+        status->setText(tr("No welding machine is selected, so weld_agent drives no welder and welder commands "
+                           "through weld_agent are not carried out. %1")
+                            .arg(remedy));
+    else
+        status->setText(tr("weld_agent refused the welder \"%1\": it knows no such welder, so welder commands "
+                           "through weld_agent are not carried out. %2")
+                            .arg(QString::fromStdString(*refused), remedy));
+    status->setVisible(refused.has_value());
 }
 
 void WeldInstallationNodeView::on_cmb_list_of_arc_welding_machines_currentTextChanged(const QString& text)

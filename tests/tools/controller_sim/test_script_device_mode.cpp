@@ -300,4 +300,39 @@ end
         EXPECT_NE(timeline.find(said), std::string::npos) << said << "\n" << timeline;
 }
 
+// The run's moves count the arc the welder took: an arc switch that
+// weld_agent does not carry out (it drives no welder, after a machine name it
+// does not know) leaves the moves after it without the arc. Before, every
+// move after "arc on" was drawn as welded, whatever weld_agent answered.
+TEST_F(ScriptDeviceMode, TheMovesCountOnlyAnArcTheWelderTook)
+{
+    struct Case
+    {
+        const char* what;
+        const char* before; // lines ahead of the seam
+        bool arc;
+    };
+    const Case cases[] = {
+        {"weld_agent drives the welder", "", true},
+        {"weld_agent drives no welder", "weld_rpc_service.setVendorName(\"OTC DM 350\")\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string script
+            = std::string("local weld_rpc_service = sched.jsonrpc.proxy('http://127.0.0.1:30303/jsonrpc')\n") + c.before
+            + R"(local p = getTargetTcpPose()
+weld_rpc_service.setWeldingStatus(1)
+moveLine({p[1] + 0.01, p[2], p[3], p[4], p[5], p[6]}, 1.2, 0.25, 0, 0)
+weld_rpc_service.setWeldingStatus(2)
+)";
+        const json status = runToEnd(script);
+        ASSERT_EQ(status["state"], "finished") << status.dump() << "\n" << timelineText();
+        std::vector<bool> arcs;
+        for (const auto& e : sim.admin().call("getTimeline", {0}))
+            if (e["kind"] == "move")
+                arcs.push_back(e.value("arc", false));
+        EXPECT_EQ(arcs, std::vector<bool>{c.arc}) << timelineText();
+    }
+}
+
 } // namespace

@@ -135,6 +135,7 @@ inline QString slowSeamInstallation(const QString& folder)
 // Welder coils on the simulated controller (its admin getModbus answer).
 constexpr int kArcCoil = 0;
 constexpr int kGasCoil = 8;
+constexpr int kWireCoil = 9;
 
 // Whether the coil is on at any welder.
 inline bool coilOn(const nlohmann::json& modbus, int address)

@@ -1,10 +1,12 @@
 // The wait before a run for the device service its script calls: ready only
-// when weld_agent has logged into the controller and, for an installation
-// that names the direct driver, has taken its selection; otherwise it says
-// why, and it can be cancelled.
+// when weld_agent has logged into the controller and drives the welder the
+// run switches (a welder protocol for the Modbus welder; the direct driver
+// taken for an installation that names it); otherwise it says why, and it
+// can be cancelled.
 
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -19,8 +21,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Answers "isHostAccesible" and "setVendorName" as it is told, as late as
-// it is told, on a free port of its own, and counts the selections.
+// Answers "isHostAccesible", "getVendorName" and "setVendorName" as it is
+// told, as late as it is told, on a free port of its own, and counts the
+// selections.
 class StandInService
 {
 public:
@@ -36,6 +39,9 @@ public:
             } else if (method == "setVendorName") {
                 result = selectionAnswer.load();
                 ++selections;
+            } else if (method == "getVendorName") {
+                std::lock_guard<std::mutex> lock(m_lock);
+                result = m_protocol;
             }
             reply.set_content(nlohmann::json{{"jsonrpc", "2.0"}, {"id", request["id"]}, {"result", result}}.dump(),
                 "application/json");
@@ -58,6 +64,12 @@ public:
             + "/jsonrpc')\n";
     }
 
+    void setProtocol(std::string protocol)
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_protocol = std::move(protocol);
+    }
+
     std::atomic<bool> loggedIn{true};
     std::atomic<int> selectionAnswer{0};
     std::atomic<int> selections{0};
@@ -65,10 +77,15 @@ public:
     std::atomic<int> answerDelayMs{0};
 
 private:
+    std::mutex m_lock;
+    std::string m_protocol = "ArtenPlus350";
     httplib::Server m_server;
     int m_port = 0;
     std::thread m_thread;
 };
+
+using Welder = DeviceServiceWait::Welder;
+using Kind = Welder::Kind;
 
 TEST(DeviceServiceWait, ReadyOnlyWhenLoggedInAndDrivingTheWelderTheInstallationNames)
 {
@@ -77,14 +94,30 @@ TEST(DeviceServiceWait, ReadyOnlyWhenLoggedInAndDrivingTheWelderTheInstallationN
         const char* name;
         bool loggedIn;
         int selectionAnswer;
-        bool directDriver;
+        const char* protocol; // what weld_agent names as its welder protocol
+        Kind kind;
+        const char* machine;
         std::string problem;
     };
+    const std::string noWelder
+        = "weld_agent drives no welder, so no welder command of the run would be carried out: it was given a "
+          "welding machine it knows no welder for (%s). Open the installation again, which starts weld_agent "
+          "again with its default welder, or pick a machine weld_agent knows under Weld Machine Type";
+    const auto refused = [&](const std::string& installation) {
+        std::string text = noWelder;
+        return text.replace(text.find("%s"), 2, installation);
+    };
     const Case cases[] = {
-        {"Modbus welder: no selection asked", true, -1, false, ""},
-        {"direct driver taken", true, 0, true, ""},
-        {"not logged in", false, 0, false, "weld_agent has not logged into the controller (waited 300 ms)"},
-        {"direct driver not taken", true, -1, true,
+        {"Modbus welder driven: no selection asked", true, -1, "ArtenPlus350", Kind::Protocol, "Atsen 350", ""},
+        {"Modbus welder, none driven", true, 0, "", Kind::Protocol, "OTC DM 350",
+            refused("the installation's machine is \"OTC DM 350\"")},
+        {"Modbus welder, none driven, no machine selected", true, 0, "", Kind::Protocol, "",
+            refused("the installation names no welding machine")},
+        {"a laser switches no welder through weld_agent", true, 0, "", Kind::None, "", ""},
+        {"direct driver taken", true, 0, "ArtenPlus350", Kind::DirectDriver, "AOTAI", ""},
+        {"not logged in", false, 0, "ArtenPlus350", Kind::Protocol, "Atsen 350",
+            "weld_agent has not logged into the controller (waited 300 ms)"},
+        {"direct driver not taken", true, -1, "ArtenPlus350", Kind::DirectDriver, "AOTAI",
             "weld_agent has not taken the welder the installation names (\"AOTAI\"): it answered -1 (waited 300 ms)"},
     };
     StandInService service;
@@ -92,20 +125,29 @@ TEST(DeviceServiceWait, ReadyOnlyWhenLoggedInAndDrivingTheWelderTheInstallationN
         SCOPED_TRACE(c.name);
         service.loggedIn = c.loggedIn;
         service.selectionAnswer = c.selectionAnswer;
+        service.setProtocol(c.protocol);
         service.selections = 0;
-        DeviceServiceWait wait(service.script(), c.directDriver, 300ms);
+        const Welder welder{c.kind, c.machine};
+        const auto began = std::chrono::steady_clock::now();
+        // weld_agent that says it drives no welder is not asked again until
+        // the limit: nothing of the run's would change its answer.
+        const bool answersAtOnce = c.kind == Kind::Protocol && c.loggedIn;
+        DeviceServiceWait wait(service.script(), welder, answersAtOnce ? 10s : 300ms);
         wait.waitUntilDone();
         EXPECT_EQ(wait.problem(), c.problem);
         EXPECT_FALSE(wait.cancelled());
-        if (!c.directDriver) {
+        if (c.kind != Kind::DirectDriver) {
             EXPECT_EQ(service.selections, 0) << "a Modbus welder's vendor was touched";
+        }
+        if (answersAtOnce) {
+            EXPECT_LT(std::chrono::steady_clock::now() - began, 5s) << "weld_agent's answer was not taken at once";
         }
     }
 }
 
 TEST(DeviceServiceWait, NothingToWaitForWithoutAProxyAndNobodyAnsweringIsSaid)
 {
-    DeviceServiceWait none("sleep(1)\n", true, 0ms);
+    DeviceServiceWait none("sleep(1)\n", {Kind::DirectDriver, "AOTAI"}, 0ms);
     EXPECT_TRUE(none.done());
     EXPECT_EQ(none.problem(), "");
 
@@ -114,7 +156,7 @@ TEST(DeviceServiceWait, NothingToWaitForWithoutAProxyAndNobodyAnsweringIsSaid)
         StandInService gone;
         script = gone.script();
     }
-    DeviceServiceWait nobody(script, false, 300ms);
+    DeviceServiceWait nobody(script, {Kind::Protocol, "Atsen 350"}, 300ms);
     nobody.waitUntilDone();
     EXPECT_NE(nobody.problem().find("weld_agent does not answer on 127.0.0.1:"), std::string::npos) << nobody.problem();
 }
@@ -125,9 +167,9 @@ TEST(DeviceServiceWait, ASlowAnswerWithinWeldAgentsAnswerTimeIsWaitedFor)
 {
     StandInService service;
     service.answerDelayMs = 1500;
-    for (const bool directDriver : {false, true}) {
-        SCOPED_TRACE(directDriver ? "direct driver" : "Modbus welder");
-        DeviceServiceWait wait(service.script(), directDriver, 15s);
+    for (const Welder& welder : {Welder{Kind::Protocol, "Atsen 350"}, Welder{Kind::DirectDriver, "AOTAI"}}) {
+        SCOPED_TRACE(welder.machine);
+        DeviceServiceWait wait(service.script(), welder, 15s);
         wait.waitUntilDone();
         EXPECT_EQ(wait.problem(), "");
     }
@@ -144,7 +186,7 @@ TEST(DeviceServiceWait, ACancelEndsTheWait)
     const std::string neverAnswers = "local weld_rpc_service = sched.jsonrpc.proxy('http://127.0.0.1:"
         + std::to_string(silent.port()) + "/jsonrpc')\n";
     for (const std::string& script : {refusing.script(), neverAnswers}) {
-        DeviceServiceWait wait(script, false, 60s);
+        DeviceServiceWait wait(script, {Kind::Protocol, "Atsen 350"}, 60s);
         std::this_thread::sleep_for(200ms);
         EXPECT_FALSE(wait.done());
         const auto cancelledAt = std::chrono::steady_clock::now();

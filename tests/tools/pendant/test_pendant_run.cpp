@@ -14,6 +14,7 @@
 #include <controller_sim_testing/child_process.h>
 #include <controller_sim_testing/controller_sim_process.h>
 #include <gtest/gtest.h>
+#include <httplib.h>
 #include <powersource/welding_machine.h>
 #include <velk_scope/host_program_node.h>
 
@@ -415,10 +416,12 @@ TEST_F(PendantRunOnController, ARunWaitsForTheDeviceServiceItsScriptCalls)
     // after as long, within what it promises.
     for (const int controllerDelayMs : {0, 1200}) {
         sim.admin().setResponseDelay(controllerDelayMs);
-        for (const bool directDriver : {false, true}) {
+        using Kind = DeviceServiceWait::Welder::Kind;
+        for (const Kind kind : {Kind::Protocol, Kind::DirectDriver}) {
+            const bool directDriver = kind == Kind::DirectDriver;
             SCOPED_TRACE(std::to_string(controllerDelayMs) + " ms per controller request, "
                 + (directDriver ? "direct driver" : "Modbus welder"));
-            DeviceServiceWait ready(script, directDriver, std::chrono::seconds(15));
+            DeviceServiceWait ready(script, {kind, directDriver ? "AOTAI" : "Atsen 350"}, std::chrono::seconds(15));
             ready.waitUntilDone();
             EXPECT_EQ(ready.problem(), "") << agent.output();
         }
@@ -477,6 +480,71 @@ TEST_F(PendantRunOnController, ATerminationSignalStopsTheProgramTheArcAndWeldAge
         EXPECT_FALSE(coil(kGasCoil)) << "the gas was left on";
         EXPECT_TRUE(endWithin5s(agents)) << "weld_agent was left running";
         EXPECT_EQ(sim.admin().state()["sessions"]["active"], 0) << "a session was left open";
+    }
+}
+
+// Gives weld_agent a machine it knows no welder for, as soon as it listens;
+// true once it has answered.
+bool deselectWeldAgentsWelder(int timeoutMs)
+{
+    httplib::Client client("127.0.0.1", 30303);
+    client.set_connection_timeout(0, 200000);
+    return pollFor(
+        [&] {
+            const auto response = client.Post("/jsonrpc",
+                R"({"jsonrpc":"2.0","id":1,"method":"setVendorName","params":["OTC DM 350"]})", "application/json");
+            return response && response->status == 200;
+        },
+        timeoutMs);
+}
+
+// weld_agent drives no welder: a run through it, whose welder commands
+// would not be carried out, is refused before anything reaches the
+// controller, naming the installation's machine and how to get a welder
+// back; once under way, the first welder command weld_agent does not carry
+// out ends it with the welder off. Before, both runs "finished" (exit 0).
+TEST_F(PendantRunOnController, ARunThroughWeldAgentThatDrivesNoWelderDoesNotReportAWeld)
+{
+    const QStringList command{QStringLiteral("run"), QStringLiteral("--installation"),
+        examplePath("seam_welding_installation.json"), QStringLiteral("--program"),
+        examplePath("seam_welding_program.json")};
+    {
+        SCOPED_TRACE("before the run");
+        // weld_agent logs in slowly beside this controller: it has lost its
+        // welder before the run asks which it drives.
+        sim.admin().setResponseDelay(300);
+        QProcess process;
+        startPendant(process, scratch.path(), command);
+        EXPECT_TRUE(deselectWeldAgentsWelder(30000)) << "weld_agent does not answer";
+        sim.admin().setResponseDelay(0);
+        ASSERT_TRUE(process.waitForFinished(60000));
+        const QString err = QString::fromUtf8(process.readAllStandardError());
+        EXPECT_EQ(process.exitCode(), 1) << err.toStdString();
+        EXPECT_TRUE(err.contains(QStringLiteral(
+            "pendant: the program cannot run: weld_agent drives no welder, so no welder command of the run would be "
+            "carried out: it was given a welding machine it knows no welder for (the installation's machine is "
+            "\"Atsen 350\"). Open the installation again")))
+            << err.toStdString();
+        EXPECT_EQ(sim.admin().call("getRun")["state"], "idle") << "the program reached the controller";
+    }
+    {
+        SCOPED_TRACE("while the run is under way");
+        QProcess process;
+        QString why;
+        const QList<qint64> agents = startPendantUntil(
+            process, scratch.path(), command,
+            [&] { return sim.admin().call("getRun")["state"] == "running" && coilOn(sim.admin().modbus(), kArcCoil); },
+            60000, &why);
+        ASSERT_FALSE(agents.isEmpty()) << "the program never struck the arc: " << why.toStdString();
+        EXPECT_TRUE(deselectWeldAgentsWelder(5000));
+        ASSERT_TRUE(process.waitForFinished(60000));
+        const QString err = QString::fromUtf8(process.readAllStandardError());
+        EXPECT_EQ(process.exitCode(), 1) << err.toStdString();
+        EXPECT_TRUE(err.contains(QStringLiteral("the program ended: error: "))) << err.toStdString();
+        EXPECT_TRUE(err.contains(QStringLiteral(": weld_agent answered 1 (it drives no welder)"))) << err.toStdString();
+        EXPECT_EQ(sim.admin().call("getRun")["state"], "error");
+        for (const int coil : {kArcCoil, kGasCoil, kWireCoil})
+            EXPECT_FALSE(coilOn(sim.admin().modbus(), coil)) << "coil " << coil << " was left on";
     }
 }
 

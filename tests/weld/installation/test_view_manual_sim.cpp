@@ -258,7 +258,8 @@ TEST_F(ManualSimTest, DeviceModeGoesThroughWeldAgent)
 // weld_agent refuses a machine name it does not know and then drives no
 // welder: while the welder is driven through weld_agent, the screen says so
 // under the machine selector, until a machine that weld_agent takes is
-// picked. Before, nothing told the refusal.
+// picked. Before, nothing told the refusal, and no machine left selected
+// (the selected one deleted) cleared it while weld_agent drove no welder.
 TEST_F(ManualSimTest, AMachineWeldAgentRefusesIsShownUnderTheSelector)
 {
     host.model->set("allWeldingMachineNames", std::vector<std::string>{"ArtenPlus350"});
@@ -283,6 +284,9 @@ TEST_F(ManualSimTest, AMachineWeldAgentRefusesIsShownUnderTheSelector)
         {"the direct driver", 1, 3, "AOTAI", false},
         {"another machine weld_agent does not know", 1, 0, "Atsen 350", true},
         {"a machine of the user's named as weld_agent's protocol", 1, 5, "ArtenPlus350", false},
+        // As after the selected machine is deleted: weld_agent is sent no
+        // name and drives no welder, whatever it answers.
+        {"no machine selected", 1, -1, "", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -291,7 +295,9 @@ TEST_F(ManualSimTest, AMachineWeldAgentRefusesIsShownUnderTheSelector)
         ASSERT_EQ(host.model->get("selectWeldingMachineName", std::string()), c.name);
         EXPECT_EQ(status->isHidden(), !c.shown);
         if (c.shown) {
-            EXPECT_TRUE(status->text().contains(QString::fromLatin1(c.name))) << status->text().toStdString();
+            const QString said = *c.name ? QStringLiteral("\"%1\"").arg(QString::fromLatin1(c.name))
+                                         : QStringLiteral("No welding machine is selected");
+            EXPECT_TRUE(status->text().contains(said)) << status->text().toStdString();
             host.screenshot(QStringLiteral("welder_refused_%1").arg(c.machine));
         }
     }

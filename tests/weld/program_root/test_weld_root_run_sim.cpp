@@ -167,13 +167,32 @@ protected:
     std::vector<std::string> stopWithWeldAgentGone(const std::vector<std::string>& after)
     {
         ChildProcess agent({"weld_agent", {"30303"}, {}, ""});
+        const std::vector<std::string> lines = playUntilRun(agent, after);
+        agent.stop();
+        EXPECT_TRUE(ChildProcess::waitForPortClosed(30303, std::chrono::seconds(10)));
+        sim.admin().call("stopScript");
+        EXPECT_EQ(waitForEnd(20)["state"], "stopped");
+        return lines;
+    }
+
+    // Starts `agent`, then the weld program in real time with `after`
+    // appended and a long wait last, and waits until the first wait of the
+    // lines appended has begun (a device call's event names the line of the
+    // proxy's check); the lines as written.
+    std::vector<std::string> playUntilRun(ChildProcess& agent, const std::vector<std::string>& after)
+    {
         std::string why;
         EXPECT_TRUE(ChildProcess::waitForPortClosed(30303, std::chrono::seconds(10)));
         EXPECT_TRUE(agent.start(&why)) << why;
         EXPECT_TRUE(deviceServiceAnswers(std::chrono::seconds(20))) << agent.output();
         std::vector<std::string> lines = fixture->runScript();
+        const int program = int(lines.size());
         lines.insert(lines.end(), after.begin(), after.end());
         lines.push_back("sleep(100)");
+        int waiting = program;
+        while (lines[std::size_t(waiting)].rfind("sleep(", 0) != 0)
+            ++waiting;
+        ++waiting; // 1-based
         std::ostringstream script;
         for (const auto& line : lines)
             script << line << "\n";
@@ -182,17 +201,13 @@ protected:
         EXPECT_TRUE(loaded.value("loaded", false)) << loaded.dump() << "\n" << script.str();
         sim.admin().call("playScript");
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        bool waiting = false;
-        while (!waiting && std::chrono::steady_clock::now() < until) {
+        bool reached = false;
+        while (!reached && std::chrono::steady_clock::now() < until) {
             for (const auto& event : sim.admin().call("getTimeline", {0}))
-                waiting = waiting || event.value("line", 0) == int(lines.size());
+                reached = reached || event.value("line", 0) == waiting;
             QThread::msleep(20);
         }
-        EXPECT_TRUE(waiting) << sim.admin().call("getRun").dump() << "\n" << script.str();
-        agent.stop();
-        EXPECT_TRUE(ChildProcess::waitForPortClosed(30303, std::chrono::seconds(10)));
-        sim.admin().call("stopScript");
-        EXPECT_EQ(waitForEnd(20)["state"], "stopped");
+        EXPECT_TRUE(reached) << sim.admin().call("getRun").dump() << "\n" << script.str();
         return lines;
     }
 
@@ -265,5 +280,78 @@ TEST_F(HooksWithoutWeldAgent, ModbusWelderGoesOffThroughTheController)
         const auto coils = state.value("coils", nlohmann::json::object());
         EXPECT_FALSE(coils.value("0", false)) << device << ": the arc is left on; hook error: " << error;
         EXPECT_FALSE(coils.value("8", false)) << device << ": the gas is left on; hook error: " << error;
+    }
+}
+
+namespace {
+
+// One call of weld_agent's; its result, null when it does not answer.
+nlohmann::json askWeldAgent(const std::string& method, const nlohmann::json& params)
+{
+    httplib::Client client("127.0.0.1", 30303);
+    client.set_connection_timeout(1);
+    const nlohmann::json request{{"jsonrpc", "2.0"}, {"id", 1}, {"method", method}, {"params", params}};
+    const auto response = client.Post("/jsonrpc", request.dump(), "application/json");
+    if (!response || response->status != 200)
+        return nullptr;
+    return nlohmann::json::parse(response->body, nullptr, false).value("result", nlohmann::json());
+}
+
+} // namespace
+
+// A Modbus welder's command that weld_agent does not carry out ends the run
+// on the node's line that gave it, naming the command and weld_agent's
+// answer, with the welder's arc, gas and wire off and every off call of the
+// stop hook made: as a seam whose arc does not strike ends. Before, the run
+// went on and finished as if it had welded.
+TEST_F(HooksWithoutWeldAgent, AWelderCommandNotCarriedOutEndsTheRunWithTheWelderOff)
+{
+    struct Case
+    {
+        const char* what;
+        const char* method; // how weld_agent loses its welder meanwhile
+        nlohmann::json params;
+        const char* answer;
+    };
+    const Case cases[] = {
+        {"no welder protocol", "setVendorName", {"OTC DM 350"}, "answered 1 (it drives no welder)"},
+        {"controller not reached", "setHost", {"127.0.0.1", 9}, "answered -1 (it did not reach the controller)"},
+    };
+    fixture->install()->communicationTypeIndex = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ChildProcess agent({"weld_agent", {"30303"}, {}, ""});
+        const std::vector<std::string> lines = playUntilRun(agent,
+            {"weld_rpc_service.setGasStatus(1)", "weld_rpc_service.setWeldingStatus(1)",
+                "weld_rpc_service.setInchingWireFeed(1)", "sleep(3)", "weld_rpc_service.setCurrent(150)"});
+        if (HasFailure())
+            return;
+        const int command = lineOf(lines, "weld_rpc_service.setCurrent(150)");
+        ASSERT_FALSE(askWeldAgent(c.method, c.params).is_null());
+
+        const auto run = waitForEnd(20);
+        EXPECT_EQ(run["state"], "error") << run.dump();
+        EXPECT_EQ(run.value("line", 0), command) << run.dump();
+        EXPECT_NE(run.value("error", std::string())
+                      .find(std::string("the welder did not carry out setCurrent(150): weld_agent ") + c.answer),
+            std::string::npos)
+            << run.dump();
+        const auto devices = sim.admin().call("getModbus").value("devices", nlohmann::json::object());
+        ASSERT_FALSE(devices.empty()) << "weld_agent registered no welder";
+        for (const auto& [device, state] : devices.items()) {
+            const auto coils = state.value("coils", nlohmann::json::object());
+            for (const char* coil : {"0", "8", "9"})
+                EXPECT_FALSE(coils.value(coil, false)) << device << ": coil " << coil << " is left on";
+        }
+        // The hook's off calls, the gas's after the arc's whatever it answered.
+        const int hook = lineOf(lines, "function app:call_after_stop(name)");
+        std::vector<std::string> hookCalls;
+        for (const auto& event : sim.admin().call("getTimeline", {0})) {
+            if (event.value("kind", std::string()) == "device" && event.value("line", 0) > hook
+                && event.value("line", 0) < hook + 10 && !event.value("end_of_run", false))
+                hookCalls.push_back(event.value("method", std::string()));
+        }
+        EXPECT_EQ(hookCalls, (std::vector<std::string>{"setWeldingStatus", "setGasStatus"}));
+        agent.stop();
     }
 }

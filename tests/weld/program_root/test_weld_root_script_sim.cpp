@@ -55,6 +55,24 @@ std::vector<std::string> withoutResumeBody(const std::vector<std::string>& lines
     return kept;
 }
 
+// The Modbus welder's proxy holds every welder command to weld_agent's
+// answer; what it does is proven where it runs (test_weld_root_run_sim.cpp):
+// here it is folded into one line, from its declaration to the hooks.
+const std::string kCheckedProxy = "-- the checked proxy";
+std::vector<std::string> withCheckedProxyFolded(const std::vector<std::string>& lines)
+{
+    const auto begin = std::find(lines.begin(), lines.end(), "local weld_rpc_device = weld_rpc_service");
+    const auto end = std::find(begin, lines.end(), "function app:call_after_stop(name)");
+    if (std::find_if(
+            begin, end, [](const std::string& l) { return l.find("weld_welder_command") != std::string::npos; })
+        == end)
+        return lines;
+    std::vector<std::string> folded(lines.begin(), begin);
+    folded.push_back(kCheckedProxy);
+    folded.insert(folded.end(), end, lines.end());
+    return folded;
+}
+
 const std::vector<std::string> kProxy{"local weld_rpc_service = sched.jsonrpc.proxy('http://127.0.0.1:30303/jsonrpc')"};
 const std::vector<std::string> kStartUp{"weld_rpc_service.addAllModbusSignal()", "sleep(2)",
     "weld_rpc_service.resetAddrToZero(2)", "weld_rpc_service.robotReady(1)", "weld_rpc_service.errReset(1)",
@@ -73,7 +91,10 @@ const std::vector<std::string> kArcRecord{"local weld_rpc_device = weld_rpc_serv
     "function weld_rpc_service.setWeldingStatus(state)", "  weld_arc_commanded = state == 1",
     "  return weld_rpc_device.setWeldingStatus(state)", "end"};
 const auto kIoHooks = hooks(kIoOff, "getStandardDigitalOutput(arc_port)");
-const auto kDeviceHooks = hooks(joined({kModbusOff, kDeviceOff}), "weld_arc_commanded");
+// Past the check: every off call is made whatever weld_agent answers.
+const std::vector<std::string> kUncheckedDeviceOff{
+    "weld_rpc_device.setWeldingStatus(2)", "weld_rpc_device.setGasStatus(2)"};
+const auto kDeviceHooks = hooks(joined({kModbusOff, kUncheckedDeviceOff}), "weld_arc_commanded");
 const auto kDirectDriverHooks = hooks(kDeviceOff, "weld_arc_commanded");
 const std::string kLaserBurning = "getStandardDigitalOutput(laser_arc_start_output_io)";
 
@@ -107,15 +128,15 @@ TEST_P(RootScript, PreambleAndHooksThenChildren)
     const auto declarations = WelderFormScript::processVariableDeclarations();
     expected.insert(expected.end(), declarations.begin(), declarations.end());
     expected.push_back("-- SafePoint_0");
-    EXPECT_EQ(withoutResumeBody(writer->lines()), expected);
+    EXPECT_EQ(withCheckedProxyFolded(withoutResumeBody(writer->lines())), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(WelderForms, RootScript,
     ::testing::Values(ScriptCase{"io", 0, 0, "", kIoHooks},
         ScriptCase{"io_machine_name_ignored", 0, 0, "AOTAI", kIoHooks},
-        ScriptCase{"device_empty_machine", 0, 1, "", joined({kProxy, kStartUp, kArcRecord, kDeviceHooks})},
-        ScriptCase{
-            "device_other_value_other_machine", 0, 2, "Artsen", joined({kProxy, kStartUp, kArcRecord, kDeviceHooks})},
+        ScriptCase{"device_empty_machine", 0, 1, "", joined({kProxy, kStartUp, {kCheckedProxy}, kDeviceHooks})},
+        ScriptCase{"device_other_value_other_machine", 0, 2, "Artsen",
+            joined({kProxy, kStartUp, {kCheckedProxy}, kDeviceHooks})},
         ScriptCase{"device_direct_driver", 0, 1, "AOTAI", joined({kProxy, kArcRecord, kDirectDriverHooks})},
         // A laser has no arc or gas port: the hooks switch the laser off.
         ScriptCase{"laser_io", 1, 0, "", hooks({kLaserOff}, kLaserBurning)},

@@ -156,7 +156,10 @@ int callMethod(lua_State* L)
         LuaArgs::fail("%s: %s", method.c_str(), failure.what());
     }
     const bool query = method.rfind("get", 0) == 0;
-    if (method == "setWeldingStatus" && params.size() == 1 && params[0].is_number_integer())
+    // The moves count the arc the welder took: a switch the service did not
+    // carry out (answering 1 without a welder, -1 without the controller)
+    // leaves the arc as it was.
+    if (method == "setWeldingStatus" && params.size() == 1 && params[0].is_number_integer() && result == 0)
         run.setArcOn(params[0].get<int>() == 1);
     if (!query) {
         run.record(L, "device", call + meaning(method, params) + " -> " + result.dump(),

@@ -185,17 +185,20 @@ void WeldProgramNodeContribution::addArcBreakingScript(
         form = WelderFormScript::formOf(int(install->weldTypeIndex), deviceMode ? short(1) : short(0));
     else
         qWarning() << "{weld} no welding installation: the stop and pause hooks switch no welder output";
-    if (form == WelderFormScript::Form::Device)
-        WelderHooksScript::writeArcRecord(*writer);
-    WelderHooksScript::Restrike restrike;
-    if (install) {
-        restrike.preFlowTime = install->frontGasSupplyTimeParam;
-        restrike.confirmed = weldArcDetetion && install->reportsArcSuccess();
-    }
     auto deviceWelder = WelderHooksScript::DeviceWelder::None;
     if (deviceMode) {
         deviceWelder = install && install->drivesWelderDirectly() ? WelderHooksScript::DeviceWelder::DirectDriver
                                                                   : WelderHooksScript::DeviceWelder::Modbus;
+    }
+    // The Modbus welder's checked proxy serves every root of the program, as
+    // the proxy itself does.
+    const bool checksCommands = deviceWelder == WelderHooksScript::DeviceWelder::Modbus;
+    if (form == WelderFormScript::Form::Device && (declareProxy || !checksCommands))
+        WelderHooksScript::writeArcRecord(*writer, deviceWelder);
+    WelderHooksScript::Restrike restrike;
+    if (install) {
+        restrike.preFlowTime = install->frontGasSupplyTimeParam;
+        restrike.confirmed = weldArcDetetion && install->reportsArcSuccess();
     }
     WelderHooksScript::writeHooks(*writer, form, deviceWelder, restrike);
 }

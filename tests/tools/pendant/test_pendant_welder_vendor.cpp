@@ -1,0 +1,154 @@
+// The welder weld_agent drives, as the window shows it and runs with it: an
+// installation opened in the window leaves weld_agent with its default
+// welder however often it is opened, a machine the user picks reaches
+// weld_agent however soon after the start, and a program whose weld_agent
+// drives no welder is refused on the Run tab before anything moves.
+
+#include <QAction>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QTest>
+#include <csignal>
+#include <functional>
+
+#include <controller_sim_testing/controller_sim_process.h>
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include "pendant_process_support.h"
+#include "pendant_session.h"
+#include "pendant_window.h"
+#include "run_panel.h"
+#include "tool_path_chart.h"
+
+namespace {
+
+using namespace pendant_test;
+
+// The machine selector's entry weld_agent knows no welder for.
+constexpr int kOtcDm350 = 2;
+
+class WelderVendorInTheWindow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::string why;
+        ASSERT_TRUE(sim.start(&why)) << why;
+        session.load(builtFile("weld.so").toStdString());
+        window = std::make_unique<PendantWindow>(session);
+        window->resize(1280, 800);
+        window->show();
+    }
+    void TearDown() override
+    {
+        window.reset();
+        sim.stop();
+    }
+
+    // What weld_agent names as its welder protocol; null while nobody answers.
+    static nlohmann::json weldAgentProtocol()
+    {
+        httplib::Client client("127.0.0.1", 30303);
+        client.set_connection_timeout(0, 300000);
+        const auto response = client.Post(
+            "/jsonrpc", R"({"jsonrpc":"2.0","id":1,"method":"getVendorName","params":[]})", "application/json");
+        if (!response || response->status != 200)
+            return nullptr;
+        return nlohmann::json::parse(response->body, nullptr, false).value("result", nlohmann::json());
+    }
+
+    // The weld_agent the window's installation started: the one child of
+    // that name left once the one before it has ended.
+    static QList<qint64> weldAgents()
+    {
+        return childrenNamed(QCoreApplication::applicationPid(), QStringLiteral("weld_agent"));
+    }
+
+    // Opens the example installation and waits until its own weld_agent
+    // answers; `meanwhile` runs right after the window has opened it.
+    ::testing::AssertionResult open(const std::function<void()>& meanwhile = {})
+    {
+        const QList<qint64> before = weldAgents();
+        if (!window->openInstallation(examplePath("seam_welding_installation.json")))
+            return ::testing::AssertionFailure() << window->lastMessage().toStdString();
+        if (meanwhile)
+            meanwhile();
+        const bool answers = QTest::qWaitFor(
+            [&] {
+                const QList<qint64> now = weldAgents();
+                return now.size() == 1 && !before.contains(now.front()) && !weldAgentProtocol().is_null();
+            },
+            20000);
+        return answers ? ::testing::AssertionSuccess() : ::testing::AssertionFailure() << "weld_agent does not answer";
+    }
+
+    QComboBox* machineSelector() { return window->findChild<QComboBox*>(QStringLiteral("cmb_weld_machine_type")); }
+    QLabel* status() { return window->findChild<QLabel*>(QStringLiteral("lbl_welder_vendor_status")); }
+    bool statusShown() { return status() && !status()->isHidden(); }
+
+    controller_sim_testing::ControllerSimProcess sim;
+    PendantSession session;
+    std::unique_ptr<PendantWindow> window;
+};
+
+// The example installation (device form, "Atsen 350") opened again and
+// again: each time its weld_agent drives its default welder and the screen
+// says nothing is refused. A machine picked on the screen right after the
+// installation was opened, before its weld_agent listens, reaches that
+// weld_agent: it refuses it, and the screen says so, until the file is
+// opened again. Before, such a pick was sent once, to whatever answered,
+// and weld_agent went on welding.
+TEST_F(WelderVendorInTheWindow, OneInstallationOneWelderWhenEverItIsOpenedOrAMachineIsPicked)
+{
+    for (int opened = 1; opened <= 2; ++opened) {
+        SCOPED_TRACE(opened);
+        ASSERT_TRUE(open());
+        EXPECT_EQ(weldAgentProtocol(), "ArtenPlus350");
+        ASSERT_NE(status(), nullptr);
+        EXPECT_FALSE(statusShown()) << status()->text().toStdString();
+    }
+
+    // The weld_agent on its way out cannot end for now: the new one is
+    // launched only once it has (killed after its grace), and the pick
+    // comes first.
+    const QList<qint64> before = weldAgents();
+    ASSERT_EQ(before.size(), 1);
+    ::kill(pid_t(before.front()), SIGSTOP);
+    ASSERT_TRUE(open([&] { machineSelector()->setCurrentIndex(kOtcDm350); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return statusShown(); }, 10000)) << "the refusal is not shown";
+    EXPECT_TRUE(status()->text().contains(QStringLiteral("\"OTC DM 350\""))) << status()->text().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return weldAgentProtocol() == ""; }, 10000))
+        << "the machine picked did not reach weld_agent: " << weldAgentProtocol().dump();
+
+    ASSERT_TRUE(open());
+    EXPECT_EQ(weldAgentProtocol(), "ArtenPlus350");
+    EXPECT_FALSE(statusShown()) << status()->text().toStdString();
+}
+
+// The seam example with a machine picked that weld_agent knows no welder
+// for: Run is refused on the Run tab, naming the machine and what to do,
+// with nothing sent to the controller and no arc drawn. Before, the run
+// "finished" and drew both seams as welded.
+TEST_F(WelderVendorInTheWindow, ARunWhoseWeldAgentDrivesNoWelderIsRefusedBeforeAnythingMoves)
+{
+    ASSERT_TRUE(open());
+    ASSERT_TRUE(window->openProgram(examplePath("seam_welding_program.json"))) << window->lastMessage().toStdString();
+    machineSelector()->setCurrentIndex(kOtcDm350);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return statusShown(); }, 10000));
+
+    RunPanel& panel = window->runPanel();
+    window->findChild<QAction*>(QStringLiteral("act_run"))->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !panel.runUnderWay(); }, 30000)) << panel.stateText().toStdString();
+    const QString said = panel.stateText();
+    EXPECT_TRUE(said.startsWith(QStringLiteral("the program cannot run: weld_agent drives no welder")))
+        << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("\"OTC DM 350\""))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("Open the installation again"))) << said.toStdString();
+    EXPECT_EQ(sim.admin().call("getRun")["state"], "idle") << "the program reached the controller";
+    EXPECT_EQ(panel.chart().arcStretches(), 0);
+}
+
+} // namespace
