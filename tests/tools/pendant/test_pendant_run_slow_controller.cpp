@@ -15,15 +15,27 @@ namespace {
 using namespace pendant_test;
 
 // A controller holds only so many sessions. Beside one that answers in 1.2 s
-// a request, a signal 1.5 s after the start comes while the installation
-// logs in, and 6 s after it while weld_agent logs in or makes its first
-// pass; whatever was logged in, the installation and weld_agent (however
-// far its login has come) log out before the pendant has ended, weld_agent
-// within the grace the plug-in gives it before it kills it. Before, about
-// one try in four left weld_agent's session open: it was killed 2 s after
-// the signal, still switching the welder off.
+// a request, a signal comes while the installation logs in, or while the
+// weld_agent it started connects, logs in or makes its first pass: whatever
+// was logged in, the installation and weld_agent (however far its login
+// has come) log out before the pendant has ended, weld_agent within the
+// grace the plug-in gives it before it kills it. Before, weld_agent was
+// killed 2 s after the signal, still waiting for its login or switching
+// the welder off, and its session stayed open.
 TEST(PendantRunBesideASlowController, ASignalAtAnyMomentLeavesNoSessionOpen)
 {
+    struct Moment
+    {
+        const char* what;
+        bool afterWeldAgentStarted; // else after the pendant started
+        int afterMs;
+    };
+    const Moment moments[] = {
+        {"the installation logging in", false, 1500},
+        {"weld_agent connecting", true, 500},
+        {"weld_agent logging in", true, 1500},
+        {"weld_agent making its first pass", true, 3000},
+    };
     controller_sim_testing::ControllerSimProcess sim;
     std::string why;
     ASSERT_TRUE(sim.start(&why)) << why;
@@ -31,23 +43,26 @@ TEST(PendantRunBesideASlowController, ASignalAtAnyMomentLeavesNoSessionOpen)
     QTemporaryDir scratch;
     ASSERT_TRUE(scratch.isValid());
     const auto sessions = [&] { return sim.admin().state()["sessions"]; };
-    for (int round = 1; round <= 3; ++round) {
-        for (const int afterMs : {1500, 6000}) {
-            SCOPED_TRACE("round " + std::to_string(round) + ", the signal " + std::to_string(afterMs) + " ms in");
-            QProcess process;
-            startPendant(process, scratch.path(),
-                {QStringLiteral("run"), QStringLiteral("--installation"), examplePath("seam_welding_installation.json"),
-                    QStringLiteral("--program"), examplePath("seam_welding_program.json")});
-            ASSERT_TRUE(process.waitForStarted());
-            QThread::msleep(static_cast<unsigned long>(afterMs));
-            ::kill(pid_t(process.processId()), SIGTERM);
-            ASSERT_TRUE(process.waitForFinished(60000)) << "the pendant did not end";
-            // The last logouts are on their way: the controller takes each
-            // 1.2 s after it came.
-            EXPECT_TRUE(pollFor([&] { return sessions()["active"] == 0; }, 10000))
-                << sessions().dump() << "\n"
-                << QString::fromUtf8(process.readAllStandardError()).toStdString();
+    for (const Moment& m : moments) {
+        SCOPED_TRACE(m.what);
+        QProcess process;
+        startPendant(process, scratch.path(),
+            {QStringLiteral("run"), QStringLiteral("--installation"), examplePath("seam_welding_installation.json"),
+                QStringLiteral("--program"), examplePath("seam_welding_program.json")});
+        ASSERT_TRUE(process.waitForStarted());
+        if (m.afterWeldAgentStarted) {
+            ASSERT_TRUE(pollFor(
+                [&] { return !childrenNamed(process.processId(), QStringLiteral("weld_agent")).isEmpty(); }, 60000))
+                << "the pendant started no weld_agent";
         }
+        QThread::msleep(static_cast<unsigned long>(m.afterMs));
+        ::kill(pid_t(process.processId()), SIGTERM);
+        ASSERT_TRUE(process.waitForFinished(60000)) << "the pendant did not end";
+        // The last logouts are on their way: the controller takes each
+        // 1.2 s after it came.
+        EXPECT_TRUE(pollFor([&] { return sessions()["active"] == 0; }, 10000))
+            << sessions().dump() << "\n"
+            << QString::fromUtf8(process.readAllStandardError()).toStdString();
     }
     sim.admin().setResponseDelay(0);
     sim.stop();
