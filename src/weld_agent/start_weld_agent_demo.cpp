@@ -39,7 +39,7 @@ int main(int, char**)
         sigwait(&endSignals, &signal);
         WELD_AGENT_LOG("Stopping on signal " + std::to_string(signal));
         // Before anything waits for requests in flight: the plug-in kills
-        // the service if it still runs 2 s after the signal.
+        // the service if it still runs 12 s after the signal.
         DeviceOperationModel::Instance().switchOffForTheEnd();
         DeviceOperationModel::Instance().stop();
     });

@@ -3,6 +3,7 @@
 // A running controller_sim and weld_agent, both real processes on their
 // fixed loopback ports, and a raw JSON-RPC line to weld_agent.
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -67,20 +68,26 @@ protected:
     }
 
     // The whole reply of one request.
-    json post(const std::string& body)
+    // A wait of `timeout` for the answer (the connector's own when zero): a
+    // call beside a slow controller may take weld_agent's request time-out.
+    json post(const std::string& body, std::chrono::milliseconds timeout = std::chrono::milliseconds(0))
     {
         jsonrpccxx::CppHttpLibClientConnector connector("127.0.0.1", kAgentPort);
+        if (timeout.count() > 0)
+            connector.SetTimeout(timeout);
         const std::string reply = connector.Send(body);
         return reply.empty() ? json() : json::parse(reply);
     }
-    json call(const std::string& method, const json& params = json::array())
+    json call(const std::string& method, const json& params = json::array(),
+        std::chrono::milliseconds timeout = std::chrono::milliseconds(0))
     {
-        return post(json{{"jsonrpc", "2.0"}, {"id", 1}, {"method", method}, {"params", params}}.dump());
+        return post(json{{"jsonrpc", "2.0"}, {"id", 1}, {"method", method}, {"params", params}}.dump(), timeout);
     }
     // The result, or the error object when there is none.
-    json result(const std::string& method, const json& params = json::array())
+    json result(const std::string& method, const json& params = json::array(),
+        std::chrono::milliseconds timeout = std::chrono::milliseconds(0))
     {
-        const json reply = call(method, params);
+        const json reply = call(method, params, timeout);
         return reply.contains("result") ? reply["result"] : reply["error"];
     }
 

@@ -423,6 +423,72 @@ TEST_F(E2E, ANewWelderAddressMovesTheSignalsLeftAtTheOldOne)
     }
 }
 
+// A new welder address takes the signals away from the welder at the old
+// one, which keeps what it was last told: its arc, gas and wire go off
+// first, while the signals still reach it. The move answers 0 only once all
+// fourteen signals are at the new address: beside a controller too slow
+// for its forty-odd requests within the request time-out it answers -1,
+// says so, and the loop finishes it. Before, the old welder kept arc, gas
+// and wire on, and beside the slow controller the move answered 0 with
+// some of the signals not registered anywhere.
+TEST_F(E2E, MovingTheWelderAddressLeavesNoWelderBurning)
+{
+    struct Case
+    {
+        const char* what;
+        int responseDelayMs;
+        const char* ip;
+    };
+    const Case cases[] = {
+        {"controller answering at once", 0, "192.168.0.3"},
+        {"controller answering in 150 ms", 150, "192.168.0.4"},
+    };
+    constexpr int kArc = 0, kGas = 8, kWire = 9;
+    ASSERT_TRUE(waitForSignals(14));
+    std::string oldKey = kWelderKey;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string newKey = std::string(c.ip) + ",502";
+        const auto signalsAtNewKey = [&] {
+            std::size_t n = 0;
+            for (const auto& signal : signals())
+                n += signal["device"] == newKey;
+            return n;
+        };
+        ASSERT_EQ(result("setGasStatus", {1}), 0);
+        ASSERT_EQ(result("setWeldingStatus", {1}), 0);
+        ASSERT_EQ(result("setInchingWireFeed", {1}), 6);
+
+        sim.admin().setResponseDelay(c.responseDelayMs);
+        const json answer = result("setDeviceIpPort", {c.ip, 502}, std::chrono::seconds(30));
+        const std::size_t movedWhenAnswered = signalsAtNewKey();
+        if (c.responseDelayMs == 0) {
+            EXPECT_EQ(answer, 0);
+        }
+        if (answer == 0) {
+            EXPECT_EQ(movedWhenAnswered, 14u) << "answered 0 before every signal had moved";
+        } else {
+            EXPECT_EQ(answer, -1);
+            EXPECT_EQ(countInLog("The welder signals move to " + newKey + " once the controller answers"), 1u)
+                << agent->output();
+        }
+        EXPECT_TRUE(waitUntil([&] { return signalsAtNewKey() == 14; }, std::chrono::seconds(30))) << signals().dump();
+        sim.admin().setResponseDelay(0);
+
+        const json old = welder(oldKey)["coils"];
+        EXPECT_FALSE(old.value(std::to_string(kArc), false)) << "the arc was left on at the old welder";
+        EXPECT_FALSE(old.value(std::to_string(kGas), false)) << "the gas was left on at the old welder";
+        EXPECT_FALSE(old.value(std::to_string(kWire), false)) << "the wire was left feeding at the old welder";
+        EXPECT_EQ(countInLog("Welder switched off before its signals move: arc off, gas off, wire off"),
+            c.responseDelayMs == 0 ? 1u : 2u);
+        // The commands reach the new welder.
+        EXPECT_EQ(result("setWeldingStatus", {1}), 0);
+        EXPECT_EQ(welder(newKey)["coils"]["0"], true);
+        EXPECT_EQ(result("setWeldingStatus", {2}), 0);
+        oldKey = newKey;
+    }
+}
+
 // A write the controller refuses (it holds no signal of that name) answers
 // -1 and logs why, as a reading of such a signal does. Before, the writes
 // answered 0.

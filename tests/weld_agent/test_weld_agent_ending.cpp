@@ -16,6 +16,7 @@
 #include <signal.h>
 
 #include "agent_with_controller.h"
+#include "device/device_operation_model.h"
 
 using namespace agent_test;
 
@@ -23,6 +24,10 @@ namespace {
 
 constexpr int kArcCoil = 0;
 constexpr int kGasCoil = 8;
+// The end's own budget (switch-off, then logout), which the plug-in's grace
+// before the kill covers, and a margin for a loaded machine.
+constexpr auto kEndBound = std::chrono::milliseconds(
+    DeviceOperationModel::kSwitchOffTimeoutMs + DeviceOperationModel::kLogoutTimeoutMs + 2000);
 
 // The time stamp of the trace's last line: the driver's last call.
 long long lastStamp(const std::string& path)
@@ -134,22 +139,21 @@ TEST_F(Ending, AnOrderlyEndSwitchesArcAndGasOffFirst)
 
 // The controller answers late or not at all: the end comes all the same,
 // having tried the switch-off within its time, and says whether it worked.
-// A controller that is there gets weld_agent's logout even when it answers
-// too late for the end to wait for it. Before, the logout waited behind a
-// check of the login, and beside a controller answering in 3 s was never
-// sent: the session stayed open.
+// A controller that is there takes the switch-off's writes, in order after
+// the request under way, and weld_agent's logout, even when it answers too
+// late for the end to wait for them. Before, beside a controller answering
+// in 3 s the gas write was never sent: the gas stayed on.
 TEST_F(Ending, ASlowOrLostControllerDoesNotHoldTheEndUp)
 {
     struct Case
     {
         const char* name;
         int responseDelayMs; // -1: the controller is killed
-        bool switchedOff;
     };
     const Case cases[] = {
-        {"controller answering in 0.3 s", 300, true},
-        {"controller answering in 3 s", 3000, false},
-        {"controller gone", -1, false},
+        {"controller answering in 0.3 s", 300},
+        {"controller answering in 3 s", 3000},
+        {"controller gone", -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -158,30 +162,53 @@ TEST_F(Ending, ASlowOrLostControllerDoesNotHoldTheEndUp)
             sim.admin().setResponseDelay(c.responseDelayMs);
         else
             sim.kill();
-        // Not a speed goal: a hang would never end; the bound holds the
-        // loop's request under way (up to 3 s) and the bounded switch-off.
-        ASSERT_TRUE(endWith(SIGTERM, std::chrono::seconds(15))) << agent->output();
+        // Not a speed goal: a hang would never end.
+        ASSERT_TRUE(endWith(SIGTERM, kEndBound)) << agent->output();
         EXPECT_EQ(agent->exitStatus(), 0) << agent->output();
-        if (c.switchedOff) {
-            EXPECT_EQ(countInLog("Welder switched off before ending"), 1u) << agent->output();
-            sim.admin().setResponseDelay(0);
-            EXPECT_FALSE(coil(kArcCoil)) << "the arc was left on";
-            EXPECT_FALSE(coil(kGasCoil)) << "the gas was left on";
-        } else {
-            EXPECT_EQ(countInLog("The welder could not be switched off before ending: arc -1, gas -1"), 1u)
-                << agent->output();
+        if (c.responseDelayMs == 300) {
+            EXPECT_EQ(countInLog("Welder switched off before ending: arc off, gas off"), 1u) << agent->output();
         }
         if (c.responseDelayMs >= 0) {
+            // What the controller took before the end, or after it.
+            EXPECT_TRUE(waitUntil([&] { return !coil(kArcCoil) && !coil(kGasCoil); },
+                std::chrono::milliseconds(3 * c.responseDelayMs + 5000)))
+                << "the arc or the gas was left on\n"
+                << agent->output();
             EXPECT_TRUE(waitUntil([&] { return sim.admin().state()["sessions"]["active"] == 0; },
                 std::chrono::milliseconds(c.responseDelayMs + 5000)))
                 << "weld_agent's session stays open";
-        }
-        if (c.responseDelayMs >= 0) {
             sim.admin().setResponseDelay(0);
         } else {
+            EXPECT_EQ(countInLog("The welder could not be switched off before ending: arc -1, gas -1"), 1u)
+                << agent->output();
             std::string why;
             ASSERT_TRUE(sim.start(&why)) << why;
         }
+        restartAgent();
+    }
+}
+
+// Beside a controller answering in 1.2 s a request, an end that comes at any
+// moment of a new login and of the loop's pass after it switches arc and
+// gas off first, then logs out, the login in flight included, within the
+// end's budget. Before, the switch-off waited 1.6 s at most behind the login
+// (3.6 s there) and gave up, leaving arc and gas on.
+TEST_F(Ending, BesideASlowControllerAnEndDuringALoginSwitchesOffAndLogsOut)
+{
+    const auto sessions = [&] { return sim.admin().state()["sessions"]["active"]; };
+    for (const int afterMs : {300, 1800, 3000, 4500}) {
+        SCOPED_TRACE("the end " + std::to_string(afterMs) + " ms after the new controller address");
+        strikeTheArc(false);
+        sim.admin().setResponseDelay(1200);
+        // The same controller at its other port: weld_agent logs out and,
+        // in its loop's next pass, in again.
+        ASSERT_EQ(result("setHost", {"127.0.0.1", 30000}), 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(afterMs));
+        ASSERT_TRUE(endWith(SIGTERM, kEndBound)) << agent->output();
+        EXPECT_EQ(agent->exitStatus(), 0) << agent->output();
+        expectSwitchedOff(false);
+        EXPECT_TRUE(waitUntil([&] { return sessions() == 0; })) << "a session stays open\n" << agent->output();
+        sim.admin().setResponseDelay(0);
         restartAgent();
     }
 }
@@ -213,8 +240,9 @@ TEST_F(Ending, RequestsUnderWayBesideASlowControllerNeitherDelayNorUndoTheSwitch
             });
         }
         EXPECT_TRUE(waitUntil([&] { return answered >= 6; }, std::chrono::seconds(20)));
-        // As the plug-in ends it: SIGTERM, and SIGKILL when it still runs 2 s later.
-        const bool endedInTime = endWith(SIGTERM, std::chrono::milliseconds(2000));
+        // As the plug-in ends it: SIGTERM, and SIGKILL when it still runs
+        // after the grace, which covers the end's budget.
+        const bool endedInTime = endWith(SIGTERM, kEndBound);
         if (!endedInTime)
             agent->kill();
         done = true;

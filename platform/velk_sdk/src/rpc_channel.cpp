@@ -61,10 +61,25 @@ void RpcChannel::setTimeout(int milliseconds)
 int RpcChannel::connect(const std::string& host, int port)
 {
     std::lock_guard<std::mutex> lock(mutex_);
+    if (connector_) {
+        // A login still under way would leave its session behind: its
+        // answer comes first, and the login it brings, or the one held, is
+        // given up before the new connection.
+        if (!connector_->settle())
+            return RequestTimeout;
+        if (loggedIn_) {
+            try {
+                callLocked("logout", json::array());
+            } catch (const VelkException&) {
+                // Gone or slow: the new connection is made all the same.
+            }
+        }
+    }
     forgetConnection();
     if (!isLoopback(host) || port <= 0 || port > 65535)
         return ConnectionDenied;
-    connector_ = std::make_unique<SessionConnector>(host, port, std::chrono::milliseconds(timeoutMs_));
+    connector_ = std::make_unique<SessionConnector>(host, port, std::chrono::milliseconds(timeoutMs_),
+        [this](const std::string& request, const std::string& answer) { takeLateLogin(request, answer); });
     rpc_ = std::make_unique<jsonrpccxx::JsonRpcClient>(*connector_);
     try {
         const json answer = callLocked("hello", json::array({kVersion}));
@@ -115,7 +130,8 @@ bool RpcChannel::connected()
 bool RpcChannel::loggedIn()
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (!connected_ || !loggedIn_)
+    // A login under way may still bring its session: the ping waits for it.
+    if (!connected_ || (!loggedIn_ && !connector_->requestUnderWay()))
         return false;
     try {
         const json answer = callLocked("ping", json::array());
@@ -129,6 +145,13 @@ int RpcChannel::login(const std::string& user, const std::string& password)
     std::lock_guard<std::mutex> lock(mutex_);
     if (!connected_)
         return NotConnected;
+    // A login under way, given up by its caller, is the login asked for
+    // once its answer comes: a second one would leave its session behind.
+    const bool wasLoggedIn = loggedIn_;
+    if (!connector_->settle())
+        return RequestTimeout;
+    if (!wasLoggedIn && loggedIn_)
+        return Success;
     try {
         const json answer = callLocked("login", json::array({user, password}));
         const std::string session = answer.is_object() ? answer.value("session", std::string()) : std::string();
@@ -147,18 +170,45 @@ int RpcChannel::logout()
     std::lock_guard<std::mutex> lock(mutex_);
     if (!connected_)
         return NotConnected;
-    if (!loggedIn_)
+    // The logout goes after the answer to a request under way (the request
+    // waits for it), so that a login among them is logged out too.
+    if (!loggedIn_ && !connector_->requestUnderWay())
         return NotLoggedIn;
     int result = Success;
     try {
         callLocked("logout", json::array());
     } catch (const VelkException& e) {
+        // Not sent, the request before not having been answered in time:
+        // the login is kept for a logout that gets through.
+        if (connector_ && !connector_->lastRequestSent())
+            return e.code();
         result = e.code();
     }
     loggedIn_ = false;
     if (connector_)
         connector_->setSession(std::string());
     return result;
+}
+
+void RpcChannel::takeLateLogin(const std::string& request, const std::string& answer)
+{
+    // The caller of the login was told it ran out of time, yet the
+    // controller made the session: it is this channel's, so that a logout
+    // ends it.
+    try {
+        const json call = json::parse(request);
+        if (loggedIn_ || !call.is_object() || call.value("method", std::string()) != "login")
+            return;
+        const json reply = json::parse(answer);
+        const json result = reply.is_object() ? reply.value("result", json()) : json();
+        const std::string session = result.is_object() ? result.value("session", std::string()) : std::string();
+        if (session.empty())
+            return;
+        connector_->setSession(session);
+        loggedIn_ = true;
+    } catch (const json::exception&) {
+        // Not a login's answer.
+    }
 }
 
 json RpcChannel::call(const std::string& method, const json& params)

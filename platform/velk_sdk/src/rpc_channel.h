@@ -23,7 +23,10 @@ class SessionConnector;
 // The one connection to the controller that an RpcClient and every
 // interface obtained from it share: JSON-RPC 2.0 requests over HTTP POST,
 // with the login's session token in a header. Thread-safe: one request
-// at a time.
+// at a time, taken by the controller in the order they were made, also
+// when one of them ran out of time (see SessionConnector). A login whose
+// answer comes after its time-out is not lost: its session becomes the
+// channel's, and logout() ends it.
 class RpcChannel
 {
 public:
@@ -90,6 +93,8 @@ private:
     }
     static VelkException unexpectedAnswer(const std::string& method);
     int takeIds(int count);
+    // The answer to a request whose caller stopped waiting (SessionConnector).
+    void takeLateLogin(const std::string& request, const std::string& answer);
     nlohmann::json callLocked(const std::string& method, const nlohmann::json& params);
     void forgetConnection();
 

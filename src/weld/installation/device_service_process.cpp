@@ -8,7 +8,9 @@
 
 const char* const DeviceServiceProcess::programName = "weld_agent";
 const int DeviceServiceProcess::servicePort = 30303;
-const int DeviceServiceProcess::stopGraceMilliseconds = 2000;
+// weld_agent's end beside a slow controller: its switch-off within 8 s of
+// the signal, then its logout within 2 s, and room for a loaded machine.
+const int DeviceServiceProcess::stopGraceMilliseconds = 12000;
 
 namespace {
 

@@ -1,7 +1,5 @@
 #include "controller_gate.h"
 
-#include <algorithm>
-
 ControllerGate::Turn::Turn(Turn&& other) noexcept
     : gate_(other.gate_)
 {
@@ -31,7 +29,7 @@ ControllerGate::Turn ControllerGate::enter(Priority priority, std::chrono::milli
         ++depth_;
         return Turn(this);
     }
-    const auto deadline = std::chrono::steady_clock::now() + std::min(budget, budget_);
+    const auto deadline = std::chrono::steady_clock::now() + budget;
     // Each waiter counts itself so that lower priorities let it go first;
     // one that gives up wakes them, they may have waited for it.
     int* waiting = priority == Priority::Ending ? &waitingEnding_
@@ -60,6 +58,7 @@ ControllerGate::Turn ControllerGate::enter(Priority priority, std::chrono::milli
     if (!free)
         return Turn(nullptr);
     owner_ = me;
+    ownerPriority_ = priority;
     depth_ = 1;
     deadline_ = deadline;
     return Turn(this);
@@ -73,6 +72,12 @@ std::chrono::milliseconds ControllerGate::remaining() const
     const auto left
         = std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - std::chrono::steady_clock::now());
     return left.count() > 0 ? left : std::chrono::milliseconds(0);
+}
+
+bool ControllerGate::holdsEndingTurn() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return owner_ == std::this_thread::get_id() && ownerPriority_ == Priority::Ending;
 }
 
 void ControllerGate::leave()

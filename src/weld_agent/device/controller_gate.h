@@ -40,12 +40,15 @@ public:
     explicit ControllerGate(std::chrono::milliseconds budget);
 
     Turn enter(Priority priority = Priority::Caller);
-    // A turn with a shorter time than the request time-out, for work that
-    // must end sooner (switching the welder off on the way out).
+    // A turn with another time than the request time-out, counted from the
+    // arrival: shorter for work that must end sooner, longer for the end's
+    // switch-off, which may first have to wait for a request under way.
     Turn enter(Priority priority, std::chrono::milliseconds budget);
     // What is left of the current turn's time; zero when it is up or the
     // calling thread holds no turn.
     std::chrono::milliseconds remaining() const;
+    // Whether the calling thread holds a turn entered as Priority::Ending.
+    bool holdsEndingTurn() const;
 
 private:
     void leave();
@@ -54,6 +57,7 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable free_;
     std::thread::id owner_;
+    Priority ownerPriority_ = Priority::Caller;
     int depth_ = 0;
     int waitingCallers_ = 0;
     int waitingEnding_ = 0;

@@ -100,6 +100,11 @@ void DeviceOperationModel::stop()
 void DeviceOperationModel::runLoopPass()
 {
     const auto background = ControllerGate::Priority::Background;
+    // What a failed write may have left on the welder goes off first, as
+    // soon as the controller takes a write, without waiting for a caller.
+    switchOffOwed(ControllerGate::Priority::Caller);
+    if (!loopRunning())
+        return;
     // A controller kept busy by callers for a whole turn is there all the
     // same: a new login would leave the one it holds behind. The pass ends,
     // the next one looks again.
@@ -115,8 +120,7 @@ void DeviceOperationModel::runLoopPass()
             ip = d->hostIp;
             port = d->hostPort;
         }
-        auto turn = d->gate.enter(background);
-        result = turn ? connectHost(ip, port, kRequestTimeoutMs) : tesk::common_interface::RequestTimeout;
+        result = logIn(ip, port, kRequestTimeoutMs, background);
     }
     {
         std::lock_guard<std::recursive_mutex> lock(d->lock);
@@ -153,6 +157,10 @@ void DeviceOperationModel::runLoopPass()
 
 tesk::velk_sdk::RpcClient& DeviceOperationModel::controller()
 {
+    // From the end on only the end's own requests go out: another could
+    // switch the welder on again, or hold the logout up.
+    if (d->ending && !d->gate.holdsEndingTurn())
+        throw tesk::common_interface::VelkException(tesk::common_interface::RequestTimeout, "weld_agent is ending");
     const auto left = d->gate.remaining();
     if (left.count() <= 0)
         throw tesk::common_interface::VelkException(
@@ -165,15 +173,32 @@ tesk::velk_sdk::RpcClient& DeviceOperationModel::controller()
 
 int DeviceOperationModel::connectHost(const std::string& ip, int port, int timeoutMs)
 {
-    auto turn = d->gate.enter();
-    if (!turn)
-        return tesk::common_interface::RequestTimeout;
+    return logIn(ip, port, timeoutMs, ControllerGate::Priority::Caller);
+}
+
+// A login given up before its answer came would leave the session it makes
+// on the controller: it has a turn, and so a request time-out, of its own.
+int DeviceOperationModel::logIn(const std::string& ip, int port, int timeoutMs, ControllerGate::Priority priority)
+{
     std::string robotName;
     try {
-        if (const int result = controller().connect(ip, port))
-            return result;
-        if (const int result = controller().login(d->credentials.user, d->credentials.password))
-            return result;
+        {
+            auto turn = d->gate.enter(priority);
+            if (!turn)
+                return tesk::common_interface::RequestTimeout;
+            if (const int result = controller().connect(ip, port))
+                return result;
+        }
+        {
+            auto turn = d->gate.enter(priority);
+            if (!turn)
+                return tesk::common_interface::RequestTimeout;
+            if (const int result = controller().login(d->credentials.user, d->credentials.password))
+                return result;
+        }
+        auto turn = d->gate.enter(priority);
+        if (!turn)
+            return tesk::common_interface::RequestTimeout;
         d->client.setRequestTimeout(timeoutMs);
         const auto names = controller().getRobotNames();
         std::lock_guard<std::recursive_mutex> lock(d->lock);
@@ -342,13 +367,15 @@ void DeviceOperationModel::shutdown()
     logOutWithin(std::chrono::milliseconds(kLogoutTimeoutMs));
 }
 
-// The end's logout is one request, sent at once: the client knows whether it
-// holds a login, and a check first would cost a round trip that a slow
-// controller answers too late for the logout to go out at all. A controller
-// that is there takes the logout even when its answer comes after the end.
+// The end's logout is one request, sent as soon as the controller has
+// answered the requests before it (a login among them is logged out too):
+// the client knows whether it holds a login, and a check first would cost a
+// round trip that a slow controller answers too late for the logout to go
+// out at all. A controller that is there takes the logout even when its
+// answer comes after the end.
 int DeviceOperationModel::logOutWithin(std::chrono::milliseconds budget)
 {
-    auto turn = d->gate.enter(ControllerGate::Priority::Caller, budget);
+    auto turn = d->gate.enter(ControllerGate::Priority::Ending, budget);
     if (!turn)
         return tesk::common_interface::RequestTimeout;
     return guarded("logout", static_cast<int>(tesk::common_interface::NotConnected), [this] {
@@ -374,14 +401,44 @@ void DeviceOperationModel::switchOffForTheEnd()
         return std::max(std::chrono::milliseconds(0),
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()));
     };
-    // The arc first; the gas gets what time is left.
+    // One turn for the whole switch-off: it waits for the request under
+    // way, and nothing comes between its steps.
+    auto turn = d->gate.enter(priority, std::chrono::milliseconds(kSwitchOffTimeoutMs));
+    if (turn)
+        logInForTheSwitchOff();
+    // The arc first; the gas gets what time is left, and then wire feeding
+    // whose last write failed.
     const int arc = switchArc(2, left(), priority);
     const int gas = switchGas(2, left(), priority);
+    if (turn)
+        switchOffOwed(priority);
     if (arc == 0 && gas == 0)
         WELD_AGENT_LOG("Welder switched off before ending: arc off, gas off");
     else
         WELD_AGENT_LOG("The welder could not be switched off before ending: arc " + std::to_string(arc) + ", gas "
             + std::to_string(gas));
+}
+
+// The end can find weld_agent without a login: one under way, refused by
+// the end before it was sent, or a controller lost a moment ago. The
+// welder's signals are still on the controller, and may hold the arc on:
+// the switch-off logs in for itself, and the end's logout ends that session
+// too.
+void DeviceOperationModel::logInForTheSwitchOff()
+{
+    std::string ip;
+    int port = 0;
+    {
+        std::lock_guard<std::recursive_mutex> lock(d->lock);
+        if (!d->device || d->vendorName == kDirectDriverVendor)
+            return;
+        ip = d->hostIp;
+        port = d->hostPort;
+    }
+    const auto priority = ControllerGate::Priority::Ending;
+    if (reachedRecently() || hostAccessible(priority))
+        return;
+    logIn(ip, port, kRequestTimeoutMs, priority);
 }
 
 bool DeviceOperationModel::refusedForTheEnd(const char* name, ControllerGate::Priority priority) const

@@ -53,11 +53,14 @@ public:
     static bool isPort(int port) { return port >= 1 && port <= 65535; }
     // Every controller request is answered (or given up) within this time.
     static constexpr int kRequestTimeoutMs = 5000;
-    // On the way out: the two switch-off writes together, and the logout.
-    // The writes fit in the plug-in's grace before it kills the service
-    // (2 s), counted from the signal.
-    static constexpr int kSwitchOffTimeoutMs = 1600;
-    static constexpr int kLogoutTimeoutMs = 400;
+    // On the way out: the switch-off, counted from the end's signal (a
+    // request under way is answered first: the controller takes requests
+    // in order), then the logout (the answers to the switch-off's writes
+    // first). Beside a controller that answers within about 2.5 s a request
+    // both are taken; together they fit in the plug-in's grace before it
+    // kills the service (12 s).
+    static constexpr int kSwitchOffTimeoutMs = 8000;
+    static constexpr int kLogoutTimeoutMs = 2000;
 
     // The process-wide model, logging in with the credentials from the
     // environment (see ControllerCredentials).
@@ -142,6 +145,11 @@ private:
     struct Private;
 
     void runLoopPass();
+    // connectHost, each step in a turn of its own: however long the
+    // connection took, the login has a whole request time-out.
+    int logIn(const std::string& ip, int port, int timeoutMs, ControllerGate::Priority priority);
+    // Within the end's turn: a login for the switch-off when there is none.
+    void logInForTheSwitchOff();
     int switchArc(int state, std::chrono::milliseconds budget, ControllerGate::Priority priority);
     int switchGas(int state, std::chrono::milliseconds budget, ControllerGate::Priority priority);
     // Once the end has begun, a command of a caller is not carried out.
@@ -157,6 +165,12 @@ private:
     void noteReached(bool reached);
     bool reachedRecently() const;
     int checkSignals(const std::vector<std::string>& present, ControllerGate::Priority priority);
+    // Registers the signals of the table that `present` does not name.
+    int registerSignals(
+        const AbstractDevice& device, const std::vector<std::string>& present, ControllerGate::Priority priority);
+    // Before a change of address takes the signals away from the welder:
+    // its arc, gas and wire off. False when the controller was not reached.
+    bool switchOffBeforeTheMove();
     // Moves the welder's signals to its address when a change of address
     // left them behind: 0 when none (or no more) are left behind, -1 when the
     // controller was not reached in time (the move stays due).
@@ -166,6 +180,22 @@ private:
     // its time-out is what is left of the turn. Throws VelkException
     // (RequestTimeout) when nothing is left.
     tesk::velk_sdk::RpcClient& controller();
+    // The welder's outputs that make it weld or feed wire, the arc first.
+    static const std::vector<std::string>& switchingOutputs();
+    // Whether an SDK result code came from the controller (done or refused),
+    // not from a request that did not reach it or was not answered in time.
+    static bool controllerReached(int code);
+    // One write of 0 to the output within the current turn; the SDK's code.
+    int writeOff(const std::string& signal);
+    // A switching output whose write was not answered may still take it
+    // late: it is owed an off until a write of it is taken.
+    void noteSwitchWrite(const std::string& signal, int code);
+    // Switches the owed outputs off, within a turn of the priority.
+    void switchOffOwed(ControllerGate::Priority priority);
+    // Within a caller's turn, before a welder request: the controller is
+    // there, the signals are at the welder's address and nothing a failed
+    // write may have left on stays on. False when the request cannot go.
+    bool readyForWelderRequest(ControllerGate::Priority priority);
     bool directDriverMode() const;
     void selectDirectDriver();
     void leaveDirectDriver();

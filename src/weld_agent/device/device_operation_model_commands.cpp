@@ -2,9 +2,13 @@
 // registers and read-back, through the controller's Modbus signals or the
 // direct driver.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#include <set>
+#include <string>
+#include <vector>
 
 #include <powersource/welding_machine.h>
 #include <velk_sdk/register_control.h>
@@ -59,6 +63,80 @@ std::vector<uint8_t> registerWrite(int address, long long value)
 
 } // namespace
 
+const std::vector<std::string>& DeviceOperationModel::switchingOutputs()
+{
+    static const std::vector<std::string> outputs
+        = {"STARTWELDING", "GASDETECTION", "INCHINGWIREFEEDING", "REVERSEDRAWINGANDWIREFEEDING"};
+    return outputs;
+}
+
+bool DeviceOperationModel::controllerReached(int code)
+{
+    return !connectionLost(code);
+}
+
+int DeviceOperationModel::writeOff(const std::string& signal)
+{
+    int code = tesk::common_interface::NotConnected;
+    try {
+        code = controller().getRegisterControl()->modbusSetOutputSignal(signal, 0);
+    } catch (const tesk::common_interface::VelkException& e) {
+        code = e.code();
+    }
+    noteSwitchWrite(signal, code);
+    return code;
+}
+
+// A write that was not answered in time may still reach the welder, later
+// than anything weld_agent sends after it would: the controller takes the
+// requests in order, so an off sent after it comes after it. A write that
+// the controller refused did nothing.
+void DeviceOperationModel::noteSwitchWrite(const std::string& signal, int code)
+{
+    const auto& outputs = switchingOutputs();
+    if (std::find(outputs.begin(), outputs.end(), signal) == outputs.end())
+        return;
+    std::lock_guard<std::recursive_mutex> lock(d->lock);
+    if (code == tesk::common_interface::Success)
+        d->owedOffs.erase(signal);
+    else if (connectionLost(code))
+        d->owedOffs.insert(signal);
+}
+
+void DeviceOperationModel::switchOffOwed(ControllerGate::Priority priority)
+{
+    std::set<std::string> owed;
+    {
+        std::lock_guard<std::recursive_mutex> lock(d->lock);
+        owed = d->owedOffs;
+    }
+    if (owed.empty())
+        return;
+    auto turn = d->gate.enter(priority);
+    if (!turn)
+        return;
+    for (const std::string& signal : switchingOutputs()) {
+        if (owed.count(signal) == 0)
+            continue;
+        const int code = writeOff(signal);
+        if (code == tesk::common_interface::Success)
+            WELD_AGENT_LOG(signal + " switched off again: a write of it was not answered in time");
+        else if (connectionLost(code))
+            return; // the rest with the next try
+    }
+}
+
+bool DeviceOperationModel::readyForWelderRequest(ControllerGate::Priority priority)
+{
+    if (!reachedRecently() && !isHostAccesible())
+        return false;
+    // Signals a change of the welder's address left behind move first.
+    if (moveSignals(priority) != 0)
+        return false;
+    switchOffOwed(priority);
+    return true;
+}
+
 int DeviceOperationModel::command(const char* name, const DriverCall& driverCall, const ControllerAction& action,
     std::chrono::milliseconds budget, ControllerGate::Priority priority)
 {
@@ -96,14 +174,9 @@ int DeviceOperationModel::command(const char* name, const DriverCall& driverCall
     if (refusedForTheEnd(name, priority))
         return -1;
     // The end's switch-off goes straight to its write: beside a slow
-    // controller a check first would cost it a round trip it has no time for.
-    const bool checkFirst = priority != ControllerGate::Priority::Ending;
-    if (checkFirst && !reachedRecently() && !isHostAccesible())
-        return -1;
-    // Signals a change of the welder's address left behind move first. Not
-    // for the end's switch-off: it switches off the welder where its signals
-    // are.
-    if (checkFirst && moveSignals(priority) != 0)
+    // controller a check first would cost it a round trip it has no time
+    // for, and it switches off the welder where its signals are.
+    if (priority != ControllerGate::Priority::Ending && !readyForWelderRequest(priority))
         return -1;
     try {
         const int result = action(*controller().getRegisterControl());
@@ -128,8 +201,10 @@ int DeviceOperationModel::writeOutput(const char* name, const char* signal, int 
 {
     return command(
         name, driverCall,
-        [signal, state, success](tesk::common_interface::RegisterControl& registers) {
-            requireTaken(registers.modbusSetOutputSignal(signal, isOn(state) ? 1 : 0));
+        [this, signal, state, success](tesk::common_interface::RegisterControl& registers) {
+            const int code = registers.modbusSetOutputSignal(signal, isOn(state) ? 1 : 0);
+            noteSwitchWrite(signal, code);
+            requireTaken(code);
             return success;
         },
         budget, priority);
@@ -311,9 +386,7 @@ double DeviceOperationModel::readMeasurement(
         }
         if (refusedForTheEnd(signal, ControllerGate::Priority::Caller))
             return -1.0;
-        if (!reachedRecently() && !isHostAccesible())
-            return -1.0;
-        if (moveSignals(ControllerGate::Priority::Caller) != 0)
+        if (!readyForWelderRequest(ControllerGate::Priority::Caller))
             return -1.0;
         // The welder's input registers are unsigned 16-bit: read as signed, the
         // upper half of the range would turn into negative currents.

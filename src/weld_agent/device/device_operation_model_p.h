@@ -36,6 +36,13 @@ struct DeviceOperationModel::Private
     // The welder's address changed, and the signals on the controller have
     // not moved yet: no welder command is carried out before they do.
     bool signalsToMove = false;
+    // The move has taken the signals away from the old address; registering
+    // them at the new one is what is left of it.
+    bool oldSignalsGone = false;
+    // Switching outputs (arc, gas, wire) whose last write was not answered:
+    // the controller may take it late, so they are switched off once it
+    // takes a write again.
+    std::set<std::string> owedOffs;
     // When the controller last answered as logged in; empty when a request
     // found it gone. A command made soon after needs no login check of its own.
     std::optional<std::chrono::steady_clock::time_point> reachedAt;

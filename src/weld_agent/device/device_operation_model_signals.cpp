@@ -139,11 +139,17 @@ int DeviceOperationModel::checkSignals(const std::vector<std::string>& present, 
     // signals of this welder.
     if (moveSignals(priority) != 0)
         return -1;
+    return registerSignals(*device, present, priority);
+}
+
+int DeviceOperationModel::registerSignals(
+    const AbstractDevice& device, const std::vector<std::string>& present, ControllerGate::Priority priority)
+{
     return guarded("checkAllModbusSignal", -1, [&] {
         for (const auto& signal : kSignals) {
             if (exist(present, signal.name))
                 continue;
-            const int address = ((*device).*signal.address)();
+            const int address = (device.*signal.address)();
             auto turn = d->gate.enter(priority);
             if (!turn)
                 return -1;
@@ -221,8 +227,12 @@ int DeviceOperationModel::setDeviceIpPort(const std::string& ip, int port)
         d->deviceIp = ip;
         d->devicePort = port;
         d->signalsToMove = true;
-        if (changed)
+        if (changed) {
+            // Signals a move still under way registered at the address
+            // before move again too.
+            d->oldSignalsGone = false;
             WELD_AGENT_LOG("Set ip,port success: " + getDeviceIpPort());
+        }
     }
     const int result = moveSignals(ControllerGate::Priority::Caller);
     if (result != 0)
@@ -237,9 +247,12 @@ bool DeviceOperationModel::signalsLeftBehind() const
 }
 
 // The welder moves as a whole, in one turn, so no welder command comes
-// between: every one of the fourteen names that the controller holds is
+// between: its arc, gas and wire are switched off while the signals still
+// reach it, every one of the fourteen names that the controller holds is
 // deleted, whoever registered it (those of an earlier weld_agent are not
-// remembered), then all are registered under the welder's address.
+// remembered), then all are registered under the welder's address. A turn
+// that runs out part-way leaves the move due: the next one goes on from
+// where it stopped, and the answer is 0 only once all fourteen have moved.
 int DeviceOperationModel::moveSignals(ControllerGate::Priority priority)
 {
     if (!signalsLeftBehind())
@@ -253,28 +266,67 @@ int DeviceOperationModel::moveSignals(ControllerGate::Priority priority)
         return 0; // moved by another caller meanwhile
     if (!hostAccessible(priority))
         return -1;
-    const bool deleted = guarded("moving the welder signals", false, [this] {
-        for (const std::string& name : signalsInDeletionOrder()) {
-            const int result = controller().getRegisterControl()->modbusDeleteSignal(name);
-            if (result == tesk::common_interface::UnknownName)
-                continue; // not registered: nothing to move
-            if (result != tesk::common_interface::Success)
-                throw tesk::common_interface::VelkException(
-                    result, "the controller did not delete " + name + " (" + std::to_string(result) + ")");
-            WELD_AGENT_LOG("Delete signal: " + name);
-        }
-        return true;
-    });
-    if (!deleted)
-        return -1;
+    std::shared_ptr<AbstractDevice> device;
+    bool oldSignalsGone = false;
     {
         std::lock_guard<std::recursive_mutex> lock(d->lock);
+        device = d->device;
+        oldSignalsGone = d->oldSignalsGone;
+    }
+    if (!oldSignalsGone) {
+        if (!switchOffBeforeTheMove())
+            return -1;
+        const bool deleted = guarded("moving the welder signals", false, [this] {
+            for (const std::string& name : signalsInDeletionOrder()) {
+                const int result = controller().getRegisterControl()->modbusDeleteSignal(name);
+                if (result == tesk::common_interface::UnknownName)
+                    continue; // not registered: nothing to move
+                if (result != tesk::common_interface::Success)
+                    throw tesk::common_interface::VelkException(
+                        result, "the controller did not delete " + name + " (" + std::to_string(result) + ")");
+                WELD_AGENT_LOG("Delete signal: " + name);
+            }
+            return true;
+        });
+        if (!deleted)
+            return -1;
+        std::lock_guard<std::recursive_mutex> lock(d->lock);
         d->rememberedSignals.clear();
-        d->signalsToMove = false;
+        d->oldSignalsGone = true;
     }
     // Without a protocol there are no addresses: selecting one registers them.
-    checkSignals({}, priority);
+    if (device) {
+        std::optional<std::vector<std::string>> present = std::vector<std::string>();
+        if (oldSignalsGone) {
+            present = guarded("moving the welder signals", std::optional<std::vector<std::string>>(),
+                [this]() -> std::optional<std::vector<std::string>> {
+                    return controller().getRegisterControl()->modbusGetSignalNames();
+                });
+        }
+        if (!present || registerSignals(*device, *present, priority) != 0)
+            return -1;
+    }
+    std::lock_guard<std::recursive_mutex> lock(d->lock);
+    d->signalsToMove = false;
+    d->oldSignalsGone = false;
     return 0;
+}
+
+// Once its signals are gone nothing reaches the welder at the old address,
+// and it keeps what it was last told: a welder left burning there.
+bool DeviceOperationModel::switchOffBeforeTheMove()
+{
+    for (const std::string& signal : switchingOutputs()) {
+        const int code = writeOff(signal);
+        // A refusal (no output of that name there) leaves nothing on.
+        if (!controllerReached(code)) {
+            WELD_AGENT_LOG("moving the welder signals failed: " + signal + " could not be switched off ("
+                + std::to_string(code) + ")");
+            return false;
+        }
+    }
+    WELD_AGENT_LOG("Welder switched off before its signals move: arc off, gas off, wire off");
+    return true;
 }
 
 std::string DeviceOperationModel::getDeviceIP()

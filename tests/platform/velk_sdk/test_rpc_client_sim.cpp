@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -167,8 +168,75 @@ TEST_F(VelkSdkAgainstSim, RequestTimeOutKeepsTheConnection)
     sim.admin().setResponseDelay(400);
     EXPECT_EQ(RequestTimeout, codeOf([&] { client.getRobotNames(); }));
     sim.admin().setResponseDelay(0);
-    EXPECT_TRUE(waitUntil([&] { return client.hasLogined(); }));
+    // Once the late answer has come the next request goes out.
+    EXPECT_TRUE(waitUntil([&] { return codeOf([&] { client.getRobotNames(); }) == Success; }));
+    EXPECT_TRUE(client.hasLogined());
     EXPECT_EQ(std::vector<std::string>{"rob1"}, client.getRobotNames());
+}
+
+// A write the controller answers after the client's time-out still reaches
+// the welder; the next one is sent only after its answer, so it is the one
+// that stays, also when the controller has become fast meanwhile. Before,
+// the next write went out at once beside the late one, which came after it.
+TEST_F(VelkSdkAgainstSim, ARequestAnsweredLateIsNotOvertakenByTheNext)
+{
+    RpcClient client;
+    ASSERT_EQ(Success, client.connect("127.0.0.1", kPort));
+    ASSERT_EQ(Success, client.login(kUser, kPassword));
+    const auto registers = client.getRegisterControl();
+    ASSERT_EQ(Success, registers->modbusAddSignal("192.168.0.2,502", 1, 0, ModbusOutput, "STARTWELDING", false));
+    ASSERT_EQ(Success, client.setRequestTimeout(300));
+    const auto lateWriteSent = std::chrono::steady_clock::now();
+    sim.admin().setResponseDelay(900);
+    EXPECT_EQ(RequestTimeout, registers->modbusSetOutputSignal("STARTWELDING", 1));
+    sim.admin().setResponseDelay(0);
+    EXPECT_TRUE(waitUntil([&] { return registers->modbusSetOutputSignal("STARTWELDING", 0) == Success; }));
+    // Well after the late write's answer: it has been carried out by now.
+    std::this_thread::sleep_until(lateWriteSent + std::chrono::milliseconds(1500));
+    EXPECT_EQ(0, sim.admin().modbus()["signals"]["STARTWELDING"]["value"]);
+}
+
+// A login answered after its time-out makes a session all the same: it
+// becomes the client's, so that the client's logout, or a new connection,
+// ends it, and a second login takes it instead of making another. Before,
+// the client never learnt the session, which stayed on the controller.
+TEST_F(VelkSdkAgainstSim, ALoginAnsweredLateLeavesNoSessionBehind)
+{
+    const auto sessions = [&] { return sim.admin().state()["sessions"]; };
+    struct Case
+    {
+        const char* name;
+        std::function<void(RpcClient&)> next;
+        bool logsOut; // false: what `next` did ended the session
+    };
+    const Case cases[] = {
+        {"asked whether logged in", [](RpcClient& c) { EXPECT_TRUE(waitUntil([&] { return c.hasLogined(); })); }, true},
+        {"logging in again",
+            [](RpcClient& c) { EXPECT_TRUE(waitUntil([&] { return c.login(kUser, kPassword) == Success; })); }, true},
+        {"logging out at once", [](RpcClient&) {}, true},
+        {"connecting anew",
+            [](RpcClient& c) {
+                EXPECT_TRUE(waitUntil([&] { return c.connect("127.0.0.1", kPort) == Success; }));
+                EXPECT_FALSE(c.hasLogined());
+            },
+            false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int accepted = sessions()["accepted_logins"].get<int>();
+        RpcClient client;
+        ASSERT_EQ(Success, client.connect("127.0.0.1", kPort));
+        ASSERT_EQ(Success, client.setRequestTimeout(300));
+        sim.admin().setResponseDelay(900);
+        EXPECT_EQ(RequestTimeout, client.login(kUser, kPassword));
+        sim.admin().setResponseDelay(0);
+        c.next(client);
+        if (c.logsOut) {
+            EXPECT_TRUE(waitUntil([&] { return client.logout() == Success; }));
+        }
+        EXPECT_TRUE(waitUntil([&] { return sessions()["active"] == 0; })) << sessions().dump();
+        EXPECT_EQ(sessions()["accepted_logins"], accepted + 1) << "a second session was made";
+    }
 }
 
 TEST_F(VelkSdkAgainstSim, ControllerOutageAndRestart)

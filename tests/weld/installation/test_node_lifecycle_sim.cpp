@@ -234,10 +234,11 @@ TEST_F(NodeLifecycleTest, WeldAgentIsAskedToEndBeforeItIsKilled)
         host.node.reset();
         EXPECT_TRUE(processIsGone(pid)) << c.name;
         EXPECT_TRUE(QFileInfo::exists(folder.path() + "/terminated")) << c.name << ": no SIGTERM came first";
+        const qint64 grace = DeviceServiceProcess::stopGraceMilliseconds;
         if (c.endsByItself) {
-            EXPECT_LT(stopping.elapsed(), 1900) << c.name << ": waited for the whole grace period";
+            EXPECT_LT(stopping.elapsed(), grace - 100) << c.name << ": waited for the whole grace period";
         } else {
-            EXPECT_GE(stopping.elapsed(), 1900) << c.name << ": killed before the grace period was over";
+            EXPECT_GE(stopping.elapsed(), grace - 100) << c.name << ": killed before the grace period was over";
         }
     }
 }
@@ -277,7 +278,8 @@ TEST_F(NodeLifecycleTest, AReplacedInstallationsWeldAgentEndsWithoutHoldingUpThe
     auto second = makeNode();
     EXPECT_FALSE(process->launched()) << "launched while the weld_agent before still held the port";
     EXPECT_EQ(second->deviceServiceProcessId(), 0);
-    ASSERT_TRUE(waitFor([&] { return processIsGone(firstPid) && second->deviceServiceProcessId() != 0; }, 10000))
+    ASSERT_TRUE(waitFor([&] { return processIsGone(firstPid) && second->deviceServiceProcessId() != 0; },
+        DeviceServiceProcess::stopGraceMilliseconds + 8000))
         << "the weld_agent before was not killed, or the next not launched after it";
     EXPECT_TRUE(process->launched());
     const qint64 secondPid = second->deviceServiceProcessId();

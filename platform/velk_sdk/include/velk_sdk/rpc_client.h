@@ -22,6 +22,13 @@ namespace velk_sdk {
 // throw common_interface::VelkException when they fail, except the calls
 // that answer a result code, which answer the failure's code. Only controllers on the
 // local machine can be reached. One client may be used from several threads.
+//
+// The controller takes a client's requests in the order they were made: a
+// request not answered within the time-out fails with RequestTimeout, yet
+// stays under way, and the next request goes out only after its answer
+// (waiting for it within its own time-out, else failing unsent). A login
+// answered so late still logs the client in: hasLogined() and logout() wait
+// for it, and connect() logs it out before it connects anew.
 class RpcClient : public common_interface::VelkApi
 {
 public:
