@@ -13,6 +13,7 @@
 #include <velk_scope/program_node.h>
 #include <velk_scope/program_node_contribution.h>
 #include <velk_scope/reference_host.h>
+#include <velk_scope/script_line_nodes.h>
 #include <velk_scope/tree_node.h>
 
 #include "controller_script_client.h"
@@ -247,7 +248,25 @@ std::string ProgramRunner::endReason(const nlohmann::json& run, const nlohmann::
     return run["error"].get<std::string>();
 }
 
-std::string ProgramRunner::outcome(const nlohmann::json& run, const nlohmann::json& events)
+std::string ProgramRunner::lineNode(tesk::velk_scope::ReferenceHost& host,
+    const tesk::velk_scope::ScriptLineNodes& scriptLines, const nlohmann::json& run)
+{
+    const auto node = scriptLines.nodeAt(run.value("line", 0));
+    if (!node)
+        return std::string();
+    // Named as the program stands now: the user sees it so in the tree.
+    return NodePathNames(host.programModel() ? host.programModel()->getRootTreeNode() : nullptr).nameOf(node);
+}
+
+std::string ProgramRunner::lineNodeNotSaid(const std::string& reason, const std::string& lineNode)
+{
+    const std::string said = " at " + lineNode;
+    const bool saidAlready
+        = reason.size() >= said.size() && reason.compare(reason.size() - said.size(), said.size(), said) == 0;
+    return saidAlready ? std::string() : lineNode;
+}
+
+std::string ProgramRunner::outcome(const nlohmann::json& run, const nlohmann::json& events, const std::string& lineNode)
 {
     const std::string state = run.value("state", std::string("?"));
     char time[32];
@@ -258,8 +277,9 @@ std::string ProgramRunner::outcome(const nlohmann::json& run, const nlohmann::js
     const std::string reason = endReason(run, events);
     if (!reason.empty())
         text += ": " + reason;
+    const std::string node = lineNodeNotSaid(reason, lineNode);
     if (run.value("line", 0) > 0)
-        text += " (line " + std::to_string(run["line"].get<int>()) + ")";
+        text += " (line " + std::to_string(run["line"].get<int>()) + (node.empty() ? "" : ", " + node) + ")";
     return text + " after " + time;
 }
 
@@ -291,6 +311,7 @@ int ProgramRunner::runHeadless(const std::string& bundlePath, const std::string&
         }
 
         const std::string script = prepare(host);
+        const auto scriptLines = host.scriptLineNodes();
         const auto ready = waitForDeviceService(host, script);
         while (!ready->done()) {
             if (signalled()) {
@@ -334,7 +355,7 @@ int ProgramRunner::runHeadless(const std::string& bundlePath, const std::string&
             out << "pendant: " << outcome(run, timeline) << "\n";
             return pictureSaved ? 0 : 1;
         }
-        err << "pendant: " << outcome(run, timeline) << "\n";
+        err << "pendant: " << outcome(run, timeline, lineNode(host, *scriptLines, run)) << "\n";
         return 1;
     } catch (const std::exception& error) {
         err << "pendant: " << error.what() << "\n";

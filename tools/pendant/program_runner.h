@@ -15,6 +15,7 @@
 namespace tesk::velk_scope {
 class NodeDefinedness;
 class ReferenceHost;
+class ScriptLineNodes;
 } // namespace tesk::velk_scope
 class ControllerScriptClient;
 
@@ -91,9 +92,21 @@ public:
     // abort the message the program recorded just before it ("the arc did
     // not strike after 3 tries at Weldstart_0"); empty for a stop.
     static std::string endReason(const nlohmann::json& run, const nlohmann::json& events);
+    // The name of the node that wrote the line a run ended on, as the lists
+    // name it (NodePathNames), by the lines of the run's script
+    // (ReferenceHost::scriptLineNodes right after it was written); empty
+    // where the run gives no line or no node wrote it (the installation's
+    // lines, the host's declarations).
+    static std::string lineNode(tesk::velk_scope::ReferenceHost& host,
+        const tesk::velk_scope::ScriptLineNodes& scriptLines, const nlohmann::json& run);
+    // The node to name beside the line: none where the reason ends naming
+    // it already ("the arc did not strike after 4 tries at Weldstart_0").
+    static std::string lineNodeNotSaid(const std::string& reason, const std::string& lineNode);
     // The end of a run for a person: "finished after 3.2 s" or the reason
-    // with its line.
-    static std::string outcome(const nlohmann::json& run, const nlohmann::json& events);
+    // with its line and the node that wrote it (`lineNode`): "... (line 208,
+    // Weldstart_0) after 3.2 s".
+    static std::string outcome(
+        const nlohmann::json& run, const nlohmann::json& events, const std::string& lineNode = {});
 
     // `pendant run`: 0 when the program ended normally, 1 otherwise (also
     // when the tool-path picture asked for cannot be saved). With

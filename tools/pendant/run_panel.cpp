@@ -3,6 +3,8 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include <velk_scope/reference_host.h>
+
 #include "controller_script_client.h"
 #include "device_service_wait.h"
 #include "pendant_session.h"
@@ -52,6 +54,7 @@ void RunPanel::runProgram()
     noteComingRun();
     try {
         m_script = ProgramRunner::prepare(m_session->host());
+        m_scriptLines = m_session->host().scriptLineNodes();
     } catch (const std::exception& error) {
         ui->lbl_run_state->setText(QString::fromStdString(error.what()));
         return;
@@ -251,6 +254,7 @@ void RunPanel::forgetShownRun()
 {
     ui->txe_timeline->clear();
     m_chart->showMoves(nlohmann::json::array());
+    m_scriptLines.reset();
     m_runShown = false;
 }
 
@@ -260,7 +264,9 @@ void RunPanel::showRun(const nlohmann::json& run, const nlohmann::json& events, 
     if (runUnderWay())
         setRunState(run.value("state", std::string()));
     if (ProgramRunner::ended(run))
-        ui->lbl_run_state->setText(outcomeSentence(run, events));
+        ui->lbl_run_state->setText(outcomeSentence(run, events,
+            m_session && m_scriptLines ? ProgramRunner::lineNode(m_session->host(), *m_scriptLines, run)
+                                       : std::string()));
     else
         ui->lbl_run_state->setText(
             tr("The program is %1.").arg(QString::fromStdString(run.value("state", std::string("?")))));
@@ -276,7 +282,7 @@ void RunPanel::showRun(const nlohmann::json& run, const nlohmann::json& events, 
     m_chart->showMoves(events, armAt);
 }
 
-QString RunPanel::outcomeSentence(const nlohmann::json& run, const nlohmann::json& events)
+QString RunPanel::outcomeSentence(const nlohmann::json& run, const nlohmann::json& events, const std::string& lineNode)
 {
     // "The program finished after 31.7 s." for a person; the terminal's
     // line keeps the milliseconds.
@@ -288,8 +294,11 @@ QString RunPanel::outcomeSentence(const nlohmann::json& run, const nlohmann::jso
     const std::string reason = ProgramRunner::endReason(run, events);
     if (!reason.empty())
         text += QStringLiteral(": ") + QString::fromStdString(reason);
+    const QString line = QString::number(run.value("line", 0));
+    const std::string node = ProgramRunner::lineNodeNotSaid(reason, lineNode);
     if (run.value("line", 0) > 0)
-        text += tr(" on line %1").arg(run["line"].get<int>());
+        text += node.empty() ? tr(" on line %1").arg(line)
+                             : tr(" on line %1 (%2)").arg(line, QString::fromStdString(node));
     return text + tr(" after %1 s.").arg(time);
 }
 

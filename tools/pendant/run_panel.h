@@ -8,6 +8,9 @@
 
 #include <nlohmann/json.hpp>
 
+namespace tesk::velk_scope {
+class ScriptLineNodes;
+} // namespace tesk::velk_scope
 class ControllerScriptClient;
 class DeviceServiceWait;
 class PendantSession;
@@ -40,8 +43,10 @@ public:
     void clear();
     ToolPathChart& chart() { return *m_chart; }
     QString stateText() const;
-    // How a run ended, as a sentence, with the reason its timeline gives.
-    static QString outcomeSentence(const nlohmann::json& run, const nlohmann::json& events);
+    // How a run ended, as a sentence, with the reason its timeline gives and
+    // the node that wrote the line it ended on (ProgramRunner::lineNode).
+    static QString outcomeSentence(
+        const nlohmann::json& run, const nlohmann::json& events, const std::string& lineNode = {});
     QString timelineText() const;
     // The note that the run strikes no arc (the weld root's "Imitate run");
     // empty when it is not shown.
@@ -102,6 +107,8 @@ private:
     QTimer* m_follow;
     // The script of the run that waits for weld_agent, and the wait.
     std::string m_script;
+    // Which node wrote each line of the script of the run shown.
+    std::shared_ptr<const tesk::velk_scope::ScriptLineNodes> m_scriptLines;
     std::unique_ptr<DeviceServiceWait> m_deviceServiceWait;
     QTimer* m_followWait;
     // A run has been shown since the last clear(): the note then speaks of it.

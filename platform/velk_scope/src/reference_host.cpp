@@ -414,6 +414,7 @@ std::string ReferenceHost::writeScript(NodeDefinedness* definedness)
     writer->writeInstallation(m_installation);
     writer->writeNode(m_program->getRootTreeNode());
     m_lastScriptSize = writer->script().size();
+    m_lastScriptLines = std::make_shared<const ScriptLineNodes>(writer->takeLineNodes());
     return writer->takeScript();
 }
 

@@ -47,6 +47,8 @@ void ScriptTextWriter::appendLine(const std::string& line)
 {
     const auto blanks = static_cast<std::size_t>(m_indent * kBlanksPerLevel);
     m_text.append(blanks, ' ').append(line).append(1, '\n');
+    // A line given with line ends in it is as many lines to the controller.
+    m_lineCount += 1 + static_cast<int>(std::count(line.begin(), line.end(), '\n'));
 }
 
 void ScriptTextWriter::increaseIndent()
@@ -171,11 +173,19 @@ void ScriptTextWriter::writeNode(const std::shared_ptr<TreeNode>& node)
     if (!node || node->isSuppressed())
         return;
     m_current.push_back(node);
+    m_lineNodes.beginAt(m_lineCount + 1, node);
+    // Also when a node throws: the script is then not run, but the writer
+    // stays whole.
     struct Pop
     {
-        std::vector<std::shared_ptr<TreeNode>>& stack;
-        ~Pop() { stack.pop_back(); }
-    } pop{m_current};
+        ScriptTextWriter& writer;
+        ~Pop()
+        {
+            writer.m_current.pop_back();
+            writer.m_lineNodes.beginAt(
+                writer.m_lineCount + 1, writer.m_current.empty() ? nullptr : writer.m_current.back());
+        }
+    } pop{*this};
     const auto programNode = node->getProgramNode();
     const auto contribution = programNode ? programNode->getProgramNodeContribution() : nullptr;
     if (!contribution) {
@@ -201,6 +211,12 @@ std::vector<std::string> ScriptTextWriter::lines() const
 std::string ScriptTextWriter::takeScript()
 {
     return std::exchange(m_text, std::string());
+}
+
+ScriptLineNodes ScriptTextWriter::takeLineNodes()
+{
+    m_lineNodes.endAfter(m_lineCount);
+    return std::exchange(m_lineNodes, ScriptLineNodes());
 }
 
 } // namespace tesk::velk_scope

@@ -1,7 +1,8 @@
 #pragma once
 
 // Small node types for exercising the reference host on its own: a node
-// writes one comment line with its label and then its children, one level deeper.
+// writes one comment line with its label and then its children, one level
+// deeper, and, with its key "closed" set, a comment line after them.
 
 #include <memory>
 #include <stdexcept>
@@ -37,6 +38,8 @@ public:
         writer->increaseIndent();
         writer->writeChildren();
         writer->decreaseIndent();
+        if (m_model->get("closed", false))
+            writer->appendLine("-- end " + getTitle());
     }
 
     std::shared_ptr<ProgramApiProvider> api() const { return m_api; }

@@ -172,6 +172,53 @@ TEST_F(ProgramScriptTest, ForTheCheckOfARunEachNodeIsAskedOnceRightBeforeItWrite
     EXPECT_EQ(*journal, std::vector<std::string>{"asked Leaf_2"});
 }
 
+// Each line of the script written last belongs to the node whose own
+// generateScript() wrote it, whatever it wrote before or after its
+// children; the host's declarations and the installation's lines belong to
+// none, and a suppressed node, which writes nothing, to none either.
+TEST_F(ProgramScriptTest, EachLineOfTheLastScriptNamesTheNodeThatWroteIt)
+{
+    host.featureModel()->addFeature(std::make_shared<StoredFeature>("Plane_1", std::vector<double>{0, 0, 0, 0, 0, 0}));
+    const auto grandTree = root()->addChild(make(kGrand));
+    root()->addChild(make(kLeaf));
+    const auto parentTree = grandTree->getChildren().at(0);
+    const auto model = [](const std::shared_ptr<TreeNode>& node) {
+        return std::dynamic_pointer_cast<TestNode>(node->getProgramNode()->getProgramNodeContribution())->model();
+    };
+    model(grandTree)->set("closed", true);
+    model(parentTree)->set("closed", true);
+    parentTree->getChildren().at(1)->setSuppressed(true);
+    const std::string script = host.generateScript();
+    ASSERT_EQ(script,
+        "Plane_1 = {0,0,0,0,0,0}\n"
+        "local arc_port = 1\n"
+        "-- Grand_0\n"
+        "  -- Parent_0\n"
+        "    -- Leaf_0\n"
+        "  -- end Parent_0\n"
+        "-- end Grand_0\n"
+        "-- Leaf_2\n");
+
+    const struct
+    {
+        int line;
+        const char* node; // "" for none
+    } cases[] = {{0, ""}, {1, ""}, {2, ""}, {3, "Grand_0"}, {4, "Parent_0"}, {5, "Leaf_0"}, {6, "Parent_0"},
+        {7, "Grand_0"}, {8, "Leaf_2"}, {9, ""}};
+    const auto lines = host.scriptLineNodes();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        const auto node = lines->nodeAt(c.line);
+        EXPECT_EQ(node ? title(node) : std::string(), c.node);
+    }
+
+    // A script written later has lines of its own; the one a run holds stays.
+    root()->removeChild(grandTree);
+    EXPECT_NE(host.generateScript(), script);
+    EXPECT_EQ(title(host.scriptLineNodes()->nodeAt(3)), "Leaf_2");
+    EXPECT_EQ(title(lines->nodeAt(5)), "Leaf_0");
+}
+
 // The user's features, then the pose variables the host holds values for,
 // are declared before the installation and the program use them.
 TEST_F(ProgramScriptTest, UserFeaturesAndPoseVariablesAreDeclaredBeforeTheInstallationAndTheProgram)

@@ -14,7 +14,6 @@
 #include <controller_sim_testing/child_process.h>
 #include <controller_sim_testing/controller_sim_process.h>
 #include <gtest/gtest.h>
-#include <httplib.h>
 #include <powersource/welding_machine.h>
 #include <velk_scope/host_program_node.h>
 
@@ -22,6 +21,7 @@
 #include "pendant_process_support.h"
 #include "pendant_session.h"
 #include "program_runner.h"
+#include "weld_agent_welder.h"
 
 namespace {
 
@@ -483,26 +483,12 @@ TEST_F(PendantRunOnController, ATerminationSignalStopsTheProgramTheArcAndWeldAge
     }
 }
 
-// Gives weld_agent a machine it knows no welder for, as soon as it listens;
-// true once it has answered.
-bool deselectWeldAgentsWelder(int timeoutMs)
-{
-    httplib::Client client("127.0.0.1", 30303);
-    client.set_connection_timeout(0, 200000);
-    return pollFor(
-        [&] {
-            const auto response = client.Post("/jsonrpc",
-                R"({"jsonrpc":"2.0","id":1,"method":"setVendorName","params":["OTC DM 350"]})", "application/json");
-            return response && response->status == 200;
-        },
-        timeoutMs);
-}
-
 // weld_agent drives no welder: a run through it, whose welder commands
 // would not be carried out, is refused before anything reaches the
 // controller, naming the installation's machine and how to get a welder
 // back; once under way, the first welder command weld_agent does not carry
-// out ends it with the welder off. Before, both runs "finished" (exit 0).
+// out ends it with the welder off, naming the node whose line gave it.
+// Before, both runs "finished" (exit 0).
 TEST_F(PendantRunOnController, ARunThroughWeldAgentThatDrivesNoWelderDoesNotReportAWeld)
 {
     const QStringList command{QStringLiteral("run"), QStringLiteral("--installation"),
@@ -545,6 +531,18 @@ TEST_F(PendantRunOnController, ARunThroughWeldAgentThatDrivesNoWelderDoesNotRepo
         EXPECT_EQ(sim.admin().call("getRun")["state"], "error");
         for (const int coil : {kArcCoil, kGasCoil, kWireCoil})
             EXPECT_FALSE(coilOn(sim.admin().modbus(), coil)) << "coil " << coil << " was left on";
+
+        // Which command comes first depends on when weld_agent lost its
+        // welder; the line is the node's that gave it, not the check's.
+        const QRegularExpressionMatch ending
+            = QRegularExpression(QStringLiteral(": weld_agent answered 1 \\(it drives no welder\\) \\(line (\\d+), "
+                                                "(Weldstart_0|Linear_[01]|BindPoint_[01]|Circular_0|Exit_0)\\) after"))
+                  .match(err);
+        ASSERT_TRUE(ending.hasMatch()) << err.toStdString();
+        const PendantOutput script
+            = pendant({QStringLiteral("script"), command[1], command[2], command[3], command[4]});
+        const QString line = script.out.split(QLatin1Char('\n')).value(ending.captured(1).toInt() - 1);
+        EXPECT_TRUE(line.contains(QStringLiteral("weld_rpc_service."))) << line.toStdString();
     }
 }
 

@@ -2,12 +2,15 @@
 // installation opened in the window leaves weld_agent with its default
 // welder however often it is opened, a machine the user picks reaches
 // weld_agent however soon after the start, and a program whose weld_agent
-// drives no welder is refused on the Run tab before anything moves.
+// drives no welder is refused on the Run tab before anything moves, or,
+// where weld_agent loses its welder during the run, ends there on the line
+// of the node that gave the command.
 
 #include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QTest>
 #include <csignal>
 #include <functional>
@@ -22,6 +25,7 @@
 #include "pendant_window.h"
 #include "run_panel.h"
 #include "tool_path_chart.h"
+#include "weld_agent_welder.h"
 
 namespace {
 
@@ -149,6 +153,31 @@ TEST_F(WelderVendorInTheWindow, ARunWhoseWeldAgentDrivesNoWelderIsRefusedBeforeA
     EXPECT_TRUE(said.contains(QStringLiteral("Open the installation again"))) << said.toStdString();
     EXPECT_EQ(sim.admin().call("getRun")["state"], "idle") << "the program reached the controller";
     EXPECT_EQ(panel.chart().arcStretches(), 0);
+}
+
+// The seam example, whose weld_agent loses its welder once the run is under
+// way: the Run tab tells the end on the line of the node whose command the
+// welder did not carry out, and names that node. Before, it gave the line
+// alone.
+TEST_F(WelderVendorInTheWindow, ARunWhoseWeldAgentLosesItsWelderEndsNamingTheNode)
+{
+    ASSERT_TRUE(open());
+    ASSERT_TRUE(window->openProgram(examplePath("seam_welding_program.json"))) << window->lastMessage().toStdString();
+    RunPanel& panel = window->runPanel();
+    window->findChild<QAction*>(QStringLiteral("act_run"))->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sim.admin().call("getRun")["state"] == "running"; }, 30000))
+        << panel.stateText().toStdString();
+    ASSERT_TRUE(deselectWeldAgentsWelder(5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !panel.runUnderWay(); }, 60000)) << panel.stateText().toStdString();
+
+    const QString said = panel.stateText();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^The program ended \\(error\\): the welder did not carry out .*: "
+                                                  "weld_agent answered 1 \\(it drives no welder\\) on line \\d+ "
+                                                  "\\((Weldstart_0|Linear_[01]|BindPoint_[01]|Circular_0|Exit_0)\\) "
+                                                  "after"))
+                    .match(said)
+                    .hasMatch())
+        << said.toStdString();
 }
 
 } // namespace

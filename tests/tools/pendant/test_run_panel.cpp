@@ -32,12 +32,14 @@
 #include <gtest/gtest.h>
 #include <script_runtime.h>
 #include <simulated_controller.h>
+#include <velk_scope/folder_node.h>
 #include <velk_scope/host_program_node.h>
 #include <velk_scope/tree_node.h>
 
 #include "pendant_process_support.h"
 #include "pendant_session.h"
 #include "pendant_window.h"
+#include "program_runner.h"
 #include "run_panel.h"
 #include "support/silent_listener.h"
 #include "tool_path_chart.h"
@@ -293,6 +295,33 @@ TEST_F(RunPanelOnTheController, ARunRefusedOrStoppedBeforeItBeganClearsTheRunSho
         EXPECT_EQ(panel.chart().arcStretches() + panel.chart().travelStretches(), 0);
         c.mend();
     }
+}
+
+// A run that ends on a line of the program names the node that wrote it, as
+// the tree tells it apart from another of its title; here the error is
+// raised for the caller's line by a function the installation declares, as
+// the weld root's check of the welder's commands raises its own.
+TEST_F(RunPanelOnTheController, ARunThatEndsOnANodesLineNamesTheNode)
+{
+    RunPanel& panel = showWith("function fake_move(n) if n == 2 then error('no move ' .. n, 2) end end");
+    auto& host = session.host();
+    const auto root = host.programModel()->getRootTreeNode();
+    const auto factory = host.programModel()->getProgramNodeFactory();
+    const auto fakeMove = [&](int count) {
+        auto node = factory->createUserProgramNode("FakeMove");
+        std::dynamic_pointer_cast<tesk::velk_scope::HostProgramNode>(node)->dataModel()->set("count", count);
+        return node;
+    };
+    root->addChild(fakeMove(1));
+    const auto folderNode = factory->createFolderNode();
+    std::dynamic_pointer_cast<tesk::velk_scope::FolderNode>(folderNode)->setFolderName("Seam");
+    root->addChild(folderNode)->addChild(fakeMove(2));
+    root->addChild(fakeMove(2));
+
+    panel.runProgram();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !panel.runUnderWay(); }, 20000));
+    EXPECT_EQ(panel.stateText(),
+        QStringLiteral("The program ended (error): no move 2 on line 3 (Seam/Fake move 2) after 0.0 s."));
 }
 
 // The program's pause and resume hooks say when they are called; the
@@ -770,6 +799,52 @@ TEST(RunPanel, TheOutcomeGivesTheReasonOfAnAbort)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(RunPanel::outcomeSentence(c.run, c.events).toStdString(), c.sentence);
+    }
+}
+
+// The node that wrote the line a run ended on is named beside the line, in
+// the terminal's words and the Run tab's, unless the reason ends naming it.
+TEST(RunPanel, TheOutcomeNamesTheNodeOfItsLineUnlessTheReasonDoes)
+{
+    const auto ended = [](const char* state, const char* error) {
+        return nlohmann::json{{"state", state}, {"error", error}, {"line", 208}, {"time", 3.2}};
+    };
+    const auto said = [](const char* text) {
+        return nlohmann::json::array(
+            {nlohmann::json{{"kind", "message"}, {"text", text}}, nlohmann::json{{"kind", "run"}, {"text", "abort"}}});
+    };
+    struct Case
+    {
+        const char* name;
+        nlohmann::json run;
+        nlohmann::json events;
+        const char* node;
+        const char* terminal;
+        const char* tab;
+    };
+    const Case cases[] = {
+        {"error on a node's line", ended("error", "no move 2"), nlohmann::json::array(), "Seam/Fake move 2",
+            "the program ended: error: no move 2 (line 208, Seam/Fake move 2) after 3.200 s",
+            "The program ended (error): no move 2 on line 208 (Seam/Fake move 2) after 3.2 s."},
+        {"a line no node wrote", ended("error", "no move 2"), nlohmann::json::array(), "",
+            "the program ended: error: no move 2 (line 208) after 3.200 s",
+            "The program ended (error): no move 2 on line 208 after 3.2 s."},
+        {"an abort that names the node", ended("aborted", "abort() called"),
+            said("the arc did not strike after 4 tries at Weldstart_0"), "Weldstart_0",
+            "the program ended: aborted: the arc did not strike after 4 tries at Weldstart_0 (line 208) after 3.200 s",
+            "The program ended (aborted): the arc did not strike after 4 tries at Weldstart_0 on line 208 after "
+            "3.2 s."},
+        {"an abort that names another node", ended("aborted", "abort() called"),
+            said("the arc did not strike after 4 tries at Weldstart_0"), "MultiWeld_0",
+            "the program ended: aborted: the arc did not strike after 4 tries at Weldstart_0 (line 208, MultiWeld_0) "
+            "after 3.200 s",
+            "The program ended (aborted): the arc did not strike after 4 tries at Weldstart_0 on line 208 "
+            "(MultiWeld_0) after 3.2 s."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ProgramRunner::outcome(c.run, c.events, c.node), c.terminal);
+        EXPECT_EQ(RunPanel::outcomeSentence(c.run, c.events, c.node).toStdString(), c.tab);
     }
 }
 

@@ -21,6 +21,7 @@
 #include <velk_scope/memory_variable_model.h>
 #include <velk_scope/memory_waypoint_model.h>
 #include <velk_scope/program_node_service.h>
+#include <velk_scope/script_line_nodes.h>
 #include <velk_scope/touch_keyboard_manager.h>
 #include <velk_scope/undo_stack.h>
 
@@ -120,6 +121,10 @@ public:
     // The same script, each node asked whether it is defined as it is
     // written, the answers kept in `definedness` for the check of the run.
     std::string generateScript(NodeDefinedness& definedness);
+    // Which node wrote each line of the script written last (empty before
+    // the first): the node a run's error on a line comes from. Kept apart
+    // from the next script's, so that a run may hold the one of its script.
+    std::shared_ptr<const ScriptLineNodes> scriptLineNodes() const { return m_lastScriptLines; }
 
 private:
     std::shared_ptr<HostProgramModel> makeProgram(const std::string& name);
@@ -156,6 +161,7 @@ private:
     std::function<void()> m_programChanged;
     // The length of the last script written: the next one's estimate.
     std::size_t m_lastScriptSize = 0;
+    std::shared_ptr<const ScriptLineNodes> m_lastScriptLines = std::make_shared<ScriptLineNodes>();
     std::shared_ptr<HostProgramModel> m_program;
 };
 

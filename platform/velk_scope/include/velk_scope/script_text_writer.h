@@ -6,6 +6,7 @@
 
 #include <velk_scope/feature_model.h>
 #include <velk_scope/installation_node_contribution.h>
+#include <velk_scope/script_line_nodes.h>
 #include <velk_scope/script_writer.h>
 #include <velk_scope/tree_node.h>
 #include <velk_scope/variable_model.h>
@@ -73,14 +74,21 @@ public:
     const std::string& script() const { return m_text; }
     std::string takeScript();
     int indentLevel() const { return m_indent; }
+    // Which node wrote each line written so far (the lines' count is kept
+    // when takeScript() hands the text over); hands them over.
+    ScriptLineNodes takeLineNodes();
 
 private:
     // One text that grows as the lines come: a woven program of some
     // hundred thousand lines is neither one allocation a line nor joined
     // into a fresh text at the end.
     std::string m_text;
+    int m_lineCount = 0;
     int m_indent = 0;
+    // The nodes whose generateScript() is under way, the innermost last:
+    // the one that writes the coming lines.
     std::vector<std::shared_ptr<TreeNode>> m_current;
+    ScriptLineNodes m_lineNodes;
     NodeDefinedness* m_definedness = nullptr;
 };
 
