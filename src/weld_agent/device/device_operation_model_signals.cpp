@@ -62,6 +62,17 @@ std::vector<std::string> signalsInDeletionOrder()
     return outputs;
 }
 
+// The SDK answers a request that did not reach the controller, or was not
+// answered in time, with its code: such a signal must not be counted as
+// registered, or a move would answer 0 with the welder's signals left
+// behind. A refusal (the name is registered already) is the controller's
+// answer, taken as before.
+tesk::common_interface::VelkException notAdded(const std::string& name, int code)
+{
+    return tesk::common_interface::VelkException(
+        code, "the controller did not add " + name + " (" + std::to_string(code) + ")");
+}
+
 } // namespace
 
 std::string DeviceOperationModel::getDeviceIpPort()
@@ -80,8 +91,10 @@ void DeviceOperationModel::addModbusSignal(int address, const std::string& name)
         std::lock_guard<std::recursive_mutex> lock(d->lock);
         robotName = d->robotName;
     }
-    controller().getRegisterControl()->modbusAddSignal(
+    const int code = controller().getRegisterControl()->modbusAddSignal(
         getDeviceIpPort(), kModbusSlave, address, ModbusOutput, name, false);
+    if (!controllerReached(code))
+        throw notAdded(name, code);
     controller().getRegisterControl()->modbusSetOutputRunstate(
         robotName, name, tesk::common_interface::StandardOutputRunState::None);
     {
@@ -96,8 +109,10 @@ void DeviceOperationModel::addModbusSignalInput(int address, const std::string& 
     auto turn = d->gate.enter();
     if (!turn)
         throw tesk::common_interface::VelkException(tesk::common_interface::RequestTimeout, "controller busy");
-    controller().getRegisterControl()->modbusAddSignal(
+    const int code = controller().getRegisterControl()->modbusAddSignal(
         getDeviceIpPort(), kModbusSlave, address, ModbusInput, name, false);
+    if (!controllerReached(code))
+        throw notAdded(name, code);
 }
 
 void DeviceOperationModel::addModbusSignalregisterInput(int address, const std::string& name)
@@ -105,8 +120,10 @@ void DeviceOperationModel::addModbusSignalregisterInput(int address, const std::
     auto turn = d->gate.enter();
     if (!turn)
         throw tesk::common_interface::VelkException(tesk::common_interface::RequestTimeout, "controller busy");
-    controller().getRegisterControl()->modbusAddSignal(
+    const int code = controller().getRegisterControl()->modbusAddSignal(
         getDeviceIpPort(), kModbusSlave, address, ModbusInputRegister, name, false);
+    if (!controllerReached(code))
+        throw notAdded(name, code);
 }
 
 int DeviceOperationModel::checkAllModbusSignal(const std::vector<std::string>& present)
