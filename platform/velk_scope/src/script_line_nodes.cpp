@@ -20,10 +20,8 @@ std::shared_ptr<TreeNode> ScriptLineNodes::nodeAt(int line) const
 {
     if (line < 1 || line > m_lineCount)
         return nullptr;
-    const auto after
-        = std::upper_bound(m_starts.begin(), m_starts.end(), line, [](int wanted, const Start& start) {
-              return wanted < start.line;
-          });
+    const auto after = std::upper_bound(
+        m_starts.begin(), m_starts.end(), line, [](int wanted, const Start& start) { return wanted < start.line; });
     return after == m_starts.begin() ? nullptr : std::prev(after)->node.lock();
 }
 

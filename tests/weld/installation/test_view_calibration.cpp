@@ -1,0 +1,464 @@
+// The welding-machine calibration page and the machine selector: adding,
+// revising, renaming and deleting user machines, and curves that cannot
+// convert.
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <functional>
+#include <map>
+#include <tuple>
+
+#include <gtest/gtest.h>
+
+#include "installation/process_parameter_rows.h"
+#include "program_common/weldable_rows.h"
+#include "stored_installations/stored_installation.h"
+#include "test_view_host.h"
+#include "widgets/message_box.h"
+
+using namespace view_test;
+
+namespace {
+
+// Answers every message box the screen opens with the button of the given
+// text, and remembers what the boxes said.
+class BoxAnswerer
+{
+public:
+    BoxAnswerer(QWidget* screen, QString answer)
+        : m_screen(screen)
+        , m_answer(std::move(answer))
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this]() { answerOpenBoxes(); });
+        m_timer.start(10);
+    }
+    QStringList texts;
+    std::function<void()> beforeAnswer;
+
+private:
+    void answerOpenBoxes()
+    {
+        if (!m_screen)
+            return;
+        for (MessageBox* box : m_screen->findChildren<MessageBox*>()) {
+            if (!box->isVisible() || m_answered.contains(box))
+                continue;
+            m_answered << box;
+            texts << box->getText();
+            if (beforeAnswer) {
+                beforeAnswer();
+                return;
+            }
+            for (QPushButton* button : box->findChildren<QPushButton*>()) {
+                if (m_answer.isEmpty() || button->text() == m_answer) {
+                    button->click();
+                    break;
+                }
+            }
+        }
+    }
+
+    QPointer<QWidget> m_screen;
+    QString m_answer;
+    QTimer m_timer;
+    QList<QPointer<MessageBox>> m_answered;
+};
+
+class CalibrationPageTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { host.open(); }
+    QComboBox* machines() const { return host.combo("cmb_list_of_arc_welding_machines"); }
+    QTableWidget* voltage() const { return host.w<QTableWidget>("tbw_voltage_fitting"); }
+    QTableWidget* current() const { return host.w<QTableWidget>("tbw_current_fitting"); }
+    QLineEdit* cell(QTableWidget* table, int row, int column) const
+    {
+        return table->cellWidget(row, column)->findChild<QLineEdit*>();
+    }
+    std::vector<std::string> names() const
+    {
+        return host.model->get("allWeldingMachineNames", std::vector<std::string>{});
+    }
+    QStringList listed() const
+    {
+        QStringList items;
+        for (int i = 0; i < machines()->count(); ++i)
+            items << machines()->itemText(i);
+        return items;
+    }
+    // Adds a machine with a two-point voltage table and a three-point current table, and saves it.
+    void addMachine(BoxAnswerer& boxes)
+    {
+        host.button("pbn_curve_adaptation_add")->click();
+        ASSERT_TRUE(host.enter(cell(voltage(), 0, 1), "10"));
+        ASSERT_TRUE(host.enter(cell(voltage(), 1, 0), "10"));
+        ASSERT_TRUE(host.enter(cell(voltage(), 1, 1), "50"));
+        host.button("pbn_current_fitting_add")->click();
+        using Point = std::tuple<int, const char*, const char*>;
+        for (auto [row, simulated, real] : {Point{0, "0", "20"}, Point{1, "5", "120"}, Point{2, "10", "300"}}) {
+            if (row > 0) {
+                ASSERT_TRUE(host.enter(cell(current(), row, 0), simulated));
+            }
+            ASSERT_TRUE(host.enter(cell(current(), row, 1), real));
+        }
+        host.button("pbn_curve_adaptation_save")->click();
+        (void)boxes;
+    }
+
+    ViewHost host;
+};
+
+TEST_F(CalibrationPageTest, WithoutMachinesTheListHoldsNil)
+{
+    EXPECT_EQ(listed(), QStringList{"Nil"});
+    EXPECT_FALSE(host.w<QWidget>("frm_vol_config")->isEnabled());
+    EXPECT_EQ(voltage()->rowCount(), 2);
+}
+
+TEST_F(CalibrationPageTest, AddProposesANameAndSaveStoresIt)
+{
+    BoxAnswerer boxes(host.view, "Ok");
+    host.button("pbn_curve_adaptation_add")->click();
+    EXPECT_EQ(listed(), (QStringList{"Nil", "Type_1"}));
+    EXPECT_EQ(machines()->currentText(), "Type_1");
+    EXPECT_TRUE(host.w<QWidget>("frm_vol_config")->isEnabled());
+
+    addMachine(boxes);
+    EXPECT_EQ(names(), std::vector<std::string>{"Type_1"});
+    EXPECT_EQ(boxes.texts.last(), "Data saved successfully");
+    EXPECT_EQ(listed(), QStringList{"Type_1"});
+    EXPECT_FALSE(host.w<QWidget>("frm_vol_config")->isEnabled());
+    EXPECT_EQ(current()->rowCount(), 3) << "the stored machine's three points";
+    EXPECT_NE(host.combo("cmb_weld_machine_type")->findText("Type_1"), -1);
+
+    host.button("pbn_curve_adaptation_save")->click();
+    EXPECT_EQ(boxes.texts.last(), "Name is duplicate, pleasere-enter");
+    EXPECT_EQ(names(), std::vector<std::string>{"Type_1"});
+}
+
+TEST_F(CalibrationPageTest, SaveWithoutAddOrReviseAsksForAName)
+{
+    BoxAnswerer boxes(host.view, "Ok");
+    host.button("pbn_curve_adaptation_save")->click();
+    EXPECT_EQ(boxes.texts, QStringList{"Please enter the name of the welding machine"});
+    EXPECT_TRUE(names().empty() || names().front().empty());
+}
+
+TEST_F(CalibrationPageTest, ProposalSkipsStoredNames)
+{
+    host.model->set("allWeldingMachineNames", std::vector<std::string>{"Type_1", "Type_3"});
+    host.button("pbn_curve_adaptation_add")->click();
+    EXPECT_EQ(machines()->currentText(), "Type_2");
+}
+
+TEST_F(CalibrationPageTest, FirstTwoTableRowsCannotBeDeleted)
+{
+    host.button("pbn_curve_adaptation_add")->click();
+    host.button("pbn_voltage_curve_fitting_add")->click();
+    for (int row : {1, 0}) {
+        voltage()->setCurrentCell(row, 0);
+        host.button("pbn_voltage_curve_fitting_delete")->click();
+        EXPECT_EQ(voltage()->rowCount(), 3);
+    }
+    voltage()->setCurrentCell(2, 0);
+    host.button("pbn_voltage_curve_fitting_delete")->click();
+    EXPECT_EQ(voltage()->rowCount(), 2);
+    EXPECT_FALSE(host.enter(cell(voltage(), 0, 0), "1")) << "the first simulated value stays 0";
+}
+
+TEST_F(CalibrationPageTest, RenamingKeepsTheStoredCalibrationWithoutSaving)
+{
+    BoxAnswerer boxes(host.view, "Ok");
+    addMachine(boxes);
+    const auto before = host.node->obtainCurrentTableInformation("Type_1");
+
+    ASSERT_TRUE(host.enter(host.button("pbn_rename_2"), "MIG"));
+    EXPECT_EQ(names(), std::vector<std::string>{"MIG"});
+    EXPECT_EQ(machines()->currentText(), "MIG");
+    auto after = host.node->obtainCurrentTableInformation("MIG");
+    ASSERT_EQ(after.size(), before.size());
+    for (std::size_t i = 1; i < after.size(); ++i)
+        EXPECT_EQ(after[i], before[i]);
+
+    // A new screen on the same installation still converts with it.
+    host.close();
+    host.open();
+    host.model->set("weldingMachineType", 5);
+    host.model->set("selectWeldingMachineName", std::string("MIG"));
+    EXPECT_DOUBLE_EQ(host.node->getActualCurrentToAnalogCurrent(210), 7.5);
+}
+
+TEST_F(CalibrationPageTest, RenameRefusesATakenName)
+{
+    BoxAnswerer boxes(host.view, "Ok");
+    addMachine(boxes);
+    host.button("pbn_curve_adaptation_add")->click();
+    host.enter(host.button("pbn_rename_2"), "Type_1");
+    EXPECT_EQ(boxes.texts.last(), "Name is duplicate, pleasere-enter");
+    EXPECT_EQ(names(), std::vector<std::string>{"Type_1"});
+}
+
+TEST_F(CalibrationPageTest, RenamingAnUnsavedMachineRenamesWhatSaveStores)
+{
+    BoxAnswerer boxes(host.view, "Ok");
+    host.button("pbn_curve_adaptation_add")->click();
+    ASSERT_TRUE(host.enter(host.button("pbn_rename_2"), "MIG"));
+    EXPECT_EQ(listed(), (QStringList{"Nil", "MIG"}));
+    EXPECT_EQ(machines()->currentText(), "MIG");
+    EXPECT_TRUE(names().empty() || names().front().empty()) << "nothing is stored before Save";
+
+    ASSERT_TRUE(host.enter(cell(voltage(), 1, 0), "10"));
+    ASSERT_TRUE(host.enter(cell(voltage(), 1, 1), "50"));
+    ASSERT_TRUE(host.enter(cell(current(), 1, 0), "10"));
+    ASSERT_TRUE(host.enter(cell(current(), 1, 1), "300"));
+    host.button("pbn_curve_adaptation_save")->click();
+    EXPECT_EQ(boxes.texts.last(), "Data saved successfully");
+    EXPECT_EQ(names(), std::vector<std::string>{"MIG"});
+}
+
+TEST_F(CalibrationPageTest, RenameAfterDeleteDoesNotBringTheDeletedMachineBack)
+{
+    BoxAnswerer boxes(host.view, "Ok");
+    addMachine(boxes);
+    addMachine(boxes);
+    host.button("pbn_curve_adaptation_add")->click(); // pending: Type_1, Type_2, Type_3
+    machines()->setCurrentText("Type_1");
+    host.button("pbn_curve_adaptation_delete")->click();
+    ASSERT_EQ(names(), std::vector<std::string>{"Type_2"});
+
+    machines()->setCurrentText("Type_2");
+    ASSERT_TRUE(host.enter(host.button("pbn_rename_2"), "MIG"));
+    EXPECT_EQ(names(), std::vector<std::string>{"MIG"});
+    EXPECT_FALSE(listed().contains("Type_1")) << listed().join(',').toStdString();
+    EXPECT_EQ(machines()->currentText(), "MIG");
+}
+
+TEST_F(CalibrationPageTest, DeleteAsksFirst)
+{
+    {
+        BoxAnswerer boxes(host.view, "Ok");
+        addMachine(boxes);
+    }
+    {
+        BoxAnswerer boxes(host.view, "Cancel");
+        host.button("pbn_curve_adaptation_delete")->click();
+        EXPECT_EQ(boxes.texts.last(), "Are you sure you want to delete the welding machine type?");
+        EXPECT_EQ(names(), std::vector<std::string>{"Type_1"});
+    }
+    BoxAnswerer boxes(host.view, "Ok");
+    host.button("pbn_curve_adaptation_delete")->click();
+    EXPECT_TRUE(names().empty() || names().front().empty());
+    EXPECT_EQ(listed(), QStringList{"Nil"});
+    EXPECT_EQ(current()->rowCount(), 2);
+}
+
+TEST_F(CalibrationPageTest, ScreenClosedWhileTheDeleteBoxIsOpen)
+{
+    {
+        BoxAnswerer boxes(host.view, "Ok");
+        addMachine(boxes);
+    }
+    BoxAnswerer boxes(host.view, "Ok");
+    boxes.beforeAnswer = [this]() { host.close(); };
+    host.button("pbn_curve_adaptation_delete")->click();
+    // Back from the waiting slot of a destroyed screen: nothing may be touched or deleted.
+    EXPECT_EQ(host.view, nullptr);
+    EXPECT_EQ(
+        host.model->get("allWeldingMachineNames", std::vector<std::string>{}), std::vector<std::string>{"Type_1"});
+}
+
+TEST_F(CalibrationPageTest, ReviseAndSaveMovesTheMachineToTheEnd)
+{
+    BoxAnswerer boxes(host.view, "Ok");
+    addMachine(boxes);
+    addMachine(boxes);
+    ASSERT_EQ(names(), (std::vector<std::string>{"Type_1", "Type_2"}));
+    machines()->setCurrentText("Type_1");
+    host.button("pbn_revise")->click();
+    ASSERT_TRUE(host.enter(cell(voltage(), 1, 1), "40"));
+    host.button("pbn_curve_adaptation_save")->click();
+    EXPECT_EQ(names(), (std::vector<std::string>{"Type_2", "Type_1"}));
+    EXPECT_EQ(boxes.texts.last(), "Data saved successfully");
+}
+
+TEST_F(CalibrationPageTest, AFlatCurveIsRefusedAndNothingIsStored)
+{
+    BoxAnswerer boxes(host.view, "Ok");
+    host.button("pbn_curve_adaptation_add")->click();
+    ASSERT_TRUE(host.enter(cell(voltage(), 1, 0), "10"));
+    ASSERT_TRUE(host.enter(cell(voltage(), 1, 1), "50"));
+    ASSERT_TRUE(host.enter(cell(current(), 0, 1), "100"));
+    ASSERT_TRUE(host.enter(cell(current(), 1, 0), "10"));
+    ASSERT_TRUE(host.enter(cell(current(), 1, 1), "100"));
+    EXPECT_FALSE(host.enter(cell(current(), 1, 1), "")) << "an empty cell would be saved as 0";
+    host.button("pbn_curve_adaptation_save")->click();
+    EXPECT_EQ(boxes.texts, QStringList{"Current table: The real values must increase from row to row."});
+    EXPECT_TRUE(names().empty() || names().front().empty());
+    EXPECT_FALSE(host.model->isSet("weldingMachineCurrentMatching"));
+}
+
+// Saves the calibration list's machine (new or revised) with a voltage curve
+// (0, 0)-(10, 50) and a current curve (0, 0)-(10, highest).
+void saveMachineWithCurrentUpTo(ViewHost& host, const char* highest)
+{
+    const auto cell = [&host](const char* table, int row, int column) {
+        return host.w<QTableWidget>(table)->cellWidget(row, column)->findChild<QLineEdit*>();
+    };
+    ASSERT_TRUE(host.enter(cell("tbw_voltage_fitting", 1, 0), "10"));
+    ASSERT_TRUE(host.enter(cell("tbw_voltage_fitting", 1, 1), "50"));
+    ASSERT_TRUE(host.enter(cell("tbw_current_fitting", 1, 0), "10"));
+    ASSERT_TRUE(host.enter(cell("tbw_current_fitting", 1, 1), highest));
+    host.button("pbn_curve_adaptation_save")->click();
+}
+
+// The selector shows the machine whose curve converts and the key holds its
+// place, after Revise (which moves the machine to the end) and Delete, and
+// again when the screen is opened anew. Type_1 converts 50 A to 5, Type_2
+// to 2.5, Type_1 revised to 3.33.
+TEST(MachineSelection, SelectorKeyAndConversionAgreeAfterReviseAndDelete)
+{
+    struct Case
+    {
+        const char* what;
+        const char* selected;
+        const char* revised; // empty: none
+        const char* deleted; // empty: none
+        const char* shown; // the selector's text and the stored name
+        short type;
+        double analog;
+    };
+    const Case cases[] = {
+        {"revise the selected machine", "Type_1", "Type_1", "", "Type_1", 6, 50.0 / 15},
+        {"revise the machine before the selected one", "Type_2", "Type_1", "", "Type_2", 5, 2.5},
+        {"delete the selected machine", "Type_1", "", "Type_1", "", -1, 0},
+        {"delete the machine before the selected one", "Type_2", "", "Type_1", "Type_2", 5, 2.5},
+        {"delete another machine", "Type_1", "", "Type_2", "Type_1", 5, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ViewHost host;
+        host.open();
+        QComboBox* machines = host.combo("cmb_list_of_arc_welding_machines");
+        {
+            BoxAnswerer boxes(host.view, "Ok");
+            for (const char* highest : {"100", "200"}) {
+                host.button("pbn_curve_adaptation_add")->click();
+                saveMachineWithCurrentUpTo(host, highest);
+            }
+            if (*c.revised) {
+                machines->setCurrentText(c.revised);
+                host.combo("cmb_weld_machine_type")->setCurrentText(c.selected);
+                host.button("pbn_revise")->click();
+                saveMachineWithCurrentUpTo(host, "150");
+                ASSERT_EQ(boxes.texts.last(), "Data saved successfully");
+            }
+            if (*c.deleted) {
+                host.combo("cmb_weld_machine_type")->setCurrentText(c.selected);
+                machines->setCurrentText(c.deleted);
+                host.button("pbn_curve_adaptation_delete")->click();
+            }
+        }
+        for (const char* when : {"after the change", "opened anew"}) {
+            SCOPED_TRACE(when);
+            if (std::string(when) == "opened anew") {
+                host.close();
+                host.open();
+            }
+            EXPECT_EQ(host.combo("cmb_weld_machine_type")->currentText(), c.shown);
+            EXPECT_EQ(host.model->get("selectWeldingMachineName", std::string("unset")), c.shown);
+            EXPECT_EQ(host.model->get("weldingMachineType", 0), c.type);
+            EXPECT_NEAR(host.node->getActualCurrentToAnalogCurrent(50), c.analog, 1e-4);
+        }
+    }
+}
+
+// The versions before left the key at the selected machine's former place
+// after Revise (which moved it to the end) and after deleting a machine
+// listed before it: opened, the key takes the place of the name, whose
+// curve converts, and the selector shows it.
+TEST(MachineSelection, AStoredKeyApartFromTheSelectedNameIsAlignedWhenOpened)
+{
+    const struct
+    {
+        const char* file;
+        const char* shown;
+        short type;
+        double analog; // of 50 A
+    } cases[] = {
+        {"revised_machine_apart_from_its_place.json", "A", 6, 5.0},
+        {"machine_before_the_selected_deleted.json", "B", 5, 2.5},
+        {"flat_current_curve.json", "Flat", 5, 1.5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        ViewHost host;
+        host.model->loadJson(stored_installation::read(c.file)["data"]);
+        host.open();
+        EXPECT_EQ(host.combo("cmb_weld_machine_type")->currentText(), c.shown);
+        EXPECT_EQ(host.model->get("weldingMachineType", 0), c.type);
+        EXPECT_EQ(host.model->get("selectWeldingMachineName", std::string()), c.shown);
+        EXPECT_NEAR(host.node->getActualCurrentToAnalogCurrent(50), c.analog, 1e-9);
+    }
+}
+
+// A selected name the installation holds no machine of leaves none shown,
+// not another machine in its place; the name stays, and set-points are
+// refused naming it.
+TEST(MachineSelection, AStoredNameOfNoMachineLeavesTheSelectorEmpty)
+{
+    ViewHost host;
+    host.model->loadJson(stored_installation::read("machine_before_the_selected_deleted.json")["data"]);
+    host.model->set("selectWeldingMachineName", std::string("A"));
+    host.model->set("weldingMachineType", 5);
+    host.open();
+    EXPECT_EQ(host.combo("cmb_weld_machine_type")->currentIndex(), -1);
+    EXPECT_EQ(host.model->get("weldingMachineType", 0), -1);
+    EXPECT_EQ(host.model->get("selectWeldingMachineName", std::string()), "A");
+}
+
+// Curves saved by the versions before that give no set-point somewhere are
+// named on the calibration page, to be revised or deleted.
+TEST_F(CalibrationPageTest, NamesTheStoredCurvesThatCannotConvertUntilTheyAreGone)
+{
+    host.close();
+    nlohmann::json data = stored_installation::read("flat_current_curve.json")["data"];
+    const nlohmann::json falling = stored_installation::read("falling_current_curve.json")["data"];
+    for (const char* key : {"allWeldingMachineNames", "voltageTableData", "currentTableData",
+             "weldingMachineVoltageMatching", "weldingMachineCurrentMatching"})
+        data[key]["value"].push_back(falling[key]["value"][0]);
+    data["allWeldingMachineNames"]["value"].push_back("One");
+    data["weldingMachineVoltageMatching"]["value"].push_back("Welding_machine_name:One/maximum_welding_voltage:40/");
+    host.model->loadJson(data);
+    host.open();
+    QLabel* faults = host.w<QLabel>("lbl_calibration_faults");
+    EXPECT_EQ(faults->text(),
+        "The current curve of \"Flat\" does not rise from point 2 to point 3 (120 A to 120 A): a set-point there "
+        "cannot be converted. Revise or delete the machine.\n"
+        "The current curve of \"Falling\" does not rise from point 2 to point 3 (300 A to 250 A): a set-point there "
+        "cannot be converted. Revise or delete the machine.\n"
+        "The voltage curve of \"One\" has fewer than two points: it converts no set-point. Revise or delete the "
+        "machine.");
+    EXPECT_FALSE(faults->isHidden());
+
+    BoxAnswerer boxes(host.view, "Ok");
+    for (const char* machine : {"Flat", "Falling", "One"}) {
+        machines()->setCurrentText(machine);
+        host.button("pbn_curve_adaptation_delete")->click();
+    }
+    EXPECT_EQ(faults->text(), "");
+    EXPECT_TRUE(faults->isHidden());
+}
+
+TEST_F(CalibrationPageTest, SelectingAMachineTypeStoresItsPositionAndName)
+{
+    host.combo("cmb_weld_machine_type")->setCurrentIndex(2);
+    EXPECT_EQ(host.model->get("weldingMachineType", 0), 2);
+    EXPECT_EQ(host.model->get("selectWeldingMachineName", std::string()), "OTC DM 350");
+}
+
+} // namespace
