@@ -214,17 +214,17 @@ void WeldInstallationNodeView::updateWelderVendorStatus()
         = m_node && int(m_node->weldTypeIndex) == 0 && short(m_node->communicationTypeIndex) == 1;
     const std::optional<std::string> refused = throughWeldAgent ? m_node->machineWithoutWelder() : std::nullopt;
     QLabel* status = m_ui->lbl_welder_vendor_status;
-    const QString remedy = tr("Pick a machine weld_agent knows, or open the installation again: its weld_agent then "
-                              "starts with its default welder.");
+    // Short enough to stand beside the selector without the screen scrolling.
+    const QString remedy = tr("Pick a machine it knows, or open the installation again.");
     if (!refused)
         status->clear();
     else if (refused->empty())
-        status->setText(tr("No welding machine is selected, so weld_agent drives no welder and welder commands "
-                           "through weld_agent are not carried out. %1")
-                            .arg(remedy));
+        status->setText(
+            tr("No welding machine is selected: weld_agent drives no welder and does not carry out welder commands. %1")
+                .arg(remedy));
     else
-        status->setText(tr("weld_agent refused the welder \"%1\": it knows no such welder, so welder commands "
-                           "through weld_agent are not carried out. %2")
+        status->setText(tr("weld_agent refused the welder \"%1\" and drives none: it does not carry out welder "
+                           "commands. %2")
                             .arg(QString::fromStdString(*refused), remedy));
     status->setVisible(refused.has_value());
 }
