@@ -21,6 +21,6 @@ public:
     // Why the curve of `machine` cannot be read from its stored segment
     // record ("its segment 1 holds the slope k "inf", which is not a
     // number"); empty when it can, or when there is no record to read.
-    static std::string unreadable(
-        const std::string& machine, const CalibrationCurves::LabelledValues& record, CalibrationCurves::Quantity quantity);
+    static std::string unreadable(const std::string& machine, const CalibrationCurves::LabelledValues& record,
+        CalibrationCurves::Quantity quantity);
 };

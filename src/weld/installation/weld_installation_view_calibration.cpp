@@ -85,7 +85,8 @@ QString unreadableCurveLine(const CalibratedMachines::CurveFault& fault, const Q
         return WeldInstallationNodeView::tr("The welding machine \"%1\" cannot be used: %2. Rename or delete the "
                                             "machine.")
             .arg(QString::fromStdString(fault.machine), QString::fromStdString(fault.unreadable));
-    return WeldInstallationNodeView::tr("%1 cannot be read: %2. It converts no set-point. Revise or delete the machine.")
+    return WeldInstallationNodeView::tr(
+        "%1 cannot be read: %2. It converts no set-point. Revise or delete the machine.")
         .arg(curve, QString::fromStdString(fault.unreadable));
 }
 

@@ -177,7 +177,8 @@ TEST(StoredCalibrationCurves, WhatCannotBeReadLoadsAndConvertsNothing)
             "its segment 1 lacks its 'b'"},
         {"weldingMachineVoltageMatching", "M", name + "min:0/max:50/k:5/b:0/",
             "it lacks its 'maximum_welding_voltage'"},
-        {"weldingMachineVoltageMatching", "A/B", "Welding_machine_name:A/B/maximum_welding_voltage:50/min:0/max:50/k:5/b:0/",
+        {"weldingMachineVoltageMatching", "A/B",
+            "Welding_machine_name:A/B/maximum_welding_voltage:50/min:0/max:50/k:5/b:0/",
             "its name holds \"/\", which ends a name in the stored records, so that they are read as another "
             "machine's"},
     };
@@ -191,8 +192,8 @@ TEST(StoredCalibrationCurves, WhatCannotBeReadLoadsAndConvertsNothing)
         host.model->set("weldingMachineType", 5);
         ASSERT_EQ(host.refusalOnLoad(), "");
         const auto faults = host.node->calibrationCurveFaults();
-        const auto quantity = std::string(c.key) == "weldingMachineVoltageMatching" ? Quantity::Voltage
-                                                                                    : Quantity::Current;
+        const auto quantity
+            = std::string(c.key) == "weldingMachineVoltageMatching" ? Quantity::Voltage : Quantity::Current;
         if (!*c.unreadable) {
             EXPECT_TRUE(faults.empty());
             continue;

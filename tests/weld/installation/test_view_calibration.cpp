@@ -454,6 +454,37 @@ TEST_F(CalibrationPageTest, NamesTheStoredCurvesThatCannotConvertUntilTheyAreGon
     EXPECT_TRUE(faults->isHidden());
 }
 
+// Machines whose records cannot be read, as earlier versions saved them (a
+// slope "inf"; a name holding "/", which ends the name in its records), do
+// not keep the installation from opening: the page names them, and deleting
+// one takes its records with it.
+TEST_F(CalibrationPageTest, NamesTheMachinesWhoseRecordsCannotBeReadUntilTheyAreGone)
+{
+    host.close();
+    nlohmann::json data = stored_installation::read("two_machines_saved_by_8aa089d.json")["data"];
+    stored_installation::infiniteSlopeOf("Type_2", 1)(data);
+    stored_installation::renamed("Type_1", "A/B")(data);
+    host.model->loadJson(data);
+    host.open();
+    QLabel* faults = host.w<QLabel>("lbl_calibration_faults");
+    EXPECT_EQ(faults->text().toStdString(),
+        "The welding machine \"A/B\" cannot be used: its name holds \"/\", which ends a name in the stored records, "
+        "so that they are read as another machine's. Rename or delete the machine.\n"
+        "The current curve of \"Type_2\" cannot be read: its segment 1 holds the slope k \"inf\", which is not a "
+        "number. It converts no set-point. Revise or delete the machine.");
+    EXPECT_FALSE(faults->isHidden());
+
+    BoxAnswerer boxes(host.view, "Ok");
+    for (const char* machine : {"A/B", "Type_2"}) {
+        machines()->setCurrentText(machine);
+        host.button("pbn_curve_adaptation_delete")->click();
+    }
+    EXPECT_TRUE(faults->isHidden());
+    for (const char* key : {"allWeldingMachineNames", "voltageTableData", "currentTableData",
+             "weldingMachineVoltageMatching", "weldingMachineCurrentMatching"})
+        EXPECT_EQ(host.model->get(key, std::vector<std::string>{}), std::vector<std::string>{""}) << key;
+}
+
 TEST_F(CalibrationPageTest, SelectingAMachineTypeStoresItsPositionAndName)
 {
     host.combo("cmb_weld_machine_type")->setCurrentIndex(2);

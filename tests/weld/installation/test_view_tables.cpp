@@ -473,10 +473,12 @@ TEST_F(ProcessTableTest, AnEditInOneRowLeavesTheOtherRowsAsStored)
     host.open();
 
     ASSERT_EQ(table()->rowCount(), 3);
-    EXPECT_EQ(cell(1, 1)->text(), "2147483647");
-    EXPECT_EQ(cell(2, 1)->text(), "1234567");
-    EXPECT_EQ(cell(1, 4)->text(), "180.123456");
-    const auto shape = [this](int row) { return table()->cellWidget(row, 6)->findChild<QComboBox*>()->currentText(); };
+    EXPECT_EQ(cell(1, 1)->text().toStdString(), "2147483647");
+    EXPECT_EQ(cell(2, 1)->text().toStdString(), "1234567");
+    EXPECT_EQ(cell(1, 4)->text().toStdString(), "180.123456");
+    const auto shape = [this](int row) {
+        return table()->cellWidget(row, 6)->findChild<QComboBox*>()->currentText().toStdString();
+    };
     EXPECT_EQ(shape(1), "5");
     EXPECT_EQ(shape(2), "2.5");
 

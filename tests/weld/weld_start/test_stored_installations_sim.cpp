@@ -29,7 +29,10 @@ enum class Program {
     ParametersArcOff,
 };
 
-using Edit = std::function<void(json& data)>;
+using stored_installation::Edit;
+using stored_installation::infiniteSlopeOf;
+using stored_installation::renamed;
+using stored_installation::secondRowIdTypedAsFirst;
 
 Edit setKey(const char* key, json entry)
 {
@@ -54,56 +57,6 @@ Edit both(Edit first, Edit second)
     return [first, second](json& data) {
         first(data);
         second(data);
-    };
-}
-
-// What earlier versions wrote, into a file a later one saved. Two points at
-// one simulated value (the first simulated cell left at 0) gave a slope of
-// "inf" and an offset of "nan":
-Edit infiniteSlopeOf(const char* machine, int place)
-{
-    return [machine, place](json& data) {
-        const std::string name = std::string("Welding_machine_name:") + machine + "/";
-        data["weldingMachineCurrentMatching"]["value"][place]
-            = name + "maximum_welding_current:220/min:20/max:220/k:inf/b:nan/";
-        data["currentTableData"]["value"][place]
-            = name + "simulated_current:0/real_current:20/simulated_current:0/real_current:220/";
-    };
-}
-
-// a rename let "/" into a machine's name and records:
-Edit renamed(const std::string& from, const std::string& to)
-{
-    return [from, to](json& data) {
-        for (const char* key : {"allWeldingMachineNames", "voltageTableData", "currentTableData",
-                 "weldingMachineVoltageMatching", "weldingMachineCurrentMatching", "selectWeldingMachineName"}) {
-            const auto rename = [&](json& text) {
-                std::string value = text;
-                if (value == from)
-                    value = to;
-                else if (value.rfind("Welding_machine_name:" + from + "/", 0) == 0)
-                    value.replace(21, from.size(), to);
-                text = value;
-            };
-            if (!data.contains(key))
-                continue;
-            if (data[key]["value"].is_array()) {
-                for (json& each : data[key]["value"])
-                    rename(each);
-            } else {
-                rename(data[key]["value"]);
-            }
-        }
-    };
-}
-
-// the row keypad let an id be typed twice (row 2's here).
-Edit secondRowIdTypedAsFirst()
-{
-    return [](json& data) {
-        std::string& row = data["processParameters"]["value"][1].get_ref<std::string&>();
-        row.replace(0, row.find('/'), "ID:1.000000");
-        data["processParameterId"]["value"] = {1, 1};
     };
 }
 
@@ -300,8 +253,8 @@ TEST_F(StoredInstallations, OpenWhatTheyCanReadAndRefuseOnlyWhatWouldWeldWrongly
             "installation key 'weldingMachineType' holds the number 2.5, not a whole number: its default in its place "
             "would change how or with what the welder is driven",
             "", std::nullopt},
-        {"a built-in machine's place beside a calibrated machine's name", revised, machine(0, "A"), 1, Program::Seam,
-            0, "", "", Strike{5.0, 4.4}, {machineType, 6}},
+        {"a built-in machine's place beside a calibrated machine's name", revised, machine(0, "A"), 1, Program::Seam, 0,
+            "", "", Strike{5.0, 4.4}, {machineType, 6}},
         {"AOTAI's place beside a calibrated machine's name", revised, machine(3, "A"), 1, Program::Seam, 0, "", "",
             Strike{5.0, 4.4}, {machineType, 6}},
         {"the arc-end current stored as a whole number", revised,
@@ -327,8 +280,8 @@ TEST_F(StoredInstallations, OpenWhatTheyCanReadAndRefuseOnlyWhatWouldWeldWrongly
         {"as saved", saved, nullptr, 1, Program::Seam, 0, "", "", Strike{9.0, 6.0}},
         {"an unused machine whose slope is \"inf\", device form", saved, both(deviceForm, infiniteSlopeOf("Type_2", 1)),
             1, Program::Seam, 0, "", "", std::nullopt},
-        {"an unused machine whose slope is \"inf\", I/O form", saved, infiniteSlopeOf("Type_2", 1), 1, Program::Seam,
-            0, "", "", Strike{9.0, 6.0}},
+        {"an unused machine whose slope is \"inf\", I/O form", saved, infiniteSlopeOf("Type_2", 1), 1, Program::Seam, 0,
+            "", "", Strike{9.0, 6.0}},
         {"the machine whose slope is \"inf\" selected", saved, both(infiniteSlopeOf("Type_2", 1), machine(6, "Type_2")),
             1, Program::Seam, 0, "",
             "Weldstart_0: process row 1 (craft_current) holds the welding current 180 A, but the current calibration "
