@@ -11,6 +11,7 @@
 #include "test_node_host.h"
 
 using namespace node_test;
+using weldable_rows::edited;
 
 namespace {
 
@@ -22,15 +23,6 @@ std::string arc(int id)
 std::string laser(int id)
 {
     return ProcessParameterRows::formatLaser(weldable_rows::laserRow(id));
-}
-
-// The row's text with `from` (a label and its value, "craft_current:180.000000/")
-// written as `to`.
-std::string edited(std::string row, const std::string& from, const std::string& to)
-{
-    const std::size_t at = row.find(from);
-    EXPECT_NE(at, std::string::npos) << from;
-    return row.replace(at, from.size(), to);
 }
 
 } // namespace

@@ -440,18 +440,6 @@ TEST_F(ProcessTableTest, CellsShowRowsAsStoredAndAnEditElsewhereKeepsThem)
     EXPECT_EQ(after[2], before[2]);
 }
 
-namespace {
-
-// `row` with the piece `from` ("craft_weave:0.000000/") written as `to`.
-std::string edited(std::string row, const std::string& from, const std::string& to)
-{
-    const std::size_t at = row.find(from);
-    EXPECT_NE(at, std::string::npos) << from;
-    return row.replace(at, from.size(), to);
-}
-
-} // namespace
-
 // A row the user did not edit is saved exactly as stored, whatever its cells
 // make of it: ids beyond the cell's 100 (accepted at load), a current of six
 // decimals, weave shapes that are none of the selector's. An edit in one of
@@ -462,6 +450,7 @@ TEST_F(ProcessTableTest, AnEditInOneRowLeavesTheOtherRowsAsStored)
 {
     using weldable_rows::arcRow;
     using weldable_rows::CraftParam;
+    using weldable_rows::edited;
     const std::string weave = "craft_weave:0.000000/";
     CraftParam large = arcRow(2147483647);
     large.craft_current = 180.123456;
@@ -476,9 +465,8 @@ TEST_F(ProcessTableTest, AnEditInOneRowLeavesTheOtherRowsAsStored)
     EXPECT_EQ(cell(1, 1)->text().toStdString(), "2147483647");
     EXPECT_EQ(cell(2, 1)->text().toStdString(), "1234567");
     EXPECT_EQ(cell(1, 4)->text().toStdString(), "180.123456");
-    const auto shape = [this](int row) {
-        return table()->cellWidget(row, 6)->findChild<QComboBox*>()->currentText().toStdString();
-    };
+    const auto shape
+        = [this](int row) { return table()->cellWidget(row, 6)->findChild<QComboBox*>()->currentText().toStdString(); };
     EXPECT_EQ(shape(1), "5");
     EXPECT_EQ(shape(2), "2.5");
 
