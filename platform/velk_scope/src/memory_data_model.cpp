@@ -76,7 +76,7 @@ bool fitsInt(const json& value)
     return number >= std::numeric_limits<int>::min() && number <= std::numeric_limits<int>::max();
 }
 
-// Why a number written with a point cannot stand in a list of whole numbers,
+// Why a number written with a point cannot stand for a whole number,
 // empty when it is one an int holds (2.0): a fraction would be read as its
 // whole part, and a number beyond an int has no int to become.
 std::string notAnInt(const json& value)
@@ -97,13 +97,17 @@ void requireInts(const json& value, const std::string& key)
     if (!fits)
         throw std::invalid_argument("data model key '" + key + "' holds a whole number outside the range of an int ("
             + value.dump().substr(0, 64) + ")");
-    if (!value.is_array())
-        return;
-    for (const json& element : value) {
+    const auto requireWhole = [&key](const json& element) {
         if (const std::string why = notAnInt(element); !why.empty())
             throw std::invalid_argument(
                 "data model key '" + key + "' holds " + element.dump().substr(0, 64) + ", " + why);
+    };
+    if (!value.is_array()) {
+        requireWhole(value);
+        return;
     }
+    for (const json& element : value)
+        requireWhole(element);
 }
 
 template <typename T>
@@ -125,7 +129,9 @@ std::optional<MemoryDataModel::Value> valueFromJson(
     const json& value = entry["value"];
     if (type == "bool" && value.is_boolean())
         return MemoryDataModel::Value(value.get<bool>());
-    if (type == "int" && value.is_number_integer()) {
+    // A whole number written with a point (1.0) is that whole number, in a
+    // list and alone alike.
+    if (type == "int" && value.is_number()) {
         requireInts(value, key);
         return MemoryDataModel::Value(typedValue<int>(value, key));
     }

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <climits>
+#include <cmath>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -12,7 +15,7 @@
 namespace tesk::velk_scope {
 
 // Logs that a stored key holds a value of another kind than its setting
-// reads (a double where a whole number belongs): the setting then reads its
+// reads (a text where a number belongs): the setting then reads its
 // default, which the user would otherwise never learn.
 void warnStoredKindDiffers(const std::string& key, const char* kind);
 
@@ -58,6 +61,18 @@ inline const char* name(const std::string&)
 {
     return "text";
 }
+inline const char* name(const std::vector<int>&)
+{
+    return "list of whole numbers";
+}
+inline const char* name(const std::vector<double>&)
+{
+    return "list of numbers";
+}
+inline const char* name(const std::vector<std::string>&)
+{
+    return "list of texts";
+}
 template <typename E>
 const char* name(const std::vector<E>&)
 {
@@ -71,17 +86,120 @@ template <typename T>
 struct Checked<T, std::void_t<decltype(probes(std::declval<const T&>()))>> : std::true_type
 { };
 
+// The value the key holds as kind U, when it holds one.
+template <typename U>
+std::optional<U> heldAs(const DataModel& model, const std::string& key)
+{
+    const auto [first, second] = probes(U());
+    const U value = model.get(key, first);
+    if (value == model.get(key, second))
+        return value;
+    return std::nullopt;
+}
+
+inline bool isWholeInt(double value)
+{
+    return std::isfinite(value) && std::trunc(value) == value && value >= double(INT_MIN) && value <= double(INT_MAX);
+}
+
+// A number stored as the other kind of number that is exactly a value of
+// T: a whole number written with a point (2.0) is the whole number 2, a
+// whole number (90) is the number 90.0. A fraction is no whole number, and
+// nothing else is read as a number.
+template <typename T>
+std::optional<T> exactlyOfOtherKind(const DataModel& model, const std::string& key)
+{
+    if constexpr (std::is_same_v<T, int>) {
+        const auto stored = heldAs<double>(model, key);
+        if (stored && isWholeInt(*stored))
+            return int(*stored);
+    } else if constexpr (std::is_same_v<T, double>) {
+        if (const auto stored = heldAs<int>(model, key))
+            return double(*stored);
+    } else if constexpr (std::is_same_v<T, std::vector<int>>) {
+        if (const auto stored = heldAs<std::vector<double>>(model, key)) {
+            std::vector<int> whole;
+            for (const double value : *stored) {
+                if (!isWholeInt(value))
+                    return std::nullopt;
+                whole.push_back(int(value));
+            }
+            return whole;
+        }
+    } else if constexpr (std::is_same_v<T, std::vector<double>>) {
+        if (const auto stored = heldAs<std::vector<int>>(model, key))
+            return std::vector<double>(stored->begin(), stored->end());
+    }
+    return std::nullopt;
+}
+
+} // namespace attribute_kind
+
+// How a stored key reads as a setting of type T. The one rule for every
+// setting: a value of T is read as it is, and so is a number stored as the
+// other kind of number that is exactly a value of T (2.0 as 2, 90 as 90.0);
+// anything else (a fraction where a whole number belongs, a text, a true/false
+// value) is of another kind, and the setting reads its default in its place.
+template <typename T>
+struct StoredValue
+{
+    enum class State { Absent, Held, OtherKind };
+    State state = State::Absent;
+    T value{};
+
+    bool ofOtherKind() const { return state == State::OtherKind; }
+};
+
+template <typename T>
+StoredValue<T> readStored(const DataModel& model, const std::string& key)
+{
+    using State = typename StoredValue<T>::State;
+    StoredValue<T> stored;
+    if (!model.isSet(key))
+        return stored;
+    if constexpr (attribute_kind::Checked<T>::value) {
+        if (auto value = attribute_kind::heldAs<T>(model, key)) {
+            stored.state = State::Held;
+            stored.value = std::move(*value);
+        } else if (auto converted = attribute_kind::exactlyOfOtherKind<T>(model, key)) {
+            stored.state = State::Held;
+            stored.value = std::move(*converted);
+        } else {
+            stored.state = State::OtherKind;
+        }
+    } else {
+        stored.state = State::Held;
+        stored.value = model.get(key, T());
+    }
+    return stored;
+}
+
+namespace attribute_kind {
+
 // Warns, once per construction, about a stored value of another kind.
 template <typename T>
 void check(const DataModel& model, const std::string& key)
 {
     if constexpr (Checked<T>::value) {
-        if (!model.isSet(key))
-            return;
-        const auto [first, second] = probes(T());
-        if (model.get(key, first) == first && model.get(key, second) == second)
+        if (readStored<T>(model, key).ofOtherKind())
             warnStoredKindDiffers(key, name(T()));
     }
+}
+
+// The stored value by the rule above, or the default.
+template <typename T>
+T read(const DataModel& model, const std::string& key, const T& defaultValue)
+{
+    T value = model.get(key, defaultValue);
+    if constexpr (Checked<T>::value) {
+        // Only a value that reads as the default may be one of another kind.
+        if (value == defaultValue) {
+            StoredValue<T> stored = readStored<T>(model, key);
+            if (stored.state == StoredValue<T>::State::Held)
+                return std::move(stored.value);
+        }
+    }
+    return value;
 }
 
 } // namespace attribute_kind
@@ -106,7 +224,7 @@ public:
     // copy the value explicitly instead: a = static_cast<T>(b).
     Attribute& operator=(const Attribute&) = delete;
 
-    operator T() const { return m_model->get(m_key, m_defaultValue); }
+    operator T() const { return attribute_kind::read(*m_model, m_key, m_defaultValue); }
 
     void operator=(const T& value) { m_model->set(m_key, value); }
 
@@ -138,7 +256,7 @@ public:
 
     operator short() const
     {
-        const int stored = m_model->get(m_key, static_cast<int>(m_defaultValue));
+        const int stored = attribute_kind::read(*m_model, m_key, static_cast<int>(m_defaultValue));
         return static_cast<short>(static_cast<std::uint16_t>(static_cast<std::uint32_t>(stored) & 0xFFFFu));
     }
 

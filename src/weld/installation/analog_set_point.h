@@ -22,6 +22,7 @@ struct AnalogSetPoint
         NoCurve, // the machine has no calibration curve: every value 0
         SinglePointCurve, // its curve has fewer than two points: every value 0
         MachineNotHeld, // the selected machine is none of the installation's: every value 0
+        UnreadableCurve, // its stored curve cannot be read (see `unreadable`): every value 0
     };
 
     double command = 0; // what the output is given
@@ -33,6 +34,9 @@ struct AnalogSetPoint
     // The curve's first and last real values (BelowCurve, BeyondCurve).
     double curveStart = 0;
     double curveEnd = 0;
+    // Why the curve cannot be read (UnreadableCurve): "its segment 1 holds
+    // the slope k "inf", which is not a number".
+    std::string unreadable;
 
     bool produced() const { return verdict == Verdict::Produced; }
 };

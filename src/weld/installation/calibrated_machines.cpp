@@ -4,6 +4,8 @@
 #include <QDebug>
 #include <algorithm>
 
+#include "installation/calibration_records.h"
+
 namespace {
 
 std::vector<std::string> storedEntries(const std::vector<std::string>& list)
@@ -185,6 +187,14 @@ AnalogSetPoint CalibratedMachines::setPointFor(Quantity quantity, double wanted)
     if (kept.empty() || kept.front().second != selected) {
         load(selected);
     }
+    // A curve that cannot be read gives no value, whatever it would make
+    // of one (a slope "inf" turned every command into 0).
+    if (std::string why = CalibrationRecords::unreadable(selected, segments(quantity), quantity); !why.empty()) {
+        AnalogSetPoint setPoint;
+        setPoint.verdict = AnalogSetPoint::Verdict::UnreadableCurve;
+        setPoint.unreadable = std::move(why);
+        return setPoint;
+    }
     return CalibrationCurves::setPointFor(segments(quantity), wanted);
 }
 
@@ -216,12 +226,19 @@ std::vector<CalibratedMachines::CurveFault> CalibratedMachines::curvesThatCannot
         for (const Quantity quantity : {Quantity::Voltage, Quantity::Current}) {
             const LabelledValues record
                 = CalibrationCurves::parsedRecordOf(quantity == Quantity::Voltage ? voltage : current, name);
+            if (std::string why = CalibrationRecords::unreadable(name, record, quantity); !why.empty()) {
+                faults.push_back({name, quantity, std::nullopt, std::move(why)});
+                // A name that spoils its records spoils both curves alike.
+                if (name.find('/') != std::string::npos)
+                    break;
+                continue;
+            }
             if (record.empty())
                 continue;
             if (CalibrationCurves::segmentsOf(record).empty())
-                faults.push_back({name, quantity, std::nullopt});
+                faults.push_back({name, quantity, std::nullopt, std::string()});
             else if (const auto stretch = CalibrationCurves::firstStretchNotRising(record))
-                faults.push_back({name, quantity, stretch});
+                faults.push_back({name, quantity, stretch, std::string()});
         }
     }
     return faults;

@@ -63,12 +63,14 @@ public:
     int selectorPlace(const std::string& name) const;
 
     // A stored curve that gives no set-point somewhere: a stretch that does
-    // not rise, or fewer than two points (no stretch).
+    // not rise, fewer than two points (no stretch), or a record that cannot
+    // be read.
     struct CurveFault
     {
         std::string machine;
         Quantity quantity = Quantity::Current;
-        std::optional<CalibrationCurves::Stretch> stretch; // none: fewer than two points
+        std::optional<CalibrationCurves::Stretch> stretch; // none: fewer than two points, or unreadable
+        std::string unreadable; // why the record cannot be read (CalibrationRecords); empty when it can
     };
     // Every such curve of the stored machines, in stored order, the voltage
     // curve of a machine before its current curve.

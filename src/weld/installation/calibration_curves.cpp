@@ -92,8 +92,11 @@ std::string CalibrationCurves::segmentRecord(
 
 bool CalibrationCurves::isRecordOf(const std::string& record, const std::string& name)
 {
-    const LabelledValues pairs = ProcessParameterRows::split(record);
-    return !pairs.empty() && pairs.front().first == kNameLabel && pairs.front().second == name;
+    // The record begins with the name field; compared whole, so that the
+    // records of a name holding "/" (earlier renames let one in) are found
+    // to be renamed or deleted with their machine.
+    const std::string field = std::string(kNameLabel) + ':' + name + '/';
+    return record.compare(0, field.size(), field) == 0;
 }
 
 CalibrationCurves::LabelledValues CalibrationCurves::parsedRecordOf(

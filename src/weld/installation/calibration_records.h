@@ -2,25 +2,25 @@
 
 #include <string>
 
-#include <velk_scope/data_model.h>
+#include "installation/calibration_curves.h"
 
-// The stored curve segments of the user-defined welding machines, checked
-// when the installation is loaded for what cannot be read: a record that
-// names no machine, lacks its maximum or a label of a segment, or holds a
-// value that is not a finite number (a slope "inf", two points at one
-// simulated value). Such a record is refused, naming the key and the
-// machine. A curve that can be read is kept whatever it holds: one that
-// does not rise somewhere (earlier versions saved real values that fall or
-// end flat) or has fewer than two points is judged where a node converts a
-// set-point through it, and the calibration page shows it to be revised or
-// deleted.
+// The stored curve segments of the user-defined welding machines as far as
+// they can be read: a record that lacks its maximum or a label of a
+// segment, or holds a value that is not a finite number (earlier versions
+// wrote the slope "inf" where two points shared a simulated value), and
+// every record of a machine whose name holds "/" (earlier renames let it
+// in; the record's name ends at the first "/"). An installation opens
+// whatever its curves hold: such a curve converts no set-point, the
+// calibration page names it, and a node that would convert through it is
+// refused where it is used, as a curve that does not rise somewhere is.
 class CalibrationRecords
 {
 public:
     CalibrationRecords() = delete;
 
-    // The first such record, "installation key 'weldingMachineCurrentMatching'
-    // (machine Type_1, segment 1) holds the slope k "inf", which is not a
-    // number"; empty when every curve can convert.
-    static std::string problem(const tesk::velk_scope::DataModel& model);
+    // Why the curve of `machine` cannot be read from its stored segment
+    // record ("its segment 1 holds the slope k "inf", which is not a
+    // number"); empty when it can, or when there is no record to read.
+    static std::string unreadable(const std::string& machine, const CalibrationCurves::LabelledValues& record,
+        CalibrationCurves::Quantity quantity);
 };

@@ -4,10 +4,12 @@
 #include <limits>
 #include <vector>
 
-#include "installation/calibration_records.h"
+#include "foundation/attribute.h"
 #include "installation/process_row_tables.h"
 
 namespace {
+
+using tesk::velk_scope::readStored;
 
 struct Range
 {
@@ -51,38 +53,117 @@ const std::vector<Range>& ranges()
     return all;
 }
 
-// Keys whose default, read in place of a value of another type, would
-// change how or with what the welder is driven: another welder form
-// ("communicationTypeIndex" 1.0 read as 0 welded through the I/O ports),
-// another process, another tool voltage, other rows offered.
+enum class Kind { WholeNumber, Number, Text, Texts, WholeNumbers };
+
+// Keys whose default, read in place of a value of another kind, would
+// change how, with what or at which port the welder is driven: another
+// welder form ("communicationTypeIndex" read as 0 welded through the I/O
+// ports), another process, tool voltage or machine, other rows offered or
+// taken by a new weld start, other arc-start and arc-end values (a new
+// weld-parameters node takes them), other ports. The screen's own state,
+// the torch buttons' inputs, the force sensor and the manual tests' values
+// (the screen shows what they send) read their defaults with a warning.
 struct TypedKey
 {
     const char* key;
-    bool list;
+    Kind kind;
 };
-const TypedKey kWelderKeys[] = {{"communicationTypeIndex", false}, {"weldTypeIndex", false},
-    {"toolVoltageOutput", false}, {"processParameterId", true}};
+const TypedKey kWelderKeys[] = {
+    {"communicationTypeIndex", Kind::WholeNumber},
+    {"weldTypeIndex", Kind::WholeNumber},
+    {"toolVoltageOutput", Kind::WholeNumber},
+    {"weldingMachineType", Kind::WholeNumber},
+    {"selectWeldingMachineName", Kind::Text},
+    {"allWeldingMachineNames", Kind::Texts},
+    {"voltageTableData", Kind::Texts},
+    {"currentTableData", Kind::Texts},
+    {"weldingMachineVoltageMatching", Kind::Texts},
+    {"weldingMachineCurrentMatching", Kind::Texts},
+    {"processParameters", Kind::Texts},
+    {"lasProcessParameters", Kind::Texts},
+    {"processParameterId", Kind::WholeNumbers},
+    {"defaultId", Kind::WholeNumber},
+    {"repeatTimesParam", Kind::WholeNumber},
+    {"prepareTimeParam", Kind::Number},
+    {"giveVoltageParam", Kind::Number},
+    {"giveCurrentParam", Kind::Number},
+    {"offCurrentParam", Kind::Number},
+    {"offVoltageParam", Kind::Number},
+    {"burnBackTimeParam", Kind::Number},
+    {"waitNextArcTimeParam", Kind::Number},
+    {"lagGasSupplyTimeParam", Kind::Number},
+    {"frontGasSupplyTimeParam", Kind::Number},
+    {"slowRiseNumberParam", Kind::Number},
+    {"slowFallNumberParam", Kind::Number},
+    {"peakPowerNumberParam", Kind::Number},
+    {"scanningFrequencyNumberParam", Kind::Number},
+    {"giveCurrentIoPort", Kind::WholeNumber},
+    {"giveVoltageIoPort", Kind::WholeNumber},
+    {"feedCurrentIoPort", Kind::WholeNumber},
+    {"feedVoltageIoPort", Kind::WholeNumber},
+    {"arcingOutputIoPort", Kind::WholeNumber},
+    {"detectionInputIoPort", Kind::WholeNumber},
+    {"gasOutputIoPort", Kind::WholeNumber},
+    {"wireOutputIoPort", Kind::WholeNumber},
+    {"snagOutputIoPort", Kind::WholeNumber},
+    {"laserArcStartOutputIoPort", Kind::WholeNumber},
+    {"peakPowerIoPort", Kind::WholeNumber},
+    {"scanningFrequencyIoPort", Kind::WholeNumber},
+};
 
-// Whether the key holds a value of its own type: read with two different
-// defaults, a stored value answers the same to both.
-bool holdsWholeNumbers(const tesk::velk_scope::DataModel& model, const TypedKey& typed)
+// Whether the key holds something its setting cannot read as its own kind.
+bool ofOtherKind(const tesk::velk_scope::DataModel& model, const TypedKey& typed)
 {
-    if (typed.list)
-        return model.get(typed.key, std::vector<int>{}) == model.get(typed.key, std::vector<int>{0});
-    return model.get(typed.key, 0) == model.get(typed.key, 1);
+    switch (typed.kind) {
+    case Kind::WholeNumber:
+        return readStored<int>(model, typed.key).ofOtherKind();
+    case Kind::Number:
+        return readStored<double>(model, typed.key).ofOtherKind();
+    case Kind::Text:
+        return readStored<std::string>(model, typed.key).ofOtherKind();
+    case Kind::Texts:
+        return readStored<std::vector<std::string>>(model, typed.key).ofOtherKind();
+    case Kind::WholeNumbers:
+        return readStored<std::vector<int>>(model, typed.key).ofOtherKind();
+    }
+    return false;
+}
+
+const char* kindName(Kind kind)
+{
+    switch (kind) {
+    case Kind::WholeNumber:
+        return "a whole number";
+    case Kind::Number:
+        return "a number";
+    case Kind::Text:
+        return "a text";
+    case Kind::Texts:
+        return "a list of texts";
+    case Kind::WholeNumbers:
+        return "a list of whole numbers";
+    }
+    return "";
 }
 
 // What the key holds instead, for a person.
 std::string storedInstead(const tesk::velk_scope::DataModel& model, const char* key)
 {
-    if (model.get(key, 0.0) == model.get(key, 1.0))
-        return "the number " + QString::number(model.get(key, 0.0), 'g', 15).toStdString();
-    if (model.get(key, false) == model.get(key, true))
+    using tesk::velk_scope::attribute_kind::heldAs;
+    if (const auto number = heldAs<double>(model, key))
+        return "the number " + QString::number(*number, 'g', 15).toStdString();
+    if (const auto whole = heldAs<int>(model, key))
+        return "the whole number " + std::to_string(*whole);
+    if (heldAs<bool>(model, key))
         return "a true/false value";
-    if (model.get(key, std::string()) == model.get(key, std::string("x")))
-        return "the text \"" + model.get(key, std::string()) + "\"";
-    if (model.get(key, std::vector<double>{}) == model.get(key, std::vector<double>{0.0}))
+    if (const auto text = heldAs<std::string>(model, key))
+        return "the text \"" + *text + "\"";
+    if (heldAs<std::vector<double>>(model, key))
         return "a list of numbers";
+    if (heldAs<std::vector<int>>(model, key))
+        return "a list of whole numbers";
+    if (heldAs<std::vector<std::string>>(model, key))
+        return "a list of texts";
     return "a value of another type";
 }
 
@@ -91,22 +172,20 @@ std::string storedInstead(const tesk::velk_scope::DataModel& model, const char* 
 std::string InstallationValueRanges::problem(const tesk::velk_scope::DataModel& model)
 {
     for (const TypedKey& typed : kWelderKeys) {
-        if (model.isSet(typed.key) && !holdsWholeNumbers(model, typed)) {
+        if (ofOtherKind(model, typed)) {
             return "installation key '" + std::string(typed.key) + "' holds " + storedInstead(model, typed.key)
-                + ", not " + (typed.list ? "a list of whole numbers" : "a whole number")
+                + ", not " + kindName(typed.kind)
                 + ": its default in its place would change how or with what the welder is driven";
         }
     }
     for (const Range& range : ranges()) {
-        if (!model.isSet(range.key))
+        const auto stored = readStored<int>(model, range.key);
+        if (stored.state != tesk::velk_scope::StoredValue<int>::State::Held)
             continue;
-        const int value = model.get(range.key, range.minimum);
-        if (value < range.minimum || value > range.maximum) {
-            return "installation key '" + std::string(range.key) + "' holds " + std::to_string(value)
+        if (stored.value < range.minimum || stored.value > range.maximum) {
+            return "installation key '" + std::string(range.key) + "' holds " + std::to_string(stored.value)
                 + ", outside its range " + std::to_string(range.minimum) + " to " + std::to_string(range.maximum);
         }
     }
-    if (std::string problem = ProcessRowTables::problem(model); !problem.empty())
-        return problem;
-    return CalibrationRecords::problem(model);
+    return ProcessRowTables::problem(model);
 }

@@ -8,12 +8,13 @@
 // cannot know: the 16-bit keys (stored as int, they would be cut to their
 // low 16 bits), the keys of a selector (the welding process, the welder's
 // drive, the tool voltage), the keys whose default would drive the welder
-// otherwise than stored when they hold a value of another type, the process
-// rows as far as they can be read (ProcessRowCells), whose tables must have
-// ids of their own (ProcessRowTables), and the calibration curves of the
-// user-defined machines as far as they can be read (CalibrationRecords). A
+// otherwise than stored when they hold a value of another kind than theirs
+// (read by the attributes' one rule: a number that is exactly a value of
+// the key's kind is read as it), and the process rows as far as they can be
+// read (ProcessRowCells) and named by the id list (ProcessRowTables). A
 // stored installation with such a value is refused as a whole rather than
-// read as some other value.
+// read as some other value. What a node does with a value, a row or a
+// calibration curve is judged where the node uses it.
 class InstallationValueRanges
 {
 public:

@@ -7,9 +7,12 @@ const std::map<int, ProcessParameterRowIndex::CraftParam>& ProcessParameterRowIn
         m_rows = ProcessParameterRows::parse(texts, labels, kind);
         m_valueTexts.clear();
         m_ids.clear();
+        m_idsHeldMoreThanOnce.clear();
         for (auto& stored : ProcessParameterRows::storedRows(texts, labels)) {
             if (m_valueTexts.emplace(stored.id, std::move(stored.valueTexts)).second)
                 m_ids.push_back(stored.id);
+            else
+                m_idsHeldMoreThanOnce.insert(stored.id);
         }
         m_texts = texts;
         m_labels = labels;
@@ -54,4 +57,12 @@ std::optional<std::vector<std::string>> ProcessParameterRowIndex::valueTexts(con
     if (found == m_valueTexts.end())
         return std::nullopt;
     return found->second;
+}
+
+bool ProcessParameterRowIndex::heldMoreThanOnce(const std::vector<std::string>& texts,
+    const std::vector<std::string>& labels, ProcessParameterRows::RowKind kind, int id)
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    parsed(texts, labels, kind);
+    return m_idsHeldMoreThanOnce.count(id) != 0;
 }

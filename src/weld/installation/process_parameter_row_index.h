@@ -3,6 +3,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,10 @@ public:
     // The rows' ids in stored order, each once.
     std::vector<int> ids(const std::vector<std::string>& texts, const std::vector<std::string>& labels,
         ProcessParameterRows::RowKind kind);
+    // Whether more than one stored row has the id (earlier keypads let an
+    // id be typed twice): which of them a node means cannot be told.
+    bool heldMoreThanOnce(const std::vector<std::string>& texts, const std::vector<std::string>& labels,
+        ProcessParameterRows::RowKind kind, int id);
     // One row's values as stored, before they are read as numbers; nothing
     // when no row has the id.
     std::optional<std::vector<std::string>> valueTexts(const std::vector<std::string>& texts,
@@ -42,5 +47,6 @@ private:
     std::vector<std::string> m_labels;
     std::map<int, CraftParam> m_rows;
     std::vector<int> m_ids;
+    std::set<int> m_idsHeldMoreThanOnce;
     std::map<int, std::vector<std::string>> m_valueTexts;
 };

@@ -201,12 +201,24 @@ double ProcessParameterRows::number(const std::string& valueText)
 
 std::string ProcessParameterRows::format(const std::vector<double>& values, const std::vector<std::string>& labels)
 {
-    QString text;
-    for (std::size_t i = 0; i < labels.size(); ++i) {
-        const double value = i < values.size() ? values[i] : 0.0;
-        text += QString::fromStdString(labels[i]) + QString::number(value, 'f', 6) + QLatin1Char('/');
-    }
-    return text.toStdString();
+    std::vector<std::string> texts;
+    for (std::size_t i = 0; i < labels.size(); ++i)
+        texts.push_back(valueText(i < values.size() ? values[i] : 0.0));
+    return formatTexts(texts, labels);
+}
+
+std::string ProcessParameterRows::formatTexts(
+    const std::vector<std::string>& valueTexts, const std::vector<std::string>& labels)
+{
+    std::string text;
+    for (std::size_t i = 0; i < labels.size(); ++i)
+        text += labels[i] + (i < valueTexts.size() ? valueTexts[i] : valueText(0.0)) + '/';
+    return text;
+}
+
+std::string ProcessParameterRows::valueText(double value)
+{
+    return QString::number(value, 'f', 6).toStdString();
 }
 
 std::vector<double> ProcessParameterRows::values(const CraftParam& row, RowKind kind)

@@ -53,6 +53,10 @@ public:
 
     // One row's text: each value written "%f" after its label, then "/".
     static std::string format(const std::vector<double>& values, const std::vector<std::string>& labels);
+    // The same from value texts as they are to be stored, one per label.
+    static std::string formatTexts(const std::vector<std::string>& valueTexts, const std::vector<std::string>& labels);
+    // One value as a row stores it: "%f".
+    static std::string valueText(double value);
     // A row's values in the order of its kind's labels.
     static std::vector<double> values(const CraftParam& row, RowKind kind);
     static std::string formatArc(const CraftParam& row);

@@ -134,6 +134,8 @@ std::string analogFault(const Limit& limit, double value, const AnalogSetPoint& 
             + (limit.analog == Analog::Voltage ? "voltage" : "current") + " calibration curve" + toZero;
     case Verdict::SinglePointCurve:
         return holds + "but the " + curve + " has fewer than two points" + toZero;
+    case Verdict::UnreadableCurve:
+        return holds + "but the " + curve + " cannot be read: " + setPoint.unreadable + toZero;
     case Verdict::MachineNotHeld:
         return holds
             + (setPoint.converter.empty()

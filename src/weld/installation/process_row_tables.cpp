@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
-#include <set>
 #include <vector>
 
+#include "foundation/attribute.h"
 #include "installation/process_parameter_rows.h"
 #include "installation/process_row_cells.h"
 
@@ -43,20 +43,16 @@ std::string rowPlace(const Table& table, std::size_t position)
     return "installation key '" + std::string(table.key) + "' (" + name;
 }
 
-// A row its cells would not show as it is stored, or a second row with an
-// id the table already has.
+// A row whose values cannot be read as stored. Two rows with one id (the
+// keypads of earlier versions let an id be typed twice) load: a node that
+// names the id is refused, since which of them it means cannot be told.
 std::string rowFault(const Table& table)
 {
-    std::set<int> seen;
     for (std::size_t position = 0; position < table.rows.size(); ++position) {
         if (const auto fault = ProcessRowCells::fault(table.kind, table.rows[position])) {
             const std::string value = fault->label.empty() ? std::string() : ", " + fault->label;
             return rowPlace(table, position) + value + ") " + fault->what;
         }
-        const int id = table.rows[position].id;
-        if (!seen.insert(id).second)
-            return rowPlace(table, position) + ") holds a second row with the id " + std::to_string(id)
-                + "; only the first would ever be used";
     }
     return std::string();
 }
@@ -123,7 +119,7 @@ std::string ProcessRowTables::problem(const tesk::velk_scope::DataModel& model)
     // no list at all (made by hand) keeps being read as before.
     if (!model.isSet(kIdListKey))
         return std::string();
-    std::vector<int> listed = model.get(kIdListKey, std::vector<int>{});
+    std::vector<int> listed = tesk::velk_scope::readStored<std::vector<int>>(model, kIdListKey).value;
     std::vector<int> sorted = listed;
     std::sort(sorted.begin(), sorted.end());
     const std::vector<int> arcIds = tables[0].ids();
@@ -135,7 +131,7 @@ std::string ProcessRowTables::problem(const tesk::velk_scope::DataModel& model)
         return std::string();
     // Judged against the table whose rows it names, both when it names rows
     // of each; else against the welding type's.
-    const Table* own = &tables[model.get("weldTypeIndex", 0) == 1 ? 1 : 0];
+    const Table* own = &tables[tesk::velk_scope::readStored<int>(model, "weldTypeIndex").value == 1 ? 1 : 0];
     const Table* other = own == &tables[0] ? &tables[1] : &tables[0];
     for (const std::vector<const Table*>& named : {std::vector<const Table*>{own}, std::vector<const Table*>{other},
              std::vector<const Table*>{&tables[0], &tables[1]}}) {

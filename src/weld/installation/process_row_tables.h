@@ -11,10 +11,11 @@
 // from (an installation saved before lists those of the table saved last).
 // A stored installation that breaks this would weld with something else
 // than it shows: a value read by its place rather than its label, an empty
-// value read as 0 (a seam at 0 A), of two rows with one id only the first
-// ever used, a listed id without its row offered and welded with nothing.
-// Such an installation is refused when it is loaded, naming the key and the
-// row, as a value that cannot be read is (ProcessRowCells).
+// value read as 0 (a seam at 0 A), a listed id without its row offered and
+// welded with nothing. Such an installation is refused when it is loaded,
+// naming the key and the row, as a value that cannot be read is
+// (ProcessRowCells). Two rows with one id, which earlier keypads let in,
+// load and are shown; a node that names the id is refused.
 class ProcessRowTables
 {
 public:

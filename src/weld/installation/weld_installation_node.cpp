@@ -286,6 +286,19 @@ std::optional<WeldInstallationNode::CraftParam> WeldInstallationNode::processRow
     }
 }
 
+bool WeldInstallationNode::processRowHeldMoreThanOnce(int id)
+{
+    switch (int(weldTypeIndex)) {
+    case weld_common_datatype::welder::ARC_WELDING:
+        return m_rowIndex.heldMoreThanOnce(processParameters, m_arcRowLabels, ProcessParameterRows::RowKind::Arc, id);
+    case weld_common_datatype::welder::LASER_WELDING:
+        return m_rowIndex.heldMoreThanOnce(
+            lasProcessParameters, m_laserRowLabels, ProcessParameterRows::RowKind::Laser, id);
+    default:
+        return false;
+    }
+}
+
 std::vector<int> WeldInstallationNode::processRowIds()
 {
     switch (int(weldTypeIndex)) {

@@ -143,6 +143,9 @@ public:
     // The same row's values as stored, in label order, before a
     // whole-number field drops a fraction or wraps.
     std::optional<std::vector<std::string>> storedRowValues(int id);
+    // Whether the current welding type's table holds more than one row with
+    // the id (earlier keypads let an id be typed twice).
+    bool processRowHeldMoreThanOnce(int id);
     // The ids of the current welding type's rows in table order: the rows
     // the weld start offers. "processParameterId" lists those of both tables.
     std::vector<int> processRowIds();
@@ -158,6 +161,10 @@ public:
     // switched. The key is kept as stored; a node made new takes it and
     // waits for a row the table holds.
     void checkDefaultRow();
+    // That warning ("installation key 'defaultId' names process row 5,
+    // which the arc table does not hold: ..."), for the screen too; empty
+    // while the table holds the row or no row is the default.
+    std::string defaultRowWarning();
     // Why the welder, as the installation now drives it, cannot be given
     // the values of row `id` that `uses` (ProcessRowLimits::Use flags)
     // covers ("process row 3 (craft_voltage) holds the welding voltage
@@ -228,8 +235,9 @@ public:
     // without a curve, a machine the installation does not hold) or needs
     // more than the output's 10.
     AnalogSetPoint analogSetPoint(CalibratedMachines::Quantity quantity, double value);
-    // The machine-type selector's place of a user-defined machine, -1 for
-    // a name the installation does not store.
+    // The machine-type selector's place of a machine by its name: 0 to 4
+    // for the built-in ones, 5 on for the user-defined ones, -1 for a name
+    // the installation does not store.
     int machineSelectorPlace(const std::string& name) const;
     // The stored curves that give no set-point somewhere, for the
     // calibration page to show.
@@ -367,8 +375,9 @@ private:
     // which converts through its calibration curve.
     WelderClass* builtInWelderModel();
     // Puts "weldingMachineType" at the place of the selected machine's name,
-    // which is what converts: earlier versions left the two apart after a
-    // machine before it was deleted or revised.
+    // built-in or calibrated, so that the selector, the key and the
+    // conversion agree: earlier versions left the two apart after a machine
+    // before it was deleted or revised.
     void alignSelectedMachine();
 
     std::unique_ptr<Cpve500> m_cpve500;

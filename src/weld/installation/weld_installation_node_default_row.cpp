@@ -17,12 +17,17 @@ std::string WeldInstallationNode::processRowNotHeld(int id)
         + " table does not hold";
 }
 
-void WeldInstallationNode::checkDefaultRow()
+std::string WeldInstallationNode::defaultRowWarning()
 {
     const int id = defaultId;
     if (id < 0 || processRow(id))
-        return;
-    qWarning().noquote() << QStringLiteral("{weld} installation key 'defaultId' names %1: a new weld start waits "
-                                           "for a row of that table, and the program does not run until it has one")
-                                .arg(QString::fromStdString(processRowNotHeld(id)));
+        return std::string();
+    return "installation key 'defaultId' names " + processRowNotHeld(id)
+        + ": a new weld start waits for a row of that table, and the program does not run until it has one";
+}
+
+void WeldInstallationNode::checkDefaultRow()
+{
+    if (const std::string warning = defaultRowWarning(); !warning.empty())
+        qWarning().noquote() << "{weld}" << QString::fromStdString(warning);
 }

@@ -1,6 +1,8 @@
 // The selected welding machine: whether the script can read its arc, and
 // the analog commands its current and voltage convert to.
 
+#include <QDebug>
+#include <QString>
 #include <algorithm>
 #include <cmath>
 #include <iterator>
@@ -115,19 +117,34 @@ AnalogSetPoint WeldInstallationNode::analogSetPoint(CalibratedMachines::Quantity
 
 void WeldInstallationNode::alignSelectedMachine()
 {
-    const short type = weldingMachineType;
-    if (type >= 0 && type < CalibratedMachines::kFirstSelectorPlace)
+    // The name is what the user picked, and what the selector shows; a
+    // stored key may stand apart from it (earlier versions left it so after
+    // a machine was revised or deleted, and a built-in machine's place
+    // beside a calibrated machine's name converted as the built-in one).
+    // Without a name the key is all there is.
+    const std::string name = selectWeldingMachineName;
+    if (name.empty() || int(weldTypeIndex) != weld_common_datatype::welder::ARC_WELDING)
         return;
-    const int place = m_machines.selectorPlace(selectWeldingMachineName);
+    const short type = weldingMachineType;
+    const int place = machineSelectorPlace(name);
     // A name the installation holds no machine of leaves none shown (-1)
     // rather than another machine at the key's place; the name stays, and
     // set-points are refused naming it.
-    if (place != type && !(place < 0 && type < 0))
-        weldingMachineType = short(place);
+    if (place == type || (place < 0 && type < 0))
+        return;
+    qWarning().noquote() << QStringLiteral("{weld} installation key 'weldingMachineType' holds %1 beside the "
+                                           "machine \"%2\": it takes %3, so that the machine of that name converts")
+                                .arg(type)
+                                .arg(QString::fromStdString(name))
+                                .arg(place);
+    weldingMachineType = short(place);
 }
 
 int WeldInstallationNode::machineSelectorPlace(const std::string& name) const
 {
+    const auto entry = std::find(std::begin(kMachineEntries), std::end(kMachineEntries), name);
+    if (entry != std::end(kMachineEntries))
+        return int(entry - std::begin(kMachineEntries));
     return m_machines.selectorPlace(name);
 }
 

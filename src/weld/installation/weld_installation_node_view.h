@@ -276,6 +276,14 @@ private:
 
     // process table
     void addProcessParameterTableRows(const CraftParam& row, bool isDefault);
+    // One row from its value texts as stored (in label order) and its whole
+    // stored text, which it is saved as until one of its cells is edited;
+    // an empty text for a row made on the screen.
+    void addProcessRow(const std::vector<std::string>& valueTexts, const std::string& storedRow, bool isDefault);
+    void keepStoredChoice(QComboBox* weave, const QString& stored, double value);
+    // Says under the table what of the rows cannot be used: a default row
+    // the table does not hold, an id more than one row holds.
+    void showProcessRowWarnings();
     void addQLineEditCells(const QString& name, int row, int column, double value, double min, double max);
     void addQQComboBoxCells(
         const QString& name, const int& row, const int& column, const int& index, const double& unused);

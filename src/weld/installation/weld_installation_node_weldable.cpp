@@ -54,6 +54,13 @@ std::optional<std::vector<std::string>> WeldInstallationNode::storedRowValues(in
 
 std::string WeldInstallationNode::processRowFault(int id, int uses)
 {
+    // Either of the rows would be a guess: neither is welded with.
+    if (processRowHeldMoreThanOnce(id)) {
+        return "process row " + std::to_string(id) + ", which the "
+            + (int(weldTypeIndex) == weld_common_datatype::welder::LASER_WELDING ? "laser" : "arc")
+            + " table holds more than once: which of them to weld with cannot be told; give each row an id of its "
+              "own in the process table";
+    }
     const auto welder = ProcessRowLimits::welderOf(weldTypeIndex, communicationTypeIndex);
     if (!welder)
         return std::string();

@@ -76,6 +76,20 @@ QtCharts::QLineSeries* rangeLine(QPointF from, QPointF to, const char* colour, c
     return series;
 }
 
+// The line that names a curve whose stored record cannot be read, and what
+// to do about it. A name that holds "/" spoils the records of both its
+// curves alike: renaming the machine mends them.
+QString unreadableCurveLine(const CalibratedMachines::CurveFault& fault, const QString& curve)
+{
+    if (fault.machine.find('/') != std::string::npos)
+        return WeldInstallationNodeView::tr("The welding machine \"%1\" cannot be used: %2. Rename or delete the "
+                                            "machine.")
+            .arg(QString::fromStdString(fault.machine), QString::fromStdString(fault.unreadable));
+    return WeldInstallationNodeView::tr(
+        "%1 cannot be read: %2. It converts no set-point. Revise or delete the machine.")
+        .arg(curve, QString::fromStdString(fault.unreadable));
+}
+
 } // namespace
 
 std::vector<std::string> WeldInstallationNodeView::storedWeldingMachineNames() const
@@ -117,6 +131,10 @@ void WeldInstallationNodeView::showCurvesThatCannotConvert()
         const bool voltage = fault.quantity == CalibratedMachines::Quantity::Voltage;
         const QString curve = (voltage ? tr("The voltage curve of \"%1\"") : tr("The current curve of \"%1\""))
                                   .arg(QString::fromStdString(fault.machine));
+        if (!fault.unreadable.empty()) {
+            lines << unreadableCurveLine(fault, curve);
+            continue;
+        }
         if (!fault.stretch) {
             lines << tr("%1 has fewer than two points: it converts no set-point. Revise or delete the machine.")
                          .arg(curve);

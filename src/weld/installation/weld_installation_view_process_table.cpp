@@ -8,12 +8,15 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
+#include <QSignalBlocker>
 #include <QTableWidget>
 #include <algorithm>
 #include <cmath>
 
 #include "foundation/integer_range_validator.h"
+#include "foundation/script_number.h"
 #include "foundation/weld_log.h"
 #include "installation/installation_row_id_validator.h"
 #include "installation/process_parameter_rows.h"
@@ -30,6 +33,24 @@ constexpr int cellHeight = 30;
 constexpr int maxRowId = 999;
 const char* const checkBoxStyle = "QCheckBox::indicator{width: 25px;height: 25px;}";
 const char* const weaveStyle = "QComboBox{border: 1px solid #999999;border-radius: 8px;padding-left: 2px;}";
+
+// What a cell keeps of the stored row, so that a row the user did not edit
+// is saved exactly as stored and an edit elsewhere in it keeps the other
+// values' stored texts: its value text as stored (the row text on the
+// check box's cell) and what it showed for it.
+const char* const kStoredText = "storedText";
+const char* const kShownText = "shownText";
+const char* const kShownIndex = "shownIndex";
+
+// The value text a cell saves: as stored while it shows what it showed
+// for it, else its entry in the stored form ("%f").
+std::string savedText(const QWidget* field, bool unchanged, double entry)
+{
+    const QVariant stored = field->property(kStoredText);
+    if (unchanged && stored.isValid())
+        return stored.toString().toStdString();
+    return ProcessParameterRows::valueText(entry);
+}
 
 QFrame* centredCellFrame(int width, QWidget* content)
 {
@@ -91,29 +112,47 @@ void WeldInstallationNodeView::updateParameterTable()
     if (!m_node)
         return;
 
-    const std::map<int, CraftParam> rows = m_node->analyzeProcessParameters();
     m_processIds.clear();
-    for (const auto& entry : rows)
-        m_processIds.insert(entry.first);
-
-    // The welding type's own rows, in the order saved: the one id list
-    // names the rows of both tables, and of the table saved last in an
-    // installation saved before.
-    const int defaultId = m_node->defaultId;
-    for (int id : m_node->processRowIds()) {
-        const auto found = rows.find(id);
-        if (found != rows.end())
-            addProcessParameterTableRows(found->second, id == defaultId);
+    const int weldType = m_node->weldTypeIndex;
+    if (weldType == 0 || weldType == 1) {
+        // The welding type's own rows, every one in the order saved, two
+        // with one id too (earlier keypads let an id be typed twice): the
+        // one id list names the rows of both tables, and of the table saved
+        // last in an installation saved before.
+        const bool laser = weldType == 1;
+        const std::vector<std::string> texts = laser ? m_node->lasProcessParameters : m_node->processParameters;
+        const auto stored = ProcessParameterRows::storedRows(
+            texts, laser ? ProcessParameterRows::laserLabels() : ProcessParameterRows::arcLabels());
+        const int defaultId = m_node->defaultId;
+        for (std::size_t i = 0; i < stored.size() && i < texts.size(); ++i) {
+            m_processIds.insert(stored[i].id);
+            addProcessRow(stored[i].valueTexts, texts[i], stored[i].id == defaultId);
+        }
     }
+    showProcessRowWarnings();
 }
 
 void WeldInstallationNodeView::addProcessParameterTableRows(const CraftParam& row, bool isDefault)
+{
+    const int weldType = m_node ? int(m_node->weldTypeIndex) : 0;
+    const auto kind = weldType == 1 ? ProcessParameterRows::RowKind::Laser : ProcessParameterRows::RowKind::Arc;
+    std::vector<std::string> texts;
+    for (const double value : ProcessParameterRows::values(row, kind))
+        texts.push_back(ProcessParameterRows::valueText(value));
+    addProcessRow(texts, std::string(), isDefault);
+}
+
+void WeldInstallationNodeView::addProcessRow(
+    const std::vector<std::string>& valueTexts, const std::string& storedRow, bool isDefault)
 {
     QTableWidget* table = m_ui->tbw_craft_param;
     const int r = table->rowCount();
     table->insertRow(r);
     table->setRowHeight(r, cellHeight + 4);
     addQCheckBox(r, isDefault);
+    // A row made here has no stored text: it is saved from its cells.
+    if (!storedRow.empty())
+        table->cellWidget(r, 0)->setProperty(kStoredText, QString::fromStdString(storedRow));
 
     const int weldType = m_node ? int(m_node->weldTypeIndex) : 0;
     const auto kind = weldType == 1 ? ProcessParameterRows::RowKind::Laser : ProcessParameterRows::RowKind::Arc;
@@ -121,14 +160,13 @@ void WeldInstallationNodeView::addProcessParameterTableRows(const CraftParam& ro
     // Another welding type has no columns of its own.
     if (weldType != 0 && weldType != 1)
         cells.resize(3);
-    // Each cell shows the value as stored, not as a whole-number field reads
-    // it (an amplitude of 300 mm is no 44 mm): an edit anywhere saves the
-    // whole table from its cells.
-    std::vector<double> values = ProcessParameterRows::values(row, kind);
-    if (const auto stored = m_node ? m_node->storedRowValues(row.id) : std::nullopt) {
-        for (std::size_t i = 0; i < values.size() && i < stored->size(); ++i)
-            values[i] = ProcessParameterRows::number((*stored)[i]);
-    }
+    // Each cell shows the value as stored, in full, not as a whole-number
+    // field reads it (an amplitude of 300 mm is no 44 mm, an id of
+    // 2147483647 no 2.14748e+09).
+    std::vector<double> values;
+    for (const std::string& text : valueTexts)
+        values.push_back(ProcessParameterRows::number(text));
+    values.resize(cells.size());
     // The end cells take what the welding configuration file allows.
     const auto configured = [this](const char* key, int fallback) {
         const auto found = m_configuredMaxima.find(key);
@@ -137,8 +175,10 @@ void WeldInstallationNodeView::addProcessParameterTableRows(const CraftParam& ro
     for (std::size_t i = 0; i < cells.size(); ++i) {
         const ProcessRowCells::Cell& cell = cells[i];
         const int column = int(i) + 1;
+        const QString stored = i < valueTexts.size() ? QString::fromStdString(valueTexts[i]) : QString();
         if (cell.fieldName.empty()) {
             addQQComboBoxCells(QString::fromStdString(cell.label), r, column, int(values[i]), 0);
+            keepStoredChoice(table->cellWidget(r, column)->findChild<QComboBox*>(), stored, values[i]);
             continue;
         }
         double maximum = cell.maximum;
@@ -147,7 +187,25 @@ void WeldInstallationNodeView::addProcessParameterTableRows(const CraftParam& ro
         else if (cell.label == "craft_off_current")
             maximum = configured("maximum_welding_current", 350);
         addQLineEditCells(QString::fromStdString(cell.fieldName), r, column, values[i], cell.lowestEntry, maximum);
+        auto* field = table->cellWidget(r, column)->findChild<QLineEdit*>();
+        field->setProperty(kStoredText, stored);
+        field->setProperty(kShownText, field->text());
     }
+}
+
+void WeldInstallationNodeView::keepStoredChoice(QComboBox* weave, const QString& stored, double value)
+{
+    // A stored value that is none of the choices (a weave shape of 5 or
+    // 2.5) is shown as it is and kept until another is chosen: the node
+    // that welds with it judges it, as stored.
+    const QSignalBlocker blocker(weave);
+    const bool choice = std::trunc(value) == value && value >= 0 && value < weave->count();
+    if (!choice) {
+        weave->addItem(QString::fromStdString(ScriptNumber::shortestText(value)));
+        weave->setCurrentIndex(weave->count() - 1);
+    }
+    weave->setProperty(kStoredText, stored);
+    weave->setProperty(kShownIndex, weave->currentIndex());
 }
 
 void WeldInstallationNodeView::addQLineEditCells(
@@ -158,7 +216,7 @@ void WeldInstallationNodeView::addQLineEditCells(
     auto* field = new QLineEdit;
     field->setObjectName(name);
     field->setAlignment(Qt::AlignCenter);
-    field->setText(QString::number(value, 'g', 6));
+    field->setText(QString::fromStdString(ScriptNumber::shortestText(value)));
     field->setFixedSize(std::max(width - 10, 10), 24);
     table->setCellWidget(row, column, centredCellFrame(width, field));
 
@@ -302,14 +360,32 @@ void WeldInstallationNodeView::updateProcessConfiguration()
     std::vector<std::string> rows;
     std::vector<int> ids;
     for (int row = 0; row < table->rowCount(); ++row) {
-        std::vector<double> values;
+        std::vector<std::string> texts;
+        bool edited = false;
         for (int column = 1; column <= int(labels.size()); ++column) {
+            QWidget* cell = table->cellWidget(row, column);
+            const QWidget* field = nullptr;
+            bool unchanged = false;
+            if (const auto* weave = cell ? cell->findChild<QComboBox*>() : nullptr) {
+                field = weave;
+                unchanged = weave->currentIndex() == weave->property(kShownIndex).toInt();
+            } else if (const auto* line = cell ? cell->findChild<QLineEdit*>() : nullptr) {
+                field = line;
+                unchanged = line->text() == line->property(kShownText).toString();
+            }
             const bool weaveColumn = weldType == 0 && column == 6;
-            values.push_back(weaveColumn ? obtainProcessTableQComboBoxData(row, column)
-                                         : obtainProcessTableQLineEditData(row, column));
+            const double entry = weaveColumn ? obtainProcessTableQComboBoxData(row, column)
+                                             : obtainProcessTableQLineEditData(row, column);
+            edited = edited || !unchanged;
+            texts.push_back(field ? savedText(field, unchanged, entry) : ProcessParameterRows::valueText(entry));
         }
-        rows.push_back(ProcessParameterRows::format(values, labels));
-        ids.push_back(static_cast<int>(std::trunc(values.front())));
+        // A row nobody edited is saved as it was stored, character for
+        // character; an edited one in the stored form, each value it still
+        // shows as stored kept as stored.
+        const QVariant stored = table->cellWidget(row, 0)->property(kStoredText);
+        rows.push_back(!edited && stored.isValid() ? stored.toString().toStdString()
+                                                   : ProcessParameterRows::formatTexts(texts, labels));
+        ids.push_back(static_cast<int>(std::trunc(ProcessParameterRows::number(texts.front()))));
     }
     if (weldType == 0)
         m_node->processParameters = rows;
@@ -322,6 +398,25 @@ void WeldInstallationNodeView::updateProcessConfiguration()
     const std::vector<int> others = otherTableRowIds();
     ids.insert(weldType == 0 ? ids.end() : ids.begin(), others.begin(), others.end());
     m_node->processParameterId = ids;
+    showProcessRowWarnings();
+}
+
+void WeldInstallationNodeView::showProcessRowWarnings()
+{
+    QStringList lines;
+    if (m_node) {
+        if (const std::string warning = m_node->defaultRowWarning(); !warning.empty())
+            lines << QString::fromStdString(warning);
+        for (const int id : m_node->processRowIds()) {
+            if (m_node->processRowHeldMoreThanOnce(id))
+                lines << tr("More than one row holds the id %1: a node that names row %1 is refused, since which "
+                            "of them to weld with cannot be told. Give each row an id of its own.")
+                             .arg(id);
+        }
+    }
+    QLabel* label = m_ui->lbl_process_row_warnings;
+    label->setText(lines.join(QLatin1Char('\n')));
+    label->setVisible(!lines.isEmpty());
 }
 
 void WeldInstallationNodeView::updateDefaultWeldingDefaultParameters()
@@ -340,6 +435,7 @@ void WeldInstallationNodeView::updateDefaultWeldingDefaultParameters()
         const auto* field = idCell ? idCell->findChild<QLineEdit*>() : nullptr;
         if (field && m_node)
             m_node->defaultId = field->text().toInt();
+        showProcessRowWarnings();
         return;
     }
 }
@@ -396,8 +492,8 @@ void WeldInstallationNodeView::on_pb_del_clicked()
     }
     table->removeRow(row);
     qCDebug(weldLog) << "delete Row:" << row;
-    // Program nodes fall back to the default row; it must not name a row that is gone.
-    if (m_node && int(m_node->defaultId) == id)
-        m_node->defaultId = -1;
+    // "defaultId" keeps the id of a deleted default row: a new weld start
+    // waits for a row rather than taking "No", which nobody chose, and the
+    // screen says so until a row is the default again.
     updateProcessConfiguration();
 }

@@ -121,6 +121,7 @@ TEST_F(MemoryDataModelTest, MalformedJsonIsRefusedAndKeepsTheOldContent)
         json{{"k", {{"type", "int_list"}, {"value", {1.9}}}}},
         json{{"k", {{"type", "int_list"}, {"value", {1, 1e300}}}}},
         json{{"k", {{"type", "int_list"}, {"value", {-2147483649.0}}}}},
+        json{{"k", {{"type", "int"}, {"value", 2147483648.0}}}},
     };
     for (const auto& in : bad) {
         SCOPED_TRACE(in.dump());
@@ -137,8 +138,9 @@ TEST_F(MemoryDataModelTest, MalformedJsonIsRefusedAndKeepsTheOldContent)
     // The ends of the range still load.
     const json edges{{"low", {{"type", "int"}, {"value", -2147483648LL}}},
         {"high", {{"type", "int_list"}, {"value", {2147483647LL}}}},
-        {"written", {{"type", "int_list"}, {"value", {2.0}}}}};
+        {"written", {{"type", "int_list"}, {"value", {2.0}}}}, {"alone", {{"type", "int"}, {"value", 1.0}}}};
     model->loadJson(edges);
+    EXPECT_EQ(model->get("alone", 0), 1) << "a whole number written with a point, alone as in a list";
     EXPECT_EQ(model->get("low", 0), -2147483647 - 1);
     EXPECT_EQ(model->get("high", std::vector<int>{}), std::vector<int>{2147483647});
     EXPECT_EQ(model->get("written", std::vector<int>{}), std::vector<int>{2}) << "a whole number written with a point";

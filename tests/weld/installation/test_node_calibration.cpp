@@ -149,45 +149,61 @@ TEST(CalibrationLookup, CurvesThatFallOrEndFlat)
     }
 }
 
-// What of a stored curve cannot be read is refused when the installation is
-// loaded, naming the key and the machine: a value that is not a finite
-// number (two points at one simulated value give the slope "inf"), a label
-// or the machine's name missing. A curve that can be read loads whatever it
-// holds, and is judged where a set-point is converted through it.
-TEST(StoredCalibrationCurves, WhatCannotBeReadIsRefusedOnLoad)
+// An installation opens whatever its curves hold: a curve whose record
+// cannot be read (a value that is not a finite number, as earlier versions
+// wrote for two points at one simulated value; a label missing; a name
+// holding "/", which ends the name in the record) is named for the
+// calibration page and converts no set-point, saying why; a node that would
+// convert through it is refused there. Before, such a record refused the
+// whole installation when it was loaded, also when no node used it.
+TEST(StoredCalibrationCurves, WhatCannotBeReadLoadsAndConvertsNothing)
 {
     const std::string name = "Welding_machine_name:M/";
     const std::string current = "maximum_welding_current:180/";
     struct Case
     {
         const char* key;
+        std::string machine;
         std::string record;
-        const char* refusal; // empty: the installation loads
+        const char* unreadable; // empty: the curve can be read
     };
     const Case cases[] = {
-        {"weldingMachineCurrentMatching", threePointCurrentSegments(), ""},
-        {"weldingMachineCurrentMatching", name + current + "min:0/max:180/k:inf/b:nan/",
-            "installation key 'weldingMachineCurrentMatching' (machine M, segment 1) holds the slope k \"inf\", which "
-            "is not a number"},
-        {"weldingMachineCurrentMatching", name + current + "min:0/max:100/k:10/b:0/min:100.01/max:180/k:8/b:nan/",
-            "installation key 'weldingMachineCurrentMatching' (machine M, segment 2) holds the offset b \"nan\", "
-            "which is not a number"},
-        // Flat, falling, a single point: read, and judged where used.
-        {"weldingMachineCurrentMatching", name + current + "min:100/max:100/k:0/b:100/", ""},
-        {"weldingMachineCurrentMatching", name + current + "min:180/max:0/k:-18/b:180/", ""},
-        {"weldingMachineVoltageMatching", name + "maximum_welding_voltage:50/", ""},
-        {"weldingMachineVoltageMatching", name + "maximum_welding_voltage:50/min:0/max:50/k:5/",
-            "installation key 'weldingMachineVoltageMatching' (machine M, segment 1) lacks its 'b'"},
-        {"weldingMachineVoltageMatching", name + "min:0/max:50/k:5/b:0/",
-            "installation key 'weldingMachineVoltageMatching' (machine M) lacks its 'maximum_welding_voltage'"},
-        {"weldingMachineVoltageMatching", "maximum_welding_voltage:50/min:0/max:50/k:5/b:0/",
-            "installation key 'weldingMachineVoltageMatching' (record 1) does not name its machine"},
+        {"weldingMachineCurrentMatching", "M", name + current + "min:0/max:100/k:10/b:0/", ""},
+        {"weldingMachineCurrentMatching", "M", name + current + "min:0/max:180/k:inf/b:nan/",
+            "its segment 1 holds the slope k \"inf\", which is not a number"},
+        {"weldingMachineCurrentMatching", "M", name + current + "min:0/max:100/k:10/b:0/min:100.01/max:180/k:8/b:nan/",
+            "its segment 2 holds the offset b \"nan\", which is not a number"},
+        {"weldingMachineVoltageMatching", "M", name + "maximum_welding_voltage:50/min:0/max:50/k:5/",
+            "its segment 1 lacks its 'b'"},
+        {"weldingMachineVoltageMatching", "M", name + "min:0/max:50/k:5/b:0/",
+            "it lacks its 'maximum_welding_voltage'"},
+        {"weldingMachineVoltageMatching", "A/B",
+            "Welding_machine_name:A/B/maximum_welding_voltage:50/min:0/max:50/k:5/b:0/",
+            "its name holds \"/\", which ends a name in the stored records, so that they are read as another "
+            "machine's"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.record);
         node_test::NodeHost host;
         host.node.reset();
         host.model->set(c.key, std::vector<std::string>{c.record});
-        EXPECT_EQ(host.refusalOnLoad(), c.refusal);
+        host.model->set("allWeldingMachineNames", std::vector<std::string>{c.machine});
+        host.model->set("selectWeldingMachineName", c.machine);
+        host.model->set("weldingMachineType", 5);
+        ASSERT_EQ(host.refusalOnLoad(), "");
+        const auto faults = host.node->calibrationCurveFaults();
+        const auto quantity
+            = std::string(c.key) == "weldingMachineVoltageMatching" ? Quantity::Voltage : Quantity::Current;
+        if (!*c.unreadable) {
+            EXPECT_TRUE(faults.empty());
+            continue;
+        }
+        ASSERT_EQ(faults.size(), 1u);
+        EXPECT_EQ(faults[0].machine, c.machine);
+        EXPECT_EQ(faults[0].unreadable, c.unreadable);
+        const AnalogSetPoint setPoint = host.node->analogSetPoint(quantity, 40);
+        EXPECT_EQ(setPoint.verdict, AnalogSetPoint::Verdict::UnreadableCurve);
+        EXPECT_EQ(setPoint.unreadable, c.unreadable);
+        EXPECT_EQ(setPoint.command, 0.0);
     }
 }

@@ -1,8 +1,8 @@
 // The stored tables of process rows as a whole: a row whose labels are not
 // its kind's (its values read by their places), an empty value (read as 0,
-// a seam welded at 0 A), two rows with one id (only the first ever used)
-// and a list of row ids that does not name the rows (ids offered without a
-// row) are refused when the installation is loaded, naming key and row.
+// a seam welded at 0 A) and a list of row ids that does not name the rows
+// (ids offered without a row) are refused when the installation is loaded,
+// naming key and row.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,7 @@
 #include "test_node_host.h"
 
 using namespace node_test;
+using weldable_rows::edited;
 
 namespace {
 
@@ -22,15 +23,6 @@ std::string arc(int id)
 std::string laser(int id)
 {
     return ProcessParameterRows::formatLaser(weldable_rows::laserRow(id));
-}
-
-// The row's text with `from` (a label and its value, "craft_current:180.000000/")
-// written as `to`.
-std::string edited(std::string row, const std::string& from, const std::string& to)
-{
-    const std::size_t at = row.find(from);
-    EXPECT_NE(at, std::string::npos) << from;
-    return row.replace(at, from.size(), to);
 }
 
 } // namespace
@@ -58,10 +50,10 @@ TEST(StoredProcessRowTables, AreRefusedOnLoadUnlessWholeAndNamedByTheirIds)
         // A text that ends early would weld with its missing values at 0.
         {"row ending early", 0, {"ID:1.000000/plate_thickness:0.000000/craft_speed:20.000000/"}, {}, {1},
             "installation key 'processParameters' (row 1) lacks the label 'craft_current'"},
-        {"two rows, one id", 0, {arc(1), edited(arc(1), current, "craft_current:150.000000/")}, {}, {1, 1},
-            "installation key 'processParameters' (row 1) holds a second row with the id 1"},
-        {"one laser id twice", 1, {}, {laser(2), laser(2)}, {2, 2},
-            "installation key 'lasProcessParameters' (row 2) holds a second row with the id 2"},
+        // Earlier keypads let an id be typed twice: such rows load, and a
+        // node that names the id is refused.
+        {"two rows, one id", 0, {arc(1), edited(arc(1), current, "craft_current:150.000000/")}, {}, {1, 1}, ""},
+        {"one laser id twice", 1, {}, {laser(2), laser(2)}, {2, 2}, ""},
         {"ids beyond the rows", 0, {arc(1)}, {}, {1, 2, 3},
             "installation key 'processParameterId' lists row 2, which 'processParameters' does not hold"},
         {"an id twice", 0, {arc(1)}, {}, {1, 1}, "installation key 'processParameterId' lists row 1 twice"},

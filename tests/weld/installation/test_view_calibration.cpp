@@ -421,37 +421,77 @@ TEST(MachineSelection, AStoredNameOfNoMachineLeavesTheSelectorEmpty)
     EXPECT_EQ(host.model->get("selectWeldingMachineName", std::string()), "A");
 }
 
-// Curves saved by the versions before that give no set-point somewhere are
-// named on the calibration page, to be revised or deleted.
+// Curves saved by the versions before that give no set-point somewhere, or
+// whose records cannot be read (a slope "inf"; a name holding "/", which
+// ends the name in its records), do not keep the installation from opening:
+// they are named on the calibration page, to be revised or deleted, and
+// deleting a machine takes its records with it.
 TEST_F(CalibrationPageTest, NamesTheStoredCurvesThatCannotConvertUntilTheyAreGone)
 {
-    host.close();
-    nlohmann::json data = stored_installation::read("flat_current_curve.json")["data"];
-    const nlohmann::json falling = stored_installation::read("falling_current_curve.json")["data"];
-    for (const char* key : {"allWeldingMachineNames", "voltageTableData", "currentTableData",
-             "weldingMachineVoltageMatching", "weldingMachineCurrentMatching"})
-        data[key]["value"].push_back(falling[key]["value"][0]);
-    data["allWeldingMachineNames"]["value"].push_back("One");
-    data["weldingMachineVoltageMatching"]["value"].push_back("Welding_machine_name:One/maximum_welding_voltage:40/");
-    host.model->loadJson(data);
-    host.open();
-    QLabel* faults = host.w<QLabel>("lbl_calibration_faults");
-    EXPECT_EQ(faults->text(),
-        "The current curve of \"Flat\" does not rise from point 2 to point 3 (120 A to 120 A): a set-point there "
-        "cannot be converted. Revise or delete the machine.\n"
-        "The current curve of \"Falling\" does not rise from point 2 to point 3 (300 A to 250 A): a set-point there "
-        "cannot be converted. Revise or delete the machine.\n"
-        "The voltage curve of \"One\" has fewer than two points: it converts no set-point. Revise or delete the "
-        "machine.");
-    EXPECT_FALSE(faults->isHidden());
+    struct Case
+    {
+        const char* what;
+        std::function<nlohmann::json()> data;
+        const char* named;
+        std::vector<std::string> machines;
+    };
+    const Case cases[] = {
+        {"curves that do not rise",
+            [] {
+                nlohmann::json data = stored_installation::read("flat_current_curve.json")["data"];
+                const nlohmann::json falling = stored_installation::read("falling_current_curve.json")["data"];
+                for (const char* key : {"allWeldingMachineNames", "voltageTableData", "currentTableData",
+                         "weldingMachineVoltageMatching", "weldingMachineCurrentMatching"})
+                    data[key]["value"].push_back(falling[key]["value"][0]);
+                data["allWeldingMachineNames"]["value"].push_back("One");
+                data["weldingMachineVoltageMatching"]["value"].push_back(
+                    "Welding_machine_name:One/maximum_welding_voltage:40/");
+                return data;
+            },
+            "The current curve of \"Flat\" does not rise from point 2 to point 3 (120 A to 120 A): a set-point there "
+            "cannot be converted. Revise or delete the machine.\n"
+            "The current curve of \"Falling\" does not rise from point 2 to point 3 (300 A to 250 A): a set-point "
+            "there cannot be converted. Revise or delete the machine.\n"
+            "The voltage curve of \"One\" has fewer than two points: it converts no set-point. Revise or delete the "
+            "machine.",
+            {"Flat", "Falling", "One"}},
+        {"records that cannot be read",
+            [] {
+                nlohmann::json data = stored_installation::read("two_machines_saved_by_8aa089d.json")["data"];
+                stored_installation::infiniteSlopeOf("Type_2", 1)(data);
+                stored_installation::renamed("Type_1", "A/B")(data);
+                return data;
+            },
+            "The welding machine \"A/B\" cannot be used: its name holds \"/\", which ends a name in the stored "
+            "records, so that they are read as another machine's. Rename or delete the machine.\n"
+            "The current curve of \"Type_2\" cannot be read: its segment 1 holds the slope k \"inf\", which is not a "
+            "number. It converts no set-point. Revise or delete the machine.",
+            {"A/B", "Type_2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        host.close();
+        host.model->loadJson(c.data());
+        host.open();
+        QLabel* faults = host.w<QLabel>("lbl_calibration_faults");
+        EXPECT_EQ(faults->text().toStdString(), c.named);
+        EXPECT_FALSE(faults->isHidden());
 
-    BoxAnswerer boxes(host.view, "Ok");
-    for (const char* machine : {"Flat", "Falling", "One"}) {
-        machines()->setCurrentText(machine);
-        host.button("pbn_curve_adaptation_delete")->click();
+        BoxAnswerer boxes(host.view, "Ok");
+        for (const std::string& machine : c.machines) {
+            machines()->setCurrentText(QString::fromStdString(machine));
+            host.button("pbn_curve_adaptation_delete")->click();
+        }
+        EXPECT_EQ(faults->text(), "");
+        EXPECT_TRUE(faults->isHidden());
+        for (const char* key : {"voltageTableData", "currentTableData", "weldingMachineVoltageMatching",
+                 "weldingMachineCurrentMatching"}) {
+            for (const std::string& record : host.model->get(key, std::vector<std::string>{})) {
+                for (const std::string& machine : c.machines)
+                    EXPECT_NE(record.rfind("Welding_machine_name:" + machine + "/", 0), 0u) << key << ": " << record;
+            }
+        }
     }
-    EXPECT_EQ(faults->text(), "");
-    EXPECT_TRUE(faults->isHidden());
 }
 
 TEST_F(CalibrationPageTest, SelectingAMachineTypeStoresItsPositionAndName)

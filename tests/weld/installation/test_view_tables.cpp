@@ -226,10 +226,21 @@ TEST_F(ProcessTableTest, DefaultRowFollowsClicksIdentifierEditsAndDeletion)
     ASSERT_TRUE(host.enter(cell(1, 1), "9"));
     EXPECT_EQ(host.model->get("defaultId", -1), 9);
 
+    // The default row's id is kept (a new weld start waits for a row rather
+    // than taking "No"), and the screen says so until a row is the default.
+    QLabel* warning = host.w<QLabel>("lbl_process_row_warnings");
+    EXPECT_TRUE(warning->isHidden());
     selectRow(1);
     host.button("pb_del")->click();
-    EXPECT_EQ(host.model->get("defaultId", 0), -1) << "no default may name a deleted row";
+    EXPECT_EQ(host.model->get("defaultId", 0), 9);
     EXPECT_EQ(ids(), (std::vector<int>{1}));
+    EXPECT_FALSE(warning->isHidden());
+    EXPECT_EQ(warning->text().toStdString(),
+        "installation key 'defaultId' names process row 9, which the arc table does not hold: a new weld start waits "
+        "for a row of that table, and the program does not run until it has one");
+    defaultBox(0)->click();
+    EXPECT_EQ(host.model->get("defaultId", 0), 1);
+    EXPECT_TRUE(warning->isHidden());
 }
 
 TEST_F(ProcessTableTest, DeletingTheLastRowEmptiesBothLists)
@@ -427,4 +438,96 @@ TEST_F(ProcessTableTest, CellsShowRowsAsStoredAndAnEditElsewhereKeepsThem)
     EXPECT_NE(after[0], before[0]);
     EXPECT_EQ(after[1], before[1]);
     EXPECT_EQ(after[2], before[2]);
+}
+
+// A row the user did not edit is saved exactly as stored, whatever its cells
+// make of it: ids beyond the cell's 100 (accepted at load), a current of six
+// decimals, weave shapes that are none of the selector's. An edit in one of
+// its cells keeps its other values as stored too. Before, the cells showed
+// "2.14748e+09" and "180.123", and any edit saved the rows back as shown:
+// the ids became 2147480000 and 1234570, the shapes -1 and 2 (Spiral).
+TEST_F(ProcessTableTest, AnEditInOneRowLeavesTheOtherRowsAsStored)
+{
+    using weldable_rows::arcRow;
+    using weldable_rows::CraftParam;
+    using weldable_rows::edited;
+    const std::string weave = "craft_weave:0.000000/";
+    CraftParam large = arcRow(2147483647);
+    large.craft_current = 180.123456;
+    const std::string first = ProcessParameterRows::formatArc(arcRow(1));
+    const std::string second = edited(ProcessParameterRows::formatArc(large), weave, "craft_weave:5.000000/");
+    const std::string third = edited(ProcessParameterRows::formatArc(arcRow(1234567)), weave, "craft_weave:2.5/");
+    host.model->set("processParameters", std::vector<std::string>{first, second, third});
+    host.model->set("processParameterId", std::vector<int>{1, 2147483647, 1234567});
+    host.open();
+
+    ASSERT_EQ(table()->rowCount(), 3);
+    EXPECT_EQ(cell(1, 1)->text().toStdString(), "2147483647");
+    EXPECT_EQ(cell(2, 1)->text().toStdString(), "1234567");
+    EXPECT_EQ(cell(1, 4)->text().toStdString(), "180.123456");
+    const auto shape
+        = [this](int row) { return table()->cellWidget(row, 6)->findChild<QComboBox*>()->currentText().toStdString(); };
+    EXPECT_EQ(shape(1), "5");
+    EXPECT_EQ(shape(2), "2.5");
+
+    nlohmann::json before = host.model->toJson();
+    ASSERT_TRUE(host.enter(cell(0, 4), "200"));
+    nlohmann::json after = host.model->toJson();
+    CraftParam firstEdited = arcRow(1);
+    firstEdited.craft_current = 200;
+    EXPECT_EQ(after["processParameters"]["value"],
+        nlohmann::json({ProcessParameterRows::formatArc(firstEdited), second, third}));
+    before.erase("processParameters");
+    after.erase("processParameters");
+    EXPECT_EQ(after, before) << "the id list and every other key as stored";
+
+    // An edit inside the row keeps the values of it nobody edited.
+    ASSERT_TRUE(host.enter(cell(1, 5), "25"));
+    EXPECT_EQ(host.model->get("processParameters", std::vector<std::string>{}).at(1),
+        edited(second, "craft_voltage:24.000000/", "craft_voltage:25.000000/"));
+    // A shape chosen is stored as the selector's entry.
+    table()->cellWidget(2, 6)->findChild<QComboBox*>()->setCurrentIndex(1);
+    EXPECT_EQ(host.model->get("processParameters", std::vector<std::string>{}).at(2),
+        edited(third, "craft_weave:2.5/", "craft_weave:1.000000/"));
+}
+
+// What of the rows cannot be used is said under the table when the screen
+// is opened: a default row the table does not hold (standard error alone
+// said it before), and an id that more than one row holds (earlier keypads
+// let one be typed twice), whose rows are all shown.
+TEST_F(ProcessTableTest, WhatOfTheRowsCannotBeUsedIsSaidUnderTheTable)
+{
+    using weldable_rows::arcRow;
+    struct Case
+    {
+        const char* what;
+        std::vector<int> ids;
+        int defaultId;
+        int rowsShown;
+        const char* said; // empty: the line stays hidden
+    };
+    const Case cases[] = {
+        {"every row usable", {1, 2}, 2, 2, ""},
+        {"a default row the table does not hold", {1, 2}, 5, 2,
+            "installation key 'defaultId' names process row 5, which the arc table does not hold: a new weld start "
+            "waits for a row of that table, and the program does not run until it has one"},
+        {"two rows with one id", {1, 1, 2}, 2, 3,
+            "More than one row holds the id 1: a node that names row 1 is refused, since which of them to weld with "
+            "cannot be told. Give each row an id of its own."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ViewHost h;
+        std::vector<std::string> rows;
+        for (const int id : c.ids)
+            rows.push_back(ProcessParameterRows::formatArc(arcRow(id)));
+        h.model->set("processParameters", rows);
+        h.model->set("processParameterId", c.ids);
+        h.model->set("defaultId", c.defaultId);
+        h.open();
+        EXPECT_EQ(h.w<QTableWidget>("tbw_craft_param")->rowCount(), c.rowsShown);
+        QLabel* warning = h.w<QLabel>("lbl_process_row_warnings");
+        EXPECT_EQ(warning->isHidden(), !*c.said);
+        EXPECT_EQ(warning->text().toStdString(), c.said);
+    }
 }

@@ -165,20 +165,27 @@ TEST_F(StoredProgramRefusals, FeatureWhoseNameIsNoScriptNameOpensWithTheRootUnde
 
 // A value stored as another kind than its setting reads is not silently
 // replaced by the default: the user is told which key. Where the default
-// would drive the welder otherwise, the installation is refused instead.
+// would drive the welder otherwise, the installation is refused instead. A
+// whole number written with a point is the whole number.
 TEST_F(StoredProgramRefusals, ValueOfTheWrongKindIsAWarningNamingTheKey)
 {
     EXPECT_EQ(loadInstallation([](json& data) {
-        data["buttonIoTypeIndex"] = {{"type", "double"}, {"value", 1.0}};
+        data["buttonIoTypeIndex"] = {{"type", "string"}, {"value", "1"}};
     }),
         "");
     EXPECT_EQ(g_warnings.filter(QStringLiteral("'buttonIoTypeIndex'")).size(), 1)
         << g_warnings.join('\n').toStdString();
     const std::string refused = loadInstallation([](json& data) {
-        data["communicationTypeIndex"] = {{"type", "double"}, {"value", 1.0}};
+        data["communicationTypeIndex"] = {{"type", "double"}, {"value", 1.5}};
     });
-    EXPECT_NE(refused.find("installation key 'communicationTypeIndex' holds the number 1"), std::string::npos)
+    EXPECT_NE(refused.find("installation key 'communicationTypeIndex' holds the number 1.5"), std::string::npos)
         << refused;
+    EXPECT_EQ(loadInstallation([](json& data) {
+        data["buttonIoTypeIndex"] = {{"type", "double"}, {"value", 1.0}};
+        data["communicationTypeIndex"] = {{"type", "double"}, {"value", 1.0}};
+    }),
+        "");
+    EXPECT_TRUE(g_warnings.filter(QStringLiteral("stored key")).isEmpty()) << g_warnings.join('\n').toStdString();
 
     EXPECT_EQ(loadInstallation([](json& data) {
         data["buttonIoTypeIndex"] = {{"type", "int"}, {"value", 1}};

@@ -3,6 +3,10 @@
 // Process rows every welder form of their welding type can weld with, for
 // tests that need a row and care for no value of it beyond that.
 
+#include <string>
+
+#include <gtest/gtest.h>
+
 #include "installation/process_parameter_rows.h"
 
 namespace weldable_rows {
@@ -30,6 +34,15 @@ inline CraftParam laserRow(int id)
     row.craft_power = 2.5;
     row.craft_las_frequency = 1;
     return row;
+}
+
+// A row's text with the piece `from` (a label and its value,
+// "craft_current:180.000000/") written as `to`.
+inline std::string edited(std::string row, const std::string& from, const std::string& to)
+{
+    const std::size_t at = row.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    return row.replace(at, from.size(), to);
 }
 
 } // namespace weldable_rows

@@ -29,7 +29,10 @@ enum class Program {
     ParametersArcOff,
 };
 
-using Edit = std::function<void(json& data)>;
+using stored_installation::Edit;
+using stored_installation::infiniteSlopeOf;
+using stored_installation::renamed;
+using stored_installation::secondRowIdTypedAsFirst;
 
 Edit setKey(const char* key, json entry)
 {
@@ -56,6 +59,13 @@ Edit both(Edit first, Edit second)
         second(data);
     };
 }
+
+// A value of the installation as a node reads it.
+struct Reads
+{
+    double (*value)(WeldInstallationNode&) = nullptr;
+    double expected = 0;
+};
 
 class StoredInstallations : public WeldStartRun
 {
@@ -112,12 +122,20 @@ TEST_F(StoredInstallations, OpenWhatTheyCanReadAndRefuseOnlyWhatWouldWeldWrongly
         const char* loadRefusal; // after "installation file '...': "; empty: it opens
         const char* scriptRefusal; // empty: the script is written
         std::optional<Strike> struck; // the analog commands at the strike, when run
+        Reads reads = {};
     };
     const char* flat = "flat_current_curve.json";
     const char* falling = "falling_current_curve.json";
     const char* unused = "rows_outside_their_cells.json";
     // Loaded before as well: A selected, at B's place.
     const char* revised = "revised_machine_apart_from_its_place.json";
+    // Saved by 8aa089d's build through its screen: machines Type_1 (current
+    // (0, 0 A), (10, 200 A); voltage (0, 0 V), (10, 50 V)), selected, and
+    // Type_2 ((0, 20 A), (10, 220 A); (0, 10 V), (10, 50 V)); rows 1 and 2
+    // of 180 A and 30 V, row 1 the default; the I/O form.
+    const char* saved = "two_machines_saved_by_8aa089d.json";
+    const Edit deviceForm = setKey("communicationTypeIndex", {{"type", "int"}, {"value", 1}});
+    const auto machineType = [](WeldInstallationNode& i) { return double(short(i.weldingMachineType)); };
     const Case cases[] = {
         // Real currents (0, 20 A), (5, 120 A), (10, 120 A); voltages (0, 10 V), (10, 40 V).
         {"flat curve, a rising stretch", flat, nullptr, 1, Program::Seam, 0, "", "", Strike{4.0, 4.0}},
@@ -128,15 +146,17 @@ TEST_F(StoredInstallations, OpenWhatTheyCanReadAndRefuseOnlyWhatWouldWeldWrongly
             "(120 A) of the current calibration curve of machine \"Flat\", which no command on the analog output "
             "reaches",
             std::nullopt},
+        // A curve that cannot be read opens, and converts nothing.
         {"a slope that is not a number", flat,
             [](json& data) {
                 data["weldingMachineCurrentMatching"]["value"][0]
                     = "Welding_machine_name:Flat/maximum_welding_current:120/min:20/max:120/k:nan/b:20/";
             },
-            1, Program::Seam, 0,
-            "installation key 'weldingMachineCurrentMatching' (machine Flat, segment 1) holds the slope k \"nan\", "
-            "which is not a number",
-            "", std::nullopt},
+            1, Program::Seam, 0, "",
+            "Weldstart_0: process row 1 (craft_current) holds the welding current 100 A, but the current calibration "
+            "curve of machine \"Flat\" cannot be read: its segment 1 holds the slope k \"nan\", which is not a "
+            "number, so the analog output would be given 0",
+            std::nullopt},
         // Real currents (0, 50 A), (5, 300 A), (10, 250 A).
         {"falling curve, a value its rising stretch passes", falling, nullptr, 1, Program::Seam, 0, "", "",
             Strike{4.6, 4.0}},
@@ -190,9 +210,9 @@ TEST_F(StoredInstallations, OpenWhatTheyCanReadAndRefuseOnlyWhatWouldWeldWrongly
         {"a number beyond an int in a list of whole numbers", revised,
             setKey("processParameterId", {{"type", "int_list"}, {"value", {1e300}}}), 1, Program::Seam, 0,
             "data model key 'processParameterId' holds 1e+300, outside the range of an int", "", std::nullopt},
-        {"the welder form stored as a number", revised,
-            setKey("communicationTypeIndex", {{"type", "double"}, {"value", 1.0}}), 1, Program::Seam, 0,
-            "installation key 'communicationTypeIndex' holds the number 1, not a whole number: its default in its "
+        {"the welder form stored as a fraction", revised,
+            setKey("communicationTypeIndex", {{"type", "double"}, {"value", 1.5}}), 1, Program::Seam, 0,
+            "installation key 'communicationTypeIndex' holds the number 1.5, not a whole number: its default in its "
             "place would change how or with what the welder is driven",
             "", std::nullopt},
         {"the welding type stored as text", revised, setKey("weldTypeIndex", {{"type", "string"}, {"value", "1"}}), 1,
@@ -200,13 +220,13 @@ TEST_F(StoredInstallations, OpenWhatTheyCanReadAndRefuseOnlyWhatWouldWeldWrongly
             "installation key 'weldTypeIndex' holds the text \"1\", not a whole number: its default in its place would "
             "change how or with what the welder is driven",
             "", std::nullopt},
-        {"the tool voltage stored as a number", revised,
-            setKey("toolVoltageOutput", {{"type", "double"}, {"value", 2.0}}), 1, Program::Seam, 0,
-            "installation key 'toolVoltageOutput' holds the number 2, not a whole number: its default in its place "
+        {"the tool voltage stored as a fraction", revised,
+            setKey("toolVoltageOutput", {{"type", "double"}, {"value", 2.5}}), 1, Program::Seam, 0,
+            "installation key 'toolVoltageOutput' holds the number 2.5, not a whole number: its default in its place "
             "would change how or with what the welder is driven",
             "", std::nullopt},
-        {"the row list stored as numbers", revised,
-            setKey("processParameterId", {{"type", "double_list"}, {"value", {1.0}}}), 1, Program::Seam, 0,
+        {"the row list stored as fractions", revised,
+            setKey("processParameterId", {{"type", "double_list"}, {"value", {1.5}}}), 1, Program::Seam, 0,
             "installation key 'processParameterId' holds a list of numbers, not a list of whole numbers: its default "
             "in its place would change how or with what the welder is driven",
             "", std::nullopt},
@@ -219,12 +239,78 @@ TEST_F(StoredInstallations, OpenWhatTheyCanReadAndRefuseOnlyWhatWouldWeldWrongly
             "installation key 'processParameters' (row 2147483648, ID) holds the id 2147483648, which is too large: an "
             "id is at most 2147483647",
             "", std::nullopt},
+        // Every key is read as what it is: a number that is exactly a value
+        // of the key's kind as it (2.0 as 2, 90 as 90.0), anything else
+        // refuses the file where its default would drive the welder otherwise.
+        // The selector's key follows the machine's name.
+        {"the machine type written with a point", revised,
+            both(both(setKey("weldingMachineType", {{"type", "double"}, {"value", 2.0}}),
+                     setKey("selectWeldingMachineName", {{"type", "string"}, {"value", "OTC DM 350"}})),
+                firstRow(arcRow(1, 180, 22, 0, 0, 0))),
+            1, Program::Seam, 0, "", "", Strike{150.0 / 37, 4.0}, {machineType, 2}},
+        {"the machine type stored as a fraction", revised,
+            setKey("weldingMachineType", {{"type", "double"}, {"value", 2.5}}), 1, Program::Seam, 0,
+            "installation key 'weldingMachineType' holds the number 2.5, not a whole number: its default in its place "
+            "would change how or with what the welder is driven",
+            "", std::nullopt},
+        {"a built-in machine's place beside a calibrated machine's name", revised, machine(0, "A"), 1, Program::Seam, 0,
+            "", "", Strike{5.0, 4.4}, {machineType, 6}},
+        {"AOTAI's place beside a calibrated machine's name", revised, machine(3, "A"), 1, Program::Seam, 0, "", "",
+            Strike{5.0, 4.4}, {machineType, 6}},
+        {"the arc-end current stored as a whole number", revised,
+            setKey("offCurrentParam", {{"type", "int"}, {"value", 90}}), 1, Program::Seam, 0, "", "", std::nullopt,
+            {[](WeldInstallationNode& i) { return double(i.offCurrentParam); }, 90}},
+        {"the arc-end current stored as text", revised,
+            setKey("offCurrentParam", {{"type", "string"}, {"value", "90"}}), 1, Program::Seam, 0,
+            "installation key 'offCurrentParam' holds the text \"90\", not a number: its default in its place would "
+            "change how or with what the welder is driven",
+            "", std::nullopt},
+        {"the default row written with a point", revised, setKey("defaultId", {{"type", "int"}, {"value", 1.0}}), 1,
+            Program::Seam, 0, "", "", std::nullopt, {[](WeldInstallationNode& i) { return double(i.defaultId); }, 1}},
+        {"the default row written as a fraction", revised, setKey("defaultId", {{"type", "int"}, {"value", 1.5}}), 1,
+            Program::Seam, 0, "data model key 'defaultId' holds 1.5, which is not a whole number", "", std::nullopt},
+        {"the welder form written with a point", revised,
+            setKey("communicationTypeIndex", {{"type", "double"}, {"value", 1.0}}), 1, Program::Seam, 0, "", "",
+            std::nullopt, {[](WeldInstallationNode& i) { return double(short(i.communicationTypeIndex)); }, 1}},
+        {"the row list written with points", revised,
+            setKey("processParameterId", {{"type", "double_list"}, {"value", {1.0}}}), 1, Program::Seam, 0, "", "",
+            Strike{5.0, 4.4}},
+        // Files earlier versions saved open whatever their unused data hold;
+        // a node that would use what cannot be used is refused, naming it.
+        {"as saved", saved, nullptr, 1, Program::Seam, 0, "", "", Strike{9.0, 6.0}},
+        {"an unused machine whose slope is \"inf\", device form", saved, both(deviceForm, infiniteSlopeOf("Type_2", 1)),
+            1, Program::Seam, 0, "", "", std::nullopt},
+        {"an unused machine whose slope is \"inf\", I/O form", saved, infiniteSlopeOf("Type_2", 1), 1, Program::Seam, 0,
+            "", "", Strike{9.0, 6.0}},
+        {"the machine whose slope is \"inf\" selected", saved, both(infiniteSlopeOf("Type_2", 1), machine(6, "Type_2")),
+            1, Program::Seam, 0, "",
+            "Weldstart_0: process row 1 (craft_current) holds the welding current 180 A, but the current calibration "
+            "curve of machine \"Type_2\" cannot be read: its segment 1 holds the slope k \"inf\", which is not a "
+            "number, so the analog output would be given 0",
+            std::nullopt},
+        {"an unused machine named \"A/B\"", saved, renamed("Type_2", "A/B"), 1, Program::Seam, 0, "", "",
+            Strike{9.0, 6.0}},
+        {"the machine named \"A/B\" selected", saved, both(renamed("Type_2", "A/B"), machine(6, "A/B")), 1,
+            Program::Seam, 0, "",
+            "Weldstart_0: process row 1 (craft_current) holds the welding current 180 A, but the current calibration "
+            "curve of machine \"A/B\" cannot be read: its name holds \"/\", which ends a name in the stored records, "
+            "so that they are read as another machine's, so the analog output would be given 0",
+            std::nullopt},
+        {"two rows with id 1, neither used", saved, secondRowIdTypedAsFirst(), -1, Program::Seam, 0, "", "",
+            std::nullopt},
+        {"two rows with id 1, one named", saved, secondRowIdTypedAsFirst(), 1, Program::Seam, 0, "",
+            "Weldstart_0: process row 1, which the arc table holds more than once: which of them to weld with cannot "
+            "be told; give each row an id of its own in the process table",
+            std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(open(c.file, c.edit), c.loadRefusal);
         if (*c.loadRefusal)
             continue;
+        if (c.reads.value) {
+            EXPECT_EQ(c.reads.value(*fixture->install()), c.reads.expected);
+        }
         fixture->weldStart->parameterID = c.row;
         shape(c.program, c.parametersCurrent);
         const std::string refused = refusal(*fixture);
