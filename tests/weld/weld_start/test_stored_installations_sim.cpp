@@ -180,8 +180,7 @@ TEST_F(StoredInstallations, OpenWhatTheyCanReadAndRefuseOnlyWhatWouldWeldWrongly
         {"a row outside its cells that does not weave", unused, nullptr, 2, Program::Seam, 0, "", "",
             Strike{180.0 / 55, 4.4}},
         {"a weaving row whose amplitude its field cannot keep", unused, nullptr, 5, Program::Seam, 0, "",
-            "Weldstart_0: process row 5 (craft_amplitude) holds the weave amplitude 300 mm, outside 0 to 255 mm, what "
-            "the row keeps of it",
+            "Weldstart_0: process row 5 (craft_amplitude) holds the weave amplitude 300 mm, outside 0 to 100 mm",
             std::nullopt},
         // What cannot be read is refused, naming the key.
         {"a fraction in a list of whole numbers", revised,
