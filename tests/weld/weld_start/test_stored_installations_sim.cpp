@@ -34,6 +34,8 @@ enum class Program {
     // A seam taught anew, its weld start made new under the installation
     // opened: it takes the row the installation gives a new weld start.
     NewSeam,
+    // The program of a stored file (`programFile`) in place of the seam.
+    StoredProgram,
 };
 
 using Edit = std::function<void(json& data)>;
@@ -112,9 +114,14 @@ protected:
         return std::string();
     }
 
-    // The seam's weld start names `row`, but for a seam taught anew.
-    void shape(Program program, int row, double parametersCurrent)
+    // The seam's weld start names `row`, but for a seam taught anew or a
+    // stored program.
+    void shape(Program program, int row, double parametersCurrent, const char* programFile)
     {
+        if (program == Program::StoredProgram) {
+            fixture->host.loadProgram(stored_installation::path(programFile).toStdString());
+            return;
+        }
         if (program == Program::NewSeam) {
             fixture->host.programModel()->getRootTreeNode()->removeChild(fixture->rootTree);
             teachSeam();
@@ -150,6 +157,7 @@ TEST_F(StoredInstallations, OpenWhatTheyCanReadAndRefuseOnlyWhatWouldWeldWrongly
         const char* loadRefusal; // after "installation file '...': "; empty: it opens
         std::string scriptRefusal; // empty: the script is written
         std::optional<Strike> struck; // the analog commands at the strike, when run
+        const char* programFile = nullptr; // Program::StoredProgram's
     };
     const char* flat = "flat_current_curve.json";
     const char* falling = "falling_current_curve.json";
@@ -160,6 +168,8 @@ TEST_F(StoredInstallations, OpenWhatTheyCanReadAndRefuseOnlyWhatWouldWeldWrongly
     // marks no default row.
     const char* example = "../../../examples/seam_welding_installation.json";
     const std::string rowOne = "Weldstart_0: process row 1 ";
+    // 8aa089d's build saved it: a new installation, a row added.
+    const char* noDefaultRow = "row_added_no_default_row.json";
     const Case cases[] = {
         // Real currents (0, 20 A), (5, 120 A), (10, 120 A); voltages (0, 10 V), (10, 40 V).
         {"flat curve, a rising stretch", flat, nullptr, 1, Program::Seam, 0, "", "", Strike{4.0, 4.0}},
@@ -282,6 +292,14 @@ TEST_F(StoredInstallations, OpenWhatTheyCanReadAndRefuseOnlyWhatWouldWeldWrongly
             std::nullopt},
         {"a seam taught anew, a default row", example, setKey("defaultId", {{"type", "int"}, {"value", 1}}), 0,
             Program::NewSeam, 0, "", "", std::nullopt},
+        {"a seam taught anew, no default row, as 8aa089d saved the installation", noDefaultRow, nullptr, 0,
+            Program::NewSeam, 0, "",
+            "Weldstart_0: it waits for a process row: the installation marks no default row, and none is chosen on "
+            "its screen (\"No\" runs the seam without an arc)",
+            std::nullopt},
+        // A "No" stored is kept: it cannot be told from the user's.
+        {"a weld start 8aa089d made under no default row", noDefaultRow, nullptr, 0, Program::StoredProgram, 0, "", "",
+            std::nullopt, "new_weld_process_no_default_row_program.json"},
         // What cannot be read is refused, naming the key.
         {"a fraction in a list of whole numbers", revised,
             setKey("processParameterId", {{"type", "int_list"}, {"value", {1.9}}}), 1, Program::Seam, 0,
@@ -324,7 +342,7 @@ TEST_F(StoredInstallations, OpenWhatTheyCanReadAndRefuseOnlyWhatWouldWeldWrongly
         EXPECT_EQ(open(c.file, c.edit), c.loadRefusal);
         if (*c.loadRefusal)
             continue;
-        shape(c.program, c.row, c.parametersCurrent);
+        shape(c.program, c.row, c.parametersCurrent, c.programFile);
         if (HasFatalFailure())
             return;
         const std::string refused = refusal(*fixture);
@@ -339,6 +357,10 @@ TEST_F(StoredInstallations, OpenWhatTheyCanReadAndRefuseOnlyWhatWouldWeldWrongly
             EXPECT_NEAR(strikes[0].voltage, c.struck->voltage, 1e-4);
         }
         // The next case starts from the plain seam.
+        if (c.program == Program::StoredProgram) {
+            fixture->host.newProgram();
+            teachSeam();
+        }
         for (const auto& child : fixture->weldStartTree->getChildren()) {
             if (WeldStartHost::contributionOf<WeldParametersProgramNodeContribution>(child))
                 fixture->weldStartTree->removeChild(child);
