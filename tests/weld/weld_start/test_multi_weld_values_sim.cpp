@@ -14,23 +14,6 @@ using namespace weldstart_test;
 
 namespace {
 
-enum class Form { Io, Device, DirectDriver, Laser };
-
-const char* nameOf(Form form)
-{
-    switch (form) {
-    case Form::Io:
-        return "I/O";
-    case Form::Device:
-        return "weld_agent";
-    case Form::DirectDriver:
-        return "direct driver";
-    case Form::Laser:
-        return "laser";
-    }
-    return "?";
-}
-
 // Where the weld-parameters node stands, if there is one.
 enum class Parameters { None, BeforeThePass, EndOfTheSeam, InAFolderOfTheSeam };
 
@@ -148,7 +131,6 @@ TEST_F(MultiWeldValues, EveryBeadStrikesWithTheValuesInForceInEveryForm)
         {Form::Laser, Parameters::None, {4, 2}},
         {Form::Laser, Parameters::BeforeThePass, {3, 1.5}},
     };
-    const auto install = fixture->install();
     addPassAsTheScreenDoes();
     if (HasFatalFailure())
         return;
@@ -167,9 +149,7 @@ TEST_F(MultiWeldValues, EveryBeadStrikesWithTheValuesInForceInEveryForm)
                 if (WeldStartHost::contributionOf<WeldParametersProgramNodeContribution>(child))
                     tree->removeChild(child);
         addParameters(c.parameters);
-        install->weldTypeIndex = c.form == Form::Laser ? 1 : 0;
-        install->communicationTypeIndex = c.form == Form::Io || c.form == Form::Laser ? 0 : 1;
-        install->selectWeldingMachineName = c.form == Form::DirectDriver ? "AOTAI" : "";
+        driveWith(c.form);
         if (c.form == Form::Device || c.form == Form::DirectDriver) {
             startAgent(c.form == Form::DirectDriver);
             if (HasFatalFailure())

@@ -19,23 +19,6 @@ using namespace weldstart_test;
 
 namespace {
 
-enum class Form { Io, Device, DirectDriver, Laser };
-
-const char* nameOf(Form form)
-{
-    switch (form) {
-    case Form::Io:
-        return "I/O";
-    case Form::Device:
-        return "weld_agent";
-    case Form::DirectDriver:
-        return "direct driver";
-    case Form::Laser:
-        return "laser";
-    }
-    return "?";
-}
-
 enum class NoStrike { DryRun, ArcOff, WeldStartSuppressed };
 
 const char* nameOf(NoStrike where)
@@ -141,7 +124,6 @@ TEST_F(WeldParametersWhereNothingStrikes, NothingIsSentThatTheWelderCannotTake)
         {Form::Laser, NoStrike::ArcOff, 50, 50},
         {Form::Laser, NoStrike::WeldStartSuppressed, 45, 40},
     };
-    const auto install = fixture->install();
     auto laser = laserRow(3, 4, 2, 0, 0);
     laser.craft_speed = 10;
     fixture->setLaserRows({laser});
@@ -155,9 +137,7 @@ TEST_F(WeldParametersWhereNothingStrikes, NothingIsSentThatTheWelderCannotTake)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(nameOf(c.form)) + ", " + nameOf(c.where) + ": " + std::to_string(c.current) + ", "
             + std::to_string(c.voltage));
-        install->weldTypeIndex = c.form == Form::Laser ? 1 : 0;
-        install->communicationTypeIndex = c.form == Form::Io || c.form == Form::Laser ? 0 : 1;
-        install->selectWeldingMachineName = c.form == Form::DirectDriver ? "AOTAI" : "";
+        driveWith(c.form);
         const bool throughAgent = c.form == Form::Device || c.form == Form::DirectDriver;
         if (throughAgent && agentFor != c.form) {
             startAgent(c.form == Form::DirectDriver);

@@ -27,6 +27,25 @@ namespace weldstart_test {
 using controller_sim_testing::ChildProcess;
 using controller_sim_testing::ControllerSimProcess;
 
+// The ways the installation drives a welder: its I/O, weld_agent's Modbus
+// welder, weld_agent's direct driver ("AOTAI"), a laser on the I/O.
+enum class Form { Io, Device, DirectDriver, Laser };
+
+inline const char* nameOf(Form form)
+{
+    switch (form) {
+    case Form::Io:
+        return "I/O";
+    case Form::Device:
+        return "weld_agent";
+    case Form::DirectDriver:
+        return "direct driver";
+    case Form::Laser:
+        return "laser";
+    }
+    return "?";
+}
+
 inline bool mentions(const nlohmann::json& event, const char* text)
 {
     return event.value("text", std::string()).find(text) != std::string::npos;
@@ -82,6 +101,16 @@ protected:
             agent->stop();
         std::remove(trace.c_str());
         fixture.reset();
+    }
+
+    // The installation drives the welder in `form` (weld_agent, where it is
+    // asked for, is started apart).
+    void driveWith(Form form)
+    {
+        const auto install = fixture->install();
+        install->weldTypeIndex = form == Form::Laser ? 1 : 0;
+        install->communicationTypeIndex = form == Form::Io || form == Form::Laser ? 0 : 1;
+        install->selectWeldingMachineName = form == Form::DirectDriver ? "AOTAI" : "";
     }
 
     // weld_agent beside the simulator (one before it is ended first), its
