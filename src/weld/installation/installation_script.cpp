@@ -61,7 +61,9 @@ QString InstallationScript::weaveTemplate()
 QString InstallationScript::weaveRefusal(const weld_common_datatype::weld_node_management::CraftParam& row)
 {
     const double step = double(row.craft_speed) / row.craft_frequency / 1200.0;
-    if (row.craft_frequency == 0.0 || !std::isfinite(row.craft_frequency)) {
+    // A negative frequency gives a negative step: the weave would run
+    // backwards along the seam.
+    if (!(row.craft_frequency > 0.0) || !std::isfinite(row.craft_frequency)) {
         return QCoreApplication::translate(
             "QObject", "Process row %1: the weave frequency must be a number greater than 0.")
             .arg(row.id);

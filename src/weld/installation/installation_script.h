@@ -42,8 +42,9 @@ public:
     static QString weaveTemplate();
 
     // Why the row cannot weave, empty when it can: a weave frequency of 0 or
-    // any value that is not a finite number would put "inf" or "nan" into
-    // the script.
+    // below, or any value that is not a finite number, would put "inf",
+    // "nan" or a step backwards into the script. The other ranges of the
+    // row are judged by the node that uses it (ProcessRowLimits).
     static QString weaveRefusal(const weld_common_datatype::weld_node_management::CraftParam& row);
 
     // Empty, with the reason of weaveRefusal() in problem, when the row

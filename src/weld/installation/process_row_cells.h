@@ -7,13 +7,14 @@
 #include "installation/process_parameter_rows.h"
 
 // What each cell of the screen's process table takes: the range and kind of
-// every value of a row, by its label, for the cells' keypads. A stored row
-// is checked when the installation is loaded only for what cannot be read:
-// its labels, and each value there and a finite number, the id a whole
-// number an int holds (rows are found by it). What a node does with a value
-// (a speed above 0, a whole amplitude its field keeps, weld_agent's 50 V)
-// is judged where the node uses it (ProcessRowLimits), so that a row no
-// node welds with never stops the installation from opening.
+// every value of a row, by its label, for the cells' keypads and for the
+// nodes that use the row alike (ProcessRowLimits takes its ranges from
+// here). A stored row is checked when the installation is loaded only for
+// what cannot be read: its labels, and each value there and a finite
+// number, the id a whole number an int holds (rows are found by it). A
+// value outside its cell's range, and what the welder takes less of (a
+// speed above 0, weld_agent's 50 V), is judged where a node uses it, so
+// that a row no node welds with never stops the installation from opening.
 class ProcessRowCells
 {
 public:

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "foundation/whole_amperes.h"
+#include "installation/process_row_cells.h"
 
 namespace {
 
@@ -14,51 +15,81 @@ using Limit = ProcessRowLimits::Limit;
 using Use = ProcessRowLimits::Use;
 using Analog = ProcessRowLimits::Analog;
 
-constexpr double kUnbounded = std::numeric_limits<double>::infinity();
 // What weld_agent takes for its set-points.
 constexpr double kDeviceMaxAmperes = 550;
 constexpr double kDeviceMaxVolts = 50;
-// The process table's voltage. What the I/O form commands of it is judged
-// on the analog output where a program sends it.
-constexpr double kTableVolts = 55;
 const char* const kDevice = "the range weld_agent takes";
+// A seam moves at its row's speed: at 0 mm/s the move never ends.
+constexpr double kSlowestSpeed = 1;
 
 constexpr double kAnalogMaximum = AnalogSetPoint::kOutputMaximum;
+// What a command may fall short of 0 by through the rounding of a stored
+// curve and still be the 0 of its first point.
+constexpr double kNegligibleCommand = 1e-6;
 
-Limit whole(Limit limit)
+// What a node does with each value of a row, and what the I/O form (or the
+// laser) commands of it on an analog output. The range of every value is
+// its cell's (ProcessRowCells), which the keypads take; a value no node
+// sends (the id, the plate thickness) has no limit.
+struct Role
 {
-    limit.whole = true;
+    const char* label;
+    Use use;
+    Analog analog;
+};
+
+const Role kRoles[] = {
+    {"craft_speed", Use::Motion, Analog::None},
+    {"craft_current", Use::Strike, Analog::Current},
+    {"craft_voltage", Use::Strike, Analog::Voltage},
+    // A weave beyond the last shape would leave the seam without a move.
+    {"craft_weave", Use::Motion, Analog::None},
+    {"craft_frequency", Use::Weave, Analog::None},
+    {"craft_amplitude", Use::Weave, Analog::None},
+    {"craft_standing_time", Use::Weave, Analog::None},
+    {"craft_hold_distance", Use::Weave, Analog::None},
+    {"craft_angle", Use::Weave, Analog::None},
+    {"craft_direction", Use::Weave, Analog::None},
+    {"craft_off_voltage", Use::End, Analog::Voltage},
+    {"craft_off_current", Use::End, Analog::Current},
+    {"craft_arc_extinguishing_time", Use::End, Analog::None},
+    {"craft_power", Use::Strike, Analog::Direct},
+    {"craft_las_frequency", Use::Strike, Analog::Direct},
+    {"craft_ramp_time", Use::Strike, Analog::None},
+    {"craft_slow_descent_time", Use::End, Analog::None},
+};
+
+const Role* roleOf(const std::string& label)
+{
+    for (const Role& role : kRoles) {
+        if (label == role.label)
+            return &role;
+    }
+    return nullptr;
+}
+
+// The cell's range, narrowed where the welder or the use takes less: a
+// moving seam needs a speed above 0; weld_agent takes 0 to 50 V and whole
+// amperes (the I/O form commands a fraction as it does any other value, and
+// judges its set-points on the analog output).
+Limit limitOf(const ProcessRowCells::Cell& cell, const Role& role, Welder welder)
+{
+    Limit limit{
+        cell.label, cell.quantity, cell.unit, cell.minimum, cell.maximum, false, "", role.use, role.analog, cell.whole};
+    if (cell.label == "craft_speed")
+        limit.minimum = std::max(limit.minimum, kSlowestSpeed);
+    if (welder != Welder::DeviceArc)
+        return limit;
+    if (role.analog == Analog::Current) {
+        limit.maximum = std::min(limit.maximum, kDeviceMaxAmperes);
+        limit.wholeAmperes = true;
+        limit.whose = kDevice;
+    } else if (role.analog == Analog::Voltage) {
+        limit.minimum = std::max(limit.minimum, 0.0);
+        limit.maximum = std::min(limit.maximum, kDeviceMaxVolts);
+        limit.whose = kDevice;
+    }
     return limit;
-}
-
-// The seam moves at the row's speed: below 1 mm/s (0 once read as a whole
-// number) the move never ends. The whole-number fields of a row would wrap
-// beyond their width.
-Limit speed()
-{
-    return whole({"craft_speed", "speed", "mm/s", 1, 1000, false, "", Use::Motion});
-}
-
-// A whole-number field of the weave's geometry, up to what its field keeps
-// (8 or 16 bits): beyond, it would wrap to its low bits.
-Limit weaveField(const char* label, const char* quantity, const char* unit, double widest)
-{
-    return whole({label, quantity, unit, 0, widest, false, "what the row keeps of it", Use::Weave});
-}
-
-Limit voltage(const char* label, const char* quantity, Welder welder, Use use)
-{
-    if (welder == Welder::DeviceArc)
-        return {label, quantity, "V", 0, kDeviceMaxVolts, false, kDevice, use, Analog::Voltage};
-    return {label, quantity, "V", -kTableVolts, kTableVolts, false, "", use, Analog::Voltage};
-}
-
-// weld_agent takes whole amperes only; the I/O form commands a fraction as
-// it does any other value.
-Limit current(const char* label, const char* quantity, Welder welder, Use use)
-{
-    const bool device = welder == Welder::DeviceArc;
-    return {label, quantity, "A", 0, kDeviceMaxAmperes, device, device ? kDevice : "", use, Analog::Current};
 }
 
 std::string number(double value)
@@ -73,8 +104,6 @@ std::string withUnit(double value, const std::string& unit)
 
 std::string rangeText(const Limit& limit)
 {
-    if (std::isinf(limit.maximum))
-        return "below " + withUnit(limit.minimum, limit.unit);
     return "outside " + number(limit.minimum) + " to " + withUnit(limit.maximum, limit.unit);
 }
 
@@ -113,6 +142,14 @@ std::string analogFault(const Limit& limit, double value, const AnalogSetPoint& 
         + " calibration curve of " + setPoint.converter;
     switch (setPoint.verdict) {
     case Verdict::Produced:
+        // A curve whose stretch is a line that misses the stretch's own
+        // values (a stored k and b that do not meet its points) can ask for
+        // less than 0: the output gives 0, not the value. A 0 asked for, and
+        // a machine's lowest value, need 0 itself.
+        if (value > 0 && setPoint.needed < -kNegligibleCommand) {
+            return holds + "which the " + curve + " turns into "
+                + QString::number(setPoint.needed, 'g', 6).toStdString() + " on the analog output" + toZero;
+        }
         break;
     case Verdict::BeyondOutput:
         return holds + "which needs " + number(setPoint.needed) + " on the analog output for " + setPoint.converter
@@ -167,23 +204,12 @@ ProcessParameterRows::RowKind ProcessRowLimits::rowKindOf(Welder welder)
 
 std::vector<Limit> ProcessRowLimits::limits(Welder welder)
 {
-    if (welder == Welder::Laser) {
-        return {speed(), {"craft_power", "laser power", "", 0, kUnbounded, false, "", Use::Strike, Analog::Direct},
-            {"craft_las_frequency", "laser frequency", "", 0, kUnbounded, false, "", Use::Strike, Analog::Direct},
-            whole({"craft_ramp_time", "ramp time", "ms", 0, 65535, false, "", Use::Strike}),
-            whole({"craft_slow_descent_time", "slow-descent time", "ms", 0, 65535, false, "", Use::End})};
+    std::vector<Limit> all;
+    for (const ProcessRowCells::Cell& cell : ProcessRowCells::cells(rowKindOf(welder))) {
+        if (const Role* role = roleOf(cell.label))
+            all.push_back(limitOf(cell, *role, welder));
     }
-    // A weave beyond the last shape would leave the seam without a move.
-    return {speed(), current("craft_current", "welding current", welder, Use::Strike),
-        voltage("craft_voltage", "welding voltage", welder, Use::Strike),
-        whole({"craft_weave", "weave shape", "", 0, 4, false, "", Use::Motion}),
-        weaveField("craft_amplitude", "weave amplitude", "mm", 255),
-        weaveField("craft_standing_time", "dwell time", "ms", 65535),
-        weaveField("craft_hold_distance", "hold distance", "mm", 65535),
-        weaveField("craft_direction", "weave direction", "", 255),
-        voltage("craft_off_voltage", "end voltage", welder, Use::End),
-        current("craft_off_current", "end current", welder, Use::End),
-        {"craft_arc_extinguishing_time", "arc-end time", "s", 0, kUnbounded, false, "", Use::End}};
+    return all;
 }
 
 std::optional<Limit> ProcessRowLimits::limit(Welder welder, const std::string& label)

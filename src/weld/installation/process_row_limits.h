@@ -9,16 +9,20 @@
 #include "installation/process_parameter_rows.h"
 
 // What the values of a process row may be for the welder to be given them.
-// A value outside its limit would stop a run part-way after the arc has
-// struck (a seam at 0 mm/s never ends; weld_agent refuses a voltage above
-// 50 V or a fraction of an ampere) or weld with another value than the one
-// stored (a whole-number field drops a fraction or wraps beyond its width,
-// a set-point beyond the analog output's range is cut). The process table
-// takes no such value; a stored row is judged only where a node uses it, so
-// a row no node welds with never stops the installation from opening, and
-// a node that sends such a value writes no script. A node's own current or
-// voltage (a weld-parameters node, a spot) is judged by the limit of the row
-// value it stands for.
+// Every value's range is the one its cell of the process table takes
+// (ProcessRowCells), one table for both: a stored value the keypad would
+// not have let in (a weave frequency of -2 Hz, an amplitude of 150 mm, an
+// arc-end time of 3000 s) is refused where a node uses it. Within it the
+// welder form takes less where it must: a seam at 0 mm/s never ends,
+// weld_agent refuses a voltage above 50 V or a fraction of an ampere, and
+// the I/O form's set-point must be one the analog output gives (not a cap,
+// nor a 0 the machine or its curve turns it into). A value outside its
+// limit would stop a run part-way after the arc has struck or weld with
+// another value than the one stored. A stored row is judged only where a
+// node uses it, so a row no node welds with never stops the installation
+// from opening, and a node that sends such a value writes no script. A
+// node's own current or voltage (a weld-parameters node, a spot) is judged
+// by the limit of the row value it stands for.
 class ProcessRowLimits
 {
 public:
@@ -36,8 +40,8 @@ public:
     // given the strike values (set-points, laser power) and the end values
     // only where a node strikes or ends the arc with them. Flags, so that a
     // node judges what it sends.
-    // The weave's geometry is used only where the torch moves with a row
-    // that weaves: Motion brings it in for such a row.
+    // The weave's frequency and geometry are used only where the torch
+    // moves with a row that weaves: Motion brings them in for such a row.
     enum Use : int { Motion = 1, Strike = 2, End = 4, Weave = 8, EveryUse = Motion | Strike | End | Weave };
 
     // What the controller's analog output is given for a set-point: a
@@ -54,7 +58,7 @@ public:
         std::string quantity; // "welding voltage"
         std::string unit; // "V"; empty for a plain number
         double minimum = 0;
-        double maximum = 0; // infinite: no upper limit
+        double maximum = 0;
         bool wholeAmperes = false;
         std::string whose; // whose range it is, when another's than the table's
         Use use = Strike;

@@ -1,5 +1,7 @@
 #include "seam/seam_plan.h"
 
+#include <algorithm>
+
 #include "foundation/weld_common_datatype.h"
 #include "installation/installation_script.h"
 #include "installation/weld_installation_node.h"
@@ -110,6 +112,8 @@ public:
         const auto is = [](const PlannedStep* step, Step kind) { return step && step->step == kind; };
         m_plan.m_weldStartStrikes = !m_steps.empty() && m_steps.front().step == Step::Welds;
         m_plan.m_strikes = m_plan.m_weldStartStrikes;
+        m_plan.m_segmentsMove = std::any_of(
+            m_steps.begin(), m_steps.end(), [](const PlannedStep& step) { return step.step == Step::Welds; });
         // Whether an arc burns as each step begins.
         bool burning = m_plan.m_weldStartStrikes;
         for (std::size_t i = 0; i < m_steps.size(); ++i) {

@@ -50,6 +50,9 @@ public:
     // Whether an arc is struck anywhere in the seam: by the weld start, or
     // again after a travel point or a bind pair.
     bool strikes() const { return m_strikes; }
+    // Whether a segment of the seam moves the torch, at the row's speed
+    // where the weld start names one.
+    bool segmentsMove() const { return m_segmentsMove; }
 
     // The linear and circular children the writer reaches (not suppressed in
     // the tree), in program order, whatever their own suppress switch says.
@@ -89,6 +92,7 @@ private:
 
     bool m_weldStartStrikes = false;
     bool m_strikes = false;
+    bool m_segmentsMove = false;
     PointPose m_weldStartPoint;
     std::vector<TreeNodePtr> m_trajectory;
     std::unordered_map<const tesk::velk_scope::TreeNode*, Entry> m_entries;

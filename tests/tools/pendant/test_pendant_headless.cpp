@@ -309,7 +309,7 @@ TEST_F(PendantRun, RefusedFilesSayWhyAndLeaveNoWeldAgentRunning)
         // A row is judged where a node uses it: this one weaves the seam.
         {{"script", "--installation", sweeping, "--program", seam},
             QStringLiteral("pendant: Weldstart_0: process row 1 (craft_amplitude) holds the weave amplitude "
-                           "99999999999 mm, outside 0 to 255 mm, what the row keeps of it")},
+                           "99999999999 mm, outside 0 to 100 mm")},
         // The table's cell takes a speed of 0: the seam that welds with it is refused.
         {{"script", "--installation", stopping, "--program", seam},
             QStringLiteral("pendant: Weldstart_0: process row 1 (craft_speed) holds the speed 0 mm/s, outside 1 to "

@@ -70,6 +70,13 @@ protected:
     {
         return node->getProgramNode()->getProgramNodeContribution()->isDefined();
     }
+    // A weld start's point is taught: it may still wait for a process row
+    // where the installation marks no default row.
+    static bool pointTaught(const TreeNodePtr& weldStart)
+    {
+        const auto node = std::dynamic_pointer_cast<tesk::velk_scope::HostProgramNode>(weldStart->getProgramNode());
+        return node && node->dataModel()->get("weldstart_is_define", false);
+    }
     bool inputShown(int port, bool pressed)
     {
         return session.host().ioModel()->digital(0, true, port)->getValue() == pressed;
@@ -143,7 +150,7 @@ TEST_F(TorchButtons, PressesOnTheControllerTeachPointsAndAddAWeldPattern)
         // The arc start, which teaches nothing, shows itself by its pulse.
         pressPulsing(kArcStart, "arc start: taken");
         press(
-            kLine, [&] { return defined(weldStart); }, "line: the weld start's point");
+            kLine, [&] { return pointTaught(weldStart); }, "line: the weld start's point");
         const std::size_t segments = weldStart->getChildren().size();
         press(
             kLine, [&] { return weldStart->getChildren().size() == segments + 1; }, "line: a linear segment");

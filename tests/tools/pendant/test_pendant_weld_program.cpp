@@ -81,6 +81,22 @@ protected:
         }
     }
 
+    // One arc row, marked as the default: a weld start made new takes it
+    // (under none it waits for a row chosen on its screen).
+    void markADefaultRow()
+    {
+        const auto model = session.host().installationDataModel();
+        model->set("processParameters",
+            std::vector<std::string>{"ID:1.000000/plate_thickness:0.000000/craft_speed:20.000000/"
+                                     "craft_current:180.000000/craft_voltage:24.000000/craft_weave:0.000000/"
+                                     "craft_frequency:2.000000/craft_amplitude:2.000000/craft_standing_time:0.000000/"
+                                     "craft_hold_distance:0.000000/craft_angle:0.000000/craft_direction:0.000000/"
+                                     "craft_off_voltage:18.000000/craft_off_current:90.000000/"
+                                     "craft_arc_extinguishing_time:0.500000/"});
+        model->set("processParameterId", std::vector<int>{1});
+        model->set("defaultId", 1);
+    }
+
     // The repository's seam-welding example, opened as a user opens it.
     void openSeamExample()
     {
@@ -142,6 +158,7 @@ TEST_F(PendantWeldProgram, InsertedWeldRootBuildsItsTreeAndEveryNodeShowsItsScre
 
 TEST_F(PendantWeldProgram, ScriptAndReloadKeepTheProgram)
 {
+    markADefaultRow();
     ASSERT_TRUE(window->insertNode("22WeldProgramNodeService"));
     window->selectNode(programRoot()->getChildren().at(0));
     child<QAbstractButton>("pbn_new_weld_process")->click();
@@ -164,6 +181,7 @@ TEST_F(PendantWeldProgram, ScriptAndReloadKeepTheProgram)
 
 TEST_F(PendantWeldProgram, RunIsRefusedNamingThePointsNotTaughtYetAndWhy)
 {
+    markADefaultRow();
     ASSERT_TRUE(window->insertNode("22WeldProgramNodeService"));
     window->selectNode(programRoot()->getChildren().at(0));
     child<QAbstractButton>("pbn_new_weld_process")->click();

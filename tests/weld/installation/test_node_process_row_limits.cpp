@@ -43,10 +43,12 @@ std::string rowWith(bool laser, int id, const std::string& label, const std::str
 // A stored row is refused when it is loaded only for what cannot be read;
 // what the cells of the table do not take loads (a row no node welds with
 // never stops the installation from opening) and is judged where a node
-// uses it: there a whole-number field would drop a fraction or wrap to its
-// low bits (an amplitude of 99999999999 mm became 255 mm, a dwell time
-// 59391 ms), and a seam at 0 mm/s never ends. What the welder takes as it is
-// stored welds, inside its cell's range or not.
+// uses it, by the range of its cell: beyond, a whole-number field would
+// wrap to its low bits (an amplitude of 99999999999 mm became 255 mm, a
+// dwell time 59391 ms), a negative weave frequency weaves backwards, and
+// the rest is what no keypad of the table lets in (a weave angle of 1e6, an
+// arc-end time of 3000 s). A seam at 0 mm/s never ends. What lies at the
+// edge of its cell welds.
 TEST(StoredProcessRows, OnlyWhatCannotBeReadIsRefusedOnLoadTheRestWhereANodeUsesIt)
 {
     struct Case
@@ -73,34 +75,41 @@ TEST(StoredProcessRows, OnlyWhatCannotBeReadIsRefusedOnLoadTheRestWhereANodeUses
         {false, false, "craft_voltage", "56", "", "holds the welding voltage 56 V, outside -55 to 55 V"},
         {false, false, "craft_weave", "5", "", "holds the weave shape 5, outside 0 to 4"},
         {false, false, "craft_weave", "2.5", "", "holds the weave shape 2.5, which is not a whole number"},
-        // The weave's geometry counts where the row weaves.
+        // The weave's frequency and geometry count where the row weaves.
         {false, false, "craft_amplitude", "99999999999", "", ""},
         {false, true, "craft_amplitude", "99999999999", "",
-            "holds the weave amplitude 99999999999 mm, outside 0 to 255 mm, what the row keeps of it"},
-        {false, true, "craft_amplitude", "-180", "",
-            "holds the weave amplitude -180 mm, outside 0 to 255 mm, what the row keeps of it"},
+            "holds the weave amplitude 99999999999 mm, outside 0 to 100 mm"},
+        {false, true, "craft_amplitude", "-180", "", "holds the weave amplitude -180 mm, outside 0 to 100 mm"},
         {false, true, "craft_amplitude", "10.5", "", "holds the weave amplitude 10.5 mm, which is not a whole number"},
-        {false, true, "craft_amplitude", "150", "", ""},
+        {false, true, "craft_amplitude", "150", "", "holds the weave amplitude 150 mm, outside 0 to 100 mm"},
+        {false, true, "craft_amplitude", "100", "", ""},
         {false, true, "craft_standing_time", "99999999999", "",
-            "holds the dwell time 99999999999 ms, outside 0 to 65535 ms, what the row keeps of it"},
-        {false, true, "craft_standing_time", "2500", "", ""},
-        {false, true, "craft_hold_distance", "70000", "",
-            "holds the hold distance 70000 mm, outside 0 to 65535 mm, what the row keeps of it"},
-        {false, true, "craft_direction", "256", "",
-            "holds the weave direction 256, outside 0 to 255, what the row "
-            "keeps of it"},
-        {false, true, "craft_frequency", "101", "", ""},
-        {false, true, "craft_angle", "150", "", ""},
+            "holds the dwell time 99999999999 ms, outside 0 to 2000 ms"},
+        {false, true, "craft_standing_time", "2500", "", "holds the dwell time 2500 ms, outside 0 to 2000 ms"},
+        {false, true, "craft_standing_time", "2000", "", ""},
+        {false, true, "craft_hold_distance", "70000", "", "holds the hold distance 70000 mm, outside 0 to 100 mm"},
+        {false, true, "craft_direction", "256", "", "holds the weave direction 256, outside 0 to 100"},
+        {false, true, "craft_frequency", "-2", "", "holds the weave frequency -2 Hz, outside 0 to 100 Hz"},
+        {false, true, "craft_frequency", "101", "", "holds the weave frequency 101 Hz, outside 0 to 100 Hz"},
+        {false, true, "craft_frequency", "100", "", ""},
+        {false, false, "craft_frequency", "-2", "", ""},
+        {false, true, "craft_angle", "150", "", "holds the weave angle 150, outside 0 to 100"},
+        {false, true, "craft_angle", "-90", "", "holds the weave angle -90, outside 0 to 100"},
+        {false, true, "craft_angle", "100", "", ""},
         {false, false, "plate_thickness", "300", "", ""},
         {false, false, "craft_off_voltage", "-inf", "holds the end voltage \"-inf\", which is not a number", ""},
         {false, false, "craft_off_current", "551", "", "holds the end current 551 A, outside 0 to 550 A"},
-        {false, false, "craft_arc_extinguishing_time", "-1", "", "holds the arc-end time -1 s, below 0 s"},
-        {false, false, "craft_arc_extinguishing_time", "2001", "", ""},
+        {false, false, "craft_arc_extinguishing_time", "-1", "", "holds the arc-end time -1 s, outside 0 to 2000 s"},
+        {false, false, "craft_arc_extinguishing_time", "3000", "",
+            "holds the arc-end time 3000 s, outside 0 to 2000 s"},
+        {false, false, "craft_arc_extinguishing_time", "2000", "", ""},
         {true, false, "craft_speed", "0", "", "holds the speed 0 mm/s, outside 1 to 1000 mm/s"},
         {true, false, "craft_power", "nan", "holds the laser power \"nan\", which is not a number", ""},
-        {true, false, "craft_las_frequency", "8", "", ""},
-        {true, false, "craft_ramp_time", "6000", "", ""},
-        {true, false, "craft_ramp_time", "70000", "", "holds the ramp time 70000 ms, outside 0 to 65535 ms"},
+        {true, false, "craft_las_frequency", "8", "", "holds the laser frequency 8, outside 0 to 5"},
+        {true, false, "craft_las_frequency", "5", "", ""},
+        {true, false, "craft_ramp_time", "6000", "", "holds the ramp time 6000 ms, outside 0 to 5000 ms"},
+        {true, false, "craft_ramp_time", "5000", "", ""},
+        {true, false, "craft_ramp_time", "70000", "", "holds the ramp time 70000 ms, outside 0 to 5000 ms"},
         {true, false, "craft_slow_descent_time", "0.5", "",
             "holds the slow-descent time 0.5 ms, which is not a whole number"},
     };
@@ -229,12 +238,11 @@ TEST(StoredProcessRows, TheFormDrivingTheWelderJudgesTheRowANodeNames)
         {0, 1, "craft_current", "nan", "process row 7 (craft_current) holds the welding current \"nan\""},
         {1, 1, "craft_speed", "0", "process row 7 (craft_speed) holds the speed 0 mm/s"},
         {1, 0, "craft_las_frequency", "inf", "process row 7 (craft_las_frequency) holds the laser frequency \"inf\""},
-        // The laser's outputs are given its power and frequency as they are,
-        // 0 to 10; a stored 12 loads, and is refused where it is sent.
+        // The laser's outputs are given its power and frequency as they are:
+        // 0 to 10 and 0 to 5, as their cells take them; a stored 12 loads,
+        // and is refused where it is sent.
         {1, 0, "craft_power", "10", ""},
-        {1, 0, "craft_power", "12",
-            "process row 7 (craft_power) holds the laser power 12, which needs 12 on the analog output for laser "
-            "\"Bwt 1000\", outside its 0 to 10"},
+        {1, 0, "craft_power", "12", "process row 7 (craft_power) holds the laser power 12, outside 0 to 10"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(

@@ -58,8 +58,12 @@ protected:
             const auto contribution = node->getProgramNode()->getProgramNodeContribution();
             if (auto point = std::dynamic_pointer_cast<SinglePointMoveContribution>(contribution))
                 point->setPose(pose, joints, offset);
-            if (auto weldStart = std::dynamic_pointer_cast<WeldStartProgramNodeContribution>(contribution))
+            if (auto weldStart = std::dynamic_pointer_cast<WeldStartProgramNodeContribution>(contribution)) {
                 weldStart->setPose(pose, joints, offset);
+                // The installation holds no process row: the seam is set
+                // to run without one, "No".
+                weldStart->parameterID = -1;
+            }
             for (const auto& child : node->getChildren())
                 teach(child);
         };

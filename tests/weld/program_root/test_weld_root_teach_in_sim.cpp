@@ -148,7 +148,7 @@ TEST_F(TeachIn, ARenamedWeldStartIsStillTaught)
     press(ArcStart);
     ASSERT_TRUE(root->teachStates()[0]);
     press(Line);
-    EXPECT_TRUE(weldStart->isDefined()) << "the weld start's point is taught";
+    EXPECT_TRUE(weldStart->untaughtPoint().empty()) << "the weld start's point is taught";
     const std::size_t segments = weldStartTree->getChildren().size();
     press(Line);
     EXPECT_EQ(weldStartTree->getChildren().size(), segments + 1) << "a linear segment at the current pose";

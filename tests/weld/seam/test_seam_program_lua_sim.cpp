@@ -75,6 +75,8 @@ TEST(SeamProgramLua, ManyWeldRootsInOneProgramCompile)
     SeamHost fixture;
     fixture.apply(Welding{0, 1});
     fixture.addLinear();
+    // Each weld start made new takes the installation's default row.
+    fixture.install()->defaultId = int(fixture.weldStart->parameterID);
     for (int i = 1; i < 23; ++i) {
         fixture.insertRoot();
         fixture.root->buildWeldProcess();

@@ -2,9 +2,13 @@
 
 // The installations stored beside this header: files as the versions before
 // saved them (their calibration page then checked only that the simulated
-// values rise, and Revise and Delete left the selector's key where it was;
-// two_machines_saved_by_8aa089d.json was saved by that build's screen), and
-// rows edited by hand; and the changes earlier versions made to such files.
+// values rise, and Revise and Delete left the selector's key where it was),
+// rows edited by hand, and the changes earlier versions made to such files.
+// Saved by the build of 8aa089d itself: two_machines_saved_by_8aa089d.json
+// through that build's screen; a new installation with one row added by the
+// table's "+" and no default row marked (row_added_no_default_row.json), and
+// a program whose weld root's "New weld process" made a weld start under it,
+// which took "No" (new_weld_process_no_default_row_program.json).
 
 #include <QCoreApplication>
 #include <QDir>

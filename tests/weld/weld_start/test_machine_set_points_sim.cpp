@@ -208,32 +208,32 @@ TEST_F(MachineSetPoints, EveryPlaceThatSendsASetPointIsJudgedByTheMachine)
     EXPECT_EQ(refusal(*fixture), "") << "weld_agent is given amperes, not the machine's command";
 }
 
-// The laser's power and frequency go to their analog outputs as they are:
-// above the outputs' 10 they are refused wherever they are sent from.
-TEST_F(MachineSetPoints, LaserValuesBeyondTheOutputsAreRefused)
+// The laser's power and frequency go to their analog outputs as they are,
+// within the ranges their cells take (power 0 to 10, the outputs' own;
+// frequency 0 to 5): beyond, they are refused wherever they are sent from.
+TEST_F(MachineSetPoints, LaserValuesOutsideTheirCellsAreRefused)
 {
     const auto install = fixture->install();
     install->weldTypeIndex = 1;
     auto row = laserRow(3, 12, 2, 0, 0);
     fixture->setLaserRows({row});
-    const std::string beyond = "which needs 12 on the analog output for laser \"Bwt 1000\", outside its 0 to 10";
-    EXPECT_EQ(refusal(*fixture), "Weldstart_0: process row 3 (craft_power) holds the laser power 12, " + beyond);
+    EXPECT_EQ(refusal(*fixture), "Weldstart_0: process row 3 (craft_power) holds the laser power 12, outside 0 to 10");
     row.craft_power = 10;
-    row.craft_las_frequency = 12;
+    row.craft_las_frequency = 8;
     fixture->setLaserRows({row});
-    EXPECT_EQ(
-        refusal(*fixture), "Weldstart_0: process row 3 (craft_las_frequency) holds the laser frequency 12, " + beyond);
-    row.craft_las_frequency = 10;
+    EXPECT_EQ(refusal(*fixture),
+        "Weldstart_0: process row 3 (craft_las_frequency) holds the laser frequency 8, outside 0 to 5");
+    row.craft_las_frequency = 5;
     fixture->setLaserRows({row});
-    EXPECT_EQ(refusal(*fixture), "") << "the outputs' own 10";
+    EXPECT_EQ(refusal(*fixture), "") << "the outputs' own 10 and the frequency cell's own 5";
 
     const auto parametersTree
         = fixture->add(fixture->weldStartTree, serviceTypeName<WeldParametersProgramNodeService>());
     const auto parameters = WeldStartHost::contributionOf<WeldParametersProgramNodeContribution>(parametersTree);
     ASSERT_TRUE(parameters);
     parameters->peakPowerNumber = 12.0;
-    EXPECT_EQ(
-        refusal(*fixture), parameters->getTitle() + ": key 'peakPowerNumber' holds the laser power 12, " + beyond);
+    EXPECT_EQ(refusal(*fixture),
+        parameters->getTitle() + ": key 'peakPowerNumber' holds the laser power 12, outside 0 to 10");
     fixture->weldStartTree->removeChild(parametersTree);
 
     fixture->weldStart->addSpotPoint();
@@ -244,8 +244,8 @@ TEST_F(MachineSetPoints, LaserValuesBeyondTheOutputsAreRefused)
     ASSERT_TRUE(spot);
     spot->chkSpotStandardParamClicked = false;
     spot->spotScanningFrequency = 12.0;
-    EXPECT_EQ(
-        refusal(*fixture), spot->getTitle() + ": key 'spotScanningFrequency' holds the laser frequency 12, " + beyond);
+    EXPECT_EQ(refusal(*fixture),
+        spot->getTitle() + ": key 'spotScanningFrequency' holds the laser frequency 12, outside 0 to 5");
     fixture->root->weldImitateRun = true;
     EXPECT_EQ(refusal(*fixture), "") << "a dry run lights nothing";
 }

@@ -6,35 +6,13 @@
 // the I/O, the calls to weld_agent and the direct driver's given values
 // through weld_agent, the laser's power.
 
-#include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
-
-#include <unistd.h>
 
 #include "weld_start_run_fixture.h"
 
 using namespace weldstart_test;
 
 namespace {
-
-enum class Form { Io, Device, DirectDriver, Laser };
-
-const char* nameOf(Form form)
-{
-    switch (form) {
-    case Form::Io:
-        return "I/O";
-    case Form::Device:
-        return "weld_agent";
-    case Form::DirectDriver:
-        return "direct driver";
-    case Form::Laser:
-        return "laser";
-    }
-    return "?";
-}
 
 // Where the weld-parameters node stands, if there is one.
 enum class Parameters { None, BeforeThePass, EndOfTheSeam, InAFolderOfTheSeam };
@@ -57,32 +35,6 @@ const char* nameOf(Parameters parameters)
 class MultiWeldValues : public WeldStartRun
 {
 protected:
-    void TearDown() override
-    {
-        if (agent)
-            agent->stop();
-        std::remove(trace.c_str());
-        WeldStartRun::TearDown();
-    }
-
-    void startAgent(bool directDriver)
-    {
-        ASSERT_TRUE(ChildProcess::waitForPortClosed(30303, std::chrono::seconds(10)));
-        std::remove(trace.c_str());
-        agent = std::make_unique<ChildProcess>(
-            ChildProcess::Options{"weld_agent", {"30303"}, {{"POWERSOURCE_SIM_TRACE", trace}}, ""});
-        std::string why;
-        ASSERT_TRUE(agent->start(&why)) << why;
-        ASSERT_TRUE(deviceServiceReady(std::chrono::seconds(20))) << agent->output();
-        if (!directDriver)
-            return;
-        httplib::Client client("127.0.0.1", 30303);
-        const auto answer = client.Post(
-            "/jsonrpc", R"({"jsonrpc":"2.0","id":1,"method":"setVendorName","params":["AOTAI"]})", "application/json");
-        ASSERT_TRUE(answer && answer->status == 200);
-        ASSERT_EQ(nlohmann::json::parse(answer->body).value("result", -1), 0) << answer->body;
-    }
-
     // The pattern as "+ Multi weld" leaves it: the seam's own segments
     // suppressed and a pass of two taught beads before the exit.
     void addPassAsTheScreenDoes()
@@ -128,12 +80,7 @@ protected:
     {
         std::vector<Strike> found;
         Strike now;
-        std::ifstream in(trace);
-        for (std::string line; std::getline(in, line);) {
-            std::istringstream words(line);
-            long long stamp = 0;
-            std::string call;
-            words >> stamp >> call;
+        for (const std::string& call : driverCalls()) {
             const auto number = [&call] { return std::stod(call.substr(call.find('(') + 1)); };
             if (call.rfind("givenCurrent(", 0) == 0)
                 now.current = number();
@@ -147,11 +94,6 @@ protected:
 
     std::shared_ptr<MultiWeldProgramNodeContribution> pass;
     std::shared_ptr<TreeNode> passTree;
-    std::unique_ptr<ChildProcess> agent;
-    // A trace of this process's own: ctest runs each test of this file in
-    // a process of its own, side by side, and each removes its trace.
-    std::string trace
-        = ::testing::TempDir() + "multi_weld_values_direct_driver_" + std::to_string(::getpid()) + ".trace";
 };
 
 } // namespace
@@ -189,7 +131,6 @@ TEST_F(MultiWeldValues, EveryBeadStrikesWithTheValuesInForceInEveryForm)
         {Form::Laser, Parameters::None, {4, 2}},
         {Form::Laser, Parameters::BeforeThePass, {3, 1.5}},
     };
-    const auto install = fixture->install();
     addPassAsTheScreenDoes();
     if (HasFatalFailure())
         return;
@@ -208,12 +149,8 @@ TEST_F(MultiWeldValues, EveryBeadStrikesWithTheValuesInForceInEveryForm)
                 if (WeldStartHost::contributionOf<WeldParametersProgramNodeContribution>(child))
                     tree->removeChild(child);
         addParameters(c.parameters);
-        install->weldTypeIndex = c.form == Form::Laser ? 1 : 0;
-        install->communicationTypeIndex = c.form == Form::Io || c.form == Form::Laser ? 0 : 1;
-        install->selectWeldingMachineName = c.form == Form::DirectDriver ? "AOTAI" : "";
+        driveWith(c.form);
         if (c.form == Form::Device || c.form == Form::DirectDriver) {
-            if (agent)
-                agent->stop();
             startAgent(c.form == Form::DirectDriver);
             if (HasFatalFailure())
                 return;

@@ -31,25 +31,7 @@ std::string withValue(std::string row, const std::string& label, const std::stri
 }
 
 class ProcessRowRefusal : public WeldStartRun
-{
-protected:
-    void startAgent()
-    {
-        ASSERT_TRUE(ChildProcess::waitForPortClosed(30303, std::chrono::seconds(10)));
-        agent = std::make_unique<ChildProcess>(ChildProcess::Options{"weld_agent", {"30303"}, {}, ""});
-        std::string why;
-        ASSERT_TRUE(agent->start(&why)) << why;
-        ASSERT_TRUE(deviceServiceReady(std::chrono::seconds(20))) << agent->output();
-    }
-    void TearDown() override
-    {
-        if (agent)
-            agent->stop();
-        WeldStartRun::TearDown();
-    }
-
-    std::unique_ptr<ChildProcess> agent;
-};
+{ };
 
 } // namespace
 
@@ -87,8 +69,9 @@ TEST_F(ProcessRowRefusal, AWeldStartNamingARowItsWelderCannotTakeGetsNoScript)
             "(craft_voltage) holds the welding voltage 53 V, which needs 10.6 on the analog output for machine \"Atsen "
             "350\", outside its 0 "
             "to 10"},
-        {0, 0, "craft_off_voltage", "-5", false,
-            "(craft_off_voltage) holds the end voltage -5 V, below 0 V, which the analog output cannot give"},
+        {0, 0, "craft_off_voltage", "-5", false, "(craft_off_voltage) holds the end voltage -5 V, outside 0 to 55 V"},
+        {0, 0, "craft_voltage", "-5", false,
+            "(craft_voltage) holds the welding voltage -5 V, below 0 V, which the analog output cannot give"},
     };
     const auto install = fixture->install();
     for (const Case& c : cases) {
@@ -255,8 +238,9 @@ TEST_F(ProcessRowRefusal, NodeValuesTheWelderCannotTakeAreRefusedNamingNodeAndKe
         {false, "onVoltagePara", 53, 0, 0, false,
             "holds the welding voltage 53 V, which needs 10.6 on the analog output for machine \"Atsen 350\", outside "
             "its 0 to 10"},
-        {false, "offVoltagePara", -5, 0, 0, false,
-            "holds the end voltage -5 V, below 0 V, which the analog output cannot give"},
+        {false, "offVoltagePara", -5, 0, 0, false, "holds the end voltage -5 V, outside 0 to 55 V"},
+        {false, "onVoltagePara", -5, 0, 0, false,
+            "holds the welding voltage -5 V, below 0 V, which the analog output cannot give"},
         {false, "onVoltagePara", 53, 1, 0, false, ""},
         {true, "spotVoltage", 53, 0, 1, false,
             "holds the welding voltage 53 V, outside 0 to 50 V, the range weld_agent takes"},

@@ -21,12 +21,21 @@ using json = nlohmann::json;
 namespace {
 
 // The program around the seam, where it concerns the weld-parameters node
-// (a child of the weld start, its current set to `parametersCurrent`).
+// (a child of the weld start, its current set to `parametersCurrent`), the
+// seam's own arc, or a seam taught after the installation was opened.
 enum class Program {
     Seam,
     ParametersStruck,
     ParametersDryRun,
     ParametersArcOff,
+    // The weld start's arc switched off: its segments still move at its
+    // row's speed.
+    SeamArcOff,
+    // A seam taught anew, its weld start made new under the installation
+    // opened: it takes the row the installation gives a new weld start.
+    NewSeam,
+    // The program of a stored file (`programFile`) in place of the seam.
+    StoredProgram,
 };
 
 using stored_installation::Edit;
@@ -50,6 +59,29 @@ Edit machine(int type, const char* name)
 Edit firstRow(const CraftParam& row)
 {
     return [row](json& data) { data["processParameters"]["value"][0] = ProcessParameterRows::formatArc(row); };
+}
+
+// A row that weaves (a sine of 2 Hz and 2 mm) at 50 A and 22 V, changed by
+// `change`: values no cell of the table lets in, by hand.
+CraftParam sineRow(const std::function<void(CraftParam&)>& change)
+{
+    CraftParam row = arcRow(1, 50, 22, 0, 0, 0);
+    row.craft_weave = 1;
+    row.craft_frequency = 2;
+    row.craft_amplitude = 2;
+    change(row);
+    return row;
+}
+
+// The first stored record of a list key, with `from` replaced by `to`.
+Edit replaceInFirst(const char* key, const char* from, const char* to)
+{
+    return [key, from, to](json& data) {
+        std::string& record = data[key]["value"][0].get_ref<std::string&>();
+        const std::size_t at = record.find(from);
+        ASSERT_NE(at, std::string::npos) << record;
+        record.replace(at, std::string(from).size(), to);
+    };
 }
 
 Edit both(Edit first, Edit second)
@@ -77,7 +109,7 @@ protected:
         json stored = stored_installation::read(name);
         if (edit)
             edit(stored["data"]);
-        const std::string path = dir.filePath(QString::fromLatin1(name)).toStdString();
+        const std::string path = dir.filePath(QFileInfo(QString::fromLatin1(name)).fileName()).toStdString();
         QFile file(QString::fromStdString(path));
         EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(QByteArray::fromStdString(stored.dump(2)));
@@ -92,9 +124,22 @@ protected:
         return std::string();
     }
 
-    void shape(Program program, double parametersCurrent)
+    // The seam's weld start names `row`, but for a seam taught anew or a
+    // stored program.
+    void shape(Program program, int row, double parametersCurrent, const char* programFile)
     {
-        if (program == Program::Seam)
+        if (program == Program::StoredProgram) {
+            fixture->host.loadProgram(stored_installation::path(programFile).toStdString());
+            return;
+        }
+        if (program == Program::NewSeam) {
+            fixture->host.programModel()->getRootTreeNode()->removeChild(fixture->rootTree);
+            teachSeam();
+            return;
+        }
+        fixture->weldStart->parameterID = row;
+        fixture->weldStart->chk_whethere_to_arc = program != Program::SeamArcOff;
+        if (program == Program::Seam || program == Program::SeamArcOff)
             return;
         const auto tree = fixture->add(fixture->weldStartTree, serviceTypeName<WeldParametersProgramNodeService>());
         const auto parameters = WeldStartHost::contributionOf<WeldParametersProgramNodeContribution>(tree);
@@ -116,13 +161,14 @@ TEST_F(StoredInstallations, OpenWhatTheyCanReadAndRefuseOnlyWhatWouldWeldWrongly
         const char* what;
         const char* file;
         Edit edit;
-        int row; // the weld start's
+        int row; // the weld start's; a seam taught anew takes its own
         Program program;
         double parametersCurrent;
         const char* loadRefusal; // after "installation file '...': "; empty: it opens
-        const char* scriptRefusal; // empty: the script is written
+        std::string scriptRefusal; // empty: the script is written
         std::optional<Strike> struck; // the analog commands at the strike, when run
         Reads reads = {};
+        const char* programFile = nullptr; // Program::StoredProgram's
     };
     const char* flat = "flat_current_curve.json";
     const char* falling = "falling_current_curve.json";
@@ -136,6 +182,12 @@ TEST_F(StoredInstallations, OpenWhatTheyCanReadAndRefuseOnlyWhatWouldWeldWrongly
     const char* saved = "two_machines_saved_by_8aa089d.json";
     const Edit deviceForm = setKey("communicationTypeIndex", {{"type", "int"}, {"value", 1}});
     const auto machineType = [](WeldInstallationNode& i) { return double(short(i.weldingMachineType)); };
+    // As the versions before shipped it: a device-form installation that
+    // marks no default row.
+    const char* example = "../../../examples/seam_welding_installation.json";
+    const std::string rowOne = "Weldstart_0: process row 1 ";
+    // 8aa089d's build saved it: a new installation, a row added.
+    const char* noDefaultRow = "row_added_no_default_row.json";
     const Case cases[] = {
         // Real currents (0, 20 A), (5, 120 A), (10, 120 A); voltages (0, 10 V), (10, 40 V).
         {"flat curve, a rising stretch", flat, nullptr, 1, Program::Seam, 0, "", "", Strike{4.0, 4.0}},
@@ -200,9 +252,74 @@ TEST_F(StoredInstallations, OpenWhatTheyCanReadAndRefuseOnlyWhatWouldWeldWrongly
         {"a row outside its cells that does not weave", unused, nullptr, 2, Program::Seam, 0, "", "",
             Strike{180.0 / 55, 4.4}},
         {"a weaving row whose amplitude its field cannot keep", unused, nullptr, 5, Program::Seam, 0, "",
-            "Weldstart_0: process row 5 (craft_amplitude) holds the weave amplitude 300 mm, outside 0 to 255 mm, what "
-            "the row keeps of it",
+            "Weldstart_0: process row 5 (craft_amplitude) holds the weave amplitude 300 mm, outside 0 to 100 mm",
             std::nullopt},
+        // A row's values are judged where a node uses them by the ranges
+        // their cells take: a weave where the seam weaves, the end values
+        // where the arc ends, each refused naming the weld start and the row.
+        {"a sine weave of -2 Hz", revised, firstRow(sineRow([](CraftParam& r) { r.craft_frequency = -2; })), 1,
+            Program::Seam, 0, "", rowOne + "(craft_frequency) holds the weave frequency -2 Hz, outside 0 to 100 Hz",
+            std::nullopt},
+        {"a sine weave of 1000 Hz", revised, firstRow(sineRow([](CraftParam& r) { r.craft_frequency = 1000; })), 1,
+            Program::Seam, 0, "", rowOne + "(craft_frequency) holds the weave frequency 1000 Hz, outside 0 to 100 Hz",
+            std::nullopt},
+        {"a weave angle of 1e6", revised, firstRow(sineRow([](CraftParam& r) { r.craft_angle = 1e6; })), 1,
+            Program::Seam, 0, "", rowOne + "(craft_angle) holds the weave angle 1000000, outside 0 to 100",
+            std::nullopt},
+        {"a weave angle of -90", revised, firstRow(sineRow([](CraftParam& r) { r.craft_angle = -90; })), 1,
+            Program::Seam, 0, "", rowOne + "(craft_angle) holds the weave angle -90, outside 0 to 100", std::nullopt},
+        {"an amplitude of 150 mm", revised, firstRow(sineRow([](CraftParam& r) { r.craft_amplitude = 150; })), 1,
+            Program::Seam, 0, "", rowOne + "(craft_amplitude) holds the weave amplitude 150 mm, outside 0 to 100 mm",
+            std::nullopt},
+        {"a dwell of 3000 ms", revised, firstRow(sineRow([](CraftParam& r) { r.craft_standing_time = 3000; })), 1,
+            Program::Seam, 0, "", rowOne + "(craft_standing_time) holds the dwell time 3000 ms, outside 0 to 2000 ms",
+            std::nullopt},
+        {"an arc-end time of 3000 s", revised, firstRow(arcRow(1, 50, 22, 0, 0, 3000)), 1, Program::Seam, 0, "",
+            rowOne + "(craft_arc_extinguishing_time) holds the arc-end time 3000 s, outside 0 to 2000 s", std::nullopt},
+        {"an arc-end time of 3000 s, the arc switched off", revised, firstRow(arcRow(1, 50, 22, 0, 0, 3000)), 1,
+            Program::SeamArcOff, 0, "", "", std::nullopt},
+        {"a weave at the edges of its cells", revised, firstRow(sineRow([](CraftParam& r) {
+             r.craft_frequency = 100;
+             r.craft_amplitude = 100;
+             r.craft_standing_time = 2000;
+             r.craft_hold_distance = 100;
+             r.craft_angle = 100;
+             r.craft_direction = 100;
+         })),
+            1, Program::Seam, 0, "", "", Strike{5.0, 4.4}},
+        {"a laser frequency of 8", unused, setKey("weldTypeIndex", {{"type", "int"}, {"value", 1}}), 3, Program::Seam,
+            0, "", "Weldstart_0: process row 3 (craft_las_frequency) holds the laser frequency 8, outside 0 to 5",
+            std::nullopt},
+        // A stored voltage segment whose line misses its own stretch: 22 V
+        // on (10 V to 40 V, k 3, b 50) needs -9.33 on the output, which
+        // gives 0.
+        {"a calibration line that misses its stretch", flat,
+            replaceInFirst("weldingMachineVoltageMatching", "b:10/", "b:50/"), 1, Program::Seam, 0, "",
+            (rowOne
+                + "(craft_voltage) holds the welding voltage 22 V, which the voltage calibration curve of machine "
+                  "\"Flat\" turns into -9.33333 on the analog output, so the analog output would be given 0"),
+            std::nullopt},
+        // A seam that cannot move is refused as one that cannot strike,
+        // naming the weld start and the row; a new weld start waits for a
+        // row where the installation marks no default row.
+        {"the arc off, a row of the laser table", unused, nullptr, 3, Program::SeamArcOff, 0, "",
+            "Weldstart_0: its segments move at the speed of process row 3, which the arc table does not hold",
+            std::nullopt},
+        {"the arc off, a row the arc table holds", unused, nullptr, 1, Program::SeamArcOff, 0, "", "", std::nullopt},
+        {"a seam taught anew, no default row", example, nullptr, 0, Program::NewSeam, 0, "",
+            "Weldstart_0: it waits for a process row: the installation marks no default row, and none is chosen on "
+            "its screen (\"No\" runs the seam without an arc)",
+            std::nullopt},
+        {"a seam taught anew, a default row", example, setKey("defaultId", {{"type", "int"}, {"value", 1}}), 0,
+            Program::NewSeam, 0, "", "", std::nullopt},
+        {"a seam taught anew, no default row, as 8aa089d saved the installation", noDefaultRow, nullptr, 0,
+            Program::NewSeam, 0, "",
+            "Weldstart_0: it waits for a process row: the installation marks no default row, and none is chosen on "
+            "its screen (\"No\" runs the seam without an arc)",
+            std::nullopt},
+        // A "No" stored is kept: it cannot be told from the user's.
+        {"a weld start 8aa089d made under no default row", noDefaultRow, nullptr, 0, Program::StoredProgram, 0, "", "",
+            std::nullopt, {}, "new_weld_process_no_default_row_program.json"},
         // What cannot be read is refused, naming the key.
         {"a fraction in a list of whole numbers", revised,
             setKey("processParameterId", {{"type", "int_list"}, {"value", {1.9}}}), 1, Program::Seam, 0,
@@ -311,8 +428,9 @@ TEST_F(StoredInstallations, OpenWhatTheyCanReadAndRefuseOnlyWhatWouldWeldWrongly
         if (c.reads.value) {
             EXPECT_EQ(c.reads.value(*fixture->install()), c.reads.expected);
         }
-        fixture->weldStart->parameterID = c.row;
-        shape(c.program, c.parametersCurrent);
+        shape(c.program, c.row, c.parametersCurrent, c.programFile);
+        if (HasFatalFailure())
+            return;
         const std::string refused = refusal(*fixture);
         EXPECT_EQ(refused, c.scriptRefusal);
         if (c.struck && refused.empty()) {
@@ -325,6 +443,10 @@ TEST_F(StoredInstallations, OpenWhatTheyCanReadAndRefuseOnlyWhatWouldWeldWrongly
             EXPECT_NEAR(strikes[0].voltage, c.struck->voltage, 1e-4);
         }
         // The next case starts from the plain seam.
+        if (c.program == Program::StoredProgram) {
+            fixture->host.newProgram();
+            teachSeam();
+        }
         for (const auto& child : fixture->weldStartTree->getChildren()) {
             if (WeldStartHost::contributionOf<WeldParametersProgramNodeContribution>(child))
                 fixture->weldStartTree->removeChild(child);

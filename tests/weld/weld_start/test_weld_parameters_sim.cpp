@@ -140,6 +140,8 @@ TEST(WeldParameters, WaitTimeHasAValueWithoutAWeldParametersNode)
     // The multi-layer pass waits on it after every bead: the program declares
     // it with 0 before any seam, and a weld-parameters node assigns it.
     Fixture f;
+    // The installation holds no row: the seam is set to run without one.
+    f.weldStart->parameterID = -1;
     f.paramsTree->setSuppressed(true);
     const std::string script = f.runScript();
     EXPECT_NE(script.find("local off_arc_wait_next_arc_time=0"), std::string::npos);

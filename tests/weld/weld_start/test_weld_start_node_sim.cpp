@@ -80,10 +80,10 @@ TEST(WeldStartNode, DefinedOnlyWhenTaughtAndItsRowExists)
 
     f.setArcRows({arcRow(5, 150, 20, 0, 0, 0)});
     EXPECT_FALSE(f.weldStart->isDefined()) << "its row 3 was deleted: not run with a row of zeros";
-    EXPECT_TRUE(f.weldStart->strikesArcWithMissingRow());
+    EXPECT_TRUE(f.weldStart->waitsForRow());
 
     f.weldStart->setWhethereToArc(false);
-    EXPECT_TRUE(f.weldStart->isDefined()) << "a seam without arc needs no row";
+    EXPECT_TRUE(f.weldStart->isDefined()) << "a seam without arc and without segments needs no row";
 }
 
 TEST(WeldStartNode, NameFollowsBasicNameAndNumber)

@@ -215,6 +215,30 @@ TEST(WeldStartScreen, ProcessRowTrackAndTeach)
     expectPicture(screen, "weld_start_taught");
 }
 
+// An installation that marks no default row: a weld start made new waits
+// for a row. Its list shows no item, not "No", which it was never set to;
+// its screen says what it waits for; "No" is stored only when chosen.
+TEST(WeldStartScreen, ANewWeldStartUnderNoDefaultRowWaitsUntilARowOrNoIsChosen)
+{
+    Fixture f;
+    f.install()->defaultId = -1;
+    f.buildPattern();
+    EXPECT_EQ(f.weldStart->parameterID, WeldStartProgramNodeContribution::kAwaitingRow);
+    WeldStartScreen screen(f, serviceTypeName<WeldStartProgramNodeService>(), f.weldStart);
+    auto* rows = screen.w<QComboBox>("cmb_craft_id");
+    auto* warning = screen.w<QLabel>("lbl_row_warning");
+    EXPECT_EQ(rows->currentIndex(), -1);
+    EXPECT_TRUE(warning->isVisibleTo(&screen.container));
+    EXPECT_TRUE(warning->text().contains("the installation marks no default row")) << warning->text().toStdString();
+    expectPicture(screen, "weld_start_waiting_for_a_row");
+
+    rows->setCurrentIndex(0);
+    EXPECT_EQ(f.weldStart->parameterID, -1) << "\"No\", chosen";
+    EXPECT_FALSE(warning->isVisibleTo(&screen.container));
+    f.weldStart->openView();
+    EXPECT_EQ(rows->currentIndex(), 0);
+}
+
 TEST(WeldParametersScreen, StandardValuesThenTheNodesOwn)
 {
     Fixture f;

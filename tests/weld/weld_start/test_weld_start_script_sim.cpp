@@ -133,8 +133,19 @@ TEST(WeldStartScript, RowDeletedInTheInstallationIsNamedInsteadOfAScript)
         EXPECT_STREQ(
             refusal.what(), "Weldstart_0: it strikes the arc with process row 7, which the arc table does not hold");
     }
+    // Without an arc its segments still move at the row's speed: without
+    // the row they would write no move.
     f.weldStart->chk_whethere_to_arc = false;
-    EXPECT_EQ(f.script(), kMoveL) << "without an arc the row is not needed";
+    EXPECT_FALSE(f.weldStart->isDefined());
+    try {
+        f.script();
+        ADD_FAILURE() << "a script was written";
+    } catch (const std::runtime_error& refusal) {
+        EXPECT_STREQ(refusal.what(),
+            "Weldstart_0: its segments move at the speed of process row 7, which the arc table does not hold");
+    }
+    f.weldStartTree->getChildren().front()->setSuppressed(true);
+    EXPECT_EQ(f.script(), kMoveL) << "without an arc and a segment that moves the row is not needed";
 }
 
 TEST(WeldStartScript, SuppressedNodeWritesOnlyItsChildren)

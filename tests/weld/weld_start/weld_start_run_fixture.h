@@ -6,14 +6,18 @@
 
 #include <QThread>
 #include <chrono>
+#include <cstdio>
 #include <exception>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <nlohmann/json.hpp>
+#include <unistd.h>
 
 #include "controller_sim_testing/controller_sim_process.h"
 #include "weld_start_host.h"
@@ -22,6 +26,25 @@ namespace weldstart_test {
 
 using controller_sim_testing::ChildProcess;
 using controller_sim_testing::ControllerSimProcess;
+
+// The ways the installation drives a welder: its I/O, weld_agent's Modbus
+// welder, weld_agent's direct driver ("AOTAI"), a laser on the I/O.
+enum class Form { Io, Device, DirectDriver, Laser };
+
+inline const char* nameOf(Form form)
+{
+    switch (form) {
+    case Form::Io:
+        return "I/O";
+    case Form::Device:
+        return "weld_agent";
+    case Form::DirectDriver:
+        return "direct driver";
+    case Form::Laser:
+        return "laser";
+    }
+    return "?";
+}
 
 inline bool mentions(const nlohmann::json& event, const char* text)
 {
@@ -39,6 +62,25 @@ inline std::string refusal(WeldStartHost& fixture)
     return std::string();
 }
 
+// Whether weld_agent answers and has logged into the controller.
+inline bool deviceServiceReady(std::chrono::seconds timeout)
+{
+    const auto until = std::chrono::steady_clock::now() + timeout;
+    httplib::Client client("127.0.0.1", 30303);
+    client.set_connection_timeout(1);
+    while (std::chrono::steady_clock::now() < until) {
+        const auto response = client.Post(
+            "/jsonrpc", R"({"jsonrpc":"2.0","id":1,"method":"isHostAccesible","params":[]})", "application/json");
+        if (response && response->status == 200) {
+            const auto answer = nlohmann::json::parse(response->body, nullptr, false);
+            if (answer.is_object() && answer.value("result", nlohmann::json()) == true)
+                return true;
+        }
+        QThread::msleep(100);
+    }
+    return false;
+}
+
 class WeldStartRun : public ::testing::Test
 {
 protected:
@@ -51,6 +93,71 @@ protected:
         row.craft_speed = 10; // mm/s along the seam
         fixture->setArcRows({row});
         fixture->install()->repeatTimesParam = 2;
+        teachSeam();
+    }
+    void TearDown() override
+    {
+        if (agent)
+            agent->stop();
+        std::remove(trace.c_str());
+        fixture.reset();
+    }
+
+    // The installation drives the welder in `form` (weld_agent, where it is
+    // asked for, is started apart).
+    void driveWith(Form form)
+    {
+        const auto install = fixture->install();
+        install->weldTypeIndex = form == Form::Laser ? 1 : 0;
+        install->communicationTypeIndex = form == Form::Io || form == Form::Laser ? 0 : 1;
+        install->selectWeldingMachineName = form == Form::DirectDriver ? "AOTAI" : "";
+    }
+
+    // weld_agent beside the simulator (one before it is ended first), its
+    // simulated direct driver keeping a trace of what its welder is given;
+    // with `directDriver` it drives that welder ("AOTAI"), else the Modbus
+    // one.
+    void startAgent(bool directDriver = false)
+    {
+        if (agent)
+            agent->stop();
+        ASSERT_TRUE(ChildProcess::waitForPortClosed(30303, std::chrono::seconds(10)));
+        std::remove(trace.c_str());
+        agent = std::make_unique<ChildProcess>(
+            ChildProcess::Options{"weld_agent", {"30303"}, {{"POWERSOURCE_SIM_TRACE", trace}}, ""});
+        std::string why;
+        ASSERT_TRUE(agent->start(&why)) << why;
+        ASSERT_TRUE(deviceServiceReady(std::chrono::seconds(20))) << agent->output();
+        if (!directDriver)
+            return;
+        httplib::Client client("127.0.0.1", 30303);
+        const auto answer = client.Post(
+            "/jsonrpc", R"({"jsonrpc":"2.0","id":1,"method":"setVendorName","params":["AOTAI"]})", "application/json");
+        ASSERT_TRUE(answer && answer->status == 200);
+        ASSERT_EQ(nlohmann::json::parse(answer->body).value("result", -1), 0) << answer->body;
+    }
+
+    // The direct driver's calls, in order, as its trace holds them
+    // ("givenCurrent(180)").
+    std::vector<std::string> driverCalls() const
+    {
+        std::vector<std::string> calls;
+        std::ifstream in(trace);
+        for (std::string line; std::getline(in, line);) {
+            std::istringstream words(line);
+            long long stamp = 0;
+            std::string call;
+            if (words >> stamp >> call)
+                calls.push_back(call);
+        }
+        return calls;
+    }
+
+    // A new weld pattern whose weld start (made new, so with the row it
+    // takes of the installation) is taught where the robot stands, with one
+    // linear segment 20 mm along x.
+    void teachSeam()
+    {
         fixture->buildPattern();
         fixture->root->weldArcDetetion = true;
         const auto install = fixture->install();
@@ -65,7 +172,6 @@ protected:
         pose[0] += 0.02;
         linear->setPose(pose, joints, offset);
     }
-    void TearDown() override { fixture.reset(); }
 
     static ControllerSimProcess::Options simOptions()
     {
@@ -195,25 +301,10 @@ protected:
 
     ControllerSimProcess sim{simOptions()};
     std::unique_ptr<WeldStartHost> fixture;
+    std::unique_ptr<ChildProcess> agent;
+    // A trace of this process's own: ctest runs each test in a process of
+    // its own, side by side, and each removes its trace.
+    std::string trace = ::testing::TempDir() + "weld_start_direct_driver_" + std::to_string(::getpid()) + ".trace";
 };
-
-// Whether weld_agent answers and has logged into the controller.
-inline bool deviceServiceReady(std::chrono::seconds timeout)
-{
-    const auto until = std::chrono::steady_clock::now() + timeout;
-    httplib::Client client("127.0.0.1", 30303);
-    client.set_connection_timeout(1);
-    while (std::chrono::steady_clock::now() < until) {
-        const auto response = client.Post(
-            "/jsonrpc", R"({"jsonrpc":"2.0","id":1,"method":"isHostAccesible","params":[]})", "application/json");
-        if (response && response->status == 200) {
-            const auto answer = nlohmann::json::parse(response->body, nullptr, false);
-            if (answer.is_object() && answer.value("result", nlohmann::json()) == true)
-                return true;
-        }
-        QThread::msleep(100);
-    }
-    return false;
-}
 
 } // namespace weldstart_test

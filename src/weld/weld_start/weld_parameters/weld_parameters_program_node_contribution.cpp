@@ -118,8 +118,11 @@ void WeldParametersProgramNodeContribution::generateArcWeldingScript(Writer writ
     // The welder is given these set-points at once (and the end values at
     // the ends that follow): where an arc is struck with them, values it
     // cannot take leave the program without a script, naming the node and
-    // the key.
-    if (strikesWithItsValues())
+    // the key. Where nothing strikes with them they are not sent at all: a
+    // value the welder or the output cannot take would stop the run after
+    // the robot moved, and no strike that follows takes them.
+    const bool strikes = strikesWithItsValues();
+    if (strikes)
         install->requireWeldableValues(getTitle(), arcSetPoints());
     const auto form = WelderFormScript::formOf(0, install->communicationTypeIndex);
     writer->appendLine("--临时修改的起弧工艺参数");
@@ -137,6 +140,8 @@ void WeldParametersProgramNodeContribution::generateArcWeldingScript(Writer writ
     // The new set-points go to the welder at once, in the form the
     // installation drives it: the device service takes amperes and volts,
     // and only the I/O form has the analog port variables.
+    if (!strikes)
+        return;
     const bool io = form == WelderFormScript::Form::Io;
     ScriptLines::append(*writer,
         WelderFormScript::setPointLines(form, io ? "on_arc_current" : ScriptNumber::text(onCurrentPara),
@@ -182,10 +187,13 @@ void WeldParametersProgramNodeContribution::generateLaserScript(Writer writer)
 {
     // The outputs take these at once, as they are: where the laser is
     // struck with them, a power or frequency they cannot give leaves the
-    // program without a script.
-    if (auto install = getInstall(); install && strikesWithItsValues())
+    // program without a script; where nothing is, the outputs are left as
+    // they stand (every laser start gives them its own values first).
+    const bool strikes = strikesWithItsValues();
+    if (auto install = getInstall(); install && strikes)
         install->requireWeldableValues(getTitle(), laserSetPoints());
     ScriptLines::append(*writer, WelderFormScript::laserValueLines(laserValues()));
     // The outputs alone: the laser itself is switched by the seams.
-    ScriptLines::append(*writer, WelderFormScript::laserOutputLines());
+    if (strikes)
+        ScriptLines::append(*writer, WelderFormScript::laserOutputLines());
 }

@@ -14,6 +14,7 @@
 #include "program_common/taught_point_lists.h"
 #include "program_common/weld_pattern_parent.h"
 #include "program_common/weld_root_poses.h"
+#include "seam/seam_plan.h"
 #include "weld_start/weld_start/weldstart_program_node_view.h"
 
 using namespace tesk::velk_scope;
@@ -85,11 +86,14 @@ WeldStartProgramNodeContribution::WeldStartProgramNodeContribution(std::shared_p
     // not hold (deleted, or a row of the other welding type's table) is
     // taken all the same: the node then waits for a row, and the run is
     // refused naming it, where "No" would run the seam to its end without
-    // an arc nobody chose to leave off.
+    // an arc nobody chose to leave off. So does an installation that marks
+    // no default row: the node waits for one chosen on its screen.
     const bool createdNew = !m_context || m_context->getNodeCreationType() == ProgramCreationContext::NEW;
     if (createdNew && parameterID < 0) {
-        if (auto install = getInstall())
-            parameterID = int(install->defaultId);
+        if (auto install = getInstall()) {
+            const int defaultRow = install->defaultId;
+            parameterID = defaultRow >= 0 ? defaultRow : kAwaitingRow;
+        }
     }
     if (m_view)
         m_view->updatePixmap(nullptr);
@@ -107,8 +111,9 @@ std::string WeldStartProgramNodeContribution::whyNotDefined()
     if (std::string why = untaughtPoint(); !why.empty())
         return why;
     // A row that the installation does not hold would strike the arc with
-    // zeros: such a seam is not ready to run.
-    return strikesArcWithMissingRow() ? missingRowReason() : std::string();
+    // zeros, or leave the seam without a move: such a seam is not ready to
+    // run.
+    return waitsForRow() ? missingRowReason() : std::string();
 }
 
 std::string WeldStartProgramNodeContribution::untaughtPoint()
@@ -118,20 +123,33 @@ std::string WeldStartProgramNodeContribution::untaughtPoint()
 
 std::string WeldStartProgramNodeContribution::missingRowReason()
 {
+    if (parameterID == kAwaitingRow) {
+        return "it waits for a process row: the installation marks no default row, and none is chosen on its "
+               "screen (\"No\" runs the seam without an arc)";
+    }
     const auto install = getInstall();
     if (!install)
         return std::string();
+    const std::string row = install->processRowNotHeld(parameterID);
+    if (!chk_whethere_to_arc)
+        return "its segments move at the speed of " + row;
     const bool laser = int(install->weldTypeIndex) == 1;
-    return std::string(laser ? "it starts the laser with " : "it strikes the arc with ")
-        + install->processRowNotHeld(parameterID);
+    return std::string(laser ? "it starts the laser with " : "it strikes the arc with ") + row;
 }
 
-bool WeldStartProgramNodeContribution::strikesArcWithMissingRow()
+bool WeldStartProgramNodeContribution::waitsForRow()
 {
-    if (!chk_whethere_to_arc || parameterID < 0)
+    if (parameterID == kAwaitingRow)
+        return true;
+    if (parameterID < 0)
         return false;
-    auto install = getInstall();
-    return install && !hasWeldingProcessRow();
+    const auto install = getInstall();
+    if (!install || hasWeldingProcessRow())
+        return false;
+    // With its arc switched off the seam still moves at the row's speed:
+    // without the row its segments write no move, and it would "finish"
+    // where it stands.
+    return chk_whethere_to_arc || seamPlan()->segmentsMove();
 }
 
 // --- lookups -----------------------------------------------------------------

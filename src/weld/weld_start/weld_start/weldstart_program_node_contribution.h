@@ -76,9 +76,14 @@ public:
     // Whether the node's process id names a row the installation holds.
     bool hasWeldingProcessRow() override;
     CraftParam getCraftParam();
-    // The node would strike the arc with a process row that the installation
-    // no longer holds.
-    bool strikesArcWithMissingRow();
+    // The process id of a node made new in an installation that marks no
+    // default row: it waits for a row chosen on its screen, where -1 is
+    // "No", the user's choice of a seam without an arc.
+    static constexpr int kAwaitingRow = -2;
+    // The node would strike the arc, or move its segments, with a process
+    // row that the installation does not hold, or has no row chosen yet
+    // (kAwaitingRow): it waits for a row, and the run is refused.
+    bool waitsForRow();
     // What that is, for a person ("it strikes the arc with process row 7,
     // which the arc table does not hold").
     std::string missingRowReason();

@@ -34,6 +34,8 @@ std::string WeldStartProgramNodeContribution::whyNoArc()
 {
     if (isSuppress)
         return "is suppressed by its own flag";
+    if (parameterID == kAwaitingRow)
+        return "waits for a process row";
     if (parameterID < 0)
         return "has no process row (\"No\")";
     if (!chk_whethere_to_arc)
@@ -76,7 +78,7 @@ void WeldStartProgramNodeContribution::generateScript(Writer writer)
 {
     // Not defined, and the host refuses the run; asked for its script all the
     // same, the node says which row it misses rather than leaving it out.
-    if (strikesArcWithMissingRow())
+    if (waitsForRow())
         throw std::runtime_error(getTitle() + ": " + missingRowReason());
     // Every child asks the plan about its part of the seam, and each segment
     // asks for the process row several times: both are read once for the

@@ -214,7 +214,7 @@ void WeldStartProgramNodeView::updateCmbCraftId()
     // A row the table does not hold is none of the list's items: the list
     // shows no item rather than "No", which the node does not strike with,
     // and every item, "No" too, can then be chosen.
-    if (node->strikesArcWithMissingRow()) {
+    if (node->waitsForRow()) {
         const QSignalBlocker blocker(m_ui->cmb_craft_id);
         m_ui->cmb_craft_id->setCurrentIndex(-1);
     }
@@ -224,18 +224,27 @@ void WeldStartProgramNodeView::updateRowWarning()
 {
     auto* node = contribution();
     const auto install = node ? node->getInstall() : nullptr;
-    if (!install || !node->strikesArcWithMissingRow()) {
+    if (!install || !node->waitsForRow()) {
         m_ui->lbl_row_warning->hide();
         return;
     }
     const int row = node->parameterID;
     const QString table = int(install->weldTypeIndex) == 1 ? tr("laser") : tr("arc");
-    const QString text = row == int(install->defaultId)
-        ? tr("This weld start waits for a process row: row %1, the installation's default row, is not in the %2 "
-             "table. Choose a row here; the program does not run until then.")
-        : tr("This weld start waits for a process row: row %1 is not in the %2 table. Choose a row here; the "
-             "program does not run until then.");
-    m_ui->lbl_row_warning->setText(text.arg(row).arg(table));
+    QString text;
+    if (row == WeldStartProgramNodeContribution::kAwaitingRow)
+        text = tr("This weld start waits for a process row: the installation marks no default row. Choose a row "
+                  "here, or \"No\" to run the seam without an arc; the program does not run until then.");
+    else if (row == int(install->defaultId))
+        text = tr("This weld start waits for a process row: row %1, the installation's default row, is not in the %2 "
+                  "table. Choose a row here; the program does not run until then.")
+                   .arg(row)
+                   .arg(table);
+    else
+        text = tr("This weld start waits for a process row: row %1 is not in the %2 table. Choose a row here; the "
+                  "program does not run until then.")
+                   .arg(row)
+                   .arg(table);
+    m_ui->lbl_row_warning->setText(text);
     m_ui->lbl_row_warning->show();
 }
 void WeldStartProgramNodeView::updateTrackImage(const short& trackType)
