@@ -566,6 +566,11 @@ void WeldInstallationNodeView::renameSelectedWeldingMachine(const std::string& n
     }
 
     m_pendingMachineNames = m_node->rename(oldName, newName, m_pendingMachineNames);
+    // The list shows the same machine under its new name: its selection
+    // slot, which refills both tables from what is stored, must not run, or
+    // the points typed since Add or Revise would give way to the stored ones
+    // and be lost at Save.
+    const QSignalBlocker keepTypedPoints(m_ui->cmb_list_of_arc_welding_machines);
     // A stored machine is renamed where it is stored, so its calibration
     // stays whether or not the user saves afterwards.
     if (contains(stored, oldName)) {
