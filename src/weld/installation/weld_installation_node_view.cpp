@@ -40,7 +40,6 @@ WeldInstallationNodeView::WeldInstallationNodeView(
     std::shared_ptr<tesk::velk_scope::ViewApiProvider> api, QWidget* parent)
     : QWidget(parent)
     , m_api(std::move(api))
-    , m_ui(new Ui_WeldInstallationNodeView)
 {
     m_readBackTimer = new QTimer;
     m_readBackThread = new QThread;
@@ -76,6 +75,10 @@ void WeldInstallationNodeView::buildUi(
 {
     NodeScreenPlacement::placeInHost(parent, this);
 
+    // Only now: a host may make the view without ever showing it, and
+    // whatever reaches it then (weld_agent's answer to a vendor selection,
+    // the node's refill) finds no form and leaves it alone.
+    m_ui = new Ui_WeldInstallationNodeView;
     m_ui->setupUi(this);
     m_node = std::dynamic_pointer_cast<WeldInstallationNode>(contribution);
 

@@ -210,6 +210,10 @@ void WeldInstallationNodeView::on_cmb_weld_machine_type_currentTextChanged(const
 // picked here or the installation is opened again (a new weld_agent).
 void WeldInstallationNodeView::updateWelderVendorStatus()
 {
+    // Called on weld_agent's answer, also for a view whose screen the host
+    // never built or has torn down.
+    if (!m_ui)
+        return;
     const bool throughWeldAgent
         = m_node && int(m_node->weldTypeIndex) == 0 && short(m_node->communicationTypeIndex) == 1;
     const std::optional<std::string> refused = throughWeldAgent ? m_node->machineWithoutWelder() : std::nullopt;
