@@ -132,7 +132,8 @@ void WeldInstallationNodeView::startReadBack()
     // the screen goes (see stopReadBack) then touches nothing that is gone.
     auto deviceCurrent = [] { return WeldDeviceRpcClient::Instance().getCurrent(); };
     auto deviceVoltage = [] { return WeldDeviceRpcClient::Instance().getVoltage(); };
-    m_readBackWorker = new InstallationReadBackWorker(deviceCurrent, deviceVoltage);
+    auto drivesWelder = [] { return !WeldDeviceRpcClient::Instance().getVendorName().empty(); };
+    m_readBackWorker = new InstallationReadBackWorker(deviceCurrent, deviceVoltage, drivesWelder);
     m_readBackWorker->moveToThread(m_readBackThread);
     handReadBackWhatItNeeds();
 
@@ -140,6 +141,8 @@ void WeldInstallationNodeView::startReadBack()
     connect(m_readBackThread, &QThread::started, m_readBackTimer, QOverload<>::of(&QTimer::start));
     connect(m_readBackWorker, &InstallationReadBackWorker::valuesRead, this, &WeldInstallationNodeView::showReadBack,
         Qt::QueuedConnection);
+    connect(m_readBackWorker, &InstallationReadBackWorker::nothingMeasured, this,
+        &WeldInstallationNodeView::showNoReadBack, Qt::QueuedConnection);
     m_readBackTimer->setInterval(readBackIntervalMs);
     m_readBackThread->start(QThread::InheritPriority);
 }
@@ -196,6 +199,16 @@ void WeldInstallationNodeView::showReadBack(double current, double voltage)
         return;
     m_ui->le_actual_current->setText(QString::number(current, 'f', 2));
     m_ui->le_actual_valtage->setText(QString::number(voltage, 'f', 2));
+    handReadBackWhatItNeeds();
+}
+
+void WeldInstallationNodeView::showNoReadBack()
+{
+    if (!m_ui || !m_readBackWorker)
+        return;
+    // Empty rather than a number: the labels beside still name the fields.
+    m_ui->le_actual_current->clear();
+    m_ui->le_actual_valtage->clear();
     handReadBackWhatItNeeds();
 }
 
