@@ -152,8 +152,8 @@ void DeviceServiceProcess::launchWhenFree()
         return;
     }
     m_checking = true;
-    const bool ownEnded
-        = std::none_of(m_ending.begin(), m_ending.end(), [](const Ending& ending) { return stillRuns(*ending.process); });
+    const bool ownEnded = std::none_of(
+        m_ending.begin(), m_ending.end(), [](const Ending& ending) { return stillRuns(*ending.process); });
     m_checking = false;
     if (!ownEnded || !m_startPending) {
         // The end of the one this object stopped calls again.
@@ -204,8 +204,8 @@ void DeviceServiceProcess::stop()
 
 void DeviceServiceProcess::forgetEnded()
 {
-    m_ending.erase(std::remove_if(m_ending.begin(), m_ending.end(),
-                       [](const Ending& ending) { return !runs(*ending.process); }),
+    m_ending.erase(
+        std::remove_if(m_ending.begin(), m_ending.end(), [](const Ending& ending) { return !runs(*ending.process); }),
         m_ending.end());
 }
 

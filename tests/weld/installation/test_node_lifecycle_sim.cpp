@@ -321,8 +321,8 @@ TEST_F(NodeLifecycleTest, TheServicesEndWaitsForWeldAgentToEnd)
     ASSERT_TRUE(folder.isValid());
     ASSERT_FALSE(writeStandIn(folder.path(), QStringLiteral("touch \"$folder/terminated\"; exit 0")).isEmpty());
     auto service = std::make_shared<WeldInstallationNodeService>((folder.path() + "/weld.so").toStdString());
-    auto node = std::dynamic_pointer_cast<WeldInstallationNode>(service->createInstallationNode(
-        host.api, nullptr, host.model, std::make_shared<TestCreationContext>()));
+    auto node = std::dynamic_pointer_cast<WeldInstallationNode>(
+        service->createInstallationNode(host.api, nullptr, host.model, std::make_shared<TestCreationContext>()));
     ASSERT_NE(node, nullptr);
     const qint64 pid = runningStandIn(folder.path(), [&] { return node->deviceServiceProcessId(); });
     ASSERT_NE(pid, 0);

@@ -352,8 +352,7 @@ TEST(MachineDeletion, DeletingAMachineLeavesTheOthersAsStored)
                 {"weldingMachineVoltageMatching", {bVoltageSegments}}, {"weldingMachineCurrentMatching", none}}},
         {"B",
             {{"allWeldingMachineNames", {"A"}}, {"voltageTableData", {aTables[0]}}, {"currentTableData", {aTables[1]}},
-                {"weldingMachineVoltageMatching", {aSegments[0]}},
-                {"weldingMachineCurrentMatching", {aSegments[1]}}}},
+                {"weldingMachineVoltageMatching", {aSegments[0]}}, {"weldingMachineCurrentMatching", {aSegments[1]}}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.deleted);

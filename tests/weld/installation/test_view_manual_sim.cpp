@@ -327,8 +327,7 @@ TEST_F(ManualSimTest, TheActualValuesShowNoMeasurementWhileWeldAgentHasNone)
         {"weld_agent's default welder", [] {}, measured},
         {"a machine weld_agent refuses", [&] { host.combo("cmb_weld_machine_type")->setCurrentText("OTC DM 350"); },
             nothing},
-        {"a machine it takes", [&] { host.combo("cmb_weld_machine_type")->setCurrentText("ArtenPlus350"); },
-            measured},
+        {"a machine it takes", [&] { host.combo("cmb_weld_machine_type")->setCurrentText("ArtenPlus350"); }, measured},
         {"the controller gone", [&] { sim.kill(); }, nothing},
     };
     for (const auto& step : steps) {

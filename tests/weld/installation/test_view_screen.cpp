@@ -385,8 +385,8 @@ TEST(ReadBack, WeldAgentsAnswersWithoutAReadingAreNoMeasurement)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        InstallationReadBackWorker worker([&] { return c.current; }, [&] { return c.voltage; },
-            [&] { return c.drivesWelder; });
+        InstallationReadBackWorker worker(
+            [&] { return c.current; }, [&] { return c.voltage; }, [&] { return c.drivesWelder; });
         std::vector<std::pair<double, double>> shown;
         int nothing = 0;
         QObject::connect(&worker, &InstallationReadBackWorker::valuesRead,
