@@ -98,18 +98,22 @@ void CalibratedMachines::remove(const std::string& name)
     }
     names.erase(std::remove(names.begin(), names.end(), name), names.end());
     Records records = storedRecords();
+    // Each list goes back to its "no entries" default only once it holds
+    // nothing: another machine may lack a record of one kind (a voltage
+    // curve only, as files of earlier versions hold) and keeps the others.
+    const auto emptiedToDefault = [](std::vector<std::string>& list) {
+        if (list.empty())
+            list = CalibrationCurves::emptyList();
+    };
     for (auto* list : records.all()) {
         *list = storedEntries(*list);
         CalibrationCurves::removeRecordsOf(*list, name);
+        emptiedToDefault(*list);
     }
-    if (records.currentSegments.empty()) {
-        const std::vector<std::string> none = CalibrationCurves::emptyList();
-        m_names = none;
-        store(Records{none, none, none, none});
-    } else {
-        m_names = names;
-        store(records);
-    }
+    names = storedEntries(names);
+    emptiedToDefault(names);
+    m_names = names;
+    store(records);
     // The kept curves must never outlive their records.
     const bool loadedRemoved = (!m_loadedVoltage.empty() && m_loadedVoltage.front().second == name)
         || (!m_loadedCurrent.empty() && m_loadedCurrent.front().second == name);

@@ -1,9 +1,8 @@
 #include "installation/device_service_process.h"
 
+#include <QCoreApplication>
 #include <QDebug>
-#include <QElapsedTimer>
 #include <QFileInfo>
-#include <QTimer>
 #include <algorithm>
 
 const char* const DeviceServiceProcess::programName = "weld_agent";
@@ -14,36 +13,98 @@ const int DeviceServiceProcess::stopGraceMilliseconds = 12000;
 
 namespace {
 
+// How often a start waiting for a weld_agent another object left ending
+// asks again.
+constexpr int launchRetryMilliseconds = 100;
+// Those weld_agents, found among the application object's children.
+const char kLeftEnding[] = "weld_agent left ending";
+
 bool runs(const QProcess& process)
 {
     return process.state() != QProcess::NotRunning;
 }
 
+// Whether it still runs once what the event loop has not told yet is taken
+// in: an end, or a start that failed (which no "finished" ever tells).
+bool stillRuns(QProcess& process)
+{
+    if (!runs(process))
+        return false;
+    process.waitForFinished(0);
+    return runs(process);
+}
+
+// A weld_agent that another process object of the plug-in asked to end and
+// left to the event loop (an installation that went with its own one)
+// still runs: it may hold the port.
+bool weldAgentLeftEnding()
+{
+    const QCoreApplication* application = QCoreApplication::instance();
+    if (!application)
+        return false;
+    const auto left = application->findChildren<QProcess*>(QLatin1String(kLeftEnding), Qt::FindDirectChildrenOnly);
+    return std::any_of(left.begin(), left.end(), [](QProcess* process) { return stillRuns(*process); });
+}
+
+// The end of a weld_agent that no object of the plug-in watches any more:
+// killed once its grace period (its kill timer, already running) is over,
+// and deleted once it has ended. The connections are by name, so that Qt's
+// own code carries them out and nothing of the plug-in is called, which may
+// be unloaded by then. The application object keeps it: a host that ends
+// before weld_agent has ends it with the application object (a kill)
+// rather than leaving it running unwatched.
+void leaveToTheEventLoop(std::unique_ptr<QProcess> process)
+{
+    QProcess* ending = process.release();
+    QObject::disconnect(ending, nullptr, nullptr, nullptr);
+    if (QCoreApplication* application = QCoreApplication::instance()) {
+        ending->setParent(application);
+        ending->setObjectName(QLatin1String(kLeftEnding));
+    }
+    QObject::connect(ending, SIGNAL(finished(int, QProcess::ExitStatus)), ending, SLOT(deleteLater()));
+    // A start that fails ends it without "finished".
+    QObject::connect(ending, SIGNAL(errorOccurred(QProcess::ProcessError)), ending, SLOT(deleteLater()));
+    if (!stillRuns(*ending))
+        ending->deleteLater();
+}
+
 } // namespace
 
-DeviceServiceProcess::DeviceServiceProcess() = default;
+DeviceServiceProcess::DeviceServiceProcess()
+{
+    m_launchRetry.setSingleShot(true);
+    m_launchRetry.setInterval(launchRetryMilliseconds);
+    QObject::connect(&m_launchRetry, &QTimer::timeout, [this] { launchWhenFree(); });
+}
 
 DeviceServiceProcess::~DeviceServiceProcess()
 {
     m_startPending = false;
     stop();
-    // Nothing is left to watch over them after this: wait for the ends the
-    // event loop would have told, within the grace period, then kill.
-    QElapsedTimer graceSpent;
-    graceSpent.start();
-    for (const auto& process : m_ending) {
-        QObject::disconnect(process.get(), nullptr, nullptr, nullptr);
-        if (runs(*process)
-            && process->waitForFinished(std::max(0, int(stopGraceMilliseconds - graceSpent.elapsed())))) {
+    for (Ending& ending : m_ending) {
+        if (stillRuns(*ending.process))
+            leaveToTheEventLoop(std::move(ending.process));
+    }
+}
+
+void DeviceServiceProcess::stopAndWaitForTheEnd()
+{
+    m_startPending = false;
+    stop();
+    for (Ending& ending : m_ending) {
+        QProcess& process = *ending.process;
+        QObject::disconnect(&process, nullptr, nullptr, nullptr);
+        const qint64 graceLeft = stopGraceMilliseconds - ending.sinceAsked.elapsed();
+        if (!runs(process) || process.waitForFinished(int(std::max<qint64>(0, graceLeft))))
             continue;
-        }
-        if (runs(*process)) {
-            process->kill();
+        if (runs(process)) {
+            process.kill();
             // Reaps the child so that no zombie is left behind; a killed
             // process ends at once.
-            process->waitForFinished(3000);
+            process.waitForFinished(3000);
         }
     }
+    m_ending.clear();
 }
 
 QString DeviceServiceProcess::programFor(const std::string& bundleLocation)
@@ -91,10 +152,18 @@ void DeviceServiceProcess::launchWhenFree()
         return;
     }
     m_checking = true;
-    const bool free = std::none_of(m_ending.begin(), m_ending.end(),
-        [](const auto& process) { return runs(*process) && !process->waitForFinished(0); });
+    const bool ownEnded = std::none_of(
+        m_ending.begin(), m_ending.end(), [](const Ending& ending) { return stillRuns(*ending.process); });
     m_checking = false;
-    if (!free || !m_startPending) {
+    if (!ownEnded || !m_startPending) {
+        // The end of the one this object stopped calls again.
+        return;
+    }
+    // One launched while another still holds the port could not listen,
+    // yet would log into the controller and drive the welder's signals,
+    // answering nobody.
+    if (weldAgentLeftEnding()) {
+        m_launchRetry.start();
         return;
     }
     m_startPending = false;
@@ -105,6 +174,7 @@ void DeviceServiceProcess::launchWhenFree()
 void DeviceServiceProcess::stop()
 {
     m_launched = false;
+    m_launchRetry.stop();
     if (!m_process) {
         return;
     }
@@ -117,21 +187,25 @@ void DeviceServiceProcess::stop()
     // The end we asked for, not a crash worth a message.
     QObject::disconnect(process.get(), &QProcess::errorOccurred, nullptr, nullptr);
     process->terminate();
-    QProcess* ending = process.get();
-    QTimer::singleShot(stopGraceMilliseconds, ending, [ending] {
-        if (runs(*ending)) {
-            ending->kill();
-        }
-    });
-    QObject::connect(
-        ending, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), ending, [this] { launchWhenFree(); });
-    m_ending.push_back(std::move(process));
+    // The kill belongs to the process, connected by name, so that it comes
+    // whether or not this object still watches (see leaveToTheEventLoop).
+    auto* killAfterGrace = new QTimer(process.get());
+    killAfterGrace->setSingleShot(true);
+    // A coarse timer may fire 5 % early, inside weld_agent's own end.
+    killAfterGrace->setTimerType(Qt::PreciseTimer);
+    QObject::connect(killAfterGrace, SIGNAL(timeout()), process.get(), SLOT(kill()));
+    killAfterGrace->start(stopGraceMilliseconds);
+    QObject::connect(process.get(), qOverload<int, QProcess::ExitStatus>(&QProcess::finished), process.get(),
+        [this] { launchWhenFree(); });
+    Ending ending{std::move(process), QElapsedTimer()};
+    ending.sinceAsked.start();
+    m_ending.push_back(std::move(ending));
 }
 
 void DeviceServiceProcess::forgetEnded()
 {
     m_ending.erase(
-        std::remove_if(m_ending.begin(), m_ending.end(), [](const auto& process) { return !runs(*process); }),
+        std::remove_if(m_ending.begin(), m_ending.end(), [](const Ending& ending) { return !runs(*ending.process); }),
         m_ending.end());
 }
 

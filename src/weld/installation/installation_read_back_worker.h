@@ -10,6 +10,11 @@
 // The worker reads no settings and no host model: the GUI thread hands it,
 // with each tick's result, what the next tick needs (the drive mode and, in
 // controller-I/O mode, the feedback values it has just read itself).
+//
+// weld_agent answers a reading it cannot make with a number all the same:
+// 1.0 while it drives no welder, -1.0 when the controller did not give it
+// the value. Neither is the welder's, so such a tick reports that nothing
+// was measured instead of values.
 class InstallationReadBackWorker : public QObject
 {
     Q_OBJECT
@@ -21,9 +26,15 @@ public:
         double feedVoltage = 0.0;
     };
     using Reader = std::function<double()>;
+    using Question = std::function<bool()>;
+
+    static const double noWelderReading;
+    static const double notReadReading;
 
     // The readers ask the device service; they run on the worker thread.
-    InstallationReadBackWorker(Reader deviceCurrent, Reader deviceVoltage);
+    // `drivesWelder` asks it whether it drives a welder, only when both
+    // readings are its no-welder answer.
+    InstallationReadBackWorker(Reader deviceCurrent, Reader deviceVoltage, Question drivesWelder);
 
     // Thread-safe; called from the GUI thread.
     void setSnapshot(const Snapshot& snapshot);
@@ -37,10 +48,15 @@ public slots:
 
 signals:
     void valuesRead(double current, double voltage);
+    // The device service answered, but with no measurement of the welder.
+    void nothingMeasured();
 
 private:
+    bool measuredNothing(double current, double voltage) const;
+
     Reader m_deviceCurrent;
     Reader m_deviceVoltage;
+    Question m_drivesWelder;
     std::mutex m_mutex;
     Snapshot m_snapshot;
     std::atomic<bool> m_cancelled{false};

@@ -11,7 +11,14 @@ WeldInstallationNodeService::WeldInstallationNodeService(const std::string& bund
     , m_deviceService(std::make_shared<DeviceServiceProcess>())
 { }
 
-WeldInstallationNodeService::~WeldInstallationNodeService() = default;
+WeldInstallationNodeService::~WeldInstallationNodeService()
+{
+    // The plug-in is being unloaded, by a host that is ending: after this
+    // nothing of the plug-in could kill a weld_agent that outlasts its
+    // grace period, and the host's end would cut the logout of one still
+    // ending short. So this end, and only this one, waits for weld_agent.
+    m_deviceService->stopAndWaitForTheEnd();
+}
 
 std::string WeldInstallationNodeService::getTitle()
 {

@@ -11,7 +11,8 @@ class DeviceServiceProcess;
 // location (the plug-in file) tells the node where weld_agent lies. The
 // weld_agent process outlives the installations it serves one after the
 // other: an installation replaced by another asks its weld_agent to end
-// without waiting for it, and the next one's starts once it has.
+// without waiting for it, and the next one's starts once it has. Only the
+// service's own end, when the plug-in is unloaded, waits for weld_agent.
 class WeldInstallationNodeService : public tesk::velk_scope::InstallationNodeService
 {
 public:

@@ -40,7 +40,6 @@ WeldInstallationNodeView::WeldInstallationNodeView(
     std::shared_ptr<tesk::velk_scope::ViewApiProvider> api, QWidget* parent)
     : QWidget(parent)
     , m_api(std::move(api))
-    , m_ui(new Ui_WeldInstallationNodeView)
 {
     m_readBackTimer = new QTimer;
     m_readBackThread = new QThread;
@@ -76,6 +75,10 @@ void WeldInstallationNodeView::buildUi(
 {
     NodeScreenPlacement::placeInHost(parent, this);
 
+    // Only now: a host may make the view without ever showing it, and
+    // whatever reaches it then (weld_agent's answer to a vendor selection,
+    // the node's refill) finds no form and leaves it alone.
+    m_ui = new Ui_WeldInstallationNodeView;
     m_ui->setupUi(this);
     m_node = std::dynamic_pointer_cast<WeldInstallationNode>(contribution);
 
@@ -129,7 +132,8 @@ void WeldInstallationNodeView::startReadBack()
     // the screen goes (see stopReadBack) then touches nothing that is gone.
     auto deviceCurrent = [] { return WeldDeviceRpcClient::Instance().getCurrent(); };
     auto deviceVoltage = [] { return WeldDeviceRpcClient::Instance().getVoltage(); };
-    m_readBackWorker = new InstallationReadBackWorker(deviceCurrent, deviceVoltage);
+    auto drivesWelder = [] { return !WeldDeviceRpcClient::Instance().getVendorName().empty(); };
+    m_readBackWorker = new InstallationReadBackWorker(deviceCurrent, deviceVoltage, drivesWelder);
     m_readBackWorker->moveToThread(m_readBackThread);
     handReadBackWhatItNeeds();
 
@@ -137,6 +141,8 @@ void WeldInstallationNodeView::startReadBack()
     connect(m_readBackThread, &QThread::started, m_readBackTimer, QOverload<>::of(&QTimer::start));
     connect(m_readBackWorker, &InstallationReadBackWorker::valuesRead, this, &WeldInstallationNodeView::showReadBack,
         Qt::QueuedConnection);
+    connect(m_readBackWorker, &InstallationReadBackWorker::nothingMeasured, this,
+        &WeldInstallationNodeView::showNoReadBack, Qt::QueuedConnection);
     m_readBackTimer->setInterval(readBackIntervalMs);
     m_readBackThread->start(QThread::InheritPriority);
 }
@@ -193,6 +199,16 @@ void WeldInstallationNodeView::showReadBack(double current, double voltage)
         return;
     m_ui->le_actual_current->setText(QString::number(current, 'f', 2));
     m_ui->le_actual_valtage->setText(QString::number(voltage, 'f', 2));
+    handReadBackWhatItNeeds();
+}
+
+void WeldInstallationNodeView::showNoReadBack()
+{
+    if (!m_ui || !m_readBackWorker)
+        return;
+    // Empty rather than a number: the labels beside still name the fields.
+    m_ui->le_actual_current->clear();
+    m_ui->le_actual_valtage->clear();
     handReadBackWhatItNeeds();
 }
 

@@ -151,6 +151,7 @@ private slots:
     void on_le_manual_give_current_textChanged(const QString& text);
     void on_le_manual_give_voltage_textChanged(const QString& text);
     void showReadBack(double current, double voltage);
+    void showNoReadBack();
 
     void on_le_current_para_textChanged(const QString& text);
     void on_le_voltage_para_textChanged(const QString& text);

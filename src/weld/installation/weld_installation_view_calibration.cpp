@@ -228,6 +228,10 @@ void WeldInstallationNodeView::on_cmb_weld_machine_type_currentTextChanged(const
 // picked here or the installation is opened again (a new weld_agent).
 void WeldInstallationNodeView::updateWelderVendorStatus()
 {
+    // Called on weld_agent's answer, also for a view whose screen the host
+    // never built or has torn down.
+    if (!m_ui)
+        return;
     const bool throughWeldAgent
         = m_node && int(m_node->weldTypeIndex) == 0 && short(m_node->communicationTypeIndex) == 1;
     const std::optional<std::string> refused = throughWeldAgent ? m_node->machineWithoutWelder() : std::nullopt;
@@ -584,6 +588,11 @@ void WeldInstallationNodeView::renameSelectedWeldingMachine(const std::string& n
     }
 
     m_pendingMachineNames = m_node->rename(oldName, newName, m_pendingMachineNames);
+    // The list shows the same machine under its new name: its selection
+    // slot, which refills both tables from what is stored, must not run, or
+    // the points typed since Add or Revise would give way to the stored ones
+    // and be lost at Save.
+    const QSignalBlocker keepTypedPoints(m_ui->cmb_list_of_arc_welding_machines);
     // A stored machine is renamed where it is stored, so its calibration
     // stays whether or not the user saves afterwards.
     if (contains(stored, oldName)) {

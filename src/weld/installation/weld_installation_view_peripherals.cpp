@@ -317,6 +317,9 @@ void WeldInstallationNodeView::on_le_force_calib_cz_result_textChanged(const QSt
 
 void WeldInstallationNodeView::updatePayloadNames(const QStringList& names)
 {
+    // The node refills the view whether or not its screen was ever built.
+    if (!m_ui)
+        return;
     const QSignalBlocker blocker(m_ui->cmb_payload);
     m_ui->cmb_payload->clear();
     m_ui->cmb_payload->addItems(names);

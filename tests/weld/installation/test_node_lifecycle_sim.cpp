@@ -1,6 +1,7 @@
 // The installation node's lifecycle with a real weld_agent child: started
-// from the plug-in file's folder without a shell, killed with the node, and
-// the direct-driver vendor selected twice without holding up the caller.
+// from the plug-in file's folder without a shell, asked to end with the node
+// without holding it up, and the direct-driver vendor selected without
+// holding up the caller.
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -9,12 +10,15 @@
 #include <QTemporaryDir>
 #include <csignal>
 
+#include <controller_sim_testing/child_process.h>
+#include <controller_sim_testing/controller_sim_process.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <sys/types.h>
 
 #include "foundation/device_rpc_client.h"
 #include "installation/device_service_process.h"
+#include "installation/weld_installation_node_service.h"
 #include "test_node_host.h"
 
 using namespace node_test;
@@ -88,7 +92,7 @@ protected:
 
 } // namespace
 
-TEST_F(NodeLifecycleTest, WeldAgentRunsBesideThePluginAndDiesWithTheNode)
+TEST_F(NodeLifecycleTest, WeldAgentRunsBesideThePluginAndEndsWithTheNode)
 {
     host.makeNode(binDir() + "/weld.so");
     const qint64 pid = runningAgent(*host.node);
@@ -99,7 +103,7 @@ TEST_F(NodeLifecycleTest, WeldAgentRunsBesideThePluginAndDiesWithTheNode)
     ASSERT_TRUE(waitFor(agentAnswers, 10000)) << "weld_agent serves JSON-RPC on 30303";
 
     host.node.reset();
-    EXPECT_TRUE(processIsGone(pid));
+    EXPECT_TRUE(waitFor([pid] { return processIsGone(pid); }, 15000)) << "weld_agent outlived its node";
     EXPECT_FALSE(agentAnswers());
 }
 
@@ -201,44 +205,64 @@ QString writeStandIn(const QString& folder, const QString& onTerm)
     return path;
 }
 
+// Its end as weld_agent's: asked, it switches off and logs out, which takes
+// as long as the controller does; here, until the test lets it end.
+const char kEndsWhenLet[] = "touch \"$folder/terminated\"; "
+                            "while [ ! -e \"$folder/may_end\" ]; do sleep 0.05; done; exit 0";
+const char kIgnoresTheSignal[] = "touch \"$folder/terminated\"";
+
+// The stand-in runs, with its trap in place, as the process of `pidOf`.
+qint64 runningStandIn(const QString& folder, const std::function<qint64()>& pidOf)
+{
+    qint64 pid = 0;
+    // The stand-in touches its file as soon as its trap is set, which can be
+    // before the start-up notice has been handled: wait for both.
+    waitFor(
+        [&] {
+            pid = pidOf();
+            return pid != 0 && QFileInfo::exists(folder + "/running");
+        },
+        10000);
+    return pid;
+}
+
 } // namespace
 
-TEST_F(NodeLifecycleTest, WeldAgentIsAskedToEndBeforeItIsKilled)
+// The installation's end asks weld_agent to end (SIGTERM: it switches the
+// welder off and logs out) and does not wait for that: it returns while
+// weld_agent still ends, and weld_agent is killed only once its grace
+// period, longer than its own bounded end, is over. Before, the end of an
+// installation that held its own weld_agent waited for it, up to 12 s.
+TEST_F(NodeLifecycleTest, TheNodesEndAsksWeldAgentToEndWithoutWaitingForIt)
 {
-    struct Case
+    const struct
     {
         const char* name;
         const char* onTerm;
-        bool endsByItself;
-    };
-    for (const Case& c : {Case{"ends on SIGTERM", "touch \"$folder/terminated\"; exit 0", true},
-             Case{"ignores SIGTERM", "touch \"$folder/terminated\"", false}}) {
+    } cases[] = {{"ends once it has switched off", kEndsWhenLet}, {"ignores SIGTERM", kIgnoresTheSignal}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         QTemporaryDir folder;
         ASSERT_TRUE(folder.isValid());
         ASSERT_FALSE(writeStandIn(folder.path(), QString::fromLatin1(c.onTerm)).isEmpty());
         host.makeNode((folder.path() + "/weld.so").toStdString());
-        // The stand-in touches its file as soon as its trap is set, which can
-        // be before the node has handled the process's start-up notice: wait
-        // for both, the running process with its id and the trap in place.
-        qint64 pid = 0;
-        ASSERT_TRUE(waitFor(
-            [&] {
-                pid = host.node->deviceServiceProcessId();
-                return pid != 0 && QFileInfo::exists(folder.path() + "/running");
-            },
-            10000))
-            << c.name;
+        const qint64 pid = runningStandIn(folder.path(), [this] { return host.node->deviceServiceProcessId(); });
+        ASSERT_NE(pid, 0);
 
-        QElapsedTimer stopping;
-        stopping.start();
+        QElapsedTimer sinceTheEnd;
+        sinceTheEnd.start();
         host.node.reset();
-        EXPECT_TRUE(processIsGone(pid)) << c.name;
-        EXPECT_TRUE(QFileInfo::exists(folder.path() + "/terminated")) << c.name << ": no SIGTERM came first";
-        const qint64 grace = DeviceServiceProcess::stopGraceMilliseconds;
-        if (c.endsByItself) {
-            EXPECT_LT(stopping.elapsed(), grace - 100) << c.name << ": waited for the whole grace period";
+        EXPECT_FALSE(processIsGone(pid)) << "the node's end waited for weld_agent";
+        EXPECT_TRUE(waitFor([&] { return QFileInfo::exists(folder.path() + "/terminated"); }, 5000))
+            << "no SIGTERM came";
+        if (c.onTerm == kEndsWhenLet) {
+            EXPECT_FALSE(processIsGone(pid));
+            QFile(folder.path() + "/may_end").open(QIODevice::WriteOnly);
+            EXPECT_TRUE(waitFor([pid] { return processIsGone(pid); }, 10000)) << "not reaped once it ended";
         } else {
-            EXPECT_GE(stopping.elapsed(), grace - 100) << c.name << ": killed before the grace period was over";
+            const qint64 grace = DeviceServiceProcess::stopGraceMilliseconds;
+            EXPECT_TRUE(waitFor([pid] { return processIsGone(pid); }, int(grace) + 10000)) << "never killed";
+            EXPECT_GE(sinceTheEnd.elapsed(), grace - 100) << "killed before its grace period was over";
         }
     }
 }
@@ -247,13 +271,14 @@ TEST_F(NodeLifecycleTest, WeldAgentIsAskedToEndBeforeItIsKilled)
 // not wait for it, so that the window it is replaced in goes on meanwhile.
 // The next installation's weld_agent, which takes the same port, is launched
 // once the one before has ended (here, killed when the grace period is
-// over); the last one ends, waited for, when the process object that the
-// installation service keeps goes.
+// over). The process object that the installation service keeps does not
+// wait for the last one either; the service's own end, when the plug-in is
+// unloaded, does.
 TEST_F(NodeLifecycleTest, AReplacedInstallationsWeldAgentEndsWithoutHoldingUpTheNext)
 {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    ASSERT_FALSE(writeStandIn(folder.path(), QStringLiteral("touch \"$folder/terminated\"")).isEmpty());
+    ASSERT_FALSE(writeStandIn(folder.path(), QString::fromLatin1(kIgnoresTheSignal)).isEmpty());
     const std::string bundle = (folder.path() + "/weld.so").toStdString();
     auto process = std::make_shared<DeviceServiceProcess>();
     const auto makeNode = [&] {
@@ -262,13 +287,8 @@ TEST_F(NodeLifecycleTest, AReplacedInstallationsWeldAgentEndsWithoutHoldingUpThe
     };
 
     auto first = makeNode();
-    qint64 firstPid = 0;
-    ASSERT_TRUE(waitFor(
-        [&] {
-            firstPid = first->deviceServiceProcessId();
-            return firstPid != 0 && QFileInfo::exists(folder.path() + "/running");
-        },
-        10000));
+    const qint64 firstPid = runningStandIn(folder.path(), [&] { return first->deviceServiceProcessId(); });
+    ASSERT_NE(firstPid, 0);
     first.reset();
     EXPECT_FALSE(processIsGone(firstPid)) << "the replaced installation waited for its weld_agent to end";
     EXPECT_TRUE(waitFor([&] { return QFileInfo::exists(folder.path() + "/terminated"); }, 5000))
@@ -282,11 +302,97 @@ TEST_F(NodeLifecycleTest, AReplacedInstallationsWeldAgentEndsWithoutHoldingUpThe
         DeviceServiceProcess::stopGraceMilliseconds + 8000))
         << "the weld_agent before was not killed, or the next not launched after it";
     EXPECT_TRUE(process->launched());
-    const qint64 secondPid = second->deviceServiceProcessId();
-    ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(folder.path() + "/running"); }, 10000));
+    const qint64 secondPid = runningStandIn(folder.path(), [&] { return second->deviceServiceProcessId(); });
+    ASSERT_NE(secondPid, 0);
 
     second.reset();
-    EXPECT_FALSE(processIsGone(secondPid));
     process.reset();
-    EXPECT_TRUE(processIsGone(secondPid)) << "the last weld_agent outlived the process object";
+    EXPECT_FALSE(processIsGone(secondPid)) << "the process object's end waited for weld_agent";
+    EXPECT_TRUE(waitFor([&] { return processIsGone(secondPid); }, DeviceServiceProcess::stopGraceMilliseconds + 8000))
+        << "the last weld_agent was never killed";
+}
+
+// Unloading the plug-in ends the installation service: nothing of the
+// plug-in could kill a weld_agent that outlasts its grace period after
+// that, and the host is ending, so this end waits for weld_agent.
+TEST_F(NodeLifecycleTest, TheServicesEndWaitsForWeldAgentToEnd)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    ASSERT_FALSE(writeStandIn(folder.path(), QStringLiteral("touch \"$folder/terminated\"; exit 0")).isEmpty());
+    auto service = std::make_shared<WeldInstallationNodeService>((folder.path() + "/weld.so").toStdString());
+    auto node = std::dynamic_pointer_cast<WeldInstallationNode>(
+        service->createInstallationNode(host.api, nullptr, host.model, std::make_shared<TestCreationContext>()));
+    ASSERT_NE(node, nullptr);
+    const qint64 pid = runningStandIn(folder.path(), [&] { return node->deviceServiceProcessId(); });
+    ASSERT_NE(pid, 0);
+    node.reset();
+    service.reset();
+    EXPECT_TRUE(processIsGone(pid)) << "the plug-in went with weld_agent still running";
+    EXPECT_TRUE(QFileInfo::exists(folder.path() + "/terminated"));
+}
+
+namespace {
+
+// An installation and its weld_agent beside the simulated controller.
+class NodeLifecycleBesideController : public NodeLifecycleTest
+{
+protected:
+    void SetUp() override
+    {
+        NodeLifecycleTest::SetUp();
+        std::string why;
+        bool started = false;
+        for (int attempt = 0; attempt < 10 && !started; ++attempt) {
+            for (int port : {29999, 30000, 30004, 30100})
+                controller_sim_testing::ChildProcess::waitForPortClosed(port, std::chrono::seconds(10));
+            started = sim.start(&why);
+        }
+        ASSERT_TRUE(started) << why;
+    }
+    void TearDown() override
+    {
+        sim.admin().setResponseDelay(0);
+        NodeLifecycleTest::TearDown();
+    }
+
+    int activeSessions() { return sim.admin().state()["sessions"]["active"].get<int>(); }
+
+    controller_sim_testing::ControllerSimProcess sim;
+};
+
+} // namespace
+
+// A host that makes each installation with a weld_agent of its own: the
+// one that goes returns at once while its weld_agent switches the welder
+// off and logs out beside a controller that answers in 1.2 s; the one made
+// meanwhile, whose weld_agent takes the same port, gets a weld_agent that
+// answers and logs in once the one before has gone, and no session is left.
+// Before, the installation's end waited for its weld_agent, up to 12 s.
+TEST_F(NodeLifecycleBesideController, AnInstallationMadeWhileTheOneBeforesWeldAgentEndsGetsAWorkingOne)
+{
+    host.makeNode(binDir() + "/weld.so");
+    const qint64 firstPid = runningAgent(*host.node);
+    ASSERT_NE(firstPid, 0);
+    // The installation's connection and its weld_agent.
+    ASSERT_TRUE(waitFor([&] { return activeSessions() == 2; }, 15000)) << sim.admin().state()["sessions"].dump();
+
+    sim.admin().setResponseDelay(1200);
+    host.node.reset();
+    EXPECT_FALSE(processIsGone(firstPid)) << "the installation's end waited for its weld_agent";
+    sim.admin().setResponseDelay(0);
+
+    host.makeNode(binDir() + "/weld.so");
+    ASSERT_TRUE(waitFor([&] { return processIsGone(firstPid); }, DeviceServiceProcess::stopGraceMilliseconds + 8000))
+        << "the weld_agent before never ended";
+    const qint64 secondPid = runningAgent(*host.node);
+    ASSERT_NE(secondPid, 0);
+    EXPECT_TRUE(waitFor(agentAnswers, 15000)) << "the new installation's weld_agent does not listen";
+    EXPECT_TRUE(waitFor([&] { return activeSessions() == 2; }, 15000))
+        << "weld_agent before left a session, or the new one did not log in: "
+        << sim.admin().state()["sessions"].dump();
+
+    host.node.reset();
+    EXPECT_TRUE(waitFor([&] { return processIsGone(secondPid) && activeSessions() == 0; }, 20000))
+        << sim.admin().state()["sessions"].dump();
 }

@@ -238,6 +238,137 @@ TEST_F(CalibrationPageTest, RenameAfterDeleteDoesNotBringTheDeletedMachineBack)
     EXPECT_EQ(machines()->currentText(), "MIG");
 }
 
+using Records = std::map<std::string, std::vector<std::string>>;
+
+const char* const kMachineKeys[] = {"allWeldingMachineNames", "voltageTableData", "currentTableData",
+    "weldingMachineVoltageMatching", "weldingMachineCurrentMatching"};
+
+Records storedMachines(const ViewHost& host)
+{
+    Records records;
+    for (const char* key : kMachineKeys)
+        records[key] = host.model->get(key, std::vector<std::string>{"unset"});
+    return records;
+}
+
+// Every record of machine `from` renamed to `to`, the others as they are.
+Records renamed(Records records, const std::string& from, const std::string& to)
+{
+    const std::string prefix = "Welding_machine_name:";
+    for (auto& [key, list] : records) {
+        for (std::string& entry : list) {
+            if (entry == from)
+                entry = to;
+            else if (entry.rfind(prefix + from + "/", 0) == 0)
+                entry = prefix + to + entry.substr(prefix.size() + from.size());
+        }
+    }
+    return records;
+}
+
+// What is typed in the tables is what Save stores, whatever is renamed in
+// between. The rename rebuilt the calibration list with its selection slot
+// live, which refilled both tables from what was stored: the revised
+// machine kept its old point (and the page said "Data saved successfully"),
+// a new machine took the renamed one's curve.
+TEST_F(CalibrationPageTest, SaveStoresWhatWasTypedWhateverIsRenamedInBetween)
+{
+    BoxAnswerer boxes(host.view, "Ok");
+    addMachine(boxes); // Type_1: current (0, 20), (5, 120), (10, 300)
+    ASSERT_EQ(names(), std::vector<std::string>{"Type_1"});
+    const Records before = storedMachines(host);
+
+    {
+        SCOPED_TRACE("revised, then renamed");
+        host.button("pbn_revise")->click();
+        ASSERT_TRUE(host.enter(cell(current(), 2, 1), "333"));
+        ASSERT_TRUE(host.enter(host.button("pbn_rename_2"), "M2"));
+        EXPECT_EQ(cell(current(), 2, 1)->text().toStdString(), "333") << "the rename brought the stored point back";
+        host.button("pbn_curve_adaptation_save")->click();
+        EXPECT_EQ(boxes.texts.last(), "Data saved successfully");
+        Records expected = renamed(before, "Type_1", "M2");
+        expected["currentTableData"]
+            = {"Welding_machine_name:M2/simulated_current:0/real_current:20/simulated_current:5/real_current:120/"
+               "simulated_current:10/real_current:333/"};
+        expected["weldingMachineCurrentMatching"] = {"Welding_machine_name:M2/maximum_welding_current:333/"
+                                                     "min:20/max:120/k:20/b:20/min:120.01/max:333/k:42.6/b:-93/"};
+        EXPECT_EQ(storedMachines(host), expected);
+    }
+    {
+        SCOPED_TRACE("added, and another machine renamed");
+        const Records stored = storedMachines(host);
+        host.button("pbn_curve_adaptation_add")->click(); // pending: M2, Type_1
+        machines()->setCurrentText("M2"); // the tables show M2's points, to start from
+        using Point = std::tuple<int, const char*, const char*>;
+        for (auto [row, simulated, real] : {Point{0, "0", "33"}, Point{1, "5", "133"}, Point{2, "10", "433"}}) {
+            if (row > 0) {
+                ASSERT_TRUE(host.enter(cell(current(), row, 0), simulated));
+            }
+            ASSERT_TRUE(host.enter(cell(current(), row, 1), real));
+        }
+        ASSERT_TRUE(host.enter(host.button("pbn_rename_2"), "B"));
+        EXPECT_EQ(cell(current(), 0, 1)->text().toStdString(), "33") << "the rename brought the stored points back";
+        host.button("pbn_curve_adaptation_save")->click();
+        EXPECT_EQ(boxes.texts.last(), "Data saved successfully");
+        const Records after = storedMachines(host);
+        EXPECT_EQ(after.at("allWeldingMachineNames"), (std::vector<std::string>{"B", "Type_1"}));
+        EXPECT_EQ(after.at("currentTableData"),
+            (std::vector<std::string>{renamed(stored, "M2", "B").at("currentTableData").front(),
+                "Welding_machine_name:Type_1/simulated_current:0/real_current:33/simulated_current:5/"
+                "real_current:133/simulated_current:10/real_current:433/"}));
+        EXPECT_EQ(after.at("weldingMachineCurrentMatching").front(),
+            renamed(stored, "M2", "B").at("weldingMachineCurrentMatching").front())
+            << "the renamed machine keeps its curve";
+    }
+}
+
+// Deleting a machine leaves every other machine as stored, also one without
+// a record of some kind (files of earlier versions hold machines with a
+// voltage curve only). When the machine deleted last left no current curve
+// behind, all five lists went back to empty, the others' names, tables and
+// curves with them.
+TEST(MachineDeletion, DeletingAMachineLeavesTheOthersAsStored)
+{
+    const std::string aTables[] = {"Welding_machine_name:A/simulated_voltage:0/true_voltage:0/"
+                                   "simulated_voltage:10/true_voltage:50/",
+        "Welding_machine_name:A/simulated_current:0/real_current:0/simulated_current:10/real_current:200/"};
+    const std::string aSegments[] = {"Welding_machine_name:A/maximum_welding_voltage:50/min:0/max:50/k:5/b:0/",
+        "Welding_machine_name:A/maximum_welding_current:200/min:0/max:200/k:20/b:0/"};
+    const std::string bVoltageTable = "Welding_machine_name:B/simulated_voltage:0/true_voltage:10/"
+                                      "simulated_voltage:10/true_voltage:40/";
+    const std::string bVoltageSegments = "Welding_machine_name:B/maximum_welding_voltage:40/min:10/max:40/k:3/b:10/";
+    // A: every record; B: its voltage curve only.
+    const Records stored{{"allWeldingMachineNames", {"A", "B"}}, {"voltageTableData", {aTables[0], bVoltageTable}},
+        {"currentTableData", {aTables[1]}}, {"weldingMachineVoltageMatching", {aSegments[0], bVoltageSegments}},
+        {"weldingMachineCurrentMatching", {aSegments[1]}}};
+    const std::vector<std::string> none{""};
+    const struct
+    {
+        const char* deleted;
+        Records left;
+    } cases[] = {
+        {"A",
+            {{"allWeldingMachineNames", {"B"}}, {"voltageTableData", {bVoltageTable}}, {"currentTableData", none},
+                {"weldingMachineVoltageMatching", {bVoltageSegments}}, {"weldingMachineCurrentMatching", none}}},
+        {"B",
+            {{"allWeldingMachineNames", {"A"}}, {"voltageTableData", {aTables[0]}}, {"currentTableData", {aTables[1]}},
+                {"weldingMachineVoltageMatching", {aSegments[0]}}, {"weldingMachineCurrentMatching", {aSegments[1]}}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.deleted);
+        ViewHost host;
+        for (const auto& [key, list] : stored)
+            host.model->set(key, list);
+        host.open();
+        BoxAnswerer boxes(host.view, "Ok");
+        host.combo("cmb_list_of_arc_welding_machines")->setCurrentText(c.deleted);
+        host.button("pbn_curve_adaptation_delete")->click();
+        EXPECT_EQ(storedMachines(host), c.left);
+        EXPECT_EQ(host.combo("cmb_list_of_arc_welding_machines")->itemText(0).toStdString(),
+            c.left.at("allWeldingMachineNames").front());
+    }
+}
+
 TEST_F(CalibrationPageTest, DeleteAsksFirst)
 {
     {

@@ -5,6 +5,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <cmath>
+#include <functional>
 
 #include <controller_sim_testing/child_process.h>
 #include <controller_sim_testing/controller_sim_process.h>
@@ -300,6 +301,39 @@ TEST_F(ManualSimTest, AMachineWeldAgentRefusesIsShownUnderTheSelector)
             EXPECT_TRUE(status->text().contains(said)) << status->text().toStdString();
             host.screenshot(QStringLiteral("welder_refused_%1").arg(c.machine));
         }
+    }
+}
+
+// The actual current and voltage through weld_agent are the welder's
+// readings, or nothing: while weld_agent drives no welder it answers 1.0,
+// and -1.0 when the controller does not give it the value, which the
+// screen showed as "1.00" A and V (and "-1.00").
+TEST_F(ManualSimTest, TheActualValuesShowNoMeasurementWhileWeldAgentHasNone)
+{
+    host.model->set("allWeldingMachineNames", std::vector<std::string>{"ArtenPlus350"});
+    host.node->openView();
+    host.combo("cmb_weld_communication")->setCurrentIndex(1);
+    QLineEdit* current = host.edit("le_actual_current");
+    QLineEdit* voltage = host.edit("le_actual_valtage");
+    const auto shown = [&] { return current->text() + " / " + voltage->text(); };
+    const auto measured = [&] { return shown() == "0.00 / 0.00"; }; // the welder at rest
+    const auto nothing = [&] { return shown() == " / "; };
+    const struct
+    {
+        const char* what;
+        std::function<void()> change;
+        std::function<bool()> showing;
+    } steps[] = {
+        {"weld_agent's default welder", [] {}, measured},
+        {"a machine weld_agent refuses", [&] { host.combo("cmb_weld_machine_type")->setCurrentText("OTC DM 350"); },
+            nothing},
+        {"a machine it takes", [&] { host.combo("cmb_weld_machine_type")->setCurrentText("ArtenPlus350"); }, measured},
+        {"the controller gone", [&] { sim.kill(); }, nothing},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        EXPECT_TRUE(waitFor(step.showing, 20000)) << shown().toStdString();
     }
 }
 

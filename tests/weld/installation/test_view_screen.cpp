@@ -337,7 +337,7 @@ TEST(ReadBack, WorkerAsksTheDeviceOnlyInDeviceModeAndOnItsOwnThread)
             return value;
         };
     };
-    InstallationReadBackWorker worker(reader(120.5), reader(21.25));
+    InstallationReadBackWorker worker(reader(120.5), reader(21.25), [] { return true; });
     QThread thread;
     worker.moveToThread(&thread);
     thread.start();
@@ -360,6 +360,43 @@ TEST(ReadBack, WorkerAsksTheDeviceOnlyInDeviceModeAndOnItsOwnThread)
     EXPECT_FALSE(onGuiThread);
     thread.quit();
     thread.wait();
+}
+
+// weld_agent answers a reading it cannot make with a number all the same:
+// 1.0 while it drives no welder, -1.0 when the controller did not give it
+// the value. Such a tick is no measurement; the screen showed "1.00" and
+// "-1.00" as the welder's current and voltage.
+TEST(ReadBack, WeldAgentsAnswersWithoutAReadingAreNoMeasurement)
+{
+    const struct
+    {
+        const char* what;
+        double current;
+        double voltage;
+        bool drivesWelder;
+        bool measured;
+    } cases[] = {
+        {"no welder driven", 1.0, 1.0, false, false},
+        {"a welder that reads 1 A and 1 V", 1.0, 1.0, true, true},
+        {"current not read", -1.0, 21.5, true, false},
+        {"voltage not read", 120.0, -1.0, true, false},
+        {"a welder at rest", 0.0, 0.0, true, true},
+        {"weld_agent unanswered (the client's 0.0)", 0.0, 0.0, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        InstallationReadBackWorker worker(
+            [&] { return c.current; }, [&] { return c.voltage; }, [&] { return c.drivesWelder; });
+        std::vector<std::pair<double, double>> shown;
+        int nothing = 0;
+        QObject::connect(&worker, &InstallationReadBackWorker::valuesRead,
+            [&](double current, double voltage) { shown.emplace_back(current, voltage); });
+        QObject::connect(&worker, &InstallationReadBackWorker::nothingMeasured, [&] { ++nothing; });
+        worker.setSnapshot({true, 0, 0});
+        worker.onTimeout();
+        EXPECT_EQ(nothing, c.measured ? 0 : 1);
+        EXPECT_EQ(shown.size(), c.measured ? 1u : 0u);
+    }
 }
 
 TEST(ReadBack, DestroyingTheScreenWhileItRunsLeavesNoTick)
