@@ -273,7 +273,7 @@ TEST_F(Ending, AKilledAgentLeavesTheDirectDriverWelderToItsHeartbeatWatch)
         = WeldingMachine::stateFromTrace(trace.path, beats.back() + WeldingMachine::kRobotReadyTimeoutMs + 1);
     EXPECT_FALSE(later.welding) << "the welder kept its arc without a heartbeat";
     EXPECT_FALSE(later.gas);
-    EXPECT_EQ(countInLog("Welder switched off"), 0u);
+    EXPECT_EQ(countInLog("Welder switched off before ending"), 0u);
 }
 
 } // namespace

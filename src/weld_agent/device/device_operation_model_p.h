@@ -39,9 +39,10 @@ struct DeviceOperationModel::Private
     // The move has taken the signals away from the old address; registering
     // them at the new one is what is left of it.
     bool oldSignalsGone = false;
-    // Switching outputs (arc, gas, wire) whose last write was not answered:
-    // the controller may take it late, so they are switched off once it
-    // takes a write again.
+    // Switching outputs (arc, gas, wire) due to be switched off: asked for
+    // and not taken yet, or whose last write was not answered (the
+    // controller may take it late). They stay due until the controller has
+    // taken an off, or a later write, of them.
     std::set<std::string> owedOffs;
     // When the controller last answered as logged in; empty when a request
     // found it gone. A command made soon after needs no login check of its own.
