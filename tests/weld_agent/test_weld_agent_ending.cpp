@@ -29,31 +29,9 @@ constexpr int kGasCoil = 8;
 constexpr auto kEndBound = std::chrono::milliseconds(
     DeviceOperationModel::kSwitchOffTimeoutMs + DeviceOperationModel::kLogoutTimeoutMs + 2000);
 
-// The time stamp of the trace's last line: the driver's last call.
-long long lastStamp(const std::string& path)
-{
-    std::ifstream in(path);
-    long long stamp = 0;
-    long long last = 0;
-    std::string call;
-    while (in >> stamp >> call)
-        last = stamp;
-    return last;
-}
-
-class Ending : public AgentWithController
+class Ending : public AgentWithDriverTrace
 {
 protected:
-    std::map<std::string, std::string> agentEnvironment() const override
-    {
-        return {{"POWERSOURCE_SIM_TRACE", trace.path}};
-    }
-    void SetUp() override
-    {
-        trace.path = processTempPath("weld_agent_ending_trace");
-        std::remove(trace.path.c_str());
-        AgentWithController::SetUp();
-    }
     void TearDown() override
     {
         // Each case ends weld_agent its own way; the fixture's check wants
@@ -62,7 +40,7 @@ protected:
             std::string why;
             EXPECT_TRUE(agent->start(&why)) << why;
         }
-        AgentWithController::TearDown();
+        AgentWithDriverTrace::TearDown();
     }
 
     bool coil(int address) { return welder()["coils"].value(std::to_string(address), false); }
@@ -94,7 +72,7 @@ protected:
         if (directDriver) {
             // As the driver left it, before the missing heartbeat could
             // have done anything.
-            const auto welder = WeldingMachine::stateFromTrace(trace.path, lastStamp(trace.path));
+            const auto welder = WeldingMachine::stateFromTrace(trace.path, trace.lastStamp());
             EXPECT_FALSE(welder.welding) << "the arc was left on";
             EXPECT_FALSE(welder.gas) << "the gas was left on";
         } else {
@@ -116,8 +94,6 @@ protected:
         ASSERT_TRUE(agent->start(&why)) << why;
         ASSERT_TRUE(controller_sim_testing::ChildProcess::waitForPort(kAgentPort, std::chrono::seconds(10)));
     }
-
-    DriverTrace trace;
 };
 
 TEST_F(Ending, AnOrderlyEndSwitchesArcAndGasOffFirst)
@@ -135,6 +111,19 @@ TEST_F(Ending, AnOrderlyEndSwitchesArcAndGasOffFirst)
             restartAgent();
         }
     }
+}
+
+// A machine weld_agent does not know leaves it driving no welder; the welder
+// it drove is switched off then, and the end still reaches it. Before, arc
+// and gas stayed on through both, the end logging "arc 1, gas 1".
+TEST_F(Ending, AfterAMachineWeldAgentDoesNotKnowTheEndReachesTheWelderDrivenLast)
+{
+    strikeTheArc(false);
+    EXPECT_EQ(result("setVendorName", {"OTC DM 350"}), -1);
+    EXPECT_FALSE(coil(kArcCoil) || coil(kGasCoil)) << "the selection left the welder on";
+    ASSERT_TRUE(endWith(SIGTERM)) << agent->output();
+    expectSwitchedOff(false);
+    EXPECT_EQ(sim.admin().state()["sessions"]["active"], 0);
 }
 
 // The controller answers late or not at all: the end comes all the same,
@@ -264,7 +253,7 @@ TEST_F(Ending, AKilledAgentLeavesTheDirectDriverWelderToItsHeartbeatWatch)
     // when the kill comes before the heartbeat thread's first beat.
     ASSERT_FALSE(trace.stamps("robotIsReady(true)").empty());
     agent->kill();
-    const long long killedAt = lastStamp(trace.path);
+    const long long killedAt = trace.lastStamp();
     const auto atTheKill = WeldingMachine::stateFromTrace(trace.path, killedAt);
     EXPECT_TRUE(atTheKill.welding) << "nothing switches off on a kill";
     const auto beats = trace.stamps("robotIsReady(true)");
