@@ -49,7 +49,8 @@ DeviceOperationModel::DeviceOperationModel(weld_agent::ControllerCredentials cre
 
 DeviceOperationModel::~DeviceOperationModel()
 {
-    switchOffWorker_.reset();
+    // Before anything it uses goes; it may still be asking the controller.
+    switchOffWorker_->stop();
     stop();
     {
         std::lock_guard<std::mutex> heartbeat(heartbeatLock_);
@@ -273,7 +274,7 @@ void DeviceOperationModel::noteReached(bool reached)
     else
         d->reachedAt.reset();
     // A controller that answers takes what is due: a login back, say.
-    if (reached && !d->owedOffs.empty() && switchOffWorker_)
+    if (reached && !d->owedOffs.empty())
         switchOffWorker_->wake();
 }
 

@@ -66,7 +66,7 @@ void DeviceOperationModel::noteSwitchWrite(const std::string& signal, int value,
             d->owedOffs.insert(signal);
         owed = d->owedOffs.count(signal) > 0;
     }
-    if (owed && switchOffWorker_)
+    if (owed)
         switchOffWorker_->wake();
 }
 

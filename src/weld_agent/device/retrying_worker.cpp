@@ -19,12 +19,18 @@ RetryingWorker::RetryingWorker(Attempt attempt, std::chrono::milliseconds pause)
 
 RetryingWorker::~RetryingWorker()
 {
+    stop();
+}
+
+void RetryingWorker::stop()
+{
     {
         std::lock_guard<std::mutex> lock(mutex_);
         stopping_ = true;
     }
     woken_.notify_all();
-    thread_.join();
+    if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id())
+        thread_.join();
 }
 
 void RetryingWorker::wake()

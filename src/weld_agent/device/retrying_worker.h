@@ -19,13 +19,15 @@ public:
     using Attempt = std::function<Outcome()>;
 
     RetryingWorker(Attempt attempt, std::chrono::milliseconds pause);
-    // Waits for an attempt under way.
     ~RetryingWorker();
     RetryingWorker(const RetryingWorker&) = delete;
     RetryingWorker& operator=(const RetryingWorker&) = delete;
 
     // There is work: an attempt follows, or a pause ends.
     void wake();
+    // No attempt after the one under way, which is waited for. Once only;
+    // later calls do nothing.
+    void stop();
 
 private:
     void run();
