@@ -241,6 +241,11 @@ private:
     using ControllerAction = std::function<int(tesk::common_interface::RegisterControl&)>;
     using RegisterAddress = int (AbstractDevice::*)() const;
 
+    // The direct driver's answer to a command that has a driver call, when
+    // it is selected: 0, or -1 when the end refuses it. Nothing when the
+    // command goes to the controller.
+    std::optional<int> byDirectDriver(const char* name, const DriverCall& driverCall, bool refusedForTheEndToo);
+    bool protocolSelected() const;
     // The common road of a welder command: the direct driver when it is
     // selected and the command has a driver call, else the controller,
     // within the request time-out.

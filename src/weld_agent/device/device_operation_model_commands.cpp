@@ -82,32 +82,41 @@ bool DeviceOperationModel::readyForWelderRequest(ControllerGate::Priority priori
     return true;
 }
 
+std::optional<int> DeviceOperationModel::byDirectDriver(
+    const char* name, const DriverCall& driverCall, bool refusedForTheEndToo)
+{
+    if (!driverCall)
+        return std::nullopt;
+    // The mode is looked at under the driver lock: once a selection has left
+    // the direct driver (and stopped its heartbeat), no command reaches the
+    // driver.
+    std::lock_guard<std::mutex> driver(d->driverLock);
+    if (!directDriverMode())
+        return std::nullopt;
+    // Looked at again where the end's switch-off takes its turn too: a
+    // command that came first is carried out before it, none after it.
+    if (refusedForTheEndToo && refusedForTheEnd(name))
+        return -1;
+    return weld_agent::guarded(name, -1, [&] {
+        driverCall(*machine_);
+        return 0;
+    });
+}
+
+bool DeviceOperationModel::protocolSelected() const
+{
+    std::lock_guard<std::recursive_mutex> lock(d->lock);
+    return d->device != nullptr;
+}
+
 int DeviceOperationModel::command(const char* name, const DriverCall& driverCall, const ControllerAction& action)
 {
     if (refusedForTheEnd(name))
         return -1;
-    if (driverCall) {
-        // The mode is looked at under the driver lock: once a selection has
-        // left the direct driver (and stopped its heartbeat), no command
-        // reaches the driver.
-        std::lock_guard<std::mutex> driver(d->driverLock);
-        if (directDriverMode()) {
-            // Looked at again where the end's switch-off takes its turn too:
-            // a command that came first is carried out before it, none after
-            // it.
-            if (refusedForTheEnd(name))
-                return -1;
-            return weld_agent::guarded(name, -1, [&] {
-                driverCall(*machine_);
-                return 0;
-            });
-        }
-    }
-    {
-        std::lock_guard<std::recursive_mutex> lock(d->lock);
-        if (!d->device)
-            return 1;
-    }
+    if (const auto answer = byDirectDriver(name, driverCall, true))
+        return *answer;
+    if (!protocolSelected())
+        return 1;
     // One turn for what must go first and the action: the answer comes
     // within the request time-out, or is -1 as for an unreachable
     // controller.

@@ -188,20 +188,10 @@ void DeviceOperationModel::switchOffBeforeTheChange()
 // driver at once; else ahead of the requests waiting, and due until taken.
 int DeviceOperationModel::switchOff(const char* name, const char* signal, int success, const DriverCall& driverCall)
 {
-    if (driverCall) {
-        std::lock_guard<std::mutex> driver(d->driverLock);
-        if (directDriverMode()) {
-            return weld_agent::guarded(name, -1, [&] {
-                driverCall(*machine_);
-                return 0;
-            });
-        }
-    }
-    {
-        std::lock_guard<std::recursive_mutex> lock(d->lock);
-        if (!d->device)
-            return 1;
-    }
+    if (const auto answer = byDirectDriver(name, driverCall, false))
+        return *answer;
+    if (!protocolSelected())
+        return 1;
     const int code = switchOffModbus({signal}, std::chrono::milliseconds(kRequestTimeoutMs)).at(signal);
     if (code == Success)
         return success;
