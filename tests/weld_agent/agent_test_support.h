@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <signal.h>
 #include <unistd.h>
 
 #include "support/wait_support.h"
@@ -26,6 +27,23 @@ inline std::string processTempPath(const std::string& stem)
 {
     return ::testing::TempDir() + stem + "_" + std::to_string(getpid()) + ".txt";
 }
+
+// A controller stopped (SIGSTOP) for as long as this lives, and continued.
+class StoppedController
+{
+public:
+    explicit StoppedController(pid_t pid)
+        : pid_(pid)
+    {
+        ::kill(pid_, SIGSTOP);
+    }
+    ~StoppedController() { ::kill(pid_, SIGCONT); }
+    StoppedController(const StoppedController&) = delete;
+    StoppedController& operator=(const StoppedController&) = delete;
+
+private:
+    pid_t pid_;
+};
 
 // The calls recorded in a simulated welder driver's trace file, without
 // their time stamps.

@@ -6,16 +6,20 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <controller_sim_testing/controller_sim_process.h>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "agent_test_support.h"
 #include "device/device_operation_model.h"
 
 using agent_test::waitUntil;
+using nlohmann::json;
 
 namespace {
 
@@ -108,6 +112,83 @@ TEST_F(ModelBesideController, ASwitchOnAnsweredAsFailedGoesOffRightBehindItsLate
         EXPECT_LE(agent_test::millisecondsBetween(*on, *off), c.responseDelayAfterMs + 1500)
             << "the off waited for something else than the controller's answer";
     }
+}
+
+// Arc and gas asked off at the same moment beside a controller slower than
+// the request time-out: each off is its own request, and the one that went
+// out first is not answered in time, so it stays due. Sent again before the
+// other, it would keep the other waiting a whole answer more each time (and
+// beside a controller slower than a turn, for ever): the off that has not
+// gone out goes first. So the controller takes one off in each of its next
+// two turns, whichever caller came first.
+TEST_F(ModelBesideController, AnOffNotAnsweredInTimeHoldsUpNoOtherOff)
+{
+    constexpr int kArcCoil = 0, kGasCoil = 8;
+    ASSERT_EQ(model->setWeldingStatus(1), 0);
+    ASSERT_EQ(model->setGasStatus(1), 0);
+    sim.admin().setResponseDelay(kTooLateMs);
+    const auto asked = std::chrono::steady_clock::now();
+    int arcAnswer = 0;
+    int gasAnswer = 0;
+    std::thread arc([&] { arcAnswer = model->setWeldingStatus(2); });
+    std::thread gas([&] { gasAnswer = model->setGasStatus(2); });
+    arc.join();
+    gas.join();
+    EXPECT_EQ(arcAnswer, -1);
+    EXPECT_EQ(gasAnswer, -1);
+    const auto bothOff = [&] { return !coil(kArcCoil) && !coil(kGasCoil); };
+    EXPECT_TRUE(waitUntil(bothOff, std::chrono::seconds(30))) << "the welder was left on";
+    const json modbus = sim.admin().modbus();
+    for (const int address : {kArcCoil, kGasCoil}) {
+        SCOPED_TRACE("coil " + std::to_string(address));
+        const auto off = agent_test::firstWrite(agent_test::coilWrites(modbus, kWelderKey, address), false, asked);
+        ASSERT_TRUE(off);
+        // Two turns of the controller, and a margin for a loaded machine.
+        EXPECT_LE(agent_test::millisecondsBetween(asked, *off), 2 * kTooLateMs + 1500)
+            << "an off waited behind another sent again";
+    }
+}
+
+// Whether an off that was not answered in time went out at all cannot be
+// told: the request before it may still have been under way. So the end's
+// switch-off goes arc first whatever was tried before it, since beside a
+// slow controller the end's time may cover its first request only. Here
+// arc and gas are tried while the controller is stopped (one goes out
+// unanswered, the other gets no turn in time), the end comes, and the
+// controller goes on: the end's own four writes, the last ones the
+// controller takes, begin with the arc.
+TEST_F(ModelBesideController, TheEndGoesArcFirstWhateverWasTriedBefore)
+{
+    ASSERT_EQ(model->setWeldingStatus(1), 0);
+    ASSERT_EQ(model->setGasStatus(1), 0);
+    const auto asked = std::chrono::steady_clock::now();
+    std::optional<agent_test::StoppedController> stopped(sim.pid());
+    int arcAnswer = 0;
+    int gasAnswer = 0;
+    std::thread arc([&] { arcAnswer = model->setWeldingStatus(2); });
+    std::thread gas([&] { gasAnswer = model->setGasStatus(2); });
+    arc.join();
+    gas.join();
+    EXPECT_EQ(arcAnswer, -1);
+    EXPECT_EQ(gasAnswer, -1);
+    std::thread ending([&] { model->switchOffForTheEnd(); });
+    // Well within the end's time, and after it has begun.
+    std::this_thread::sleep_until(asked + std::chrono::milliseconds(DeviceOperationModel::kRequestTimeoutMs + 2000));
+    stopped.reset();
+    ending.join();
+
+    const json modbus = sim.admin().modbus();
+    std::vector<int> offs;
+    for (const auto& write : modbus["coil_writes"]) {
+        const std::chrono::steady_clock::time_point at(std::chrono::milliseconds(write["t_ms"].get<long long>()));
+        if (write["device"] == kWelderKey && !write["on"].get<bool>() && at >= asked)
+            offs.push_back(write["address"].get<int>());
+    }
+    ASSERT_GE(offs.size(), 4u);
+    // Arc, gas, wire inching, retract.
+    EXPECT_EQ(std::vector<int>(offs.end() - 4, offs.end()), (std::vector<int>{0, 8, 9, 10}))
+        << "the end's switch-off did not go arc first";
+    EXPECT_FALSE(coil(0) || coil(8)) << "the welder was left on";
 }
 
 // Beside a controller that answers in 3.5 s, within weld_agent's 5 s request

@@ -151,6 +151,7 @@ TEST_F(Ending, ASlowOrLostControllerDoesNotHoldTheEndUp)
             sim.admin().setResponseDelay(c.responseDelayMs);
         else
             sim.kill();
+        const auto signalled = std::chrono::steady_clock::now();
         // Not a speed goal: a hang would never end.
         ASSERT_TRUE(endWith(SIGTERM, kEndBound)) << agent->output();
         EXPECT_EQ(agent->exitStatus(), 0) << agent->output();
@@ -163,6 +164,12 @@ TEST_F(Ending, ASlowOrLostControllerDoesNotHoldTheEndUp)
                 std::chrono::milliseconds(3 * c.responseDelayMs + 5000)))
                 << "the arc or the gas was left on\n"
                 << agent->output();
+            // One write each, the arc first: it matters most.
+            const json modbus = sim.admin().modbus();
+            const auto arcOff = firstWrite(coilWrites(modbus, kWelderKey, kArcCoil), false, signalled);
+            const auto gasOff = firstWrite(coilWrites(modbus, kWelderKey, kGasCoil), false, signalled);
+            ASSERT_TRUE(arcOff && gasOff);
+            EXPECT_LE(*arcOff, *gasOff) << "the gas went off before the arc";
             EXPECT_TRUE(waitUntil([&] { return sim.admin().state()["sessions"]["active"] == 0; },
                 std::chrono::milliseconds(c.responseDelayMs + 5000)))
                 << "weld_agent's session stays open";

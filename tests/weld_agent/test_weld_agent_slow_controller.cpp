@@ -242,23 +242,6 @@ TEST_F(SlowController, BatchesAndSlowOrIdleClientsDoNotHoldOthersUp)
     EXPECT_EQ(cut, kTricklers) << "connections that never finish their headers are closed";
 }
 
-// A controller stopped (SIGSTOP) for as long as this lives, and continued.
-class StoppedController
-{
-public:
-    explicit StoppedController(pid_t pid)
-        : pid_(pid)
-    {
-        ::kill(pid_, SIGSTOP);
-    }
-    ~StoppedController() { ::kill(pid_, SIGCONT); }
-    StoppedController(const StoppedController&) = delete;
-    StoppedController& operator=(const StoppedController&) = delete;
-
-private:
-    pid_t pid_;
-};
-
 // A switch-off of arc and gas, both asked for at the same moment as a stop
 // hook asks, is carried out whatever the controller and the other callers
 // do: it goes ahead of read-backs and of an address move that is due (it

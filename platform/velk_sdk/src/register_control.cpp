@@ -38,19 +38,6 @@ int RegisterControl::modbusSetOutputSignal(const std::string& name, int value)
     return channel_->callForCode("modbusSetOutputSignal", json::array({name, value}));
 }
 
-std::vector<int> RegisterControl::modbusSetOutputSignals(const std::vector<std::pair<std::string, int>>& values)
-{
-    if (values.empty())
-        return {};
-    std::vector<RpcChannel::Request> requests;
-    for (const auto& [name, value] : values)
-        requests.push_back({"modbusSetOutputSignal", json::array({name, value})});
-    std::vector<int> codes;
-    for (const RpcChannel::Answer& answer : channel_->callAll(requests))
-        codes.push_back(RpcChannel::codeOf(answer));
-    return codes;
-}
-
 int RegisterControl::modbusSetSignalUpdateFrequency(const std::string& name, int frequency)
 {
     return channel_->callForCode("modbusSetSignalUpdateFrequency", json::array({name, frequency}));

@@ -432,10 +432,11 @@ void DeviceOperationModel::switchOffForTheEnd()
         auto turn = d->gate.enter(ControllerGate::Priority::Ending, std::chrono::milliseconds(kSwitchOffTimeoutMs));
         if (turn) {
             logInForTheSwitchOff();
-            // Arc, gas and wire in one request (with what else is due):
-            // beside a slow controller one round trip is what the end has
-            // time for. With the direct driver selected, only what the
-            // welder behind the signals still owes from before.
+            // Arc, gas and wire (with what else is due), one request each,
+            // the arc first: beside a slow controller the end's time may
+            // not cover them all, and the arc matters most. With the
+            // direct driver selected, only what the welder behind the
+            // signals still owes from before.
             const auto codes = directDriver ? writeDueOffs({})
                                             : switchOffModbus(switchingOutputs(), d->gate.remaining());
             if (!directDriver) {

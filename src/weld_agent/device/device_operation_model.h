@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "controller_credentials.h"
@@ -206,15 +207,25 @@ private:
 
     // The switch-off road of the welder behind the controller's signals:
     // within a turn of switch-off priority (or the caller's own turn), the
-    // outputs become due, and everything due goes in one request. Each
-    // output's SDK code: 0 taken; a code of a request not answered in time,
-    // or not sent, leaves it due for the switch-off worker.
+    // outputs become due, and the offs due go, one request each, until those
+    // asked for are written (what is due behind them goes with the worker).
+    // Each output's SDK code: 0 taken; a code of a request not answered in
+    // time, or not sent, leaves it due for the switch-off worker.
     std::map<std::string, int> switchOffModbus(const std::vector<std::string>& outputs,
         std::chrono::milliseconds budget, ControllerGate::Priority priority = ControllerGate::Priority::SwitchOff);
-    // Within the current turn: writes every due off in one request. Those
-    // that `asked` does not name are logged when taken: they are what an
+    // Within the current turn: writes the due offs in the order of
+    // nextDueOff, one request each, until none of `asked` is due (every one
+    // when `asked` is empty), or one does not reach the controller in time
+    // (the rest stay due and are answered with its code). Those that
+    // `asked` does not name are logged when taken: they are what an
     // earlier write may have left on.
     std::map<std::string, int> writeDueOffs(const std::set<std::string>& asked);
+    // One request within the current turn: the next due off, with its SDK
+    // code; nothing when none is due.
+    std::optional<std::pair<std::string, int>> writeNextDueOff(const std::set<std::string>& asked);
+    // The due off to write next: arc first, then gas, wire inching and
+    // retract; those whose off was tried unanswered after the others.
+    std::optional<std::string> nextDueOff() const;
     bool switchOffsDue() const;
     // One attempt of the switch-off worker.
     weld_agent::RetryingWorker::Outcome carryDueOffs();

@@ -10,6 +10,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <velk_sdk/rpc_client.h>
 
@@ -44,6 +45,10 @@ struct DeviceOperationModel::Private
     // controller may take it late). They stay due until the controller has
     // taken an off, or a later write, of them.
     std::set<std::string> owedOffs;
+    // Of those, the ones whose off was tried and not answered in time, and
+    // not asked for again since, the longest unanswered first: they go
+    // after the other offs due (see nextDueOff).
+    std::vector<std::string> offsUnanswered;
     // When the controller last answered as logged in; empty when a request
     // found it gone. A command made soon after needs no login check of its own.
     std::optional<std::chrono::steady_clock::time_point> reachedAt;

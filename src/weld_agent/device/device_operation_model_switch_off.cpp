@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -65,6 +66,12 @@ void DeviceOperationModel::noteSwitchWrite(const std::string& signal, int value,
         else if (!controllerReached(code))
             d->owedOffs.insert(signal);
         owed = d->owedOffs.count(signal) > 0;
+        auto& late = d->offsUnanswered;
+        late.erase(std::remove(late.begin(), late.end(), signal), late.end());
+        if (code != RequestTimeout && !controllerReached(code))
+            late.clear(); // the connection is gone, and with it what was under way
+        else if (owed && value == 0 && code == RequestTimeout)
+            late.push_back(signal);
     }
     if (owed)
         switchOffWorker_->wake();
@@ -74,6 +81,28 @@ bool DeviceOperationModel::switchOffsDue() const
 {
     std::lock_guard<std::recursive_mutex> lock(d->lock);
     return !d->owedOffs.empty();
+}
+
+// An off that was sent and not answered in time is taken by the controller
+// when it gets to it, before anything sent after it. Sent first again,
+// beside a controller slower than a turn, it would be the only off that
+// ever went out: so the offs due that have not been tried go first, arc
+// first, and those tried go after them, the longest unanswered first.
+// Whether a request that timed out went out at all (the one before it may
+// still have been under way) cannot be told: an off asked for again takes
+// its place in the order again, so a switch-off of the whole welder (a
+// change of welder, the end) goes arc first whatever was tried before.
+std::optional<std::string> DeviceOperationModel::nextDueOff() const
+{
+    std::lock_guard<std::recursive_mutex> lock(d->lock);
+    const auto& late = d->offsUnanswered;
+    for (const std::string& signal : switchingOutputs())
+        if (d->owedOffs.count(signal) && std::find(late.begin(), late.end(), signal) == late.end())
+            return signal;
+    for (const std::string& signal : late)
+        if (d->owedOffs.count(signal))
+            return signal;
+    return std::nullopt;
 }
 
 // Only the holder of a turn makes an off due: a command that holds the turn
@@ -88,6 +117,12 @@ std::map<std::string, int> DeviceOperationModel::switchOffModbus(
     {
         std::lock_guard<std::recursive_mutex> lock(d->lock);
         d->owedOffs.insert(outputs.begin(), outputs.end());
+        auto& late = d->offsUnanswered;
+        late.erase(std::remove_if(late.begin(), late.end(),
+                       [&](const std::string& signal) {
+                           return std::find(outputs.begin(), outputs.end(), signal) != outputs.end();
+                       }),
+            late.end());
     }
     if (!turn) {
         switchOffWorker_->wake();
@@ -96,6 +131,9 @@ std::map<std::string, int> DeviceOperationModel::switchOffModbus(
         return codes;
     }
     const auto written = writeDueOffs(std::set<std::string>(outputs.begin(), outputs.end()));
+    // What is due behind them goes with the worker.
+    if (switchOffsDue())
+        switchOffWorker_->wake();
     for (const std::string& signal : outputs) {
         const auto code = written.find(signal);
         codes[signal] = code == written.end() ? Success : code->second;
@@ -103,58 +141,82 @@ std::map<std::string, int> DeviceOperationModel::switchOffModbus(
     return codes;
 }
 
+std::optional<std::pair<std::string, int>> DeviceOperationModel::writeNextDueOff(const std::set<std::string>& asked)
+{
+    const auto signal = nextDueOff();
+    if (!signal)
+        return std::nullopt;
+    tesk::velk_sdk::RpcClient* client = nullptr;
+    try {
+        client = &controller();
+    } catch (const tesk::common_interface::VelkException& e) {
+        // No time left in the turn: nothing was tried.
+        return std::make_pair(*signal, e.code());
+    }
+    int code = RequestTimeout;
+    try {
+        code = client->getRegisterControl()->modbusSetOutputSignal(*signal, 0);
+    } catch (const tesk::common_interface::VelkException& e) {
+        code = e.code();
+    }
+    noteSwitchWrite(*signal, 0, code);
+    if (code == Success) {
+        noteReached(true);
+        if (asked.count(*signal) == 0)
+            WELD_AGENT_LOG(*signal + " switched off again: a write of it was not answered in time");
+    }
+    return std::make_pair(*signal, code);
+}
+
 std::map<std::string, int> DeviceOperationModel::writeDueOffs(const std::set<std::string>& asked)
 {
-    std::vector<std::pair<std::string, int>> offs;
-    {
-        std::lock_guard<std::recursive_mutex> lock(d->lock);
-        for (const std::string& signal : switchingOutputs())
-            if (d->owedOffs.count(signal))
-                offs.emplace_back(signal, 0);
-    }
     std::map<std::string, int> codes;
-    if (offs.empty())
-        return codes;
-    std::vector<int> results;
-    try {
-        results = controller().getRegisterControl()->modbusSetOutputSignals(offs);
-    } catch (const tesk::common_interface::VelkException& e) {
-        results.assign(offs.size(), e.code());
+    const auto askedDue = [&] {
+        std::lock_guard<std::recursive_mutex> lock(d->lock);
+        return std::any_of(asked.begin(), asked.end(), [&](const std::string& s) { return d->owedOffs.count(s) > 0; });
+    };
+    while (asked.empty() || askedDue()) {
+        const auto written = writeNextDueOff(asked);
+        if (!written)
+            break;
+        codes[written->first] = written->second;
+        if (controllerReached(written->second))
+            continue;
+        // Not answered in time: the turn's time is spent. Not sent: the
+        // controller is not there. Either way the rest stays due as well.
+        std::lock_guard<std::recursive_mutex> lock(d->lock);
+        for (const std::string& signal : d->owedOffs)
+            codes.emplace(signal, written->second);
+        break;
     }
-    results.resize(offs.size(), RequestTimeout);
-    bool reached = false;
-    for (std::size_t i = 0; i < offs.size(); ++i) {
-        const std::string& signal = offs[i].first;
-        codes[signal] = results[i];
-        noteSwitchWrite(signal, 0, results[i]);
-        reached = reached || results[i] == Success;
-        if (results[i] == Success && asked.count(signal) == 0)
-            WELD_AGENT_LOG(signal + " switched off again: a write of it was not answered in time");
-    }
-    if (reached)
-        noteReached(true);
     return codes;
 }
 
 // Nobody waits for the worker's answer: its turn may wait for a late answer
 // longer than a caller's, so that an off is taken once beside a controller
-// slower than the request time-out, rather than sent again and again.
+// slower than the request time-out, rather than sent again and again. Each
+// off takes a turn of its own, so that the end, or an off asked for
+// meanwhile that goes before it, waits for one request at most.
 weld_agent::RetryingWorker::Outcome DeviceOperationModel::carryDueOffs()
 {
     using Outcome = weld_agent::RetryingWorker::Outcome;
-    // From the end on, the end sends what is due.
-    if (d->ending || !switchOffsDue())
-        return Outcome::Done;
-    auto turn = d->gate.enter(ControllerGate::Priority::SwitchOff, std::chrono::milliseconds(kDueSwitchOffTurnMs));
-    if (!turn)
-        return Outcome::Again;
-    const auto codes = writeDueOffs({});
-    if (!switchOffsDue())
-        return Outcome::Done;
-    // Not answered in time: the next attempt waits for that answer first.
-    // Not sent for want of a connection or a login: the loop makes them.
-    const bool slow = std::any_of(codes.begin(), codes.end(), [](const auto& c) { return c.second == RequestTimeout; });
-    return slow ? Outcome::Again : Outcome::Later;
+    for (;;) {
+        // From the end on, the end sends what is due.
+        if (d->ending || !switchOffsDue())
+            return Outcome::Done;
+        auto turn = d->gate.enter(ControllerGate::Priority::SwitchOff, std::chrono::milliseconds(kDueSwitchOffTurnMs));
+        if (!turn)
+            return Outcome::Again;
+        const auto written = writeNextDueOff({});
+        if (!written)
+            return Outcome::Done;
+        // Not answered in time: the next attempt waits for that answer first.
+        if (written->second == RequestTimeout)
+            return Outcome::Again;
+        // Not sent for want of a connection or a login: the loop makes them.
+        if (!controllerReached(written->second))
+            return Outcome::Later;
+    }
 }
 
 bool DeviceOperationModel::switchOffDirectDriver()

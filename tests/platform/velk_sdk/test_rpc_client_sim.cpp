@@ -507,13 +507,6 @@ TEST_F(VelkSdkAgainstSim, ModbusSignalsDriveTheSimulatedWelder)
     EXPECT_EQ(5, sim.admin().modbus()["signals"]["ARCSUCCESSFUL"]["frequency"]);
     EXPECT_EQ(UnknownName, codeOf([&] { modbus->modbusGetRefreshedSignalStatus("GASDETECTION", 1); }));
 
-    // Several outputs in one round trip, each with its own answer.
-    const std::size_t beforeOffs = requests();
-    EXPECT_EQ((std::vector<int>{Success, UnknownName}),
-        modbus->modbusSetOutputSignals({{"STARTWELDING", 0}, {"GASDETECTION", 0}}));
-    EXPECT_EQ(requests(), beforeOffs + 1);
-    EXPECT_EQ(0, modbus->modbusGetSignalStatus("STARTWELDING"));
-
     EXPECT_EQ(Success, modbus->modbusDeleteSignal("STARTWELDING"));
     EXPECT_EQ(UnknownName, modbus->modbusDeleteSignal("STARTWELDING"));
     proxy->getRpcClient()->logout();

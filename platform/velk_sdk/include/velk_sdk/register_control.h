@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace tesk {
@@ -46,9 +45,6 @@ public:
 
     int modbusSetOutputRunstate(const std::string& robot, const std::string& name, StandardOutputRunState runstate);
     int modbusSetOutputSignal(const std::string& name, int value);
-    // Several outputs written in one round trip to the controller, in their
-    // order: each write's result code, as modbusSetOutputSignal answers it.
-    std::vector<int> modbusSetOutputSignals(const std::vector<std::pair<std::string, int>>& values);
 
     // How many times a second the controller refreshes the signal.
     int modbusSetSignalUpdateFrequency(const std::string& name, int frequency);
