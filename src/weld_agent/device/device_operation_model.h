@@ -68,9 +68,10 @@ public:
     // On the way out: the switch-off, counted from the end's signal (a
     // request under way is answered first: the controller takes requests
     // in order), then the logout (the answers to the switch-off's writes
-    // first). Beside a controller that answers within about 2.5 s a request
-    // both are taken; together they fit in the plug-in's grace before it
-    // kills the service (12 s).
+    // first). Beside a controller that answers within about 1.6 s a request
+    // the four offs (one request each) and the logout are answered in time,
+    // within about 2.6 s the arc's and the gas's; together they fit in the
+    // plug-in's grace before it kills the service (12 s).
     static constexpr int kSwitchOffTimeoutMs = 8000;
     static constexpr int kLogoutTimeoutMs = 2000;
     // A due switch-off that nobody waits for may wait longer for its answer
