@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <controller_sim_testing/controller_sim_process.h>
@@ -27,6 +28,8 @@ constexpr const char* kPassword = "late-Wr1tes";
 constexpr const char* kWelderKey = "192.168.0.2,502";
 // Longer than the model's request time-out: every answer comes too late.
 constexpr int kTooLateMs = DeviceOperationModel::kRequestTimeoutMs + 500;
+constexpr int kArcCoil = 0;
+constexpr int kGasCoil = 8;
 
 class ModelBesideController : public ::testing::Test
 {
@@ -51,6 +54,18 @@ protected:
     {
         model = std::make_unique<DeviceOperationModel>(weld_agent::ControllerCredentials{"velk", kPassword});
         ASSERT_EQ(model->connectHost("127.0.0.1", 30004, DeviceOperationModel::kRequestTimeoutMs), 0);
+    }
+
+    // Arc and gas asked off at the same moment, as a stop hook asks them:
+    // the two answers.
+    std::pair<int, int> arcAndGasOffTogether()
+    {
+        std::pair<int, int> answers;
+        std::thread arc([&] { answers.first = model->setWeldingStatus(2); });
+        std::thread gas([&] { answers.second = model->setGasStatus(2); });
+        arc.join();
+        gas.join();
+        return answers;
     }
 
     bool coil(int address)
@@ -123,19 +138,11 @@ TEST_F(ModelBesideController, ASwitchOnAnsweredAsFailedGoesOffRightBehindItsLate
 // two turns, whichever caller came first.
 TEST_F(ModelBesideController, AnOffNotAnsweredInTimeHoldsUpNoOtherOff)
 {
-    constexpr int kArcCoil = 0, kGasCoil = 8;
     ASSERT_EQ(model->setWeldingStatus(1), 0);
     ASSERT_EQ(model->setGasStatus(1), 0);
     sim.admin().setResponseDelay(kTooLateMs);
     const auto asked = std::chrono::steady_clock::now();
-    int arcAnswer = 0;
-    int gasAnswer = 0;
-    std::thread arc([&] { arcAnswer = model->setWeldingStatus(2); });
-    std::thread gas([&] { gasAnswer = model->setGasStatus(2); });
-    arc.join();
-    gas.join();
-    EXPECT_EQ(arcAnswer, -1);
-    EXPECT_EQ(gasAnswer, -1);
+    EXPECT_EQ(arcAndGasOffTogether(), std::make_pair(-1, -1));
     const auto bothOff = [&] { return !coil(kArcCoil) && !coil(kGasCoil); };
     EXPECT_TRUE(waitUntil(bothOff, std::chrono::seconds(30))) << "the welder was left on";
     const json modbus = sim.admin().modbus();
@@ -163,14 +170,7 @@ TEST_F(ModelBesideController, TheEndGoesArcFirstWhateverWasTriedBefore)
     ASSERT_EQ(model->setGasStatus(1), 0);
     const auto asked = std::chrono::steady_clock::now();
     std::optional<agent_test::StoppedController> stopped(sim.pid());
-    int arcAnswer = 0;
-    int gasAnswer = 0;
-    std::thread arc([&] { arcAnswer = model->setWeldingStatus(2); });
-    std::thread gas([&] { gasAnswer = model->setGasStatus(2); });
-    arc.join();
-    gas.join();
-    EXPECT_EQ(arcAnswer, -1);
-    EXPECT_EQ(gasAnswer, -1);
+    EXPECT_EQ(arcAndGasOffTogether(), std::make_pair(-1, -1));
     std::thread ending([&] { model->switchOffForTheEnd(); });
     // Well within the end's time, and after it has begun.
     std::this_thread::sleep_until(asked + std::chrono::milliseconds(DeviceOperationModel::kRequestTimeoutMs + 2000));
@@ -188,7 +188,7 @@ TEST_F(ModelBesideController, TheEndGoesArcFirstWhateverWasTriedBefore)
     // Arc, gas, wire inching, retract.
     EXPECT_EQ(std::vector<int>(offs.end() - 4, offs.end()), (std::vector<int>{0, 8, 9, 10}))
         << "the end's switch-off did not go arc first";
-    EXPECT_FALSE(coil(0) || coil(8)) << "the welder was left on";
+    EXPECT_FALSE(coil(kArcCoil) || coil(kGasCoil)) << "the welder was left on";
 }
 
 // Beside a controller that answers in 3.5 s, within weld_agent's 5 s request
