@@ -1,6 +1,7 @@
 // Turns on the controller connection: bounded waits, nesting, and who goes
 // first.
 
+#include <atomic>
 #include <chrono>
 #include <mutex>
 #include <optional>
@@ -136,6 +137,44 @@ TEST(ControllerGate, OnlyATurnThatLendsLetsAWaitingSwitchOffInBetween)
         EXPECT_EQ(noted(), lends ? (std::vector<std::string>{"switch-off", "holder", "caller"})
                                  : (std::vector<std::string>{"holder", "switch-off", "caller"}));
     }
+}
+
+// A lending turn's caller is owed its answer within the turn's time: once
+// that is up, the turn comes back after the switch-off that has it then,
+// however many switch-offs keep coming (the switch-off worker takes a turn
+// for each off). Before, it waited until none was left.
+TEST(ControllerGate, ALendingTurnComesBackOnceItsTimeIsUp)
+{
+    ControllerGate gate(3000ms);
+    std::optional<ControllerGate::Turn> holder(gate.enter(Priority::Caller, 1000ms, ControllerGate::Lending::ToSwitchOffs));
+    ASSERT_TRUE(*holder);
+    // Two of them, so that one waits while the other has the turn; they
+    // would go on for 8 s.
+    constexpr int kTurnsEach = 40;
+    std::atomic<int> turnsTaken{0};
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> switchOffs;
+    for (int i = 0; i < 2; ++i) {
+        switchOffs.emplace_back([&] {
+            for (int turn = 0; turn < kTurnsEach && !stop; ++turn) {
+                if (auto held = gate.enter(Priority::SwitchOff)) {
+                    ++turnsTaken;
+                    std::this_thread::sleep_for(100ms);
+                }
+            }
+        });
+    }
+    EXPECT_TRUE(test_support::waitUntil([&] {
+        gate.letSwitchOffsIn();
+        return turnsTaken > 0;
+    }));
+    // About ten turns of 100 ms fit in the holder's second.
+    EXPECT_LT(turnsTaken.load(), kTurnsEach) << "the turn came back only once the switch-offs let it";
+    EXPECT_EQ(gate.turnPriority(), Priority::Caller) << "the holder has its turn back";
+    stop = true;
+    holder.reset();
+    for (auto& thread : switchOffs)
+        thread.join();
 }
 
 } // namespace

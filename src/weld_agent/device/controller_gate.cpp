@@ -23,7 +23,7 @@ ControllerGate::Turn ControllerGate::enter(Priority priority)
 
 bool ControllerGate::mayEnter(Priority priority) const
 {
-    if (owner_ != std::thread::id())
+    if (owner_ != std::thread::id() || reclaiming_)
         return false;
     switch (priority) {
     case Priority::Ending:
@@ -89,8 +89,16 @@ void ControllerGate::letSwitchOffsIn()
     lent_ = true;
     free_.notify_all();
     // Back once no switch-off waits: each of them is bounded by its own
-    // deadline.
-    free_.wait(lock, [this] { return owner_ == std::thread::id() && waitingSwitchOffs_ == 0; });
+    // deadline. Once this turn's own time is up, back as soon as the one
+    // that has it leaves, however many come after it (the switch-off worker
+    // takes one turn for each off): the turn's caller is owed its answer,
+    // and the switch-offs still waiting go as soon as it has it.
+    const auto back = [this] { return owner_ == std::thread::id() && waitingSwitchOffs_ == 0; };
+    if (!free_.wait_until(lock, deadline, back)) {
+        reclaiming_ = true;
+        free_.wait(lock, [this] { return owner_ == std::thread::id(); });
+        reclaiming_ = false;
+    }
     lent_ = false;
     owner_ = me;
     ownerPriority_ = priority;

@@ -52,7 +52,9 @@ public:
     Turn enter(Priority priority, std::chrono::milliseconds budget, Lending lending = Lending::None);
     // Within a turn entered with Lending::ToSwitchOffs, between two of its
     // requests: the switch-offs waiting go first, then the turn goes on
-    // (its deadline running meanwhile). Elsewhere it does nothing.
+    // (its deadline running meanwhile); once that deadline has passed, it
+    // comes back after the switch-off that has the turn then. Elsewhere it
+    // does nothing.
     void letSwitchOffsIn();
     // What is left of the current turn's time; zero when it is up or the
     // calling thread holds no turn.
@@ -73,6 +75,8 @@ private:
     int depth_ = 0;
     // A turn is lent to the switch-offs: nobody else may enter.
     bool lent_ = false;
+    // A lent turn whose time is up is taken back: nobody may enter.
+    bool reclaiming_ = false;
     int waitingEnding_ = 0;
     int waitingSwitchOffs_ = 0;
     int waitingCallers_ = 0;
