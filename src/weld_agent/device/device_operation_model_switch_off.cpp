@@ -91,7 +91,8 @@ bool DeviceOperationModel::switchOffsDue() const
 // Whether a request that timed out went out at all (the one before it may
 // still have been under way) cannot be told: an off asked for again takes
 // its place in the order again, so a switch-off of the whole welder (a
-// change of welder, the end) goes arc first whatever was tried before.
+// change of welder or of its address, the end) goes arc first whatever was
+// tried before.
 std::optional<std::string> DeviceOperationModel::nextDueOff() const
 {
     std::lock_guard<std::recursive_mutex> lock(d->lock);
