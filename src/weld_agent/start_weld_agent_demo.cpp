@@ -5,10 +5,11 @@
 // argument is not read. The controller login comes from the environment
 // (WELD_CONTROLLER_USER, WELD_CONTROLLER_PASSWORD).
 //
-// SIGTERM, SIGINT and SIGHUP end it in order: it switches the welder's arc
-// and gas off first, then stops the loop, stops listening (requests under
-// way, refused from the switch-off on, are answered first), stops the
-// driver's heartbeat, and logs out of the controller.
+// SIGTERM, SIGINT and SIGHUP end it in order: it switches the welder it
+// drives, or drove last, off first (arc, gas, wire), then stops the loop,
+// stops listening (requests under way, refused from the switch-off on
+// unless they switch off, are answered first), stops the driver's
+// heartbeat, and logs out of the controller.
 
 #include <csignal>
 #include <string>

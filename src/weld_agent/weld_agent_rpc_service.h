@@ -22,9 +22,9 @@ public:
     // Starts serving; false when the port cannot be bound (the service then
     // runs without a front).
     bool startListening();
-    // The orderly end: switches the welder's arc and gas off (unless the
-    // model has already done so), stops listening and the model's loop,
-    // stops the heartbeat and logs out of the controller.
+    // The orderly end: switches the welder off (unless the model has
+    // already done so), stops listening and the model's loop, stops the
+    // heartbeat and logs out of the controller.
     void shutdown();
     void join();
     void detach();

@@ -5,11 +5,14 @@
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <signal.h>
 #include <unistd.h>
 
 #include "support/wait_support.h"
@@ -24,6 +27,23 @@ inline std::string processTempPath(const std::string& stem)
 {
     return ::testing::TempDir() + stem + "_" + std::to_string(getpid()) + ".txt";
 }
+
+// A controller stopped (SIGSTOP) for as long as this lives, and continued.
+class StoppedController
+{
+public:
+    explicit StoppedController(pid_t pid)
+        : pid_(pid)
+    {
+        ::kill(pid_, SIGSTOP);
+    }
+    ~StoppedController() { ::kill(pid_, SIGCONT); }
+    StoppedController(const StoppedController&) = delete;
+    StoppedController& operator=(const StoppedController&) = delete;
+
+private:
+    pid_t pid_;
+};
 
 // The calls recorded in a simulated welder driver's trace file, without
 // their time stamps.
@@ -61,6 +81,65 @@ struct DriverTrace
             n += c == call;
         return n;
     }
+
+    // The time stamp of the last line: the driver's last call.
+    long long lastStamp() const
+    {
+        std::ifstream in(path);
+        long long stamp = 0;
+        long long last = 0;
+        std::string call;
+        while (in >> stamp >> call)
+            last = stamp;
+        return last;
+    }
 };
+
+// The writes of one coil of the welder at `device`, oldest first, from the
+// simulator's record (getModbus's "coil_writes"), on this machine's steady
+// clock: when an output went on and off, also across a time the simulator
+// was stopped.
+struct CoilWrite
+{
+    std::chrono::steady_clock::time_point at;
+    bool on = false;
+};
+
+inline std::vector<CoilWrite> coilWrites(const nlohmann::json& modbus, const std::string& device, int address)
+{
+    std::vector<CoilWrite> writes;
+    for (const auto& write : modbus.value("coil_writes", nlohmann::json::array())) {
+        if (write["device"] == device && write["address"] == address)
+            writes.push_back({std::chrono::steady_clock::time_point(std::chrono::milliseconds(write["t_ms"].get<long long>())),
+                write["on"].get<bool>()});
+    }
+    return writes;
+}
+
+// Whether the coil was on at `at`, by its last write then; nothing before
+// its first write.
+inline std::optional<bool> coilOnAt(const std::vector<CoilWrite>& writes, std::chrono::steady_clock::time_point at)
+{
+    std::optional<bool> on;
+    for (const CoilWrite& write : writes)
+        if (write.at <= at)
+            on = write.on;
+    return on;
+}
+
+// The first write of the coil at or after `from` that switched it to `on`.
+inline std::optional<std::chrono::steady_clock::time_point> firstWrite(
+    const std::vector<CoilWrite>& writes, bool on, std::chrono::steady_clock::time_point from)
+{
+    for (const CoilWrite& write : writes)
+        if (write.on == on && write.at >= from)
+            return write.at;
+    return std::nullopt;
+}
+
+inline long long millisecondsBetween(std::chrono::steady_clock::time_point from, std::chrono::steady_clock::time_point to)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(to - from).count();
+}
 
 } // namespace agent_test

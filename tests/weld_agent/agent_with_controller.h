@@ -4,6 +4,7 @@
 // fixed loopback ports, and a raw JSON-RPC line to weld_agent.
 
 #include <chrono>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -126,6 +127,25 @@ protected:
         return options;
     }()};
     std::unique_ptr<controller_sim_testing::ChildProcess> agent;
+};
+
+// The same, with the simulated direct driver's calls traced to a file of
+// this test process.
+class AgentWithDriverTrace : public AgentWithController
+{
+protected:
+    std::map<std::string, std::string> agentEnvironment() const override
+    {
+        return {{"POWERSOURCE_SIM_TRACE", trace.path}};
+    }
+    void SetUp() override
+    {
+        trace.path = processTempPath("weld_agent_driver_trace");
+        std::remove(trace.path.c_str());
+        AgentWithController::SetUp();
+    }
+
+    DriverTrace trace;
 };
 
 } // namespace agent_test

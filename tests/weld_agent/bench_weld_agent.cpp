@@ -10,7 +10,11 @@
 // program started again with --minimal-chain), so that both pay the same
 // hops between processes.
 // A second run with 8 concurrent clients gives calls per second beside 8
-// clients on the bare echo. Not a test: run it by hand,
+// clients on the bare echo. "sdk alone" is the SDK's own cost of a request:
+// against a controller stand-in in this process that answers at once, so
+// that what the client does around the wire (the hand-over of a request to
+// another thread, say) is not hidden by the controller's work.
+// Not a test: run it by hand,
 //   <build>/tests/weld_agent_benchmark
 // (needs the fixed controller ports free).
 
@@ -33,6 +37,7 @@
 #include <device/controller_credentials.h>
 #include <httplib.h>
 #include <jsonrpccxx/cpp_http_lib_client_connector.h>
+#include <nlohmann/json.hpp>
 #include <velk_sdk/register_control.h>
 #include <velk_sdk/rpc_client.h>
 
@@ -83,6 +88,8 @@ void roundTrips(benchmark::State& state, const std::string& name, int port, cons
 
 int echoPort = 0;
 int chainPort = 0;
+// The SDK logged into the controller stand-in that answers at once.
+tesk::velk_sdk::RpcClient* bareController = nullptr;
 // The bare second hop: weld_agent's SDK requests, made directly.
 tesk::velk_sdk::RpcClient* controller = nullptr;
 
@@ -106,6 +113,10 @@ void registerBenchmarks()
         add("echo" + kind,
             [=](benchmark::State& state) { roundTrips(state, "echo" + kind, echoPort, kGetCurrent, keepAlive); });
     }
+    add("sdk alone", [](benchmark::State& state) {
+        const auto registers = bareController->getRegisterControl();
+        timeCalls(state, "sdk alone", [&] { benchmark::DoNotOptimize(registers->modbusSetOutputSignal("X", 0)); });
+    });
     for (const std::string method : {"getCurrent", "setCurrent"}) {
         add("sdk " + method, [=](benchmark::State& state) {
             timeCalls(state, "sdk " + method, [&] { benchmark::DoNotOptimize(sdkCall(method)); });
@@ -168,6 +179,8 @@ Figure figureOf(const std::string& name)
 void report()
 {
     std::printf("\nmicroseconds per call, min / median of %d runs\n", kRepetitions);
+    const Figure alone = figureOf("sdk alone");
+    std::printf("SDK alone, a controller that answers at once: %.1f / %.1f\n", alone.min * 1e6, alone.median * 1e6);
     for (const std::string method : {"getCurrent", "setCurrent"}) {
         const Figure sdk = figureOf("sdk " + method);
         for (const std::string kind : {" fresh", " keep-alive"}) {
@@ -255,9 +268,28 @@ int main(int argc, char** argv)
     echoPort = echo.bind_to_any_port("127.0.0.1");
     std::thread echoThread([&] { echo.listen_after_bind(); });
 
+    // The controller stand-in: the SDK's handshake and login, and 0 to
+    // every other call.
+    httplib::Server controllerStandIn;
+    controllerStandIn.set_tcp_nodelay(true);
+    controllerStandIn.Post("/jsonrpc", [](const httplib::Request& request, httplib::Response& response) {
+        const auto call = nlohmann::json::parse(request.body, nullptr, false);
+        const std::string method = call.is_object() ? call.value("method", std::string()) : std::string();
+        const nlohmann::json result = method == "hello" ? nlohmann::json{{"version", "2.3"}}
+            : method == "login"                        ? nlohmann::json{{"session", "bench"}}
+                                                       : nlohmann::json(0);
+        const nlohmann::json id = call.is_object() ? call.value("id", nlohmann::json()) : nlohmann::json();
+        response.set_content(nlohmann::json{{"jsonrpc", "2.0"}, {"id", id}, {"result", result}}.dump(),
+            "application/json");
+    });
+    const int standInPort = controllerStandIn.bind_to_any_port("127.0.0.1");
+    std::thread standInThread([&] { controllerStandIn.listen_after_bind(); });
+
     const auto stopBareServers = [&] {
         echo.stop();
         echoThread.join();
+        controllerStandIn.stop();
+        standInThread.join();
     };
 
     controller_sim_testing::ControllerSimProcess sim;
@@ -277,8 +309,12 @@ int main(int argc, char** argv)
     // The bare SDK hop on the other SDK port, logged in as weld_agent is;
     // the minimal chain in a process of its own.
     tesk::velk_sdk::RpcClient sdk;
+    tesk::velk_sdk::RpcClient standInSdk;
+    bareController = &standInSdk;
     controller_sim_testing::ChildProcess chain({"/proc/self/exe", {"--minimal-chain"}, {}, ""});
-    if (!logIn(sdk) || (chainPort = startMinimalChain(chain)) == 0) {
+    if (standInSdk.connect("127.0.0.1", standInPort) != 0 || standInSdk.login("velk", "bench") != 0) {
+        std::fprintf(stderr, "cannot log into the controller stand-in\n");
+    } else if (!logIn(sdk) || (chainPort = startMinimalChain(chain)) == 0) {
         std::fprintf(stderr, "cannot log into controller_sim or start the minimal chain: %s\n", chain.output().c_str());
     } else {
         controller = &sdk;

@@ -1,6 +1,7 @@
 // Turns on the controller connection: bounded waits, nesting, and who goes
 // first.
 
+#include <atomic>
 #include <chrono>
 #include <mutex>
 #include <optional>
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "device/controller_gate.h"
+#include "support/wait_support.h"
 
 namespace {
 
@@ -52,9 +54,10 @@ TEST(ControllerGate, AWaiterGivesUpAtItsDeadlineAndHoldsNoTime)
     other.join();
 }
 
-// Whoever queued first: the end's switch-off goes before waiting callers,
-// and they before the loop's background work.
-TEST(ControllerGate, TheEndGoesFirstThenCallersThenBackgroundWork)
+// Whoever queued first: the end goes before a switch-off, a switch-off
+// before waiting callers (read-backs polling, say), and they before the
+// loop's background work.
+TEST(ControllerGate, TheEndGoesFirstThenSwitchOffsThenCallersThenBackgroundWork)
 {
     ControllerGate gate(3000ms);
     std::mutex orderLock;
@@ -67,6 +70,7 @@ TEST(ControllerGate, TheEndGoesFirstThenCallersThenBackgroundWork)
         const std::pair<const char*, Priority> queue[] = {
             {"background", Priority::Background},
             {"caller", Priority::Caller},
+            {"switch-off", Priority::SwitchOff},
             {"ending", Priority::Ending},
         };
         for (const auto& [who, priority] : queue) {
@@ -81,7 +85,96 @@ TEST(ControllerGate, TheEndGoesFirstThenCallersThenBackgroundWork)
     }
     for (auto& waiter : waiters)
         waiter.join();
-    EXPECT_EQ(order, (std::vector<std::string>{"ending", "caller", "background"}));
+    EXPECT_EQ(order, (std::vector<std::string>{"ending", "switch-off", "caller", "background"}));
+}
+
+// Work of many requests that switches nothing on (a move of the welder's
+// signals) lets a waiting switch-off in between two of its requests, and
+// nobody else; a command's turn does not, since an off asked for after it
+// must not land before its write.
+TEST(ControllerGate, OnlyATurnThatLendsLetsAWaitingSwitchOffInBetween)
+{
+    for (const bool lends : {true, false}) {
+        SCOPED_TRACE(lends ? "a move's turn" : "a command's turn");
+        ControllerGate gate(3000ms);
+        std::mutex orderLock;
+        std::vector<std::string> order;
+        const auto note = [&](const char* who) {
+            std::lock_guard<std::mutex> lock(orderLock);
+            order.push_back(who);
+        };
+        const auto noted = [&] {
+            std::lock_guard<std::mutex> lock(orderLock);
+            return order;
+        };
+        std::optional<ControllerGate::Turn> holder(gate.enter(
+            Priority::Background, 3000ms, lends ? ControllerGate::Lending::ToSwitchOffs : ControllerGate::Lending::None));
+        ASSERT_TRUE(*holder);
+        std::vector<std::thread> waiters;
+        for (const auto& [who, priority] :
+            {std::pair<const char*, Priority>{"caller", Priority::Caller}, {"switch-off", Priority::SwitchOff}}) {
+            waiters.emplace_back([&, who = who, priority = priority] {
+                if (auto turn = gate.enter(priority))
+                    note(who);
+            });
+        }
+        // Between two of the holder's requests, again until the switch-off
+        // has come and gone.
+        if (lends) {
+            EXPECT_TRUE(test_support::waitUntil([&] {
+                gate.letSwitchOffsIn();
+                return !noted().empty();
+            }));
+        } else {
+            std::this_thread::sleep_for(200ms);
+            gate.letSwitchOffsIn();
+        }
+        EXPECT_GT(gate.remaining(), 0ms) << "the holder has its turn back";
+        note("holder");
+        holder.reset();
+        for (auto& waiter : waiters)
+            waiter.join();
+        EXPECT_EQ(noted(), lends ? (std::vector<std::string>{"switch-off", "holder", "caller"})
+                                 : (std::vector<std::string>{"holder", "switch-off", "caller"}));
+    }
+}
+
+// A lending turn's caller is owed its answer within the turn's time: once
+// that is up, the turn comes back after the switch-off that has it then,
+// however many switch-offs keep coming (the switch-off worker takes a turn
+// for each off). Before, it waited until none was left.
+TEST(ControllerGate, ALendingTurnComesBackOnceItsTimeIsUp)
+{
+    ControllerGate gate(3000ms);
+    std::optional<ControllerGate::Turn> holder(gate.enter(Priority::Caller, 1000ms, ControllerGate::Lending::ToSwitchOffs));
+    ASSERT_TRUE(*holder);
+    // Two of them, so that one waits while the other has the turn; they
+    // would go on for 8 s.
+    constexpr int kTurnsEach = 40;
+    std::atomic<int> turnsTaken{0};
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> switchOffs;
+    for (int i = 0; i < 2; ++i) {
+        switchOffs.emplace_back([&] {
+            for (int turn = 0; turn < kTurnsEach && !stop; ++turn) {
+                if (auto held = gate.enter(Priority::SwitchOff)) {
+                    ++turnsTaken;
+                    std::this_thread::sleep_for(100ms);
+                }
+            }
+        });
+    }
+    EXPECT_TRUE(test_support::waitUntil([&] {
+        gate.letSwitchOffsIn();
+        return turnsTaken > 0;
+    }));
+    // About ten turns of 100 ms fit in the holder's second.
+    EXPECT_LT(turnsTaken.load(), kTurnsEach) << "the turn came back only once the switch-offs let it";
+    EXPECT_EQ(gate.turnPriority(), Priority::Caller) << "the holder has its turn back";
+    stop = true;
+    holder.reset();
+    for (auto& thread : switchOffs)
+        thread.join();
 }
 
 } // namespace

@@ -1,22 +1,26 @@
-// The device model in this process beside the simulated controller, its
-// control loop started only once a test has set the scene: what a write
-// that the controller carries out after weld_agent gave up on it leaves on
-// the welder. A model's loop runs once (a stop is final): each scene has a
-// model of its own.
+// The device model in this process beside the simulated controller, without
+// its control loop: what a write that the controller carries out after
+// weld_agent gave up on it leaves on the welder, and what a command answers
+// beside a slow controller. Each scene has a model of its own.
 
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include <controller_sim_testing/controller_sim_process.h>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "agent_test_support.h"
 #include "device/device_operation_model.h"
 
 using agent_test::waitUntil;
+using nlohmann::json;
 
 namespace {
 
@@ -24,6 +28,8 @@ constexpr const char* kPassword = "late-Wr1tes";
 constexpr const char* kWelderKey = "192.168.0.2,502";
 // Longer than the model's request time-out: every answer comes too late.
 constexpr int kTooLateMs = DeviceOperationModel::kRequestTimeoutMs + 500;
+constexpr int kArcCoil = 0;
+constexpr int kGasCoil = 8;
 
 class ModelBesideController : public ::testing::Test
 {
@@ -39,7 +45,6 @@ protected:
 
     void TearDown() override
     {
-        stopLoop();
         model.reset();
         sim.stop();
     }
@@ -47,21 +52,20 @@ protected:
     // Logged in, its loop not started.
     void newModel()
     {
-        stopLoop();
         model = std::make_unique<DeviceOperationModel>(weld_agent::ControllerCredentials{"velk", kPassword});
         ASSERT_EQ(model->connectHost("127.0.0.1", 30004, DeviceOperationModel::kRequestTimeoutMs), 0);
     }
 
-    void startLoop()
+    // Arc and gas asked off at the same moment, as a stop hook asks them:
+    // the two answers.
+    std::pair<int, int> arcAndGasOffTogether()
     {
-        loop = std::thread([this] { model->exec(); });
-    }
-    void stopLoop()
-    {
-        if (loop.joinable()) {
-            model->stop();
-            loop.join();
-        }
+        std::pair<int, int> answers;
+        std::thread arc([&] { answers.first = model->setWeldingStatus(2); });
+        std::thread gas([&] { answers.second = model->setGasStatus(2); });
+        arc.join();
+        gas.join();
+        return answers;
     }
 
     bool coil(int address)
@@ -75,15 +79,16 @@ protected:
         return options;
     }()};
     std::unique_ptr<DeviceOperationModel> model;
-    std::thread loop;
 };
 
 // A switch-on answered -1 because the controller answered too late reaches
-// the welder all the same: weld_agent switches it off again once the
-// controller answers, whether the controller stays slow or is quick again
-// at once, when an off sent at once would be carried out before the late
-// on. Before, the output came on after the -1 and stayed on.
-TEST_F(ModelBesideController, ASwitchOnAnsweredAsFailedLeavesTheWelderOff)
+// the welder all the same: weld_agent sends the off right behind it, so
+// that the controller takes it in its next turn, whether the controller
+// stays slow or is quick again at once (when an off sent at once would be
+// carried out before the late on). No later command and no pass of the
+// loop is needed (the loop does not run here). Before, the output came on
+// after the -1 and stayed on until one of them came.
+TEST_F(ModelBesideController, ASwitchOnAnsweredAsFailedGoesOffRightBehindItsLateWrite)
 {
     struct Case
     {
@@ -102,7 +107,6 @@ TEST_F(ModelBesideController, ASwitchOnAnsweredAsFailedLeavesTheWelderOff)
         SCOPED_TRACE(c.what);
         sim.admin().setResponseDelay(0);
         newModel();
-        // Answered just now: the switch-on goes straight to its write.
         ASSERT_TRUE(waitUntil([&] { return model->setCurrent(100) == 0; }, std::chrono::seconds(15)));
         ASSERT_FALSE(coil(c.coil));
 
@@ -110,11 +114,120 @@ TEST_F(ModelBesideController, ASwitchOnAnsweredAsFailedLeavesTheWelderOff)
         const auto sent = std::chrono::steady_clock::now();
         EXPECT_EQ(c.switchOn(*model), -1);
         sim.admin().setResponseDelay(c.responseDelayAfterMs);
-        startLoop();
-        // By then the controller has carried the late write out.
-        std::this_thread::sleep_until(sent + std::chrono::milliseconds(kTooLateMs + 1000));
-        EXPECT_TRUE(waitUntil([&] { return !coil(c.coil); }, std::chrono::seconds(30))) << "the welder was left on";
-        stopLoop();
+        // The late on, then the off in the controller's next turn.
+        const auto writes = [&] { return agent_test::coilWrites(sim.admin().modbus(), kWelderKey, c.coil); };
+        const auto cameOn = [&] { return agent_test::firstWrite(writes(), true, sent); };
+        EXPECT_TRUE(waitUntil([&] { return cameOn() && !coil(c.coil); }, std::chrono::seconds(30)))
+            << "the welder was left on";
+        const auto on = cameOn();
+        ASSERT_TRUE(on) << "the late write never came";
+        const auto off = agent_test::firstWrite(writes(), false, *on);
+        ASSERT_TRUE(off);
+        // One turn of the controller, and a margin for a loaded machine.
+        EXPECT_LE(agent_test::millisecondsBetween(*on, *off), c.responseDelayAfterMs + 1500)
+            << "the off waited for something else than the controller's answer";
+    }
+}
+
+// Arc and gas asked off at the same moment beside a controller slower than
+// the request time-out: each off is its own request, and the one that went
+// out first is not answered in time, so it stays due. Sent again before the
+// other, it would keep the other waiting a whole answer more each time (and
+// beside a controller slower than a turn, for ever): the off that has not
+// gone out goes first. So the controller takes one off in each of its next
+// two turns, whichever caller came first.
+TEST_F(ModelBesideController, AnOffNotAnsweredInTimeHoldsUpNoOtherOff)
+{
+    ASSERT_EQ(model->setWeldingStatus(1), 0);
+    ASSERT_EQ(model->setGasStatus(1), 0);
+    sim.admin().setResponseDelay(kTooLateMs);
+    const auto asked = std::chrono::steady_clock::now();
+    EXPECT_EQ(arcAndGasOffTogether(), std::make_pair(-1, -1));
+    const auto bothOff = [&] { return !coil(kArcCoil) && !coil(kGasCoil); };
+    EXPECT_TRUE(waitUntil(bothOff, std::chrono::seconds(30))) << "the welder was left on";
+    const json modbus = sim.admin().modbus();
+    for (const int address : {kArcCoil, kGasCoil}) {
+        SCOPED_TRACE("coil " + std::to_string(address));
+        const auto off = agent_test::firstWrite(agent_test::coilWrites(modbus, kWelderKey, address), false, asked);
+        ASSERT_TRUE(off);
+        // Two turns of the controller, and a margin for a loaded machine.
+        EXPECT_LE(agent_test::millisecondsBetween(asked, *off), 2 * kTooLateMs + 1500)
+            << "an off waited behind another sent again";
+    }
+}
+
+// Whether an off that was not answered in time went out at all cannot be
+// told: the request before it may still have been under way. So the end's
+// switch-off goes arc first whatever was tried before it, since beside a
+// slow controller the end's time may cover its first request only. Here
+// arc and gas are tried while the controller is stopped (one goes out
+// unanswered, the other gets no turn in time), the end comes, and the
+// controller goes on: the end's own four writes, the last ones the
+// controller takes, begin with the arc.
+TEST_F(ModelBesideController, TheEndGoesArcFirstWhateverWasTriedBefore)
+{
+    ASSERT_EQ(model->setWeldingStatus(1), 0);
+    ASSERT_EQ(model->setGasStatus(1), 0);
+    const auto asked = std::chrono::steady_clock::now();
+    std::optional<agent_test::StoppedController> stopped(sim.pid());
+    EXPECT_EQ(arcAndGasOffTogether(), std::make_pair(-1, -1));
+    std::thread ending([&] { model->switchOffForTheEnd(); });
+    // Well within the end's time, and after it has begun.
+    std::this_thread::sleep_until(asked + std::chrono::milliseconds(DeviceOperationModel::kRequestTimeoutMs + 2000));
+    stopped.reset();
+    ending.join();
+
+    const json modbus = sim.admin().modbus();
+    std::vector<int> offs;
+    for (const auto& write : modbus["coil_writes"]) {
+        const std::chrono::steady_clock::time_point at(std::chrono::milliseconds(write["t_ms"].get<long long>()));
+        if (write["device"] == kWelderKey && !write["on"].get<bool>() && at >= asked)
+            offs.push_back(write["address"].get<int>());
+    }
+    ASSERT_GE(offs.size(), 4u);
+    // Arc, gas, wire inching, retract.
+    EXPECT_EQ(std::vector<int>(offs.end() - 4, offs.end()), (std::vector<int>{0, 8, 9, 10}))
+        << "the end's switch-off did not go arc first";
+    EXPECT_FALSE(coil(kArcCoil) || coil(kGasCoil)) << "the welder was left on";
+}
+
+// Beside a controller that answers in 3.5 s, within weld_agent's 5 s request
+// time, a command goes straight to its write and answers that it was done,
+// also when weld_agent has not heard from the controller for a while (a
+// model just logged in). Before, it asked first whether the controller was
+// there: two round trips, so it answered -1 after 5 s although the
+// controller took the write.
+TEST_F(ModelBesideController, ACommandTheControllerTakesWithinTheRequestTimeAnswersThatItDid)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(DeviceOperationModel&)> before;
+        std::function<int(DeviceOperationModel&)> command;
+        int answer;
+        std::function<bool()> done;
+    };
+    const auto registers = [&] { return sim.admin().modbus()["devices"][kWelderKey]["holding_registers"]; };
+    const Case cases[] = {
+        {"gas off", [](DeviceOperationModel& m) { EXPECT_EQ(m.setGasStatus(1), 0); },
+            [](DeviceOperationModel& m) { return m.setGasStatus(2); }, 0, [&] { return !coil(8); }},
+        {"wire off", [](DeviceOperationModel& m) { EXPECT_EQ(m.setInchingWireFeed(1), 6); },
+            [](DeviceOperationModel& m) { return m.setInchingWireFeed(2); }, 6, [&] { return !coil(9); }},
+        // 18 V of 50 V full scale: 23592.
+        {"voltage set-point", [](DeviceOperationModel&) {},
+            [](DeviceOperationModel& m) { return m.setVoltageSeparationModel(18); }, 0,
+            [&] { return registers().value("3", 0) == 23592; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sim.admin().setResponseDelay(0);
+        newModel();
+        c.before(*model);
+        newModel();
+        sim.admin().setResponseDelay(3500);
+        EXPECT_EQ(c.command(*model), c.answer);
+        sim.admin().setResponseDelay(0);
+        EXPECT_TRUE(c.done());
     }
 }
 

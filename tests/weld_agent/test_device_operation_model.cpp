@@ -7,6 +7,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -317,7 +318,10 @@ TEST_F(ModelWithoutController, LogLinesCarryNoRawControlCharacters)
 {
     // A vendor name is caller text that reaches the log as it came.
     const std::string log = logOf([&] { model->setVendorName("x\n[forged] line\r\x1b[2J"); });
-    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+    // Every line is one of the model's own, time stamp first.
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_EQ(line.rfind("[20", 0), 0u) << line;
     EXPECT_NE(log.find("x\\x0A[forged] line\\x0D\\x1B[2J"), std::string::npos) << log;
 }
 

@@ -603,22 +603,7 @@ bool anySocketTo(const char* hexAddress)
 constexpr const char* kDirectWelderHex = "0201A8C0";
 
 // The direct-driver path, observed through the simulated driver's trace.
-class E2EDirectDriver : public AgentWithController
-{
-protected:
-    std::map<std::string, std::string> agentEnvironment() const override
-    {
-        return {{"POWERSOURCE_SIM_TRACE", trace.path}};
-    }
-    void SetUp() override
-    {
-        trace.path = std::string(std::getenv("WELD_TEST_ARTIFACTS") ? std::getenv("WELD_TEST_ARTIFACTS") : "/tmp")
-            + "/weld_agent_driver_trace.txt";
-        std::remove(trace.path.c_str());
-        AgentWithController::SetUp();
-    }
-    DriverTrace trace;
-};
+using E2EDirectDriver = AgentWithDriverTrace;
 
 TEST_F(E2EDirectDriver, SwitchesThroughTheDriverWithAHeartbeat)
 {

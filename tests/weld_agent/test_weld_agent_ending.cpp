@@ -29,31 +29,9 @@ constexpr int kGasCoil = 8;
 constexpr auto kEndBound = std::chrono::milliseconds(
     DeviceOperationModel::kSwitchOffTimeoutMs + DeviceOperationModel::kLogoutTimeoutMs + 2000);
 
-// The time stamp of the trace's last line: the driver's last call.
-long long lastStamp(const std::string& path)
-{
-    std::ifstream in(path);
-    long long stamp = 0;
-    long long last = 0;
-    std::string call;
-    while (in >> stamp >> call)
-        last = stamp;
-    return last;
-}
-
-class Ending : public AgentWithController
+class Ending : public AgentWithDriverTrace
 {
 protected:
-    std::map<std::string, std::string> agentEnvironment() const override
-    {
-        return {{"POWERSOURCE_SIM_TRACE", trace.path}};
-    }
-    void SetUp() override
-    {
-        trace.path = processTempPath("weld_agent_ending_trace");
-        std::remove(trace.path.c_str());
-        AgentWithController::SetUp();
-    }
     void TearDown() override
     {
         // Each case ends weld_agent its own way; the fixture's check wants
@@ -62,7 +40,7 @@ protected:
             std::string why;
             EXPECT_TRUE(agent->start(&why)) << why;
         }
-        AgentWithController::TearDown();
+        AgentWithDriverTrace::TearDown();
     }
 
     bool coil(int address) { return welder()["coils"].value(std::to_string(address), false); }
@@ -94,7 +72,7 @@ protected:
         if (directDriver) {
             // As the driver left it, before the missing heartbeat could
             // have done anything.
-            const auto welder = WeldingMachine::stateFromTrace(trace.path, lastStamp(trace.path));
+            const auto welder = WeldingMachine::stateFromTrace(trace.path, trace.lastStamp());
             EXPECT_FALSE(welder.welding) << "the arc was left on";
             EXPECT_FALSE(welder.gas) << "the gas was left on";
         } else {
@@ -116,8 +94,6 @@ protected:
         ASSERT_TRUE(agent->start(&why)) << why;
         ASSERT_TRUE(controller_sim_testing::ChildProcess::waitForPort(kAgentPort, std::chrono::seconds(10)));
     }
-
-    DriverTrace trace;
 };
 
 TEST_F(Ending, AnOrderlyEndSwitchesArcAndGasOffFirst)
@@ -135,6 +111,19 @@ TEST_F(Ending, AnOrderlyEndSwitchesArcAndGasOffFirst)
             restartAgent();
         }
     }
+}
+
+// A machine weld_agent does not know leaves it driving no welder; the welder
+// it drove is switched off then, and the end still reaches it. Before, arc
+// and gas stayed on through both, the end logging "arc 1, gas 1".
+TEST_F(Ending, AfterAMachineWeldAgentDoesNotKnowTheEndReachesTheWelderDrivenLast)
+{
+    strikeTheArc(false);
+    EXPECT_EQ(result("setVendorName", {"OTC DM 350"}), -1);
+    EXPECT_FALSE(coil(kArcCoil) || coil(kGasCoil)) << "the selection left the welder on";
+    ASSERT_TRUE(endWith(SIGTERM)) << agent->output();
+    expectSwitchedOff(false);
+    EXPECT_EQ(sim.admin().state()["sessions"]["active"], 0);
 }
 
 // The controller answers late or not at all: the end comes all the same,
@@ -162,6 +151,7 @@ TEST_F(Ending, ASlowOrLostControllerDoesNotHoldTheEndUp)
             sim.admin().setResponseDelay(c.responseDelayMs);
         else
             sim.kill();
+        const auto signalled = std::chrono::steady_clock::now();
         // Not a speed goal: a hang would never end.
         ASSERT_TRUE(endWith(SIGTERM, kEndBound)) << agent->output();
         EXPECT_EQ(agent->exitStatus(), 0) << agent->output();
@@ -174,6 +164,12 @@ TEST_F(Ending, ASlowOrLostControllerDoesNotHoldTheEndUp)
                 std::chrono::milliseconds(3 * c.responseDelayMs + 5000)))
                 << "the arc or the gas was left on\n"
                 << agent->output();
+            // One write each, the arc first: it matters most.
+            const json modbus = sim.admin().modbus();
+            const auto arcOff = firstWrite(coilWrites(modbus, kWelderKey, kArcCoil), false, signalled);
+            const auto gasOff = firstWrite(coilWrites(modbus, kWelderKey, kGasCoil), false, signalled);
+            ASSERT_TRUE(arcOff && gasOff);
+            EXPECT_LE(*arcOff, *gasOff) << "the gas went off before the arc";
             EXPECT_TRUE(waitUntil([&] { return sim.admin().state()["sessions"]["active"] == 0; },
                 std::chrono::milliseconds(c.responseDelayMs + 5000)))
                 << "weld_agent's session stays open";
@@ -264,7 +260,7 @@ TEST_F(Ending, AKilledAgentLeavesTheDirectDriverWelderToItsHeartbeatWatch)
     // when the kill comes before the heartbeat thread's first beat.
     ASSERT_FALSE(trace.stamps("robotIsReady(true)").empty());
     agent->kill();
-    const long long killedAt = lastStamp(trace.path);
+    const long long killedAt = trace.lastStamp();
     const auto atTheKill = WeldingMachine::stateFromTrace(trace.path, killedAt);
     EXPECT_TRUE(atTheKill.welding) << "nothing switches off on a kill";
     const auto beats = trace.stamps("robotIsReady(true)");
@@ -273,7 +269,7 @@ TEST_F(Ending, AKilledAgentLeavesTheDirectDriverWelderToItsHeartbeatWatch)
         = WeldingMachine::stateFromTrace(trace.path, beats.back() + WeldingMachine::kRobotReadyTimeoutMs + 1);
     EXPECT_FALSE(later.welding) << "the welder kept its arc without a heartbeat";
     EXPECT_FALSE(later.gas);
-    EXPECT_EQ(countInLog("Welder switched off"), 0u);
+    EXPECT_EQ(countInLog("Welder switched off before ending"), 0u);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <tuple>
 #include <utility>
@@ -19,7 +20,21 @@ using namespace agent_test;
 
 namespace {
 
-using SlowController = AgentWithController;
+class SlowController : public AgentWithController
+{
+protected:
+    // A new controller and a new weld_agent, for a case of a table.
+    void startAfresh()
+    {
+        agent->kill();
+        sim.stop();
+        std::string why;
+        ASSERT_TRUE(sim.start(&why)) << why;
+        ASSERT_TRUE(controller_sim_testing::ChildProcess::waitForPortClosed(kAgentPort, std::chrono::seconds(10)));
+        ASSERT_TRUE(agent->start(&why)) << why;
+        ASSERT_TRUE(controller_sim_testing::ChildProcess::waitForPort(kAgentPort, std::chrono::seconds(10)));
+    }
+};
 
 // The controller's request time-out in weld_agent, plus a margin for the
 // HTTP hop and a busy machine. Not a speed goal: before, calls queued behind
@@ -225,6 +240,126 @@ TEST_F(SlowController, BatchesAndSlowOrIdleClientsDoNotHoldOthersUp)
     EXPECT_EQ(batchReply[99]["error"]["code"], -32000) << batchReply[99].dump();
     EXPECT_TRUE(batchReply[0].contains("result")) << batchReply[0].dump();
     EXPECT_EQ(cut, kTricklers) << "connections that never finish their headers are closed";
+}
+
+// A switch-off of arc and gas, both asked for at the same moment as a stop
+// hook asks, is carried out whatever the controller and the other callers
+// do: it goes ahead of read-backs and of an address move that is due (it
+// waits for the request under way only, then for the switch-offs asked
+// with it), stays due until the controller has taken it, and goes the
+// moment a stopped controller answers again. Judged on the simulator's
+// record of the welder's coils; an answer of 0 says the coil was off by
+// then. Before: beside 8 callers polling, -1 and the arc still on; with a
+// move due, the gas on for over a minute; beside 5.5 s and after a stop,
+// arc and gas on.
+TEST_F(SlowController, ASwitchOffIsCarriedOutAheadOfEverythingAndUntilTheControllerTakesIt)
+{
+    struct Case
+    {
+        const char* what;
+        int responseDelayMs;
+        int busyCallers;
+        bool moveDue;
+        int stoppedForMs; // 0: not stopped
+        std::optional<int> answer; // what both switch-offs answer, where it is fixed
+    };
+    const Case cases[] = {
+        {"controller answering in 1.2 s, 8 callers polling the arc", 1200, 8, false, 0, 0},
+        {"controller answering in 3.5 s, an address move due", 3500, 0, true, 0, std::nullopt},
+        {"controller answering in 5.5 s", 5500, 0, false, 0, -1},
+        {"controller stopped for 8 s", 0, 0, false, 8000, -1},
+    };
+    constexpr int kArcCoil = 0, kGasCoil = 8;
+    const Call offs[] = {{"setWeldingStatus", {2}}, {"setGasStatus", {2}}};
+    bool first = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!std::exchange(first, false))
+            startAfresh();
+        ASSERT_TRUE(waitForSignals(14));
+        ASSERT_TRUE(waitUntil([&] { return result("isHostAccesible") == true; }));
+        ASSERT_EQ(result("setGasStatus", {1}), 0);
+        ASSERT_EQ(result("setWeldingStatus", {1}), 0);
+        const json sessionsBefore = sim.admin().state()["sessions"];
+        sim.admin().setResponseDelay(c.responseDelayMs);
+
+        std::atomic<bool> polling{true};
+        std::atomic<int> polled{0};
+        std::vector<std::thread> pollers;
+        for (int i = 0; i < c.busyCallers; ++i) {
+            pollers.emplace_back([&] {
+                while (polling) {
+                    timedCall({"getArcSuccessful", json::array()});
+                    ++polled;
+                }
+            });
+        }
+        EXPECT_TRUE(waitUntil([&] { return polled >= std::min(c.busyCallers, 2); }, std::chrono::seconds(30)));
+        if (c.moveDue) {
+            EXPECT_EQ(result("setDeviceIpPort", {"192.168.0.5", 502}, std::chrono::seconds(30)), -1);
+        }
+        std::optional<StoppedController> stopped;
+        if (c.stoppedForMs > 0)
+            stopped.emplace(sim.pid());
+
+        const auto asked = std::chrono::steady_clock::now();
+        std::vector<json> replies(std::size(offs));
+        std::vector<std::chrono::steady_clock::time_point> answeredAt(std::size(offs));
+        std::vector<std::thread> switching;
+        for (std::size_t i = 0; i < std::size(offs); ++i) {
+            switching.emplace_back([&, i] {
+                replies[i] = timedCall(offs[i]).first;
+                answeredAt[i] = std::chrono::steady_clock::now();
+            });
+        }
+        if (stopped) {
+            std::this_thread::sleep_until(asked + std::chrono::milliseconds(c.stoppedForMs));
+            stopped.reset();
+        }
+        for (auto& thread : switching)
+            thread.join();
+        polling = false;
+        for (auto& poller : pollers)
+            poller.join();
+
+        // The request under way, then the switch-offs asked for, one turn
+        // of the controller each; after a stop, a moment after it.
+        const auto bound = std::chrono::milliseconds(
+            c.stoppedForMs > 0 ? c.stoppedForMs + 1500 : (1 + std::size(offs)) * c.responseDelayMs + 1500);
+        const auto coilsOff = [&] {
+            const json coils = welder()["coils"];
+            return !coils.value(std::to_string(kArcCoil), false) && !coils.value(std::to_string(kGasCoil), false);
+        };
+        EXPECT_TRUE(waitUntil(coilsOff, bound + std::chrono::seconds(2))) << "the welder was left on";
+        sim.admin().setResponseDelay(0);
+        const json modbus = sim.admin().modbus();
+        for (const int coil : {kArcCoil, kGasCoil}) {
+            SCOPED_TRACE("coil " + std::to_string(coil));
+            EXPECT_EQ(coilOnAt(coilWrites(modbus, kWelderKey, coil), asked + bound), false)
+                << "not off within " << bound.count() << " ms";
+        }
+        for (std::size_t i = 0; i < std::size(offs); ++i) {
+            SCOPED_TRACE(offs[i].method);
+            ASSERT_TRUE(replies[i].contains("result")) << replies[i].dump();
+            if (c.answer) {
+                EXPECT_EQ(replies[i]["result"], *c.answer) << linesWith(offs[i].method);
+            }
+            if (replies[i]["result"] == 0) {
+                const int coil = i == 0 ? kArcCoil : kGasCoil;
+                EXPECT_EQ(coilOnAt(coilWrites(modbus, kWelderKey, coil), answeredAt[i]), false)
+                    << "answered 0 before the controller took it";
+            }
+        }
+        if (c.stoppedForMs > 0) {
+            // Two passes of the loop later weld_agent still holds its one
+            // session: it did not take the stopped controller for a lost one.
+            const int requests = sim.admin().state()["sdk_requests"].get<int>();
+            ASSERT_TRUE(waitUntil([&] { return sim.admin().state()["sdk_requests"].get<int>() >= requests + 6; }));
+            const json sessions = sim.admin().state()["sessions"];
+            EXPECT_EQ(sessions["active"], 1);
+            EXPECT_EQ(sessions["accepted_logins"], sessionsBefore["accepted_logins"]);
+        }
+    }
 }
 
 TEST_F(SlowController, EndsCleanlyOnTermAndInt)

@@ -1,7 +1,6 @@
 #include "session_connector.h"
 
-#include <httplib.h>
-
+#include "controller_connection.h"
 #include "jsonrpccxx/json_rpc_exception.h"
 #include "velk_sdk/velk_exception.h"
 
@@ -10,54 +9,35 @@ namespace common_interface {
 
 namespace {
 
+// The controller closes a connection that has been idle for a second; a
+// request sent just then would be lost. So a connection idle for half of
+// that is closed here first and the request goes on a new one.
 constexpr std::chrono::milliseconds kIdleLimit{500};
 // A request is sent only with at least this much of its time left, so that
 // it is surely on the wire before its caller may give the connection up.
 constexpr std::chrono::milliseconds kLeastTimeToSend{50};
 
-} // namespace
-
-struct SessionConnector::Exchange
+jsonrpccxx::JsonRpcException timedOut(const char* why)
 {
-    std::string request;
-    std::string session;
-    std::chrono::milliseconds timeout{0};
-    bool taken = false;
-    bool done = false;
-    std::string answer;
-    int code = Success;
-    std::string message;
-};
+    return jsonrpccxx::JsonRpcException(RequestTimeout, why);
+}
+
+} // namespace
 
 SessionConnector::SessionConnector(
     const std::string& host, int port, std::chrono::milliseconds timeout, LateAnswer lateAnswer)
-    : http_(std::make_unique<httplib::Client>(host, port))
+    : host_(host)
+    , port_(port)
     , lateAnswer_(std::move(lateAnswer))
+    , connection_(std::make_unique<ControllerConnection>(host, port))
     , timeout_(timeout)
-{
-    // One connection for all requests, and no Nagle delay on it: a request
-    // goes out as header and body in two writes.
-    http_->set_keep_alive(true);
-    http_->set_tcp_nodelay(true);
-    carrier_ = std::thread([this] { carry(); });
-}
+{ }
 
 SessionConnector::~SessionConnector()
 {
-    std::unique_lock<std::mutex> lock(mutex_);
-    stopping_ = true;
-    changed_.notify_all();
     // A request under way is cut: its caller has stopped waiting long ago.
-    // Cut again until the carrier has seen it, in case the carrier was just
-    // about to send when the first cut came.
-    while (!carrierEnded_) {
-        lock.unlock();
-        http_->stop();
-        lock.lock();
-        changed_.wait_for(lock, std::chrono::milliseconds(10), [this] { return carrierEnded_; });
-    }
-    lock.unlock();
-    carrier_.join();
+    std::lock_guard<std::timed_mutex> line(line_);
+    connection_->close();
 }
 
 void SessionConnector::setTimeout(std::chrono::milliseconds timeout)
@@ -75,7 +55,7 @@ void SessionConnector::setSession(const std::string& session)
 bool SessionConnector::requestUnderWay() const
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    return underWay_ != nullptr;
+    return requestUnderWay_;
 }
 
 bool SessionConnector::lastRequestSent() const
@@ -86,104 +66,112 @@ bool SessionConnector::lastRequestSent() const
 
 bool SessionConnector::settle()
 {
-    std::unique_lock<std::mutex> lock(mutex_);
-    return awaitUnderWay(lock, std::chrono::steady_clock::now() + timeout_);
+    Clock::time_point deadline;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        deadline = Clock::now() + timeout_;
+    }
+    std::unique_lock<std::timed_mutex> line(line_, std::defer_lock);
+    return line.try_lock_until(deadline) && collectUnderWay(deadline);
 }
 
-bool SessionConnector::awaitUnderWay(std::unique_lock<std::mutex>& lock, std::chrono::steady_clock::time_point deadline)
+bool SessionConnector::collectUnderWay(Clock::time_point deadline)
 {
     if (!underWay_)
         return true;
-    const std::shared_ptr<Exchange> late = underWay_;
-    if (!changed_.wait_until(lock, deadline, [&late] { return late->done; }))
+    const auto giveUpAt = underWay_->sentAt + kLateAnswerLimit;
+    const auto step = connection_->advance(std::min(deadline, giveUpAt));
+    if (step == ControllerConnection::Step::Waiting && Clock::now() < giveUpAt)
         return false;
-    underWay_.reset();
-    if (late->code == Success && lateAnswer_) {
-        lock.unlock();
-        lateAnswer_(late->request, late->answer);
-        lock.lock();
+    if (step == ControllerConnection::Step::Answered) {
+        lastAnswer_ = Clock::now();
+        answerReadLate_ = true;
+        if (connection_->status() == 200 && lateAnswer_)
+            lateAnswer_(underWay_->request, connection_->body());
+    } else {
+        // Broken, or given up: the answer will not come on this connection.
+        connection_->close();
     }
+    underWay_.reset();
+    std::lock_guard<std::mutex> lock(mutex_);
+    requestUnderWay_ = false;
     return true;
+}
+
+void SessionConnector::openLine(Clock::time_point deadline)
+{
+    const bool fresh = Clock::now() - lastAnswer_ <= kIdleLimit && !answerReadLate_;
+    if (fresh && connection_->alive())
+        return;
+    answerReadLate_ = false;
+    if (!connection_->open(deadline))
+        throw jsonrpccxx::JsonRpcException(
+            NotConnected, "the controller cannot be reached (" + connection_->failure() + ")");
+}
+
+std::string SessionConnector::httpRequest(const std::string& body) const
+{
+    std::string session;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        session = session_;
+    }
+    std::string text = "POST /jsonrpc HTTP/1.1\r\nHost: " + host_ + ":" + std::to_string(port_)
+        + "\r\nAccept: */*\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size())
+        + "\r\n";
+    if (!session.empty())
+        text += std::string(kSessionHeader) + ": " + session + "\r\n";
+    text += "\r\n";
+    text += body;
+    return text;
 }
 
 std::string SessionConnector::Send(const std::string& request)
 {
-    std::unique_lock<std::mutex> lock(mutex_);
-    const auto deadline = std::chrono::steady_clock::now() + timeout_;
-    lastSent_ = false;
-    if (!awaitUnderWay(lock, deadline))
-        throw jsonrpccxx::JsonRpcException(RequestTimeout, "the controller has not answered the request before yet");
-    if (deadline - std::chrono::steady_clock::now() < kLeastTimeToSend)
-        throw jsonrpccxx::JsonRpcException(RequestTimeout, "the controller did not answer in time");
-    auto exchange = std::make_shared<Exchange>();
-    exchange->request = request;
-    exchange->session = session_;
-    exchange->timeout = timeout_;
-    underWay_ = exchange;
-    lastSent_ = true;
-    changed_.notify_all();
-    if (!changed_.wait_until(lock, deadline, [&exchange] { return exchange->done; }))
-        throw jsonrpccxx::JsonRpcException(RequestTimeout, "the controller did not answer in time");
-    underWay_.reset();
-    if (exchange->code != Success)
-        throw jsonrpccxx::JsonRpcException(exchange->code, exchange->message);
-    return exchange->answer;
-}
-
-void SessionConnector::carry()
-{
-    std::unique_lock<std::mutex> lock(mutex_);
-    for (;;) {
-        changed_.wait(lock, [this] { return stopping_ || (underWay_ && !underWay_->taken); });
-        if (stopping_)
-            break;
-        const std::shared_ptr<Exchange> exchange = underWay_;
-        exchange->taken = true;
-        lock.unlock();
-        transfer(*exchange);
-        lock.lock();
-        exchange->done = true;
-        changed_.notify_all();
+    Clock::time_point deadline;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        deadline = Clock::now() + timeout_;
+        lastSent_ = false;
     }
-    carrierEnded_ = true;
-    changed_.notify_all();
-}
-
-void SessionConnector::transfer(Exchange& exchange)
-{
-    // The controller closes a connection that has been idle for a second; a
-    // request sent just then would be lost. So a connection idle for half
-    // of that is closed here first and the request goes on a new one.
-    if (std::chrono::steady_clock::now() - lastAnswer_ > kIdleLimit)
-        http_->stop();
-    http_->set_connection_timeout(exchange.timeout);
-    http_->set_write_timeout(exchange.timeout);
-    // The caller waits for its own time-out; the answer is awaited longer,
-    // so that the next request goes out only after it.
-    http_->set_read_timeout(kLateAnswerLimit);
-
-    httplib::Headers headers;
-    if (!exchange.session.empty())
-        headers.emplace(kSessionHeader, exchange.session);
-    const auto response = http_->Post("/jsonrpc", headers, exchange.request, "application/json");
-    lastAnswer_ = std::chrono::steady_clock::now();
-    if (!response) {
-        const auto error = response.error();
-        // A read or write that runs out of time: the controller is there
-        // but slow, so the connection is kept.
-        if (error == httplib::Error::Read || error == httplib::Error::Write) {
-            exchange.code = RequestTimeout;
-            exchange.message = "the controller did not answer in time";
-        } else {
-            exchange.code = NotConnected;
-            exchange.message = "the controller cannot be reached (" + httplib::to_string(error) + ")";
+    std::unique_lock<std::timed_mutex> line(line_, std::defer_lock);
+    if (!line.try_lock_until(deadline) || !collectUnderWay(deadline))
+        throw timedOut("the controller has not answered the request before yet");
+    if (deadline - Clock::now() < kLeastTimeToSend)
+        throw timedOut("the controller did not answer in time");
+    openLine(deadline);
+    connection_->begin(httpRequest(request));
+    underWay_ = UnderWay{request, Clock::now()};
+    const auto step = connection_->advance(deadline);
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        lastSent_ = connection_->requestStarted();
+        requestUnderWay_ = step == ControllerConnection::Step::Waiting;
+    }
+    switch (step) {
+    case ControllerConnection::Step::Waiting:
+        if (!connection_->requestStarted()) {
+            // Nothing of it went out: it is not under way.
+            underWay_.reset();
+            connection_->close();
+            std::lock_guard<std::mutex> lock(mutex_);
+            requestUnderWay_ = false;
         }
-    } else if (response->status != 200) {
-        exchange.code = ProtocolError;
-        exchange.message = "HTTP status " + std::to_string(response->status);
-    } else {
-        exchange.answer = response->body;
+        throw timedOut("the controller did not answer in time");
+    case ControllerConnection::Step::Failed:
+        // The controller went away with it, or broke the connection: it
+        // is there no more (a later request connects anew), yet may come
+        // back, so it counts as slow rather than gone.
+        underWay_.reset();
+        throw timedOut("the controller did not answer in time");
+    case ControllerConnection::Step::Answered:
+        break;
     }
+    underWay_.reset();
+    lastAnswer_ = Clock::now();
+    if (connection_->status() != 200)
+        throw jsonrpccxx::JsonRpcException(ProtocolError, "HTTP status " + std::to_string(connection_->status()));
+    return connection_->body();
 }
 
 } // namespace common_interface

@@ -1,36 +1,34 @@
 #pragma once
 
 #include <chrono>
-#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
-#include <thread>
 
 #include "jsonrpccxx/iclient_connector.h"
 
-namespace httplib {
-class Client;
-}
-
 namespace tesk {
 namespace common_interface {
+
+class ControllerConnection;
 
 // Posts JSON-RPC requests to the controller with the login's session token
 // in a header. Transport failures are thrown as JsonRpcException carrying
 // the SDK's code: NotConnected when the controller cannot be reached,
 // RequestTimeout when it does not answer in time.
 //
-// The controller takes the requests in the order they were made: a request
-// whose answer does not come within the time-out stays under way (its
-// caller is told RequestTimeout), and nothing else is sent before its
-// answer has come. The next request waits for that answer first, within its
-// own time-out, and fails with RequestTimeout, unsent, when it does not
-// come. So a write that arrives late can never overtake, or be overtaken
-// by, the one made after it; and the answer to a login given up is not
-// lost (see LateAnswer). A controller that has not answered after
-// kLateAnswerLimit is given up: its connection is closed.
+// A request goes out on the caller's own thread: no thread is woken to
+// carry it. The controller takes the requests in the order they were made:
+// a request whose answer does not come within the time-out stays under way
+// (its caller is told RequestTimeout), and nothing else is sent before its
+// answer has come. The next request reads that answer first, within its own
+// time-out, and fails with RequestTimeout, unsent, when it does not come. So
+// a write that arrives late can never overtake, or be overtaken by, the one
+// made after it; and the answer to a login given up is not lost (see
+// LateAnswer). A controller that has not answered after kLateAnswerLimit is
+// given up: its connection is closed.
 class SessionConnector : public jsonrpccxx::IClientConnector
 {
 public:
@@ -63,30 +61,41 @@ public:
     void setSession(const std::string& session);
 
 private:
-    struct Exchange;
+    using Clock = std::chrono::steady_clock;
+    struct UnderWay
+    {
+        std::string request;
+        Clock::time_point sentAt;
+    };
 
-    // Collects the answer to the request under way by the deadline; false
-    // when it has not come.
-    bool awaitUnderWay(std::unique_lock<std::mutex>& lock, std::chrono::steady_clock::time_point deadline);
-    // The carrier thread: takes each request to the controller and back.
-    void carry();
-    void transfer(Exchange& exchange);
+    // Reads the answer to the request under way by the deadline; false when
+    // it has not come. The line's lock is held.
+    bool collectUnderWay(Clock::time_point deadline);
+    // A connection fit for the next request; throws NotConnected.
+    void openLine(Clock::time_point deadline);
+    std::string httpRequest(const std::string& body) const;
 
-    std::unique_ptr<httplib::Client> http_;
+    const std::string host_;
+    const int port_;
     const LateAnswer lateAnswer_;
-    // The carrier's alone.
-    std::chrono::steady_clock::time_point lastAnswer_;
+
+    // One exchange at a time on the connection: a caller holds the line from
+    // its request to its answer, or to its time-out. What follows is the
+    // line's, under its lock.
+    std::timed_mutex line_;
+    std::unique_ptr<ControllerConnection> connection_;
+    std::optional<UnderWay> underWay_;
+    Clock::time_point lastAnswer_;
+    // The last answer was read some time after it came: the controller may
+    // have closed the connection since, as idle.
+    bool answerReadLate_ = false;
 
     mutable std::mutex mutex_;
-    std::condition_variable changed_;
     std::chrono::milliseconds timeout_;
     std::string session_;
-    // Handed to the carrier, or on the wire, or answered and not collected.
-    std::shared_ptr<Exchange> underWay_;
+    // Mirrors of the line's state, for a look without waiting for the line.
+    bool requestUnderWay_ = false;
     bool lastSent_ = false;
-    bool stopping_ = false;
-    bool carrierEnded_ = false;
-    std::thread carrier_;
 };
 
 } // namespace common_interface

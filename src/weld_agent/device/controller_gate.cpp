@@ -21,7 +21,25 @@ ControllerGate::Turn ControllerGate::enter(Priority priority)
     return enter(priority, budget_);
 }
 
-ControllerGate::Turn ControllerGate::enter(Priority priority, std::chrono::milliseconds budget)
+bool ControllerGate::mayEnter(Priority priority) const
+{
+    if (owner_ != std::thread::id() || reclaiming_)
+        return false;
+    switch (priority) {
+    case Priority::Ending:
+        return !lent_;
+    case Priority::SwitchOff:
+        // A lent turn is lent to them, the end waiting or not.
+        return lent_ || waitingEnding_ == 0;
+    case Priority::Caller:
+        return !lent_ && waitingEnding_ == 0 && waitingSwitchOffs_ == 0;
+    case Priority::Background:
+        break;
+    }
+    return !lent_ && waitingEnding_ == 0 && waitingSwitchOffs_ == 0 && waitingCallers_ == 0;
+}
+
+ControllerGate::Turn ControllerGate::enter(Priority priority, std::chrono::milliseconds budget, Lending lending)
 {
     const auto me = std::this_thread::get_id();
     std::unique_lock<std::mutex> lock(mutex_);
@@ -33,23 +51,16 @@ ControllerGate::Turn ControllerGate::enter(Priority priority, std::chrono::milli
     // Each waiter counts itself so that lower priorities let it go first;
     // one that gives up wakes them, they may have waited for it.
     int* waiting = priority == Priority::Ending ? &waitingEnding_
+        : priority == Priority::SwitchOff       ? &waitingSwitchOffs_
         : priority == Priority::Caller          ? &waitingCallers_
                                                 : nullptr;
-    if (waiting)
+    if (waiting) {
         ++*waiting;
-    const bool free = free_.wait_until(lock, deadline, [this, priority] {
-        if (owner_ != std::thread::id())
-            return false;
-        switch (priority) {
-        case Priority::Ending:
-            return true;
-        case Priority::Caller:
-            return waitingEnding_ == 0;
-        case Priority::Background:
-            break;
-        }
-        return waitingEnding_ == 0 && waitingCallers_ == 0;
-    });
+        // A turn that lends may be waiting for this one.
+        if (priority == Priority::SwitchOff)
+            free_.notify_all();
+    }
+    const bool free = free_.wait_until(lock, deadline, [this, priority] { return mayEnter(priority); });
     if (waiting) {
         --*waiting;
         if (!free)
@@ -59,9 +70,41 @@ ControllerGate::Turn ControllerGate::enter(Priority priority, std::chrono::milli
         return Turn(nullptr);
     owner_ = me;
     ownerPriority_ = priority;
+    ownerLends_ = lending == Lending::ToSwitchOffs;
     depth_ = 1;
     deadline_ = deadline;
     return Turn(this);
+}
+
+void ControllerGate::letSwitchOffsIn()
+{
+    const auto me = std::this_thread::get_id();
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (owner_ != me || !ownerLends_ || waitingSwitchOffs_ == 0)
+        return;
+    const Priority priority = ownerPriority_;
+    const int depth = depth_;
+    const auto deadline = deadline_;
+    owner_ = std::thread::id();
+    lent_ = true;
+    free_.notify_all();
+    // Back once no switch-off waits: each of them is bounded by its own
+    // deadline. Once this turn's own time is up, back as soon as the one
+    // that has it leaves, however many come after it (the switch-off worker
+    // takes one turn for each off): the turn's caller is owed its answer,
+    // and the switch-offs still waiting go as soon as it has it.
+    const auto back = [this] { return owner_ == std::thread::id() && waitingSwitchOffs_ == 0; };
+    if (!free_.wait_until(lock, deadline, back)) {
+        reclaiming_ = true;
+        free_.wait(lock, [this] { return owner_ == std::thread::id(); });
+        reclaiming_ = false;
+    }
+    lent_ = false;
+    owner_ = me;
+    ownerPriority_ = priority;
+    ownerLends_ = true;
+    depth_ = depth;
+    deadline_ = deadline;
 }
 
 std::chrono::milliseconds ControllerGate::remaining() const
@@ -74,10 +117,12 @@ std::chrono::milliseconds ControllerGate::remaining() const
     return left.count() > 0 ? left : std::chrono::milliseconds(0);
 }
 
-bool ControllerGate::holdsEndingTurn() const
+std::optional<ControllerGate::Priority> ControllerGate::turnPriority() const
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    return owner_ == std::this_thread::get_id() && ownerPriority_ == Priority::Ending;
+    if (owner_ != std::this_thread::get_id())
+        return std::nullopt;
+    return ownerPriority_;
 }
 
 void ControllerGate::leave()

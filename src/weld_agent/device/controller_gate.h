@@ -3,6 +3,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 // Takes turns on the one controller connection. The SDK sends one request at
@@ -10,13 +11,17 @@
 // waited for, and then used, only until a deadline one request time-out after
 // the caller arrived, so every caller is answered in time whatever the
 // controller does. Turns nest on one thread (an operation calling another
-// shares its turn and deadline). Background work (the control loop) lets
-// waiting callers go first; the welder's switch-off at the end goes before
-// them all.
+// shares its turn and deadline). Whoever waits goes in the order of the
+// priorities: the end of the service first, then switch-offs, then callers,
+// then background work (the control loop). Work of many requests that
+// switches nothing on (moving or registering the welder's signals) may lend
+// its turn between two requests to switch-offs that wait meanwhile, so that
+// a switch-off waits for one request at most.
 class ControllerGate
 {
 public:
-    enum class Priority { Ending, Caller, Background };
+    enum class Priority { Ending, SwitchOff, Caller, Background };
+    enum class Lending { None, ToSwitchOffs };
 
     class Turn
     {
@@ -43,23 +48,37 @@ public:
     // A turn with another time than the request time-out, counted from the
     // arrival: shorter for work that must end sooner, longer for the end's
     // switch-off, which may first have to wait for a request under way.
-    Turn enter(Priority priority, std::chrono::milliseconds budget);
+    // A nested turn keeps the outer turn's priority, deadline and lending.
+    Turn enter(Priority priority, std::chrono::milliseconds budget, Lending lending = Lending::None);
+    // Within a turn entered with Lending::ToSwitchOffs, between two of its
+    // requests: the switch-offs waiting go first, then the turn goes on
+    // (its deadline running meanwhile); once that deadline has passed, it
+    // comes back after the switch-off that has the turn then. Elsewhere it
+    // does nothing.
+    void letSwitchOffsIn();
     // What is left of the current turn's time; zero when it is up or the
     // calling thread holds no turn.
     std::chrono::milliseconds remaining() const;
-    // Whether the calling thread holds a turn entered as Priority::Ending.
-    bool holdsEndingTurn() const;
+    // The priority of the calling thread's turn; nothing without one.
+    std::optional<Priority> turnPriority() const;
 
 private:
     void leave();
+    bool mayEnter(Priority priority) const;
 
     const std::chrono::milliseconds budget_;
     mutable std::mutex mutex_;
     std::condition_variable free_;
     std::thread::id owner_;
     Priority ownerPriority_ = Priority::Caller;
+    bool ownerLends_ = false;
     int depth_ = 0;
-    int waitingCallers_ = 0;
+    // A turn is lent to the switch-offs: nobody else may enter.
+    bool lent_ = false;
+    // A lent turn whose time is up is taken back: nobody may enter.
+    bool reclaiming_ = false;
     int waitingEnding_ = 0;
+    int waitingSwitchOffs_ = 0;
+    int waitingCallers_ = 0;
     std::chrono::steady_clock::time_point deadline_;
 };

@@ -42,11 +42,15 @@ DeviceOperationModel::DeviceOperationModel(weld_agent::ControllerCredentials cre
     : d(std::make_unique<Private>(std::move(credentials)))
     , machine_(std::make_unique<WeldingMachine>())
 {
+    switchOffWorker_ = std::make_unique<weld_agent::RetryingWorker>(
+        [this] { return carryDueOffs(); }, std::chrono::seconds(1));
     setVendorName(d->vendorName);
 }
 
 DeviceOperationModel::~DeviceOperationModel()
 {
+    // Before anything it uses goes; it may still be asking the controller.
+    switchOffWorker_->stop();
     stop();
     {
         std::lock_guard<std::mutex> heartbeat(heartbeatLock_);
@@ -96,41 +100,47 @@ void DeviceOperationModel::stop()
 }
 
 // Each step takes its own turn on the controller, after any waiting caller:
-// a command never waits for more than one of the loop's requests.
+// a command never waits for more than one of the loop's requests. Beside a
+// slow controller each request of the loop is one a caller may have to wait
+// for: the login is not checked while the controller's answers show it.
 void DeviceOperationModel::runLoopPass()
 {
     const auto background = ControllerGate::Priority::Background;
-    // What a failed write may have left on the welder goes off first, as
-    // soon as the controller takes a write, without waiting for a caller.
-    switchOffOwed(ControllerGate::Priority::Caller);
     if (!loopRunning())
         return;
-    // A controller kept busy by callers for a whole turn is there all the
-    // same: a new login would leave the one it holds behind. The pass ends,
-    // the next one looks again.
-    const auto loggedIn = loginState(background);
-    if (!loggedIn)
-        return;
-    int result = 0;
-    if (!*loggedIn) {
-        std::string ip;
-        int port = 0;
+    if (reachedRecently()) {
+        std::lock_guard<std::recursive_mutex> lock(d->lock);
+        d->lastConnectionResult = 0;
+    } else {
+        // A controller kept busy by callers for a whole turn is there all
+        // the same: a new login would leave the one it holds behind. The
+        // pass ends, the next one looks again.
+        const auto loggedIn = loginState(background);
+        if (!loggedIn)
+            return;
+        int result = 0;
+        if (!*loggedIn) {
+            std::string ip;
+            int port = 0;
+            {
+                std::lock_guard<std::recursive_mutex> lock(d->lock);
+                ip = d->hostIp;
+                port = d->hostPort;
+            }
+            result = logIn(ip, port, kRequestTimeoutMs, background);
+        }
         {
             std::lock_guard<std::recursive_mutex> lock(d->lock);
-            ip = d->hostIp;
-            port = d->hostPort;
+            d->lastConnectionResult = result;
         }
-        result = logIn(ip, port, kRequestTimeoutMs, background);
+        // A stop asked for during a slow step ends the pass at the next one.
+        if (!loopRunning())
+            return;
+        const auto reached = loginState(background);
+        if (!reached || !*reached)
+            return;
     }
-    {
-        std::lock_guard<std::recursive_mutex> lock(d->lock);
-        d->lastConnectionResult = result;
-    }
-    // A stop asked for during a slow step ends the pass at the next one.
-    if (!loopRunning())
-        return;
-    const auto reached = loginState(background);
-    if (!reached || !*reached || moveSignals(background) != 0 || !loopRunning())
+    if (moveSignals(background) != 0 || !loopRunning())
         return;
     const bool checking = guarded("signal check", false, [this, background] {
         auto turn = d->gate.enter(background);
@@ -157,10 +167,14 @@ void DeviceOperationModel::runLoopPass()
 
 tesk::velk_sdk::RpcClient& DeviceOperationModel::controller()
 {
-    // From the end on only the end's own requests go out: another could
-    // switch the welder on again, or hold the logout up.
-    if (d->ending && !d->gate.holdsEndingTurn())
-        throw tesk::common_interface::VelkException(tesk::common_interface::RequestTimeout, "weld_agent is ending");
+    // From the end on only the end's own requests and switch-offs go out:
+    // another could switch the welder on again, or hold the logout up.
+    if (d->ending) {
+        const auto turn = d->gate.turnPriority();
+        if (turn != ControllerGate::Priority::Ending && turn != ControllerGate::Priority::SwitchOff)
+            throw tesk::common_interface::VelkException(
+                tesk::common_interface::RequestTimeout, "weld_agent is ending");
+    }
     const auto left = d->gate.remaining();
     if (left.count() <= 0)
         throw tesk::common_interface::VelkException(
@@ -259,6 +273,9 @@ void DeviceOperationModel::noteReached(bool reached)
         d->reachedAt = std::chrono::steady_clock::now();
     else
         d->reachedAt.reset();
+    // A controller that answers takes what is due: a login back, say.
+    if (reached && !d->owedOffs.empty())
+        switchOffWorker_->wake();
 }
 
 // Within one request time-out of the controller's last answer: a command then
@@ -390,28 +407,44 @@ int DeviceOperationModel::logOutWithin(std::chrono::milliseconds budget)
 // end of its run comes through this service too. It comes first: requests
 // in flight beside a slow controller could otherwise outlast the grace the
 // plug-in gives before it kills the service, and a command of theirs that
-// came after it would switch the welder on again, hence the refusal.
+// came after it would switch the welder on again, hence the refusal. It
+// reaches the welder weld_agent drove last: after a selection of a machine
+// it does not know, the signals of the welder before are still on the
+// controller, and what the selection's own switch-off could not send yet
+// is still due.
 void DeviceOperationModel::switchOffForTheEnd()
 {
     if (d->ending.exchange(true))
         return;
-    const auto priority = ControllerGate::Priority::Ending;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSwitchOffTimeoutMs);
-    const auto left = [deadline] {
-        return std::max(std::chrono::milliseconds(0),
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()));
-    };
-    // One turn for the whole switch-off: it waits for the request under
-    // way, and nothing comes between its steps.
-    auto turn = d->gate.enter(priority, std::chrono::milliseconds(kSwitchOffTimeoutMs));
-    if (turn)
-        logInForTheSwitchOff();
-    // The arc first; the gas gets what time is left, and then wire feeding
-    // whose last write failed.
-    const int arc = switchArc(2, left(), priority);
-    const int gas = switchGas(2, left(), priority);
-    if (turn)
-        switchOffOwed(priority);
+    int arc = -1;
+    int gas = -1;
+    bool directDriver = false;
+    {
+        // A driver command under way ends first; none comes after.
+        std::lock_guard<std::mutex> driver(d->driverLock);
+        directDriver = switchOffDirectDriver();
+    }
+    if (directDriver)
+        arc = gas = 0;
+    if (!directDriver || switchOffsDue()) {
+        // One turn for the whole switch-off: it waits for the request under
+        // way, and nothing comes between its steps.
+        auto turn = d->gate.enter(ControllerGate::Priority::Ending, std::chrono::milliseconds(kSwitchOffTimeoutMs));
+        if (turn) {
+            logInForTheSwitchOff();
+            // Arc, gas and wire (with what else is due), one request each,
+            // the arc first: beside a slow controller the end's time may
+            // not cover them all, and the arc matters most. With the
+            // direct driver selected, only what the welder behind the
+            // signals still owes from before.
+            const auto codes = directDriver ? writeDueOffs({})
+                                            : switchOffModbus(switchingOutputs(), d->gate.remaining());
+            if (!directDriver) {
+                arc = codes.at("STARTWELDING") == 0 ? 0 : -1;
+                gas = codes.at("GASDETECTION") == 0 ? 0 : -1;
+            }
+        }
+    }
     if (arc == 0 && gas == 0)
         WELD_AGENT_LOG("Welder switched off before ending: arc off, gas off");
     else
@@ -430,8 +463,6 @@ void DeviceOperationModel::logInForTheSwitchOff()
     int port = 0;
     {
         std::lock_guard<std::recursive_mutex> lock(d->lock);
-        if (!d->device || d->vendorName == kDirectDriverVendor)
-            return;
         ip = d->hostIp;
         port = d->hostPort;
     }
@@ -441,9 +472,9 @@ void DeviceOperationModel::logInForTheSwitchOff()
     logIn(ip, port, kRequestTimeoutMs, priority);
 }
 
-bool DeviceOperationModel::refusedForTheEnd(const char* name, ControllerGate::Priority priority) const
+bool DeviceOperationModel::refusedForTheEnd(const char* name) const
 {
-    if (priority == ControllerGate::Priority::Ending || !d->ending)
+    if (!d->ending)
         return false;
     WELD_AGENT_LOG(std::string(name) + " refused: weld_agent is ending");
     return true;
@@ -486,10 +517,17 @@ std::string DeviceOperationModel::getVendorName()
     return d->device ? d->device->vendorName() : std::string();
 }
 
+// Whatever the selection, the welder weld_agent drove before is switched off
+// first when another takes its place: once weld_agent no longer drives it,
+// nothing of weld_agent reaches it, and it keeps what it was last told (a
+// run's arc-off then goes elsewhere, and the end cannot find it either).
 int DeviceOperationModel::setVendorName(const std::string& name)
 {
     std::lock_guard<std::mutex> heartbeat(heartbeatLock_);
+    const Welder before = drivenWelder();
     if (name == kDirectDriverVendor) {
+        if (before == Welder::Signals)
+            switchOffBeforeTheChange();
         selectDirectDriver();
         return 0;
     }
@@ -506,6 +544,11 @@ int DeviceOperationModel::setVendorName(const std::string& name)
             WELD_AGENT_LOG("The vendor agreement has been set to " + name);
             return 0;
         }
+    }
+    if (before == Welder::Signals)
+        switchOffBeforeTheChange();
+    {
+        std::lock_guard<std::recursive_mutex> lock(d->lock);
         d->device = DeviceRegistry::Instance().create(name);
         if (!d->device) {
             // No welder is driven now, through the controller or the direct
@@ -527,6 +570,14 @@ bool DeviceOperationModel::directDriverMode() const
 {
     std::lock_guard<std::recursive_mutex> lock(d->lock);
     return d->vendorName == kDirectDriverVendor;
+}
+
+DeviceOperationModel::Welder DeviceOperationModel::drivenWelder() const
+{
+    std::lock_guard<std::recursive_mutex> lock(d->lock);
+    if (d->vendorName == kDirectDriverVendor)
+        return Welder::DirectDriver;
+    return d->device ? Welder::Signals : Welder::None;
 }
 
 void DeviceOperationModel::selectDirectDriver()
@@ -561,18 +612,20 @@ void DeviceOperationModel::selectDirectDriver()
 
 // Every other selection, taken or refused, ends direct-driver mode, and
 // before the heartbeat stops: without its heartbeat the welder drops the
-// arc, so no driver command may come after the last beat. A command looks at
-// the mode under the driver lock; passing that lock here lets one under way
-// end first.
+// arc, so no driver command may come after the last beat. The welder is
+// switched off first: weld_agent will not reach it again, and its own
+// reaction to the silent heartbeat is the last resort, not the rule. A
+// command looks at the mode under the driver lock, so one under way ends
+// before the switch-off and none comes after it.
 void DeviceOperationModel::leaveDirectDriver()
 {
     {
-        std::lock_guard<std::recursive_mutex> lock(d->lock);
-        if (d->vendorName == kDirectDriverVendor)
-            d->vendorName.clear();
-    }
-    {
         std::lock_guard<std::mutex> driver(d->driverLock);
+        if (switchOffDirectDriver()) {
+            WELD_AGENT_LOG("Welder switched off before the change of welder: arc off, gas off, wire off");
+            std::lock_guard<std::recursive_mutex> lock(d->lock);
+            d->vendorName.clear();
+        }
     }
     stopHeartbeat();
 }

@@ -3,16 +3,19 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "controller_credentials.h"
 #include "controller_gate.h"
+#include "retrying_worker.h"
 
 class AbstractDevice;
 class WeldingMachine;
@@ -33,12 +36,21 @@ class RpcClient;
 // thrown by the controller SDK or the driver leaves the model: it is logged
 // and answered as for an unreachable controller.
 //
-// Threads: the control loop (exec), any number of callers, and the direct
-// driver's heartbeat. The model lock guards the fields only and is never held
-// while the controller or the driver is asked anything: a slow controller
-// must not hold up a caller behind the loop. Requests to the controller take
-// turns (ControllerGate); a caller that cannot be served within the request
-// time-out is answered as for an unreachable controller.
+// Threads: the control loop (exec), any number of callers, the direct
+// driver's heartbeat, and the switch-off worker. The model lock guards the
+// fields only and is never held while the controller or the driver is asked
+// anything: a slow controller must not hold up a caller behind the loop.
+// Requests to the controller take turns (ControllerGate); a caller that
+// cannot be served within the request time-out is answered as for an
+// unreachable controller.
+//
+// Switching the welder off has one road (switchOffModbus for the welder
+// behind the controller's signals, switchOffDirectDriver for the direct
+// driver's): a caller's off, every change of welder and the end take it. An
+// off goes ahead of every other request (it waits for the one under way
+// only), is never refused, and once asked for stays due until the controller
+// has taken it: the switch-off worker sends what is due the moment the
+// controller answers again.
 class DeviceOperationModel
 {
 public:
@@ -56,11 +68,16 @@ public:
     // On the way out: the switch-off, counted from the end's signal (a
     // request under way is answered first: the controller takes requests
     // in order), then the logout (the answers to the switch-off's writes
-    // first). Beside a controller that answers within about 2.5 s a request
-    // both are taken; together they fit in the plug-in's grace before it
-    // kills the service (12 s).
+    // first). Beside a controller that answers within about 1.6 s a request
+    // the four offs (one request each) and the logout are answered in time,
+    // within about 2.6 s the arc's and the gas's; together they fit in the
+    // plug-in's grace before it kills the service (12 s).
     static constexpr int kSwitchOffTimeoutMs = 8000;
     static constexpr int kLogoutTimeoutMs = 2000;
+    // A due switch-off that nobody waits for may wait longer for its answer
+    // than a caller: beside a controller that answers later than the request
+    // time-out it is then taken once, not sent again and again.
+    static constexpr int kDueSwitchOffTurnMs = 2 * kRequestTimeoutMs;
 
     // The process-wide model, logging in with the credentials from the
     // environment (see ControllerCredentials).
@@ -129,11 +146,11 @@ public:
     // Stops the direct driver's heartbeat.
     int disconnect();
     // The first step of an orderly end, before anything waits for requests
-    // in flight: from now on every welder command is refused (answered as
-    // for an unreachable controller), and the welder's arc and then its gas
-    // are switched off (through the controller's signals, or the direct
-    // driver), ahead of every caller waiting for the controller, within
-    // kSwitchOffTimeoutMs. Once only; later calls do nothing.
+    // in flight: from now on every welder command but a switch-off is
+    // refused (answered as for an unreachable controller), and the welder
+    // weld_agent drives, or drove last, is switched off (arc, gas, wire and
+    // what else is due), ahead of every caller waiting for the controller,
+    // within kSwitchOffTimeoutMs. Once only; later calls do nothing.
     void switchOffForTheEnd();
     // The orderly end: the welder switched off (unless already done), the
     // loop stopped, the heartbeat stopped, the controller login given up.
@@ -150,10 +167,8 @@ private:
     int logIn(const std::string& ip, int port, int timeoutMs, ControllerGate::Priority priority);
     // Within the end's turn: a login for the switch-off when there is none.
     void logInForTheSwitchOff();
-    int switchArc(int state, std::chrono::milliseconds budget, ControllerGate::Priority priority);
-    int switchGas(int state, std::chrono::milliseconds budget, ControllerGate::Priority priority);
     // Once the end has begun, a command of a caller is not carried out.
-    bool refusedForTheEnd(const char* name, ControllerGate::Priority priority) const;
+    bool refusedForTheEnd(const char* name) const;
     int logOutWithin(std::chrono::milliseconds budget);
     bool loopRunning() const;
     bool hostAccessible(ControllerGate::Priority priority);
@@ -169,7 +184,7 @@ private:
     int registerSignals(
         const AbstractDevice& device, const std::vector<std::string>& present, ControllerGate::Priority priority);
     // Before a change of address takes the signals away from the welder:
-    // its arc, gas and wire off. False when the controller was not reached.
+    // its arc, gas and wire off. False when the controller did not take it.
     bool switchOffBeforeTheMove();
     // Moves the welder's signals to its address when a change of address
     // left them behind: 0 when none (or no more) are left behind, -1 when the
@@ -182,19 +197,52 @@ private:
     tesk::velk_sdk::RpcClient& controller();
     // The welder's outputs that make it weld or feed wire, the arc first.
     static const std::vector<std::string>& switchingOutputs();
+    static bool isSwitchingOutput(const std::string& signal);
     // Whether an SDK result code came from the controller (done or refused),
     // not from a request that did not reach it or was not answered in time.
     static bool controllerReached(int code);
-    // One write of 0 to the output within the current turn; the SDK's code.
-    int writeOff(const std::string& signal);
-    // A switching output whose write was not answered may still take it
-    // late: it is owed an off until a write of it is taken.
-    void noteSwitchWrite(const std::string& signal, int code);
-    // Switches the owed outputs off, within a turn of the priority.
-    void switchOffOwed(ControllerGate::Priority priority);
-    // Within a caller's turn, before a welder request: the controller is
-    // there, the signals are at the welder's address and nothing a failed
-    // write may have left on stays on. False when the request cannot go.
+    // A write of a switching output: one that was not answered may still
+    // be carried out late, so the output is owed an off until a write of it
+    // is taken; an off the controller refuses leaves nothing to switch off.
+    void noteSwitchWrite(const std::string& signal, int value, int code);
+
+    // The switch-off road of the welder behind the controller's signals:
+    // within a turn of switch-off priority (or the caller's own turn), the
+    // outputs become due, and the offs due go, one request each, until those
+    // asked for are written (what is due behind them goes with the worker).
+    // Each output's SDK code: 0 taken; a code of a request not answered in
+    // time, or not sent, leaves it due for the switch-off worker.
+    std::map<std::string, int> switchOffModbus(const std::vector<std::string>& outputs,
+        std::chrono::milliseconds budget, ControllerGate::Priority priority = ControllerGate::Priority::SwitchOff);
+    // Within the current turn: writes the due offs in the order of
+    // nextDueOff, one request each, until none of `asked` is due (every one
+    // when `asked` is empty), or one does not reach the controller in time
+    // (the rest stay due and are answered with its code). Those that
+    // `asked` does not name are logged when taken: they are what an
+    // earlier write may have left on.
+    std::map<std::string, int> writeDueOffs(const std::set<std::string>& asked);
+    // One request within the current turn: the next due off, with its SDK
+    // code; nothing when none is due.
+    std::optional<std::pair<std::string, int>> writeNextDueOff(const std::set<std::string>& asked);
+    // The due off to write next: arc first, then gas, wire inching and
+    // retract; those whose off was tried unanswered after the others.
+    std::optional<std::string> nextDueOff() const;
+    bool switchOffsDue() const;
+    // One attempt of the switch-off worker.
+    weld_agent::RetryingWorker::Outcome carryDueOffs();
+    // The direct driver's welder off (arc, gas, wire), the caller holding
+    // the driver lock; false when the direct driver is not selected.
+    bool switchOffDirectDriver();
+    // Before a selection changes the welder behind the controller's
+    // signals: that welder off, within the request time-out (due after it).
+    void switchOffBeforeTheChange();
+    // Whose welder weld_agent drives now.
+    enum class Welder { None, Signals, DirectDriver };
+    Welder drivenWelder() const;
+
+    // Within a caller's turn, before a welder request: the signals are at
+    // the welder's address and nothing a failed write may have left on stays
+    // on. False when the request cannot go.
     bool readyForWelderRequest(ControllerGate::Priority priority);
     bool directDriverMode() const;
     void selectDirectDriver();
@@ -205,22 +253,26 @@ private:
     using ControllerAction = std::function<int(tesk::common_interface::RegisterControl&)>;
     using RegisterAddress = int (AbstractDevice::*)() const;
 
+    // The direct driver's answer to a command that has a driver call, when
+    // it is selected: 0, or -1 when the end refuses it. Nothing when the
+    // command goes to the controller.
+    std::optional<int> byDirectDriver(const char* name, const DriverCall& driverCall, bool refusedForTheEndToo);
+    bool protocolSelected() const;
     // The common road of a welder command: the direct driver when it is
     // selected and the command has a driver call, else the controller,
-    // within `budget`. The end's own switch-off (priority Ending) goes
-    // ahead of the callers and straight to its write.
-    int command(const char* name, const DriverCall& driverCall, const ControllerAction& action,
-        std::chrono::milliseconds budget = std::chrono::milliseconds(kRequestTimeoutMs),
-        ControllerGate::Priority priority = ControllerGate::Priority::Caller);
-    int writeOutput(const char* name, const char* signal, int state, int success, const DriverCall& driverCall,
-        std::chrono::milliseconds budget = std::chrono::milliseconds(kRequestTimeoutMs),
-        ControllerGate::Priority priority = ControllerGate::Priority::Caller);
+    // within the request time-out.
+    int command(const char* name, const DriverCall& driverCall, const ControllerAction& action);
+    // A switching output's off takes the switch-off road instead.
+    int writeOutput(const char* name, const char* signal, int state, int success, const DriverCall& driverCall);
+    int switchOff(const char* name, const char* signal, int success, const DriverCall& driverCall);
     int writeRegister(const char* name, RegisterAddress address, long long value, const DriverCall& driverCall);
     int readInput(const char* signal);
     double readMeasurement(const char* signal, double fullScale, int (WeldingMachine::*driverCall)(double&));
 
     std::unique_ptr<Private> d;
     std::unique_ptr<WeldingMachine> machine_;
+    // Sends the switch-offs that are due, as soon as the controller answers.
+    std::unique_ptr<weld_agent::RetryingWorker> switchOffWorker_;
     std::atomic<bool> heartbeatStop_{false};
     std::thread heartbeat_;
     std::atomic<bool> heartbeatRunning_{false};

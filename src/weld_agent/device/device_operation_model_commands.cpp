@@ -63,120 +63,71 @@ std::vector<uint8_t> registerWrite(int address, long long value)
 
 } // namespace
 
-const std::vector<std::string>& DeviceOperationModel::switchingOutputs()
-{
-    static const std::vector<std::string> outputs
-        = {"STARTWELDING", "GASDETECTION", "INCHINGWIREFEEDING", "REVERSEDRAWINGANDWIREFEEDING"};
-    return outputs;
-}
-
 bool DeviceOperationModel::controllerReached(int code)
 {
     return !connectionLost(code);
 }
 
-int DeviceOperationModel::writeOff(const std::string& signal)
-{
-    int code = tesk::common_interface::NotConnected;
-    try {
-        code = controller().getRegisterControl()->modbusSetOutputSignal(signal, 0);
-    } catch (const tesk::common_interface::VelkException& e) {
-        code = e.code();
-    }
-    noteSwitchWrite(signal, code);
-    return code;
-}
-
-// A write that was not answered in time may still reach the welder, later
-// than anything weld_agent sends after it would: the controller takes the
-// requests in order, so an off sent after it comes after it. A write that
-// the controller refused did nothing.
-void DeviceOperationModel::noteSwitchWrite(const std::string& signal, int code)
-{
-    const auto& outputs = switchingOutputs();
-    if (std::find(outputs.begin(), outputs.end(), signal) == outputs.end())
-        return;
-    std::lock_guard<std::recursive_mutex> lock(d->lock);
-    if (code == tesk::common_interface::Success)
-        d->owedOffs.erase(signal);
-    else if (connectionLost(code))
-        d->owedOffs.insert(signal);
-}
-
-void DeviceOperationModel::switchOffOwed(ControllerGate::Priority priority)
-{
-    std::set<std::string> owed;
-    {
-        std::lock_guard<std::recursive_mutex> lock(d->lock);
-        owed = d->owedOffs;
-    }
-    if (owed.empty())
-        return;
-    auto turn = d->gate.enter(priority);
-    if (!turn)
-        return;
-    for (const std::string& signal : switchingOutputs()) {
-        if (owed.count(signal) == 0)
-            continue;
-        const int code = writeOff(signal);
-        if (code == tesk::common_interface::Success)
-            WELD_AGENT_LOG(signal + " switched off again: a write of it was not answered in time");
-        else if (connectionLost(code))
-            return; // the rest with the next try
-    }
-}
-
+// No request goes to ask whether the controller is there: the command's own
+// request tells, and beside a slow controller a question first would spend
+// the command's time before its write went out.
 bool DeviceOperationModel::readyForWelderRequest(ControllerGate::Priority priority)
 {
-    if (!reachedRecently() && !isHostAccesible())
-        return false;
     // Signals a change of the welder's address left behind move first.
     if (moveSignals(priority) != 0)
         return false;
-    switchOffOwed(priority);
+    // An off still due goes before: this request came after it.
+    if (switchOffsDue())
+        writeDueOffs({});
     return true;
 }
 
-int DeviceOperationModel::command(const char* name, const DriverCall& driverCall, const ControllerAction& action,
-    std::chrono::milliseconds budget, ControllerGate::Priority priority)
+std::optional<int> DeviceOperationModel::byDirectDriver(
+    const char* name, const DriverCall& driverCall, bool refusedForTheEndToo)
 {
-    if (refusedForTheEnd(name, priority))
+    if (!driverCall)
+        return std::nullopt;
+    // The mode is looked at under the driver lock: once a selection has left
+    // the direct driver (and stopped its heartbeat), no command reaches the
+    // driver.
+    std::lock_guard<std::mutex> driver(d->driverLock);
+    if (!directDriverMode())
+        return std::nullopt;
+    // Looked at again where the end's switch-off takes its turn too: a
+    // command that came first is carried out before it, none after it.
+    if (refusedForTheEndToo && refusedForTheEnd(name))
         return -1;
-    if (driverCall) {
-        // The mode is looked at under the driver lock: once a selection has
-        // left the direct driver (and stopped its heartbeat), no command
-        // reaches the driver.
-        std::lock_guard<std::mutex> driver(d->driverLock);
-        if (directDriverMode()) {
-            // Looked at again where the end's switch-off takes its turn too:
-            // a command that came first is carried out before it, none after
-            // it.
-            if (refusedForTheEnd(name, priority))
-                return -1;
-            return weld_agent::guarded(name, -1, [&] {
-                driverCall(*machine_);
-                return 0;
-            });
-        }
-    }
-    {
-        std::lock_guard<std::recursive_mutex> lock(d->lock);
-        if (!d->device)
-            return 1;
-    }
-    // One turn for the check and the action: the answer comes within the
-    // request time-out, or is -1 as for an unreachable controller.
-    auto turn = d->gate.enter(priority, budget);
+    return weld_agent::guarded(name, -1, [&] {
+        driverCall(*machine_);
+        return 0;
+    });
+}
+
+bool DeviceOperationModel::protocolSelected() const
+{
+    std::lock_guard<std::recursive_mutex> lock(d->lock);
+    return d->device != nullptr;
+}
+
+int DeviceOperationModel::command(const char* name, const DriverCall& driverCall, const ControllerAction& action)
+{
+    if (refusedForTheEnd(name))
+        return -1;
+    if (const auto answer = byDirectDriver(name, driverCall, true))
+        return *answer;
+    if (!protocolSelected())
+        return 1;
+    // One turn for what must go first and the action: the answer comes
+    // within the request time-out, or is -1 as for an unreachable
+    // controller.
+    auto turn = d->gate.enter();
     if (!turn) {
         logNotConnected();
         return -1;
     }
-    if (refusedForTheEnd(name, priority))
+    if (refusedForTheEnd(name))
         return -1;
-    // The end's switch-off goes straight to its write: beside a slow
-    // controller a check first would cost it a round trip it has no time
-    // for, and it switches off the welder where its signals are.
-    if (priority != ControllerGate::Priority::Ending && !readyForWelderRequest(priority))
+    if (!readyForWelderRequest(ControllerGate::Priority::Caller))
         return -1;
     try {
         const int result = action(*controller().getRegisterControl());
@@ -196,18 +147,18 @@ int DeviceOperationModel::command(const char* name, const DriverCall& driverCall
     return -1;
 }
 
-int DeviceOperationModel::writeOutput(const char* name, const char* signal, int state, int success,
-    const DriverCall& driverCall, std::chrono::milliseconds budget, ControllerGate::Priority priority)
+int DeviceOperationModel::writeOutput(
+    const char* name, const char* signal, int state, int success, const DriverCall& driverCall)
 {
-    return command(
-        name, driverCall,
-        [this, signal, state, success](tesk::common_interface::RegisterControl& registers) {
-            const int code = registers.modbusSetOutputSignal(signal, isOn(state) ? 1 : 0);
-            noteSwitchWrite(signal, code);
-            requireTaken(code);
-            return success;
-        },
-        budget, priority);
+    if (!isOn(state) && isSwitchingOutput(signal))
+        return switchOff(name, signal, success, driverCall);
+    return command(name, driverCall, [this, signal, state, success](tesk::common_interface::RegisterControl& registers) {
+        const int value = isOn(state) ? 1 : 0;
+        const int code = registers.modbusSetOutputSignal(signal, value);
+        noteSwitchWrite(signal, value, code);
+        requireTaken(code);
+        return success;
+    });
 }
 
 int DeviceOperationModel::writeRegister(
@@ -239,27 +190,14 @@ int DeviceOperationModel::robotReady(int state)
 
 int DeviceOperationModel::setWeldingStatus(int state)
 {
-    return switchArc(state, std::chrono::milliseconds(kRequestTimeoutMs), ControllerGate::Priority::Caller);
-}
-
-int DeviceOperationModel::switchArc(int state, std::chrono::milliseconds budget, ControllerGate::Priority priority)
-{
-    return writeOutput(
-        "setWeldingStatus", "STARTWELDING", state, 0,
-        [state](WeldingMachine& machine) { isOn(state) ? machine.startWelding() : machine.stopWelding(); }, budget,
-        priority);
+    return writeOutput("setWeldingStatus", "STARTWELDING", state, 0,
+        [state](WeldingMachine& machine) { isOn(state) ? machine.startWelding() : machine.stopWelding(); });
 }
 
 int DeviceOperationModel::setGasStatus(int state)
 {
-    return switchGas(state, std::chrono::milliseconds(kRequestTimeoutMs), ControllerGate::Priority::Caller);
-}
-
-int DeviceOperationModel::switchGas(int state, std::chrono::milliseconds budget, ControllerGate::Priority priority)
-{
-    return writeOutput(
-        "setGasStatus", "GASDETECTION", state, 0,
-        [state](WeldingMachine& machine) { isOn(state) ? machine.startGas() : machine.stopGas(); }, budget, priority);
+    return writeOutput("setGasStatus", "GASDETECTION", state, 0,
+        [state](WeldingMachine& machine) { isOn(state) ? machine.startGas() : machine.stopGas(); });
 }
 
 int DeviceOperationModel::setInchingWireFeed(int state)
@@ -328,9 +266,15 @@ int DeviceOperationModel::resetAddrToZero(int value)
 
 int DeviceOperationModel::setPowerWorkingModel(int on, int type)
 {
-    return command("setPowerWorkingModel", {}, [on, type](tesk::common_interface::RegisterControl& registers) {
-        if (type < 0 || type > 4)
+    return command("setPowerWorkingModel", {}, [this, on, type](tesk::common_interface::RegisterControl& registers) {
+        if (type < 0 || type > 4) {
+            // Refused once the controller is known to be there, as every
+            // command answers an unreachable controller first.
+            if (!reachedRecently() && !controller().hasLogined())
+                throw tesk::common_interface::VelkException(
+                    tesk::common_interface::NotLoggedIn, "the controller holds no login of weld_agent");
             return -3;
+        }
         const int d = isOn(on) ? 1 : 0;
         //                          type:  0  1  2  3  4
         static const int mode1[] = {0, 1, 0, 1, 0};
@@ -377,14 +321,14 @@ double DeviceOperationModel::readMeasurement(
     }
     std::optional<uint16_t> raw;
     {
-        if (refusedForTheEnd(signal, ControllerGate::Priority::Caller))
+        if (refusedForTheEnd(signal))
             return -1.0;
         auto turn = d->gate.enter();
         if (!turn) {
             logNotConnected();
             return -1.0;
         }
-        if (refusedForTheEnd(signal, ControllerGate::Priority::Caller))
+        if (refusedForTheEnd(signal))
             return -1.0;
         if (!readyForWelderRequest(ControllerGate::Priority::Caller))
             return -1.0;

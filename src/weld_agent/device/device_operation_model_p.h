@@ -10,6 +10,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <velk_sdk/rpc_client.h>
 
@@ -39,10 +40,15 @@ struct DeviceOperationModel::Private
     // The move has taken the signals away from the old address; registering
     // them at the new one is what is left of it.
     bool oldSignalsGone = false;
-    // Switching outputs (arc, gas, wire) whose last write was not answered:
-    // the controller may take it late, so they are switched off once it
-    // takes a write again.
+    // Switching outputs (arc, gas, wire) due to be switched off: asked for
+    // and not taken yet, or whose last write was not answered (the
+    // controller may take it late). They stay due until the controller has
+    // taken an off, or a later write, of them.
     std::set<std::string> owedOffs;
+    // Of those, the ones whose off was tried and not answered in time, and
+    // not asked for again since, the longest unanswered first: they go
+    // after the other offs due (see nextDueOff).
+    std::vector<std::string> offsUnanswered;
     // When the controller last answered as logged in; empty when a request
     // found it gone. A command made soon after needs no login check of its own.
     std::optional<std::chrono::steady_clock::time_point> reachedAt;

@@ -133,6 +133,7 @@ int DeviceOperationModel::checkAllModbusSignal(const std::vector<std::string>& p
 
 // A caller's check holds one turn for the whole walk, so it ends within its
 // time; the loop's check takes a turn per signal and lets callers in between.
+// Either lets switch-offs in between its requests.
 int DeviceOperationModel::checkSignals(const std::vector<std::string>& present, ControllerGate::Priority priority)
 {
     std::shared_ptr<AbstractDevice> device;
@@ -144,13 +145,14 @@ int DeviceOperationModel::checkSignals(const std::vector<std::string>& present, 
         return 1;
     std::optional<ControllerGate::Turn> whole;
     if (priority == ControllerGate::Priority::Caller) {
-        whole.emplace(d->gate.enter(priority));
+        whole.emplace(d->gate.enter(
+            priority, std::chrono::milliseconds(kRequestTimeoutMs), ControllerGate::Lending::ToSwitchOffs));
         if (!*whole) {
             logNotConnected();
             return -1;
         }
     }
-    if (!hostAccessible(priority))
+    if (!reachedRecently() && !hostAccessible(priority))
         return -1;
     // Names the controller holds under the welder's old address are no
     // signals of this welder.
@@ -167,7 +169,9 @@ int DeviceOperationModel::registerSignals(
             if (exist(present, signal.name))
                 continue;
             const int address = (device.*signal.address)();
-            auto turn = d->gate.enter(priority);
+            d->gate.letSwitchOffsIn();
+            auto turn = d->gate.enter(priority, std::chrono::milliseconds(kRequestTimeoutMs),
+                ControllerGate::Lending::ToSwitchOffs);
             if (!turn)
                 return -1;
             switch (signal.kind) {
@@ -199,12 +203,13 @@ int DeviceOperationModel::deleteAllModbusSignal()
         if (!d->device)
             return 1;
     }
-    auto turn = d->gate.enter();
+    auto turn = d->gate.enter(ControllerGate::Priority::Caller, std::chrono::milliseconds(kRequestTimeoutMs),
+        ControllerGate::Lending::ToSwitchOffs);
     if (!turn) {
         logNotConnected();
         return -1;
     }
-    if (!isHostAccesible())
+    if (!reachedRecently() && !isHostAccesible())
         return -1;
     return guarded("deleteAllModbusSignal", -1, [this] {
         // Forget each name only once the controller took the deletion, so a
@@ -217,6 +222,7 @@ int DeviceOperationModel::deleteAllModbusSignal()
                     break;
                 name = *d->rememberedSignals.begin();
             }
+            d->gate.letSwitchOffsIn();
             controller().getRegisterControl()->modbusDeleteSignal(name);
             WELD_AGENT_LOG("Delete signal: " + name);
             std::lock_guard<std::recursive_mutex> lock(d->lock);
@@ -264,7 +270,9 @@ bool DeviceOperationModel::signalsLeftBehind() const
 }
 
 // The welder moves as a whole, in one turn, so no welder command comes
-// between: its arc, gas and wire are switched off while the signals still
+// between (a switch-off may: it is safe wherever the signals are, and must
+// not wait for forty-odd requests): its arc, gas and wire are switched off
+// while the signals still
 // reach it, every one of the fourteen names that the controller holds is
 // deleted, whoever registered it (those of an earlier weld_agent are not
 // remembered), then all are registered under the welder's address. A turn
@@ -274,14 +282,15 @@ int DeviceOperationModel::moveSignals(ControllerGate::Priority priority)
 {
     if (!signalsLeftBehind())
         return 0;
-    auto turn = d->gate.enter(priority);
+    auto turn = d->gate.enter(
+        priority, std::chrono::milliseconds(kRequestTimeoutMs), ControllerGate::Lending::ToSwitchOffs);
     if (!turn) {
         logNotConnected();
         return -1;
     }
     if (!signalsLeftBehind())
         return 0; // moved by another caller meanwhile
-    if (!hostAccessible(priority))
+    if (!reachedRecently() && !hostAccessible(priority))
         return -1;
     std::shared_ptr<AbstractDevice> device;
     bool oldSignalsGone = false;
@@ -295,6 +304,7 @@ int DeviceOperationModel::moveSignals(ControllerGate::Priority priority)
             return -1;
         const bool deleted = guarded("moving the welder signals", false, [this] {
             for (const std::string& name : signalsInDeletionOrder()) {
+                d->gate.letSwitchOffsIn();
                 const int result = controller().getRegisterControl()->modbusDeleteSignal(name);
                 if (result == tesk::common_interface::UnknownName)
                     continue; // not registered: nothing to move
@@ -333,8 +343,9 @@ int DeviceOperationModel::moveSignals(ControllerGate::Priority priority)
 // and it keeps what it was last told: a welder left burning there.
 bool DeviceOperationModel::switchOffBeforeTheMove()
 {
+    const auto codes = switchOffModbus(switchingOutputs(), d->gate.remaining());
     for (const std::string& signal : switchingOutputs()) {
-        const int code = writeOff(signal);
+        const int code = codes.at(signal);
         // A refusal (no output of that name there) leaves nothing on.
         if (!controllerReached(code)) {
             WELD_AGENT_LOG("moving the welder signals failed: " + signal + " could not be switched off ("

@@ -1,5 +1,7 @@
 #include "modbus_registry.h"
 
+#include <chrono>
+
 #include "velk_sdk/velk_exception.h"
 
 namespace controller_sim {
@@ -10,6 +12,7 @@ using nlohmann::json;
 namespace {
 
 constexpr size_t kCommandLogLimit = 10000;
+constexpr size_t kCoilWriteLimit = 10000;
 
 bool hostCharacter(char c)
 {
@@ -110,7 +113,7 @@ int ModbusRegistry::setOutputSignal(const std::string& name, int value)
         return UnknownName;
     const Signal& s = it->second;
     if (s.type == 1) {
-        welder(s.device).setCoil(s.address, value != 0);
+        writeCoil(s.device, s.address, value != 0);
         return Success;
     }
     if (s.type == 3) {
@@ -174,7 +177,7 @@ int ModbusRegistry::sendCustomCommand(
     } else if (function == 6 && data.size() == 4) { // write single register
         welder(device).setHoldingRegister((data[0] << 8) | data[1], static_cast<uint16_t>((data[2] << 8) | data[3]));
     } else if (function == 5 && data.size() == 4) { // write single coil: FF 00 on, 00 00 off
-        welder(device).setCoil((data[0] << 8) | data[1], data[2] == 0xFF);
+        writeCoil(device, (data[0] << 8) | data[1], data[2] == 0xFF);
     } else {
         result = InvalidParameter;
     }
@@ -208,7 +211,10 @@ json ModbusRegistry::describe() const
     for (const CustomCommand& c : commands_)
         commands.push_back({{"device", c.device}, {"slave", c.slave}, {"function", c.function}, {"data", c.data},
             {"result", c.result}});
-    return {{"signals", signals}, {"devices", devices}, {"custom_commands", commands}};
+    json coilWrites = json::array();
+    for (const CoilWrite& w : coilWrites_)
+        coilWrites.push_back({{"device", w.device}, {"address", w.address}, {"on", w.on}, {"t_ms", w.atMs}});
+    return {{"signals", signals}, {"devices", devices}, {"custom_commands", commands}, {"coil_writes", coilWrites}};
 }
 
 int ModbusRegistry::setWelder(const std::string& device, const json& settings)
@@ -254,6 +260,17 @@ void ModbusRegistry::clear()
     signals_.clear();
     welders_.clear();
     commands_.clear();
+    coilWrites_.clear();
+}
+
+void ModbusRegistry::writeCoil(const std::string& device, int address, bool on)
+{
+    welder(device).setCoil(address, on);
+    const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now().time_since_epoch());
+    coilWrites_.push_back({device, address, on, now.count()});
+    if (coilWrites_.size() > kCoilWriteLimit)
+        coilWrites_.pop_front();
 }
 
 } // namespace controller_sim

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -63,6 +64,8 @@ public:
 
 private:
     SimulatedWelder& welder(const std::string& device);
+    // Sets a coil of the welder at `device` and records the write.
+    void writeCoil(const std::string& device, int address, bool on);
     // The signal's value as modbusGetSignalStatus answers it.
     int valueOf(const Signal& signal) const;
 
@@ -70,6 +73,17 @@ private:
     std::map<std::string, Signal> signals_;
     std::map<std::string, SimulatedWelder> welders_;
     std::vector<CustomCommand> commands_;
+    // Every coil write, on the machine's monotonic clock, so that a test
+    // can tell when a welder output went on and off, also across a time
+    // the controller was stopped.
+    struct CoilWrite
+    {
+        std::string device;
+        int address = 0;
+        bool on = false;
+        long long atMs = 0;
+    };
+    std::deque<CoilWrite> coilWrites_;
 };
 
 } // namespace controller_sim

@@ -1,0 +1,270 @@
+// The one switch-off road of DeviceOperationModel: a caller's off, every
+// change of welder and the end go through it. An off goes ahead of every
+// other request to the controller, is never refused, and once asked for
+// stays due until the controller has taken it; the switch-off worker sends
+// what is due the moment the controller answers again.
+
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <powersource/welding_machine.h>
+#include <velk_sdk/register_control.h>
+#include <velk_sdk/velk_exception.h>
+
+#include "agent_log.h"
+#include "device_operation_model.h"
+#include "device_operation_model_p.h"
+#include "guarded_call.h"
+
+namespace {
+
+using tesk::common_interface::RequestTimeout;
+using tesk::common_interface::Success;
+
+std::string codesText(const std::map<std::string, int>& codes)
+{
+    std::string text;
+    for (const auto& [signal, code] : codes)
+        text += (text.empty() ? "" : ", ") + signal + " " + std::to_string(code);
+    return text;
+}
+
+} // namespace
+
+const std::vector<std::string>& DeviceOperationModel::switchingOutputs()
+{
+    static const std::vector<std::string> outputs
+        = {"STARTWELDING", "GASDETECTION", "INCHINGWIREFEEDING", "REVERSEDRAWINGANDWIREFEEDING"};
+    return outputs;
+}
+
+bool DeviceOperationModel::isSwitchingOutput(const std::string& signal)
+{
+    const auto& outputs = switchingOutputs();
+    return std::find(outputs.begin(), outputs.end(), signal) != outputs.end();
+}
+
+// A write that was not answered in time may still reach the welder, later
+// than anything weld_agent sends after it would: the controller takes the
+// requests in order, so an off sent after it comes after it. A write taken
+// settles the output (a later on overrides an earlier off). An off the
+// controller refused found no such output there: nothing to switch off.
+void DeviceOperationModel::noteSwitchWrite(const std::string& signal, int value, int code)
+{
+    if (!isSwitchingOutput(signal))
+        return;
+    bool owed = false;
+    {
+        std::lock_guard<std::recursive_mutex> lock(d->lock);
+        if (code == Success || (value == 0 && controllerReached(code)))
+            d->owedOffs.erase(signal);
+        else if (!controllerReached(code))
+            d->owedOffs.insert(signal);
+        owed = d->owedOffs.count(signal) > 0;
+        auto& late = d->offsUnanswered;
+        late.erase(std::remove(late.begin(), late.end(), signal), late.end());
+        if (code != RequestTimeout && !controllerReached(code))
+            late.clear(); // the connection is gone, and with it what was under way
+        else if (owed && value == 0 && code == RequestTimeout)
+            late.push_back(signal);
+    }
+    if (owed)
+        switchOffWorker_->wake();
+}
+
+bool DeviceOperationModel::switchOffsDue() const
+{
+    std::lock_guard<std::recursive_mutex> lock(d->lock);
+    return !d->owedOffs.empty();
+}
+
+// An off that was sent and not answered in time is taken by the controller
+// when it gets to it, before anything sent after it. Sent first again,
+// beside a controller slower than a turn, it would be the only off that
+// ever went out: so the offs due that have not been tried go first, arc
+// first, and those tried go after them, the longest unanswered first.
+// Whether a request that timed out went out at all (the one before it may
+// still have been under way) cannot be told: an off asked for again takes
+// its place in the order again, so a switch-off of the whole welder (a
+// change of welder or of its address, the end) goes arc first whatever was
+// tried before.
+std::optional<std::string> DeviceOperationModel::nextDueOff() const
+{
+    std::lock_guard<std::recursive_mutex> lock(d->lock);
+    const auto& late = d->offsUnanswered;
+    for (const std::string& signal : switchingOutputs())
+        if (d->owedOffs.count(signal) && std::find(late.begin(), late.end(), signal) == late.end())
+            return signal;
+    for (const std::string& signal : late)
+        if (d->owedOffs.count(signal))
+            return signal;
+    return std::nullopt;
+}
+
+// Only the holder of a turn makes an off due: a command that holds the turn
+// already came first, and its write must not be overtaken by an off asked
+// for after it. An off that gets no turn in time is due all the same: it
+// goes, behind the turn that kept it waiting, with the worker.
+std::map<std::string, int> DeviceOperationModel::switchOffModbus(
+    const std::vector<std::string>& outputs, std::chrono::milliseconds budget, ControllerGate::Priority priority)
+{
+    std::map<std::string, int> codes;
+    auto turn = d->gate.enter(priority, budget);
+    {
+        std::lock_guard<std::recursive_mutex> lock(d->lock);
+        d->owedOffs.insert(outputs.begin(), outputs.end());
+        auto& late = d->offsUnanswered;
+        late.erase(std::remove_if(late.begin(), late.end(),
+                       [&](const std::string& signal) {
+                           return std::find(outputs.begin(), outputs.end(), signal) != outputs.end();
+                       }),
+            late.end());
+    }
+    if (!turn) {
+        switchOffWorker_->wake();
+        for (const std::string& signal : outputs)
+            codes[signal] = RequestTimeout;
+        return codes;
+    }
+    const auto written = writeDueOffs(std::set<std::string>(outputs.begin(), outputs.end()));
+    // What is due behind them goes with the worker.
+    if (switchOffsDue())
+        switchOffWorker_->wake();
+    for (const std::string& signal : outputs) {
+        const auto code = written.find(signal);
+        codes[signal] = code == written.end() ? Success : code->second;
+    }
+    return codes;
+}
+
+std::optional<std::pair<std::string, int>> DeviceOperationModel::writeNextDueOff(const std::set<std::string>& asked)
+{
+    const auto signal = nextDueOff();
+    if (!signal)
+        return std::nullopt;
+    tesk::velk_sdk::RpcClient* client = nullptr;
+    try {
+        client = &controller();
+    } catch (const tesk::common_interface::VelkException& e) {
+        // No time left in the turn: nothing was tried.
+        return std::make_pair(*signal, e.code());
+    }
+    int code = RequestTimeout;
+    try {
+        code = client->getRegisterControl()->modbusSetOutputSignal(*signal, 0);
+    } catch (const tesk::common_interface::VelkException& e) {
+        code = e.code();
+    }
+    noteSwitchWrite(*signal, 0, code);
+    if (code == Success) {
+        noteReached(true);
+        if (asked.count(*signal) == 0)
+            WELD_AGENT_LOG(*signal + " switched off again: a write of it was not answered in time");
+    }
+    return std::make_pair(*signal, code);
+}
+
+std::map<std::string, int> DeviceOperationModel::writeDueOffs(const std::set<std::string>& asked)
+{
+    std::map<std::string, int> codes;
+    const auto askedDue = [&] {
+        std::lock_guard<std::recursive_mutex> lock(d->lock);
+        return std::any_of(asked.begin(), asked.end(), [&](const std::string& s) { return d->owedOffs.count(s) > 0; });
+    };
+    while (asked.empty() || askedDue()) {
+        const auto written = writeNextDueOff(asked);
+        if (!written)
+            break;
+        codes[written->first] = written->second;
+        if (controllerReached(written->second))
+            continue;
+        // Not answered in time: the turn's time is spent. Not sent: the
+        // controller is not there. Either way the rest stays due as well.
+        std::lock_guard<std::recursive_mutex> lock(d->lock);
+        for (const std::string& signal : d->owedOffs)
+            codes.emplace(signal, written->second);
+        break;
+    }
+    return codes;
+}
+
+// Nobody waits for the worker's answer: its turn may wait for a late answer
+// longer than a caller's, so that an off is taken once beside a controller
+// slower than the request time-out, rather than sent again and again. Each
+// off takes a turn of its own, so that the end, or an off asked for
+// meanwhile that goes before it, waits for one request at most.
+weld_agent::RetryingWorker::Outcome DeviceOperationModel::carryDueOffs()
+{
+    using Outcome = weld_agent::RetryingWorker::Outcome;
+    for (;;) {
+        // From the end on, the end sends what is due.
+        if (d->ending || !switchOffsDue())
+            return Outcome::Done;
+        auto turn = d->gate.enter(ControllerGate::Priority::SwitchOff, std::chrono::milliseconds(kDueSwitchOffTurnMs));
+        if (!turn)
+            return Outcome::Again;
+        const auto written = writeNextDueOff({});
+        if (!written)
+            return Outcome::Done;
+        // Not answered in time: the next attempt waits for that answer first.
+        if (written->second == RequestTimeout)
+            return Outcome::Again;
+        // Not sent for want of a connection or a login: the loop makes them.
+        if (!controllerReached(written->second))
+            return Outcome::Later;
+    }
+}
+
+bool DeviceOperationModel::switchOffDirectDriver()
+{
+    if (!directDriverMode())
+        return false;
+    weld_agent::guarded("switching the direct driver's welder off", 0, [this] {
+        machine_->stopWelding();
+        machine_->stopGas();
+        machine_->stopWireFeed();
+        machine_->stopWireFeedBack();
+        return 0;
+    });
+    return true;
+}
+
+void DeviceOperationModel::switchOffBeforeTheChange()
+{
+    const auto codes = switchOffModbus(switchingOutputs(), std::chrono::milliseconds(kRequestTimeoutMs));
+    if (std::all_of(codes.begin(), codes.end(), [](const auto& c) { return c.second == Success; }))
+        WELD_AGENT_LOG("Welder switched off before the change of welder: arc off, gas off, wire off");
+    else if (switchOffsDue())
+        WELD_AGENT_LOG("The welder before the change is switched off once the controller answers (" + codesText(codes)
+            + ")");
+    else
+        WELD_AGENT_LOG("The controller holds no switching output of the welder before the change (" + codesText(codes)
+            + ")");
+}
+
+// A caller's off: never refused, the end's included. Through the direct
+// driver at once; else ahead of the requests waiting, and due until taken.
+int DeviceOperationModel::switchOff(const char* name, const char* signal, int success, const DriverCall& driverCall)
+{
+    if (const auto answer = byDirectDriver(name, driverCall, false))
+        return *answer;
+    if (!protocolSelected())
+        return 1;
+    const int code = switchOffModbus({signal}, std::chrono::milliseconds(kRequestTimeoutMs)).at(signal);
+    if (code == Success)
+        return success;
+    if (controllerReached(code)) {
+        WELD_AGENT_LOG(std::string(name) + " failed: the controller refused the write (" + std::to_string(code) + ")");
+    } else {
+        WELD_AGENT_LOG(std::string(name) + " failed: the controller did not take it in time (" + std::to_string(code)
+            + "); it goes once the controller answers");
+        noteReached(false);
+        logNotConnected();
+    }
+    return -1;
+}
