@@ -41,6 +41,11 @@ constexpr int kHookMask = LUA_MASKCOUNT | LUA_MASKCALL;
 // in a sanitized build); a stop cuts it at once all the same.
 constexpr std::chrono::seconds kHookWallTime{3};
 constexpr std::chrono::seconds kResumeHookWallTime{30};
+// A device call answered within this takes none of the run's time when the
+// run goes as fast as the machine allows: a healthy service answers in a few
+// milliseconds, some more on a busy machine, and a run's times should not
+// depend on how busy the machine is.
+constexpr std::chrono::duration<double> kQuickAnswer{0.05};
 // What a thread handle takes besides its name: its entry, and the task it
 // runs as.
 constexpr std::size_t kThreadBytes = 512;
@@ -443,11 +448,25 @@ ScriptRun::Step ScriptRun::resume(Task& task, Outcome& outcome)
         outcome.state = "error";
         outcome.line = lineOf(message);
         outcome.error = withoutPosition(message);
+        outcome.stack = callLines(co);
         timeline_.record(now_, "error", outcome.line, outcome.error,
-            {{"thread", it != tasks_.end() ? ScriptTimeline::cut(*it->second.name) : std::string("?")}});
+            {{"thread", it != tasks_.end() ? ScriptTimeline::cut(*it->second.name) : std::string("?")},
+                {"stack", outcome.stack}});
     }
     dropTask(id);
     return Step::Failed;
+}
+
+std::vector<int> ScriptRun::callLines(lua_State* co)
+{
+    // A coroutine that failed keeps its calls until it is collected.
+    std::vector<int> lines;
+    lua_Debug ar;
+    for (int level = 0; lua_getstack(co, level, &ar); ++level) {
+        if (lua_getinfo(co, "l", &ar) && ar.currentline > 0)
+            lines.push_back(ar.currentline);
+    }
+    return lines;
 }
 
 int ScriptRun::wait(double seconds)
@@ -607,13 +626,28 @@ nlohmann::json ScriptRun::callDevice(int proxy, const std::string& method, const
             control.cuttableCall = nullptr;
         }
     } uncut{control_, cuttable};
+    const auto began = std::chrono::steady_clock::now();
     try {
-        return timeLimit ? service.call(method, params, *timeLimit) : service.call(method, params);
+        nlohmann::json result = timeLimit ? service.call(method, params, *timeLimit) : service.call(method, params);
+        passWallTime(std::chrono::steady_clock::now() - began);
+        return result;
     } catch (const JsonRpcProxy::Failure&) {
         if (cuttable && stopRequested())
             throw ScriptInterrupt();
+        passWallTime(std::chrono::steady_clock::now() - began);
         throw;
     }
+}
+
+void ScriptRun::passWallTime(std::chrono::steady_clock::duration spent)
+{
+    double passed = std::chrono::duration<double>(spent).count();
+    if (!options_.realTime && passed < kQuickAnswer.count())
+        return;
+    if (options_.holdAt && !heldOnce_ && now_ < *options_.holdAt)
+        passed = std::min(passed, *options_.holdAt - now_);
+    if (passed > 0.0)
+        now_ += passed;
 }
 
 double ScriptRun::waitInHook(std::chrono::steady_clock::time_point wallStart, double simStart, double wake)
