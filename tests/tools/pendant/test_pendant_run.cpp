@@ -566,6 +566,41 @@ TEST_F(PendantRunOnController, ARunWhoseWelderWeldAgentChangesEndsNamingTheNode)
     }
 }
 
+// weld_agent dies once the seam example's run has struck its arc: the next
+// device call fails in the weld program's proxy, a function the weld root
+// wrote for every node's command, and the run's end names the node whose
+// line called it, at that line. Before, it named the proxy's line and the
+// weld root ("(line 15, weld)").
+TEST_F(PendantRunOnController, ACallThatFailsInTheProxyIsToldAtTheLineOfTheNodeThatGaveIt)
+{
+    const QStringList command{QStringLiteral("run"), QStringLiteral("--installation"),
+        examplePath("seam_welding_installation.json"), QStringLiteral("--program"),
+        examplePath("seam_welding_program.json")};
+    QProcess process;
+    QString why;
+    const QList<qint64> agents = startPendantUntil(
+        process, scratch.path(), command,
+        [&] { return sim.admin().call("getRun")["state"] == "running" && coilOn(sim.admin().modbus(), kArcCoil); },
+        60000, &why);
+    ASSERT_FALSE(agents.isEmpty()) << "the program never struck the arc: " << why.toStdString();
+    for (const qint64 agent : agents)
+        ::kill(pid_t(agent), SIGKILL);
+    ASSERT_TRUE(process.waitForFinished(60000));
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    EXPECT_EQ(process.exitCode(), 1) << err.toStdString();
+    for (const int coil : {kArcCoil, kGasCoil, kWireCoil})
+        EXPECT_FALSE(coilOn(sim.admin().modbus(), coil)) << "coil " << coil << " was left on";
+    const QRegularExpressionMatch ending
+        = QRegularExpression(QStringLiteral("the program ended: error: [a-zA-Z]+: the device service at .* does not "
+                                            "answer .* \\(line (\\d+), (Weldstart_0|Linear_[01]|BindPoint_[01]|"
+                                            "Circular_0|Exit_0)\\) after"))
+              .match(err);
+    ASSERT_TRUE(ending.hasMatch()) << err.toStdString();
+    const PendantOutput script = pendant({QStringLiteral("script"), command[1], command[2], command[3], command[4]});
+    const QString line = script.out.split(QLatin1Char('\n')).value(ending.captured(1).toInt() - 1);
+    EXPECT_TRUE(line.contains(QStringLiteral("weld_rpc_service."))) << line.toStdString();
+}
+
 TEST_F(PendantRunCommand, WithoutAControllerItSaysSo)
 {
     const PendantOutput run = pendant({QStringLiteral("run"), QStringLiteral("--bundle"), QStringLiteral(FAKE_BUNDLE)});
