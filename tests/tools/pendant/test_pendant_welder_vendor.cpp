@@ -184,4 +184,28 @@ TEST_F(WelderVendorInTheWindow, ARunWhoseWeldAgentLosesItsWelderEndsNamingTheNod
         << said.toStdString();
 }
 
+// The weld_agent the installation started is killed (a technician ends
+// it, or it fails): Run says at once that it has ended and that opening the
+// installation again starts it, and nothing reaches the controller.
+// Before, the run waited 15 s for it and said only that it did not answer.
+TEST_F(WelderVendorInTheWindow, ARunAfterWeldAgentHasEndedSaysSoAtOnce)
+{
+    ASSERT_TRUE(open());
+    ASSERT_TRUE(window->openProgram(examplePath("seam_welding_program.json"))) << window->lastMessage().toStdString();
+    const QList<qint64> agents = weldAgents();
+    ASSERT_EQ(agents.size(), 1);
+    ::kill(pid_t(agents.front()), SIGKILL);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !processRuns(agents.front()); }, 10000));
+
+    RunPanel& panel = window->runPanel();
+    window->findChild<QAction*>(QStringLiteral("act_run"))->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !panel.runUnderWay(); }, 30000)) << panel.stateText().toStdString();
+    const QString said = panel.stateText();
+    EXPECT_TRUE(said.contains(QStringLiteral("weld_agent, which the installation started, has ended")))
+        << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("open the installation again, which starts weld_agent again")))
+        << said.toStdString();
+    EXPECT_EQ(sim.admin().call("getRun")["state"], "idle") << "the program reached the controller";
+}
+
 } // namespace

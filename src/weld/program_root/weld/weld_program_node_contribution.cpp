@@ -122,6 +122,12 @@ std::string WeldProgramNodeContribution::whyNotDefined()
         return "its feature '" + name
             + "' has a name the robot script cannot use (a word of the language or a leading digit): "
               "choose another feature";
+    // The script calls weld_agent, which only the installation starts:
+    // waiting for it would be in vain.
+    const auto install = getInstall();
+    if (install && short(install->communicationTypeIndex) != 0 && install->deviceServiceEnded())
+        return "weld_agent, which the installation started, has ended, so no welder command of the run would be "
+               "carried out: open the installation again, which starts weld_agent again";
     return std::string();
 }
 
