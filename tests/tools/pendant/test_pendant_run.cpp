@@ -72,6 +72,33 @@ protected:
     }
     void TearDown() override { sim.stop(); }
 
+    // `pendant run` of the seam example.
+    static QStringList seamRun()
+    {
+        return {QStringLiteral("run"), QStringLiteral("--installation"), examplePath("seam_welding_installation.json"),
+            QStringLiteral("--program"), examplePath("seam_welding_program.json")};
+    }
+    // The seam example's script, line by line.
+    QStringList seamScript()
+    {
+        const QStringList run = seamRun();
+        return pendant({QStringLiteral("script"), run[1], run[2], run[3], run[4]}).out.split(QLatin1Char('\n'));
+    }
+    // Starts the seam example's run in `process` and waits until it has
+    // struck its arc; the pendant's weld_agent then, none (with a failure)
+    // when the arc never came.
+    QList<qint64> runTheSeamUntilTheArcBurns(QProcess& process)
+    {
+        QString why;
+        const QList<qint64> agents = startPendantUntil(
+            process, scratch.path(), seamRun(),
+            [&] { return sim.admin().call("getRun")["state"] == "running" && coilOn(sim.admin().modbus(), kArcCoil); },
+            60000, &why);
+        if (agents.isEmpty())
+            ADD_FAILURE() << "the program never struck the arc: " << why.toStdString();
+        return agents;
+    }
+
     controller_sim_testing::ControllerSimProcess sim;
 };
 
@@ -530,20 +557,11 @@ TEST_F(PendantRunOnController, ARunWhoseWelderWeldAgentChangesEndsNamingTheNode)
         {"the direct driver", "setVendorName", {"AOTAI"}},
         {"a new welder address", "setDeviceIpPort", {"192.168.0.3", 502}},
     };
-    const QStringList command{QStringLiteral("run"), QStringLiteral("--installation"),
-        examplePath("seam_welding_installation.json"), QStringLiteral("--program"),
-        examplePath("seam_welding_program.json")};
-    const PendantOutput script = pendant({QStringLiteral("script"), command[1], command[2], command[3], command[4]});
-    const QStringList scriptLines = script.out.split(QLatin1Char('\n'));
+    const QStringList scriptLines = seamScript();
     for (const Change& c : changes) {
         SCOPED_TRACE(c.what);
         QProcess process;
-        QString why;
-        const QList<qint64> agents = startPendantUntil(
-            process, scratch.path(), command,
-            [&] { return sim.admin().call("getRun")["state"] == "running" && coilOn(sim.admin().modbus(), kArcCoil); },
-            60000, &why);
-        ASSERT_FALSE(agents.isEmpty()) << "the program never struck the arc: " << why.toStdString();
+        ASSERT_FALSE(runTheSeamUntilTheArcBurns(process).isEmpty());
         EXPECT_TRUE(tellWeldAgent(c.method, c.params)) << "weld_agent does not answer";
         ASSERT_TRUE(process.waitForFinished(60000));
         const QString err = QString::fromUtf8(process.readAllStandardError());
@@ -573,16 +591,9 @@ TEST_F(PendantRunOnController, ARunWhoseWelderWeldAgentChangesEndsNamingTheNode)
 // weld root ("(line 15, weld)").
 TEST_F(PendantRunOnController, ACallThatFailsInTheProxyIsToldAtTheLineOfTheNodeThatGaveIt)
 {
-    const QStringList command{QStringLiteral("run"), QStringLiteral("--installation"),
-        examplePath("seam_welding_installation.json"), QStringLiteral("--program"),
-        examplePath("seam_welding_program.json")};
     QProcess process;
-    QString why;
-    const QList<qint64> agents = startPendantUntil(
-        process, scratch.path(), command,
-        [&] { return sim.admin().call("getRun")["state"] == "running" && coilOn(sim.admin().modbus(), kArcCoil); },
-        60000, &why);
-    ASSERT_FALSE(agents.isEmpty()) << "the program never struck the arc: " << why.toStdString();
+    const QList<qint64> agents = runTheSeamUntilTheArcBurns(process);
+    ASSERT_FALSE(agents.isEmpty());
     for (const qint64 agent : agents)
         ::kill(pid_t(agent), SIGKILL);
     ASSERT_TRUE(process.waitForFinished(60000));
@@ -596,8 +607,7 @@ TEST_F(PendantRunOnController, ACallThatFailsInTheProxyIsToldAtTheLineOfTheNodeT
                                             "Circular_0|Exit_0)\\) after"))
               .match(err);
     ASSERT_TRUE(ending.hasMatch()) << err.toStdString();
-    const PendantOutput script = pendant({QStringLiteral("script"), command[1], command[2], command[3], command[4]});
-    const QString line = script.out.split(QLatin1Char('\n')).value(ending.captured(1).toInt() - 1);
+    const QString line = seamScript().value(ending.captured(1).toInt() - 1);
     EXPECT_TRUE(line.contains(QStringLiteral("weld_rpc_service."))) << line.toStdString();
 }
 

@@ -12,19 +12,15 @@
 // cost of the check.
 
 #include <chrono>
-#include <cstdlib>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include <benchmark/benchmark.h>
 
 #include <velk_scope/script_text_writer.h>
 
-#include "controller_sim_testing/child_process.h"
 #include "program_root/weld/checked_welder_proxy_script.h"
-#include "script_runtime.h"
-#include "simulated_controller.h"
+#include "script_pace.h"
 
 namespace {
 
@@ -108,21 +104,13 @@ std::string script(bool checked)
 
 void runSeams(benchmark::State& state, bool checked)
 {
-    setenv("WELD_BIN_DIR", CHECKED_PROXY_BENCHMARK_BIN_DIR, 0);
     controller_sim::SimulatedController controller{controller_sim::SimSettings{}};
     std::string why;
-    if (!controller.start(why)) {
-        state.SkipWithError(("the controller's ports: " + why).c_str());
+    const auto agent = script_pace::startWeldAgentBeside(controller, CHECKED_PROXY_BENCHMARK_BIN_DIR, why);
+    if (!agent) {
+        state.SkipWithError(why.c_str());
         return;
     }
-    controller_sim_testing::ChildProcess agent({"weld_agent", {"30303"}, {}, ""});
-    if (!agent.start(&why) || !controller_sim_testing::ChildProcess::waitForPort(30303, std::chrono::seconds(10))) {
-        state.SkipWithError(("weld_agent: " + why).c_str());
-        return;
-    }
-    // weld_agent has logged in once it registered the welder's signals.
-    for (int i = 0; i < 100 && controller.modbus().describe()["signals"].size() < 14; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
     controller_sim::ScriptRuntime& runtime = controller.runtime();
     const std::string text = script(checked);
     // Once untimed: weld_agent's first requests to the controller cost more.
@@ -130,20 +118,7 @@ void runSeams(benchmark::State& state, bool checked)
     runtime.load(text, why, compileError);
     runtime.play(why);
     runtime.waitUntilIdle(std::chrono::minutes(5));
-    double wall = 0.0, simulated = 0.0;
-    for (auto _ : state) {
-        runtime.load(text, why, compileError);
-        const auto start = std::chrono::steady_clock::now();
-        runtime.play(why);
-        runtime.waitUntilIdle(std::chrono::minutes(5));
-        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        const auto status = runtime.status();
-        if (status["state"] != "finished") {
-            state.SkipWithError(status.dump().c_str());
-            return;
-        }
-        simulated += status.value("time", 0.0);
-    }
+    const auto [wall, simulated] = script_pace::timeRuns(state, runtime, text);
     state.counters["times_real_time"] = simulated / wall;
     state.counters["wall_us_per_cycle"] = 1e6 * wall / (simulated / runtime.options().syncTime);
 }
