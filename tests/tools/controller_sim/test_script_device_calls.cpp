@@ -53,7 +53,7 @@ TEST(ScriptDeviceCalls, TheClockGoesOnWhileTheScriptWaitsForASlowService)
     // The program's 2 s end at the first answer after them.
     EXPECT_GE(status["time"].get<double>(), 2.0);
     EXPECT_LT(status["time"].get<double>(), 2.0 + 2.0);
-    EXPECT_LE(slow.calls(), 12) << "each call took no time of the run's";
+    EXPECT_LE(slow.calls(), 20) << "each call took no time of the run's";
 }
 
 // A call that fails inside a function, here one a program writes for its

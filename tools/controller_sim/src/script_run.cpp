@@ -41,11 +41,12 @@ constexpr int kHookMask = LUA_MASKCOUNT | LUA_MASKCALL;
 // in a sanitized build); a stop cuts it at once all the same.
 constexpr std::chrono::seconds kHookWallTime{3};
 constexpr std::chrono::seconds kResumeHookWallTime{30};
-// A device call answered within this takes none of the run's time when the
-// run goes as fast as the machine allows: a healthy service answers in a few
+// What of a device call's wait takes none of the run's time when the run
+// goes as fast as the machine allows: a healthy service answers in a few
 // milliseconds, some more on a busy machine, and a run's times should not
-// depend on how busy the machine is.
-constexpr std::chrono::duration<double> kQuickAnswer{0.05};
+// depend on how busy the machine is. Only what a slow service takes beyond
+// it goes on the clock.
+constexpr std::chrono::duration<double> kQuickAnswer{0.1};
 // What a thread handle takes besides its name: its entry, and the task it
 // runs as.
 constexpr std::size_t kThreadBytes = 512;
@@ -642,8 +643,8 @@ nlohmann::json ScriptRun::callDevice(int proxy, const std::string& method, const
 void ScriptRun::passWallTime(std::chrono::steady_clock::duration spent)
 {
     double passed = std::chrono::duration<double>(spent).count();
-    if (!options_.realTime && passed < kQuickAnswer.count())
-        return;
+    if (!options_.realTime)
+        passed -= kQuickAnswer.count();
     if (options_.holdAt && !heldOnce_ && now_ < *options_.holdAt)
         passed = std::min(passed, *options_.holdAt - now_);
     if (passed > 0.0)

@@ -215,8 +215,9 @@ private:
     // The script waited `spent` on the wall clock for something outside it
     // (a device call): the run's clock goes on by as much, as a controller's
     // does while a call keeps its script waiting, so that a move in progress
-    // ends meanwhile. As fast as the machine allows, a quick answer takes
-    // none (kQuickAnswer). The clock passes no hold time.
+    // ends meanwhile. As fast as the machine allows, the first tenth of a
+    // second of each wait takes none (kQuickAnswer). The clock passes no
+    // hold time.
     void passWallTime(std::chrono::steady_clock::duration spent);
     // The script lines of the calls that `co` stands in, innermost first.
     static std::vector<int> callLines(lua_State* co);
