@@ -20,6 +20,7 @@
 #include "device_service_wait.h"
 #include "node_path_names.h"
 #include "pendant_session.h"
+#include "run_end_line.h"
 #include "termination_signals.h"
 #include "tool_path_chart.h"
 
@@ -355,7 +356,8 @@ int ProgramRunner::runHeadless(const std::string& bundlePath, const std::string&
             out << "pendant: " << outcome(run, timeline) << "\n";
             return pictureSaved ? 0 : 1;
         }
-        err << "pendant: " << outcome(run, timeline, lineNode(host, *scriptLines, run)) << "\n";
+        const nlohmann::json told = RunEndLine::placed(*scriptLines, run);
+        err << "pendant: " << outcome(told, timeline, lineNode(host, *scriptLines, told)) << "\n";
         return 1;
     } catch (const std::exception& error) {
         err << "pendant: " << error.what() << "\n";

@@ -9,6 +9,7 @@
 #include "device_service_wait.h"
 #include "pendant_session.h"
 #include "program_runner.h"
+#include "run_end_line.h"
 #include "tool_path_chart.h"
 
 #include "ui_run_panel.h"
@@ -263,10 +264,12 @@ void RunPanel::showRun(const nlohmann::json& run, const nlohmann::json& events, 
     m_runShown = true;
     if (runUnderWay())
         setRunState(run.value("state", std::string()));
-    if (ProgramRunner::ended(run))
-        ui->lbl_run_state->setText(outcomeSentence(run, events,
-            m_session && m_scriptLines ? ProgramRunner::lineNode(m_session->host(), *m_scriptLines, run)
+    if (ProgramRunner::ended(run)) {
+        const nlohmann::json told = m_scriptLines ? RunEndLine::placed(*m_scriptLines, run) : run;
+        ui->lbl_run_state->setText(outcomeSentence(told, events,
+            m_session && m_scriptLines ? ProgramRunner::lineNode(m_session->host(), *m_scriptLines, told)
                                        : std::string()));
+    }
     else
         ui->lbl_run_state->setText(
             tr("The program is %1.").arg(QString::fromStdString(run.value("state", std::string("?")))));

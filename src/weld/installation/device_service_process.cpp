@@ -223,3 +223,18 @@ qint64 DeviceServiceProcess::processId() const
 {
     return m_process && m_process->state() == QProcess::Running ? m_process->processId() : 0;
 }
+
+bool DeviceServiceProcess::endedUnasked()
+{
+    if (!m_launched || !m_process)
+        return false;
+    // A start that failed never ran: the wait for weld_agent tells that it
+    // does not answer.
+    if (m_process->error() == QProcess::FailedToStart)
+        return false;
+    // Where no event loop runs (or before it has run), the start and the
+    // end are taken in here.
+    if (m_process->state() == QProcess::Starting && !m_process->waitForStarted(0))
+        return false;
+    return !runs(*m_process) || m_process->waitForFinished(0);
+}

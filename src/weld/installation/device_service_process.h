@@ -71,6 +71,11 @@ public:
     // 0 until the program runs (the start is reported through the event
     // loop) and after it ended.
     qint64 processId() const;
+    // Whether the weld_agent of the last start ran and has ended since
+    // without being stopped here (it failed, or was ended from outside): no
+    // weld_agent answers for the installation until it is started again.
+    // Looks without waiting, also where no event loop runs.
+    bool endedUnasked();
 
 private:
     // A weld_agent asked to end, with the time since it was asked.

@@ -187,6 +187,11 @@ qint64 WeldInstallationNode::deviceServiceProcessId() const
     return m_deviceService ? m_deviceService->processId() : 0;
 }
 
+bool WeldInstallationNode::deviceServiceEnded() const
+{
+    return m_deviceService && m_deviceService->endedUnasked();
+}
+
 void WeldInstallationNode::openView()
 {
     if (!m_view) {

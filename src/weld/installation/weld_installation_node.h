@@ -262,6 +262,9 @@ public:
 
     // The running weld_agent's process id, 0 when it does not run.
     qint64 deviceServiceProcessId() const;
+    // Whether this installation's weld_agent has ended without the
+    // installation ending it (DeviceServiceProcess::endedUnasked).
+    bool deviceServiceEnded() const;
 
 private:
     std::shared_ptr<tesk::common_interface::RobotInterface> connectedRobot();

@@ -22,6 +22,7 @@
 #include "admin_rpc_server.h"
 #include "controller_sim_testing/child_process.h"
 #include "script_admin_methods.h"
+#include "script_pace.h"
 #include "script_runtime.h"
 #include "simulated_controller.h"
 
@@ -45,25 +46,7 @@ std::string script(bool withArc)
     return text;
 }
 
-// Plays `text` once per iteration; the wall and simulated seconds of all runs.
-std::pair<double, double> timeRuns(
-    benchmark::State& state, controller_sim::ScriptRuntime& runtime, const std::string& text)
-{
-    double wall = 0.0, simulated = 0.0;
-    for (auto _ : state) {
-        std::string why, compileError;
-        runtime.load(text, why, compileError);
-        const auto start = std::chrono::steady_clock::now();
-        runtime.play(why);
-        runtime.waitUntilIdle(std::chrono::minutes(5));
-        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        const auto status = runtime.status();
-        if (status["state"] != "finished")
-            state.SkipWithError(status.dump().c_str());
-        simulated += status.value("time", 0.0);
-    }
-    return {wall, simulated};
-}
+using script_pace::timeRuns;
 
 void runMoves(benchmark::State& state, bool withArc)
 {
@@ -158,23 +141,13 @@ void runSeam(benchmark::State& state, bool device)
 {
     controller_sim::SimulatedController controller{controller_sim::SimSettings{}};
     std::unique_ptr<controller_sim_testing::ChildProcess> agent;
-    std::string why;
     if (device) {
-        setenv("WELD_BIN_DIR", SCRIPT_BENCHMARK_BIN_DIR, 0);
-        if (!controller.start(why)) {
-            state.SkipWithError(("the controller's ports: " + why).c_str());
+        std::string why;
+        agent = script_pace::startWeldAgentBeside(controller, SCRIPT_BENCHMARK_BIN_DIR, why);
+        if (!agent) {
+            state.SkipWithError(why.c_str());
             return;
         }
-        agent = std::make_unique<controller_sim_testing::ChildProcess>(
-            controller_sim_testing::ChildProcess::Options{"weld_agent", {"30303"}, {}, ""});
-        if (!agent->start(&why)
-            || !controller_sim_testing::ChildProcess::waitForPort(30303, std::chrono::seconds(10))) {
-            state.SkipWithError(("weld_agent: " + why).c_str());
-            return;
-        }
-        // weld_agent has logged in once it registered the welder's signals.
-        for (int i = 0; i < 100 && controller.modbus().describe()["signals"].size() < 14; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     controller_sim::ScriptRuntime& runtime = controller.runtime();
     const std::string text = seamScript(device);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <mutex>
 #include <set>
 #include <string>
@@ -12,15 +13,16 @@
 namespace controller_sim_tests {
 
 // A loopback JSON-RPC service for the script's proxy: answers every call
-// with `answer` (JSON text) as the result, and tells from which client
-// ports the calls came and what they asked.
+// with `answer` (JSON text) as the result, `delay` after it came, and tells
+// from which client ports the calls came and what they asked.
 class FakeDeviceService
 {
 public:
-    explicit FakeDeviceService(std::string answer)
+    explicit FakeDeviceService(std::string answer, std::chrono::milliseconds delay = {})
         : answer_(std::move(answer))
     {
-        server_.Post("/jsonrpc", [this](const httplib::Request& request, httplib::Response& response) {
+        server_.Post("/jsonrpc", [this, delay](const httplib::Request& request, httplib::Response& response) {
+            std::this_thread::sleep_for(delay);
             {
                 std::lock_guard<std::mutex> lock(mutex_);
                 clientPorts_.insert(request.remote_port);

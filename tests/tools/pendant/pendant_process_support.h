@@ -67,15 +67,24 @@ inline QList<qint64> childrenNamed(qint64 pid, const QString& name)
     return found;
 }
 
-// Running, as opposed to gone or only waiting to be reaped.
+// Running, as opposed to gone or only waiting to be reaped: a process
+// whose first thread has ended still runs while another of its threads
+// does (a killed process's threads end one after the other), and its
+// parent can reap it only after the last.
 inline bool processRuns(qint64 pid)
 {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray text = stat.readAll();
-    const int state = text.lastIndexOf(')') + 2;
-    return state < text.size() && text.at(state) != 'Z' && text.at(state) != 'X';
+    const QStringList threads
+        = QDir(QStringLiteral("/proc/%1/task").arg(pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& thread : threads) {
+        QFile stat(QStringLiteral("/proc/%1/task/%2/stat").arg(pid).arg(thread));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray text = stat.readAll();
+        const int state = text.lastIndexOf(')') + 2;
+        if (state < text.size() && text.at(state) != 'Z' && text.at(state) != 'X')
+            return true;
+    }
+    return false;
 }
 
 // Starts the pendant and waits until `underWay` holds; answers the

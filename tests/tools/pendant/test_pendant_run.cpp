@@ -72,6 +72,33 @@ protected:
     }
     void TearDown() override { sim.stop(); }
 
+    // `pendant run` of the seam example.
+    static QStringList seamRun()
+    {
+        return {QStringLiteral("run"), QStringLiteral("--installation"), examplePath("seam_welding_installation.json"),
+            QStringLiteral("--program"), examplePath("seam_welding_program.json")};
+    }
+    // The seam example's script, line by line.
+    QStringList seamScript()
+    {
+        const QStringList run = seamRun();
+        return pendant({QStringLiteral("script"), run[1], run[2], run[3], run[4]}).out.split(QLatin1Char('\n'));
+    }
+    // Starts the seam example's run in `process` and waits until it has
+    // struck its arc; the pendant's weld_agent then, none (with a failure)
+    // when the arc never came.
+    QList<qint64> runTheSeamUntilTheArcBurns(QProcess& process)
+    {
+        QString why;
+        const QList<qint64> agents = startPendantUntil(
+            process, scratch.path(), seamRun(),
+            [&] { return sim.admin().call("getRun")["state"] == "running" && coilOn(sim.admin().modbus(), kArcCoil); },
+            60000, &why);
+        if (agents.isEmpty())
+            ADD_FAILURE() << "the program never struck the arc: " << why.toStdString();
+        return agents;
+    }
+
     controller_sim_testing::ControllerSimProcess sim;
 };
 
@@ -486,64 +513,102 @@ TEST_F(PendantRunOnController, ATerminationSignalStopsTheProgramTheArcAndWeldAge
 // weld_agent drives no welder: a run through it, whose welder commands
 // would not be carried out, is refused before anything reaches the
 // controller, naming the installation's machine and how to get a welder
-// back; once under way, the first welder command weld_agent does not carry
-// out ends it with the welder off, naming the node whose line gave it.
-// Before, both runs "finished" (exit 0).
-TEST_F(PendantRunOnController, ARunThroughWeldAgentThatDrivesNoWelderDoesNotReportAWeld)
+// back. Before, the run "finished" (exit 0).
+TEST_F(PendantRunOnController, ARunThroughWeldAgentThatDrivesNoWelderIsRefused)
 {
-    const QStringList command{QStringLiteral("run"), QStringLiteral("--installation"),
-        examplePath("seam_welding_installation.json"), QStringLiteral("--program"),
-        examplePath("seam_welding_program.json")};
-    {
-        SCOPED_TRACE("before the run");
-        // weld_agent logs in slowly beside this controller: it has lost its
-        // welder before the run asks which it drives.
-        sim.admin().setResponseDelay(300);
-        QProcess process;
-        startPendant(process, scratch.path(), command);
-        EXPECT_TRUE(deselectWeldAgentsWelder(30000)) << "weld_agent does not answer";
-        sim.admin().setResponseDelay(0);
-        ASSERT_TRUE(process.waitForFinished(60000));
-        const QString err = QString::fromUtf8(process.readAllStandardError());
-        EXPECT_EQ(process.exitCode(), 1) << err.toStdString();
-        EXPECT_TRUE(err.contains(QStringLiteral(
-            "pendant: the program cannot run: weld_agent drives no welder, so no welder command of the run would be "
-            "carried out: it was given a welding machine it knows no welder for (the installation's machine is "
-            "\"Atsen 350\"). Open the installation again")))
-            << err.toStdString();
-        EXPECT_EQ(sim.admin().call("getRun")["state"], "idle") << "the program reached the controller";
-    }
-    {
-        SCOPED_TRACE("while the run is under way");
-        QProcess process;
-        QString why;
-        const QList<qint64> agents = startPendantUntil(
-            process, scratch.path(), command,
-            [&] { return sim.admin().call("getRun")["state"] == "running" && coilOn(sim.admin().modbus(), kArcCoil); },
-            60000, &why);
-        ASSERT_FALSE(agents.isEmpty()) << "the program never struck the arc: " << why.toStdString();
-        EXPECT_TRUE(deselectWeldAgentsWelder(5000));
-        ASSERT_TRUE(process.waitForFinished(60000));
-        const QString err = QString::fromUtf8(process.readAllStandardError());
-        EXPECT_EQ(process.exitCode(), 1) << err.toStdString();
-        EXPECT_TRUE(err.contains(QStringLiteral("the program ended: error: "))) << err.toStdString();
-        EXPECT_TRUE(err.contains(QStringLiteral(": weld_agent answered 1 (it drives no welder)"))) << err.toStdString();
-        EXPECT_EQ(sim.admin().call("getRun")["state"], "error");
-        for (const int coil : {kArcCoil, kGasCoil, kWireCoil})
-            EXPECT_FALSE(coilOn(sim.admin().modbus(), coil)) << "coil " << coil << " was left on";
+    // weld_agent logs in slowly beside this controller: it has lost its
+    // welder before the run asks which it drives.
+    sim.admin().setResponseDelay(300);
+    QProcess process;
+    startPendant(process, scratch.path(),
+        {QStringLiteral("run"), QStringLiteral("--installation"), examplePath("seam_welding_installation.json"),
+            QStringLiteral("--program"), examplePath("seam_welding_program.json")});
+    EXPECT_TRUE(deselectWeldAgentsWelder(30000)) << "weld_agent does not answer";
+    sim.admin().setResponseDelay(0);
+    ASSERT_TRUE(process.waitForFinished(60000));
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    EXPECT_EQ(process.exitCode(), 1) << err.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral(
+        "pendant: the program cannot run: weld_agent drives no welder, so no welder command of the run would be "
+        "carried out: it was given a welding machine it knows no welder for (the installation's machine is "
+        "\"Atsen 350\"). Open the installation again")))
+        << err.toStdString();
+    EXPECT_EQ(sim.admin().call("getRun")["state"], "idle") << "the program reached the controller";
+}
 
-        // Which command comes first depends on when weld_agent lost its
-        // welder; the line is the node's that gave it, not the check's.
+// Once the seam example's run through weld_agent has struck its arc,
+// another client changes the welder weld_agent drives: the run ends at
+// the first welder command that finds it, with exit code 1, naming the
+// node whose line gave the command, and every welder the controller
+// drives is left with arc, gas and wire off. Before, a new address or the
+// direct driver took the run's commands, answered them with 0, and the run
+// "finished" (exit 0) with the Modbus welder it began with still burning;
+// a machine weld_agent knows no welder for ended it too.
+TEST_F(PendantRunOnController, ARunWhoseWelderWeldAgentChangesEndsNamingTheNode)
+{
+    struct Change
+    {
+        const char* what;
+        const char* method;
+        nlohmann::json params;
+    };
+    const Change changes[] = {
+        {"a machine weld_agent knows no welder for", "setVendorName", {"OTC DM 350"}},
+        {"the direct driver", "setVendorName", {"AOTAI"}},
+        {"a new welder address", "setDeviceIpPort", {"192.168.0.3", 502}},
+    };
+    const QStringList scriptLines = seamScript();
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        QProcess process;
+        ASSERT_FALSE(runTheSeamUntilTheArcBurns(process).isEmpty());
+        EXPECT_TRUE(tellWeldAgent(c.method, c.params)) << "weld_agent does not answer";
+        ASSERT_TRUE(process.waitForFinished(60000));
+        const QString err = QString::fromUtf8(process.readAllStandardError());
+        EXPECT_EQ(process.exitCode(), 1) << err.toStdString();
+        EXPECT_EQ(sim.admin().call("getRun")["state"], "error");
+        const nlohmann::json modbus = sim.admin().modbus();
+        for (const int coil : {kArcCoil, kGasCoil, kWireCoil})
+            EXPECT_FALSE(coilOn(modbus, coil)) << "coil " << coil << " was left on: " << modbus.dump();
+
+        // Which command comes first depends on when weld_agent's welder
+        // changed; the line is the node's that gave it, not the proxy's.
         const QRegularExpressionMatch ending
-            = QRegularExpression(QStringLiteral(": weld_agent answered 1 \\(it drives no welder\\) \\(line (\\d+), "
+            = QRegularExpression(QStringLiteral("the program ended: error: .*weld_agent (no longer drives|answered 1 "
+                                                "\\(it drives no welder\\)).* \\(line (\\d+), "
                                                 "(Weldstart_0|Linear_[01]|BindPoint_[01]|Circular_0|Exit_0)\\) after"))
                   .match(err);
         ASSERT_TRUE(ending.hasMatch()) << err.toStdString();
-        const PendantOutput script
-            = pendant({QStringLiteral("script"), command[1], command[2], command[3], command[4]});
-        const QString line = script.out.split(QLatin1Char('\n')).value(ending.captured(1).toInt() - 1);
+        const QString line = scriptLines.value(ending.captured(2).toInt() - 1);
         EXPECT_TRUE(line.contains(QStringLiteral("weld_rpc_service."))) << line.toStdString();
     }
+}
+
+// weld_agent dies once the seam example's run has struck its arc: the next
+// device call fails in the weld program's proxy, a function the weld root
+// wrote for every node's command, and the run's end names the node whose
+// line called it, at that line. Before, it named the proxy's line and the
+// weld root ("(line 15, weld)").
+TEST_F(PendantRunOnController, ACallThatFailsInTheProxyIsToldAtTheLineOfTheNodeThatGaveIt)
+{
+    QProcess process;
+    const QList<qint64> agents = runTheSeamUntilTheArcBurns(process);
+    ASSERT_FALSE(agents.isEmpty());
+    for (const qint64 agent : agents)
+        ::kill(pid_t(agent), SIGKILL);
+    ASSERT_TRUE(process.waitForFinished(60000));
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    EXPECT_EQ(process.exitCode(), 1) << err.toStdString();
+    for (const int coil : {kArcCoil, kGasCoil, kWireCoil})
+        EXPECT_FALSE(coilOn(sim.admin().modbus(), coil)) << "coil " << coil << " was left on";
+    const QRegularExpressionMatch ending
+        = QRegularExpression(QStringLiteral("the program ended: error: [a-zA-Z]+: the device service at .* does not "
+                                            "answer .* \\(line (\\d+), (Weldstart_0|Linear_[01]|BindPoint_[01]|"
+                                            "Circular_0|Exit_0)\\) after"))
+              .match(err);
+    ASSERT_TRUE(ending.hasMatch()) << err.toStdString();
+    const QString line = seamScript().value(ending.captured(1).toInt() - 1);
+    EXPECT_TRUE(line.contains(QStringLiteral("weld_rpc_service."))) << line.toStdString();
 }
 
 TEST_F(PendantRunCommand, WithoutAControllerItSaysSo)

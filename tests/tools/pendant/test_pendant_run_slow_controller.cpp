@@ -3,6 +3,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 
 #include <controller_sim_testing/controller_sim_process.h>
@@ -66,6 +68,97 @@ TEST(PendantRunBesideASlowController, ASignalAtAnyMomentLeavesNoSessionOpen)
     }
     sim.admin().setResponseDelay(0);
     sim.stop();
+}
+
+// The seam example's run through weld_agent, slowed down once it has
+// struck its arc: from then on the controller answers every request in the
+// time a test gives.
+class ASeamBesideASlowedController : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::string why;
+        ASSERT_TRUE(sim.start(&why)) << why;
+        ASSERT_TRUE(scratch.isValid());
+        QString said;
+        const QList<qint64> agents = startPendantUntil(
+            pendant, scratch.path(),
+            {QStringLiteral("run"), QStringLiteral("--installation"), examplePath("seam_welding_installation.json"),
+                QStringLiteral("--program"), examplePath("seam_welding_program.json")},
+            [&] { return sim.admin().call("getRun")["state"] == "running" && coilOn(sim.admin().modbus(), kArcCoil); },
+            60000, &said);
+        ASSERT_FALSE(agents.isEmpty()) << "the program never struck the arc: " << said.toStdString();
+    }
+    void TearDown() override { sim.admin().setResponseDelay(0); }
+
+    void slowDown(int delayMs)
+    {
+        sim.admin().setResponseDelay(delayMs);
+        slowedAt = reached();
+    }
+
+    // The latest simulated time the run's timeline has reached.
+    double reached()
+    {
+        double latest = 0;
+        for (const auto& event : sim.admin().call("getTimeline", {0}))
+            latest = std::max(latest, event.value("t", 0.0));
+        return latest;
+    }
+
+    bool welderOff()
+    {
+        const nlohmann::json modbus = sim.admin().modbus();
+        return !coilOn(modbus, kArcCoil) && !coilOn(modbus, kGasCoil) && !coilOn(modbus, kWireCoil);
+    }
+
+    controller_sim_testing::ControllerSimProcess sim;
+    QTemporaryDir scratch;
+    QProcess pendant;
+    // The simulated time the run had reached when the controller slowed.
+    double slowedAt = 0;
+};
+
+// Beside a controller slower than weld_agent's 5 s request time, weld_agent
+// cannot tell whether the arc burns: the run ends as when the arc went
+// out, arc, gas and wire off within the bound the README states, naming the
+// seam's node, exit code 1. Before, the run stood still with the arc on for
+// minutes: each arc check cost weld_agent's time-out while the run's clock
+// stood still, and the program never reached its next welder command.
+TEST_F(ASeamBesideASlowedController, AnArcWeldAgentCannotReadEndsTheRunWithTheWelderOff)
+{
+    slowDown(6000);
+    const auto slowed = std::chrono::steady_clock::now();
+    EXPECT_TRUE(pollFor([&] { return welderOff(); }, 60000)) << "the welder is still on";
+    const auto off = std::chrono::steady_clock::now();
+    EXPECT_LT(off - slowed, std::chrono::seconds(15))
+        << "the welder went off only " << std::chrono::duration<double>(off - slowed).count() << " s after";
+    ASSERT_TRUE(pendant.waitForFinished(90000));
+    const QString err = QString::fromUtf8(pendant.readAllStandardError());
+    EXPECT_EQ(pendant.exitCode(), 1) << err.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral(
+        "the program ended: error: weld_agent cannot tell whether the arc burns: it answered getArcSuccessful() with "
+        "-1 (it did not reach the controller) (line ")))
+        << err.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral(", Weldstart_0) after"))) << err.toStdString();
+    EXPECT_TRUE(welderOff());
+}
+
+// Beside a controller that answers in 1.2 s, within weld_agent's request
+// time, every arc check still gets its answer: the run goes on, its clock
+// and the arm with it, and the welder goes off when the run is stopped.
+// Before, the run's clock stood still for each check: the arm had moved
+// some hundredths of a second a minute later.
+TEST_F(ASeamBesideASlowedController, ARunWhoseArcChecksAreAnsweredSlowlyGoesOn)
+{
+    slowDown(1200);
+    EXPECT_TRUE(
+        pollFor([&] { return sim.admin().call("getRun")["state"] != "running" || reached() > slowedAt + 2.0; }, 60000))
+        << "the run reached " << reached() << " s of simulated time from " << slowedAt << " s";
+    ::kill(pid_t(pendant.processId()), SIGTERM);
+    ASSERT_TRUE(pendant.waitForFinished(90000));
+    EXPECT_TRUE(welderOff());
 }
 
 } // namespace

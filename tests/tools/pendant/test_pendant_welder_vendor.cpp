@@ -165,19 +165,47 @@ TEST_F(WelderVendorInTheWindow, ARunWhoseWeldAgentLosesItsWelderEndsNamingTheNod
     ASSERT_TRUE(window->openProgram(examplePath("seam_welding_program.json"))) << window->lastMessage().toStdString();
     RunPanel& panel = window->runPanel();
     window->findChild<QAction*>(QStringLiteral("act_run"))->trigger();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sim.admin().call("getRun")["state"] == "running"; }, 30000))
+    // Once the arc burns (a welder lost before is found by the start-up).
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return sim.admin().call("getRun")["state"] == "running" && coilOn(sim.admin().modbus(), kArcCoil); },
+        30000))
         << panel.stateText().toStdString();
     ASSERT_TRUE(deselectWeldAgentsWelder(5000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !panel.runUnderWay(); }, 60000)) << panel.stateText().toStdString();
 
     const QString said = panel.stateText();
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^The program ended \\(error\\): the welder did not carry out .*: "
-                                                  "weld_agent answered 1 \\(it drives no welder\\) on line \\d+ "
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^The program ended \\(error\\): .*(weld_agent no longer drives the "
+                                                  "welder the run began with .*: it drives no welder|weld_agent "
+                                                  "answered 1 \\(it drives no welder\\)) on line \\d+ "
                                                   "\\((Weldstart_0|Linear_[01]|BindPoint_[01]|Circular_0|Exit_0)\\) "
                                                   "after"))
                     .match(said)
                     .hasMatch())
         << said.toStdString();
+}
+
+// The weld_agent the installation started is killed (a technician ends
+// it, or it fails): Run says at once that it has ended and that opening the
+// installation again starts it, and nothing reaches the controller.
+// Before, the run waited 15 s for it and said only that it did not answer.
+TEST_F(WelderVendorInTheWindow, ARunAfterWeldAgentHasEndedSaysSoAtOnce)
+{
+    ASSERT_TRUE(open());
+    ASSERT_TRUE(window->openProgram(examplePath("seam_welding_program.json"))) << window->lastMessage().toStdString();
+    const QList<qint64> agents = weldAgents();
+    ASSERT_EQ(agents.size(), 1);
+    ::kill(pid_t(agents.front()), SIGKILL);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !processRuns(agents.front()); }, 10000));
+
+    RunPanel& panel = window->runPanel();
+    window->findChild<QAction*>(QStringLiteral("act_run"))->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !panel.runUnderWay(); }, 30000)) << panel.stateText().toStdString();
+    const QString said = panel.stateText();
+    EXPECT_TRUE(said.contains(QStringLiteral("weld_agent, which the installation started, has ended")))
+        << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("open the installation again, which starts weld_agent again")))
+        << said.toStdString();
+    EXPECT_EQ(sim.admin().call("getRun")["state"], "idle") << "the program reached the controller";
 }
 
 } // namespace

@@ -3,12 +3,14 @@
 // stop while the arc and the gas are on runs the root's stop hook, which
 // switches them off.
 
+#include <QTemporaryDir>
 #include <QThread>
 #include <chrono>
 #include <sstream>
 
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <powersource/welding_machine.h>
 
 #include "controller_sim_testing/controller_sim_process.h"
 #include "positioning/single_point/single_point_move_contribution.h"
@@ -303,49 +305,76 @@ nlohmann::json askWeldAgent(const std::string& method, const nlohmann::json& par
 
 } // namespace
 
-// A Modbus welder's command that weld_agent does not carry out ends the run
-// on the node's line that gave it, naming the command and weld_agent's
-// answer, with the welder's arc, gas and wire off and every off call of the
-// stop hook made: as a seam whose arc does not strike ends. Before, the run
-// went on and finished as if it had welded.
-TEST_F(HooksWithoutWeldAgent, AWelderCommandNotCarriedOutEndsTheRunWithTheWelderOff)
+// A Modbus welder whose weld_agent stops following the run mid-weld (arc,
+// gas and wire inching on): the run ends at the first welder command that
+// finds it, on that command's line, naming the command and why, with arc,
+// gas and wire off on every welder the controller drives, and the stop
+// hook's off calls made to whichever welder weld_agent drives last. A
+// command other than a switch-off is not sent to a welder the run did not
+// begin with. Before, a new address or the direct driver's "AOTAI" took the
+// rest of the run's commands, answered them with 0, and the run finished
+// with the Modbus welder it began with still burning.
+TEST_F(HooksWithoutWeldAgent, ARunWhoseWelderStopsFollowingItEndsThereWithEveryWelderOff)
 {
     struct Case
     {
         const char* what;
-        const char* method; // how weld_agent loses its welder meanwhile
+        const char* method; // what weld_agent is told meanwhile
         nlohmann::json params;
-        const char* answer;
+        // The line the run ends on, and what it says there.
+        std::vector<const char*> endsAt;
+        const char* says;
     };
+    const char* const setCurrent = "weld_rpc_service.setCurrent(150)";
+    const char* const arcOff = "weld_rpc_service.setWeldingStatus(2)";
+    const char* const gasOn = "weld_rpc_service.setGasStatus(1)";
     const Case cases[] = {
-        {"no welder protocol", "setVendorName", {"OTC DM 350"}, "answered 1 (it drives no welder)"},
-        {"controller not reached", "setHost", {"127.0.0.1", 9}, "answered -1 (it did not reach the controller)"},
+        {"a machine weld_agent knows no welder for", "setVendorName", {"OTC DM 350"}, {setCurrent},
+            "setCurrent(150) was not sent: weld_agent no longer drives the welder the run began with (ArtenPlus350 at "
+            "192.168.0.2:502): it drives no welder"},
+        {"a new welder address", "setDeviceIpPort", {"192.168.0.3", 502}, {setCurrent},
+            "setCurrent(150) was not sent: weld_agent no longer drives the welder the run began with (ArtenPlus350 at "
+            "192.168.0.2:502): it drives ArtenPlus350 at 192.168.0.3:502"},
+        // weld_agent names the same protocol and address for the direct
+        // driver: the first switch whose signal does not follow finds it.
+        {"the direct driver", "setVendorName", {"AOTAI"}, {arcOff, gasOn},
+            ": weld_agent answered 0, but its "},
+        {"a controller weld_agent does not reach", "setHost", {"127.0.0.1", 9}, {setCurrent},
+            "the welder did not carry out setCurrent(150): weld_agent answered -1 (it did not reach the controller)"},
     };
     fixture->install()->communicationTypeIndex = 1;
+    QTemporaryDir scratch;
+    ASSERT_TRUE(scratch.isValid());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ChildProcess agent({"weld_agent", {"30303"}, {}, ""});
+        const std::string trace = scratch.filePath(QString::fromUtf8(c.what)).toStdString();
+        ChildProcess agent({"weld_agent", {"30303"}, {{"POWERSOURCE_SIM_TRACE", trace}}, ""});
         const std::vector<std::string> lines = playUntilRun(agent,
             {"weld_rpc_service.setGasStatus(1)", "weld_rpc_service.setWeldingStatus(1)",
-                "weld_rpc_service.setInchingWireFeed(1)", "sleep(3)", "weld_rpc_service.setCurrent(150)"});
-        if (HasFailure())
-            return;
-        const int command = lineOf(lines, "weld_rpc_service.setCurrent(150)");
+                "weld_rpc_service.setInchingWireFeed(1)", "sleep(3)", setCurrent, arcOff, gasOn});
+        ASSERT_EQ(sim.admin().call("getRun")["state"], "running");
         ASSERT_FALSE(askWeldAgent(c.method, c.params).is_null());
 
         const auto run = waitForEnd(20);
         EXPECT_EQ(run["state"], "error") << run.dump();
-        EXPECT_EQ(run.value("line", 0), command) << run.dump();
-        EXPECT_NE(run.value("error", std::string())
-                      .find(std::string("the welder did not carry out setCurrent(150): weld_agent ") + c.answer),
-            std::string::npos)
-            << run.dump();
+        // The lines appended, after the hooks' lines of the same text.
+        const int appended = lineOf(lines, "sleep(3)");
+        std::vector<int> endLines;
+        for (const char* line : c.endsAt)
+            endLines.push_back(lineOf(lines, line, appended));
+        EXPECT_NE(std::find(endLines.begin(), endLines.end(), run.value("line", 0)), endLines.end()) << run.dump();
+        EXPECT_NE(run.value("error", std::string()).find(c.says), std::string::npos) << run.dump();
         const auto devices = sim.admin().call("getModbus").value("devices", nlohmann::json::object());
         ASSERT_FALSE(devices.empty()) << "weld_agent registered no welder";
         for (const auto& [device, state] : devices.items()) {
             const auto coils = state.value("coils", nlohmann::json::object());
             for (const char* coil : {"0", "8", "9"})
                 EXPECT_FALSE(coils.value(coil, false)) << device << ": coil " << coil << " is left on";
+            // Register 2 is the current's set-point.
+            if (device != "192.168.0.2,502") {
+                EXPECT_EQ(state.value("holding_registers", nlohmann::json::object()).value("2", 0), 0)
+                    << device << " was given the run's set-point";
+            }
         }
         // The hook's off calls, the gas's after the arc's whatever it answered.
         const int hook = lineOf(lines, "function app:call_after_stop(name)");
@@ -356,6 +385,45 @@ TEST_F(HooksWithoutWeldAgent, AWelderCommandNotCarriedOutEndsTheRunWithTheWelder
                 hookCalls.push_back(event.value("method", std::string()));
         }
         EXPECT_EQ(hookCalls, (std::vector<std::string>{"setWeldingStatus", "setGasStatus"}));
+        if (std::string(c.params[0]) == "AOTAI") {
+            const auto driver = WeldingMachine::stateFromTrace(trace, WeldingMachine::clockMs());
+            EXPECT_FALSE(driver.welding) << "the direct driver's arc is left on";
+            EXPECT_FALSE(driver.gas) << "the direct driver's gas is left on";
+        }
         agent.stop();
     }
+}
+
+// weld_agent drives no welder when the run starts, which the pendant's
+// question before the run can miss (another client gave it a machine it
+// knows no welder for meanwhile): the start-up's welder commands are held
+// to weld_agent's answer as every other, and the run ends at the first of
+// them, before the robot moves. Before, they went unchecked and the robot
+// made its approach moves before the run ended on the weld start's
+// set-point.
+TEST_F(HooksWithoutWeldAgent, AWelderTheStartUpDoesNotReachEndsTheRunBeforeAnythingMoves)
+{
+    fixture->install()->communicationTypeIndex = 1;
+    ChildProcess agent({"weld_agent", {"30303"}, {}, ""});
+    std::string why;
+    ASSERT_TRUE(ChildProcess::waitForPortClosed(30303, std::chrono::seconds(10)));
+    ASSERT_TRUE(agent.start(&why)) << why;
+    ASSERT_TRUE(deviceServiceAnswers(std::chrono::seconds(20))) << agent.output();
+    ASSERT_FALSE(askWeldAgent("setVendorName", {"OTC DM 350"}).is_null());
+    const std::vector<std::string> lines = fixture->runScript();
+    std::ostringstream script;
+    for (const auto& line : lines)
+        script << line << "\n";
+    const auto loaded = sim.admin().call("loadScript", {script.str()});
+    ASSERT_TRUE(loaded.value("loaded", false)) << loaded.dump();
+    sim.admin().call("playScript");
+
+    const auto run = waitForEnd(30);
+    EXPECT_EQ(run["state"], "error") << run.dump();
+    EXPECT_EQ(run.value("line", 0), lineOf(lines, "weld_rpc_service.resetAddrToZero(2)")) << run.dump();
+    EXPECT_EQ(run.value("error", std::string()),
+        "the welder did not carry out resetAddrToZero(2): weld_agent answered 1 (it drives no welder)");
+    for (const auto& event : sim.admin().call("getTimeline", {0}))
+        EXPECT_NE(event.value("kind", std::string()), "move") << event.dump();
+    agent.stop();
 }

@@ -55,17 +55,15 @@ std::vector<std::string> withoutResumeBody(const std::vector<std::string>& lines
     return kept;
 }
 
-// The Modbus welder's proxy holds every welder command to weld_agent's
-// answer; what it does is proven where it runs (test_weld_root_run_sim.cpp):
-// here it is folded into one line, from its declaration to the hooks.
+// The Modbus welder's proxy holds every welder command to what the welder
+// does; what it does is proven where it runs (test_weld_root_run_sim.cpp):
+// here it is folded into one line, from its declaration to the start-up.
 const std::string kCheckedProxy = "-- the checked proxy";
 std::vector<std::string> withCheckedProxyFolded(const std::vector<std::string>& lines)
 {
     const auto begin = std::find(lines.begin(), lines.end(), "local weld_rpc_device = weld_rpc_service");
-    const auto end = std::find(begin, lines.end(), "function app:call_after_stop(name)");
-    if (std::find_if(
-            begin, end, [](const std::string& l) { return l.find("weld_welder_command") != std::string::npos; })
-        == end)
+    const auto end = std::find(begin, lines.end(), "weld_rpc_service.addAllModbusSignal()");
+    if (std::find(begin, end, "local weld_welder_begins") == end)
         return lines;
     std::vector<std::string> folded(lines.begin(), begin);
     folded.push_back(kCheckedProxy);
@@ -77,6 +75,11 @@ const std::vector<std::string> kProxy{"local weld_rpc_service = sched.jsonrpc.pr
 const std::vector<std::string> kStartUp{"weld_rpc_service.addAllModbusSignal()", "sleep(2)",
     "weld_rpc_service.resetAddrToZero(2)", "weld_rpc_service.robotReady(1)", "weld_rpc_service.errReset(1)",
     "sleep(2)"};
+// Through the checked proxy, which then takes the welder weld_agent drives
+// as the run's.
+const std::vector<std::string> kCheckedStartUp{"weld_rpc_service.addAllModbusSignal()", "sleep(2)",
+    "weld_rpc_service.resetAddrToZero(2)", "weld_rpc_service.robotReady(1)", "weld_rpc_service.errReset(1)",
+    "weld_welder_begins()", "sleep(2)"};
 const std::vector<std::string> kIoOff{
     "setStandardDigitalOutput(arc_port, false)", "setStandardDigitalOutput(gas_port,false)"};
 const std::vector<std::string> kDeviceOff{"weld_rpc_service.setWeldingStatus(2)", "weld_rpc_service.setGasStatus(2)"};
@@ -134,9 +137,9 @@ TEST_P(RootScript, PreambleAndHooksThenChildren)
 INSTANTIATE_TEST_SUITE_P(WelderForms, RootScript,
     ::testing::Values(ScriptCase{"io", 0, 0, "", kIoHooks},
         ScriptCase{"io_machine_name_ignored", 0, 0, "AOTAI", kIoHooks},
-        ScriptCase{"device_empty_machine", 0, 1, "", joined({kProxy, kStartUp, {kCheckedProxy}, kDeviceHooks})},
+        ScriptCase{"device_empty_machine", 0, 1, "", joined({kProxy, {kCheckedProxy}, kCheckedStartUp, kDeviceHooks})},
         ScriptCase{"device_other_value_other_machine", 0, 2, "Artsen",
-            joined({kProxy, kStartUp, {kCheckedProxy}, kDeviceHooks})},
+            joined({kProxy, {kCheckedProxy}, kCheckedStartUp, kDeviceHooks})},
         ScriptCase{"device_direct_driver", 0, 1, "AOTAI", joined({kProxy, kArcRecord, kDirectDriverHooks})},
         // A laser has no arc or gas port: the hooks switch the laser off.
         ScriptCase{"laser_io", 1, 0, "", hooks({kLaserOff}, kLaserBurning)},

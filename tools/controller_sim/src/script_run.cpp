@@ -443,11 +443,25 @@ ScriptRun::Step ScriptRun::resume(Task& task, Outcome& outcome)
         outcome.state = "error";
         outcome.line = lineOf(message);
         outcome.error = withoutPosition(message);
+        outcome.stack = callLines(co);
         timeline_.record(now_, "error", outcome.line, outcome.error,
-            {{"thread", it != tasks_.end() ? ScriptTimeline::cut(*it->second.name) : std::string("?")}});
+            {{"thread", it != tasks_.end() ? ScriptTimeline::cut(*it->second.name) : std::string("?")},
+                {"stack", outcome.stack}});
     }
     dropTask(id);
     return Step::Failed;
+}
+
+std::vector<int> ScriptRun::callLines(lua_State* co)
+{
+    // A coroutine that failed keeps its calls until it is collected.
+    std::vector<int> lines;
+    lua_Debug ar;
+    for (int level = 0; lua_getstack(co, level, &ar); ++level) {
+        if (lua_getinfo(co, "l", &ar) && ar.currentline > 0)
+            lines.push_back(ar.currentline);
+    }
+    return lines;
 }
 
 int ScriptRun::wait(double seconds)
@@ -568,52 +582,6 @@ int ScriptRun::killThread(lua_State* L, int handle)
     }
     dropTask(thread.taskId);
     return 0;
-}
-
-int ScriptRun::addProxy(std::unique_ptr<JsonRpcProxy> proxy)
-{
-    proxies_.push_back(std::move(proxy));
-    return static_cast<int>(proxies_.size()) - 1;
-}
-
-nlohmann::json ScriptRun::callDevice(int proxy, const std::string& method, const nlohmann::json& params)
-{
-    JsonRpcProxy& service = *proxies_.at(static_cast<size_t>(proxy));
-    std::optional<std::chrono::milliseconds> timeLimit;
-    if (runningHook_) {
-        timeLimit
-            = std::chrono::duration_cast<std::chrono::milliseconds>(hookDeadline_ - std::chrono::steady_clock::now());
-        if (timeLimit->count() <= 0)
-            throw JsonRpcProxy::Failure(std::string("the ") + runningHook_ + " hook has no time left for it");
-    }
-    const bool cuttable = !stopping_;
-    if (cuttable) {
-        std::lock_guard<std::mutex> lock(control_.mutex);
-        if (control_.stop)
-            throw ScriptInterrupt();
-        control_.cuttableCall = &service;
-    }
-    // Whatever the call ends in, the stopping thread must no longer reach
-    // the proxy.
-    struct Uncut
-    {
-        RunControl& control;
-        bool active;
-        ~Uncut()
-        {
-            if (!active)
-                return;
-            std::lock_guard<std::mutex> lock(control.mutex);
-            control.cuttableCall = nullptr;
-        }
-    } uncut{control_, cuttable};
-    try {
-        return timeLimit ? service.call(method, params, *timeLimit) : service.call(method, params);
-    } catch (const JsonRpcProxy::Failure&) {
-        if (cuttable && stopRequested())
-            throw ScriptInterrupt();
-        throw;
-    }
 }
 
 double ScriptRun::waitInHook(std::chrono::steady_clock::time_point wallStart, double simStart, double wake)

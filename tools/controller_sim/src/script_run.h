@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -74,10 +75,22 @@ public:
 
     struct Outcome
     {
+        Outcome() = default;
+        Outcome(std::string state, std::string error, int line, double time)
+            : state(std::move(state))
+            , error(std::move(error))
+            , line(line)
+            , time(time)
+        { }
+
         std::string state; // "finished", "error", "aborted", "stopped"
         std::string error;
         int line = 0;
         double time = 0.0;
+        // For an error: the script lines of the calls it passed through,
+        // from the innermost out (the line of a function's call, then the
+        // line that called that function, ...).
+        std::vector<int> stack;
     };
 
     // What the run tells its owner as it goes: it pauses and goes on, it
@@ -160,7 +173,8 @@ public:
     int addProxy(std::unique_ptr<JsonRpcProxy> proxy);
     // The call's result. A call in a hook waits no longer than the hook has
     // left; a stop cuts a call in flight (ScriptInterrupt), but for the
-    // stop's own hook. Throws JsonRpcProxy::Failure.
+    // stop's own hook. Throws JsonRpcProxy::Failure. The run's clock goes on
+    // while the script waits for the answer (see passWallTime).
     nlohmann::json callDevice(int proxy, const std::string& method, const nlohmann::json& params);
 
 private:
@@ -198,6 +212,15 @@ private:
     void dropTask(int id);
     void releaseEndRoom(Task& task);
     bool waitUntil(double simTime);
+    // The script waited `spent` on the wall clock for something outside it
+    // (a device call): the run's clock goes on by as much, as a controller's
+    // does while a call keeps its script waiting, so that a move in progress
+    // ends meanwhile. As fast as the machine allows, the first tenth of a
+    // second of each wait takes none (kQuickAnswer). The clock passes no
+    // hold time.
+    void passWallTime(std::chrono::steady_clock::duration spent);
+    // The script lines of the calls that `co` stands in, innermost first.
+    static std::vector<int> callLines(lua_State* co);
     // In real time, waits until the wall clock reaches the simulated time
     // `wake` of a hook that began at `simStart`; the simulated time reached.
     double waitInHook(std::chrono::steady_clock::time_point wallStart, double simStart, double wake);

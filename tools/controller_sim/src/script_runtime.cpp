@@ -187,6 +187,8 @@ nlohmann::json ScriptRuntime::status() const
         if (!outcome_.error.empty()) {
             status["error"] = outcome_.error;
             status["line"] = outcome_.line;
+            if (!outcome_.stack.empty())
+                status["stack"] = outcome_.stack;
         }
     }
     return status;

@@ -13,6 +13,7 @@
 #include "installation/weld_installation_node_service.h"
 #include "program_common/script_lines.h"
 #include "program_common/welder_form_script.h"
+#include "program_root/weld/checked_welder_proxy_script.h"
 #include "program_root/weld/weld_program_node_view.h"
 #include "program_root/weld/welder_hooks_script.h"
 
@@ -121,6 +122,12 @@ std::string WeldProgramNodeContribution::whyNotDefined()
         return "its feature '" + name
             + "' has a name the robot script cannot use (a word of the language or a leading digit): "
               "choose another feature";
+    // The script calls weld_agent, which only the installation starts:
+    // waiting for it would be in vain.
+    const auto install = getInstall();
+    if (install && short(install->communicationTypeIndex) != 0 && install->deviceServiceEnded())
+        return "weld_agent, which the installation started, has ended, so no welder command of the run would be "
+               "carried out: open the installation again, which starts weld_agent again";
     return std::string();
 }
 
@@ -157,27 +164,6 @@ void WeldProgramNodeContribution::addArcBreakingScript(
 {
     const auto install = getInstall();
     const char* proxy = WelderFormScript::deviceProxyName();
-    if (deviceMode) {
-        if (declareProxy) {
-            writer->appendLine(QString("local %1 = sched.jsonrpc.proxy('http://127.0.0.1:%2/jsonrpc')")
-                                   .arg(proxy)
-                                   .arg(30303)
-                                   .toStdString());
-        }
-        // The direct driver keeps its own connection; the Modbus start-up
-        // would only disturb it.
-        if (!install || !install->drivesWelderDirectly()) {
-            const auto call
-                = [&](const char* text) { writer->appendLine(QString("%1.%2").arg(proxy, text).toStdString()); };
-            call("addAllModbusSignal()");
-            writer->sleep(2.0);
-            call("resetAddrToZero(2)");
-            call("robotReady(1)");
-            call("errReset(1)");
-            writer->sleep(2.0);
-        }
-    }
-
     // Without the installation no port variable is declared and no node can
     // strike an arc, so the hooks switch nothing rather than name unknown ports.
     std::optional<WelderFormScript::Form> form;
@@ -191,10 +177,36 @@ void WeldProgramNodeContribution::addArcBreakingScript(
                                                                   : WelderHooksScript::DeviceWelder::Modbus;
     }
     // The Modbus welder's checked proxy serves every root of the program, as
-    // the proxy itself does.
-    const bool checksCommands = deviceWelder == WelderHooksScript::DeviceWelder::Modbus;
-    if (form == WelderFormScript::Form::Device && (declareProxy || !checksCommands))
-        WelderHooksScript::writeArcRecord(*writer, deviceWelder);
+    // the proxy itself does. It comes before the start-up calls, so that a
+    // welder they do not reach ends the run before anything moves.
+    const bool checksCommands
+        = form == WelderFormScript::Form::Device && deviceWelder == WelderHooksScript::DeviceWelder::Modbus;
+    if (deviceMode) {
+        if (declareProxy) {
+            writer->appendLine(QString("local %1 = sched.jsonrpc.proxy('http://127.0.0.1:%2/jsonrpc')")
+                                   .arg(proxy)
+                                   .arg(30303)
+                                   .toStdString());
+            if (checksCommands)
+                CheckedWelderProxyScript::write(*writer);
+        }
+        // The direct driver keeps its own connection; the Modbus start-up
+        // would only disturb it.
+        if (!install || !install->drivesWelderDirectly()) {
+            const auto call
+                = [&](const char* text) { writer->appendLine(QString("%1.%2").arg(proxy, text).toStdString()); };
+            call("addAllModbusSignal()");
+            writer->sleep(2.0);
+            call("resetAddrToZero(2)");
+            call("robotReady(1)");
+            call("errReset(1)");
+            if (checksCommands && declareProxy)
+                writer->appendLine(CheckedWelderProxyScript::welderBegunLine());
+            writer->sleep(2.0);
+        }
+    }
+    if (form == WelderFormScript::Form::Device && !checksCommands)
+        WelderHooksScript::writeArcRecord(*writer);
     WelderHooksScript::Restrike restrike;
     if (install) {
         restrike.preFlowTime = install->frontGasSupplyTimeParam;

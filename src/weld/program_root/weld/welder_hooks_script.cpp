@@ -21,15 +21,6 @@ const char* const kStrikeOnResume = "weld_strike_on_resume";
 // registers them on the controller.
 const char* const kArcSignal = "STARTWELDING";
 const char* const kGasSignal = "GASDETECTION";
-const char* const kWireSignal = "INCHINGWIREFEEDING";
-// The Modbus welder's proxy: the check every welder command goes through,
-// and what weld_agent answers for each command carried out.
-const char* const kCheckedCommand = "weld_welder_command";
-const char* const kCommandDone = "weld_command_done";
-// The commands that switch the welder or give it a set-point; each answers 0
-// once carried out (inching through the controller: 6).
-const char* const kWelderCommands[] = {"setWeldingStatus", "setGasStatus", "setReverseWireFeed", "setCurrent",
-    "setVoltage", "setVoltageSeparationModel", "setPowerWorkingModel", "robotReady", "resetAddrToZero", "errReset"};
 
 // Whether the arc (or laser) burns when the hook runs, before it is
 // switched off.
@@ -48,69 +39,21 @@ std::string burningTest(Form form)
 
 } // namespace
 
-void WelderHooksScript::writeArcRecord(tesk::velk_scope::ScriptWriter& writer, DeviceWelder deviceWelder)
+std::vector<std::string> WelderHooksScript::arcRecordDeclarations()
+{
+    return {std::string("local ") + kDeviceProxy + " = " + WelderFormScript::deviceProxyName(),
+        std::string("local ") + kArcCommanded + " = false"};
+}
+
+void WelderHooksScript::writeArcRecord(tesk::velk_scope::ScriptWriter& writer)
 {
     const std::string proxy = WelderFormScript::deviceProxyName();
-    const bool checked = deviceWelder == DeviceWelder::Modbus;
-    writer.appendLine(std::string("local ") + kDeviceProxy + " = " + proxy);
-    writer.appendLine(std::string("local ") + kArcCommanded + " = false");
-    if (!checked) {
-        writer.appendLine(proxy + " = setmetatable({}, {__index = " + kDeviceProxy + "})");
-        writer.appendLine("function " + proxy + ".setWeldingStatus(state)");
-        writer.increaseIndent();
-        writer.appendLine(std::string(kArcCommanded) + " = state == 1");
-        writer.appendLine(std::string("return ") + kDeviceProxy + ".setWeldingStatus(state)");
-        writer.end();
-        return;
-    }
-    writeWelderCommandCheck(writer);
-    // Every call reaches the check; its own frame is kept (no tail call), so
-    // that the check's error names the line of the node that gave the
-    // command.
-    writer.appendLine(proxy + " = setmetatable({}, {__index = function(_, command)");
-    writer.increaseIndent();
-    writer.appendLine("return function(...)");
-    writer.increaseIndent();
-    writer.appendLine(std::string("local answer = ") + kCheckedCommand + "(command, ...)");
-    writer.appendLine("return answer");
-    writer.end();
-    writer.decreaseIndent();
-    writer.appendLine("end})");
+    ScriptLines::append(writer, arcRecordDeclarations());
+    writer.appendLine(proxy + " = setmetatable({}, {__index = " + kDeviceProxy + "})");
     writer.appendLine("function " + proxy + ".setWeldingStatus(state)");
     writer.increaseIndent();
     writer.appendLine(std::string(kArcCommanded) + " = state == 1");
-    writer.appendLine(std::string("local answer = ") + kCheckedCommand + "(\"setWeldingStatus\", state)");
-    writer.appendLine("return answer");
-    writer.end();
-}
-
-void WelderHooksScript::writeWelderCommandCheck(tesk::velk_scope::ScriptWriter& writer)
-{
-    // weld_agent's answer of a command carried out; queries are not held to one.
-    std::string done = std::string("local ") + kCommandDone + " = {";
-    for (const char* command : kWelderCommands)
-        done += std::string(command) + " = 0, ";
-    done += "setInchingWireFeed = 6}";
-    writer.appendLine(done);
-    writer.appendLine(std::string("local function ") + kCheckedCommand + "(command, ...)");
-    writer.increaseIndent();
-    writer.appendLine(std::string("local answer = ") + kDeviceProxy + "[command](...)");
-    writer.appendLine(std::string("local done = ") + kCommandDone + "[command]");
-    writer.ifCondition("done == nil or answer == 0 or answer == done");
-    writer.appendLine("return answer");
-    writer.end();
-    // The controller's own signals reach the welder whatever became of
-    // weld_agent; the stop hook then makes weld_agent's off calls as well.
-    for (const char* signal : {kArcSignal, kGasSignal, kWireSignal})
-        writer.appendLine(std::string("modbusSetOutputSignal(\"") + signal + "\", 0)");
-    writer.appendLine(std::string(kArcCommanded) + " = false");
-    writer.appendLine("local given = {}");
-    writer.appendLine("for i, value in ipairs({...}) do given[i] = tostring(value) end");
-    writer.appendLine("local why = answer == 1 and \" (it drives no welder)\" or answer == -1 and \" (it did not reach "
-                      "the controller)\" or \"\"");
-    // Level 3: the line that gave the command, through the proxy's function.
-    writer.appendLine("error(\"the welder did not carry out \" .. command .. \"(\" .. table.concat(given, \",\") .. "
-                      "\"): weld_agent answered \" .. tostring(answer) .. why, 3)");
+    writer.appendLine(std::string("return ") + kDeviceProxy + ".setWeldingStatus(state)");
     writer.end();
 }
 
@@ -134,7 +77,7 @@ std::vector<std::string> WelderHooksScript::offLines(std::optional<Form> form, D
             lines.push_back(std::string("modbusSetOutputSignal(\"") + signal + "\", 0)");
     }
     if (*form == Form::Device && deviceWelder == DeviceWelder::Modbus) {
-        // Past the check of the Modbus welder's proxy (writeArcRecord): an
+        // Past the check of the Modbus welder's proxy (CheckedWelderProxyScript): an
         // off call weld_agent does not carry out must not end the hook before
         // the next one is made.
         for (const char* call : {"setWeldingStatus(2)", "setGasStatus(2)"})

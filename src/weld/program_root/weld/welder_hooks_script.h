@@ -39,18 +39,15 @@ public:
     // Device form: the proxy remembers whether the script last switched the
     // arc on, as the welder behind the device service cannot always be
     // asked (the direct driver has no arc input). Written after the proxy's
-    // declaration, before the hooks.
-    //
-    // For the Modbus welder the proxy also holds every welder command to
-    // weld_agent's answer: one that weld_agent did not carry out (1: it
-    // drives no welder; -1: it did not reach the controller) switches arc,
-    // gas and wire off through the controller's own signals and ends the
-    // run with an error on the line that gave the command, naming the
-    // command and the answer, as a seam whose arc does not strike ends it.
-    // The nodes' lines stay as they are. Only the first weld root of a
-    // program declares it; the hooks' own off calls pass by it, so that a
-    // hook makes every one of them whatever weld_agent answers.
-    static void writeArcRecord(tesk::velk_scope::ScriptWriter& writer, DeviceWelder deviceWelder);
+    // declaration, before the hooks. A Modbus welder's proxy
+    // (CheckedWelderProxyScript) records it the same way and is held to
+    // what the welder does besides.
+    static void writeArcRecord(tesk::velk_scope::ScriptWriter& writer);
+    // What either record declares first: weld_agent's own proxy
+    // (`weld_rpc_device`, past every check of the Modbus welder's proxy: the
+    // hooks' off calls go there, so that each is made whatever weld_agent
+    // answers), and the arc's record.
+    static std::vector<std::string> arcRecordDeclarations();
 
     // Without a form (no installation) the hooks switch nothing: no port or
     // proxy would be declared, and no resume hook is written.
@@ -65,7 +62,6 @@ public:
     static std::vector<std::string> offLines(std::optional<WelderFormScript::Form> form, DeviceWelder deviceWelder);
 
 private:
-    static void writeWelderCommandCheck(tesk::velk_scope::ScriptWriter& writer);
     static void writeResumeHook(
         tesk::velk_scope::ScriptWriter& writer, WelderFormScript::Form form, const Restrike& restrike);
     static void writeArcConfirmation(tesk::velk_scope::ScriptWriter& writer, WelderFormScript::Form form);

@@ -1,0 +1,152 @@
+#include "program_root/weld/checked_welder_proxy_script.h"
+
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <velk_scope/script_writer.h>
+
+#include "program_common/script_lines.h"
+#include "program_root/weld/welder_hooks_script.h"
+
+namespace {
+
+// The commands that switch the welder or give it a set-point, with what
+// weld_agent answers once one is carried out (0; inching through the
+// controller: 6).
+const char* const kCommandsDone = "local weld_command_done = {setWeldingStatus = 0, setGasStatus = 0, "
+                                  "setReverseWireFeed = 0, setCurrent = 0, setVoltage = 0, "
+                                  "setVoltageSeparationModel = 0, setPowerWorkingModel = 0, robotReady = 0, "
+                                  "resetAddrToZero = 0, errReset = 0, setInchingWireFeed = 6}";
+
+// Each function that ends the run is called by the command's own function,
+// which the node's line called: level 3 of its error is that line. None of
+// them is a tail call, which would take a level away.
+const char* const kProxy[] = {
+    kCommandsDone,
+    // The switches weld_agent makes through the welder's own signals on
+    // the controller, where the script reads back what the welder was told.
+    "local weld_command_signal = {setWeldingStatus = \"STARTWELDING\", setGasStatus = \"GASDETECTION\", "
+    "setInchingWireFeed = \"INCHINGWIREFEEDING\"}",
+    "local weld_welder_begun = nil",
+    "local weld_vendor_of, weld_address_of, weld_port_of = weld_rpc_device.getVendorName, weld_rpc_device.getDeviceIP, "
+    "weld_rpc_device.getDevicePort",
+    "local function weld_welder_driven()",
+    "  local vendor = weld_vendor_of()",
+    "  if vendor == \"\" then",
+    "    return \"no welder\"",
+    "  end",
+    "  return tostring(vendor) .. \" at \" .. tostring(weld_address_of()) .. \":\" .. tostring(weld_port_of())",
+    "end",
+    "local function weld_welder_change()",
+    "  if weld_welder_begun == nil then",
+    "    return nil",
+    "  end",
+    "  local driven = weld_welder_driven()",
+    "  if driven == weld_welder_begun then",
+    "    return nil",
+    "  end",
+    "  return \"weld_agent no longer drives the welder the run began with (\" .. weld_welder_begun .. \"): it drives \" "
+    ".. driven",
+    "end",
+    "local function weld_call_text(command, ...)",
+    "  local given = {}",
+    "  for i, value in ipairs({...}) do given[i] = tostring(value) end",
+    "  return command .. \"(\" .. table.concat(given, \",\") .. \")\"",
+    "end",
+    "local function weld_answer_text(answer)",
+    "  local why = answer == 1 and \" (it drives no welder)\" or answer == -1 and \" (it did not reach the "
+    "controller)\" or \"\"",
+    "  return tostring(answer) .. why",
+    "end",
+    // The controller's own signals reach the welder whatever became of
+    // weld_agent; the stop hook then makes weld_agent's off calls as well.
+    "local function weld_end_run(why)",
+    "  modbusSetOutputSignal(\"STARTWELDING\", 0)",
+    "  modbusSetOutputSignal(\"GASDETECTION\", 0)",
+    "  modbusSetOutputSignal(\"INCHINGWIREFEEDING\", 0)",
+    "  weld_arc_commanded = false",
+    "  error(why, 3)",
+    "end",
+    "local function weld_checked_command(command, call, done)",
+    "  local signal = weld_command_signal[command]",
+    "  return function(...)",
+    "    local state = ...",
+    "    local off = signal ~= nil and state ~= 1",
+    "    if command == \"setWeldingStatus\" then",
+    "      weld_arc_commanded = state == 1",
+    "    end",
+    // A switch-off goes out first: whichever welder weld_agent drives now
+    // is the better for it. Nothing else goes to a welder the run did not
+    // begin with.
+    "    local change = not off and weld_welder_change()",
+    "    if change then",
+    "      weld_end_run(weld_call_text(command, ...) .. \" was not sent: \" .. change)",
+    "    end",
+    "    local answer = call(...)",
+    "    if answer ~= 0 and answer ~= done then",
+    "      weld_end_run(\"the welder did not carry out \" .. weld_call_text(command, ...) .. \": weld_agent "
+    "answered \" .. weld_answer_text(answer))",
+    "    end",
+    "    change = off and weld_welder_change()",
+    "    if change then",
+    "      weld_end_run(weld_call_text(command, ...) .. \" went to another welder: \" .. change)",
+    "    end",
+    "    if signal ~= nil then",
+    "      local reading = modbusGetSignalStatus(signal)",
+    "      if reading ~= (off and 0 or 1) then",
+    "        weld_end_run(\"the welder the run began with did not take \" .. weld_call_text(command, ...) .. \": "
+    "weld_agent answered \" .. weld_answer_text(answer) .. \", but its \" .. signal .. \" signal reads \" .. "
+    "tostring(reading) .. \": weld_agent no longer drives it\")",
+    "      end",
+    "    end",
+    "    return answer",
+    "  end",
+    "end",
+    // A reading that is neither 0 nor 1 tells nothing of the arc: the run
+    // cannot watch it and ends as when it went out.
+    "local function weld_checked_arc_reading(call)",
+    "  return function(...)",
+    "    local answer = call(...)",
+    "    if answer ~= 0 and answer ~= 1 then",
+    "      weld_end_run(\"weld_agent cannot tell whether the arc burns: it answered getArcSuccessful() with \" .. "
+    "weld_answer_text(answer))",
+    "    end",
+    "    return answer",
+    "  end",
+    "end",
+    "weld_rpc_service = setmetatable({}, {__index = function(commands, command)",
+    "  local call = weld_rpc_device[command]",
+    "  local done = weld_command_done[command]",
+    "  local checked = call",
+    "  if done ~= nil then",
+    "    checked = weld_checked_command(command, call, done)",
+    "  elseif command == \"getArcSuccessful\" then",
+    "    checked = weld_checked_arc_reading(call)",
+    "  end",
+    "  rawset(commands, command, checked)",
+    "  return checked",
+    "end})",
+    "weld_welder_begins = function()",
+    "  weld_welder_begun = weld_welder_driven()",
+    "end",
+};
+
+} // namespace
+
+void CheckedWelderProxyScript::write(tesk::velk_scope::ScriptWriter& writer)
+{
+    ScriptLines::append(writer, WelderHooksScript::arcRecordDeclarations());
+    // In a block of its own: its names take none of the places the script
+    // runtime gives the program's own locals.
+    writer.appendLine("local weld_welder_begins");
+    writer.appendLine("do");
+    writer.increaseIndent();
+    ScriptLines::append(writer, std::vector<std::string>(std::begin(kProxy), std::end(kProxy)));
+    writer.end();
+}
+
+std::string CheckedWelderProxyScript::welderBegunLine()
+{
+    return "weld_welder_begins()";
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <string>
+
+namespace tesk::velk_scope {
+class ScriptWriter;
+}
+
+// The script's proxy of a Modbus welder behind weld_agent, held to what the
+// welder does. Declared by the first weld root of a program right after the
+// device proxy, before the welder's start-up calls, so that those are held
+// too: the nodes' lines call it as they call weld_agent (`weld_rpc_service`),
+// and a run whose welder does not follow it ends on the line of the node
+// that gave the command, with arc, gas and wire off through the controller's
+// own signals:
+// - a welder command weld_agent does not carry out (1: it drives no welder;
+//   -1: it did not reach the controller);
+// - a change of the welder weld_agent drives (its protocol or address) since
+//   the start-up: a switch-off is sent first and compared after, anything
+//   else is not sent to a welder that changed;
+// - a switch of arc, gas or wire inching that weld_agent answered as done
+//   while the welder's own signal on the controller does not follow it
+//   (another welder took it: the direct driver's);
+// - an arc reading weld_agent cannot give (-1: the controller did not answer
+//   in time): the run cannot watch its arc.
+// Readings other than the arc's, and the calls that change nothing on the
+// welder, go to weld_agent unchecked. Each command's function is built once,
+// at its first call.
+class CheckedWelderProxyScript
+{
+public:
+    CheckedWelderProxyScript() = delete;
+
+    // The proxy, replacing `weld_rpc_service`; weld_agent's own proxy stays
+    // reachable past every check, and the arc's last switch is recorded for
+    // the pause hook, as the unchecked proxy declares them
+    // (WelderHooksScript::arcRecordDeclarations()).
+    static void write(tesk::velk_scope::ScriptWriter& writer);
+    // After the start-up calls: the welder weld_agent drives now is the one
+    // the run compares with from then on.
+    static std::string welderBegunLine();
+};

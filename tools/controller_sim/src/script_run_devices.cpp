@@ -1,0 +1,85 @@
+// The run's device calls: the proxies the script made, a call's time
+// limits and cuts, and the run's clock while a call waits.
+
+#include <algorithm>
+#include <mutex>
+
+#include "json_rpc_proxy.h"
+#include "lua_guard.h"
+#include "script_run.h"
+
+namespace controller_sim {
+
+namespace {
+
+// What of a device call's wait takes none of the run's time when the run
+// goes as fast as the machine allows: a healthy service answers in a few
+// milliseconds, some more on a busy machine, and a run's times should not
+// depend on how busy the machine is. Only what a slow service takes beyond
+// it goes on the clock.
+constexpr std::chrono::duration<double> kQuickAnswer{0.1};
+
+} // namespace
+
+int ScriptRun::addProxy(std::unique_ptr<JsonRpcProxy> proxy)
+{
+    proxies_.push_back(std::move(proxy));
+    return static_cast<int>(proxies_.size()) - 1;
+}
+
+nlohmann::json ScriptRun::callDevice(int proxy, const std::string& method, const nlohmann::json& params)
+{
+    JsonRpcProxy& service = *proxies_.at(static_cast<size_t>(proxy));
+    std::optional<std::chrono::milliseconds> timeLimit;
+    if (runningHook_) {
+        timeLimit
+            = std::chrono::duration_cast<std::chrono::milliseconds>(hookDeadline_ - std::chrono::steady_clock::now());
+        if (timeLimit->count() <= 0)
+            throw JsonRpcProxy::Failure(std::string("the ") + runningHook_ + " hook has no time left for it");
+    }
+    const bool cuttable = !stopping_;
+    if (cuttable) {
+        std::lock_guard<std::mutex> lock(control_.mutex);
+        if (control_.stop)
+            throw ScriptInterrupt();
+        control_.cuttableCall = &service;
+    }
+    // Whatever the call ends in, the stopping thread must no longer reach
+    // the proxy.
+    struct Uncut
+    {
+        RunControl& control;
+        bool active;
+        ~Uncut()
+        {
+            if (!active)
+                return;
+            std::lock_guard<std::mutex> lock(control.mutex);
+            control.cuttableCall = nullptr;
+        }
+    } uncut{control_, cuttable};
+    const auto began = std::chrono::steady_clock::now();
+    try {
+        nlohmann::json result = timeLimit ? service.call(method, params, *timeLimit) : service.call(method, params);
+        passWallTime(std::chrono::steady_clock::now() - began);
+        return result;
+    } catch (const JsonRpcProxy::Failure&) {
+        if (cuttable && stopRequested())
+            throw ScriptInterrupt();
+        passWallTime(std::chrono::steady_clock::now() - began);
+        throw;
+    }
+}
+
+void ScriptRun::passWallTime(std::chrono::steady_clock::duration spent)
+{
+    double passed = std::chrono::duration<double>(spent).count();
+    if (!options_.realTime)
+        passed -= kQuickAnswer.count();
+    if (options_.holdAt && !heldOnce_ && now_ < *options_.holdAt)
+        passed = std::min(passed, *options_.holdAt - now_);
+    if (passed > 0.0)
+        now_ += passed;
+}
+
+} // namespace controller_sim
