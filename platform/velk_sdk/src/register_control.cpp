@@ -48,13 +48,6 @@ int RegisterControl::modbusGetSignalStatus(const std::string& name)
     return channel_->callAs<int>("modbusGetSignalStatus", json::array({name}));
 }
 
-RegisterControl::RefreshedStatus RegisterControl::modbusGetRefreshedSignalStatus(const std::string& name, int frequency)
-{
-    const auto answers = channel_->callAll({{"modbusSetSignalUpdateFrequency", json::array({name, frequency})},
-        {"modbusGetSignalStatus", json::array({name})}});
-    return {RpcChannel::codeOf(answers[0]), RpcChannel::valueOf<int>("modbusGetSignalStatus", answers[1])};
-}
-
 int RegisterControl::modbusSendCustomCommand(
     const std::string& device, int slave, int function, const std::vector<uint8_t>& data)
 {

@@ -235,39 +235,6 @@ int RpcChannel::codeOf(const Answer& answer)
     return answer.result.is_number_integer() ? answer.result.get<int>() : ProtocolError;
 }
 
-std::vector<RpcChannel::Answer> RpcChannel::callAll(const std::vector<Request>& requests)
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    std::vector<Answer> answers(requests.size());
-    const auto failAll = [&answers](int code, const std::string& message) {
-        for (Answer& answer : answers)
-            answer = {json(), code, message};
-    };
-    if (!connected_ || !rpc_) {
-        failAll(NotConnected, "not connected to the controller");
-        return answers;
-    }
-    std::vector<jsonrpccxx::JsonRpcClient::BatchCall> calls;
-    for (const auto& [method, params] : requests)
-        calls.push_back({method, params});
-    try {
-        const std::vector<json> replies = rpc_->CallBatch(takeIds(static_cast<int>(calls.size())), calls);
-        for (std::size_t i = 0; i < replies.size(); ++i) {
-            try {
-                answers[i].result = jsonrpccxx::JsonRpcClient::Result(replies[i]);
-            } catch (const jsonrpccxx::JsonRpcException& e) {
-                answers[i] = {json(), sdkCodeOf(e.Code()), e.Message()};
-            }
-        }
-    } catch (const jsonrpccxx::JsonRpcException& e) {
-        const int code = sdkCodeOf(e.Code());
-        if (code == NotConnected)
-            forgetConnection();
-        failAll(code, e.Message());
-    }
-    return answers;
-}
-
 int RpcChannel::takeIds(int count)
 {
     if (nextId_ > std::numeric_limits<int>::max() - count)

@@ -59,27 +59,15 @@ public:
         return as<T>(method, call(method, params));
     }
 
-    // Several requests in one round trip (one batch), answered in their
-    // order: each the call's result, or the failure it would have had
-    // alone. A round trip that fails as a whole fails every call.
+    // A call's result, or the failure it had.
     struct Answer
     {
         nlohmann::json result;
         int code = Success;
         std::string message;
     };
-    using Request = std::pair<std::string, nlohmann::json>;
-    std::vector<Answer> callAll(const std::vector<Request>& requests);
-
-    // An answer of callAll() as callForCode() or callAs() would give it.
+    // An answer as callForCode() gives it.
     static int codeOf(const Answer& answer);
-    template <typename T>
-    static T valueOf(const std::string& method, const Answer& answer)
-    {
-        if (answer.code != Success)
-            throw VelkException(answer.code, method + ": " + answer.message);
-        return as<T>(method, answer.result);
-    }
 
 private:
     template <typename T>

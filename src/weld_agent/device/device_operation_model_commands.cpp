@@ -289,12 +289,11 @@ int DeviceOperationModel::setPowerWorkingModel(int on, int type)
 
 int DeviceOperationModel::readInput(const char* signal)
 {
-    // Both calls in one round trip: a seam's arc watch asks twice a
-    // controller cycle.
+    // The controller is asked to refresh the input before it is read, so
+    // that the reading is the welder's of now and not of the last poll.
     return command(signal, {}, [signal](tesk::common_interface::RegisterControl& registers) {
-        const auto read = registers.modbusGetRefreshedSignalStatus(signal, 1);
-        requireReached(read.updateResult);
-        return read.status;
+        requireReached(registers.modbusSetSignalUpdateFrequency(signal, 1));
+        return registers.modbusGetSignalStatus(signal);
     });
 }
 

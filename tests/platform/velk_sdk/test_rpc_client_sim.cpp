@@ -497,22 +497,16 @@ TEST_F(VelkSdkAgainstSim, ModbusSignalsDriveTheSimulatedWelder)
     EXPECT_EQ(UnknownName, codeOf([&] { modbus->modbusGetSignalStatus("GASDETECTION"); }));
     EXPECT_EQ(InvalidParameter, modbus->modbusAddSignal(device, 1, 0, ModbusOutput, "STARTWELDING", false));
 
-    // The update frequency and the status in one round trip.
-    const auto requests = [&] { return sim.admin().state()["sdk_requests"].get<std::size_t>(); };
-    const std::size_t before = requests();
-    const auto refreshed = modbus->modbusGetRefreshedSignalStatus("ARCSUCCESSFUL", 5);
-    EXPECT_EQ(requests(), before + 1);
-    EXPECT_EQ(Success, refreshed.updateResult);
-    EXPECT_EQ(1, refreshed.status);
+    EXPECT_EQ(Success, modbus->modbusSetSignalUpdateFrequency("ARCSUCCESSFUL", 5));
     EXPECT_EQ(5, sim.admin().modbus()["signals"]["ARCSUCCESSFUL"]["frequency"]);
-    EXPECT_EQ(UnknownName, codeOf([&] { modbus->modbusGetRefreshedSignalStatus("GASDETECTION", 1); }));
+    EXPECT_EQ(UnknownName, modbus->modbusSetSignalUpdateFrequency("GASDETECTION", 1));
 
     EXPECT_EQ(Success, modbus->modbusDeleteSignal("STARTWELDING"));
     EXPECT_EQ(UnknownName, modbus->modbusDeleteSignal("STARTWELDING"));
     proxy->getRpcClient()->logout();
-    EXPECT_EQ(NotLoggedIn, codeOf([&] { modbus->modbusGetRefreshedSignalStatus("ARCSUCCESSFUL", 1); }));
+    EXPECT_EQ(NotLoggedIn, codeOf([&] { modbus->modbusGetSignalStatus("ARCSUCCESSFUL"); }));
     proxy->getRpcClient()->disconnect();
-    EXPECT_EQ(NotConnected, codeOf([&] { modbus->modbusGetRefreshedSignalStatus("ARCSUCCESSFUL", 1); }));
+    EXPECT_EQ(NotConnected, codeOf([&] { modbus->modbusGetSignalStatus("ARCSUCCESSFUL"); }));
 }
 
 } // namespace

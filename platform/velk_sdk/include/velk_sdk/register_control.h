@@ -54,17 +54,6 @@ public:
     // unsigned reading). Throws for an unknown name.
     int modbusGetSignalStatus(const std::string& name);
 
-    // modbusSetSignalUpdateFrequency(name, frequency), then
-    // modbusGetSignalStatus(name), in one round trip to the controller:
-    // the update call's result code, and the status. Throws as
-    // modbusGetSignalStatus does.
-    struct RefreshedStatus
-    {
-        int updateResult = 0;
-        int status = 0;
-    };
-    RefreshedStatus modbusGetRefreshedSignalStatus(const std::string& name, int frequency);
-
     // Sends one raw Modbus request (function code and its data bytes) to
     // the device.
     int modbusSendCustomCommand(const std::string& device, int slave, int function, const std::vector<uint8_t>& data);
