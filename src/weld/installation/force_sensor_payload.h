@@ -11,7 +11,7 @@
 #include <velk_scope/payload_model.h>
 #include <velk_sdk/robot_algorithm.h>
 
-#include "installation/installation_controller_connection.h"
+#include "installation/device_service/installation_controller_connection.h"
 
 // The installation's force sensor and payloads: calibrating the arm's
 // built-in sensor from three taught postures, applying the result on the

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "installation/craft_param.h"
+#include "installation/process_rows/craft_param.h"
 
 // The installation's lines of the robot script: the preamble variables that
 // the program nodes' arc and laser lines use by name, and the weave

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "foundation/attribute.h"
-#include "installation/process_row_tables.h"
+#include "installation/process_rows/process_row_tables.h"
 
 namespace {
 

@@ -15,13 +15,13 @@
 #include "foundation/cpve500.h"
 #include "foundation/device_rpc_client.h"
 #include "foundation/otcmd350.h"
-#include "installation/device_service_process.h"
+#include "installation/device_service/device_service_process.h"
 #include "installation/force_sensor_payload.h"
 #include "installation/installation_script.h"
 #include "installation/installation_value_ranges.h"
-#include "installation/process_parameter_rows.h"
-#include "installation/vendor_selection.h"
-#include "installation/weld_installation_node_view.h"
+#include "installation/process_rows/process_parameter_rows.h"
+#include "installation/device_service/vendor_selection.h"
+#include "installation/screen/weld_installation_node_view.h"
 #include "installation/welding_configuration_file.h"
 
 using tesk::common_interface::VelkException;

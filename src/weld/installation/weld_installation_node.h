@@ -22,12 +22,12 @@
 
 #include "foundation/attribute.h"
 #include "foundation/weld_common_datatype.h"
-#include "installation/calibrated_machines.h"
-#include "installation/craft_param.h"
-#include "installation/held_manual_operations.h"
-#include "installation/installation_controller_connection.h"
-#include "installation/process_parameter_row_index.h"
-#include "installation/process_row_limits.h"
+#include "installation/calibration/calibrated_machines.h"
+#include "installation/process_rows/craft_param.h"
+#include "installation/device_service/held_manual_operations.h"
+#include "installation/device_service/installation_controller_connection.h"
+#include "installation/process_rows/process_parameter_row_index.h"
+#include "installation/process_rows/process_row_limits.h"
 
 class Artsen350;
 class QObject;

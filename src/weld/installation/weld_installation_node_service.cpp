@@ -2,9 +2,9 @@
 
 #include <QObject>
 
-#include "installation/device_service_process.h"
+#include "installation/device_service/device_service_process.h"
 #include "installation/weld_installation_node.h"
-#include "installation/weld_installation_node_view.h"
+#include "installation/screen/weld_installation_node_view.h"
 
 WeldInstallationNodeService::WeldInstallationNodeService(const std::string& bundleLocation)
     : m_bundleLocation(bundleLocation)

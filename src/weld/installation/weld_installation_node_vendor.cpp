@@ -5,10 +5,10 @@
 #include <QObject>
 
 #include "foundation/device_rpc_client.h"
-#include "installation/device_service_process.h"
-#include "installation/vendor_selection.h"
+#include "installation/device_service/device_service_process.h"
+#include "installation/device_service/vendor_selection.h"
 #include "installation/weld_installation_node.h"
-#include "installation/weld_installation_node_view.h"
+#include "installation/screen/weld_installation_node_view.h"
 
 void WeldInstallationNode::selectWelderVendor(const std::string& name)
 {

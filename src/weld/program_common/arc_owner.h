@@ -8,7 +8,7 @@
 #include <velk_scope/program_node.h>
 #include <velk_scope/script_writer.h>
 
-#include "installation/craft_param.h"
+#include "installation/process_rows/craft_param.h"
 
 class ScriptPassMemo;
 

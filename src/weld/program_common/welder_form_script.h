@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "installation/craft_param.h"
+#include "installation/process_rows/craft_param.h"
 
 namespace tesk::velk_scope {
 class ScriptWriter;

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "host_style.h"
-#include "installation/installation_port_clash_marker.h"
+#include "installation/screen/installation_port_clash_marker.h"
 #include "widgets/frameless_widget.h"
 #include "widgets/message_box.h"
 #include "widgets/plu_label.h"

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "installation/calibration_curves.h"
-#include "installation/process_parameter_rows.h"
+#include "installation/calibration/calibration_curves.h"
+#include "installation/process_rows/process_parameter_rows.h"
 #include "test_node_host.h"
 
 using Quantity = CalibrationCurves::Quantity;

@@ -12,7 +12,7 @@
 #include <velk_sdk/robot_proxy.h>
 
 #include "controller_sim_testing/controller_sim_process.h"
-#include "installation/weld_installation_node_view.h"
+#include "installation/screen/weld_installation_node_view.h"
 #include "test_node_host.h"
 
 using namespace node_test;

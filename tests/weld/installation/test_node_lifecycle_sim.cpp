@@ -17,7 +17,7 @@
 #include <sys/types.h>
 
 #include "foundation/device_rpc_client.h"
-#include "installation/device_service_process.h"
+#include "installation/device_service/device_service_process.h"
 #include "installation/weld_installation_node_service.h"
 #include "test_node_host.h"
 

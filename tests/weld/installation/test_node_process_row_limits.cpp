@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "installation/process_parameter_rows.h"
+#include "installation/process_rows/process_parameter_rows.h"
 #include "program_common/weldable_rows.h"
 #include "test_node_host.h"
 

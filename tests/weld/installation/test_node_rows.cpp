@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "installation/process_parameter_row_index.h"
-#include "installation/process_parameter_rows.h"
+#include "installation/process_rows/process_parameter_row_index.h"
+#include "installation/process_rows/process_parameter_rows.h"
 
 using weld_common_datatype::weld_node_management::CraftParam;
 using Kind = ProcessParameterRows::RowKind;

@@ -12,9 +12,9 @@
 #include <gtest/gtest.h>
 #include <velk_scope/script_text_writer.h>
 
-#include "installation/process_parameter_rows.h"
+#include "installation/process_rows/process_parameter_rows.h"
 #include "installation/weld_installation_node_service.h"
-#include "installation/weld_installation_node_view.h"
+#include "installation/screen/weld_installation_node_view.h"
 #include "test_node_host.h"
 
 using namespace node_test;

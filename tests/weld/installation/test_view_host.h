@@ -23,7 +23,7 @@
 #include <velk_scope/touch_keyboard_manager.h>
 #include <velk_scope/user_interaction.h>
 
-#include "installation/weld_installation_node_view.h"
+#include "installation/screen/weld_installation_node_view.h"
 #include "test_node_host.h"
 
 namespace view_test {

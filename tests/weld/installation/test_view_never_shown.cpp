@@ -16,7 +16,7 @@
 #include "foundation/service_type_name.h"
 #include "installation/weld_installation_node.h"
 #include "installation/weld_installation_node_service.h"
-#include "installation/weld_installation_node_view.h"
+#include "installation/screen/weld_installation_node_view.h"
 #include "test_node_host.h"
 
 using namespace node_test;

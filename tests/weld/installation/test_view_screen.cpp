@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "installation/installation_read_back_worker.h"
+#include "installation/device_service/installation_read_back_worker.h"
 #include "support/decimal_comma_locale.h"
 #include "test_view_host.h"
 #include "widgets/weldabout.h"

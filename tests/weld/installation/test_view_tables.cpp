@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "installation/process_parameter_rows.h"
+#include "installation/process_rows/process_parameter_rows.h"
 #include "program_common/weldable_rows.h"
 #include "stored_installations/stored_installation.h"
 #include "support/decimal_comma_locale.h"

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "installation/process_parameter_rows.h"
+#include "installation/process_rows/process_parameter_rows.h"
 
 namespace weldable_rows {
 

@@ -9,7 +9,7 @@
 
 #include <velk_scope/folder_node.h>
 
-#include "installation/process_parameter_rows.h"
+#include "installation/process_rows/process_parameter_rows.h"
 #include "program_common/weldable_rows.h"
 #include "program_root/weld_root_host.h"
 #include "seam/bind/bind_program_node_contribution.h"

@@ -8,7 +8,7 @@
 #include <QElapsedTimer>
 #include <cstdio>
 
-#include "installation/process_parameter_rows.h"
+#include "installation/process_rows/process_parameter_rows.h"
 #include "spot/spot_test_host.h"
 
 using namespace spot_test;

@@ -16,7 +16,7 @@
 #include <velk_scope/undo_stack.h>
 
 #include "foundation/service_type_name.h"
-#include "installation/process_parameter_rows.h"
+#include "installation/process_rows/process_parameter_rows.h"
 #include "installation/weld_installation_node.h"
 #include "installation/weld_installation_node_service.h"
 #include "positioning/approach/approach_program_node_service.h"

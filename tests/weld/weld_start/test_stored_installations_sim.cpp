@@ -11,7 +11,7 @@
 
 #include <velk_scope/host_file_error.h>
 
-#include "installation/calibration_curves.h"
+#include "installation/calibration/calibration_curves.h"
 #include "stored_installations/stored_installation.h"
 #include "weld_start_run_fixture.h"
 

@@ -16,7 +16,7 @@
 #include <velk_scope/tree_node.h>
 #include <velk_scope/undo_redo_manager.h>
 
-#include "installation/craft_param.h"
+#include "installation/process_rows/craft_param.h"
 #include "program_common/node_contribution.h"
 #include "program_common/numbered_node.h"
 

@@ -14,7 +14,7 @@
 #include <velk_scope/script_writer.h>
 
 #include "foundation/weld_common_datatype.h"
-#include "installation/craft_param.h"
+#include "installation/process_rows/craft_param.h"
 #include "program_common/node_contribution.h"
 #include "program_common/node_identity.h"
 #include "program_common/numbered_node.h"

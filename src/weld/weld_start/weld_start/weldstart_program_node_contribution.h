@@ -22,7 +22,7 @@
 #include <velk_scope/undo_redo_manager.h>
 
 #include "foundation/weld_common_datatype.h"
-#include "installation/craft_param.h"
+#include "installation/process_rows/craft_param.h"
 #include "program_common/arc_owner.h"
 #include "program_common/child_numbering.h"
 #include "program_common/node_contribution.h"

@@ -1,0 +1,57 @@
+#include "installation/device_service/installation_read_back_worker.h"
+
+#include <utility>
+
+const double InstallationReadBackWorker::noWelderReading = 1.0;
+const double InstallationReadBackWorker::notReadReading = -1.0;
+
+InstallationReadBackWorker::InstallationReadBackWorker(
+    Reader deviceCurrent, Reader deviceVoltage, Question drivesWelder)
+    : m_deviceCurrent(std::move(deviceCurrent))
+    , m_deviceVoltage(std::move(deviceVoltage))
+    , m_drivesWelder(std::move(drivesWelder))
+{ }
+
+void InstallationReadBackWorker::setSnapshot(const Snapshot& snapshot)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_snapshot = snapshot;
+}
+
+void InstallationReadBackWorker::cancel()
+{
+    m_cancelled = true;
+}
+
+void InstallationReadBackWorker::onTimeout()
+{
+    if (m_cancelled)
+        return;
+    Snapshot snapshot;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        snapshot = m_snapshot;
+    }
+    if (snapshot.deviceMode) {
+        const double current = m_deviceCurrent ? m_deviceCurrent() : 0.0;
+        if (m_cancelled)
+            return;
+        const double voltage = m_deviceVoltage ? m_deviceVoltage() : 0.0;
+        if (measuredNothing(current, voltage))
+            emit nothingMeasured();
+        else
+            emit valuesRead(current, voltage);
+    } else {
+        emit valuesRead(snapshot.feedCurrent, snapshot.feedVoltage);
+    }
+}
+
+bool InstallationReadBackWorker::measuredNothing(double current, double voltage) const
+{
+    if (current == notReadReading || voltage == notReadReading)
+        return true;
+    // A welder driven directly may report exactly these values; weld_agent
+    // tells whether it drives one.
+    return current == noWelderReading && voltage == noWelderReading && m_drivesWelder && !m_cancelled
+        && !m_drivesWelder();
+}

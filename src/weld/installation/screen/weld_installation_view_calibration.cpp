@@ -1,0 +1,633 @@
+// Installation screen: welding-machine selector, the calibration page of the
+// user-defined machines, and the static range-matching chart.
+
+#include <QDebug>
+#include <QEventLoop>
+#include <QFrame>
+#include <QGraphicsLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QSignalBlocker>
+#include <QTableWidget>
+#include <algorithm>
+
+#include <QtCharts/QChart>
+#include <QtCharts/QChartView>
+#include <QtCharts/QLineSeries>
+#include <QtCharts/QValueAxis>
+
+#include "foundation/double_range_validator.h"
+#include "foundation/weld_log.h"
+#include "installation/weld_installation_node.h"
+#include "installation/screen/weld_installation_node_view.h"
+#include "widgets/message_box.h"
+
+#include "ui_weld_installation_node_view.h"
+
+namespace {
+
+constexpr int maxProposedMachines = 99;
+
+bool storesNothing(const std::vector<std::string>& names)
+{
+    return names.empty() || names.front().empty();
+}
+
+std::vector<double> valuesLabelled(const std::vector<std::pair<std::string, std::string>>& record, const char* label)
+{
+    std::vector<double> values;
+    for (const auto& [key, value] : record) {
+        if (key == label)
+            values.push_back(QString::fromStdString(value).toDouble());
+    }
+    return values;
+}
+
+QtCharts::QValueAxis* rangeAxis(double max, const QString& title, int labelAngle)
+{
+    auto* axis = new QtCharts::QValueAxis;
+    axis->setRange(0, max);
+    axis->setTitleText(title);
+    axis->setLabelsAngle(labelAngle);
+    axis->setLinePen(QPen(QColor(QStringLiteral("#999999")), 2));
+    axis->setGridLinePen(QPen(QColor(QStringLiteral("#cedae0")), 1));
+    axis->setTickCount(8);
+    axis->setLabelFormat(QStringLiteral("%d"));
+    QFont labelFont = axis->labelsFont();
+    labelFont.setPixelSize(12);
+    axis->setLabelsFont(labelFont);
+    QFont titleFont = axis->titleFont();
+    titleFont.setPixelSize(12);
+    titleFont.setWordSpacing(4);
+    axis->setTitleFont(titleFont);
+    return axis;
+}
+
+QtCharts::QLineSeries* rangeLine(QPointF from, QPointF to, const char* colour, const QString& name)
+{
+    auto* series = new QtCharts::QLineSeries;
+    series->append(from);
+    series->append(to);
+    series->setPen(QPen(QColor(QString::fromLatin1(colour)), 3));
+    series->setName(name);
+    return series;
+}
+
+// The line that names a curve whose stored record cannot be read, and what
+// to do about it. A name that holds "/" spoils the records of both its
+// curves alike: renaming the machine mends them.
+QString unreadableCurveLine(const CalibratedMachines::CurveFault& fault, const QString& curve)
+{
+    if (fault.machine.find('/') != std::string::npos)
+        return WeldInstallationNodeView::tr("The welding machine \"%1\" cannot be used: %2. Rename or delete the "
+                                            "machine.")
+            .arg(QString::fromStdString(fault.machine), QString::fromStdString(fault.unreadable));
+    return WeldInstallationNodeView::tr(
+        "%1 cannot be read: %2. It converts no set-point. Revise or delete the machine.")
+        .arg(curve, QString::fromStdString(fault.unreadable));
+}
+
+} // namespace
+
+std::vector<std::string> WeldInstallationNodeView::storedWeldingMachineNames() const
+{
+    return m_node ? std::vector<std::string>(m_node->allWeldingMachineNames) : std::vector<std::string>{};
+}
+
+void WeldInstallationNodeView::refreshWeldingMachineList()
+{
+    const QSignalBlocker blocker(m_ui->cmb_weld_machine_type);
+    QStringList types{tr("Atsen 350"), tr("OTC CPVE 500"), tr("OTC DM 350"), tr("AOTAI"), tr("Ehave2")};
+    QComboBox* machines = m_ui->cmb_list_of_arc_welding_machines;
+    machines->clear();
+    const std::vector<std::string> names = storedWeldingMachineNames();
+    if (storesNothing(names))
+        machines->addItem(tr("Nil"));
+    for (const std::string& name : names) {
+        if (name.empty())
+            continue;
+        types << QString::fromStdString(name);
+        machines->addItem(QString::fromStdString(name));
+    }
+    if (m_node && int(m_node->weldTypeIndex) == 0) {
+        m_ui->cmb_weld_machine_type->clear();
+        m_ui->cmb_weld_machine_type->addItems(types);
+    }
+    if (m_node) {
+        const QString selected = QString::fromStdString(m_node->selectWeldingMachineName);
+        m_ui->cmb_weld_machine_type->setCurrentIndex(m_ui->cmb_weld_machine_type->findText(selected));
+    }
+    showCurvesThatCannotConvert();
+}
+
+void WeldInstallationNodeView::showCurvesThatCannotConvert()
+{
+    QStringList lines;
+    for (const CalibratedMachines::CurveFault& fault :
+        m_node ? m_node->calibrationCurveFaults() : std::vector<CalibratedMachines::CurveFault>{}) {
+        const bool voltage = fault.quantity == CalibratedMachines::Quantity::Voltage;
+        const QString curve = (voltage ? tr("The voltage curve of \"%1\"") : tr("The current curve of \"%1\""))
+                                  .arg(QString::fromStdString(fault.machine));
+        if (!fault.unreadable.empty()) {
+            lines << unreadableCurveLine(fault, curve);
+            continue;
+        }
+        if (!fault.stretch) {
+            lines << tr("%1 has fewer than two points: it converts no set-point. Revise or delete the machine.")
+                         .arg(curve);
+            continue;
+        }
+        const QString unit = voltage ? QStringLiteral("V") : QStringLiteral("A");
+        lines << tr("%1 does not rise from point %2 to point %3 (%4 %6 to %5 %6): a set-point there cannot be "
+                    "converted. Revise or delete the machine.")
+                     .arg(curve)
+                     .arg(fault.stretch->fromPoint)
+                     .arg(fault.stretch->fromPoint + 1)
+                     .arg(fault.stretch->fromValue)
+                     .arg(fault.stretch->toValue)
+                     .arg(unit);
+    }
+    QLabel* label = m_ui->lbl_calibration_faults;
+    label->setText(lines.join(QLatin1Char('\n')));
+    label->setVisible(!lines.isEmpty());
+}
+
+void WeldInstallationNodeView::refreshWeldingMachineList(const std::vector<std::string>& names)
+{
+    QComboBox* machines = m_ui->cmb_list_of_arc_welding_machines;
+    const QSignalBlocker blocker(machines);
+    machines->clear();
+    if (storesNothing(names))
+        machines->addItem(tr("Nil"));
+    for (const std::string& name : names) {
+        if (!name.empty())
+            machines->addItem(QString::fromStdString(name));
+    }
+}
+
+void WeldInstallationNodeView::updateWeldingMachinetType()
+{
+    if (!m_node)
+        return;
+    const QSignalBlocker blocker(m_ui->cmb_weld_machine_type);
+    m_ui->cmb_weld_machine_type->clear();
+    if (int(m_node->weldTypeIndex) != 0) {
+        m_ui->cmb_weld_machine_type->addItem(tr("Bwt 1000"));
+        return;
+    }
+    refreshWeldingMachineList();
+    m_ui->cmb_weld_machine_type->setCurrentIndex(short(m_node->weldingMachineType));
+}
+
+void WeldInstallationNodeView::followSelectedWeldingMachine()
+{
+    if (!m_node)
+        return;
+    const short type = m_node->weldingMachineType;
+    // The built-in machines keep their places; their conversions are their own.
+    if (type >= 0 && type < CalibratedMachines::kFirstSelectorPlace)
+        return;
+    const std::string selected = m_node->selectWeldingMachineName;
+    const int place = m_node->machineSelectorPlace(selected);
+    if (place < 0 && type < 0 && selected.empty())
+        return;
+    QComboBox* selector = m_ui->cmb_weld_machine_type;
+    if (int(m_node->weldTypeIndex) == 0) {
+        const QSignalBlocker blocker(selector);
+        selector->setCurrentIndex(place);
+    }
+    if (place != type)
+        on_cmb_weld_machine_type_currentIndexChanged(place);
+    // A machine that is gone is selected no more: no conversion may use its
+    // curve under the name of a machine the selector does not show.
+    if (place < 0)
+        on_cmb_weld_machine_type_currentTextChanged(QString());
+}
+
+void WeldInstallationNodeView::on_cmb_weld_machine_type_currentIndexChanged(int index)
+{
+    if (m_node)
+        m_node->weldingMachineType = short(index);
+    updateErrClear();
+    updateWorkingMode();
+}
+
+void WeldInstallationNodeView::on_cmb_weld_machine_type_currentTextChanged(const QString& text)
+{
+    if (m_node)
+        m_node->updateEquipmentName(text.toStdString());
+    updateWelderVendorStatus();
+}
+
+// Only where the welder is driven through weld_agent (arc welding over
+// Modbus TCP): through the controller's I/O the refusal changes nothing. It
+// stays for as long as weld_agent drives no welder, until it takes a machine
+// picked here or the installation is opened again (a new weld_agent).
+void WeldInstallationNodeView::updateWelderVendorStatus()
+{
+    // Called on weld_agent's answer, also for a view whose screen the host
+    // never built or has torn down.
+    if (!m_ui)
+        return;
+    const bool throughWeldAgent
+        = m_node && int(m_node->weldTypeIndex) == 0 && short(m_node->communicationTypeIndex) == 1;
+    const std::optional<std::string> refused = throughWeldAgent ? m_node->machineWithoutWelder() : std::nullopt;
+    QLabel* status = m_ui->lbl_welder_vendor_status;
+    // Short enough to stand beside the selector without the screen scrolling.
+    const QString remedy = tr("Pick a machine it knows, or open the installation again.");
+    if (!refused)
+        status->clear();
+    else if (refused->empty())
+        status->setText(
+            tr("No welding machine is selected: weld_agent drives no welder and does not carry out welder commands. %1")
+                .arg(remedy));
+    else
+        status->setText(tr("weld_agent refused the welder \"%1\" and drives none: it does not carry out welder "
+                           "commands. %2")
+                            .arg(QString::fromStdString(*refused), remedy));
+    status->setVisible(refused.has_value());
+}
+
+void WeldInstallationNodeView::on_cmb_list_of_arc_welding_machines_currentTextChanged(const QString& text)
+{
+    if (!m_node)
+        return;
+    m_node->analyzingVoltageCurrentInformation(text.toStdString());
+    updateCurrentAndVoltageTable();
+}
+
+QString WeldInstallationNodeView::getWeldingMachineype() const
+{
+    const std::vector<std::string> names = storedWeldingMachineNames();
+    for (int number = 1; number <= maxProposedMachines; ++number) {
+        const QString proposal = tr("Type_%1").arg(number);
+        if (std::find(names.begin(), names.end(), proposal.toStdString()) == names.end())
+            return proposal;
+    }
+    return QString();
+}
+
+void WeldInstallationNodeView::disabledVoltageAndCurrentConfigurationArea(bool enabled)
+{
+    m_ui->frm_vol_config->setEnabled(enabled);
+}
+
+// ------------------------------------------------------------------ tables
+
+void WeldInstallationNodeView::initializeVoltageTable()
+{
+    QTableWidget* table = m_ui->tbw_voltage_fitting;
+    table->setShowGrid(false);
+    table->setColumnCount(2);
+    table->setHorizontalHeaderLabels({tr("Simulated voltage"), tr("True voltage")});
+    table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    table->horizontalHeader()->setMinimumSectionSize(150);
+}
+
+void WeldInstallationNodeView::initializeCurrentTable()
+{
+    QTableWidget* table = m_ui->tbw_current_fitting;
+    table->setShowGrid(false);
+    table->setColumnCount(2);
+    table->setHorizontalHeaderLabels({tr("Simulated Voltage"), tr("Actual Current")});
+    table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    table->horizontalHeader()->setMinimumSectionSize(150);
+}
+
+void WeldInstallationNodeView::initializeWeldingProcessMatchingTable()
+{
+    voltageTableAddRows(QStringLiteral("Simulated voltage"), 0, 0, 0, 0, 0);
+    voltageTableAddRows(QStringLiteral("Actual voltage"), 0, 1, 0, 0, 100);
+    voltageTableAddRows(QStringLiteral("Simulated voltage"), 1, 0, 0, 0, 10);
+    voltageTableAddRows(QStringLiteral("Actual voltage"), 1, 1, 0, 0, 100);
+    addRowsToAmmeter(QStringLiteral("Simulated Current"), 0, 0, 0, 0, 0);
+    addRowsToAmmeter(QStringLiteral("Actual Current"), 0, 1, 0, 0, 1000);
+    addRowsToAmmeter(QStringLiteral("Simulated Current"), 1, 0, 0, 0, 10);
+    addRowsToAmmeter(QStringLiteral("Actual Current"), 1, 1, 0, 0, 1000);
+}
+
+void WeldInstallationNodeView::trimCalibrationTablesToTwoRows()
+{
+    for (QTableWidget* table : {m_ui->tbw_voltage_fitting, m_ui->tbw_current_fitting}) {
+        while (table->rowCount() > 2)
+            table->removeRow(0);
+    }
+}
+
+void WeldInstallationNodeView::addCalibrationCell(
+    QTableWidget* table, const QString& objectName, int row, int column, double value, double min, double max)
+{
+    table->setItem(row, column, new QTableWidgetItem);
+    auto* frame = new QFrame;
+    frame->setFixedSize(150, 30);
+    auto* layout = new QHBoxLayout(frame);
+    layout->setSpacing(0);
+    layout->setContentsMargins(2, 2, 2, 2);
+    auto* field = new QLineEdit;
+    field->setObjectName(objectName);
+    field->setAlignment(Qt::AlignCenter);
+    field->setText(QString::number(value, 'g', 6));
+    layout->addStretch();
+    layout->addWidget(field);
+    layout->addStretch();
+    table->setCellWidget(row, column, frame);
+    if (m_keyboards) {
+        m_keyboards->registerPositiveDoubleKeyboard(
+            field, [field]() { return field->text().toStdString(); },
+            std::make_shared<tesk::velk_scope::DoubleRangeValidator>([min, max]() { return std::make_pair(min, max); }),
+            [field](std::string text) { field->setText(QString::fromStdString(text)); });
+    }
+}
+
+void WeldInstallationNodeView::voltageTableAddRows(
+    const QString& objectName, int row, int column, double value, double min, double max)
+{
+    addCalibrationCell(m_ui->tbw_voltage_fitting, objectName, row, column, value, min, max);
+}
+
+void WeldInstallationNodeView::addRowsToAmmeter(
+    const QString& objectName, int row, int column, double value, double min, double max)
+{
+    addCalibrationCell(m_ui->tbw_current_fitting, objectName, row, column, value, min, max);
+}
+
+void WeldInstallationNodeView::updateCurrentAndVoltageTable()
+{
+    if (!m_node || storesNothing(storedWeldingMachineNames()))
+        return;
+    const QString name = m_ui->cmb_list_of_arc_welding_machines->currentText();
+    const auto voltageRecord = m_node->obtainVoltageTableInformation(name);
+    const auto currentRecord = m_node->obtainCurrentTableInformation(name);
+    const std::vector<double> simulatedVoltage = valuesLabelled(voltageRecord, "simulated_voltage");
+    const std::vector<double> trueVoltage = valuesLabelled(voltageRecord, "true_voltage");
+    const std::vector<double> simulatedCurrent = valuesLabelled(currentRecord, "simulated_current");
+    const std::vector<double> realCurrent = valuesLabelled(currentRecord, "real_current");
+    if (simulatedVoltage.empty() || trueVoltage.empty() || simulatedCurrent.empty() || realCurrent.empty())
+        return;
+
+    QTableWidget* voltage = m_ui->tbw_voltage_fitting;
+    QTableWidget* current = m_ui->tbw_current_fitting;
+    voltage->setRowCount(0);
+    current->setRowCount(0);
+    for (std::size_t point = 0; point < std::min(simulatedVoltage.size(), trueVoltage.size()); ++point) {
+        const int row = voltage->rowCount();
+        voltage->insertRow(row);
+        voltageTableAddRows(QStringLiteral("Simulated voltage"), row, 0, point == 0 ? 0.0 : simulatedVoltage[point], 0,
+            point == 0 ? 0 : 10);
+        voltageTableAddRows(QStringLiteral("Actual voltage"), row, 1, trueVoltage[point], 0, 100);
+    }
+    for (std::size_t point = 0; point < std::min(simulatedCurrent.size(), realCurrent.size()); ++point) {
+        const int row = current->rowCount();
+        current->insertRow(row);
+        addRowsToAmmeter(QStringLiteral("Simulated Current"), row, 0, point == 0 ? 0.0 : simulatedCurrent[point], 0,
+            point == 0 ? 0 : 10);
+        addRowsToAmmeter(QStringLiteral("Actual Current"), row, 1, realCurrent[point], 0, 1000);
+    }
+}
+
+void WeldInstallationNodeView::on_pbn_voltage_curve_fitting_add_clicked()
+{
+    QTableWidget* table = m_ui->tbw_voltage_fitting;
+    const int row = table->rowCount();
+    table->insertRow(row);
+    voltageTableAddRows(QStringLiteral("Simulated voltage"), row, 0, 0, 0, 10);
+    voltageTableAddRows(QStringLiteral("Actual voltage"), row, 1, 0, 0, 100);
+    qCDebug(weldLog) << "voltage table row" << row;
+}
+
+void WeldInstallationNodeView::on_pbn_current_fitting_add_clicked()
+{
+    QTableWidget* table = m_ui->tbw_current_fitting;
+    const int row = table->rowCount();
+    table->insertRow(row);
+    addRowsToAmmeter(QStringLiteral("Simulated Current"), row, 0, 0, 0, 10);
+    addRowsToAmmeter(QStringLiteral("Actual Current"), row, 1, 0, 0, 1000);
+}
+
+void WeldInstallationNodeView::on_pbn_voltage_curve_fitting_delete_clicked()
+{
+    const int row = m_ui->tbw_voltage_fitting->currentRow();
+    if (row > 1)
+        m_ui->tbw_voltage_fitting->removeRow(row);
+}
+
+void WeldInstallationNodeView::on_pbn_current_fitting_delete_clicked()
+{
+    const int row = m_ui->tbw_current_fitting->currentRow();
+    if (row > 1)
+        m_ui->tbw_current_fitting->removeRow(row);
+}
+
+// ---------------------------------------------------------------- machines
+
+void WeldInstallationNodeView::on_pbn_curve_adaptation_add_clicked()
+{
+    disabledVoltageAndCurrentConfigurationArea(true);
+    trimCalibrationTablesToTwoRows();
+    initializeWeldingProcessMatchingTable();
+    const QString proposal = getWeldingMachineype();
+    m_pendingMachineNames = storedWeldingMachineNames();
+    m_pendingMachineNames.push_back(proposal.toStdString());
+    refreshWeldingMachineList(m_pendingMachineNames);
+    const QSignalBlocker blocker(m_ui->cmb_list_of_arc_welding_machines);
+    m_ui->cmb_list_of_arc_welding_machines->setCurrentText(proposal);
+}
+
+void WeldInstallationNodeView::on_pbn_revise_clicked()
+{
+    disabledVoltageAndCurrentConfigurationArea(true);
+    m_reviseMachine = true;
+}
+
+void WeldInstallationNodeView::on_pbn_curve_adaptation_save_clicked()
+{
+    if (!m_node)
+        return;
+    std::string name;
+    if (m_reviseMachine)
+        name = m_ui->cmb_list_of_arc_welding_machines->currentText().toStdString();
+    else if (!m_pendingMachineNames.empty())
+        name = m_pendingMachineNames.back();
+    if (name.empty()) {
+        MessageBox::information(this, tr("Information"), tr("Please enter the name of the welding machine"));
+        return;
+    }
+    // Refused before anything is deleted or written, so a revised machine
+    // keeps its old curve when the new points cannot be used.
+    CalibrationPoints points = readCalibrationTables();
+    const QString problem = WeldInstallationNode::calibrationProblem(QString::fromStdString(name),
+        points.simulatedVoltage, points.trueVoltage, points.simulatedCurrent, points.realCurrent);
+    if (!problem.isEmpty()) {
+        MessageBox::information(this, tr("Information"), problem);
+        return;
+    }
+    if (m_reviseMachine) {
+        m_node->deleteWeldingMachine(name);
+        m_reviseMachine = false;
+    }
+    std::vector<std::string> names = storedWeldingMachineNames();
+    if (storesNothing(names))
+        names.clear();
+    if (std::find(names.begin(), names.end(), name) != names.end()) {
+        MessageBox::information(this, tr("Information"), tr("Name is duplicate, pleasere-enter"));
+        return;
+    }
+    names.push_back(name);
+    m_node->allWeldingMachineNames = names;
+    saveVoltageAndCurrentInformation(name);
+
+    disabledVoltageAndCurrentConfigurationArea(false);
+    refreshWeldingMachineList();
+    followSelectedWeldingMachine();
+    m_ui->cmb_list_of_arc_welding_machines->setCurrentText(QString::fromStdString(name));
+    MessageBox::information(this, tr("Information"), tr("Data saved successfully"));
+}
+
+WeldInstallationNodeView::CalibrationPoints WeldInstallationNodeView::readCalibrationTables() const
+{
+    const auto readTable = [](const QTableWidget* table, std::vector<double>& simulated, std::vector<double>& real) {
+        for (int row = 0; row < table->rowCount(); ++row) {
+            for (int column = 0; column < table->columnCount(); ++column) {
+                QWidget* cell = table->cellWidget(row, column);
+                const auto* field = cell ? cell->findChild<QLineEdit*>() : nullptr;
+                const double value = field ? field->text().toDouble() : 0.0;
+                (column == 0 ? simulated : real).push_back(value);
+            }
+        }
+    };
+    CalibrationPoints points;
+    readTable(m_ui->tbw_voltage_fitting, points.simulatedVoltage, points.trueVoltage);
+    readTable(m_ui->tbw_current_fitting, points.simulatedCurrent, points.realCurrent);
+    return points;
+}
+
+void WeldInstallationNodeView::saveVoltageAndCurrentInformation(const std::string& name)
+{
+    const CalibrationPoints points = readCalibrationTables();
+    m_node->saveVoltageAndCurrentConversionFormula(QString::fromStdString(name), points.simulatedVoltage,
+        points.trueVoltage, points.simulatedCurrent, points.realCurrent);
+}
+
+bool WeldInstallationNodeView::confirmWeldingMachineDeletion()
+{
+    // The box is the screen's child, so it goes if the host closes the screen
+    // while the user still decides; the guard tells the caller not to go on.
+    QPointer<WeldInstallationNodeView> alive(this);
+    QPointer<MessageBox> box = new MessageBox(this);
+    box->setIcon(QMessageBox::Information);
+    box->setWindowTitle(tr("Tips"));
+    box->setText(tr("Are you sure you want to delete the welding machine type?"));
+    QAbstractButton* ok = box->addButton(tr("Ok"), QMessageBox::YesRole);
+    box->addButton(tr("Cancel"), QMessageBox::NoRole);
+
+    QEventLoop loop;
+    connect(box.data(), &QDialog::finished, &loop, &QEventLoop::quit);
+    connect(box.data(), &QObject::destroyed, &loop, &QEventLoop::quit);
+    box->open();
+    loop.exec(QEventLoop::DialogExec);
+
+    if (!alive || !box)
+        return false;
+    const bool confirmed = box->clickedButton() == ok;
+    box->deleteLater();
+    return confirmed;
+}
+
+void WeldInstallationNodeView::on_pbn_curve_adaptation_delete_clicked()
+{
+    if (!confirmWeldingMachineDeletion() || !m_node)
+        return;
+    const std::string deleted = m_ui->cmb_list_of_arc_welding_machines->currentText().toStdString();
+    m_node->deleteWeldingMachine(deleted);
+    // A later rename rebuilds the list from the pending names, which must not
+    // bring the deleted machine back.
+    m_pendingMachineNames.erase(
+        std::remove(m_pendingMachineNames.begin(), m_pendingMachineNames.end(), deleted), m_pendingMachineNames.end());
+    refreshWeldingMachineList();
+    followSelectedWeldingMachine();
+    trimCalibrationTablesToTwoRows();
+    initializeWeldingProcessMatchingTable();
+    m_ui->cmb_list_of_arc_welding_machines->setCurrentIndex(0);
+    m_node->analyzingVoltageCurrentInformation(m_ui->cmb_list_of_arc_welding_machines->currentText().toStdString());
+    updateCurrentAndVoltageTable();
+}
+
+void WeldInstallationNodeView::on_pbn_curve_adaptation_clicked()
+{
+    m_ui->stk_peripheral->setCurrentWidget(m_ui->wd_option_config);
+    if (m_node)
+        m_node->peripheralType = short(0);
+}
+
+void WeldInstallationNodeView::renameSelectedWeldingMachine(const std::string& newName)
+{
+    if (!m_node)
+        return;
+    const std::string oldName = m_ui->cmb_list_of_arc_welding_machines->currentText().toStdString();
+    if (oldName == newName)
+        return;
+    const std::vector<std::string> stored = storedWeldingMachineNames();
+    const auto contains = [](const std::vector<std::string>& names, const std::string& name) {
+        return std::find(names.begin(), names.end(), name) != names.end();
+    };
+    if (newName.empty()) {
+        MessageBox::information(this, tr("Information"), tr("Please enter the name of the welding machine"));
+        return;
+    }
+    if (contains(stored, newName) || contains(m_pendingMachineNames, newName)) {
+        MessageBox::information(this, tr("Information"), tr("Name is duplicate, pleasere-enter"));
+        return;
+    }
+    // The stored records separate their fields with these two characters.
+    if (newName.find_first_of(":/") != std::string::npos) {
+        MessageBox::information(this, tr("Information"), tr("The name must not contain ':' or '/'"));
+        return;
+    }
+
+    m_pendingMachineNames = m_node->rename(oldName, newName, m_pendingMachineNames);
+    // The list shows the same machine under its new name: its selection
+    // slot, which refills both tables from what is stored, must not run, or
+    // the points typed since Add or Revise would give way to the stored ones
+    // and be lost at Save.
+    const QSignalBlocker keepTypedPoints(m_ui->cmb_list_of_arc_welding_machines);
+    // A stored machine is renamed where it is stored, so its calibration
+    // stays whether or not the user saves afterwards.
+    if (contains(stored, oldName)) {
+        m_node->renameWeldingMachine(oldName, newName);
+        refreshWeldingMachineList();
+        followSelectedWeldingMachine();
+    }
+    if (!m_pendingMachineNames.empty())
+        refreshWeldingMachineList(m_pendingMachineNames);
+    m_ui->cmb_list_of_arc_welding_machines->setCurrentText(QString::fromStdString(newName));
+}
+
+// ------------------------------------------------------------------- chart
+
+void WeldInstallationNodeView::updateRangeCurve()
+{
+    auto* chart = new QtCharts::QChart;
+    auto* xAxis = rangeAxis(10, QStringLiteral("机器人模拟量范围"), 45);
+    auto* yAxis = rangeAxis(350, QStringLiteral("焊机电源范围"), 10);
+    chart->addAxis(xAxis, Qt::AlignBottom);
+    chart->addAxis(yAxis, Qt::AlignLeft);
+    for (auto* series : {rangeLine({0, 0}, {10, 350}, "#ff7400", QStringLiteral("电流匹配曲线")),
+             rangeLine({0, 1.4}, {10, 50}, "#2dff00", QStringLiteral("电压匹配曲线"))}) {
+        chart->addSeries(series);
+        series->attachAxis(xAxis);
+        series->attachAxis(yAxis);
+    }
+    chart->layout()->setContentsMargins(0, 0, 0, 0);
+    chart->setMargins(QMargins(0, 0, 0, 0));
+    chart->setBackgroundRoundness(0);
+    chart->legend()->setAlignment(Qt::AlignRight);
+    chart->setBackgroundBrush(QBrush(QColor(QStringLiteral("#e8e8e8")), Qt::SolidPattern));
+    // The view hands the chart it replaces back to its caller: here the
+    // empty one it was built with.
+    QtCharts::QChart* replaced = m_ui->grp_chartView->chart();
+    m_ui->grp_chartView->setChart(chart);
+    delete replaced;
+}
