@@ -29,10 +29,12 @@ protected:
         ASSERT_TRUE(runtime.play(why)) << why;
     }
 
-    // Waits until the script has switched the output on.
+    // Waits until the script has switched the output on: on a loaded
+    // machine, building a script's 64 MiB string alone may take seconds.
     void waitForOutput(int port)
     {
-        for (int i = 0; i < 1000 && !output(port); ++i)
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!output(port) && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         ASSERT_TRUE(output(port)) << runtime.status().dump();
     }
