@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <csignal>
 #include <functional>
+#include <string>
 
 #include <controller_sim_testing/child_process.h>
 #include <controller_sim_testing/controller_sim_process.h>
@@ -539,7 +540,8 @@ TEST_F(PendantRunOnController, ARunThroughWeldAgentThatDrivesNoWelderIsRefused)
 // Once the seam example's run through weld_agent has struck its arc,
 // another client changes the welder weld_agent drives: the run ends at
 // the first welder command that finds it, with exit code 1, naming the
-// node whose line gave the command, and every welder the controller
+// node whose line gave the command (or where the controller saw the arc go
+// out first, the node whose seam lost it), and every welder the controller
 // drives is left with arc, gas and wire off. Before, a new address or the
 // direct driver took the run's commands, answered them with 0, and the run
 // "finished" (exit 0) with the Modbus welder it began with still burning;
@@ -566,10 +568,24 @@ TEST_F(PendantRunOnController, ARunWhoseWelderWeldAgentChangesEndsNamingTheNode)
         ASSERT_TRUE(process.waitForFinished(60000));
         const QString err = QString::fromUtf8(process.readAllStandardError());
         EXPECT_EQ(process.exitCode(), 1) << err.toStdString();
-        EXPECT_EQ(sim.admin().call("getRun")["state"], "error");
         const nlohmann::json modbus = sim.admin().modbus();
         for (const int coil : {kArcCoil, kGasCoil, kWireCoil})
             EXPECT_FALSE(coilOn(modbus, coil)) << "coil " << coil << " was left on: " << modbus.dump();
+
+        // weld_agent switches the old welder off before it takes the new
+        // one: on a busy machine the controller's arc detection may see the
+        // arc go out before the run gives its next welder command. That
+        // ending names the node whose seam lost the arc.
+        const std::string state = sim.admin().call("getRun")["state"];
+        if (state == "aborted") {
+            EXPECT_TRUE(QRegularExpression(QStringLiteral("the program ended: aborted: the arc went out at "
+                                                          "(Weldstart_0|Linear_[01]|BindPoint_[01]|Circular_0) "))
+                            .match(err)
+                            .hasMatch())
+                << err.toStdString();
+            continue;
+        }
+        EXPECT_EQ(state, "error");
 
         // Which command comes first depends on when weld_agent's welder
         // changed; the line is the node's that gave it, not the proxy's.
