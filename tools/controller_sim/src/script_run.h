@@ -210,6 +210,9 @@ private:
     Task* nextTask();
     Step resume(Task& task, Outcome& outcome);
     void dropTask(int id);
+    // Ends every task still running when the program ends, telling the
+    // end of each thread among them.
+    void endTasksWithTheProgram();
     void releaseEndRoom(Task& task);
     bool waitUntil(double simTime);
     // The script waited `spent` on the wall clock for something outside it
