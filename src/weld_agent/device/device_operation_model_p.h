@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -45,10 +46,13 @@ struct DeviceOperationModel::Private
     // controller may take it late). They stay due until the controller has
     // taken an off, or a later write, of them.
     std::set<std::string> owedOffs;
-    // Of those, the ones whose off was tried and not answered in time, and
-    // not asked for again since, the longest unanswered first: they go
-    // after the other offs due (see nextDueOff).
-    std::vector<std::string> offsUnanswered;
+    // Of those, the one whose off went out and was not answered in time,
+    // and was not asked for again since: it goes after the other offs due
+    // (see nextDueOff).
+    std::optional<std::string> offUnanswered;
+    // How often each switching output was written on and taken, so that an
+    // off made due early is due again when an on was taken after it.
+    std::map<std::string, unsigned> onsTaken;
     // When the controller last answered as logged in; empty when a request
     // found it gone. A command made soon after needs no login check of its own.
     std::optional<std::chrono::steady_clock::time_point> reachedAt;

@@ -61,17 +61,23 @@ void DeviceOperationModel::noteSwitchWrite(const std::string& signal, int value,
     bool owed = false;
     {
         std::lock_guard<std::recursive_mutex> lock(d->lock);
+        if (code == Success && value != 0)
+            ++d->onsTaken[signal];
         if (code == Success || (value == 0 && controllerReached(code)))
             d->owedOffs.erase(signal);
         else if (!controllerReached(code))
             d->owedOffs.insert(signal);
         owed = d->owedOffs.count(signal) > 0;
-        auto& late = d->offsUnanswered;
-        late.erase(std::remove(late.begin(), late.end(), signal), late.end());
+        auto& late = d->offUnanswered;
+        if (late == signal)
+            late.reset();
+        // An off that timed out behind another off still unanswered may
+        // have waited for that answer all its time and never gone out: it
+        // counts as not tried, so that it goes before the one that did.
         if (code != RequestTimeout && !controllerReached(code))
-            late.clear(); // the connection is gone, and with it what was under way
-        else if (owed && value == 0 && code == RequestTimeout)
-            late.push_back(signal);
+            late.reset(); // the connection is gone, and with it what was under way
+        else if (owed && value == 0 && code == RequestTimeout && !late)
+            late = signal;
     }
     if (owed)
         switchOffWorker_->wake();
@@ -87,7 +93,7 @@ bool DeviceOperationModel::switchOffsDue() const
 // when it gets to it, before anything sent after it. Sent first again,
 // beside a controller slower than a turn, it would be the only off that
 // ever went out: so the offs due that have not been tried go first, arc
-// first, and those tried go after them, the longest unanswered first.
+// first, and the one tried goes after them.
 // Whether a request that timed out went out at all (the one before it may
 // still have been under way) cannot be told: an off asked for again takes
 // its place in the order again, so a switch-off of the whole welder (a
@@ -96,34 +102,45 @@ bool DeviceOperationModel::switchOffsDue() const
 std::optional<std::string> DeviceOperationModel::nextDueOff() const
 {
     std::lock_guard<std::recursive_mutex> lock(d->lock);
-    const auto& late = d->offsUnanswered;
+    const auto& late = d->offUnanswered;
     for (const std::string& signal : switchingOutputs())
-        if (d->owedOffs.count(signal) && std::find(late.begin(), late.end(), signal) == late.end())
+        if (d->owedOffs.count(signal) && late != signal)
             return signal;
-    for (const std::string& signal : late)
-        if (d->owedOffs.count(signal))
-            return signal;
+    if (late && d->owedOffs.count(*late))
+        return late;
     return std::nullopt;
 }
 
-// Only the holder of a turn makes an off due: a command that holds the turn
-// already came first, and its write must not be overtaken by an off asked
-// for after it. An off that gets no turn in time is due all the same: it
-// goes, behind the turn that kept it waiting, with the worker.
+// An off is due from the moment it is asked for: whoever takes the turn
+// next sends it, ahead of an off sent again, so that it waits for the
+// request under way only. A command that holds the turn came first, and
+// its write must not overtake the off: an output it switched on in
+// between is due again once the off has its turn. An off that gets no turn
+// in time is due all the same: it goes, behind the turn that kept it
+// waiting, with the worker.
 std::map<std::string, int> DeviceOperationModel::switchOffModbus(
     const std::vector<std::string>& outputs, std::chrono::milliseconds budget, ControllerGate::Priority priority)
 {
     std::map<std::string, int> codes;
+    const auto makeDue = [this](const std::string& signal) {
+        d->owedOffs.insert(signal);
+        if (d->offUnanswered == signal)
+            d->offUnanswered.reset();
+    };
+    std::map<std::string, unsigned> onsBefore;
+    {
+        std::lock_guard<std::recursive_mutex> lock(d->lock);
+        for (const std::string& signal : outputs) {
+            onsBefore[signal] = d->onsTaken[signal];
+            makeDue(signal);
+        }
+    }
     auto turn = d->gate.enter(priority, budget);
     {
         std::lock_guard<std::recursive_mutex> lock(d->lock);
-        d->owedOffs.insert(outputs.begin(), outputs.end());
-        auto& late = d->offsUnanswered;
-        late.erase(std::remove_if(late.begin(), late.end(),
-                       [&](const std::string& signal) {
-                           return std::find(outputs.begin(), outputs.end(), signal) != outputs.end();
-                       }),
-            late.end());
+        for (const std::string& signal : outputs)
+            if (d->onsTaken[signal] != onsBefore[signal])
+                makeDue(signal);
     }
     if (!turn) {
         switchOffWorker_->wake();
