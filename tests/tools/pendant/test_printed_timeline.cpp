@@ -9,22 +9,12 @@
 #include <gtest/gtest.h>
 
 #include "controller_script_client.h"
-#include "controller_sim_testing/controller_sim_process.h"
 #include "printed_timeline.h"
 #include "program_runner.h"
+#include "script_client_sim_options.h"
 #include "support/wait_support.h"
 
 namespace {
-
-// The ports of the script client's tests, which take turns with these.
-controller_sim_testing::ControllerSimProcess::Options simOptions()
-{
-    controller_sim_testing::ControllerSimProcess::Options o;
-    o.sdkPorts = {31400, 31404};
-    o.textPort = 31499;
-    o.adminPort = 31410;
-    return o;
-}
 
 class PrintedTimelineOfARun : public ::testing::Test
 {
@@ -47,8 +37,8 @@ protected:
         return run;
     }
 
-    controller_sim_testing::ControllerSimProcess sim{simOptions()};
-    ControllerScriptClient controller{31410, 31499};
+    controller_sim_testing::ControllerSimProcess sim{pendant_test::scriptClientSimOptions()};
+    ControllerScriptClient controller{pendant_test::kScriptClientAdminPort, pendant_test::kScriptClientTextPort};
 };
 
 // Some three pages of messages, moves with the arc on and off between
