@@ -6,9 +6,10 @@
 // until the pendant has exited: the timeline read, printed and let go, the
 // picture drawn, the plug-in unloaded), and the pendant's peak memory.
 // end_per_start, the end's time over the start's, holds how quickly a large
-// run ends: about 1 or less, where it once was 4 to 5 (the whole timeline
-// read into one tree, each page of it parsed and written again by the
-// controller). The benchmark's own time is the end's.
+// run ends: about 1 at 5,000 seams, 2 with the picture, where it once was
+// 2.3 and 4.9 (the whole timeline read into one tree, each page of it
+// parsed and written again by the controller, the picture's series grown a
+// point at a time). The benchmark's own time is the end's.
 //
 // Built, not run by ctest; it uses the controller's fixed loopback ports,
 // so run it in a network namespace of its own:
