@@ -91,14 +91,17 @@ nlohmann::json ControllerScriptClient::post(const std::string& method, std::size
         const auto took = Clock::now() - start;
         m_connectionKept = response && response->get_header_value("Connection") != "close";
         if (response) {
-            const nlohmann::json answer = nlohmann::json::parse(response->body, nullptr, false);
+            nlohmann::json answer = nlohmann::json::parse(response->body, nullptr, false);
             if (response->status != 200 || answer.is_discarded() || !answer.is_object())
                 throw std::runtime_error("the controller's answer to " + method + " is not JSON (HTTP "
                     + std::to_string(response->status) + ")");
             if (answer.contains("error"))
                 throw std::runtime_error(
                     "the controller refused " + method + ": " + answer["error"].value("message", std::string("?")));
-            return answer.value("result", nlohmann::json());
+            // Moved out rather than copied: a page of the timeline is
+            // megabytes of values.
+            const auto result = answer.find("result");
+            return result != answer.end() ? std::move(*result) : nlohmann::json();
         }
         const httplib::Error error = response.error();
         if (error == httplib::Error::Connection)
@@ -152,16 +155,24 @@ nlohmann::json ControllerScriptClient::run()
     return call("getRun", nlohmann::json::array());
 }
 
+nlohmann::json ControllerScriptClient::timelinePage(std::size_t from)
+{
+    nlohmann::json page = call("getTimeline", {from});
+    if (!page.is_array())
+        return nlohmann::json::array();
+    return page;
+}
+
 nlohmann::json ControllerScriptClient::timeline(std::size_t from)
 {
     // The controller answers a long timeline in pages.
     nlohmann::json events = nlohmann::json::array();
     for (;;) {
-        const nlohmann::json page = call("getTimeline", {from + events.size()});
-        if (!page.is_array() || page.empty())
+        nlohmann::json page = timelinePage(from + events.size());
+        if (page.empty())
             return events;
-        for (const auto& event : page)
-            events.push_back(event);
+        for (auto& event : page)
+            events.push_back(std::move(event));
     }
 }
 

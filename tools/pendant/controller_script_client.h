@@ -49,7 +49,11 @@ public:
     // The run's state ("running", "finished", "error", ...) with "error",
     // "line" and "time" once it has ended.
     nlohmann::json run();
-    // The run's timeline events from index `from` on.
+    // The run's timeline events from index `from` on, as many as the
+    // controller gives in one answer (some megabytes); an empty list when
+    // there are none from there on.
+    nlohmann::json timelinePage(std::size_t from);
+    // All the run's timeline events from index `from` on, read page by page.
     nlohmann::json timeline(std::size_t from = 0);
     // The arm's tool pose as the controller reports it now: x, y, z in
     // metres, then the orientation.

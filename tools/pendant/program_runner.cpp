@@ -20,6 +20,7 @@
 #include "device_service_wait.h"
 #include "node_path_names.h"
 #include "pendant_session.h"
+#include "printed_timeline.h"
 #include "run_end_line.h"
 #include "termination_signals.h"
 #include "tool_path_chart.h"
@@ -229,6 +230,11 @@ std::string ProgramRunner::describe(const nlohmann::json& event)
     return text;
 }
 
+bool ProgramRunner::isAbort(const nlohmann::json& event)
+{
+    return event.value("kind", std::string()) == "run" && event.value("text", std::string()) == "abort";
+}
+
 std::string ProgramRunner::endReason(const nlohmann::json& run, const nlohmann::json& events)
 {
     const std::string state = run.value("state", std::string());
@@ -238,8 +244,7 @@ std::string ProgramRunner::endReason(const nlohmann::json& run, const nlohmann::
         // A program says why it aborts with a message right before abort():
         // nothing of its own can come between the two.
         for (std::size_t i = 1; i < events.size(); ++i) {
-            const nlohmann::json& event = events[i];
-            if (event.value("kind", std::string()) != "run" || event.value("text", std::string()) != "abort")
+            if (!isAbort(events[i]))
                 continue;
             const nlohmann::json& before = events[i - 1];
             if (before.value("kind", std::string()) == "message")
@@ -337,15 +342,12 @@ int ProgramRunner::runHeadless(const std::string& bundlePath, const std::string&
         } while (!ended(run));
         if (stopSent)
             err << "pendant: stopped by signal " << signalNumber << "\n";
-        const nlohmann::json timeline = controller.timeline();
-        for (const auto& event : timeline)
-            out << describe(event) << "\n";
-        out.flush();
+        const PrintedTimeline timeline = PrintedTimeline::print(controller, out, !pathPicture.isEmpty());
         // The run's end is told even when its picture cannot be saved.
         bool pictureSaved = true;
         if (!pathPicture.isEmpty()) {
             ToolPathChart chart;
-            chart.showMoves(timeline);
+            chart.showPath(timeline.toolPath());
             pictureSaved = chart.savePicture(pathPicture);
             if (pictureSaved)
                 out << "pendant: tool path saved in " << pathPicture.toStdString() << "\n";
@@ -353,11 +355,11 @@ int ProgramRunner::runHeadless(const std::string& bundlePath, const std::string&
                 err << "pendant: cannot save the tool-path picture " << pathPicture.toStdString() << "\n";
         }
         if (run.value("state", std::string()) == "finished" && !stopSent) {
-            out << "pendant: " << outcome(run, timeline) << "\n";
+            out << "pendant: " << outcome(run, timeline.endEvents()) << "\n";
             return pictureSaved ? 0 : 1;
         }
         const nlohmann::json told = RunEndLine::placed(*scriptLines, run);
-        err << "pendant: " << outcome(told, timeline, lineNode(host, *scriptLines, told)) << "\n";
+        err << "pendant: " << outcome(told, timeline.endEvents(), lineNode(host, *scriptLines, told)) << "\n";
         return 1;
     } catch (const std::exception& error) {
         err << "pendant: " << error.what() << "\n";

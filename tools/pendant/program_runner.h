@@ -88,6 +88,8 @@ public:
     static bool ended(const nlohmann::json& run);
     // One line of the timeline for a person.
     static std::string describe(const nlohmann::json& event);
+    // The event of the program's abort() in a run's timeline.
+    static bool isAbort(const nlohmann::json& event);
     // Why a run that did not finish ended: the controller's error, or for an
     // abort the message the program recorded just before it ("the arc did
     // not strike after 3 tries at Weldstart_0"); empty for a stop.

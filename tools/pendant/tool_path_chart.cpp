@@ -34,61 +34,29 @@ ToolPathChart::ToolPathChart(QWidget* parent)
 
 namespace {
 
-// A halt of the arm where it stands: a pause, or a stop (also the stop that
-// ends a failed or aborted run).
-bool haltsTheArm(const nlohmann::json& event)
-{
-    if (event.value("kind", std::string()) != "run")
-        return false;
-    const std::string text = event.value("text", std::string());
-    return text == "pause" || text == "stop" || text.rfind("stop:", 0) == 0;
-}
+using Move = ToolPathMoves::Move;
 
-// The share of the move at `index` the arm travelled: all of it, or up to a
-// pause or stop that came before its end. A move's path is sampled evenly,
-// so the share of its time is the share of its samples, as the controller
-// reckons the rest of a paused move.
-double shareTravelled(const nlohmann::json& events, std::size_t index)
+// The share of the move the arm travelled: all of it, or up to a pause or
+// stop that came before its end. A move's path is sampled evenly, so the
+// share of its time is the share of its samples, as the controller reckons
+// the rest of a paused move.
+double shareTravelled(const Move& move)
 {
-    const nlohmann::json& move = events[index];
-    const double start = move.value("t", 0.0);
-    const double duration = move.value("duration", 0.0);
-    for (std::size_t i = index + 1; i < events.size(); ++i) {
-        const nlohmann::json& event = events[i];
-        if (event.value("kind", std::string()) == "move")
-            break;
-        if (!haltsTheArm(event))
-            continue;
-        const double at = event.value("t", 0.0);
-        if (at < start + duration)
-            return duration > 0.0 ? std::clamp((at - start) / duration, 0.0, 1.0) : 1.0;
-        break;
-    }
-    return 1.0;
-}
-
-// The samples of a move's tool path seen from above, in millimetres.
-QVector<QPointF> pathSamples(const nlohmann::json& move)
-{
-    QVector<QPointF> points;
-    for (const auto& sample : move["path"])
-        points << QPointF(sample[0].get<double>() * 1000.0, sample[1].get<double>() * 1000.0);
-    return points;
+    if (!move.haltedAt || *move.haltedAt >= move.start + move.duration)
+        return 1.0;
+    return move.duration > 0.0 ? std::clamp((*move.haltedAt - move.start) / move.duration, 0.0, 1.0) : 1.0;
 }
 
 // Where the arm stood once a pause had cut the move at `index` short: the
 // rest of the move, when it went on, begins there.
-std::optional<QPointF> wentOnFrom(const nlohmann::json& events, std::size_t index)
+std::optional<QPointF> wentOnFrom(const std::vector<Move>& moves, std::size_t index)
 {
-    for (std::size_t i = index + 1; i < events.size(); ++i) {
-        const nlohmann::json& event = events[i];
-        if (event.value("kind", std::string()) != "move")
-            continue;
-        if (!event.value("resumed", false) || !event.contains("path") || event["path"].empty())
-            return std::nullopt;
-        return pathSamples(event).front();
-    }
-    return std::nullopt;
+    if (index + 1 >= moves.size())
+        return std::nullopt;
+    const Move& next = moves[index + 1];
+    if (!next.resumed || next.path.isEmpty())
+        return std::nullopt;
+    return next.path.front();
 }
 
 // The path up to `reach` samples of it, the last stretch interpolated.
@@ -148,14 +116,14 @@ QVector<QPointF> cutWhereTheArmStood(const QVector<QPointF>& samples, double rea
 // stood then. That place is known from the rest of the move after a pause,
 // or from `armAt` for a move the arm stands on now; otherwise it is
 // reckoned from the time the move had.
-QVector<QPointF> travelledPath(const nlohmann::json& events, std::size_t index, const std::optional<QPointF>& armAt)
+QVector<QPointF> travelledPath(const std::vector<Move>& moves, std::size_t index, const std::optional<QPointF>& armAt)
 {
-    const QVector<QPointF> samples = pathSamples(events[index]);
-    const double share = shareTravelled(events, index);
+    const QVector<QPointF>& samples = moves[index].path;
+    const double share = shareTravelled(moves[index]);
     if (samples.isEmpty() || share >= 1.0)
         return samples;
     const double reach = share * double(samples.size() - 1);
-    std::optional<QPointF> stood = wentOnFrom(events, index);
+    std::optional<QPointF> stood = wentOnFrom(moves, index);
     if (!stood)
         stood = armAt;
     return stood ? cutWhereTheArmStood(samples, reach, *stood) : cutByTime(samples, reach);
@@ -165,8 +133,14 @@ QVector<QPointF> travelledPath(const nlohmann::json& events, std::size_t index, 
 
 void ToolPathChart::showMoves(const nlohmann::json& events, const std::optional<QPointF>& armAt)
 {
+    showPath(ToolPathMoves::of(events), armAt);
+}
+
+void ToolPathChart::showPath(const ToolPathMoves& toolPath, const std::optional<QPointF>& armAt)
+{
     QChart* c = chart();
     c->removeAllSeries();
+    m_series.clear();
     for (QAbstractAxis* axis : c->axes()) {
         c->removeAxis(axis);
         delete axis;
@@ -174,44 +148,47 @@ void ToolPathChart::showMoves(const nlohmann::json& events, const std::optional<
     m_arcStretches = m_travelStretches = 0;
     m_framed = false;
 
+    const std::vector<Move>& moves = toolPath.moves();
     // The arm stands on the last move only.
-    std::size_t lastMove = events.size();
-    for (std::size_t index = 0; index < events.size(); ++index)
-        if (events[index].value("kind", std::string()) == "move" && events[index].contains("path"))
+    std::size_t lastMove = moves.size();
+    for (std::size_t index = 0; index < moves.size(); ++index)
+        if (moves[index].hasPath)
             lastMove = index;
 
-    double minX = std::numeric_limits<double>::max(), maxX = -minX, minY = minX, maxY = -minX;
-    QLineSeries* current = nullptr;
+    // Consecutive moves of the same kind make one stretch, a series of its
+    // own. Its points are gathered first and given to it at once, once the
+    // axes are set (showPoints): a series in a chart that grows a point at
+    // a time copies them all for every point.
     bool currentArc = false;
-    for (std::size_t index = 0; index < events.size(); ++index) {
-        const nlohmann::json& event = events[index];
-        if (event.value("kind", std::string()) != "move" || !event.contains("path"))
+    double minX = std::numeric_limits<double>::max(), maxX = -minX, minY = minX, maxY = -minX;
+    for (std::size_t index = 0; index < moves.size(); ++index) {
+        const Move& move = moves[index];
+        if (!move.hasPath)
             continue;
-        const bool arc = event.value("arc", false);
-        // Consecutive moves of the same kind make one stretch.
-        if (!current || arc != currentArc) {
+        if (m_series.empty() || move.arc != currentArc) {
             auto* series = new QLineSeries;
-            QPen pen(arc ? kArcColour : kTravelColour);
-            pen.setWidthF(arc ? 2.5 : 1.5);
+            QPen pen(move.arc ? kArcColour : kTravelColour);
+            pen.setWidthF(move.arc ? 2.5 : 1.5);
             series->setPen(pen);
-            series->setName(arc ? tr("Arc on") : tr("Arc off"));
-            // A new stretch starts where the last one ended.
-            if (current && current->count() > 0)
-                series->append(current->at(current->count() - 1));
+            series->setName(move.arc ? tr("Arc on") : tr("Arc off"));
             c->addSeries(series);
-            current = series;
-            currentArc = arc;
-            ++(arc ? m_arcStretches : m_travelStretches);
+            QVector<QPointF> points;
+            // A new stretch starts where the last one ended.
+            if (!m_series.empty() && !m_series.back().second.isEmpty())
+                points << m_series.back().second.last();
+            m_series.emplace_back(series, points);
+            currentArc = move.arc;
+            ++(move.arc ? m_arcStretches : m_travelStretches);
         }
-        const QVector<QPointF> path = travelledPath(events, index, index == lastMove ? armAt : std::nullopt);
+        const QVector<QPointF> path = travelledPath(moves, index, index == lastMove ? armAt : std::nullopt);
         for (const QPointF& point : path) {
-            current->append(point);
             minX = std::min(minX, point.x()), maxX = std::max(maxX, point.x());
             minY = std::min(minY, point.y()), maxY = std::max(maxY, point.y());
         }
+        m_series.back().second += path;
     }
     showLegend();
-    if (!current || minX > maxX)
+    if (m_series.empty() || minX > maxX)
         return;
     m_frame = QRectF(QPointF(minX, minY), QPointF(maxX, maxY));
     m_framed = true;
@@ -221,11 +198,20 @@ void ToolPathChart::showMoves(const nlohmann::json& events, const std::optional<
     yAxis->setTitleText(QStringLiteral("y"));
     c->addAxis(xAxis, Qt::AlignBottom);
     c->addAxis(yAxis, Qt::AlignLeft);
-    for (QAbstractSeries* series : c->series()) {
-        series->attachAxis(xAxis);
-        series->attachAxis(yAxis);
+    for (const auto& [line, points] : m_series) {
+        line->attachAxis(xAxis);
+        line->attachAxis(yAxis);
     }
     fitAxes();
+    // The points come last: each change of the axes or the size lays every
+    // series out anew, and a long run's path has hundreds of thousands.
+    showPoints(true);
+}
+
+void ToolPathChart::showPoints(bool shown)
+{
+    for (const auto& [line, points] : m_series)
+        line->replace(shown ? points : QVector<QPointF>());
 }
 
 void ToolPathChart::showLegend()
@@ -322,6 +308,11 @@ bool ToolPathChart::savePicture(const QString& file, const QSize& size)
 {
     resize(size);
     // A widget that is never shown gets its resize only when it is drawn:
-    // grab() delivers it, so the chart is laid out for `size`.
+    // a first grab() delivers it, so the chart is laid out for `size`,
+    // without its points for the layout's sake (showPath); the second
+    // draws it.
+    showPoints(false);
+    grab();
+    showPoints(true);
     return grab().save(file);
 }

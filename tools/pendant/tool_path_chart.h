@@ -2,11 +2,20 @@
 #define PENDANT_TOOL_PATH_CHART_H
 
 #include <QPointF>
+#include <QVector>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include <QtCharts/QChartView>
 
 #include <nlohmann/json.hpp>
+
+#include "tool_path_moves.h"
+
+namespace QtCharts {
+class QLineSeries;
+}
 
 // The robot's tool path of a run seen from above (x and y in millimetres),
 // from the moves of the run's timeline, each as far as the arm went before a
@@ -28,6 +37,8 @@ public:
     // pause or stop cut short is drawn to there. Without it, as far as the
     // move's time went before the cut.
     void showMoves(const nlohmann::json& events, const std::optional<QPointF>& armAt = std::nullopt);
+    // The same for the moves kept of a timeline read page by page.
+    void showPath(const ToolPathMoves& toolPath, const std::optional<QPointF>& armAt = std::nullopt);
     // The chart drawn at `size` without showing it, saved as an image file
     // (its format from the file name); false when it cannot be written.
     bool savePicture(const QString& file, const QSize& size = QSize(900, 720));
@@ -45,7 +56,11 @@ protected:
 private:
     void fitAxes();
     void showLegend();
+    // The series drawn with their points, or empty while they are laid out.
+    void showPoints(bool shown);
 
+    // The chart's series and the points of each.
+    std::vector<std::pair<QtCharts::QLineSeries*, QVector<QPointF>>> m_series;
     int m_arcStretches = 0;
     int m_travelStretches = 0;
     // What the axes frame: the program's own path, in millimetres.

@@ -296,6 +296,53 @@ TEST_F(SimRunning, GetRunTellsTheCompileOfTheScriptHandedOver)
     }
 }
 
+// A plain getTimeline call is answered from the event texts the timeline
+// keeps, as they are: page by page, byte for byte what the same call in a
+// batch gets from the JSON-RPC server, which parses every event and writes
+// it again. Each answer spells its id as it was sent.
+TEST_F(SimRunning, APlainTimelineCallAnswersWhatTheServerWould)
+{
+    auto& admin = sim.admin();
+    // Some three pages of messages, moves with their tool paths between
+    // them, and a text that is no UTF-8.
+    const std::string script = "local p = getTargetTcpPose()\n"
+                               "local b = {p[1] + 0.02, p[2] + 0.01, p[3], p[4], p[5], p[6]}\n"
+                               "textmsg('bad \\255 byte')\n"
+                               "for i = 1, 1500 do\n"
+                               "  textmsg('m' .. i .. ' ' .. string.rep('x', 8000))\n"
+                               "  if i % 100 == 0 then moveLine(i % 200 == 0 and p or b, 1.2, 0.05, 0, 0) end\n"
+                               "end\n";
+    ASSERT_EQ(admin.loadScript(script), nlohmann::json({{"loaded", true}}));
+    ASSERT_EQ(admin.call("playScript"), 0);
+    ASSERT_TRUE(waitUntil([&] { return admin.call("getRun")["state"] != "running"; }));
+    ASSERT_EQ(admin.call("getRun")["state"], "finished") << admin.call("getRun").dump();
+
+    jsonrpccxx::CppHttpLibClientConnector connector("127.0.0.1", 31210);
+    const std::string ids[] = {"-0", "\"page\"", "null", "18446744073709551615"};
+    std::size_t from = 0;
+    int pages = 0;
+    int messages = 0;
+    for (;; ++pages) {
+        const std::string call = R"({"jsonrpc":"2.0","id":)" + ids[pages % 4] + R"(,"method":"getTimeline","params":[)"
+            + std::to_string(from) + "]}";
+        const std::string answer = connector.Send(call);
+        ASSERT_EQ("[" + answer + "]", connector.Send("[" + call + "]")) << "page " << pages;
+        EXPECT_EQ(answer.find(R"({"id":)" + ids[pages % 4] + ","), 0u) << answer.substr(0, 80);
+        const nlohmann::json events = nlohmann::json::parse(answer)["result"];
+        if (events.empty())
+            break;
+        for (const auto& event : events) {
+            const std::string text = event["text"];
+            if (event["kind"] == "message" && text.rfind('m', 0) == 0) {
+                EXPECT_EQ(text.rfind("m" + std::to_string(++messages) + " ", 0), 0u) << text.substr(0, 10);
+            }
+        }
+        from += events.size();
+    }
+    EXPECT_GE(pages, 3);
+    EXPECT_EQ(messages, 1500) << "each event once, in order";
+}
+
 // A run held at a chosen simulated time goes on when the admin port
 // releases it.
 TEST_F(SimRunning, AHeldRunGoesOnWhenReleased)

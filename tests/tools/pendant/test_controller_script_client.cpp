@@ -21,6 +21,7 @@
 #include "controller_sim_testing/controller_sim_process.h"
 #include "json_text_call.h"
 #include "jsonrpccxx/polled_http_server.h"
+#include "script_client_sim_options.h"
 #include "support/wait_support.h"
 
 namespace {
@@ -110,22 +111,14 @@ private:
     std::thread thread_;
 };
 
-// Ports of our own, away from the usual controller ports.
-controller_sim_testing::ControllerSimProcess::Options simOptions()
-{
-    controller_sim_testing::ControllerSimProcess::Options o;
-    o.sdkPorts = {31400, 31404};
-    o.textPort = 31499;
-    o.adminPort = 31410;
-    return o;
-}
+using pendant_test::scriptClientSimOptions;
 
 // A program of five thousand woven seams is some 65 MB of script: it is
 // handed over, and plays, without the client giving up while the
 // controller reads and checks it. Before, the client gave up after 10 s.
 TEST(ControllerScriptClient, TheLargestProgramsLoadAndPlay)
 {
-    controller_sim_testing::ControllerSimProcess sim(simOptions());
+    controller_sim_testing::ControllerSimProcess sim(scriptClientSimOptions());
     std::string why;
     ASSERT_TRUE(sim.start(&why)) << why;
     std::string script = "local n = 0\n";

@@ -4,8 +4,10 @@
 // pendant's tests and benchmarks of large programs: its weld start holds
 // `seams` copies of the example's second linear seam (the row's crescent
 // weave), each about 100 mm long, zigzagging along x from the weld start's
-// point; its installation is the example's in the I/O form, so no
-// weld_agent is started for it.
+// point, back to its x after every hundred seams so that the arm reaches
+// every seam of however many and the program runs to its end; its
+// installation is the example's in the I/O form, so no weld_agent is
+// started for it.
 
 #include <QDir>
 #include <QString>
@@ -56,6 +58,9 @@ inline nlohmann::json* findNode(nlohmann::json& node, const std::string& type)
 
 } // namespace woven_seam_detail
 
+// Seams side by side before the next one goes back to the first's x: 200 mm.
+constexpr int kSeamsInARow = 100;
+
 // Writes the two files into `folder`; throws std::runtime_error when the
 // example cannot be read or no longer has the shape this relies on.
 inline WovenSeamFiles writeWovenSeamProgram(const QString& examplesDir, const QString& folder, int seams)
@@ -82,7 +87,7 @@ inline WovenSeamFiles writeWovenSeamProgram(const QString& examplesDir, const QS
     for (int i = 0; i < seams; ++i) {
         nlohmann::json copy = seam;
         std::vector<double> end = start;
-        end[0] += 0.002 * (i + 1);
+        end[0] += 0.002 * (i % kSeamsInARow + 1);
         end[1] += i % 2 == 0 ? 0.1 : 0.0;
         copy["data"]["endPose"]["value"] = end;
         copy["data"]["nodeGussNumberName"] = {{"type", "int"}, {"value", i}};

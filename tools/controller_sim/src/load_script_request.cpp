@@ -4,10 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "jsonrpccxx/json_rpc2_server.h"
-#include "jsonrpccxx/json_rpc_exception.h"
-#include "jsonrpccxx/request_ids.h"
-#include "jsonrpccxx/request_limits.h"
+#include "plain_call.h"
 
 namespace controller_sim {
 
@@ -252,22 +249,11 @@ std::optional<LoadScriptRequest> LoadScriptRequest::read(const std::string& text
     std::string envelope;
     envelope.reserve(body.size() - (paramsEnd - paramsBegin) + 2);
     envelope.append(body.substr(0, paramsBegin)).append("[]").append(body.substr(paramsEnd));
-    nlohmann::json parsed;
-    try {
-        parsed = jsonrpccxx::ParseRequestBody(envelope, envelope.size());
-    } catch (const jsonrpccxx::JsonRpcException&) {
+    const auto call = PlainCall::read(envelope, "loadScript");
+    if (!call || call->params() != nlohmann::json::array())
         return std::nullopt;
-    }
-    const auto field = [&parsed](const char* name) {
-        const auto found = parsed.find(name);
-        return found == parsed.end() ? nlohmann::json() : *found;
-    };
-    if (!parsed.is_object() || !parsed.contains("id") || !jsonrpccxx::JsonRpc2Server::IsAnswerableId(parsed["id"])
-        || field("jsonrpc") != "2.0" || field("method") != "loadScript" || field("params") != nlohmann::json::array())
-        return std::nullopt;
-    request.id_ = parsed["id"];
-    const auto spelled = jsonrpccxx::RequestIds::spelledBy(envelope);
-    request.idIsNegativeZero_ = jsonrpccxx::RequestIds::sent(spelled, 0) == jsonrpccxx::RequestIds::Id::NegativeZero;
+    request.id_ = call->id();
+    request.idIsNegativeZero_ = call->idIsNegativeZero();
     return request;
 }
 

@@ -35,6 +35,8 @@ void ScriptAdminMethods::registerAll(jsonrpccxx::JsonRpc2Server& s, ScriptRuntim
         return static_cast<int>(Success);
     }));
     s.Add("getRun", methodHandle([&runtime]() { return runtime.status(); }));
+    // As loadScript: a plain call is answered from the timeline's texts
+    // (AdminRpcServer), this one answers any other.
     s.Add("getTimeline", methodHandle([&runtime](int from) {
         return runtime.timeline().events(static_cast<size_t>(std::max(from, 0)));
     }));

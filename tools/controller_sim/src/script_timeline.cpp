@@ -73,16 +73,30 @@ bool ScriptTimeline::full() const
 
 nlohmann::json ScriptTimeline::events(std::size_t from) const
 {
+    std::string page;
+    appendPage(from, page);
+    return nlohmann::json::parse(page);
+}
+
+void ScriptTimeline::appendPage(std::size_t from, std::string& out, std::size_t roomAfter) const
+{
     std::lock_guard<std::mutex> lock(mutex_);
-    nlohmann::json list = nlohmann::json::array();
+    std::size_t end = from;
     std::size_t bytes = 0;
-    for (std::size_t i = from; i < events_.size(); ++i) {
-        bytes += events_[i].size() + 1;
-        if (bytes > kMaxAnswerBytes && !list.empty())
+    for (; end < events_.size(); ++end) {
+        const std::size_t more = bytes + events_[end].size() + 1;
+        if (more > kMaxAnswerBytes && end > from)
             break;
-        list.push_back(nlohmann::json::parse(events_[i]));
+        bytes = more;
     }
-    return list;
+    out.reserve(out.size() + bytes + 1 + roomAfter);
+    out += '[';
+    for (std::size_t i = from; i < end; ++i) {
+        if (i > from)
+            out += ',';
+        out += events_[i];
+    }
+    out += ']';
 }
 
 std::size_t ScriptTimeline::size() const

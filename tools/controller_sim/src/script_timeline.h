@@ -46,6 +46,12 @@ public:
     // Events from index `from` on, oldest first, as many as fit one answer
     // of some megabytes: read on from the next index until none come.
     nlohmann::json events(std::size_t from = 0) const;
+    // The same events as the text of a JSON list, appended to `out`: the
+    // events' stored texts as they are, never parsed again, so that a long
+    // run's timeline is handed out as fast as it is copied. `roomAfter`:
+    // what the caller appends after the list, reserved with it so that
+    // the megabytes are not moved again.
+    void appendPage(std::size_t from, std::string& out, std::size_t roomAfter = 0) const;
     std::size_t size() const;
     void clear();
 

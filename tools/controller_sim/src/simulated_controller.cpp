@@ -24,7 +24,10 @@ SimulatedController::SimulatedController(SimSettings settings)
     , runtimeStatus_(settings_.runtimeStatus)
     , sdkServer_(std::make_unique<jsonrpccxx::JsonRpc2Server>())
     , adminServer_(std::make_unique<AdminRpcServer>(
-          [this](std::string script) { return ScriptAdminMethods::loadScript(*runtime_, std::move(script)); }))
+          [this](std::string script) { return ScriptAdminMethods::loadScript(*runtime_, std::move(script)); },
+          [this](std::size_t from, std::string& out, std::size_t roomAfter) {
+              runtime_->timeline().appendPage(from, out, roomAfter);
+          }))
 {
     SdkMethods::registerAll(*sdkServer_, *this);
     AdminMethods::registerAll(*adminServer_, *this);
