@@ -382,8 +382,8 @@ bool WeldInstallationNode::renameWeldingMachine(const std::string& oldName, cons
         return false;
     // Files of earlier versions may hold a calibrated machine under a
     // built-in machine's name: renaming it leaves the built-in one selected.
-    const bool selected = std::string(selectWeldingMachineName) == oldName
-        && selectedMachinePlace() == calibratedMachinePlace(oldName);
+    const bool selected
+        = std::string(selectWeldingMachineName) == oldName && selectedMachinePlace() == calibratedMachinePlace(oldName);
     if (!m_machines.rename(oldName, newName))
         return false;
     if (selected)

@@ -112,8 +112,7 @@ protected:
     {
         Points points;
         for (int row = 0; row < table->rowCount(); ++row)
-            points.emplace_back(
-                cell(table, row, 0)->text().toStdString(), cell(table, row, 1)->text().toStdString());
+            points.emplace_back(cell(table, row, 0)->text().toStdString(), cell(table, row, 1)->text().toStdString());
         return points;
     }
     // Adds a machine with a two-point voltage table and a three-point current table, and saves it.

@@ -246,6 +246,39 @@ TEST(MachineDeletion, DeletingAMachineLeavesTheOthersAsStored)
     }
 }
 
+// A stored table of one point (files of earlier versions, or edited by
+// hand) shows one row. Deleting its machine set the cells of the second row
+// of the two empty ones on a table that had only one: they went to no row
+// (LeakSanitizer reported them), and the table kept one row.
+TEST(MachineDeletion, AfterDeletingAMachineWhoseTableHasOnePointBothTablesHoldTwoEmptyRows)
+{
+    ViewHost host;
+    host.model->set("allWeldingMachineNames", std::vector<std::string>{"One"});
+    host.model->set("voltageTableData",
+        std::vector<std::string>{"Welding_machine_name:One/simulated_voltage:0/true_voltage:10/"
+                                 "simulated_voltage:10/true_voltage:40/"});
+    host.model->set("currentTableData",
+        std::vector<std::string>{"Welding_machine_name:One/simulated_current:0/real_current:20/"});
+    host.open();
+    auto* current = host.w<QTableWidget>("tbw_current_fitting");
+    ASSERT_EQ(current->rowCount(), 1);
+
+    BoxAnswerer boxes(host.view, "Ok");
+    host.button("pbn_curve_adaptation_delete")->click();
+    EXPECT_EQ(host.model->get("allWeldingMachineNames", std::vector<std::string>{}), std::vector<std::string>{""});
+    for (auto* table : {host.w<QTableWidget>("tbw_voltage_fitting"), current}) {
+        SCOPED_TRACE(table->objectName().toStdString());
+        ASSERT_EQ(table->rowCount(), 2);
+        for (int row = 0; row < 2; ++row) {
+            for (int column = 0; column < 2; ++column) {
+                QWidget* cell = table->cellWidget(row, column);
+                ASSERT_NE(cell, nullptr) << row << ", " << column;
+                EXPECT_EQ(cell->findChild<QLineEdit*>()->text(), "0");
+            }
+        }
+    }
+}
+
 TEST_F(CalibrationPageTest, DeleteAsksFirst)
 {
     {

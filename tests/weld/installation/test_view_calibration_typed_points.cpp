@@ -157,8 +157,8 @@ TEST_F(TypedPoints, EachMachineAddedOrRevisedKeepsItsPointsUntilSaved)
 
     const Records stored = storedMachines(host);
     save();
-    EXPECT_EQ(boxes.texts.last(),
-        "The welding machines \"Type_1\", \"A\" wait for Save: pick the one to save in the list.");
+    EXPECT_EQ(
+        boxes.texts.last(), "The welding machines \"Type_1\", \"A\" wait for Save: pick the one to save in the list.");
     EXPECT_EQ(storedMachines(host), stored);
 
     machines()->setCurrentText("A");
