@@ -378,7 +378,17 @@ void WeldInstallationNode::deleteWeldingMachine(std::string name)
 
 bool WeldInstallationNode::renameWeldingMachine(const std::string& oldName, const std::string& newName)
 {
-    return m_machines.rename(oldName, newName);
+    if (isBuiltInMachineName(newName))
+        return false;
+    // Files of earlier versions may hold a calibrated machine under a
+    // built-in machine's name: renaming it leaves the built-in one selected.
+    const bool selected
+        = std::string(selectWeldingMachineName) == oldName && selectedMachinePlace() == calibratedMachinePlace(oldName);
+    if (!m_machines.rename(oldName, newName))
+        return false;
+    if (selected)
+        selectWeldingMachineName = newName;
+    return true;
 }
 
 void WeldInstallationNode::analyzingVoltageCurrentInformation(std::string name)

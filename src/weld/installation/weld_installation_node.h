@@ -211,7 +211,10 @@ public:
     bool saveVoltageAndCurrentConversionFormula(QString name, std::vector<double> simulatedVoltage,
         std::vector<double> trueVoltage, std::vector<double> simulatedCurrent, std::vector<double> realCurrent);
     void deleteWeldingMachine(std::string name);
-    // Renames a stored machine with its records, keeping its calibration.
+    // Renames a stored machine with its records, keeping its calibration;
+    // false, changing nothing, for a new name that is taken, unusable or a
+    // built-in machine's. The selection follows the machine when it is the
+    // one selected.
     bool renameWeldingMachine(const std::string& oldName, const std::string& newName);
     void analyzingVoltageCurrentInformation(std::string name);
     LabelledValues obtainVoltageTableInformation(QString name);
@@ -235,10 +238,19 @@ public:
     // without a curve, a machine the installation does not hold) or needs
     // more than the output's 10.
     AnalogSetPoint analogSetPoint(CalibratedMachines::Quantity quantity, double value);
-    // The machine-type selector's place of a machine by its name: 0 to 4
-    // for the built-in ones, 5 on for the user-defined ones, -1 for a name
-    // the installation does not store.
-    int machineSelectorPlace(const std::string& name) const;
+    // The machine-type selector's place of the selected machine: the key's
+    // own where its built-in entry bears the selected name; else that of the
+    // calibrated machine of the name, whose curve goes before a built-in
+    // machine's formula (files of earlier versions hold both under one
+    // name); else that of the built-in machine of the name; -1 when the
+    // installation holds no machine of that name.
+    int selectedMachinePlace() const;
+    // The selector's place (5 on) of the calibrated machine of that name; -1
+    // when the installation holds none.
+    int calibratedMachinePlace(const std::string& name) const;
+    // The names of the selector's built-in entries, which a calibrated
+    // machine never takes: the selector would list two machines of one name.
+    static bool isBuiltInMachineName(const std::string& name);
     // The stored curves that give no set-point somewhere, for the
     // calibration page to show.
     std::vector<CalibratedMachines::CurveFault> calibrationCurveFaults() const;

@@ -97,9 +97,8 @@ AnalogSetPoint WeldInstallationNode::analogSetPoint(CalibratedMachines::Quantity
         // A machine of the selector's own list may simply be uncalibrated;
         // any other name is one the installation no longer holds (deleted,
         // or a stored file's).
-        const bool entry
-            = std::find(std::begin(kMachineEntries), std::end(kMachineEntries), name) != std::end(kMachineEntries);
-        if (setPoint.verdict == Verdict::NoCurve && (name.empty() || (!entry && !m_machines.keepsMachine(name))))
+        if (setPoint.verdict == Verdict::NoCurve
+            && (name.empty() || (!isBuiltInMachineName(name) && !m_machines.keepsMachine(name))))
             setPoint.verdict = Verdict::MachineNotHeld;
     }
     if (setPoint.command < 0.0)
@@ -126,26 +125,44 @@ void WeldInstallationNode::alignSelectedMachine()
     if (name.empty() || int(weldTypeIndex) != weld_common_datatype::welder::ARC_WELDING)
         return;
     const short type = weldingMachineType;
-    const int place = machineSelectorPlace(name);
+    const int place = selectedMachinePlace();
+    if (place == type || (place < 0 && type < 0))
+        return;
     // A name the installation holds no machine of leaves none shown (-1)
     // rather than another machine at the key's place; the name stays, and
     // set-points are refused naming it.
-    if (place == type || (place < 0 && type < 0))
-        return;
-    qWarning().noquote() << QStringLiteral("{weld} installation key 'weldingMachineType' holds %1 beside the "
-                                           "machine \"%2\": it takes %3, so that the machine of that name converts")
-                                .arg(type)
-                                .arg(QString::fromStdString(name))
-                                .arg(place);
+    const QString took = place < 0
+        ? QStringLiteral("{weld} installation key 'weldingMachineType' holds %1 beside the machine \"%2\", which the "
+                         "installation does not hold: it takes %3, no machine selected, and a current or voltage "
+                         "sent through the controller's I/O is refused naming the machine until one is picked "
+                         "under Weld Machine Type")
+        : QStringLiteral("{weld} installation key 'weldingMachineType' holds %1 beside the machine \"%2\": it takes "
+                         "%3, so that the machine of that name converts");
+    qWarning().noquote() << took.arg(type).arg(QString::fromStdString(name)).arg(place);
     weldingMachineType = short(place);
 }
 
-int WeldInstallationNode::machineSelectorPlace(const std::string& name) const
+int WeldInstallationNode::selectedMachinePlace() const
 {
+    const std::string name = selectWeldingMachineName;
+    const short type = weldingMachineType;
+    if (type >= 0 && type < short(std::size(kMachineEntries)) && name == kMachineEntries[type])
+        return type;
+    const int calibrated = calibratedMachinePlace(name);
+    if (calibrated >= 0)
+        return calibrated;
     const auto entry = std::find(std::begin(kMachineEntries), std::end(kMachineEntries), name);
-    if (entry != std::end(kMachineEntries))
-        return int(entry - std::begin(kMachineEntries));
+    return entry != std::end(kMachineEntries) ? int(entry - std::begin(kMachineEntries)) : -1;
+}
+
+int WeldInstallationNode::calibratedMachinePlace(const std::string& name) const
+{
     return m_machines.selectorPlace(name);
+}
+
+bool WeldInstallationNode::isBuiltInMachineName(const std::string& name)
+{
+    return std::find(std::begin(kMachineEntries), std::end(kMachineEntries), name) != std::end(kMachineEntries);
 }
 
 std::vector<CalibratedMachines::CurveFault> WeldInstallationNode::calibrationCurveFaults() const

@@ -1,5 +1,6 @@
 // Calibration records of user-defined welding machines and the inverse
 // lookup from a wanted real value to the analog command.
+#include <QStringList>
 #include <string>
 #include <vector>
 
@@ -205,5 +206,65 @@ TEST(StoredCalibrationCurves, WhatCannotBeReadLoadsAndConvertsNothing)
         EXPECT_EQ(setPoint.verdict, AnalogSetPoint::Verdict::UnreadableCurve);
         EXPECT_EQ(setPoint.unreadable, c.unreadable);
         EXPECT_EQ(setPoint.command, 0.0);
+    }
+}
+
+namespace {
+
+QStringList g_warnings;
+
+void collectWarning(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type == QtWarningMsg)
+        g_warnings << message;
+}
+
+} // namespace
+
+// Opened, the selector's key follows the selected machine's name, and what
+// is logged says what the key took. A calibrated machine under a built-in
+// machine's name (earlier renames let it in) keeps its curve where the key
+// points at it; it converted as the built-in machine. A name the
+// installation holds no machine of leaves none selected, which was logged as
+// though a machine of that name converted.
+TEST(StoredMachineSelection, TheKeyFollowsTheSelectedNameSayingWhatItTook)
+{
+    const std::string dm350 = "OTC DM 350";
+    const std::string curve = CalibrationCurves::segmentRecord(dm350, Quantity::Current, {0, 10}, {0, 300});
+    const struct
+    {
+        short stored;
+        std::string name;
+        short type;
+        double analog; // of 210 A
+        const char* warning; // empty: none
+    } cases[] = {
+        {5, dm350, 5, 7.0, ""},
+        {2, dm350, 2, 180.0 / 37, ""},
+        {0, dm350, 5, 7.0,
+            "{weld} installation key 'weldingMachineType' holds 0 beside the machine \"OTC DM 350\": it takes 5, so "
+            "that the machine of that name converts"},
+        {5, "Gone", -1, 0.0,
+            "{weld} installation key 'weldingMachineType' holds 5 beside the machine \"Gone\", which the installation "
+            "does not hold: it takes -1, no machine selected, and a current or voltage sent through the controller's "
+            "I/O is refused naming the machine until one is picked under Weld Machine Type"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.stored) + " " + c.name);
+        node_test::NodeHost host;
+        host.node.reset();
+        host.model->set("allWeldingMachineNames", std::vector<std::string>{dm350});
+        host.model->set("weldingMachineCurrentMatching", std::vector<std::string>{curve});
+        host.model->set("selectWeldingMachineName", c.name);
+        host.model->set("weldingMachineType", int(c.stored));
+        g_warnings.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(collectWarning);
+        const std::string refusal = host.refusalOnLoad();
+        qInstallMessageHandler(previous);
+        ASSERT_EQ(refusal, "");
+        EXPECT_EQ(short(host.node->weldingMachineType), c.type);
+        EXPECT_NEAR(host.node->getActualCurrentToAnalogCurrent(210), c.analog, 1e-4);
+        const QStringList expected = *c.warning ? QStringList{QString::fromUtf8(c.warning)} : QStringList{};
+        EXPECT_EQ(g_warnings.filter("weldingMachineType"), expected);
     }
 }

@@ -15,103 +15,14 @@
 
 #include <gtest/gtest.h>
 
+#include "calibration_page_test.h"
 #include "installation/process_rows/process_parameter_rows.h"
 #include "program_common/weldable_rows.h"
 #include "stored_installations/stored_installation.h"
-#include "test_view_host.h"
-#include "widgets/message_box.h"
 
-using namespace view_test;
+using namespace calibration_page_test;
 
 namespace {
-
-// Answers every message box the screen opens with the button of the given
-// text, and remembers what the boxes said.
-class BoxAnswerer
-{
-public:
-    BoxAnswerer(QWidget* screen, QString answer)
-        : m_screen(screen)
-        , m_answer(std::move(answer))
-    {
-        QObject::connect(&m_timer, &QTimer::timeout, [this]() { answerOpenBoxes(); });
-        m_timer.start(10);
-    }
-    QStringList texts;
-    std::function<void()> beforeAnswer;
-
-private:
-    void answerOpenBoxes()
-    {
-        if (!m_screen)
-            return;
-        for (MessageBox* box : m_screen->findChildren<MessageBox*>()) {
-            if (!box->isVisible() || m_answered.contains(box))
-                continue;
-            m_answered << box;
-            texts << box->getText();
-            if (beforeAnswer) {
-                beforeAnswer();
-                return;
-            }
-            for (QPushButton* button : box->findChildren<QPushButton*>()) {
-                if (m_answer.isEmpty() || button->text() == m_answer) {
-                    button->click();
-                    break;
-                }
-            }
-        }
-    }
-
-    QPointer<QWidget> m_screen;
-    QString m_answer;
-    QTimer m_timer;
-    QList<QPointer<MessageBox>> m_answered;
-};
-
-class CalibrationPageTest : public ::testing::Test
-{
-protected:
-    void SetUp() override { host.open(); }
-    QComboBox* machines() const { return host.combo("cmb_list_of_arc_welding_machines"); }
-    QTableWidget* voltage() const { return host.w<QTableWidget>("tbw_voltage_fitting"); }
-    QTableWidget* current() const { return host.w<QTableWidget>("tbw_current_fitting"); }
-    QLineEdit* cell(QTableWidget* table, int row, int column) const
-    {
-        return table->cellWidget(row, column)->findChild<QLineEdit*>();
-    }
-    std::vector<std::string> names() const
-    {
-        return host.model->get("allWeldingMachineNames", std::vector<std::string>{});
-    }
-    QStringList listed() const
-    {
-        QStringList items;
-        for (int i = 0; i < machines()->count(); ++i)
-            items << machines()->itemText(i);
-        return items;
-    }
-    // Adds a machine with a two-point voltage table and a three-point current table, and saves it.
-    void addMachine(BoxAnswerer& boxes)
-    {
-        host.button("pbn_curve_adaptation_add")->click();
-        ASSERT_TRUE(host.enter(cell(voltage(), 0, 1), "10"));
-        ASSERT_TRUE(host.enter(cell(voltage(), 1, 0), "10"));
-        ASSERT_TRUE(host.enter(cell(voltage(), 1, 1), "50"));
-        host.button("pbn_current_fitting_add")->click();
-        using Point = std::tuple<int, const char*, const char*>;
-        for (auto [row, simulated, real] : {Point{0, "0", "20"}, Point{1, "5", "120"}, Point{2, "10", "300"}}) {
-            if (row > 0) {
-                ASSERT_TRUE(host.enter(cell(current(), row, 0), simulated));
-            }
-            ASSERT_TRUE(host.enter(cell(current(), row, 1), real));
-        }
-        host.button("pbn_curve_adaptation_save")->click();
-        (void)boxes;
-    }
-
-    ViewHost host;
-};
 
 TEST_F(CalibrationPageTest, WithoutMachinesTheListHoldsNil)
 {
@@ -238,34 +149,6 @@ TEST_F(CalibrationPageTest, RenameAfterDeleteDoesNotBringTheDeletedMachineBack)
     EXPECT_EQ(machines()->currentText(), "MIG");
 }
 
-using Records = std::map<std::string, std::vector<std::string>>;
-
-const char* const kMachineKeys[] = {"allWeldingMachineNames", "voltageTableData", "currentTableData",
-    "weldingMachineVoltageMatching", "weldingMachineCurrentMatching"};
-
-Records storedMachines(const ViewHost& host)
-{
-    Records records;
-    for (const char* key : kMachineKeys)
-        records[key] = host.model->get(key, std::vector<std::string>{"unset"});
-    return records;
-}
-
-// Every record of machine `from` renamed to `to`, the others as they are.
-Records renamed(Records records, const std::string& from, const std::string& to)
-{
-    const std::string prefix = "Welding_machine_name:";
-    for (auto& [key, list] : records) {
-        for (std::string& entry : list) {
-            if (entry == from)
-                entry = to;
-            else if (entry.rfind(prefix + from + "/", 0) == 0)
-                entry = prefix + to + entry.substr(prefix.size() + from.size());
-        }
-    }
-    return records;
-}
-
 // What is typed in the tables is what Save stores, whatever is renamed in
 // between. The rename rebuilt the calibration list with its selection slot
 // live, which refilled both tables from what was stored: the revised
@@ -298,16 +181,10 @@ TEST_F(CalibrationPageTest, SaveStoresWhatWasTypedWhateverIsRenamedInBetween)
         SCOPED_TRACE("added, and another machine renamed");
         const Records stored = storedMachines(host);
         host.button("pbn_curve_adaptation_add")->click(); // pending: M2, Type_1
-        machines()->setCurrentText("M2"); // the tables show M2's points, to start from
-        using Point = std::tuple<int, const char*, const char*>;
-        for (auto [row, simulated, real] : {Point{0, "0", "33"}, Point{1, "5", "133"}, Point{2, "10", "433"}}) {
-            if (row > 0) {
-                ASSERT_TRUE(host.enter(cell(current(), row, 0), simulated));
-            }
-            ASSERT_TRUE(host.enter(cell(current(), row, 1), real));
-        }
+        typePoints(voltage(), {{"0", "10"}, {"10", "50"}});
+        typePoints(current(), {{"0", "33"}, {"5", "133"}, {"10", "433"}});
+        machines()->setCurrentText("M2");
         ASSERT_TRUE(host.enter(host.button("pbn_rename_2"), "B"));
-        EXPECT_EQ(cell(current(), 0, 1)->text().toStdString(), "33") << "the rename brought the stored points back";
         host.button("pbn_curve_adaptation_save")->click();
         EXPECT_EQ(boxes.texts.last(), "Data saved successfully");
         const Records after = storedMachines(host);
@@ -369,6 +246,39 @@ TEST(MachineDeletion, DeletingAMachineLeavesTheOthersAsStored)
     }
 }
 
+// A stored table of one point (files of earlier versions, or edited by
+// hand) shows one row. Deleting its machine set the cells of the second row
+// of the two empty ones on a table that had only one: they went to no row
+// (LeakSanitizer reported them), and the table kept one row.
+TEST(MachineDeletion, AfterDeletingAMachineWhoseTableHasOnePointBothTablesHoldTwoEmptyRows)
+{
+    ViewHost host;
+    host.model->set("allWeldingMachineNames", std::vector<std::string>{"One"});
+    host.model->set("voltageTableData",
+        std::vector<std::string>{"Welding_machine_name:One/simulated_voltage:0/true_voltage:10/"
+                                 "simulated_voltage:10/true_voltage:40/"});
+    host.model->set("currentTableData",
+        std::vector<std::string>{"Welding_machine_name:One/simulated_current:0/real_current:20/"});
+    host.open();
+    auto* current = host.w<QTableWidget>("tbw_current_fitting");
+    ASSERT_EQ(current->rowCount(), 1);
+
+    BoxAnswerer boxes(host.view, "Ok");
+    host.button("pbn_curve_adaptation_delete")->click();
+    EXPECT_EQ(host.model->get("allWeldingMachineNames", std::vector<std::string>{}), std::vector<std::string>{""});
+    for (auto* table : {host.w<QTableWidget>("tbw_voltage_fitting"), current}) {
+        SCOPED_TRACE(table->objectName().toStdString());
+        ASSERT_EQ(table->rowCount(), 2);
+        for (int row = 0; row < 2; ++row) {
+            for (int column = 0; column < 2; ++column) {
+                QWidget* cell = table->cellWidget(row, column);
+                ASSERT_NE(cell, nullptr) << row << ", " << column;
+                EXPECT_EQ(cell->findChild<QLineEdit*>()->text(), "0");
+            }
+        }
+    }
+}
+
 TEST_F(CalibrationPageTest, DeleteAsksFirst)
 {
     {
@@ -378,7 +288,7 @@ TEST_F(CalibrationPageTest, DeleteAsksFirst)
     {
         BoxAnswerer boxes(host.view, "Cancel");
         host.button("pbn_curve_adaptation_delete")->click();
-        EXPECT_EQ(boxes.texts.last(), "Are you sure you want to delete the welding machine type?");
+        EXPECT_EQ(boxes.texts.last(), "Are you sure you want to delete the welding machine \"Type_1\"?");
         EXPECT_EQ(names(), std::vector<std::string>{"Type_1"});
     }
     BoxAnswerer boxes(host.view, "Ok");
@@ -511,29 +421,116 @@ TEST(MachineSelection, SelectorKeyAndConversionAgreeAfterReviseAndDelete)
 // The versions before left the key at the selected machine's former place
 // after Revise (which moved it to the end) and after deleting a machine
 // listed before it: opened, the key takes the place of the name, whose
-// curve converts, and the selector shows it.
+// curve converts, and the selector shows it. A calibrated machine under a
+// built-in machine's name (earlier renames let it in) keeps its curve where
+// the key points at it or stands apart from both; where the key points at
+// the built-in machine, that one stays selected.
 TEST(MachineSelection, AStoredKeyApartFromTheSelectedNameIsAlignedWhenOpened)
 {
+    // A (current (0, 0 A) to (10, 100 A)) renamed "OTC DM 350", selected at `type`.
+    const auto calibratedDm350 = [](int type) {
+        return [type](nlohmann::json& data) {
+            stored_installation::renamed("A", "OTC DM 350")(data);
+            data["weldingMachineType"]["value"] = type;
+        };
+    };
     const struct
     {
         const char* file;
+        stored_installation::Edit edit;
         const char* shown;
         short type;
         double analog; // of 50 A
     } cases[] = {
-        {"revised_machine_apart_from_its_place.json", "A", 6, 5.0},
-        {"machine_before_the_selected_deleted.json", "B", 5, 2.5},
-        {"flat_current_curve.json", "Flat", 5, 1.5},
+        {"revised_machine_apart_from_its_place.json", nullptr, "A", 6, 5.0},
+        {"machine_before_the_selected_deleted.json", nullptr, "B", 5, 2.5},
+        {"flat_current_curve.json", nullptr, "Flat", 5, 1.5},
+        {"revised_machine_apart_from_its_place.json", calibratedDm350(6), "OTC DM 350", 6, 5.0},
+        {"revised_machine_apart_from_its_place.json", calibratedDm350(0), "OTC DM 350", 6, 5.0},
+        {"revised_machine_apart_from_its_place.json", calibratedDm350(2), "OTC DM 350", 2, 20.0 / 37},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.file);
+        SCOPED_TRACE(std::string(c.file) + ", type " + std::to_string(c.type));
         ViewHost host;
-        host.model->loadJson(stored_installation::read(c.file)["data"]);
+        nlohmann::json data = stored_installation::read(c.file)["data"];
+        if (c.edit)
+            c.edit(data);
+        host.model->loadJson(data);
         host.open();
+        EXPECT_EQ(host.combo("cmb_weld_machine_type")->currentIndex(), c.type);
         EXPECT_EQ(host.combo("cmb_weld_machine_type")->currentText(), c.shown);
         EXPECT_EQ(host.model->get("weldingMachineType", 0), c.type);
         EXPECT_EQ(host.model->get("selectWeldingMachineName", std::string()), c.shown);
         EXPECT_NEAR(host.node->getActualCurrentToAnalogCurrent(50), c.analog, 1e-9);
+    }
+}
+
+// A calibrated machine never takes a built-in machine's name: the selector
+// would list two machines of it, and show the built-in one for the user's.
+TEST_F(CalibrationPageTest, RenameToABuiltInMachineNameIsRefused)
+{
+    BoxAnswerer boxes(host.view, "Ok");
+    addMachine(boxes); // Type_1, stored
+    host.button("pbn_curve_adaptation_add")->click(); // Type_2, not saved
+    const Records before = storedMachines(host);
+    for (const char* machine : {"Type_1", "Type_2"}) {
+        for (const char* builtIn : {"Atsen 350", "OTC CPVE 500", "OTC DM 350", "AOTAI", "Ehave2"}) {
+            SCOPED_TRACE(std::string(machine) + " to " + builtIn);
+            machines()->setCurrentText(machine);
+            ASSERT_TRUE(host.enter(host.button("pbn_rename_2"), builtIn));
+            EXPECT_EQ(boxes.texts.last().toStdString(),
+                std::string("\"") + builtIn
+                    + "\" is the name of a built-in welding machine under Weld Machine Type: enter another name.");
+            EXPECT_EQ(listed(), (QStringList{"Type_1", "Type_2"}));
+            EXPECT_EQ(storedMachines(host), before);
+        }
+    }
+}
+
+// Files of earlier versions may hold a calibrated machine under a built-in
+// machine's name. The calibration page names it, to be renamed; until then
+// the selector keeps the machine the key points at through Save and Rename
+// (it showed the built-in one, whose formula then converted), and renaming
+// the calibrated machine takes the selection along only when it is the one
+// selected.
+TEST(MachineSelection, ACalibratedMachineUnderABuiltInNameKeepsItsPlaceUntilRenamed)
+{
+    const struct
+    {
+        short type; // where the key points: the calibrated machine (6) or the built-in one (2)
+        const char* selectedAfterRename;
+        double analog; // of 50 A, throughout
+    } cases[] = {{6, "Mine", 5.0}, {2, "OTC DM 350", 20.0 / 37}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        ViewHost host;
+        nlohmann::json data = stored_installation::read("revised_machine_apart_from_its_place.json")["data"];
+        stored_installation::renamed("A", "OTC DM 350")(data);
+        data["weldingMachineType"]["value"] = c.type;
+        host.model->loadJson(data);
+        host.open();
+        QComboBox* selector = host.combo("cmb_weld_machine_type");
+        QLabel* faults = host.w<QLabel>("lbl_calibration_faults");
+        EXPECT_EQ(faults->text().toStdString(),
+            "The welding machine \"OTC DM 350\" bears the name of a built-in machine, so Weld Machine Type lists two "
+            "machines of that name. Rename the machine.");
+
+        BoxAnswerer boxes(host.view, "Ok");
+        host.button("pbn_curve_adaptation_add")->click();
+        saveMachineWithCurrentUpTo(host, "100");
+        ASSERT_EQ(boxes.texts.last(), "Data saved successfully");
+        EXPECT_EQ(selector->currentIndex(), c.type);
+        EXPECT_EQ(host.model->get("weldingMachineType", 0), c.type);
+        EXPECT_NEAR(host.node->getActualCurrentToAnalogCurrent(50), c.analog, 1e-9);
+
+        host.combo("cmb_list_of_arc_welding_machines")->setCurrentText("OTC DM 350");
+        ASSERT_TRUE(host.enter(host.button("pbn_rename_2"), "Mine"));
+        EXPECT_EQ(selector->currentIndex(), c.type);
+        EXPECT_EQ(selector->currentText(), c.selectedAfterRename);
+        EXPECT_EQ(host.model->get("weldingMachineType", 0), c.type);
+        EXPECT_EQ(host.model->get("selectWeldingMachineName", std::string()), c.selectedAfterRename);
+        EXPECT_NEAR(host.node->getActualCurrentToAnalogCurrent(50), c.analog, 1e-9);
+        EXPECT_TRUE(faults->isHidden());
     }
 }
 

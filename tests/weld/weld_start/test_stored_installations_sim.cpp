@@ -374,6 +374,20 @@ TEST_F(StoredInstallations, OpenWhatTheyCanReadAndRefuseOnlyWhatWouldWeldWrongly
             "", "", Strike{5.0, 4.4}, {machineType, 6}},
         {"AOTAI's place beside a calibrated machine's name", revised, machine(3, "A"), 1, Program::Seam, 0, "", "",
             Strike{5.0, 4.4}, {machineType, 6}},
+        // Earlier renames let a calibrated machine take a built-in machine's
+        // name: where the key points at it, or at neither, its curve converts
+        // (A: 50 A at 5); where the key points at the built-in machine, its
+        // formula does ((50 - 30) / 37). The calibrated one converted as the
+        // built-in one.
+        {"a calibrated machine under a built-in name, selected", revised,
+            both(renamed("A", "OTC DM 350"), machine(6, "OTC DM 350")), 1, Program::Seam, 0, "", "", Strike{5.0, 4.4},
+            {machineType, 6}},
+        {"a calibrated machine under a built-in name, the key apart from both", revised,
+            both(renamed("A", "OTC DM 350"), machine(0, "OTC DM 350")), 1, Program::Seam, 0, "", "", Strike{5.0, 4.4},
+            {machineType, 6}},
+        {"a calibrated machine under a built-in name, the built-in one selected", revised,
+            both(renamed("A", "OTC DM 350"), machine(2, "OTC DM 350")), 1, Program::Seam, 0, "", "",
+            Strike{20.0 / 37, 4.0}, {machineType, 2}},
         {"the arc-end current stored as a whole number", revised,
             setKey("offCurrentParam", {{"type", "int"}, {"value", 90}}), 1, Program::Seam, 0, "", "", std::nullopt,
             {[](WeldInstallationNode& i) { return double(i.offCurrentParam); }, 90}},

@@ -135,9 +135,6 @@ bool CalibratedMachines::rename(const std::string& oldName, const std::string& n
     }
     m_names = names;
     store(records);
-    if (std::string(m_selectedName) == oldName) {
-        m_selectedName = newName;
-    }
     const bool loadedRenamed = !m_loadedCurrent.empty() && m_loadedCurrent.front().second == oldName;
     if (loadedRenamed || (!m_loadedVoltage.empty() && m_loadedVoltage.front().second == oldName)) {
         load(newName);

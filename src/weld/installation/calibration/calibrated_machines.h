@@ -38,6 +38,7 @@ public:
     void remove(const std::string& name);
     // Renames a stored machine with its records; false, changing nothing,
     // when the old name is not stored or the new one is taken or unusable.
+    // The selection is the installation's to follow.
     bool rename(const std::string& oldName, const std::string& newName);
 
     // Reloads the in-memory curves from the stored records of `name`.

@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include <velk_scope/keyboard_manager.h>
 #include <velk_scope/view_api_provider.h>
 
+#include "installation/calibration/unsaved_machines.h"
 #include "installation/process_rows/craft_param.h"
 #include "installation/screen/installation_port_clash_marker.h"
 
@@ -120,6 +122,8 @@ public:
     // Shows under the machine selector a machine that weld_agent refused,
     // while the welder is driven through weld_agent.
     void updateWelderVendorStatus();
+    // Shows the points of the calibration list's machine: what was typed
+    // for it while it waits for Save, else what is stored.
     void updateCurrentAndVoltageTable();
     void disabledVoltageAndCurrentConfigurationArea(bool enabled);
     QString getWeldingMachineype() const;
@@ -238,13 +242,7 @@ private slots:
     void on_pbn_current_fitting_delete_clicked();
 
 private:
-    struct CalibrationPoints
-    {
-        std::vector<double> simulatedVoltage;
-        std::vector<double> trueVoltage;
-        std::vector<double> simulatedCurrent;
-        std::vector<double> realCurrent;
-    };
+    using CalibrationPoints = UnsavedMachines::Points;
 
     // buildUi steps
     void hideButton();
@@ -303,17 +301,27 @@ private:
     void initializeVoltageTable();
     void initializeCurrentTable();
     void initializeWeldingProcessMatchingTable();
-    void trimCalibrationTablesToTwoRows();
+    // Both tables as the points give them, one row a point.
+    void fillCalibrationTables(const CalibrationPoints& points);
+    // The stored points of a machine; none without all four of its columns.
+    std::optional<CalibrationPoints> storedCalibrationPoints(const std::string& name);
+    // Keeps what is typed for the machine shown when it waits for Save,
+    // then shows `name` ("" for none): editable only while it waits.
+    void showMachinePoints(const std::string& name);
+    void keepTypedPoints();
     void voltageTableAddRows(const QString& objectName, int row, int column, double value, double min, double max);
     void addRowsToAmmeter(const QString& objectName, int row, int column, double value, double min, double max);
     void addCalibrationCell(
         QTableWidget* table, const QString& objectName, int row, int column, double value, double min, double max);
     CalibrationPoints readCalibrationTables() const;
-    void saveVoltageAndCurrentInformation(const std::string& name);
     void renameSelectedWeldingMachine(const std::string& newName);
     void updateRangeCurve();
-    bool confirmWeldingMachineDeletion();
+    bool confirmWeldingMachineDeletion(const std::string& name);
     std::vector<std::string> storedWeldingMachineNames() const;
+    // The stored names ({""} for none) and the machines added since.
+    std::vector<std::string> listedWeldingMachineNames() const;
+    // The calibration list's machine; empty for "Nil", which is none.
+    std::string listedMachine() const;
     // After the user machines changed (saved, revised, deleted, renamed):
     // "weldingMachineType" and the selector follow the selected machine to
     // its new place; a selected machine that is gone leaves none selected.
@@ -348,5 +356,7 @@ private:
     QSet<int> m_processIds;
     QButtonGroup* m_defaultButtonGroup = nullptr;
     std::vector<std::string> m_pendingMachineNames;
-    bool m_reviseMachine = false;
+    UnsavedMachines m_unsavedMachines;
+    // The machine whose points the tables show; empty for none.
+    std::string m_shownMachine;
 };

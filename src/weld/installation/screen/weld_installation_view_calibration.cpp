@@ -30,10 +30,24 @@
 namespace {
 
 constexpr int maxProposedMachines = 99;
+// Marks the calibration list's entry tr("Nil"), which stands for no machine
+// (a machine may well be called "Nil").
+constexpr int kNoMachineRole = Qt::UserRole + 1;
 
 bool storesNothing(const std::vector<std::string>& names)
 {
     return names.empty() || names.front().empty();
+}
+
+bool contains(const std::vector<std::string>& names, const std::string& name)
+{
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+void addNoMachineEntry(QComboBox* machines)
+{
+    machines->addItem(WeldInstallationNodeView::tr("Nil"));
+    machines->setItemData(machines->count() - 1, true, kNoMachineRole);
 }
 
 std::vector<double> valuesLabelled(const std::vector<std::pair<std::string, std::string>>& record, const char* label)
@@ -97,6 +111,24 @@ std::vector<std::string> WeldInstallationNodeView::storedWeldingMachineNames() c
     return m_node ? std::vector<std::string>(m_node->allWeldingMachineNames) : std::vector<std::string>{};
 }
 
+std::vector<std::string> WeldInstallationNodeView::listedWeldingMachineNames() const
+{
+    std::vector<std::string> names = storedWeldingMachineNames();
+    if (storesNothing(names))
+        names = {std::string()};
+    for (const std::string& added : m_unsavedMachines.added())
+        names.push_back(added);
+    return names;
+}
+
+std::string WeldInstallationNodeView::listedMachine() const
+{
+    const QComboBox* machines = m_ui->cmb_list_of_arc_welding_machines;
+    if (machines->currentIndex() < 0 || machines->currentData(kNoMachineRole).toBool())
+        return std::string();
+    return machines->currentText().toStdString();
+}
+
 void WeldInstallationNodeView::refreshWeldingMachineList()
 {
     const QSignalBlocker blocker(m_ui->cmb_weld_machine_type);
@@ -105,18 +137,25 @@ void WeldInstallationNodeView::refreshWeldingMachineList()
     machines->clear();
     const std::vector<std::string> names = storedWeldingMachineNames();
     if (storesNothing(names))
-        machines->addItem(tr("Nil"));
+        addNoMachineEntry(machines);
     for (const std::string& name : names) {
         if (name.empty())
             continue;
         types << QString::fromStdString(name);
         machines->addItem(QString::fromStdString(name));
     }
-    if (m_node && int(m_node->weldTypeIndex) == 0) {
+    // Machines added and not yet saved stay listed with what was typed for
+    // them; the selector offers only what is stored.
+    for (const std::string& added : m_unsavedMachines.added())
+        machines->addItem(QString::fromStdString(added));
+    const bool arc = m_node && int(m_node->weldTypeIndex) == 0;
+    if (arc) {
         m_ui->cmb_weld_machine_type->clear();
         m_ui->cmb_weld_machine_type->addItems(types);
-    }
-    if (m_node) {
+        // By place, not by text: a file of an earlier version may hold a
+        // calibrated machine under a built-in machine's name.
+        m_ui->cmb_weld_machine_type->setCurrentIndex(m_node->selectedMachinePlace());
+    } else if (m_node) {
         const QString selected = QString::fromStdString(m_node->selectWeldingMachineName);
         m_ui->cmb_weld_machine_type->setCurrentIndex(m_ui->cmb_weld_machine_type->findText(selected));
     }
@@ -126,6 +165,12 @@ void WeldInstallationNodeView::refreshWeldingMachineList()
 void WeldInstallationNodeView::showCurvesThatCannotConvert()
 {
     QStringList lines;
+    for (const std::string& name : storedWeldingMachineNames()) {
+        if (WeldInstallationNode::isBuiltInMachineName(name))
+            lines << tr("The welding machine \"%1\" bears the name of a built-in machine, so Weld Machine Type lists "
+                        "two machines of that name. Rename the machine.")
+                         .arg(QString::fromStdString(name));
+    }
     for (const CalibratedMachines::CurveFault& fault :
         m_node ? m_node->calibrationCurveFaults() : std::vector<CalibratedMachines::CurveFault>{}) {
         const bool voltage = fault.quantity == CalibratedMachines::Quantity::Voltage;
@@ -161,7 +206,7 @@ void WeldInstallationNodeView::refreshWeldingMachineList(const std::vector<std::
     const QSignalBlocker blocker(machines);
     machines->clear();
     if (storesNothing(names))
-        machines->addItem(tr("Nil"));
+        addNoMachineEntry(machines);
     for (const std::string& name : names) {
         if (!name.empty())
             machines->addItem(QString::fromStdString(name));
@@ -190,8 +235,10 @@ void WeldInstallationNodeView::followSelectedWeldingMachine()
     // The built-in machines keep their places; their conversions are their own.
     if (type >= 0 && type < CalibratedMachines::kFirstSelectorPlace)
         return;
+    // The calibrated machine of the name, never the built-in one that a
+    // file of an earlier version may hold under the same name.
     const std::string selected = m_node->selectWeldingMachineName;
-    const int place = m_node->machineSelectorPlace(selected);
+    const int place = m_node->calibratedMachinePlace(selected);
     if (place < 0 && type < 0 && selected.empty())
         return;
     QComboBox* selector = m_ui->cmb_weld_machine_type;
@@ -261,10 +308,10 @@ void WeldInstallationNodeView::on_cmb_list_of_arc_welding_machines_currentTextCh
 
 QString WeldInstallationNodeView::getWeldingMachineype() const
 {
-    const std::vector<std::string> names = storedWeldingMachineNames();
+    const std::vector<std::string> names = listedWeldingMachineNames();
     for (int number = 1; number <= maxProposedMachines; ++number) {
         const QString proposal = tr("Type_%1").arg(number);
-        if (std::find(names.begin(), names.end(), proposal.toStdString()) == names.end())
+        if (!contains(names, proposal.toStdString()))
             return proposal;
     }
     return QString();
@@ -299,22 +346,28 @@ void WeldInstallationNodeView::initializeCurrentTable()
 
 void WeldInstallationNodeView::initializeWeldingProcessMatchingTable()
 {
-    voltageTableAddRows(QStringLiteral("Simulated voltage"), 0, 0, 0, 0, 0);
-    voltageTableAddRows(QStringLiteral("Actual voltage"), 0, 1, 0, 0, 100);
-    voltageTableAddRows(QStringLiteral("Simulated voltage"), 1, 0, 0, 0, 10);
-    voltageTableAddRows(QStringLiteral("Actual voltage"), 1, 1, 0, 0, 100);
-    addRowsToAmmeter(QStringLiteral("Simulated Current"), 0, 0, 0, 0, 0);
-    addRowsToAmmeter(QStringLiteral("Actual Current"), 0, 1, 0, 0, 1000);
-    addRowsToAmmeter(QStringLiteral("Simulated Current"), 1, 0, 0, 0, 10);
-    addRowsToAmmeter(QStringLiteral("Actual Current"), 1, 1, 0, 0, 1000);
+    fillCalibrationTables(UnsavedMachines::blankPoints());
 }
 
-void WeldInstallationNodeView::trimCalibrationTablesToTwoRows()
+void WeldInstallationNodeView::fillCalibrationTables(const CalibrationPoints& points)
 {
-    for (QTableWidget* table : {m_ui->tbw_voltage_fitting, m_ui->tbw_current_fitting}) {
-        while (table->rowCount() > 2)
-            table->removeRow(0);
-    }
+    // Every row is made before its cells are set: a cell set on a row the
+    // table does not have is taken by nobody.
+    const auto fill = [this](QTableWidget* table, const std::vector<double>& simulated, const std::vector<double>& real,
+                          const QString& simulatedName, const QString& realName, double realMaximum) {
+        const int rows = int(std::min(simulated.size(), real.size()));
+        table->setRowCount(0);
+        table->setRowCount(rows);
+        for (int row = 0; row < rows; ++row) {
+            // The first simulated value is always 0: the machine's lowest output.
+            addCalibrationCell(table, simulatedName, row, 0, row == 0 ? 0.0 : simulated[row], 0, row == 0 ? 0 : 10);
+            addCalibrationCell(table, realName, row, 1, real[row], 0, realMaximum);
+        }
+    };
+    fill(m_ui->tbw_voltage_fitting, points.simulatedVoltage, points.trueVoltage, QStringLiteral("Simulated voltage"),
+        QStringLiteral("Actual voltage"), 100);
+    fill(m_ui->tbw_current_fitting, points.simulatedCurrent, points.realCurrent, QStringLiteral("Simulated Current"),
+        QStringLiteral("Actual Current"), 1000);
 }
 
 void WeldInstallationNodeView::addCalibrationCell(
@@ -354,38 +407,45 @@ void WeldInstallationNodeView::addRowsToAmmeter(
     addCalibrationCell(m_ui->tbw_current_fitting, objectName, row, column, value, min, max);
 }
 
-void WeldInstallationNodeView::updateCurrentAndVoltageTable()
+std::optional<WeldInstallationNodeView::CalibrationPoints> WeldInstallationNodeView::storedCalibrationPoints(
+    const std::string& name)
 {
     if (!m_node || storesNothing(storedWeldingMachineNames()))
-        return;
-    const QString name = m_ui->cmb_list_of_arc_welding_machines->currentText();
-    const auto voltageRecord = m_node->obtainVoltageTableInformation(name);
-    const auto currentRecord = m_node->obtainCurrentTableInformation(name);
-    const std::vector<double> simulatedVoltage = valuesLabelled(voltageRecord, "simulated_voltage");
-    const std::vector<double> trueVoltage = valuesLabelled(voltageRecord, "true_voltage");
-    const std::vector<double> simulatedCurrent = valuesLabelled(currentRecord, "simulated_current");
-    const std::vector<double> realCurrent = valuesLabelled(currentRecord, "real_current");
-    if (simulatedVoltage.empty() || trueVoltage.empty() || simulatedCurrent.empty() || realCurrent.empty())
-        return;
+        return std::nullopt;
+    const QString machine = QString::fromStdString(name);
+    const auto voltageRecord = m_node->obtainVoltageTableInformation(machine);
+    const auto currentRecord = m_node->obtainCurrentTableInformation(machine);
+    CalibrationPoints points{valuesLabelled(voltageRecord, "simulated_voltage"),
+        valuesLabelled(voltageRecord, "true_voltage"), valuesLabelled(currentRecord, "simulated_current"),
+        valuesLabelled(currentRecord, "real_current")};
+    if (points.simulatedVoltage.empty() || points.trueVoltage.empty() || points.simulatedCurrent.empty()
+        || points.realCurrent.empty())
+        return std::nullopt;
+    return points;
+}
 
-    QTableWidget* voltage = m_ui->tbw_voltage_fitting;
-    QTableWidget* current = m_ui->tbw_current_fitting;
-    voltage->setRowCount(0);
-    current->setRowCount(0);
-    for (std::size_t point = 0; point < std::min(simulatedVoltage.size(), trueVoltage.size()); ++point) {
-        const int row = voltage->rowCount();
-        voltage->insertRow(row);
-        voltageTableAddRows(QStringLiteral("Simulated voltage"), row, 0, point == 0 ? 0.0 : simulatedVoltage[point], 0,
-            point == 0 ? 0 : 10);
-        voltageTableAddRows(QStringLiteral("Actual voltage"), row, 1, trueVoltage[point], 0, 100);
-    }
-    for (std::size_t point = 0; point < std::min(simulatedCurrent.size(), realCurrent.size()); ++point) {
-        const int row = current->rowCount();
-        current->insertRow(row);
-        addRowsToAmmeter(QStringLiteral("Simulated Current"), row, 0, point == 0 ? 0.0 : simulatedCurrent[point], 0,
-            point == 0 ? 0 : 10);
-        addRowsToAmmeter(QStringLiteral("Actual Current"), row, 1, realCurrent[point], 0, 1000);
-    }
+void WeldInstallationNodeView::updateCurrentAndVoltageTable()
+{
+    showMachinePoints(listedMachine());
+}
+
+void WeldInstallationNodeView::showMachinePoints(const std::string& name)
+{
+    keepTypedPoints();
+    m_shownMachine = name;
+    // Only a machine added or revised takes what is typed; any other shows
+    // what is stored, and a machine without stored tables (or "Nil") shows
+    // none, rather than the points of the machine shown before, which
+    // Revise would take for its own.
+    const std::optional<CalibrationPoints> typed = m_unsavedMachines.pointsOf(name);
+    disabledVoltageAndCurrentConfigurationArea(typed.has_value());
+    fillCalibrationTables(typed ? *typed : storedCalibrationPoints(name).value_or(UnsavedMachines::blankPoints()));
+}
+
+void WeldInstallationNodeView::keepTypedPoints()
+{
+    if (m_unsavedMachines.holds(m_shownMachine))
+        m_unsavedMachines.keep(m_shownMachine, readCalibrationTables());
 }
 
 void WeldInstallationNodeView::on_pbn_voltage_curve_fitting_add_clicked()
@@ -425,64 +485,95 @@ void WeldInstallationNodeView::on_pbn_current_fitting_delete_clicked()
 
 void WeldInstallationNodeView::on_pbn_curve_adaptation_add_clicked()
 {
-    disabledVoltageAndCurrentConfigurationArea(true);
-    trimCalibrationTablesToTwoRows();
-    initializeWeldingProcessMatchingTable();
-    const QString proposal = getWeldingMachineype();
-    m_pendingMachineNames = storedWeldingMachineNames();
-    m_pendingMachineNames.push_back(proposal.toStdString());
+    keepTypedPoints();
+    // One machine is added at a time: Add again shows the one that waits,
+    // with what was typed for it.
+    const std::vector<std::string> waiting = m_unsavedMachines.added();
+    const QString proposal = waiting.empty() ? getWeldingMachineype() : QString::fromStdString(waiting.front());
+    if (waiting.empty())
+        m_unsavedMachines.open(proposal.toStdString(), UnsavedMachines::Kind::Added, UnsavedMachines::blankPoints());
+    m_pendingMachineNames = listedWeldingMachineNames();
     refreshWeldingMachineList(m_pendingMachineNames);
-    const QSignalBlocker blocker(m_ui->cmb_list_of_arc_welding_machines);
-    m_ui->cmb_list_of_arc_welding_machines->setCurrentText(proposal);
+    {
+        const QSignalBlocker blocker(m_ui->cmb_list_of_arc_welding_machines);
+        m_ui->cmb_list_of_arc_welding_machines->setCurrentText(proposal);
+    }
+    showMachinePoints(proposal.toStdString());
 }
 
 void WeldInstallationNodeView::on_pbn_revise_clicked()
 {
+    const std::string shown = listedMachine();
+    // "Nil" is no machine, and one added or revised already takes what is typed.
+    if (!contains(storedWeldingMachineNames(), shown) || m_unsavedMachines.holds(shown))
+        return;
+    keepTypedPoints();
+    m_shownMachine = shown;
+    m_unsavedMachines.open(shown, UnsavedMachines::Kind::Revised, readCalibrationTables());
     disabledVoltageAndCurrentConfigurationArea(true);
-    m_reviseMachine = true;
 }
 
 void WeldInstallationNodeView::on_pbn_curve_adaptation_save_clicked()
 {
     if (!m_node)
         return;
+    keepTypedPoints();
+    // The machine shown, when it was added or revised; else the one machine
+    // that waits for Save, whichever the list shows meanwhile.
+    const std::vector<std::string> waiting = m_unsavedMachines.names();
     std::string name;
-    if (m_reviseMachine)
-        name = m_ui->cmb_list_of_arc_welding_machines->currentText().toStdString();
-    else if (!m_pendingMachineNames.empty())
-        name = m_pendingMachineNames.back();
+    if (m_unsavedMachines.holds(m_shownMachine)) {
+        name = m_shownMachine;
+    } else if (waiting.size() == 1) {
+        name = waiting.front();
+    } else if (waiting.size() > 1) {
+        QStringList names;
+        for (const std::string& each : waiting)
+            names << QStringLiteral("\"%1\"").arg(QString::fromStdString(each));
+        MessageBox::information(this, tr("Information"),
+            tr("The welding machines %1 wait for Save: pick the one to save in the list.").arg(names.join(", ")));
+        return;
+    } else {
+        // Nothing added or revised: the name added last is taken by now.
+        const std::string last = m_pendingMachineNames.empty() ? std::string() : m_pendingMachineNames.back();
+        if (last.empty() || !contains(storedWeldingMachineNames(), last))
+            MessageBox::information(this, tr("Information"), tr("Please enter the name of the welding machine"));
+        else
+            MessageBox::information(this, tr("Information"), tr("Name is duplicate, pleasere-enter"));
+        return;
+    }
     if (name.empty()) {
         MessageBox::information(this, tr("Information"), tr("Please enter the name of the welding machine"));
         return;
     }
     // Refused before anything is deleted or written, so a revised machine
     // keeps its old curve when the new points cannot be used.
-    CalibrationPoints points = readCalibrationTables();
+    const CalibrationPoints points = *m_unsavedMachines.pointsOf(name);
     const QString problem = WeldInstallationNode::calibrationProblem(QString::fromStdString(name),
         points.simulatedVoltage, points.trueVoltage, points.simulatedCurrent, points.realCurrent);
     if (!problem.isEmpty()) {
         MessageBox::information(this, tr("Information"), problem);
         return;
     }
-    if (m_reviseMachine) {
+    if (m_unsavedMachines.kindOf(name) == UnsavedMachines::Kind::Revised)
         m_node->deleteWeldingMachine(name);
-        m_reviseMachine = false;
-    }
     std::vector<std::string> names = storedWeldingMachineNames();
     if (storesNothing(names))
         names.clear();
-    if (std::find(names.begin(), names.end(), name) != names.end()) {
+    if (contains(names, name)) {
         MessageBox::information(this, tr("Information"), tr("Name is duplicate, pleasere-enter"));
         return;
     }
     names.push_back(name);
     m_node->allWeldingMachineNames = names;
-    saveVoltageAndCurrentInformation(name);
+    m_node->saveVoltageAndCurrentConversionFormula(QString::fromStdString(name), points.simulatedVoltage,
+        points.trueVoltage, points.simulatedCurrent, points.realCurrent);
+    m_unsavedMachines.close(name);
 
-    disabledVoltageAndCurrentConfigurationArea(false);
     refreshWeldingMachineList();
     followSelectedWeldingMachine();
     m_ui->cmb_list_of_arc_welding_machines->setCurrentText(QString::fromStdString(name));
+    updateCurrentAndVoltageTable();
     MessageBox::information(this, tr("Information"), tr("Data saved successfully"));
 }
 
@@ -504,14 +595,7 @@ WeldInstallationNodeView::CalibrationPoints WeldInstallationNodeView::readCalibr
     return points;
 }
 
-void WeldInstallationNodeView::saveVoltageAndCurrentInformation(const std::string& name)
-{
-    const CalibrationPoints points = readCalibrationTables();
-    m_node->saveVoltageAndCurrentConversionFormula(QString::fromStdString(name), points.simulatedVoltage,
-        points.trueVoltage, points.simulatedCurrent, points.realCurrent);
-}
-
-bool WeldInstallationNodeView::confirmWeldingMachineDeletion()
+bool WeldInstallationNodeView::confirmWeldingMachineDeletion(const std::string& name)
 {
     // The box is the screen's child, so it goes if the host closes the screen
     // while the user still decides; the guard tells the caller not to go on.
@@ -519,7 +603,7 @@ bool WeldInstallationNodeView::confirmWeldingMachineDeletion()
     QPointer<MessageBox> box = new MessageBox(this);
     box->setIcon(QMessageBox::Information);
     box->setWindowTitle(tr("Tips"));
-    box->setText(tr("Are you sure you want to delete the welding machine type?"));
+    box->setText(tr("Are you sure you want to delete the welding machine \"%1\"?").arg(QString::fromStdString(name)));
     QAbstractButton* ok = box->addButton(tr("Ok"), QMessageBox::YesRole);
     box->addButton(tr("Cancel"), QMessageBox::NoRole);
 
@@ -538,9 +622,12 @@ bool WeldInstallationNodeView::confirmWeldingMachineDeletion()
 
 void WeldInstallationNodeView::on_pbn_curve_adaptation_delete_clicked()
 {
-    if (!confirmWeldingMachineDeletion() || !m_node)
+    // "Nil" stands for no machine: there is nothing to delete.
+    const std::string deleted = listedMachine();
+    if (!m_node || deleted.empty() || !confirmWeldingMachineDeletion(deleted))
         return;
-    const std::string deleted = m_ui->cmb_list_of_arc_welding_machines->currentText().toStdString();
+    // A machine added and not saved goes with what was typed for it.
+    m_unsavedMachines.close(deleted);
     m_node->deleteWeldingMachine(deleted);
     // A later rename rebuilds the list from the pending names, which must not
     // bring the deleted machine back.
@@ -548,8 +635,6 @@ void WeldInstallationNodeView::on_pbn_curve_adaptation_delete_clicked()
         std::remove(m_pendingMachineNames.begin(), m_pendingMachineNames.end(), deleted), m_pendingMachineNames.end());
     refreshWeldingMachineList();
     followSelectedWeldingMachine();
-    trimCalibrationTablesToTwoRows();
-    initializeWeldingProcessMatchingTable();
     m_ui->cmb_list_of_arc_welding_machines->setCurrentIndex(0);
     m_node->analyzingVoltageCurrentInformation(m_ui->cmb_list_of_arc_welding_machines->currentText().toStdString());
     updateCurrentAndVoltageTable();
@@ -564,20 +649,22 @@ void WeldInstallationNodeView::on_pbn_curve_adaptation_clicked()
 
 void WeldInstallationNodeView::renameSelectedWeldingMachine(const std::string& newName)
 {
-    if (!m_node)
-        return;
-    const std::string oldName = m_ui->cmb_list_of_arc_welding_machines->currentText().toStdString();
-    if (oldName == newName)
+    const std::string oldName = listedMachine();
+    if (!m_node || oldName.empty() || oldName == newName)
         return;
     const std::vector<std::string> stored = storedWeldingMachineNames();
-    const auto contains = [](const std::vector<std::string>& names, const std::string& name) {
-        return std::find(names.begin(), names.end(), name) != names.end();
-    };
     if (newName.empty()) {
         MessageBox::information(this, tr("Information"), tr("Please enter the name of the welding machine"));
         return;
     }
-    if (contains(stored, newName) || contains(m_pendingMachineNames, newName)) {
+    // The machine selector would list two machines of that name.
+    if (WeldInstallationNode::isBuiltInMachineName(newName)) {
+        MessageBox::information(this, tr("Information"),
+            tr("\"%1\" is the name of a built-in welding machine under Weld Machine Type: enter another name.")
+                .arg(QString::fromStdString(newName)));
+        return;
+    }
+    if (contains(stored, newName) || contains(m_pendingMachineNames, newName) || m_unsavedMachines.holds(newName)) {
         MessageBox::information(this, tr("Information"), tr("Name is duplicate, pleasere-enter"));
         return;
     }
@@ -587,12 +674,15 @@ void WeldInstallationNodeView::renameSelectedWeldingMachine(const std::string& n
         return;
     }
 
+    // What is typed stays with the machine under its new name.
+    keepTypedPoints();
+    m_unsavedMachines.rename(oldName, newName);
+    if (m_shownMachine == oldName)
+        m_shownMachine = newName;
     m_pendingMachineNames = m_node->rename(oldName, newName, m_pendingMachineNames);
     // The list shows the same machine under its new name: its selection
-    // slot, which refills both tables from what is stored, must not run, or
-    // the points typed since Add or Revise would give way to the stored ones
-    // and be lost at Save.
-    const QSignalBlocker keepTypedPoints(m_ui->cmb_list_of_arc_welding_machines);
+    // slot, which refills both tables, need not run.
+    const QSignalBlocker sameMachine(m_ui->cmb_list_of_arc_welding_machines);
     // A stored machine is renamed where it is stored, so its calibration
     // stays whether or not the user saves afterwards.
     if (contains(stored, oldName)) {
@@ -600,8 +690,7 @@ void WeldInstallationNodeView::renameSelectedWeldingMachine(const std::string& n
         refreshWeldingMachineList();
         followSelectedWeldingMachine();
     }
-    if (!m_pendingMachineNames.empty())
-        refreshWeldingMachineList(m_pendingMachineNames);
+    refreshWeldingMachineList(listedWeldingMachineNames());
     m_ui->cmb_list_of_arc_welding_machines->setCurrentText(QString::fromStdString(newName));
 }
 
