@@ -85,14 +85,18 @@ protected:
         const QStringList run = seamRun();
         return pendant({QStringLiteral("script"), run[1], run[2], run[3], run[4]}).out.split(QLatin1Char('\n'));
     }
-    // Starts the seam example's run in `process` and waits until it has
-    // struck its arc; the pendant's weld_agent then, none (with a failure)
-    // when the arc never came.
-    QList<qint64> runTheSeamUntilTheArcBurns(QProcess& process)
+    // Starts the seam example's run in `process` (with another installation
+    // when one is given) and waits until it has struck its arc; the
+    // pendant's weld_agent then, none (with a failure) when the arc never
+    // came.
+    QList<qint64> runTheSeamUntilTheArcBurns(QProcess& process, const QString& installation = QString())
     {
+        QStringList run = seamRun();
+        if (!installation.isEmpty())
+            run[2] = installation;
         QString why;
         const QList<qint64> agents = startPendantUntil(
-            process, scratch.path(), seamRun(),
+            process, scratch.path(), run,
             [&] { return sim.admin().call("getRun")["state"] == "running" && coilOn(sim.admin().modbus(), kArcCoil); },
             60000, &why);
         if (agents.isEmpty())
@@ -615,14 +619,8 @@ TEST_F(PendantRunOnController, ARunWhoseWeldAgentDrivesNoWelderAnyMoreEndsAtItsA
     const QString installation = slowSeamInstallation(scratch.path());
     ASSERT_FALSE(installation.isEmpty());
     QProcess process;
-    QString why;
-    const QList<qint64> agents = startPendantUntil(
-        process, scratch.path(),
-        {QStringLiteral("run"), QStringLiteral("--installation"), installation, QStringLiteral("--program"),
-            examplePath("seam_welding_program.json")},
-        [&] { return sim.admin().call("getRun")["state"] == "running" && coilOn(sim.admin().modbus(), kArcCoil); },
-        60000, &why);
-    ASSERT_FALSE(agents.isEmpty()) << "the program never struck the arc: " << why.toStdString();
+    const QList<qint64> agents = runTheSeamUntilTheArcBurns(process, installation);
+    ASSERT_FALSE(agents.isEmpty());
     EXPECT_TRUE(deselectWeldAgentsWelder(5000)) << "weld_agent does not answer";
     if (!process.waitForFinished(30000)) {
         process.kill();
