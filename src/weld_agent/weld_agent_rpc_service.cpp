@@ -1,6 +1,12 @@
 #include "weld_agent_rpc_service.h"
 
+#include <algorithm>
+#include <iterator>
+#include <string>
+
 #include <jsonrpccxx/cpp_http_lib_server_connector.h>
+#include <jsonrpccxx/json_rpc_exception.h>
+#include <jsonrpccxx/request_limits.h>
 
 #include "device/agent_log.h"
 #include "device/device_operation_model.h"
@@ -29,7 +35,32 @@ void requireAddress(const std::string& ip, int port)
         throw jsonrpccxx::JsonRpcParameterException(1, "exceeds value range of 1..65535");
 }
 
+// The methods that switch an output of the welder, on with 1 and off with
+// any other state.
+const char* const kSwitches[] = {"setWeldingStatus", "setGasStatus", "setInchingWireFeed", "setReverseWireFeed"};
+
 } // namespace
+
+// Callers beside a slow controller wait there for their turns, each on a
+// worker of the front: a crowd of them holds every worker, and a switch-off
+// would wait for one to come free before it could go ahead of them at the
+// controller. So a switch-off runs on workers of its own.
+bool WeldAgentRpcService::isSwitchOff(std::string_view body)
+{
+    try {
+        const jsonrpccxx::json request = jsonrpccxx::ParseRequestBody(std::string(body));
+        if (!request.is_object() || !request.contains("method") || !request["method"].is_string())
+            return false;
+        const std::string method = request["method"].get<std::string>();
+        if (std::find(std::begin(kSwitches), std::end(kSwitches), method) == std::end(kSwitches))
+            return false;
+        const auto params = request.find("params");
+        return params != request.end() && params->is_array() && params->size() == 1
+            && (*params)[0].is_number_integer() && (*params)[0] != 1;
+    } catch (const jsonrpccxx::JsonRpcException&) {
+        return false;
+    }
+}
 
 WeldAgentRpcService::WeldAgentRpcService(int port)
     : WeldAgentRpcService(port, DeviceOperationModel::Instance())
@@ -40,6 +71,7 @@ WeldAgentRpcService::WeldAgentRpcService(int port, DeviceOperationModel& model)
     , agent_(std::make_shared<WeldAgent>())
     , model_(model)
 {
+    connector_->SetUrgentTest(&WeldAgentRpcService::isSwitchOff);
     registerMethods();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string_view>
 
 #include <jsonrpccxx/json_rpc2_server.h>
 
@@ -33,6 +34,10 @@ public:
 
     // The bound port (the requested one until listening; 0 picks a free one).
     int port() const;
+
+    // Whether a request body is one call (or notification) that switches an
+    // output of the welder off: it never waits for a worker behind callers.
+    static bool isSwitchOff(std::string_view body);
 
 private:
     void registerMethods();

@@ -1,8 +1,10 @@
 // The device model in this process beside the simulated controller, without
 // its control loop: what a write that the controller carries out after
-// weld_agent gave up on it leaves on the welder, and what a command answers
-// beside a slow controller. Each scene has a model of its own.
+// weld_agent gave up on it leaves on the welder, what a command answers
+// beside a slow controller, and what becomes of commands that wait for the
+// controller while the welder changes. Each scene has a model of its own.
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -17,7 +19,9 @@
 #include <nlohmann/json.hpp>
 
 #include "agent_test_support.h"
+#include "device/artsen_plus350.h"
 #include "device/device_operation_model.h"
+#include "device/device_registry.h"
 
 using agent_test::waitUntil;
 using nlohmann::json;
@@ -228,6 +232,119 @@ TEST_F(ModelBesideController, ACommandTheControllerTakesWithinTheRequestTimeAnsw
         EXPECT_EQ(c.command(*model), c.answer);
         sim.admin().setResponseDelay(0);
         EXPECT_TRUE(c.done());
+    }
+}
+
+// A second protocol weld_agent knows, for a change between two of them (the
+// service itself knows one): the same addresses under another name.
+struct TwinProtocol : ArtsenPlus350
+{
+    std::string vendorName() const override { return "TwinProtocol"; }
+};
+
+// Six switch-ons of the arc wait for their turns at a controller answering
+// in 0.2 s, as a script's and a technician's would, when another client
+// changes the welder a turn and a quarter after them. Those carried out
+// before the change answer 0, and the change's switch-off comes after
+// them; those still waiting write nothing and answer so, wherever the
+// welder went: the welder left is off for good, and a welder at a new
+// address is not switched on by them. Judged on the simulator's record of
+// the coil writes. Before, the change's switch-off went ahead of the
+// waiting switch-ons, which then switched the arc of the welder left on
+// again and answered 0 (a change of controller did not switch it off at
+// all); once a move of the welder's address was done (beside a controller
+// quick enough for its forty-odd requests) they struck the arc of the
+// welder at the new address.
+TEST_F(ModelBesideController, ASwitchOnAskedBeforeAChangeOfWelderNeverLandsAfterIt)
+{
+    constexpr const char* kNewWelderKey = "192.168.0.9,502";
+    DeviceRegistry::Instance().registerDevice<TwinProtocol>("TwinProtocol");
+    controller_sim_testing::ControllerSimProcess otherController([] {
+        controller_sim_testing::ControllerSimProcess::Options options;
+        options.sdkPorts = {30014};
+        options.textPort = 29998;
+        options.adminPort = 30101;
+        options.env = {{"WELD_CONTROLLER_PASSWORD", kPassword}};
+        return options;
+    }());
+    std::string why;
+    ASSERT_TRUE(otherController.start(&why)) << why;
+
+    struct Change
+    {
+        const char* what;
+        std::function<int(DeviceOperationModel&)> make;
+        bool changesTheWelder;
+        // What the change answers.
+        int answer;
+        // The signals registered after the change may hold the controller
+        // past a waiting switch-on's time: it may then answer -1 (not taken
+        // in time) rather than that its welder is gone.
+        bool waitersMayTimeOut;
+        int answerMs = 200;
+    };
+    const Change changes[] = {
+        {"the protocol already selected", [](DeviceOperationModel& m) { return m.setVendorName("ArtenPlus350"); },
+            false, 0, false},
+        {"another protocol weld_agent knows", [](DeviceOperationModel& m) { return m.setVendorName("TwinProtocol"); },
+            true, 0, true},
+        {"the direct driver", [](DeviceOperationModel& m) { return m.setVendorName("AOTAI"); }, true, 0, false},
+        {"a machine weld_agent knows no welder for",
+            [](DeviceOperationModel& m) { return m.setVendorName("OTC DM 350"); }, true, -1, false},
+        {"no machine", [](DeviceOperationModel& m) { return m.setVendorName(""); }, true, -1, false},
+        // Beside a controller that answers in 50 ms the move of the
+        // fourteen signals is done within the request time.
+        {"a new welder address", [](DeviceOperationModel& m) { return m.setDeviceIpPort("192.168.0.9", 502); }, true,
+            0, false, 50},
+        {"another controller", [](DeviceOperationModel& m) { return m.setHost("127.0.0.1", 30014); }, true, 0,
+            false},
+    };
+    constexpr int kSwitchOns = 6;
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        // A controller and a model of their own: the signals where they
+        // belong, the arc off.
+        model.reset();
+        sim.stop();
+        ASSERT_TRUE(sim.start(&why)) << why;
+        newModel();
+        ASSERT_EQ(model->checkAllModbusSignal({}), 0);
+        sim.admin().setResponseDelay(change.answerMs);
+
+        const auto asked = std::chrono::steady_clock::now();
+        std::vector<int> answers(kSwitchOns);
+        std::vector<std::thread> switchingOn;
+        for (int i = 0; i < kSwitchOns; ++i)
+            switchingOn.emplace_back([&, i] { answers[i] = model->setWeldingStatus(1); });
+        std::this_thread::sleep_until(asked + std::chrono::milliseconds(change.answerMs * 5 / 4));
+        EXPECT_EQ(change.make(*model), change.answer);
+        for (auto& thread : switchingOn)
+            thread.join();
+        sim.admin().setResponseDelay(0);
+
+        const json modbus = sim.admin().modbus();
+        const auto writes = agent_test::coilWrites(modbus, kWelderKey, kArcCoil);
+        const auto off = agent_test::firstWrite(writes, false, asked);
+        const auto taken = std::count(answers.begin(), answers.end(), 0);
+        const auto onsBeforeTheOff = std::count_if(writes.begin(), writes.end(),
+            [&](const agent_test::CoilWrite& w) { return w.on && w.at >= asked && (!off || w.at < *off); });
+        EXPECT_EQ(onsBeforeTheOff, taken) << "a switch-on answered otherwise than the welder took it";
+        if (!change.changesTheWelder) {
+            EXPECT_EQ(taken, kSwitchOns) << "a switch-on was refused without a change";
+            EXPECT_FALSE(off) << "the arc went off without a change";
+            continue;
+        }
+        ASSERT_TRUE(off) << "the welder left was not switched off";
+        EXPECT_FALSE(agent_test::firstWrite(writes, true, *off)) << "the arc of the welder left came on again";
+        EXPECT_FALSE(coil(kArcCoil)) << "the welder left burns";
+        EXPECT_LT(taken, kSwitchOns) << "no switch-on was still waiting at the change";
+        for (const int answer : answers) {
+            EXPECT_TRUE(answer == 0 || answer == DeviceOperationModel::kWelderNotDriven
+                || (change.waitersMayTimeOut && answer == -1))
+                << answer;
+        }
+        EXPECT_TRUE(agent_test::coilWrites(modbus, kNewWelderKey, kArcCoil).empty())
+            << "a switch-on asked before the change struck the welder at the new address";
     }
 }
 

@@ -51,6 +51,10 @@ struct Command
 {
     const char* name;
     std::function<double(DeviceOperationModel&)> run;
+    // What it answers while weld_agent drives no welder: 1 (1.0), but a
+    // reading of an input, where 1 would read as the arc burning, says that
+    // there is none to read.
+    double withoutWelder = 1;
 };
 
 const Command kCommands[] = {
@@ -66,9 +70,9 @@ const Command kCommands[] = {
     {"resetAddrToZero", [](DeviceOperationModel& m) { return m.resetAddrToZero(2); }},
     {"setPowerWorkingModel", [](DeviceOperationModel& m) { return m.setPowerWorkingModel(1, 4); }},
     {"setPowerWorkingModelBadType", [](DeviceOperationModel& m) { return m.setPowerWorkingModel(1, 5); }},
-    {"getArcSuccessful", [](DeviceOperationModel& m) { return m.getArcSuccessful(); }},
-    {"getInWeldingStatus", [](DeviceOperationModel& m) { return m.getInWeldingStatus(); }},
-    {"getCommunicationReady", [](DeviceOperationModel& m) { return m.getCommunicationReady(); }},
+    {"getArcSuccessful", [](DeviceOperationModel& m) { return m.getArcSuccessful(); }, DeviceOperationModel::kWelderNotDriven},
+    {"getInWeldingStatus", [](DeviceOperationModel& m) { return m.getInWeldingStatus(); }, DeviceOperationModel::kWelderNotDriven},
+    {"getCommunicationReady", [](DeviceOperationModel& m) { return m.getCommunicationReady(); }, DeviceOperationModel::kWelderNotDriven},
     {"checkAllModbusSignal", [](DeviceOperationModel& m) { return m.checkAllModbusSignal({}); }},
     {"deleteAllModbusSignal", [](DeviceOperationModel& m) { return m.deleteAllModbusSignal(); }},
     {"getCurrent", [](DeviceOperationModel& m) { return m.getCurrent(); }},
@@ -116,7 +120,7 @@ TEST_F(ModelWithoutController, AnUnknownVendorLeavesNoProtocol)
     EXPECT_NE(log.find("Set the vendor agreement to Atsen 350error!"), std::string::npos) << log;
     EXPECT_EQ(model->getVendorName(), "");
     for (const auto& command : kCommands)
-        EXPECT_EQ(command.run(*model), 1) << command.name;
+        EXPECT_EQ(command.run(*model), command.withoutWelder) << command.name;
     EXPECT_EQ(model->deviceIsConnectedNormally(), 1);
 
     // An empty name without a protocol is accepted; a known name brings it back.
@@ -249,7 +253,7 @@ TEST_F(ModelWithoutController, LeavingTheDirectDriverForNoWelderLeavesNoneDriven
         const std::size_t driverCalls = trace.calls().size();
         EXPECT_EQ(model->getVendorName(), "");
         for (const auto& command : kCommands)
-            EXPECT_EQ(command.run(*model), 1) << command.name;
+            EXPECT_EQ(command.run(*model), command.withoutWelder) << command.name;
         EXPECT_EQ(trace.calls().size(), driverCalls) << "a command or a beat reached the driver";
     }
 }

@@ -15,7 +15,33 @@ using namespace agent_test;
 
 namespace {
 
-using ChangeOfWelder = AgentWithDriverTrace;
+// A second controller, for a change of controller.
+constexpr int kOtherControllerPort = 30014;
+
+class ChangeOfWelder : public AgentWithDriverTrace
+{
+protected:
+    void SetUp() override
+    {
+        std::string why;
+        ASSERT_TRUE(otherController.start(&why)) << why;
+        AgentWithDriverTrace::SetUp();
+    }
+    void TearDown() override
+    {
+        AgentWithDriverTrace::TearDown();
+        otherController.stop();
+    }
+
+    controller_sim_testing::ControllerSimProcess otherController{[] {
+        controller_sim_testing::ControllerSimProcess::Options options;
+        options.sdkPorts = {kOtherControllerPort};
+        options.textPort = 29998;
+        options.adminPort = 30101;
+        options.env = {{"WELD_CONTROLLER_PASSWORD", kPassword}};
+        return options;
+    }()};
+};
 
 // An output switched on before the change, as a script in the middle of a
 // seam or a technician's manual test leaves it.
@@ -42,8 +68,9 @@ struct Change
 };
 
 // Before, the Modbus welder kept its output on after each of these but the
-// address, and so did the direct driver's welder (until its own heartbeat
-// watch ended arc and gas a second later).
+// address (another controller: for good, the end switching off at the new
+// controller only), and so did the direct driver's welder (until its own
+// heartbeat watch ended arc and gas a second later).
 TEST_F(ChangeOfWelder, TheWelderDrivenBeforeIsSwitchedOffFirst)
 {
     ASSERT_TRUE(waitForSignals(14));
@@ -51,14 +78,17 @@ TEST_F(ChangeOfWelder, TheWelderDrivenBeforeIsSwitchedOffFirst)
         {"a machine weld_agent does not know", "setVendorName", {"OTC DM 350"}, -1},
         {"the direct driver", "setVendorName", {"AOTAI"}, 0},
         {"another welder address", "setDeviceIpPort", {"192.168.0.9", 502}, 0},
+        {"another controller", "setHost", {"127.0.0.1", kOtherControllerPort}, 0},
     };
     const Change driverChanges[] = {
         {"back to the protocol", "setVendorName", {"ArtenPlus350"}, 0},
         {"a machine weld_agent does not know", "setVendorName", {"OTC DM 350"}, -1},
     };
     const auto restore = [&] {
+        ASSERT_EQ(result("setHost", {"127.0.0.1", 30004}), 0);
         ASSERT_EQ(result("setVendorName", {"ArtenPlus350"}), 0);
         ASSERT_EQ(result("setDeviceIpPort", {"192.168.0.2", 502}), 0);
+        ASSERT_TRUE(waitUntil([&] { return result("isHostAccesible") == true; }));
     };
     for (const Output& output : kOutputs) {
         for (const Change& change : modbusChanges) {

@@ -293,6 +293,9 @@ TEST_F(E2E, AnUnknownVendorLeavesTheCommandsWithoutAProtocol)
     EXPECT_EQ(result("getVendorName"), "");
     EXPECT_EQ(result("setCurrent", {100}), 1);
     EXPECT_EQ(result("getCurrent"), 1.0);
+    // No input to read: 1 would read as an arc that burns.
+    EXPECT_EQ(result("getArcSuccessful"), -2);
+    EXPECT_EQ(result("getInWeldingStatus"), -2);
     // Selecting the protocol again adds all fourteen signals at its addresses.
     const std::size_t added = countInLog("] Add signal: ");
     EXPECT_EQ(result("setVendorName", {"ArtenPlus350"}), 0);

@@ -196,9 +196,11 @@ TEST_F(Ending, BesideASlowControllerAnEndDuringALoginSwitchesOffAndLogsOut)
         SCOPED_TRACE("the end " + std::to_string(afterMs) + " ms after the new controller address");
         strikeTheArc(false);
         sim.admin().setResponseDelay(1200);
-        // The same controller at its other port: weld_agent logs out and,
-        // in its loop's next pass, in again.
-        ASSERT_EQ(result("setHost", {"127.0.0.1", 30000}), 0);
+        // The same controller at its other port: weld_agent switches the
+        // welder off there and logs out (which beside this controller takes
+        // longer than a client's own wait) and, in its loop's next pass, in
+        // again.
+        ASSERT_EQ(result("setHost", {"127.0.0.1", 30000}, std::chrono::seconds(20)), 0);
         std::this_thread::sleep_for(std::chrono::milliseconds(afterMs));
         ASSERT_TRUE(endWith(SIGTERM, kEndBound)) << agent->output();
         EXPECT_EQ(agent->exitStatus(), 0) << agent->output();

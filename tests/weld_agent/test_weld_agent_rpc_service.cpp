@@ -221,4 +221,33 @@ TEST_F(RpcServiceTest, ASecondServiceOnTheSamePortServesNothing)
     EXPECT_EQ(call("testFunction", {1})["result"], 2); // the first one still answers
 }
 
+// The requests that run on workers of their own, however many callers hold
+// the others: a single switch-off of an output, as a call or a notification.
+TEST(WeldAgentRpcService, TellsASwitchOffFromOtherRequests)
+{
+    struct Case
+    {
+        const char* body;
+        bool switchOff;
+    };
+    const Case cases[] = {
+        {R"({"jsonrpc":"2.0","id":1,"method":"setWeldingStatus","params":[2]})", true},
+        {R"({"jsonrpc":"2.0","id":"a","method":"setGasStatus","params":[0]})", true},
+        {R"({"jsonrpc":"2.0","method":"setInchingWireFeed","params":[2]})", true},
+        {R"({"jsonrpc":"2.0","id":1,"method":"setReverseWireFeed","params":[-7]})", true},
+        {R"({"jsonrpc":"2.0","id":1,"method":"setWeldingStatus","params":[1]})", false},
+        {R"({"jsonrpc":"2.0","id":1,"method":"setWeldingStatus","params":[2.0]})", false},
+        {R"({"jsonrpc":"2.0","id":1,"method":"setWeldingStatus","params":[2,3]})", false},
+        {R"({"jsonrpc":"2.0","id":1,"method":"setWeldingStatus","params":{"state":2}})", false},
+        {R"({"jsonrpc":"2.0","id":1,"method":"setWeldingStatus"})", false},
+        {R"({"jsonrpc":"2.0","id":1,"method":"robotReady","params":[2]})", false},
+        {R"({"jsonrpc":"2.0","id":1,"method":"getArcSuccessful","params":[]})", false},
+        {R"([{"jsonrpc":"2.0","id":1,"method":"setWeldingStatus","params":[2]}])", false},
+        {R"({"jsonrpc":"2.0","id":1,"method":"setWeldingStatus","params":[2])", false},
+        {"", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(WeldAgentRpcService::isSwitchOff(c.body), c.switchOff) << c.body;
+}
+
 } // namespace

@@ -244,12 +244,14 @@ TEST_F(SlowController, BatchesAndSlowOrIdleClientsDoNotHoldOthersUp)
 
 // A switch-off of arc and gas, both asked for at the same moment as a stop
 // hook asks, is carried out whatever the controller and the other callers
-// do: it goes ahead of read-backs and of an address move that is due (it
+// do: it goes ahead of read-backs, however many callers wait (more than the
+// front has workers for calls), and of an address move that is due (it
 // waits for the request under way only, then for the switch-offs asked
 // with it), stays due until the controller has taken it, and goes the
 // moment a stopped controller answers again. Judged on the simulator's
 // record of the welder's coils; an answer of 0 says the coil was off by
-// then. Before: beside 8 callers polling, -1 and the arc still on; with a
+// then. Before: beside 8 callers polling, -1 and the arc still on; beside
+// 40, over 4 s, waiting for a worker of the front held by a caller; with a
 // move due, the gas on for over a minute; beside 5.5 s and after a stop,
 // arc and gas on.
 TEST_F(SlowController, ASwitchOffIsCarriedOutAheadOfEverythingAndUntilTheControllerTakesIt)
@@ -265,6 +267,8 @@ TEST_F(SlowController, ASwitchOffIsCarriedOutAheadOfEverythingAndUntilTheControl
     };
     const Case cases[] = {
         {"controller answering in 1.2 s, 8 callers polling the arc", 1200, 8, false, 0, 0},
+        // More than the front has workers for calls.
+        {"controller answering in 0.2 s, 40 callers polling the arc", 200, 40, false, 0, 0},
         {"controller answering in 3.5 s, an address move due", 3500, 0, true, 0, std::nullopt},
         {"controller answering in 5.5 s", 5500, 0, false, 0, -1},
         {"controller stopped for 8 s", 0, 0, false, 8000, -1},
@@ -360,6 +364,50 @@ TEST_F(SlowController, ASwitchOffIsCarriedOutAheadOfEverythingAndUntilTheControl
             EXPECT_EQ(sessions["accepted_logins"], sessionsBefore["accepted_logins"]);
         }
     }
+}
+
+// A switch-on answered -1 beside a controller answering in 5.5 s, later
+// than weld_agent's request time, with the control loop running: the
+// controller carries the on out late, and its off goes in the controller's
+// very next turn, whichever request of weld_agent takes it. Three such late
+// ons, judged on the coil writes (a switch-on that waited for a request of
+// the loop sent just before it never goes out, and is not one of them).
+// Before, the loop's next request took that turn in two tries of three, and
+// the off came a whole answer later.
+TEST_F(SlowController, ASwitchOnAnsweredAsFailedGoesOffInTheControllersNextTurn)
+{
+    constexpr int kAnswerMs = 5500;
+    constexpr int kArcCoil = 0;
+    ASSERT_TRUE(waitForSignals(14));
+    int lateOns = 0;
+    for (int attempt = 0; attempt < 10 && lateOns < 3; ++attempt) {
+        SCOPED_TRACE("attempt " + std::to_string(attempt));
+        // Once an off sent again while the controller was slow is answered.
+        ASSERT_TRUE(waitUntil([&] { return result("isHostAccesible", json::array(), std::chrono::seconds(30)) == true; },
+            std::chrono::seconds(30)));
+        sim.admin().setResponseDelay(kAnswerMs);
+        const auto asked = std::chrono::steady_clock::now();
+        EXPECT_EQ(result("setWeldingStatus", {1}, std::chrono::seconds(30)), -1);
+        // The off is due from the -1 on, and the controller takes it after
+        // whatever was sent before it: the late on among them.
+        std::optional<std::chrono::steady_clock::time_point> off;
+        EXPECT_TRUE(waitUntil(
+            [&] { return (off = firstWrite(coilWrites(sim.admin().modbus(), kWelderKey, kArcCoil), false, asked)); },
+            std::chrono::seconds(40)))
+            << "the off never came";
+        sim.admin().setResponseDelay(0);
+        ASSERT_TRUE(off);
+        const auto writes = coilWrites(sim.admin().modbus(), kWelderKey, kArcCoil);
+        const auto on = firstWrite(writes, true, asked);
+        EXPECT_FALSE(coilOnAt(writes, std::chrono::steady_clock::now()).value_or(false)) << "the welder was left on";
+        if (!on || *on > *off)
+            continue;
+        ++lateOns;
+        // One answer of the controller, and a margin for a loaded machine.
+        EXPECT_LE(millisecondsBetween(*on, *off), kAnswerMs + 1500)
+            << "another request went to the controller before the off";
+    }
+    EXPECT_EQ(lateOns, 3) << "the switch-ons never went out";
 }
 
 TEST_F(SlowController, EndsCleanlyOnTermAndInt)

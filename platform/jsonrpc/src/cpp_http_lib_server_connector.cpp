@@ -68,6 +68,11 @@ CppHttpLibServerConnector::~CppHttpLibServerConnector()
     StopListening();
 }
 
+void CppHttpLibServerConnector::SetUrgentTest(std::function<bool(std::string_view body)> test)
+{
+    http_->setUrgentTest(std::move(test));
+}
+
 bool CppHttpLibServerConnector::StartListening()
 {
     if (bound_)

@@ -37,6 +37,9 @@ constexpr std::size_t kKeptCapacity = 64 * 1024;
 // The longest body the loop reads to tell a notification from a call; a
 // longer one is taken for a call unread, so that no body holds the loop up.
 constexpr std::size_t kMaxSortedBody = 1024 * 1024;
+// The longest body the loop reads to tell an urgent request: one call is
+// far shorter.
+constexpr std::size_t kMaxUrgentBody = 1024;
 
 constexpr char kContinue[] = "HTTP/1.1 100 Continue\r\n\r\n";
 
@@ -187,6 +190,7 @@ void PolledHttpServer::start()
     running_ = true;
     workers_ = std::make_unique<httplib::ThreadPool>(std::max<std::size_t>(1, limits_.workers));
     notificationWorkers_ = std::make_unique<httplib::ThreadPool>(std::max<std::size_t>(1, limits_.notificationWorkers));
+    urgentWorkers_ = std::make_unique<httplib::ThreadPool>(std::max<std::size_t>(1, limits_.urgentWorkers));
     loop_ = std::thread([this] { loop(); });
 }
 
@@ -201,7 +205,7 @@ void PolledHttpServer::stop()
     if (loop_.joinable())
         loop_.join();
     // Requests under way finish; their connections are closed, not kept.
-    for (auto* pool : {&workers_, &notificationWorkers_}) {
+    for (auto* pool : {&workers_, &notificationWorkers_, &urgentWorkers_}) {
         if (*pool) {
             (*pool)->shutdown();
             pool->reset();
@@ -519,21 +523,41 @@ bool PolledHttpServer::holdsNotification(const Connection& connection) const
         std::string_view(connection.pending.data() + frame.bodyStart(), frame.end() - frame.bodyStart()));
 }
 
+bool PolledHttpServer::holdsUrgent(const Connection& connection) const
+{
+    const RequestFrame& frame = connection.frame;
+    if (!isUrgent_ || frame.chunked() || frame.end() <= frame.bodyStart()
+        || frame.end() - frame.bodyStart() > kMaxUrgentBody)
+        return false;
+    return isUrgent_(std::string_view(connection.pending.data() + frame.bodyStart(), frame.end() - frame.bodyStart()));
+}
+
+PolledHttpServer::Lane PolledHttpServer::laneOf(const Connection& connection) const
+{
+    if (holdsUrgent(connection))
+        return Lane::Urgent;
+    return holdsNotification(connection) ? Lane::Notifications : Lane::Calls;
+}
+
 // Hands a request that is all in to a worker of its lane. A notification
 // beyond the most that may wait is refused; the connection is answered
-// back then, its refusal going out, or nothing when it is closed.
+// back then, its refusal going out, or nothing when it is closed. An
+// urgent request beyond the most that may wait takes a worker of the calls.
 PolledHttpServer::ConnectionPtr PolledHttpServer::dispatch(ConnectionPtr connection)
 {
-    const Lane lane = holdsNotification(*connection) ? Lane::Notifications : Lane::Calls;
+    Lane lane = laneOf(*connection);
     if (lane == Lane::Notifications && notifications_ >= limits_.maxNotifications)
         return refuse(*connection, 503) == Next::Close ? nullptr : std::move(connection);
+    if (lane == Lane::Urgent && urgent_ >= limits_.maxUrgent)
+        lane = Lane::Calls;
     ++busy_;
     if (lane == Lane::Notifications)
         ++notifications_;
+    if (lane == Lane::Urgent)
+        ++urgent_;
     auto* raw = connection.release();
-    (lane == Lane::Calls ? workers_ : notificationWorkers_)->enqueue([this, raw, lane] {
-        serve(ConnectionPtr(raw), lane);
-    });
+    auto& pool = lane == Lane::Calls ? workers_ : lane == Lane::Notifications ? notificationWorkers_ : urgentWorkers_;
+    pool->enqueue([this, raw, lane] { serve(ConnectionPtr(raw), lane); });
     return nullptr;
 }
 
@@ -553,7 +577,7 @@ void PolledHttpServer::redispatch(ConnectionPtr connection)
 
 // A client that calls again at once is served by the same worker: handing
 // its connection to the poll loop and back would cost two wake-ups a request.
-// A notification worker waits for no next request.
+// A notification or urgent worker waits for no next request.
 void PolledHttpServer::serve(ConnectionPtr connection, Lane lane)
 {
     for (;;) {
@@ -573,7 +597,7 @@ void PolledHttpServer::serve(ConnectionPtr connection, Lane lane)
             break;
         const Received next = awaitNextRequest(*connection, lane == Lane::Calls);
         if (next == Received::Ready) {
-            if (holdsNotification(*connection) == (lane == Lane::Notifications))
+            if (laneOf(*connection) == lane)
                 continue;
             leave(lane);
             redispatch(std::move(connection));
@@ -598,6 +622,8 @@ void PolledHttpServer::leave(Lane lane)
 {
     if (lane == Lane::Notifications)
         --notifications_;
+    if (lane == Lane::Urgent)
+        --urgent_;
     --busy_;
 }
 
@@ -640,7 +666,7 @@ PolledHttpServer::Received PolledHttpServer::awaitNextRequest(Connection& connec
     const auto answeredAt = Clock::now();
     connection.await(answeredAt, limits_.keepAliveTime);
     const auto lingerUntil = answeredAt + limits_.lingerTime;
-    mayLinger = mayLinger && busy_ - notifications_ <= limits_.workers / 2;
+    mayLinger = mayLinger && busy_ - notifications_ - urgent_ <= limits_.workers / 2;
     for (;;) {
         const Received received = receive(connection);
         if (received != Received::Waiting)

@@ -165,16 +165,21 @@ void DeviceOperationModel::runLoopPass()
         checkSignals(*present, background);
 }
 
-tesk::velk_sdk::RpcClient& DeviceOperationModel::controller()
+tesk::velk_sdk::RpcClient& DeviceOperationModel::controller(DueOffs dueOffs)
 {
+    const auto turn = d->gate.turnPriority();
+    const bool switchingOff = turn == ControllerGate::Priority::Ending || turn == ControllerGate::Priority::SwitchOff;
     // From the end on only the end's own requests and switch-offs go out:
     // another could switch the welder on again, or hold the logout up.
-    if (d->ending) {
-        const auto turn = d->gate.turnPriority();
-        if (turn != ControllerGate::Priority::Ending && turn != ControllerGate::Priority::SwitchOff)
-            throw tesk::common_interface::VelkException(
-                tesk::common_interface::RequestTimeout, "weld_agent is ending");
-    }
+    if (d->ending && !switchingOff)
+        throw tesk::common_interface::VelkException(tesk::common_interface::RequestTimeout, "weld_agent is ending");
+    // An off is due from the moment it is asked for, and the controller
+    // takes requests in order: the loop's next request, or any other that
+    // takes the turn before the switch-off worker, goes after it (beside a
+    // slow controller, a whole answer later otherwise). Switch-off turns
+    // send what is due themselves.
+    if (dueOffs == DueOffs::First && !switchingOff && !d->writingDueOffs && switchOffsDue())
+        writeDueOffs({});
     const auto left = d->gate.remaining();
     if (left.count() <= 0)
         throw tesk::common_interface::VelkException(
@@ -200,14 +205,14 @@ int DeviceOperationModel::logIn(const std::string& ip, int port, int timeoutMs, 
             auto turn = d->gate.enter(priority);
             if (!turn)
                 return tesk::common_interface::RequestTimeout;
-            if (const int result = controller().connect(ip, port))
+            if (const int result = controller(DueOffs::AfterTheLogin).connect(ip, port))
                 return result;
         }
         {
             auto turn = d->gate.enter(priority);
             if (!turn)
                 return tesk::common_interface::RequestTimeout;
-            if (const int result = controller().login(d->credentials.user, d->credentials.password))
+            if (const int result = controller(DueOffs::AfterTheLogin).login(d->credentials.user, d->credentials.password))
                 return result;
         }
         auto turn = d->gate.enter(priority);
@@ -307,21 +312,6 @@ std::string DeviceOperationModel::getHostConnectResult()
     default:
         return "Unknown error";
     }
-}
-
-int DeviceOperationModel::setHost(const std::string& ip, int port)
-{
-    if (!isDottedIpv4(ip) || !isPort(port))
-        return -3;
-    {
-        std::lock_guard<std::recursive_mutex> lock(d->lock);
-        if (ip == d->hostIp && port == d->hostPort)
-            return 0;
-        d->hostIp = ip;
-        d->hostPort = port;
-        d->reachedAt.reset();
-    }
-    return disconnectHost();
 }
 
 int DeviceOperationModel::disconnectHost()
@@ -518,45 +508,62 @@ std::string DeviceOperationModel::getVendorName()
 }
 
 // Whatever the selection, the welder weld_agent drove before is switched off
-// first when another takes its place: once weld_agent no longer drives it,
+// when another takes its place: once weld_agent no longer drives it,
 // nothing of weld_agent reaches it, and it keeps what it was last told (a
 // run's arc-off then goes elsewhere, and the end cannot find it either).
+// The new welder is taken in one step, with that welder's offs due, so that
+// they go before anything of the new one.
 int DeviceOperationModel::setVendorName(const std::string& name)
 {
     std::lock_guard<std::mutex> heartbeat(heartbeatLock_);
     const Welder before = drivenWelder();
     if (name == kDirectDriverVendor) {
+        selectDirectDriver(before);
         if (before == Welder::Signals)
             switchOffBeforeTheChange();
-        selectDirectDriver();
         return 0;
     }
-    leaveDirectDriver();
 
+    std::shared_ptr<AbstractDevice> selected;
+    bool kept = false;
     {
         std::lock_guard<std::recursive_mutex> lock(d->lock);
-        if (d->device && d->device->vendorName() == name) {
-            d->vendorName = name;
+        kept = d->device ? d->device->vendorName() == name : name.empty();
+        if (kept && before != Welder::DirectDriver) {
+            if (d->device)
+                d->vendorName = name;
             WELD_AGENT_LOG("The vendor agreement has been set to " + name);
             return 0;
         }
-        if (!d->device && name.empty()) {
-            WELD_AGENT_LOG("The vendor agreement has been set to " + name);
-            return 0;
-        }
+        if (kept)
+            selected = d->device;
     }
+    if (!kept)
+        selected = DeviceRegistry::Instance().create(name);
+    // Every other selection, taken or refused, ends direct-driver mode, and
+    // before the heartbeat stops: without its heartbeat the welder drops
+    // the arc, so no driver command may come after the last beat. A refused
+    // name leaves no welder driven, through the controller or the direct
+    // driver: every welder command answers 1.
+    const bool leftDirectDriver = changeWelder(before, [&] {
+        if (before == Welder::DirectDriver)
+            d->vendorName.clear();
+        d->device = selected;
+        if (selected)
+            d->vendorName = selected->vendorName();
+    });
+    if (leftDirectDriver)
+        WELD_AGENT_LOG("Welder switched off before the change of welder: arc off, gas off, wire off");
+    stopHeartbeat();
     if (before == Welder::Signals)
         switchOffBeforeTheChange();
-    {
-        std::lock_guard<std::recursive_mutex> lock(d->lock);
-        d->device = DeviceRegistry::Instance().create(name);
-        if (!d->device) {
-            // No welder is driven now, through the controller or the direct
-            // driver: every welder command answers 1.
-            WELD_AGENT_LOG("Set the vendor agreement to " + name + "error!");
-            return -1;
-        }
-        d->vendorName = d->device->vendorName();
+    if (kept) {
+        WELD_AGENT_LOG("The vendor agreement has been set to " + name);
+        return 0;
+    }
+    if (!selected) {
+        WELD_AGENT_LOG("Set the vendor agreement to " + name + "error!");
+        return -1;
     }
     // Not under the model lock: the check waits for the controller.
     checkAllModbusSignal({});
@@ -580,12 +587,10 @@ DeviceOperationModel::Welder DeviceOperationModel::drivenWelder() const
     return d->device ? Welder::Signals : Welder::None;
 }
 
-void DeviceOperationModel::selectDirectDriver()
+// The driver is ready before the mode is taken: a command that finds the
+// direct driver selected finds it connected.
+void DeviceOperationModel::selectDirectDriver(Welder before)
 {
-    {
-        std::lock_guard<std::recursive_mutex> lock(d->lock);
-        d->vendorName = kDirectDriverVendor;
-    }
     {
         std::lock_guard<std::mutex> driver(d->driverLock);
         guarded("direct driver selection", 0, [this] {
@@ -606,28 +611,10 @@ void DeviceOperationModel::selectDirectDriver()
             return 0;
         });
     }
+    if (before != Welder::DirectDriver)
+        changeWelder(before, [this] { d->vendorName = kDirectDriverVendor; });
     stopHeartbeat();
     startHeartbeat();
-}
-
-// Every other selection, taken or refused, ends direct-driver mode, and
-// before the heartbeat stops: without its heartbeat the welder drops the
-// arc, so no driver command may come after the last beat. The welder is
-// switched off first: weld_agent will not reach it again, and its own
-// reaction to the silent heartbeat is the last resort, not the rule. A
-// command looks at the mode under the driver lock, so one under way ends
-// before the switch-off and none comes after it.
-void DeviceOperationModel::leaveDirectDriver()
-{
-    {
-        std::lock_guard<std::mutex> driver(d->driverLock);
-        if (switchOffDirectDriver()) {
-            WELD_AGENT_LOG("Welder switched off before the change of welder: arc off, gas off, wire off");
-            std::lock_guard<std::recursive_mutex> lock(d->lock);
-            d->vendorName.clear();
-        }
-    }
-    stopHeartbeat();
 }
 
 void DeviceOperationModel::startHeartbeat()

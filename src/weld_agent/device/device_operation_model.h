@@ -32,7 +32,8 @@ class RpcClient;
 // welder protocol, and the direct welder driver.
 //
 // Integer results: 0 done, 1 no welder protocol selected, -1 controller not
-// reachable or not logged in, -3 an argument outside its range. Nothing
+// reachable or not logged in, -2 not for the welder weld_agent drives (see
+// kWelderNotDriven), -3 an argument outside its range. Nothing
 // thrown by the controller SDK or the driver leaves the model: it is logged
 // and answered as for an unreachable controller.
 //
@@ -78,6 +79,12 @@ public:
     // than a caller: beside a controller that answers later than the request
     // time-out it is then taken once, not sent again and again.
     static constexpr int kDueSwitchOffTurnMs = 2 * kRequestTimeoutMs;
+    // The answer of a command that is not for the welder weld_agent drives:
+    // the welder changed (another protocol, the direct driver, a new welder
+    // address, another controller) while the command waited for its turn,
+    // so it wrote nothing; and of a reading of the welder's inputs while
+    // weld_agent drives no welder, where 1 would read as an arc that burns.
+    static constexpr int kWelderNotDriven = -2;
 
     // The process-wide model, logging in with the credentials from the
     // environment (see ControllerCredentials).
@@ -193,8 +200,13 @@ private:
     bool signalsLeftBehind() const;
     // The controller client for one request within the calling thread's turn:
     // its time-out is what is left of the turn. Throws VelkException
-    // (RequestTimeout) when nothing is left.
-    tesk::velk_sdk::RpcClient& controller();
+    // (RequestTimeout) when nothing is left. Offs that are due go first, in
+    // the same turn, unless the request is one of a login (the controller
+    // takes no write before it): whoever has the turn next sends them.
+    enum class DueOffs { First, AfterTheLogin };
+    tesk::velk_sdk::RpcClient& controller(DueOffs dueOffs = DueOffs::First);
+    // Within the model lock: the output's off due, asked for anew.
+    void makeOffDue(const std::string& signal);
     // The welder's outputs that make it weld or feed wire, the arc first.
     static const std::vector<std::string>& switchingOutputs();
     static bool isSwitchingOutput(const std::string& signal);
@@ -239,14 +251,28 @@ private:
     // Whose welder weld_agent drives now.
     enum class Welder { None, Signals, DirectDriver };
     Welder drivenWelder() const;
+    // Within the model lock, the one step of a change of welder: counted,
+    // so that no command asked before it reaches the welder after it, and
+    // with the offs of the welder behind the signals due when that is the
+    // one left, so that whoever has the controller's turn next sends them
+    // before anything of the new welder.
+    void noteWelderChange(bool signalsWelderLeft);
+    // A change of the protocol or to or from the direct driver: the direct
+    // driver's welder switched off when it is the one left, then `select`
+    // and the change in one step, under the driver lock and the model lock.
+    // True when the direct driver's welder was switched off.
+    bool changeWelder(Welder before, const std::function<void()>& select);
+    // The changes of welder so far: taken when a command is asked, looked
+    // at again once it has its turn.
+    unsigned welderAskedFor() const;
+    bool welderChangedSince(unsigned asked) const;
 
     // Within a caller's turn, before a welder request: the signals are at
     // the welder's address and nothing a failed write may have left on stays
     // on. False when the request cannot go.
     bool readyForWelderRequest(ControllerGate::Priority priority);
     bool directDriverMode() const;
-    void selectDirectDriver();
-    void leaveDirectDriver();
+    void selectDirectDriver(Welder before);
     void startHeartbeat();
     void stopHeartbeat();
     using DriverCall = std::function<void(WeldingMachine&)>;
@@ -260,8 +286,11 @@ private:
     bool protocolSelected() const;
     // The common road of a welder command: the direct driver when it is
     // selected and the command has a driver call, else the controller,
-    // within the request time-out.
-    int command(const char* name, const DriverCall& driverCall, const ControllerAction& action);
+    // within the request time-out, for the welder driven when it was asked
+    // (kWelderNotDriven once another is). Without a protocol it answers
+    // `withoutWelder`.
+    int command(
+        const char* name, const DriverCall& driverCall, const ControllerAction& action, int withoutWelder = 1);
     // A switching output's off takes the switch-off road instead.
     int writeOutput(const char* name, const char* signal, int state, int success, const DriverCall& driverCall);
     int switchOff(const char* name, const char* signal, int success, const DriverCall& driverCall);

@@ -109,14 +109,17 @@ bool DeviceOperationModel::protocolSelected() const
     return d->device != nullptr;
 }
 
-int DeviceOperationModel::command(const char* name, const DriverCall& driverCall, const ControllerAction& action)
+int DeviceOperationModel::command(
+    const char* name, const DriverCall& driverCall, const ControllerAction& action, int withoutWelder)
 {
+    // Before anything waits: a command is for the welder driven now.
+    const unsigned asked = welderAskedFor();
     if (refusedForTheEnd(name))
         return -1;
     if (const auto answer = byDirectDriver(name, driverCall, true))
         return *answer;
     if (!protocolSelected())
-        return 1;
+        return withoutWelder;
     // One turn for what must go first and the action: the answer comes
     // within the request time-out, or is -1 as for an unreachable
     // controller.
@@ -127,8 +130,25 @@ int DeviceOperationModel::command(const char* name, const DriverCall& driverCall
     }
     if (refusedForTheEnd(name))
         return -1;
+    // A change of welder that came while the command waited for its turn
+    // (or in it, before the signals moved with a new address) has switched
+    // that welder off, and it is not driven any more: the command writes
+    // nothing. One that comes later waits for this turn, and so for the
+    // command's write, before its own switch-off.
+    const auto welderChanged = [&] {
+        if (!welderChangedSince(asked))
+            return false;
+        WELD_AGENT_LOG(std::string(name)
+            + " not carried out: weld_agent drives another welder than when it was asked (the welder, its address or "
+              "the controller changed)");
+        return true;
+    };
+    if (welderChanged())
+        return kWelderNotDriven;
     if (!readyForWelderRequest(ControllerGate::Priority::Caller))
         return -1;
+    if (welderChanged())
+        return kWelderNotDriven;
     try {
         const int result = action(*controller().getRegisterControl());
         noteReached(true);
@@ -164,18 +184,22 @@ int DeviceOperationModel::writeOutput(
 int DeviceOperationModel::writeRegister(
     const char* name, RegisterAddress address, long long value, const DriverCall& driverCall)
 {
+    // The welder as the command is asked: one whose address changes after
+    // that is not written (see command).
     std::shared_ptr<AbstractDevice> device;
+    std::string deviceKey;
     {
         std::lock_guard<std::recursive_mutex> lock(d->lock);
         device = d->device;
+        deviceKey = getDeviceIpPort();
     }
-    return command(
-        name, driverCall, [this, device, address, value](tesk::common_interface::RegisterControl& registers) {
+    return command(name, driverCall,
+        [device, deviceKey, address, value](tesk::common_interface::RegisterControl& registers) {
             if (!device)
                 return 1;
             const int reg = ((*device).*address)();
             requireTaken(registers.modbusSendCustomCommand(
-                getDeviceIpPort(), kModbusSlave, kWriteSingleRegister, registerWrite(reg, value)));
+                deviceKey, kModbusSlave, kWriteSingleRegister, registerWrite(reg, value)));
             return 0;
         });
 }
@@ -291,10 +315,15 @@ int DeviceOperationModel::readInput(const char* signal)
 {
     // The controller is asked to refresh the input before it is read, so
     // that the reading is the welder's of now and not of the last poll.
-    return command(signal, {}, [signal](tesk::common_interface::RegisterControl& registers) {
-        requireReached(registers.modbusSetSignalUpdateFrequency(signal, 1));
-        return registers.modbusGetSignalStatus(signal);
-    });
+    // Without a welder there is no input to read: 1 would tell a run's arc
+    // detection that the arc burns.
+    return command(
+        signal, {},
+        [signal](tesk::common_interface::RegisterControl& registers) {
+            requireReached(registers.modbusSetSignalUpdateFrequency(signal, 1));
+            return registers.modbusGetSignalStatus(signal);
+        },
+        kWelderNotDriven);
 }
 
 int DeviceOperationModel::getArcSuccessful()

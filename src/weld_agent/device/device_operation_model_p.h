@@ -53,6 +53,10 @@ struct DeviceOperationModel::Private
     // How often each switching output was written on and taken, so that an
     // off made due early is due again when an on was taken after it.
     std::map<std::string, unsigned> onsTaken;
+    // Changes of the welder weld_agent drives (protocol, direct driver,
+    // welder address, controller), counted: a command asked before one
+    // writes nothing after it.
+    unsigned welderChanges = 0;
     // When the controller last answered as logged in; empty when a request
     // found it gone. A command made soon after needs no login check of its own.
     std::optional<std::chrono::steady_clock::time_point> reachedAt;
@@ -63,6 +67,9 @@ struct DeviceOperationModel::Private
     ControllerGate gate{std::chrono::milliseconds(kRequestTimeoutMs)};
     // Serialises the direct driver's calls (commands and the heartbeat).
     std::mutex driverLock;
+    // The turn's holder is writing the offs due: a request of theirs is not
+    // one that the offs must go before.
+    std::atomic<bool> writingDueOffs{false};
     // An orderly end has begun: no welder command of a caller is carried out.
     std::atomic<bool> ending{false};
     // The control loop is to end, or never to start.

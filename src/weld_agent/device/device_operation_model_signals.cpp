@@ -254,6 +254,9 @@ int DeviceOperationModel::setDeviceIpPort(const std::string& ip, int port)
             // Signals a move still under way registered at the address
             // before move again too.
             d->oldSignalsGone = false;
+            // The move switches the welder left off before anything goes to
+            // the new one; commands asked before go to neither.
+            noteWelderChange(false);
             WELD_AGENT_LOG("Set ip,port success: " + getDeviceIpPort());
         }
     }

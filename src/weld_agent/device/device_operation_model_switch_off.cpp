@@ -111,6 +111,13 @@ std::optional<std::string> DeviceOperationModel::nextDueOff() const
     return std::nullopt;
 }
 
+void DeviceOperationModel::makeOffDue(const std::string& signal)
+{
+    d->owedOffs.insert(signal);
+    if (d->offUnanswered == signal)
+        d->offUnanswered.reset();
+}
+
 // An off is due from the moment it is asked for: whoever takes the turn
 // next sends it, ahead of an off sent again, so that it waits for the
 // request under way only. A command that holds the turn came first, and
@@ -122,17 +129,12 @@ std::map<std::string, int> DeviceOperationModel::switchOffModbus(
     const std::vector<std::string>& outputs, std::chrono::milliseconds budget, ControllerGate::Priority priority)
 {
     std::map<std::string, int> codes;
-    const auto makeDue = [this](const std::string& signal) {
-        d->owedOffs.insert(signal);
-        if (d->offUnanswered == signal)
-            d->offUnanswered.reset();
-    };
     std::map<std::string, unsigned> onsBefore;
     {
         std::lock_guard<std::recursive_mutex> lock(d->lock);
         for (const std::string& signal : outputs) {
             onsBefore[signal] = d->onsTaken[signal];
-            makeDue(signal);
+            makeOffDue(signal);
         }
     }
     auto turn = d->gate.enter(priority, budget);
@@ -140,7 +142,7 @@ std::map<std::string, int> DeviceOperationModel::switchOffModbus(
         std::lock_guard<std::recursive_mutex> lock(d->lock);
         for (const std::string& signal : outputs)
             if (d->onsTaken[signal] != onsBefore[signal])
-                makeDue(signal);
+                makeOffDue(signal);
     }
     if (!turn) {
         switchOffWorker_->wake();
@@ -188,6 +190,18 @@ std::optional<std::pair<std::string, int>> DeviceOperationModel::writeNextDueOff
 
 std::map<std::string, int> DeviceOperationModel::writeDueOffs(const std::set<std::string>& asked)
 {
+    // Their own requests are the offs: none of them waits for the others.
+    const bool nested = d->writingDueOffs.exchange(true);
+    struct Done
+    {
+        std::atomic<bool>& flag;
+        bool nested;
+        ~Done()
+        {
+            if (!nested)
+                flag = false;
+        }
+    } done{d->writingDueOffs, nested};
     std::map<std::string, int> codes;
     const auto askedDue = [&] {
         std::lock_guard<std::recursive_mutex> lock(d->lock);

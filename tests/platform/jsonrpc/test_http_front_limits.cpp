@@ -6,6 +6,8 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -555,16 +557,20 @@ class HeldNotifications : public HttpFrontLimits
 protected:
     HeldNotifications()
     {
-        server.Add("hold", jsonrpccxx::GetHandle(std::function<int()>([this] {
-            std::unique_lock<std::mutex> lock(mutex_);
-            ++entered_;
-            changed_.notify_all();
-            changed_.wait(lock, [this] { return released_; });
-            ++done_;
-            return 0;
-        })));
+        server.Add("hold", jsonrpccxx::GetHandle(std::function<int()>([this] { return hold(); })));
     }
     ~HeldNotifications() override { release(); }
+
+    // Waits until the test lets it go.
+    int hold()
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        ++entered_;
+        changed_.notify_all();
+        changed_.wait(lock, [this] { return released_; });
+        ++done_;
+        return 0;
+    }
 
     // Sends a notification of "hold" on a connection of its own.
     static std::unique_ptr<LoopbackSocket> notify(int port)
@@ -648,6 +654,73 @@ TEST_F(HeldNotifications, TooManyAtOnceAreRefused)
         }
     }
     EXPECT_TRUE(test_support::waitUntil([&] { return done() == 2; }));
+}
+
+// Fronts whose urgent requests (by their body: a method named "urgent...")
+// run on workers of their own, beside calls of the held method.
+class UrgentRequests : public HeldNotifications
+{
+protected:
+    UrgentRequests()
+    {
+        server.Add("urgent", jsonrpccxx::GetHandle(std::function<int()>([] { return 7; })));
+        server.Add("urgent_hold", jsonrpccxx::GetHandle(std::function<int()>([this] { return hold(); })));
+        for (auto* front : {&wide, &narrow}) {
+            front->SetUrgentTest(
+                [](std::string_view body) { return body.find("\"urgent") != std::string_view::npos; });
+            EXPECT_TRUE(front->StartListening());
+        }
+    }
+    // Before the fronts stop, which waits for the requests they run.
+    ~UrgentRequests() override { release(); }
+
+    // A call of `method` on a connection of its own, its answer not awaited.
+    static std::unique_ptr<LoopbackSocket> call(int port, const std::string& method)
+    {
+        auto client = std::make_unique<LoopbackSocket>(port);
+        EXPECT_TRUE(client->send(post(R"({"jsonrpc":"2.0","id":1,"method":")" + method + R"("})")));
+        return client;
+    }
+    static bool answered(LoopbackSocket& client)
+    {
+        const std::string answer = client.receive(std::chrono::seconds(5), kUrgentResult);
+        return LoopbackSocket::occurrences(answer, kUrgentResult) == 1;
+    }
+
+    static constexpr const char* kUrgentResult = "\"result\":7";
+    jsonrpccxx::CppHttpLibServerConnector wide{server, 0};
+    jsonrpccxx::CppHttpLibServerConnector narrow{server, 0, "127.0.0.1", [] {
+        jsonrpccxx::HttpServingLimits limits;
+        limits.urgentWorkers = 1;
+        limits.maxUrgent = 1;
+        return limits;
+    }()};
+};
+
+// Calls of a slow method hold every worker of the calls: an urgent call is
+// answered beside them, while they still run. Before, it waited for one of
+// them to end.
+TEST_F(UrgentRequests, RunBesideCallsThatHoldEveryWorker)
+{
+    const int workers = static_cast<int>(jsonrpccxx::HttpServingLimits().workers);
+    std::vector<std::unique_ptr<LoopbackSocket>> holding;
+    for (int i = 0; i < workers + 4; ++i)
+        holding.push_back(call(wide.Port(), "hold"));
+    ASSERT_TRUE(test_support::waitUntil([&] { return entered() >= workers; }));
+    EXPECT_TRUE(answered(*call(wide.Port(), "urgent")));
+    EXPECT_EQ(done(), 0) << "answered only once a held call had ended";
+    release();
+    EXPECT_TRUE(test_support::waitUntil([&] { return done() == workers + 4; }, std::chrono::seconds(30))) << done();
+}
+
+// Past the most urgent requests that may run and wait together, the next is
+// not refused: it takes a worker of the calls.
+TEST_F(UrgentRequests, BeyondTheirWorkersTheyTakeTheCallsWorkers)
+{
+    const auto held = call(narrow.Port(), "urgent_hold");
+    ASSERT_TRUE(test_support::waitUntil([&] { return entered() == 1; }));
+    EXPECT_TRUE(answered(*call(narrow.Port(), "urgent")));
+    EXPECT_EQ(done(), 0);
 }
 
 } // namespace

@@ -85,14 +85,18 @@ protected:
         const QStringList run = seamRun();
         return pendant({QStringLiteral("script"), run[1], run[2], run[3], run[4]}).out.split(QLatin1Char('\n'));
     }
-    // Starts the seam example's run in `process` and waits until it has
-    // struck its arc; the pendant's weld_agent then, none (with a failure)
-    // when the arc never came.
-    QList<qint64> runTheSeamUntilTheArcBurns(QProcess& process)
+    // Starts the seam example's run in `process` (with another installation
+    // when one is given) and waits until it has struck its arc; the
+    // pendant's weld_agent then, none (with a failure) when the arc never
+    // came.
+    QList<qint64> runTheSeamUntilTheArcBurns(QProcess& process, const QString& installation = QString())
     {
+        QStringList run = seamRun();
+        if (!installation.isEmpty())
+            run[2] = installation;
         QString why;
         const QList<qint64> agents = startPendantUntil(
-            process, scratch.path(), seamRun(),
+            process, scratch.path(), run,
             [&] { return sim.admin().call("getRun")["state"] == "running" && coilOn(sim.admin().modbus(), kArcCoil); },
             60000, &why);
         if (agents.isEmpty())
@@ -588,16 +592,53 @@ TEST_F(PendantRunOnController, ARunWhoseWelderWeldAgentChangesEndsNamingTheNode)
         EXPECT_EQ(state, "error");
 
         // Which command comes first depends on when weld_agent's welder
-        // changed; the line is the node's that gave it, not the proxy's.
+        // changed (a command that waited across the change answers -2, an
+        // arc reading without a welder too); the line is the node's that
+        // gave it, not the proxy's.
         const QRegularExpressionMatch ending
             = QRegularExpression(QStringLiteral("the program ended: error: .*weld_agent (no longer drives|answered 1 "
-                                                "\\(it drives no welder\\)).* \\(line (\\d+), "
+                                                "\\(it drives no welder\\)|answered -2|cannot tell whether the arc "
+                                                "burns: it answered getArcSuccessful\\(\\) with -2).* \\(line (\\d+), "
                                                 "(Weldstart_0|Linear_[01]|BindPoint_[01]|Circular_0|Exit_0)\\) after"))
                   .match(err);
         ASSERT_TRUE(ending.hasMatch()) << err.toStdString();
         const QString line = scriptLines.value(ending.captured(2).toInt() - 1);
         EXPECT_TRUE(line.contains(QStringLiteral("weld_rpc_service."))) << line.toStdString();
     }
+}
+
+// weld_agent is given a machine it knows no welder for while the run's seam
+// burns (a seam of minutes): it switches the welder off and drives none from
+// then on, and its arc reading says that there is no arc to read. The run's
+// arc detection ends the run at once, at its line of the seam's node, with
+// arc, gas and wire off. Before, weld_agent read the arc of no welder as
+// burning, and the robot went on along the seam without an arc until the
+// seam's next welder command.
+TEST_F(PendantRunOnController, ARunWhoseWeldAgentDrivesNoWelderAnyMoreEndsAtItsArcReading)
+{
+    const QString installation = slowSeamInstallation(scratch.path());
+    ASSERT_FALSE(installation.isEmpty());
+    QProcess process;
+    const QList<qint64> agents = runTheSeamUntilTheArcBurns(process, installation);
+    ASSERT_FALSE(agents.isEmpty());
+    EXPECT_TRUE(deselectWeldAgentsWelder(5000)) << "weld_agent does not answer";
+    if (!process.waitForFinished(30000)) {
+        process.kill();
+        process.waitForFinished();
+        endWithin5s(agents);
+        FAIL() << "the run went on along the seam without an arc";
+    }
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    EXPECT_EQ(process.exitCode(), 1) << err.toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("the program ended: error: weld_agent cannot tell whether the arc "
+                                                  "burns: it answered getArcSuccessful\\(\\) with -2 \\(line \\d+, "
+                                                  "(Weldstart_0|Linear_[01]|BindPoint_[01]|Circular_0)\\) after"))
+                    .match(err)
+                    .hasMatch())
+        << err.toStdString();
+    const nlohmann::json modbus = sim.admin().modbus();
+    for (const int coil : {kArcCoil, kGasCoil, kWireCoil})
+        EXPECT_FALSE(coilOn(modbus, coil)) << "coil " << coil << " was left on: " << modbus.dump();
 }
 
 // weld_agent dies once the seam example's run has struck its arc: the next

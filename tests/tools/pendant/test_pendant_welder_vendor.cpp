@@ -157,8 +157,9 @@ TEST_F(WelderVendorInTheWindow, ARunWhoseWeldAgentDrivesNoWelderIsRefusedBeforeA
 
 // The seam example, whose weld_agent loses its welder once the run is under
 // way: the Run tab tells the end on the line of the node whose command the
-// welder did not carry out, and names that node. Before, it gave the line
-// alone.
+// welder did not carry out, or whose arc reading weld_agent could not give
+// (it drives no welder to read), and names that node. Before, it gave the
+// line alone.
 TEST_F(WelderVendorInTheWindow, ARunWhoseWeldAgentLosesItsWelderEndsNamingTheNode)
 {
     ASSERT_TRUE(open());
@@ -176,7 +177,9 @@ TEST_F(WelderVendorInTheWindow, ARunWhoseWeldAgentLosesItsWelderEndsNamingTheNod
     const QString said = panel.stateText();
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^The program ended \\(error\\): .*(weld_agent no longer drives the "
                                                   "welder the run began with .*: it drives no welder|weld_agent "
-                                                  "answered 1 \\(it drives no welder\\)) on line \\d+ "
+                                                  "answered 1 \\(it drives no welder\\)|weld_agent cannot tell "
+                                                  "whether the arc burns: it answered getArcSuccessful\\(\\) with "
+                                                  "-2) on line \\d+ "
                                                   "\\((Weldstart_0|Linear_[01]|BindPoint_[01]|Circular_0|Exit_0)\\) "
                                                   "after"))
                     .match(said)

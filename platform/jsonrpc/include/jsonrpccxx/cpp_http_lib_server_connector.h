@@ -1,7 +1,9 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "jsonrpccxx/http_serving_limits.h"
 
@@ -24,6 +26,11 @@ public:
     CppHttpLibServerConnector& operator=(const CppHttpLibServerConnector&) = delete;
     // Stops a running server.
     virtual ~CppHttpLibServerConnector();
+
+    // Tells from a request's body that it must not wait for a worker behind
+    // other calls: it runs on workers of its own (see
+    // HttpServingLimits::urgentWorkers). Set before StartListening().
+    void SetUrgentTest(std::function<bool(std::string_view body)> test);
 
     // Binds the address and starts the listener thread; false when the port
     // cannot be bound. Does nothing (true) when already listening.

@@ -55,6 +55,13 @@ struct HttpServingLimits
     // with HTTP 503 until some are done.
     std::size_t notificationWorkers = 4;
     std::size_t maxNotifications = 64;
+    // Requests that must not wait for a worker behind the callers (a
+    // switch-off of the welder, when every worker is held by callers that
+    // wait for the controller) run on workers of their own. They are never
+    // refused: past this many running and waiting together, more take the
+    // workers of the calls.
+    std::size_t urgentWorkers = 4;
+    std::size_t maxUrgent = 64;
     // How long a worker that has just answered waits on the connection for
     // the next request, so a client that calls again at once (a poll every
     // controller cycle) is served without a round through the poll loop.

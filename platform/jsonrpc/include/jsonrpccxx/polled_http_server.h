@@ -54,8 +54,14 @@ public:
     // JSON-RPC notification): such requests run on the notification
     // workers (see HttpServingLimits). Set before start(). Bodies over a
     // megabyte, or sent in chunks, are taken for calls unread.
-    using NotificationTest = std::function<bool(std::string_view body)>;
+    using RequestTest = std::function<bool(std::string_view body)>;
+    using NotificationTest = RequestTest;
     void setNotificationTest(NotificationTest test) { isNotification_ = std::move(test); }
+    // Tells from a request's body that it must not wait for a worker
+    // behind other calls: such requests run on the urgent workers (see
+    // HttpServingLimits), whether a call or a notification. Set before
+    // start(); the test is made on bodies of a kilobyte at most, sent whole.
+    void setUrgentTest(RequestTest test) { isUrgent_ = std::move(test); }
 
     // Binds host:port (port 0: a free one) and listens; false when it
     // cannot. Clients that connect before start() wait in the backlog.
@@ -79,7 +85,7 @@ private:
     using ConnectionPtr = std::unique_ptr<Connection>;
     enum class Next { Wait, Serve, Close };
     enum class Received { Ready, Waiting, Refused, Closed };
-    enum class Lane { Calls, Notifications };
+    enum class Lane { Calls, Notifications, Urgent };
 
     void loop();
     void makeRoom(std::vector<ConnectionPtr>& waiting);
@@ -90,6 +96,9 @@ private:
     Next drain(Connection& connection);
     Next afterAnswer(Connection& connection);
     bool holdsNotification(const Connection& connection) const;
+    bool holdsUrgent(const Connection& connection) const;
+    // The lane of the request that is whole at the front of the connection.
+    Lane laneOf(const Connection& connection) const;
     ConnectionPtr dispatch(ConnectionPtr connection);
     void redispatch(ConnectionPtr connection);
     void serve(ConnectionPtr connection, Lane lane);
@@ -102,8 +111,10 @@ private:
     HttpServingLimits limits_;
     std::unique_ptr<HttpRequestProcessor> processor_;
     NotificationTest isNotification_;
+    RequestTest isUrgent_;
     std::unique_ptr<httplib::ThreadPool> workers_;
     std::unique_ptr<httplib::ThreadPool> notificationWorkers_;
+    std::unique_ptr<httplib::ThreadPool> urgentWorkers_;
     std::thread loop_;
     int listenFd_ = -1;
     int wakeFds_[2] = {-1, -1};
@@ -111,9 +122,10 @@ private:
     std::atomic<bool> stopping_{false};
     std::atomic<bool> running_{false};
     // Connections handed to workers, running or waiting for one; of them
-    // those on the notification workers.
+    // those on the notification and on the urgent workers.
     std::atomic<std::size_t> busy_{0};
     std::atomic<std::size_t> notifications_{0};
+    std::atomic<std::size_t> urgent_{0};
     std::atomic<std::size_t> accepted_{0};
     std::atomic<std::size_t> served_{0};
     std::mutex mutex_;
