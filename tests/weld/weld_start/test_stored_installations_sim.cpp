@@ -414,6 +414,22 @@ TEST_F(StoredInstallations, OpenWhatTheyCanReadAndRefuseOnlyWhatWouldWeldWrongly
             Program::Seam, 0, "", "", std::nullopt, {[](WeldInstallationNode& i) { return double(i.defaultId); }, 1}},
         {"the default row written as a fraction", revised, setKey("defaultId", {{"type", "int"}, {"value", 1.5}}), 1,
             Program::Seam, 0, "data model key 'defaultId' holds 1.5, which is not a whole number", "", std::nullopt},
+        // A whole number all the same, too large for a row's id.
+        {"the default row beyond an int", revised, setKey("defaultId", {{"type", "double"}, {"value", 2147483648.0}}),
+            1, Program::Seam, 0,
+            "installation key 'defaultId' holds the whole number 2147483648, too large for a row id, which is at most "
+            "2147483647: its default in its place would change how or with what the welder is driven",
+            "", std::nullopt},
+        {"the default row stored as a whole number beyond an int", revised,
+            setKey("defaultId", {{"type", "int"}, {"value", 2147483648}}), 1, Program::Seam, 0,
+            "data model key 'defaultId' holds a whole number outside the range of an int (2147483648)", "",
+            std::nullopt},
+        {"the welder form stored beyond an int", revised,
+            setKey("communicationTypeIndex", {{"type", "double"}, {"value", -3e9}}), 1, Program::Seam, 0,
+            "installation key 'communicationTypeIndex' holds the whole number -3000000000, too small for this key, "
+            "which is at least -2147483648: its default in its place would change how or with what the welder is "
+            "driven",
+            "", std::nullopt},
         {"the welder form written with a point", revised,
             setKey("communicationTypeIndex", {{"type", "double"}, {"value", 1.0}}), 1, Program::Seam, 0, "", "",
             std::nullopt, {[](WeldInstallationNode& i) { return double(short(i.communicationTypeIndex)); }, 1}},
