@@ -97,6 +97,24 @@ TEST(ClippedTextFinder, NamesWhatIsCutOff)
                 table->horizontalHeader()->setDefaultSectionSize(80);
                 table->setGeometry(0, 0, 400, 100);
             }},
+        // Sized for its text unchecked; checked, its border takes the room
+        // of the last letter.
+        {"checked button whose checked style cuts its text",
+            [](QWidget* top) {
+                auto* button = new QPushButton(QStringLiteral("Communicate Config"), top);
+                button->setCheckable(true);
+                button->setStyleSheet(
+                    QStringLiteral("QPushButton{border:0;padding:0;}QPushButton:checked{border:4px solid red;}"));
+                button->setGeometry(QRect(QPoint(10, 10), button->sizeHint()));
+                button->setChecked(true);
+            }},
+        {"word-wrapped label whose colon stands on a line of its own",
+            [](QWidget* top) {
+                auto* label = new QLabel(QStringLiteral("Welding Machine Type :"), top);
+                label->setWordWrap(true);
+                const int width = label->fontMetrics().horizontalAdvance(QStringLiteral("Welding Machine Type")) + 2;
+                label->setGeometry(10, 10, width, label->heightForWidth(width));
+            }},
         {"cell narrower than its value",
             [](QWidget* top) {
                 auto* table = new QTableWidget(1, 1, top);
@@ -132,6 +150,24 @@ TEST(ClippedTextFinder, QuietAboutALaidOutFormAndWhatIsHidden)
     hidden->show();
     EXPECT_EQ(screen.findings().size(), 1) << "the hidden label was not looked at once shown";
     hidden->hide();
+    EXPECT_TRUE(screen.findings().isEmpty()) << screen.findings().join(QLatin1Char('\n')).toStdString();
+}
+
+// A colon kept with its word by a space that does not break wraps with it;
+// a button checked within its room is as whole as unchecked.
+TEST(ClippedTextFinder, QuietAboutAColonKeptWithItsWordAndACheckedButtonWithRoom)
+{
+    Screen screen;
+    auto* label = new QLabel(QStringLiteral("Welding Machine Type\u00a0:"), &screen.top);
+    label->setWordWrap(true);
+    const int width = label->fontMetrics().horizontalAdvance(QStringLiteral("Welding Machine Type")) + 2;
+    label->setGeometry(10, 10, width, label->heightForWidth(width));
+    auto* button = new QPushButton(QStringLiteral("Communicate Config"), &screen.top);
+    button->setCheckable(true);
+    button->setStyleSheet(
+        QStringLiteral("QPushButton{border:4px solid red;}QPushButton:checked{border:4px solid red;}"));
+    button->setGeometry(QRect(QPoint(10, 100), button->sizeHint()));
+    button->setChecked(true);
     EXPECT_TRUE(screen.findings().isEmpty()) << screen.findings().join(QLatin1Char('\n')).toStdString();
 }
 
