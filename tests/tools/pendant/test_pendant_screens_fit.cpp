@@ -22,6 +22,7 @@
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <cstdlib>
@@ -205,6 +206,18 @@ protected:
         ASSERT_TRUE(window->openInstallation(file.fileName())) << window->lastMessage().toStdString();
         tabs->setCurrentIndex(0);
         child<QAbstractButton>("pbn_process_config")->click();
+        // The table shows its cells once it has laid them out: looked at
+        // before, a cell scrolling its value out of sight is not seen.
+        auto* table = child<QTableWidget>("tbw_craft_param");
+        ASSERT_NE(table, nullptr);
+        ASSERT_TRUE(waitFor([table] {
+            for (const int column : {1, 4}) {
+                const QWidget* cell = table->rowCount() == 3 ? table->cellWidget(0, column) : nullptr;
+                if (!cell || !cell->isVisible())
+                    return false;
+            }
+            return true;
+        })) << "the stored rows' cells were not shown";
         look(QStringLiteral("installation_process_table_long_values"));
     }
 
