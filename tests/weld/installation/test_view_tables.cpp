@@ -579,34 +579,39 @@ TEST_F(ProcessTableTest, RowsThatCannotBeReadAreShownSaidAndKeptAsStored)
     const std::string good = ProcessParameterRows::formatArc(weldable_rows::arcRow(1));
     const std::string row7 = ProcessParameterRows::formatArc(weldable_rows::arcRow(7));
     const std::vector<std::string> rows{good, edited(row7, "craft_current:180.000000/", ""),
-        edited(row7, "ID:7.000000/", "ID:2147483648.000000/"), edited(row7, "ID:7.000000/", "")};
+        edited(row7, "ID:7.000000/", "ID:2147483648.000000/"), edited(row7, "ID:7.000000/", ""),
+        edited(row7, "ID:7.000000/", "ID:9.000000/ID:9.000000/")};
     host.model->set("processParameters", rows);
     host.model->set("processParameterId", std::vector<int>{1, 7});
     host.open();
-    ASSERT_EQ(table()->rowCount(), 4);
+    ASSERT_EQ(table()->rowCount(), 5);
     EXPECT_EQ(cell(1, 4)->text(), "") << "no current is shown as none";
     EXPECT_EQ(cell(2, 1)->text(), "2147483648");
     EXPECT_EQ(cell(3, 1)->text(), "");
     EXPECT_TRUE(defaultBox(1)->isEnabled());
     EXPECT_FALSE(defaultBox(2)->isEnabled()) << "a row no node can name cannot be the default";
     EXPECT_FALSE(defaultBox(3)->isEnabled());
+    EXPECT_FALSE(defaultBox(4)->isEnabled()) << "which of its ids it has cannot be told";
     QLabel* warning = host.w<QLabel>("lbl_process_row_warnings");
     EXPECT_FALSE(warning->isHidden());
     const std::string tooLarge
         = "Process row 2147483648 (ID) holds the id 2147483648, which is too large: an id is at most 2147483647. No "
           "node can name the row: enter a whole number in its ID cell, or delete the row.";
+    const std::string idTwice = "Process row 9 holds the label 'ID' twice. No node can name the row: enter a whole "
+                                "number in its ID cell, or delete the row.";
     EXPECT_EQ(warning->text().toStdString(),
         "Process row 7 lacks the label 'craft_current'. A node that uses that value is refused: enter the row's "
         "values in its cells, or delete the row.\n"
             + tooLarge
             + "\nThe table's row 4 lacks the label 'ID'. No node can name the row: enter a whole number in its ID "
-              "cell, or delete the row.");
+              "cell, or delete the row.\n"
+            + idTwice);
 
     nlohmann::json before = host.model->toJson();
     ASSERT_TRUE(host.enter(cell(0, 4), "200"));
     nlohmann::json after = host.model->toJson();
     const auto saved = host.model->get("processParameters", std::vector<std::string>{});
-    ASSERT_EQ(saved.size(), 4u);
+    ASSERT_EQ(saved.size(), 5u);
     EXPECT_EQ(std::vector<std::string>(saved.begin() + 1, saved.end()),
         std::vector<std::string>(rows.begin() + 1, rows.end()));
     before.erase("processParameters");
@@ -621,7 +626,9 @@ TEST_F(ProcessTableTest, RowsThatCannotBeReadAreShownSaidAndKeptAsStored)
     ASSERT_TRUE(host.enter(cell(3, 1), "8"));
     EXPECT_TRUE(defaultBox(3)->isEnabled());
     EXPECT_EQ(ids(), (std::vector<int>{1, 7, 8}));
-    EXPECT_EQ(warning->text().toStdString(), tooLarge);
+    EXPECT_EQ(warning->text().toStdString(), tooLarge + "\n" + idTwice);
+    selectRow(4);
+    host.button("pb_del")->click();
     selectRow(2);
     host.button("pb_del")->click();
     EXPECT_TRUE(warning->isHidden());

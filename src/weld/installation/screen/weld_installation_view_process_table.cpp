@@ -17,6 +17,7 @@
 #include <QTableWidget>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "foundation/integer_range_validator.h"
 #include "foundation/weld_log.h"
@@ -52,6 +53,13 @@ std::string savedText(const QWidget* field, bool unchanged, double entry)
     if (unchanged && stored.isValid())
         return stored.toString().toStdString();
     return ProcessParameterRows::valueText(entry);
+}
+
+// The id a node finds a row text by; none for a row without one.
+std::optional<int> rowIdOf(const std::string& text, const std::vector<std::string>& labels)
+{
+    const auto stored = ProcessParameterRows::storedRows({text}, labels);
+    return stored.empty() ? std::nullopt : stored.front().id;
 }
 
 // A value as its cell shows it: the number in full and in plain digits (an
@@ -209,12 +217,16 @@ void WeldInstallationNodeView::addProcessRow(
     // A row made here has no stored text: it is saved from its cells.
     if (!storedRow.empty())
         table->cellWidget(r, 0)->setProperty(kStoredText, QString::fromStdString(storedRow));
-    // A row without an id a node can name cannot be the default either.
-    if (auto* box = table->cellWidget(r, 0)->findChild<QCheckBox*>())
-        box->setEnabled(!valueTexts.empty() && ProcessParameterRows::wholeId(valueTexts.front()));
 
     const int weldType = m_node ? int(m_node->weldTypeIndex) : 0;
     const auto kind = weldType == 1 ? ProcessParameterRows::RowKind::Laser : ProcessParameterRows::RowKind::Arc;
+    // A row without an id a node can name cannot be the default either.
+    if (auto* box = table->cellWidget(r, 0)->findChild<QCheckBox*>()) {
+        const auto labels = kind == ProcessParameterRows::RowKind::Laser ? ProcessParameterRows::laserLabels()
+                                                                         : ProcessParameterRows::arcLabels();
+        box->setEnabled(storedRow.empty() ? !valueTexts.empty() && ProcessParameterRows::wholeId(valueTexts.front())
+                                          : rowIdOf(storedRow, labels).has_value());
+    }
     std::vector<ProcessRowCells::Cell> cells = ProcessRowCells::cells(kind);
     // Another welding type has no columns of its own.
     if (weldType != 0 && weldType != 1)
@@ -461,9 +473,8 @@ void WeldInstallationNodeView::updateProcessConfiguration()
                                                    : ProcessParameterRows::formatTexts(texts, labels));
         // A row without an id a node can name is listed by no id, so that
         // the list names the rows it can offer and loads again.
-        const auto saved = ProcessParameterRows::storedRows({rows.back()}, labels);
-        if (!saved.empty() && saved.front().id)
-            ids.push_back(*saved.front().id);
+        if (const auto id = rowIdOf(rows.back(), labels))
+            ids.push_back(*id);
     }
     if (weldType == 0)
         m_node->processParameters = rows;
