@@ -1,6 +1,7 @@
 #include "installation/installation_value_ranges.h"
 
 #include <QString>
+#include <cmath>
 #include <limits>
 #include <vector>
 
@@ -167,14 +168,36 @@ std::string storedInstead(const tesk::velk_scope::DataModel& model, const char* 
     return "a value of another type";
 }
 
+// A whole number stored as a number beyond what an int holds is a whole
+// number all the same: it is too large (or too small) for the key, which
+// is what to change. Empty for anything else.
+std::string beyondAnInt(const tesk::velk_scope::DataModel& model, const TypedKey& typed)
+{
+    if (typed.kind != Kind::WholeNumber)
+        return std::string();
+    const auto number = tesk::velk_scope::attribute_kind::heldAs<double>(model, typed.key);
+    if (!number || !std::isfinite(*number) || std::trunc(*number) != *number)
+        return std::string();
+    const bool large = *number > std::numeric_limits<int>::max();
+    if (!large && *number >= std::numeric_limits<int>::min())
+        return std::string();
+    const std::string what = std::string(typed.key) == "defaultId" ? "a row id" : "this key";
+    return "the whole number " + QString::number(*number, 'g', 15).toStdString() + ", too "
+        + (large ? "large" : "small") + " for " + what + ", which is at "
+        + (large ? "most " + std::to_string(std::numeric_limits<int>::max())
+                 : "least " + std::to_string(std::numeric_limits<int>::min()));
+}
+
 } // namespace
 
 std::string InstallationValueRanges::problem(const tesk::velk_scope::DataModel& model)
 {
     for (const TypedKey& typed : kWelderKeys) {
         if (ofOtherKind(model, typed)) {
-            return "installation key '" + std::string(typed.key) + "' holds " + storedInstead(model, typed.key)
-                + ", not " + kindName(typed.kind)
+            std::string held = beyondAnInt(model, typed);
+            if (held.empty())
+                held = storedInstead(model, typed.key) + ", not " + kindName(typed.kind);
+            return "installation key '" + std::string(typed.key) + "' holds " + held
                 + ": its default in its place would change how or with what the welder is driven";
         }
     }

@@ -10,11 +10,11 @@
 // drive, the tool voltage), the keys whose default would drive the welder
 // otherwise than stored when they hold a value of another kind than theirs
 // (read by the attributes' one rule: a number that is exactly a value of
-// the key's kind is read as it), and the process rows as far as they can be
-// read (ProcessRowCells) and named by the id list (ProcessRowTables). A
-// stored installation with such a value is refused as a whole rather than
-// read as some other value. What a node does with a value, a row or a
-// calibration curve is judged where the node uses it.
+// the key's kind is read as it), and the id list of the process rows as
+// far as it names them (ProcessRowTables). A stored installation with such
+// a value is refused as a whole rather than read as some other value. What
+// a node does with a value, a row (one that cannot be read as stored too)
+// or a calibration curve is judged where the node uses it.
 class InstallationValueRanges
 {
 public:

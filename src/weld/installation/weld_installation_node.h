@@ -23,9 +23,9 @@
 #include "foundation/attribute.h"
 #include "foundation/weld_common_datatype.h"
 #include "installation/calibration/calibrated_machines.h"
-#include "installation/process_rows/craft_param.h"
 #include "installation/device_service/held_manual_operations.h"
 #include "installation/device_service/installation_controller_connection.h"
+#include "installation/process_rows/craft_param.h"
 #include "installation/process_rows/process_parameter_row_index.h"
 #include "installation/process_rows/process_row_limits.h"
 
@@ -140,9 +140,9 @@ public:
     std::map<int, CraftParam> getCraftParam();
     // One row of the current welding type by id, without reading every row.
     std::optional<CraftParam> processRow(int id);
-    // The same row's values as stored, in label order, before a
+    // The same row as stored, its values in label order before a
     // whole-number field drops a fraction or wraps.
-    std::optional<std::vector<std::string>> storedRowValues(int id);
+    std::optional<ProcessParameterRows::StoredRow> storedProcessRow(int id);
     // Whether the current welding type's table holds more than one row with
     // the id (earlier keypads let an id be typed twice).
     bool processRowHeldMoreThanOnce(int id);

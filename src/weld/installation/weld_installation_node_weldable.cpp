@@ -41,13 +41,13 @@ ProcessRowLimits::AnalogCommand analogCommandOf(WeldInstallationNode& node, Proc
 
 } // namespace
 
-std::optional<std::vector<std::string>> WeldInstallationNode::storedRowValues(int id)
+std::optional<ProcessParameterRows::StoredRow> WeldInstallationNode::storedProcessRow(int id)
 {
     const int type = weldTypeIndex;
     if (type != weld_common_datatype::welder::ARC_WELDING && type != weld_common_datatype::welder::LASER_WELDING)
         return std::nullopt;
     const bool laser = type == weld_common_datatype::welder::LASER_WELDING;
-    return m_rowIndex.valueTexts(laser ? lasProcessParameters : processParameters,
+    return m_rowIndex.storedRow(laser ? lasProcessParameters : processParameters,
         laser ? m_laserRowLabels : m_arcRowLabels,
         laser ? ProcessParameterRows::RowKind::Laser : ProcessParameterRows::RowKind::Arc, id);
 }
@@ -64,17 +64,17 @@ std::string WeldInstallationNode::processRowFault(int id, int uses)
     const auto welder = ProcessRowLimits::welderOf(weldTypeIndex, communicationTypeIndex);
     if (!welder)
         return std::string();
-    const auto values = storedRowValues(id);
-    if (!values)
+    const auto stored = storedProcessRow(id);
+    if (!stored)
         return std::string();
-    auto fault = ProcessRowLimits::fault(*welder, *values, uses, analogCommandOf(*this, *welder));
-    // A row that lost its set-point would strike at 0, a value it never
-    // held; only a strike sends it.
-    if (!fault && (uses & ProcessRowLimits::Strike) != 0)
-        fault = ProcessRowLimits::missingSetPoint(*welder, *values);
+    // A value the row does not hold, or holds twice, is judged where it is
+    // used, as a value outside its cell is: a row no node uses that way
+    // never stops a program (a dry run moves without the row's current).
+    const auto fault = ProcessRowLimits::fault(*welder, *stored, uses, analogCommandOf(*this, *welder));
     if (!fault)
         return std::string();
-    return "process row " + std::to_string(id) + " (" + fault->label + ") " + fault->what;
+    const std::string value = fault->label.empty() ? std::string() : "(" + fault->label + ") ";
+    return "process row " + std::to_string(id) + " " + value + fault->what;
 }
 
 void WeldInstallationNode::requireWeldableRow(int id, const std::string& user, int uses)

@@ -17,6 +17,9 @@
 #include <QStyleOptionFrame>
 #include <QTableView>
 #include <QTextDocument>
+#include <QTextLayout>
+#include <QTextOption>
+#include <algorithm>
 
 #include "cutting_parent.h"
 
@@ -120,6 +123,30 @@ QString inkOutside(const QWidget* widget, const QString& text, const QRect& room
         .arg(room.top());
 }
 
+// A word-wrapped line that holds nothing but punctuation: the colon of
+// "Welding Machine Type :" on a line of its own reads as a label of its own.
+QString strandedPunctuation(const QLabel* label, const QString& text, int width)
+{
+    QTextOption option(label->alignment());
+    option.setWrapMode(QTextOption::WordWrap);
+    QTextLayout layout(text, label->font());
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QString stranded;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        const QString shown = text.mid(line.textStart(), line.textLength()).trimmed();
+        if (!shown.isEmpty() && std::all_of(shown.begin(), shown.end(), [](QChar c) { return c.isPunct(); }))
+            stranded = shown;
+    }
+    layout.endLayout();
+    if (stranded.isEmpty())
+        return QString();
+    return QStringLiteral("%1 leaves \"%2\" on a line of its own at %3 px")
+        .arg(describe(label, text), stranded)
+        .arg(width);
+}
+
 QString checkLabel(const QLabel* label)
 {
     const QPixmap pixmap = label->pixmap(Qt::ReturnByValue);
@@ -142,7 +169,10 @@ QString checkLabel(const QLabel* label)
             for (const QString& part : text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
                 word = word.expandedTo(textSize(label, part));
         const int margins = label->width() - label->contentsRect().width() + 2 * label->margin();
-        return lack(label, text, QSize(word.width() + margins, height), label->size());
+        const QString cut = lack(label, text, QSize(word.width() + margins, height), label->size());
+        if (!cut.isEmpty() || rich)
+            return cut;
+        return strandedPunctuation(label, text, label->width() - margins);
     }
     if (rich || text.contains(QLatin1Char('\n')))
         return lack(label, text, label->minimumSizeHint(), label->size());
@@ -151,13 +181,60 @@ QString checkLabel(const QLabel* label)
     return inkOutside(label, text, room, label->alignment());
 }
 
+// The pixels of a push button's text that its style draws on or next to
+// the edge of its own background: where the button drawn with its text
+// differs from it drawn without, on nothing, while the one without leaves
+// that pixel or its neighbour in the row bare. A letter that runs into the
+// edge of a rounded border (white on an orange pill, on a white frame)
+// merges with what lies beyond. None for a button that draws no background.
+int inkAtTheEdgeOfItsBackground(const QPushButton* button, const QStyleOptionButton& option)
+{
+    const auto draw = [&](const QString& text) {
+        QImage image(button->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setFont(button->font());
+        QStyleOptionButton drawn = option;
+        drawn.rect = button->rect();
+        drawn.text = text;
+        button->style()->drawControl(QStyle::CE_PushButton, &drawn, &painter, button);
+        return image;
+    };
+    const QImage with = draw(option.text);
+    const QImage without = draw(QString());
+    const int width = with.width();
+    int covered = 0;
+    int atTheEdge = 0;
+    for (int y = 0; y < with.height(); ++y) {
+        const auto* a = reinterpret_cast<const QRgb*>(with.constScanLine(y));
+        const auto* b = reinterpret_cast<const QRgb*>(without.constScanLine(y));
+        const auto bare = [b, width](int x) { return x < 0 || x >= width || qAlpha(b[x]) < 255; };
+        for (int x = 0; x < width; ++x) {
+            covered += bare(x) ? 0 : 1;
+            const int difference = std::max({std::abs(qRed(a[x]) - qRed(b[x])), std::abs(qGreen(a[x]) - qGreen(b[x])),
+                std::abs(qBlue(a[x]) - qBlue(b[x])), std::abs(qAlpha(a[x]) - qAlpha(b[x]))});
+            if (difference > 64 && (bare(x - 1) || bare(x) || bare(x + 1)))
+                ++atTheEdge;
+        }
+    }
+    return covered > width * with.height() / 2 ? atTheEdge : 0;
+}
+
 QString checkButton(const QAbstractButton* button)
 {
     const QString text = shownText(button->text());
     if (text.trimmed().isEmpty())
         return QString();
+    // The state the button is drawn in: a checked or pressed button's style
+    // (a ":checked" rule's border) may leave its text less room.
     QStyleOptionButton option;
     option.initFrom(button);
+    if (button->isChecked())
+        option.state |= QStyle::State_On;
+    else if (button->isCheckable())
+        option.state |= QStyle::State_Off;
+    if (button->isDown())
+        option.state |= QStyle::State_Sunken;
     option.text = text;
     option.icon = button->icon();
     option.iconSize = button->iconSize();
@@ -174,13 +251,27 @@ QString checkButton(const QAbstractButton* button)
             option.features |= QStyleOptionButton::Flat;
         if (push->autoDefault() || push->isDefault())
             option.features |= QStyleOptionButton::AutoDefaultButton;
+        if (!push->isFlat() && !push->isDown())
+            option.state |= QStyle::State_Raised;
     } else {
         return QString();
     }
     QRect room = button->style()->subElementRect(contents, &option, button);
     if (!option.icon.isNull() && contents == QStyle::SE_PushButtonContents)
         room.setWidth(room.width() - option.iconSize.width() - 4);
-    return inkOutside(button, text, room, alignment);
+    if (QString outside = inkOutside(button, text, room, alignment); !outside.isEmpty())
+        return outside;
+    const auto* push = qobject_cast<const QPushButton*>(button);
+    if (!push || !option.icon.isNull())
+        return QString();
+    // Within its room, the text must stand clear of the edge of the
+    // button's own background, a rounded one's corners included.
+    const int atTheEdge = inkAtTheEdgeOfItsBackground(push, option);
+    if (atTheEdge == 0)
+        return QString();
+    return QStringLiteral("%1 draws %2 px of its text at the edge of its background")
+        .arg(describe(button, text))
+        .arg(atTheEdge);
 }
 
 QString checkLineEdit(const QLineEdit* edit)

@@ -97,6 +97,37 @@ TEST(ClippedTextFinder, NamesWhatIsCutOff)
                 table->horizontalHeader()->setDefaultSectionSize(80);
                 table->setGeometry(0, 0, 400, 100);
             }},
+        // Sized for its text unchecked; checked, its border takes the room
+        // of the last letter.
+        {"checked button whose checked style cuts its text",
+            [](QWidget* top) {
+                auto* button = new QPushButton(QStringLiteral("Communicate Config"), top);
+                button->setCheckable(true);
+                button->setStyleSheet(
+                    QStringLiteral("QPushButton{border:0;padding:0;}QPushButton:checked{border:4px solid red;}"));
+                button->setGeometry(QRect(QPoint(10, 10), button->sizeHint()));
+                button->setChecked(true);
+            }},
+        // As wide as its text, its ends rounded: the last letter runs into
+        // the rounded end, white on white beyond it.
+        {"checked pill whose last letter runs into its rounded end",
+            [](QWidget* top) {
+                auto* button = new QPushButton(QStringLiteral("Communicate Config"), top);
+                button->setCheckable(true);
+                button->setStyleSheet(
+                    QStringLiteral("QPushButton{background:#FFFFFF;color:#FF7400;border:1px solid #FFFFFF;}"
+                                   "QPushButton:checked{background:#FF7400;color:#FFFFFF;border:1px solid "
+                                   "#FF7400;border-radius:14px;}"));
+                button->setGeometry(10, 10, button->sizeHint().width(), 28);
+                button->setChecked(true);
+            }},
+        {"word-wrapped label whose colon stands on a line of its own",
+            [](QWidget* top) {
+                auto* label = new QLabel(QStringLiteral("Welding Machine Type :"), top);
+                label->setWordWrap(true);
+                const int width = label->fontMetrics().horizontalAdvance(QStringLiteral("Welding Machine Type")) + 2;
+                label->setGeometry(10, 10, width, label->heightForWidth(width));
+            }},
         {"cell narrower than its value",
             [](QWidget* top) {
                 auto* table = new QTableWidget(1, 1, top);
@@ -132,6 +163,33 @@ TEST(ClippedTextFinder, QuietAboutALaidOutFormAndWhatIsHidden)
     hidden->show();
     EXPECT_EQ(screen.findings().size(), 1) << "the hidden label was not looked at once shown";
     hidden->hide();
+    EXPECT_TRUE(screen.findings().isEmpty()) << screen.findings().join(QLatin1Char('\n')).toStdString();
+}
+
+// A wrapped label whose colon stays on the line of its last word, a button
+// checked within its room and a pill whose text keeps clear of its rounded
+// ends are whole.
+TEST(ClippedTextFinder, QuietAboutAColonKeptWithItsWordAndCheckedButtonsWithRoom)
+{
+    Screen screen;
+    auto* label = new QLabel(QStringLiteral("Welding Machine Type :"), &screen.top);
+    label->setWordWrap(true);
+    // "Welding Machine" on the first line, "Type :" on the second.
+    const int width = label->fontMetrics().horizontalAdvance(QStringLiteral("Welding Machine")) + 2;
+    label->setGeometry(10, 10, width, label->heightForWidth(width));
+    auto* button = new QPushButton(QStringLiteral("Communicate Config"), &screen.top);
+    button->setCheckable(true);
+    button->setStyleSheet(
+        QStringLiteral("QPushButton{border:4px solid red;}QPushButton:checked{border:4px solid red;}"));
+    button->setGeometry(QRect(QPoint(10, 100), button->sizeHint()));
+    button->setChecked(true);
+    auto* pill = new QPushButton(QStringLiteral("Communicate Config"), &screen.top);
+    pill->setCheckable(true);
+    pill->setStyleSheet(QStringLiteral(
+        "QPushButton{background:#FFFFFF;color:#FF7400;border:1px solid #FFFFFF;padding:0px 10px;}"
+        "QPushButton:checked{background:#FF7400;color:#FFFFFF;border:1px solid #FF7400;border-radius:14px;}"));
+    pill->setGeometry(10, 150, pill->sizeHint().width(), 28);
+    pill->setChecked(true);
     EXPECT_TRUE(screen.findings().isEmpty()) << screen.findings().join(QLatin1Char('\n')).toStdString();
 }
 

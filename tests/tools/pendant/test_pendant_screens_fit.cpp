@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QPointer>
@@ -21,6 +22,8 @@
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTableWidget>
+#include <QTemporaryDir>
 #include <QToolBar>
 #include <cstdlib>
 #include <functional>
@@ -155,6 +158,67 @@ protected:
             pages->setCurrentIndex(page);
             look(QStringLiteral("installation_options_%1").arg(page));
         }
+        lookAtStoredRowsOfLongValues();
+    }
+
+    // Rows as an installation may store them, their values in full: every
+    // cell shows its whole value, none scrolled out of sight, and what is
+    // said under the table of a row that cannot be used is read whole.
+    void lookAtStoredRowsOfLongValues()
+    {
+        const QStringList labels{QStringLiteral("ID"), QStringLiteral("plate_thickness"), QStringLiteral("craft_speed"),
+            QStringLiteral("craft_current"), QStringLiteral("craft_voltage"), QStringLiteral("craft_weave"),
+            QStringLiteral("craft_frequency"), QStringLiteral("craft_amplitude"), QStringLiteral("craft_standing_time"),
+            QStringLiteral("craft_hold_distance"), QStringLiteral("craft_angle"), QStringLiteral("craft_direction"),
+            QStringLiteral("craft_off_voltage"), QStringLiteral("craft_off_current"),
+            QStringLiteral("craft_arc_extinguishing_time")};
+        const auto row = [&labels](const QStringList& values, const QString& lacking = QString()) {
+            QString text;
+            for (int i = 0; i < labels.size(); ++i) {
+                if (labels[i] != lacking)
+                    text += labels[i] + QLatin1Char(':') + values.value(i, QStringLiteral("0.000000"))
+                        + QLatin1Char('/');
+            }
+            return text.toStdString();
+        };
+        const nlohmann::json installation = {{"format", "velk_scope-installation"},
+            {"type", "27WeldInstallationNodeService"}, {"version", 1},
+            {"data",
+                {{"processParameters",
+                     {{"type", "string_list"},
+                         {"value",
+                             {row({QStringLiteral("1.000000"), QStringLiteral("6.000000"), QStringLiteral("10.000000"),
+                                  QStringLiteral("180.123456"), QStringLiteral("-54.654321")}),
+                                 row({QStringLiteral("2147483647.000000"), QStringLiteral("100.000000"),
+                                     QStringLiteral("1000.000000"), QStringLiteral("549.999999"),
+                                     QStringLiteral("22.000000")}),
+                                 // Without its current: said under the table.
+                                 row({QStringLiteral("7.000000"), QStringLiteral("6.000000"),
+                                         QStringLiteral("10.000000")},
+                                     QStringLiteral("craft_current"))}}}},
+                    {"processParameterId", {{"type", "int_list"}, {"value", {1, 2147483647, 7}}}}}}};
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        QFile file(dir.filePath(QStringLiteral("long_values_installation.json")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray::fromStdString(installation.dump()));
+        file.close();
+        ASSERT_TRUE(window->openInstallation(file.fileName())) << window->lastMessage().toStdString();
+        tabs->setCurrentIndex(0);
+        child<QAbstractButton>("pbn_process_config")->click();
+        // The table shows its cells once it has laid them out: looked at
+        // before, a cell scrolling its value out of sight is not seen.
+        auto* table = child<QTableWidget>("tbw_craft_param");
+        ASSERT_NE(table, nullptr);
+        ASSERT_TRUE(waitFor([table] {
+            for (const int column : {1, 4}) {
+                const QWidget* cell = table->rowCount() == 3 ? table->cellWidget(0, column) : nullptr;
+                if (!cell || !cell->isVisible())
+                    return false;
+            }
+            return true;
+        })) << "the stored rows' cells were not shown";
+        look(QStringLiteral("installation_process_table_long_values"));
     }
 
     // The seam and spot examples hold most node types; the weld-parameters,

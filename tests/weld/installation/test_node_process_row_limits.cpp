@@ -1,7 +1,6 @@
-// Process rows the welder cannot be given: a stored installation is refused
-// when it is loaded only for a row that cannot be read, naming the key, the
-// row and the value; the form that drives the welder judges the rest, row
-// by row, for the nodes that use them.
+// Process rows the welder cannot be given: a stored installation loads
+// whatever its rows hold; the form that drives the welder judges each row
+// where a node uses it, naming the row and the value.
 
 #include <gtest/gtest.h>
 
@@ -40,16 +39,16 @@ std::string rowWith(bool laser, int id, const std::string& label, const std::str
 
 } // namespace
 
-// A stored row is refused when it is loaded only for what cannot be read;
-// what the cells of the table do not take loads (a row no node welds with
-// never stops the installation from opening) and is judged where a node
-// uses it, by the range of its cell: beyond, a whole-number field would
+// A stored row loads whatever it holds (a row no node welds with never stops
+// the installation from opening) and is judged where a node uses it: a value
+// that is not a number or is not there at all, and what the cells of the
+// table do not take, by the range of its cell: beyond, a whole-number field would
 // wrap to its low bits (an amplitude of 99999999999 mm became 255 mm, a
 // dwell time 59391 ms), a negative weave frequency weaves backwards, and
 // the rest is what no keypad of the table lets in (a weave angle of 1e6, an
 // arc-end time of 3000 s). A seam at 0 mm/s never ends. What lies at the
 // edge of its cell welds.
-TEST(StoredProcessRows, OnlyWhatCannotBeReadIsRefusedOnLoadTheRestWhereANodeUsesIt)
+TEST(StoredProcessRows, LoadWhateverTheyHoldAndAreJudgedWhereANodeUsesThem)
 {
     struct Case
     {
@@ -57,60 +56,64 @@ TEST(StoredProcessRows, OnlyWhatCannotBeReadIsRefusedOnLoadTheRestWhereANodeUses
         bool weaves;
         const char* label;
         const char* text;
-        const char* loadRefusal; // empty: the installation loads
         const char* fault; // where a node moves, strikes and ends with the row; empty: it welds
     };
     const Case cases[] = {
-        {false, false, "craft_speed", "nan", "holds the speed \"nan\", which is not a number", ""},
-        {false, false, "craft_speed", "-5", "", "holds the speed -5 mm/s, outside 1 to 1000 mm/s"},
-        {false, false, "craft_speed", "0", "", "holds the speed 0 mm/s, outside 1 to 1000 mm/s"},
-        {false, false, "craft_speed", "10.5", "", "holds the speed 10.5 mm/s, which is not a whole number"},
-        {false, false, "craft_speed", "1000", "", ""},
+        {false, false, "craft_speed", "nan", "holds the speed \"nan\", which is not a number"},
+        {false, false, "craft_speed", "-5", "holds the speed -5 mm/s, outside 1 to 1000 mm/s"},
+        {false, false, "craft_speed", "0", "holds the speed 0 mm/s, outside 1 to 1000 mm/s"},
+        {false, false, "craft_speed", "10.5", "holds the speed 10.5 mm/s, which is not a whole number"},
+        {false, false, "craft_speed", "1000", ""},
         // Texts that are not numbers would weld at 0.
-        {false, false, "craft_current", "inf", "holds the welding current \"inf\", which is not a number", ""},
-        {false, false, "craft_current", "abc", "holds the welding current \"abc\", which is not a number", ""},
-        {false, false, "craft_current", "", "holds no value", ""},
-        {false, false, "craft_current", "551", "", "holds the welding current 551 A, outside 0 to 550 A"},
-        {false, false, "craft_current", "180.5", "", ""},
-        {false, false, "craft_voltage", "56", "", "holds the welding voltage 56 V, outside -55 to 55 V"},
-        {false, false, "craft_weave", "5", "", "holds the weave shape 5, outside 0 to 4"},
-        {false, false, "craft_weave", "2.5", "", "holds the weave shape 2.5, which is not a whole number"},
+        {false, false, "craft_current", "inf", "holds the welding current \"inf\", which is not a number"},
+        {false, false, "craft_current", "abc", "holds the welding current \"abc\", which is not a number"},
+        // A value left empty would be read as 0, which nobody stored; one no
+        // node uses is never judged.
+        {false, false, "craft_current", "", "holds no welding current, so the welder would be given 0 A"},
+        {false, false, "craft_off_current", "", "holds no end current, so the welder would be given 0 A"},
+        {false, false, "craft_frequency", "", ""},
+        {false, true, "craft_frequency", "", "holds no weave frequency, which would be read as 0 Hz"},
+        {false, false, "plate_thickness", "", ""},
+        {false, false, "craft_current", "551", "holds the welding current 551 A, outside 0 to 550 A"},
+        {false, false, "craft_current", "180.5", ""},
+        {false, false, "craft_voltage", "56", "holds the welding voltage 56 V, outside -55 to 55 V"},
+        {false, false, "craft_weave", "5", "holds the weave shape 5, outside 0 to 4"},
+        {false, false, "craft_weave", "2.5", "holds the weave shape 2.5, which is not a whole number"},
         // The weave's frequency and geometry count where the row weaves.
-        {false, false, "craft_amplitude", "99999999999", "", ""},
-        {false, true, "craft_amplitude", "99999999999", "",
+        {false, false, "craft_amplitude", "99999999999", ""},
+        {false, true, "craft_amplitude", "99999999999",
             "holds the weave amplitude 99999999999 mm, outside 0 to 100 mm"},
-        {false, true, "craft_amplitude", "-180", "", "holds the weave amplitude -180 mm, outside 0 to 100 mm"},
-        {false, true, "craft_amplitude", "10.5", "", "holds the weave amplitude 10.5 mm, which is not a whole number"},
-        {false, true, "craft_amplitude", "150", "", "holds the weave amplitude 150 mm, outside 0 to 100 mm"},
-        {false, true, "craft_amplitude", "100", "", ""},
-        {false, true, "craft_standing_time", "99999999999", "",
+        {false, true, "craft_amplitude", "-180", "holds the weave amplitude -180 mm, outside 0 to 100 mm"},
+        {false, true, "craft_amplitude", "10.5", "holds the weave amplitude 10.5 mm, which is not a whole number"},
+        {false, true, "craft_amplitude", "150", "holds the weave amplitude 150 mm, outside 0 to 100 mm"},
+        {false, true, "craft_amplitude", "100", ""},
+        {false, true, "craft_standing_time", "99999999999",
             "holds the dwell time 99999999999 ms, outside 0 to 2000 ms"},
-        {false, true, "craft_standing_time", "2500", "", "holds the dwell time 2500 ms, outside 0 to 2000 ms"},
-        {false, true, "craft_standing_time", "2000", "", ""},
-        {false, true, "craft_hold_distance", "70000", "", "holds the hold distance 70000 mm, outside 0 to 100 mm"},
-        {false, true, "craft_direction", "256", "", "holds the weave direction 256, outside 0 to 100"},
-        {false, true, "craft_frequency", "-2", "", "holds the weave frequency -2 Hz, outside 0 to 100 Hz"},
-        {false, true, "craft_frequency", "101", "", "holds the weave frequency 101 Hz, outside 0 to 100 Hz"},
-        {false, true, "craft_frequency", "100", "", ""},
-        {false, false, "craft_frequency", "-2", "", ""},
-        {false, true, "craft_angle", "150", "", "holds the weave angle 150, outside 0 to 100"},
-        {false, true, "craft_angle", "-90", "", "holds the weave angle -90, outside 0 to 100"},
-        {false, true, "craft_angle", "100", "", ""},
-        {false, false, "plate_thickness", "300", "", ""},
-        {false, false, "craft_off_voltage", "-inf", "holds the end voltage \"-inf\", which is not a number", ""},
-        {false, false, "craft_off_current", "551", "", "holds the end current 551 A, outside 0 to 550 A"},
-        {false, false, "craft_arc_extinguishing_time", "-1", "", "holds the arc-end time -1 s, outside 0 to 2000 s"},
-        {false, false, "craft_arc_extinguishing_time", "3000", "",
-            "holds the arc-end time 3000 s, outside 0 to 2000 s"},
-        {false, false, "craft_arc_extinguishing_time", "2000", "", ""},
-        {true, false, "craft_speed", "0", "", "holds the speed 0 mm/s, outside 1 to 1000 mm/s"},
-        {true, false, "craft_power", "nan", "holds the laser power \"nan\", which is not a number", ""},
-        {true, false, "craft_las_frequency", "8", "", "holds the laser frequency 8, outside 0 to 5"},
-        {true, false, "craft_las_frequency", "5", "", ""},
-        {true, false, "craft_ramp_time", "6000", "", "holds the ramp time 6000 ms, outside 0 to 5000 ms"},
-        {true, false, "craft_ramp_time", "5000", "", ""},
-        {true, false, "craft_ramp_time", "70000", "", "holds the ramp time 70000 ms, outside 0 to 5000 ms"},
-        {true, false, "craft_slow_descent_time", "0.5", "",
+        {false, true, "craft_standing_time", "2500", "holds the dwell time 2500 ms, outside 0 to 2000 ms"},
+        {false, true, "craft_standing_time", "2000", ""},
+        {false, true, "craft_hold_distance", "70000", "holds the hold distance 70000 mm, outside 0 to 100 mm"},
+        {false, true, "craft_direction", "256", "holds the weave direction 256, outside 0 to 100"},
+        {false, true, "craft_frequency", "-2", "holds the weave frequency -2 Hz, outside 0 to 100 Hz"},
+        {false, true, "craft_frequency", "101", "holds the weave frequency 101 Hz, outside 0 to 100 Hz"},
+        {false, true, "craft_frequency", "100", ""},
+        {false, false, "craft_frequency", "-2", ""},
+        {false, true, "craft_angle", "150", "holds the weave angle 150, outside 0 to 100"},
+        {false, true, "craft_angle", "-90", "holds the weave angle -90, outside 0 to 100"},
+        {false, true, "craft_angle", "100", ""},
+        {false, false, "plate_thickness", "300", ""},
+        {false, false, "craft_off_voltage", "-inf", "holds the end voltage \"-inf\", which is not a number"},
+        {false, false, "craft_off_current", "551", "holds the end current 551 A, outside 0 to 550 A"},
+        {false, false, "craft_arc_extinguishing_time", "-1", "holds the arc-end time -1 s, outside 0 to 2000 s"},
+        {false, false, "craft_arc_extinguishing_time", "3000", "holds the arc-end time 3000 s, outside 0 to 2000 s"},
+        {false, false, "craft_arc_extinguishing_time", "2000", ""},
+        {true, false, "craft_speed", "0", "holds the speed 0 mm/s, outside 1 to 1000 mm/s"},
+        {true, false, "craft_power", "nan", "holds the laser power \"nan\", which is not a number"},
+        {true, false, "craft_las_frequency", "8", "holds the laser frequency 8, outside 0 to 5"},
+        {true, false, "craft_las_frequency", "5", ""},
+        {true, false, "craft_ramp_time", "6000", "holds the ramp time 6000 ms, outside 0 to 5000 ms"},
+        {true, false, "craft_ramp_time", "5000", ""},
+        {true, false, "craft_ramp_time", "70000", "holds the ramp time 70000 ms, outside 0 to 5000 ms"},
+        {true, false, "craft_slow_descent_time", "0.5",
             "holds the slow-descent time 0.5 ms, which is not a whole number"},
     };
     for (const Case& c : cases) {
@@ -125,12 +128,8 @@ TEST(StoredProcessRows, OnlyWhatCannotBeReadIsRefusedOnLoadTheRestWhereANodeUses
         // A good row first: the refusal names the row that is not.
         const std::vector<std::string> rows{weldable(c.laser, 1), row};
         host.model->set(key, rows);
-        EXPECT_EQ(host.refusalOnLoad(),
-            *c.loadRefusal ? "installation key '" + std::string(key) + "' (row 7, " + c.label + ") " + c.loadRefusal
-                           : std::string());
+        ASSERT_EQ(host.refusalOnLoad(), "");
         EXPECT_EQ(host.model->get(key, std::vector<std::string>{}), rows) << "the stored rows are left as they are";
-        if (*c.loadRefusal)
-            continue;
         EXPECT_EQ(host.node->processRowFault(1), "");
         EXPECT_EQ(host.node->processRowFault(7),
             *c.fault ? "process row 7 (" + std::string(c.label) + ") " + c.fault : std::string());

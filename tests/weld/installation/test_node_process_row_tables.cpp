@@ -1,8 +1,9 @@
-// The stored tables of process rows as a whole: a row whose labels are not
-// its kind's (its values read by their places), an empty value (read as 0,
-// a seam welded at 0 A) and a list of row ids that does not name the rows
-// (ids offered without a row) are refused when the installation is loaded,
-// naming key and row.
+// The stored tables of process rows as a whole: a list of row ids that does
+// not name the rows (ids offered without a row) is refused when the
+// installation is loaded, naming key and row. A row that cannot be read as
+// stored (its labels not its kind's, a value empty, read as 0: a seam
+// welded at 0 A) loads, and a node that uses what cannot be read of it is
+// refused, naming the row.
 
 #include <gtest/gtest.h>
 
@@ -27,7 +28,7 @@ std::string laser(int id)
 
 } // namespace
 
-TEST(StoredProcessRowTables, AreRefusedOnLoadUnlessWholeAndNamedByTheirIds)
+TEST(StoredProcessRowTables, AreRefusedOnLoadUnlessTheirIdListNamesTheirRows)
 {
     const std::string current = "craft_current:180.000000/";
     struct Case
@@ -40,16 +41,11 @@ TEST(StoredProcessRowTables, AreRefusedOnLoadUnlessWholeAndNamedByTheirIds)
         const char* refusal; // empty: the installation loads
     };
     const Case cases[] = {
-        {"empty current", 0, {arc(1), edited(arc(7), current, "craft_current:/")}, {}, {1, 7},
-            "installation key 'processParameters' (row 7, craft_current) holds no value"},
-        {"empty last value", 0,
-            {edited(arc(7), "craft_arc_extinguishing_time:0.500000/", "craft_arc_extinguishing_time:")}, {}, {7},
-            "installation key 'processParameters' (row 7, craft_arc_extinguishing_time) holds no value"},
-        {"empty laser power", 1, {}, {edited(laser(4), "craft_power:2.500000/", "craft_power:/")}, {4},
-            "installation key 'lasProcessParameters' (row 4, craft_power) holds no value"},
-        // A text that ends early would weld with its missing values at 0.
-        {"row ending early", 0, {"ID:1.000000/plate_thickness:0.000000/craft_speed:20.000000/"}, {}, {1},
-            "installation key 'processParameters' (row 1) lacks the label 'craft_current'"},
+        // What a row holds is judged where a node uses it.
+        {"an empty current", 0, {arc(1), edited(arc(7), current, "craft_current:/")}, {}, {1, 7}, ""},
+        // A row without an id a node can name is named by no list.
+        {"an id beyond an int, not listed", 0, {arc(1), edited(arc(7), "ID:7.000000/", "ID:2147483648.000000/")}, {},
+            {1}, ""},
         // Earlier keypads let an id be typed twice: such rows load, and a
         // node that names the id is refused.
         {"two rows, one id", 0, {arc(1), edited(arc(1), current, "craft_current:150.000000/")}, {}, {1, 1}, ""},
@@ -98,9 +94,11 @@ TEST(StoredProcessRowTables, RowsWithoutAStoredIdListLoad)
 }
 
 // Each value is read by its label: a row whose pieces stand in another order
-// welds with the values it names, and one whose labels are missing, unknown
-// or repeated is refused rather than read by position.
-TEST(StoredProcessRowTables, ValuesAreReadByTheirLabels)
+// welds with the values it names. One that cannot be read as stored (labels
+// missing, unknown or repeated, a value empty or without a label) loads, as
+// the rows beside it do; a node that uses what cannot be read of it is
+// refused, naming the row, and a row without an id is named by no node.
+TEST(StoredProcessRowTables, RowsThatCannotBeReadLoadAndAreRefusedWhereANodeUsesThem)
 {
     const std::string current = "craft_current:180.000000/";
     const std::string offCurrent = "craft_off_current:90.000000/";
@@ -109,41 +107,62 @@ TEST(StoredProcessRowTables, ValuesAreReadByTheirLabels)
         const char* what;
         bool laser;
         std::string row;
-        const char* refusal; // empty: the installation loads
+        std::vector<int> ids; // the rows a node can name, in table order
+        const char* fault; // where a node moves, strikes and ends with the second row
     };
     const Case cases[] = {
         // The welding and the end current stand in each other's places.
         {"labels in another order", false,
-            edited(edited(edited(arc(7), current, "#"), offCurrent, current), "#", offCurrent), ""},
-        {"five values without labels", false, "1/2/3/4/5/",
-            "installation key 'processParameters' (row text 2) holds the value \"1\" without a label"},
-        {"a value without its label", false, edited(arc(7), current, "180.000000/"),
-            "installation key 'processParameters' (row 7) holds the value \"180.000000\" without a label"},
-        {"a label missing", false, edited(arc(7), current, ""),
-            "installation key 'processParameters' (row 7) lacks the label 'craft_current'"},
-        {"an unknown label", false, edited(arc(7), current, "craft_curent:180.000000/"),
-            "installation key 'processParameters' (row 7) holds the unknown label 'craft_curent'"},
-        {"a label twice", false, edited(arc(7), current, current + current),
-            "installation key 'processParameters' (row 7) holds the label 'craft_current' twice"},
-        {"an arc label in a laser row", true, laser(4) + current,
-            "installation key 'lasProcessParameters' (row 4) holds the unknown label 'craft_current'"},
-        {"no id", true, edited(laser(4), "ID:4.000000/", ""),
-            "installation key 'lasProcessParameters' (row text 2) lacks the label 'ID'"},
+            edited(edited(edited(arc(7), current, "#"), offCurrent, current), "#", offCurrent), {1, 7}, ""},
+        {"five values without labels", false, "1/2/3/4/5/", {1}, ""},
+        {"a value without its label", false, edited(arc(7), current, "180.000000/"), {1, 7},
+            "process row 7 holds the value \"180.000000\" without a label"},
+        {"a label missing", false, edited(arc(7), current, ""), {1, 7},
+            "process row 7 (craft_current) holds no welding current, so the welder would be given 0 A"},
+        {"an unknown label", false, edited(arc(7), current, "craft_curent:180.000000/"), {1, 7},
+            "process row 7 holds the unknown label 'craft_curent'"},
+        {"a label twice", false, edited(arc(7), current, current + current), {1, 7},
+            "process row 7 (craft_current) holds two values: which of them the row means cannot be told"},
+        {"an empty last value", false,
+            edited(arc(7), "craft_arc_extinguishing_time:0.500000/", "craft_arc_extinguishing_time:"), {1, 7},
+            "process row 7 (craft_arc_extinguishing_time) holds no arc-end time, which would be read as 0 s"},
+        // A text that ends early would weld with its missing values at 0.
+        {"a row ending early", false, "ID:7.000000/plate_thickness:0.000000/craft_speed:20.000000/", {1, 7},
+            "process row 7 (craft_current) holds no welding current, so the welder would be given 0 A"},
+        {"an arc label in a laser row", true, laser(4) + current, {1, 4},
+            "process row 4 holds the unknown label 'craft_current'"},
+        {"an empty laser power", true, edited(laser(4), "craft_power:2.500000/", "craft_power:/"), {1, 4},
+            "process row 4 (craft_power) holds no laser power, so the welder would be given 0"},
+        // Read as an int, 2147483648 was row -2147483648, and 7.5 was row 7.
+        {"no id", true, edited(laser(4), "ID:4.000000/", ""), {1}, ""},
+        {"an id beyond an int", false, edited(arc(7), "ID:7.000000/", "ID:2147483648.000000/"), {1}, ""},
+        {"an id with a fraction", false, edited(arc(7), "ID:7.000000/", "ID:7.5/"), {1}, ""},
+        {"the id twice", false, edited(arc(7), "ID:7.000000/", "ID:7.000000/ID:7.000000/"), {1}, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         NodeHost host;
         host.node.reset();
         host.model->set("weldTypeIndex", c.laser ? 1 : 0);
-        host.model->set(c.laser ? "lasProcessParameters" : "processParameters",
-            std::vector<std::string>{c.laser ? laser(1) : arc(1), c.row});
-        const std::string refusal = host.refusalOnLoad();
-        EXPECT_EQ(refusal, c.refusal);
-        if (*c.refusal)
+        const std::vector<std::string> rows{c.laser ? laser(1) : arc(1), c.row};
+        host.model->set(c.laser ? "lasProcessParameters" : "processParameters", rows);
+        ASSERT_EQ(host.refusalOnLoad(), "");
+        EXPECT_EQ(
+            host.model->get(c.laser ? "lasProcessParameters" : "processParameters", std::vector<std::string>{}), rows)
+            << "the stored rows are left as they are";
+        EXPECT_EQ(host.node->processRowIds(), c.ids);
+        EXPECT_EQ(host.node->processRowFault(1), "") << "the row beside it welds";
+        if (c.ids.size() < 2) {
+            EXPECT_EQ(host.node->getCraftParam().size(), 1u);
+            EXPECT_FALSE(host.node->processRow(-2147483648));
             continue;
-        const auto rows = host.node->getCraftParam();
-        ASSERT_EQ(rows.count(7), 1u);
-        EXPECT_EQ(rows.at(7).craft_current, 180);
-        EXPECT_EQ(rows.at(7).craft_off_current, 90);
+        }
+        EXPECT_EQ(host.node->processRowFault(c.ids[1]), c.fault);
+        if (!*c.fault) {
+            const auto read = host.node->getCraftParam();
+            ASSERT_EQ(read.count(7), 1u);
+            EXPECT_EQ(read.at(7).craft_current, 180);
+            EXPECT_EQ(read.at(7).craft_off_current, 90);
+        }
     }
 }

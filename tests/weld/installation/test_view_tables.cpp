@@ -531,3 +531,106 @@ TEST_F(ProcessTableTest, WhatOfTheRowsCannotBeUsedIsSaidUnderTheTable)
         EXPECT_EQ(warning->text().toStdString(), c.said);
     }
 }
+
+// Every id a row stores is shown, ticked and deleted as it is, whatever its
+// size: the cell showed 1000000 as "1e+06", from which ticking the row read
+// the default id 0 and Delete read no row at all.
+TEST_F(ProcessTableTest, RowIdsOfAnySizeAreShownTickedAndDeletedAsStored)
+{
+    for (const int id : {1000000, 100000000, 2147483647, 12345}) {
+        SCOPED_TRACE(id);
+        ViewHost h;
+        const std::vector<std::string> rows{ProcessParameterRows::formatArc(weldable_rows::arcRow(1)),
+            ProcessParameterRows::formatArc(weldable_rows::arcRow(id))};
+        h.model->set("processParameters", rows);
+        h.model->set("processParameterId", std::vector<int>{1, id});
+        h.open();
+        QTableWidget* table = h.w<QTableWidget>("tbw_craft_param");
+        ASSERT_EQ(table->rowCount(), 2);
+        const auto cellOf
+            = [table](int row, int column) { return table->cellWidget(row, column)->findChild<QLineEdit*>(); };
+        EXPECT_EQ(cellOf(1, 1)->text().toStdString(), std::to_string(id));
+
+        nlohmann::json before = h.model->toJson();
+        table->cellWidget(1, 0)->findChild<QAbstractButton*>()->click();
+        nlohmann::json after = h.model->toJson();
+        EXPECT_EQ(after["defaultId"]["value"], id);
+        before.erase("defaultId");
+        after.erase("defaultId");
+        EXPECT_EQ(after, before) << "the rows and their ids as stored";
+
+        table->setCurrentCell(1, 1);
+        h.button("pb_del")->click();
+        ASSERT_EQ(table->rowCount(), 1);
+        EXPECT_EQ(h.model->get("processParameters", std::vector<std::string>{}), std::vector<std::string>{rows[0]});
+        EXPECT_EQ(h.model->get("processParameterId", std::vector<int>{}), std::vector<int>{1});
+        EXPECT_EQ(h.model->get("defaultId", 0), id) << "a deleted default row's id is kept, as for any row";
+    }
+}
+
+// Rows stored so that they cannot be read (by hand, or by earlier versions)
+// open with the others; they refused the whole installation before. The
+// table shows each as stored and says under itself which row cannot be
+// used, why and what to change; an edit elsewhere saves them exactly as
+// stored, and entering the value a row lacks mends it.
+TEST_F(ProcessTableTest, RowsThatCannotBeReadAreShownSaidAndKeptAsStored)
+{
+    using weldable_rows::edited;
+    const std::string good = ProcessParameterRows::formatArc(weldable_rows::arcRow(1));
+    const std::string row7 = ProcessParameterRows::formatArc(weldable_rows::arcRow(7));
+    const std::vector<std::string> rows{good, edited(row7, "craft_current:180.000000/", ""),
+        edited(row7, "ID:7.000000/", "ID:2147483648.000000/"), edited(row7, "ID:7.000000/", ""),
+        edited(row7, "ID:7.000000/", "ID:9.000000/ID:9.000000/")};
+    host.model->set("processParameters", rows);
+    host.model->set("processParameterId", std::vector<int>{1, 7});
+    host.open();
+    ASSERT_EQ(table()->rowCount(), 5);
+    EXPECT_EQ(cell(1, 4)->text(), "") << "no current is shown as none";
+    EXPECT_EQ(cell(2, 1)->text(), "2147483648");
+    EXPECT_EQ(cell(3, 1)->text(), "");
+    EXPECT_TRUE(defaultBox(1)->isEnabled());
+    EXPECT_FALSE(defaultBox(2)->isEnabled()) << "a row no node can name cannot be the default";
+    EXPECT_FALSE(defaultBox(3)->isEnabled());
+    EXPECT_FALSE(defaultBox(4)->isEnabled()) << "which of its ids it has cannot be told";
+    QLabel* warning = host.w<QLabel>("lbl_process_row_warnings");
+    EXPECT_FALSE(warning->isHidden());
+    const std::string tooLarge
+        = "Process row 2147483648 (ID) holds the id 2147483648, which is too large: an id is at most 2147483647. No "
+          "node can name the row: enter a whole number in its ID cell, or delete the row.";
+    const std::string idTwice = "Process row 9 holds the label 'ID' twice. No node can name the row: enter a whole "
+                                "number in its ID cell, or delete the row.";
+    EXPECT_EQ(warning->text().toStdString(),
+        "Process row 7 lacks the label 'craft_current'. A node that uses that value is refused: enter the row's "
+        "values in its cells, or delete the row.\n"
+            + tooLarge
+            + "\nThe table's row 4 lacks the label 'ID'. No node can name the row: enter a whole number in its ID "
+              "cell, or delete the row.\n"
+            + idTwice);
+
+    nlohmann::json before = host.model->toJson();
+    ASSERT_TRUE(host.enter(cell(0, 4), "200"));
+    nlohmann::json after = host.model->toJson();
+    const auto saved = host.model->get("processParameters", std::vector<std::string>{});
+    ASSERT_EQ(saved.size(), 5u);
+    EXPECT_EQ(std::vector<std::string>(saved.begin() + 1, saved.end()),
+        std::vector<std::string>(rows.begin() + 1, rows.end()));
+    before.erase("processParameters");
+    after.erase("processParameters");
+    EXPECT_EQ(after, before) << "the id list and every other key as stored";
+
+    // The current it lacked, then an id, mend the rows.
+    ASSERT_TRUE(host.enter(cell(1, 4), "150"));
+    EXPECT_EQ(host.model->get("processParameters", std::vector<std::string>{}).at(1),
+        edited(row7, "craft_current:180.000000/", "craft_current:150.000000/"));
+    EXPECT_EQ(host.node->processRowFault(7), "");
+    ASSERT_TRUE(host.enter(cell(3, 1), "8"));
+    EXPECT_TRUE(defaultBox(3)->isEnabled());
+    EXPECT_EQ(ids(), (std::vector<int>{1, 7, 8}));
+    EXPECT_EQ(warning->text().toStdString(), tooLarge + "\n" + idTwice);
+    selectRow(4);
+    host.button("pb_del")->click();
+    selectRow(2);
+    host.button("pb_del")->click();
+    EXPECT_TRUE(warning->isHidden());
+    EXPECT_EQ(host.model->get("processParameters", std::vector<std::string>{}).size(), 3u);
+}

@@ -13,6 +13,7 @@
 
 #include <velk_scope/host_program_node.h>
 
+#include "program_common/weldable_rows.h"
 #include "spot/spot/spot_program_node_contribution.h"
 #include "weld_start_run_fixture.h"
 
@@ -278,32 +279,46 @@ TEST_F(ProcessRowRefusal, NodeValuesTheWelderCannotTakeAreRefusedNamingNodeAndKe
     }
 }
 
-// A row that lost its current or voltage (a laser row: its power), its pair
-// cut off or left empty, would strike at 0, a value nobody stored: where a
-// node strikes with it, in every form, it is refused as an empty value is
-// when an installation is loaded. A 0 the row holds is its own.
-TEST_F(ProcessRowRefusal, ARowWithoutItsSetPointsIsRefusedWhereItStrikes)
+// A row that lost a value (its pair cut off or left empty) would send 0, a
+// value nobody stored: where a node uses that value it is refused, in every
+// form; the welding current and voltage (a laser row: its power) and the
+// end values where the seam strikes, its speed and weave wherever its
+// segments move, also in a dry run. A 0 the row holds is its own.
+TEST_F(ProcessRowRefusal, ARowWithoutAValueIsRefusedWhereTheValueIsUsed)
 {
-    const std::string head = "ID:3.000000/plate_thickness:6.000000/craft_speed:10.000000/";
-    const std::string set = head + "craft_current:180.000000/";
-    const std::string full = set + "craft_voltage:22.000000/craft_weave:0.000000/";
-    const std::string fullLaser = head + "craft_power:4.000000/craft_las_frequency:2.000000/";
+    const std::string arc = ProcessParameterRows::formatArc(arcRow(3, 180, 22, 100, 18, 0.3));
+    const std::string laser = ProcessParameterRows::formatLaser(laserRow(3, 4, 2, 0, 0));
+    const auto without
+        = [](std::string row, const std::string& piece) { return weldable_rows::edited(std::move(row), piece, ""); };
+    const std::string current = "craft_current:180.000000/";
     const struct
     {
         int weldType;
         short communication;
         std::string row;
         const char* refusal; // after "Weldstart_0: process row 3 "; empty: a script is written
+        bool inDryRun = false; // refused in a dry run too
     } cases[] = {
-        {0, 0, head, "(craft_current) holds no welding current, so the welder would be given 0 A"},
-        {0, 1, head, "(craft_current) holds no welding current, so the welder would be given 0 A"},
-        {0, 0, set, "(craft_voltage) holds no welding voltage, so the welder would be given 0 V"},
-        {0, 0, head + "craft_current:/craft_voltage:22.000000/",
+        {0, 0, without(arc, current), "(craft_current) holds no welding current, so the welder would be given 0 A"},
+        {0, 1, without(arc, current), "(craft_current) holds no welding current, so the welder would be given 0 A"},
+        {0, 0, without(arc, "craft_voltage:22.000000/"),
+            "(craft_voltage) holds no welding voltage, so the welder would be given 0 V"},
+        {0, 0, weldable_rows::edited(arc, current, "craft_current:/"),
             "(craft_current) holds no welding current, so the welder would be given 0 A"},
-        {0, 0, full, ""},
-        {0, 0, head + "craft_current:0.000000/craft_voltage:0.000000/", ""},
-        {1, 0, head, "(craft_power) holds no laser power, so the welder would be given 0"},
-        {1, 0, fullLaser, ""},
+        {0, 1, without(arc, "craft_off_current:100.000000/"),
+            "(craft_off_current) holds no end current, so the welder would be given 0 A"},
+        {0, 0, without(arc, "craft_weave:0.000000/"), "(craft_weave) holds no weave shape, which would be read as 0",
+            true},
+        {0, 0, without(arc, "craft_speed:10.000000/"), "(craft_speed) holds no speed, which would be read as 0 mm/s",
+            true},
+        {0, 0, arc, ""},
+        {0, 0,
+            weldable_rows::edited(weldable_rows::edited(arc, current, "craft_current:0.000000/"),
+                "craft_voltage:22.000000/", "craft_voltage:0.000000/"),
+            ""},
+        {1, 0, without(laser, "craft_power:4.000000/"),
+            "(craft_power) holds no laser power, so the welder would be given 0"},
+        {1, 0, laser, ""},
     };
     const auto install = fixture->install();
     for (const auto& c : cases) {
@@ -313,9 +328,10 @@ TEST_F(ProcessRowRefusal, ARowWithoutItsSetPointsIsRefusedWhereItStrikes)
         // Set after the installation was loaded, by hand or by a program.
         (c.weldType == 1 ? install->lasProcessParameters : install->processParameters)
             = std::vector<std::string>{c.row};
-        EXPECT_EQ(refusal(*fixture), *c.refusal ? std::string("Weldstart_0: process row 3 ") + c.refusal : "");
+        const std::string refused = *c.refusal ? std::string("Weldstart_0: process row 3 ") + c.refusal : "";
+        EXPECT_EQ(refusal(*fixture), refused);
         fixture->root->weldImitateRun = true;
-        EXPECT_EQ(refusal(*fixture), "") << "a dry run strikes nothing";
+        EXPECT_EQ(refusal(*fixture), c.inDryRun ? refused : "") << "a dry run moves, and strikes nothing";
         fixture->root->weldImitateRun = false;
     }
 }

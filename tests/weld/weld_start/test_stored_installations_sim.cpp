@@ -84,6 +84,33 @@ Edit replaceInFirst(const char* key, const char* from, const char* to)
     };
 }
 
+// The first row's text with `from` written as `to`.
+std::function<std::string(std::string)> replaced(std::string from, std::string to)
+{
+    return [from, to](std::string row) {
+        const std::size_t at = row.find(from);
+        EXPECT_NE(at, std::string::npos) << row;
+        return at == std::string::npos ? row : row.replace(at, from.size(), to);
+    };
+}
+
+std::function<std::string(std::string)> without(std::string piece)
+{
+    return replaced(std::move(piece), "");
+}
+
+// A second row, 7, made of the first by `change` and listed after it, as a
+// hand edit or an earlier version left it.
+Edit secondRow(const std::function<std::string(std::string)>& change)
+{
+    return [change](json& data) {
+        std::string row = data["processParameters"]["value"][0];
+        row.replace(0, row.find('/'), "ID:7.000000");
+        data["processParameters"]["value"].push_back(change(row));
+        data["processParameterId"]["value"].push_back(7);
+    };
+}
+
 Edit both(Edit first, Edit second)
 {
     return [first, second](json& data) {
@@ -347,15 +374,16 @@ TEST_F(StoredInstallations, OpenWhatTheyCanReadAndRefuseOnlyWhatWouldWeldWrongly
             "installation key 'processParameterId' holds a list of numbers, not a list of whole numbers: its default "
             "in its place would change how or with what the welder is driven",
             "", std::nullopt},
+        // A row whose id cannot be read opens, and no node can name it: read
+        // as an int, 2147483648 was row -2147483648. The list names it under
+        // what an earlier reading made of it.
         {"a row id beyond an int", revised,
             [](json& data) {
                 std::string& row = data["processParameters"]["value"][0].get_ref<std::string&>();
                 row.replace(0, row.find('/'), "ID:2147483648.000000");
             },
-            1, Program::Seam, 0,
-            "installation key 'processParameters' (row 2147483648, ID) holds the id 2147483648, which is too large: an "
-            "id is at most 2147483647",
-            "", std::nullopt},
+            1, Program::Seam, 0, "",
+            "Weldstart_0: it strikes the arc with process row 1, which the arc table does not hold", std::nullopt},
         // Every key is read as what it is: a number that is exactly a value
         // of the key's kind as it (2.0 as 2, 90 as 90.0), anything else
         // refuses the file where its default would drive the welder otherwise.
@@ -400,12 +428,48 @@ TEST_F(StoredInstallations, OpenWhatTheyCanReadAndRefuseOnlyWhatWouldWeldWrongly
             Program::Seam, 0, "", "", std::nullopt, {[](WeldInstallationNode& i) { return double(i.defaultId); }, 1}},
         {"the default row written as a fraction", revised, setKey("defaultId", {{"type", "int"}, {"value", 1.5}}), 1,
             Program::Seam, 0, "data model key 'defaultId' holds 1.5, which is not a whole number", "", std::nullopt},
+        // A whole number all the same, too large for a row's id.
+        {"the default row beyond an int", revised, setKey("defaultId", {{"type", "double"}, {"value", 2147483648.0}}),
+            1, Program::Seam, 0,
+            "installation key 'defaultId' holds the whole number 2147483648, too large for a row id, which is at most "
+            "2147483647: its default in its place would change how or with what the welder is driven",
+            "", std::nullopt},
+        {"the default row stored as a whole number beyond an int", revised,
+            setKey("defaultId", {{"type", "int"}, {"value", 2147483648}}), 1, Program::Seam, 0,
+            "data model key 'defaultId' holds a whole number outside the range of an int (2147483648)", "",
+            std::nullopt},
+        {"the welder form stored beyond an int", revised,
+            setKey("communicationTypeIndex", {{"type", "double"}, {"value", -3e9}}), 1, Program::Seam, 0,
+            "installation key 'communicationTypeIndex' holds the whole number -3000000000, too small for this key, "
+            "which is at least -2147483648: its default in its place would change how or with what the welder is "
+            "driven",
+            "", std::nullopt},
         {"the welder form written with a point", revised,
             setKey("communicationTypeIndex", {{"type", "double"}, {"value", 1.0}}), 1, Program::Seam, 0, "", "",
             std::nullopt, {[](WeldInstallationNode& i) { return double(short(i.communicationTypeIndex)); }, 1}},
         {"the row list written with points", revised,
             setKey("processParameterId", {{"type", "double_list"}, {"value", {1.0}}}), 1, Program::Seam, 0, "", "",
             Strike{5.0, 4.4}},
+        // A row that cannot be read as stored opens with the rest (it refused
+        // every program before); a node is refused where it uses what cannot
+        // be read of it, naming the row.
+        {"a row no node uses lacks its current", revised, secondRow(without("craft_current:50.000000/")), 1,
+            Program::Seam, 0, "", "", Strike{5.0, 4.4}},
+        {"a row no node uses holds a value without a label", revised,
+            secondRow(replaced("craft_current:50.000000/", "50.000000/")), 1, Program::Seam, 0, "", "",
+            Strike{5.0, 4.4}},
+        {"a row no node uses holds a current that is no number", revised,
+            secondRow(replaced("craft_current:50.000000/", "craft_current:abc/")), 1, Program::Seam, 0, "", "",
+            Strike{5.0, 4.4}},
+        {"the seam strikes with the row that lacks its current", revised,
+            secondRow(without("craft_current:50.000000/")), 7, Program::Seam, 0, "",
+            "Weldstart_0: process row 7 (craft_current) holds no welding current, so the welder would be given 0 A",
+            std::nullopt},
+        {"the seam moves without an arc at the speed of the row that lacks its current", revised,
+            secondRow(without("craft_current:50.000000/")), 7, Program::SeamArcOff, 0, "", "", std::nullopt},
+        {"the seam strikes with the row that holds a value without a label", revised,
+            secondRow(replaced("craft_current:50.000000/", "50.000000/")), 7, Program::Seam, 0, "",
+            "Weldstart_0: process row 7 holds the value \"50.000000\" without a label", std::nullopt},
         // Files earlier versions saved open whatever their unused data hold;
         // a node that would use what cannot be used is refused, naming it.
         {"as saved", saved, nullptr, 1, Program::Seam, 0, "", "", Strike{9.0, 6.0}},

@@ -5,14 +5,17 @@ const std::map<int, ProcessParameterRowIndex::CraftParam>& ProcessParameterRowIn
 {
     if (!m_filled || kind != m_kind || texts != m_texts || labels != m_labels) {
         m_rows = ProcessParameterRows::parse(texts, labels, kind);
-        m_valueTexts.clear();
+        m_storedRows.clear();
         m_ids.clear();
         m_idsHeldMoreThanOnce.clear();
         for (auto& stored : ProcessParameterRows::storedRows(texts, labels)) {
-            if (m_valueTexts.emplace(stored.id, std::move(stored.valueTexts)).second)
-                m_ids.push_back(stored.id);
+            if (!stored.id)
+                continue;
+            const int id = *stored.id;
+            if (m_storedRows.emplace(id, std::move(stored)).second)
+                m_ids.push_back(id);
             else
-                m_idsHeldMoreThanOnce.insert(stored.id);
+                m_idsHeldMoreThanOnce.insert(id);
         }
         m_texts = texts;
         m_labels = labels;
@@ -48,13 +51,14 @@ std::vector<int> ProcessParameterRowIndex::ids(
     return m_ids;
 }
 
-std::optional<std::vector<std::string>> ProcessParameterRowIndex::valueTexts(const std::vector<std::string>& texts,
-    const std::vector<std::string>& labels, ProcessParameterRows::RowKind kind, int id)
+std::optional<ProcessParameterRows::StoredRow> ProcessParameterRowIndex::storedRow(
+    const std::vector<std::string>& texts, const std::vector<std::string>& labels, ProcessParameterRows::RowKind kind,
+    int id)
 {
     const std::lock_guard<std::mutex> lock(m_mutex);
     parsed(texts, labels, kind);
-    const auto found = m_valueTexts.find(id);
-    if (found == m_valueTexts.end())
+    const auto found = m_storedRows.find(id);
+    if (found == m_storedRows.end())
         return std::nullopt;
     return found->second;
 }

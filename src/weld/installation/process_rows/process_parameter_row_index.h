@@ -24,16 +24,17 @@ public:
     // One row; nothing when no row has the id.
     std::optional<CraftParam> row(const std::vector<std::string>& texts, const std::vector<std::string>& labels,
         ProcessParameterRows::RowKind kind, int id);
-    // The rows' ids in stored order, each once.
+    // The rows' ids in stored order, each once; a row without an id it can
+    // be found by has none.
     std::vector<int> ids(const std::vector<std::string>& texts, const std::vector<std::string>& labels,
         ProcessParameterRows::RowKind kind);
     // Whether more than one stored row has the id (earlier keypads let an
     // id be typed twice): which of them a node means cannot be told.
     bool heldMoreThanOnce(const std::vector<std::string>& texts, const std::vector<std::string>& labels,
         ProcessParameterRows::RowKind kind, int id);
-    // One row's values as stored, before they are read as numbers; nothing
-    // when no row has the id.
-    std::optional<std::vector<std::string>> valueTexts(const std::vector<std::string>& texts,
+    // One row as stored (the first with the id), before its values are read
+    // as numbers; nothing when no row has the id.
+    std::optional<ProcessParameterRows::StoredRow> storedRow(const std::vector<std::string>& texts,
         const std::vector<std::string>& labels, ProcessParameterRows::RowKind kind, int id);
 
 private:
@@ -48,5 +49,5 @@ private:
     std::map<int, CraftParam> m_rows;
     std::vector<int> m_ids;
     std::set<int> m_idsHeldMoreThanOnce;
-    std::map<int, std::vector<std::string>> m_valueTexts;
+    std::map<int, ProcessParameterRows::StoredRow> m_storedRows;
 };

@@ -127,6 +127,7 @@ ProcessParameterRows::StoredRow storedRow(const std::string& text, const std::ve
     ProcessParameterRows::StoredRow row;
     row.valueTexts.assign(labels.size(), std::string());
     row.labelled.assign(labels.size(), false);
+    row.repeated.assign(labels.size(), false);
     for (const Piece& piece : piecesOf(text)) {
         const auto at = std::find(labels.begin(), labels.end(), piece.label);
         std::string fault;
@@ -134,11 +135,15 @@ ProcessParameterRows::StoredRow storedRow(const std::string& text, const std::ve
             fault = "holds the value \"" + piece.value + "\" without a label";
         else if (at == labels.end())
             fault = "holds the unknown label '" + withoutColon(piece.label) + "'";
-        else if (row.labelled[std::size_t(at - labels.begin())])
+        else if (row.labelled[std::size_t(at - labels.begin())]) {
             fault = "holds the label '" + withoutColon(piece.label) + "' twice";
+            row.repeated[std::size_t(at - labels.begin())] = true;
+        }
         if (!fault.empty()) {
             if (row.labelFault.empty())
                 row.labelFault = fault;
+            if (row.strayPiece.empty() && (piece.label.empty() || at == labels.end()))
+                row.strayPiece = fault;
             continue;
         }
         const auto position = std::size_t(at - labels.begin());
@@ -170,12 +175,14 @@ std::map<int, CraftParam> ProcessParameterRows::parse(
     std::map<int, CraftParam> parsed;
     const std::vector<RowField> fields = rowFields(kind);
     for (const StoredRow& stored : storedRows(rows, labels)) {
+        if (!stored.id)
+            continue;
         CraftParam row;
         for (std::size_t position = 0; position < stored.valueTexts.size() && position < fields.size(); ++position) {
             if (stored.labelled[position])
                 fields[position].write(row, number(stored.valueTexts[position]));
         }
-        parsed.emplace(stored.id, row);
+        parsed.emplace(*stored.id, row);
     }
     return parsed;
 }
@@ -188,7 +195,8 @@ std::vector<ProcessParameterRows::StoredRow> ProcessParameterRows::storedRows(
         return stored;
     for (const std::string& text : rows) {
         StoredRow row = storedRow(text, labels);
-        row.id = row.valueTexts.empty() ? 0 : toField<int32_t>(number(row.valueTexts.front()));
+        if (!row.valueTexts.empty() && row.labelled.front() && !row.repeated.front())
+            row.id = wholeId(row.valueTexts.front());
         stored.push_back(std::move(row));
     }
     return stored;
@@ -197,6 +205,15 @@ std::vector<ProcessParameterRows::StoredRow> ProcessParameterRows::storedRows(
 double ProcessParameterRows::number(const std::string& valueText)
 {
     return toNumber(QString::fromStdString(valueText));
+}
+
+std::optional<int> ProcessParameterRows::wholeId(const std::string& valueText)
+{
+    bool readable = false;
+    const double value = QString::fromStdString(valueText).toDouble(&readable);
+    if (!readable || !std::isfinite(value) || std::trunc(value) != value || value < INT32_MIN || value > INT32_MAX)
+        return std::nullopt;
+    return static_cast<int>(value);
 }
 
 std::string ProcessParameterRows::format(const std::vector<double>& values, const std::vector<std::string>& labels)

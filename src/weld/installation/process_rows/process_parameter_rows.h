@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,7 +25,8 @@ public:
     // Rows keyed by id. Each value is read by its label, whatever the order
     // of the pieces; a missing label, or a value that is not a finite
     // number, reads 0. A list that is empty or starts with an empty text
-    // holds no rows; a duplicate id keeps the first row.
+    // holds no rows; a duplicate id keeps the first row, and a row without
+    // an id it can be found by (StoredRow::id) is left out.
     static std::map<int, CraftParam> parse(
         const std::vector<std::string>& rows, const std::vector<std::string>& labels, RowKind kind);
 
@@ -32,15 +34,25 @@ public:
     // texts, one per label, before any is read as a number.
     struct StoredRow
     {
-        int id = 0;
-        // In label order; "" where the text holds no such label.
+        // The id a node finds the row by: none when the text does not hold
+        // its 'ID' once, as a whole number an int holds (2147483648 or 1.5
+        // would be found as another row).
+        std::optional<int> id;
+        // In label order; "" where the text holds no such label; the first
+        // value of a label held twice.
         std::vector<std::string> valueTexts;
         // Which of the labels the text holds.
         std::vector<bool> labelled;
+        // Which of them it holds more than once.
+        std::vector<bool> repeated;
         // Why the text's labels are not those of its kind, each once ("holds
         // the label 'craft_current' twice", "lacks the label 'ID'"); empty
         // when they are.
         std::string labelFault;
+        // The first piece of the text that belongs to none of its labels
+        // ("holds the unknown label 'craft_curent'", "holds the value \"180\"
+        // without a label"): what the row means by it cannot be told.
+        std::string strayPiece;
     };
     // Every stored row, in stored order (a later row with an id already
     // used too, where parse() keeps the first): what the welder could not be
@@ -50,6 +62,10 @@ public:
     // A value text as parse() reads it: 0 for a missing value or one that
     // is not a finite number.
     static double number(const std::string& valueText);
+    // The id a value text names: a whole number an int holds, written as a
+    // row stores it ("7.000000") or as a cell shows it ("1000000"); none
+    // for anything else.
+    static std::optional<int> wholeId(const std::string& valueText);
 
     // One row's text: each value written "%f" after its label, then "/".
     static std::string format(const std::vector<double>& values, const std::vector<std::string>& labels);

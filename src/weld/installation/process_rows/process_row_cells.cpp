@@ -93,3 +93,27 @@ std::optional<ProcessRowCells::Fault> ProcessRowCells::fault(
     }
     return std::nullopt;
 }
+
+std::string ProcessRowCells::notice(
+    ProcessParameterRows::RowKind kind, const ProcessParameterRows::StoredRow& row, std::size_t place)
+{
+    const auto found = fault(kind, row);
+    if (!found)
+        return std::string();
+    // A row is named as its id is stored, one an int cannot hold too.
+    std::string name = "The table's row " + std::to_string(place);
+    if (!row.valueTexts.empty() && row.labelled.front()) {
+        bool readable = false;
+        const double id = QString::fromStdString(row.valueTexts.front()).toDouble(&readable);
+        if (readable && std::isfinite(id))
+            name = "Process row " + number(id);
+    }
+    const std::string value = found->label.empty() ? std::string() : " (" + found->label + ")";
+    if (!row.id) {
+        return name + value + " " + found->what
+            + ". No node can name the row: enter a whole number in its ID cell, or delete the row.";
+    }
+    return name + value + " " + found->what + ". A node that uses "
+        + (found->label.empty() && !row.strayPiece.empty() ? "the row" : "that value")
+        + " is refused: enter the row's values in its cells, or delete the row.";
+}

@@ -9,12 +9,11 @@
 // What each cell of the screen's process table takes: the range and kind of
 // every value of a row, by its label, for the cells' keypads and for the
 // nodes that use the row alike (ProcessRowLimits takes its ranges from
-// here). A stored row is checked when the installation is loaded only for
-// what cannot be read: its labels, and each value there and a finite
-// number, the id a whole number an int holds (rows are found by it). A
-// value outside its cell's range, and what the welder takes less of (a
-// speed above 0, weld_agent's 50 V), is judged where a node uses it, so
-// that a row no node welds with never stops the installation from opening.
+// here), and what of a stored row cannot be read: its labels, each value
+// there and a finite number, the id a whole number an int holds (rows are
+// found by it). The process table says so of such a row; a node judges
+// what it uses of a row, so that a row no node uses that way never stops
+// a program, nor the installation from opening.
 class ProcessRowCells
 {
 public:
@@ -53,4 +52,13 @@ public:
     // order (none, not a finite number; an id that is not a whole number an
     // int holds).
     static std::optional<Fault> fault(ProcessParameterRows::RowKind kind, const ProcessParameterRows::StoredRow& row);
+
+    // What the process table says of a stored row that cannot be read as
+    // it stands: the row, by its id as stored (by its place, `place` from
+    // 1, where it holds none that is a number), the first such fault, whom
+    // it stops and what to change ("Process row 7 (craft_current) holds no
+    // value. A node that uses that value is refused: enter the row's values
+    // in its cells, or delete the row."); empty when it can be read.
+    static std::string notice(
+        ProcessParameterRows::RowKind kind, const ProcessParameterRows::StoredRow& row, std::size_t place);
 };

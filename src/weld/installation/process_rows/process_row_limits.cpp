@@ -222,53 +222,46 @@ std::optional<Limit> ProcessRowLimits::limit(Welder welder, const std::string& l
 }
 
 std::optional<ProcessRowLimits::Fault> ProcessRowLimits::fault(
-    Welder welder, const std::vector<std::string>& valueTexts, int uses, const AnalogCommand& command)
+    Welder welder, const ProcessParameterRows::StoredRow& row, int uses, const AnalogCommand& command)
 {
     const ProcessParameterRows::RowKind kind = rowKindOf(welder);
     const std::vector<std::string> labels = kind == ProcessParameterRows::RowKind::Laser
         ? ProcessParameterRows::laserLabels()
         : ProcessParameterRows::arcLabels();
-    const auto textOf = [&labels, &valueTexts](const std::string& label) {
-        const auto position
-            = static_cast<std::size_t>(std::find(labels.begin(), labels.end(), label + ":") - labels.begin());
-        return position < valueTexts.size() ? valueTexts[position] : std::string();
+    const auto positionOf = [&labels](const std::string& label) {
+        return static_cast<std::size_t>(std::find(labels.begin(), labels.end(), label + ":") - labels.begin());
+    };
+    const auto textOf = [&row](std::size_t position) {
+        return position < row.valueTexts.size() ? row.valueTexts[position] : std::string();
     };
     // The torch weaves with the row's geometry only where the row weaves.
-    if ((uses & Use::Motion) == 0 || ProcessParameterRows::number(textOf("craft_weave")) == 0)
+    if ((uses & Use::Motion) == 0 || ProcessParameterRows::number(textOf(positionOf("craft_weave"))) == 0)
         uses &= ~Use::Weave;
     else
         uses |= Use::Weave;
+    // A value of no label may be any of the row's: every use is refused.
+    if (!row.strayPiece.empty() && uses != 0)
+        return Fault{std::string(), row.strayPiece};
     for (const Limit& limit : limits(welder)) {
         if ((uses & limit.use) == 0)
             continue;
-        const std::string text = textOf(limit.label);
+        const std::size_t position = positionOf(limit.label);
+        const std::string text = textOf(position);
+        if (position < row.repeated.size() && row.repeated[position])
+            return Fault{limit.label, "holds two values: which of them the row means cannot be told"};
+        if (text.empty()) {
+            const std::string zero = limit.unit.empty() ? "0" : "0 " + limit.unit;
+            return Fault{limit.label,
+                "holds no " + limit.quantity
+                    + (limit.analog == Analog::None ? ", which would be read as " + zero
+                                                    : ", so the welder would be given " + zero)};
+        }
         bool readable = false;
         const double value = QString::fromStdString(text).toDouble(&readable);
-        if (!text.empty() && (!readable || !std::isfinite(value)))
+        if (!readable || !std::isfinite(value))
             return Fault{limit.label, "holds the " + limit.quantity + " \"" + text + "\", which is not a number"};
-        if (std::string what = judge(limit, text.empty() ? 0.0 : value, command); !what.empty())
+        if (std::string what = judge(limit, value, command); !what.empty())
             return Fault{limit.label, what};
-    }
-    return std::nullopt;
-}
-
-std::optional<ProcessRowLimits::Fault> ProcessRowLimits::missingSetPoint(
-    Welder welder, const std::vector<std::string>& valueTexts)
-{
-    const bool laser = welder == Welder::Laser;
-    const std::vector<std::string> labels
-        = laser ? ProcessParameterRows::laserLabels() : ProcessParameterRows::arcLabels();
-    const std::vector<std::string> setPoints
-        = laser ? std::vector<std::string>{"craft_power"} : std::vector<std::string>{"craft_current", "craft_voltage"};
-    for (const std::string& label : setPoints) {
-        const auto at = std::find(labels.begin(), labels.end(), label + ":");
-        const auto position = static_cast<std::size_t>(at - labels.begin());
-        if (position < valueTexts.size() && !valueTexts[position].empty())
-            continue;
-        const auto found = limit(welder, label);
-        const std::string unit = found && !found->unit.empty() ? " " + found->unit : std::string();
-        return Fault{
-            label, "holds no " + (found ? found->quantity : label) + ", so the welder would be given 0" + unit};
     }
     return std::nullopt;
 }

@@ -85,19 +85,14 @@ public:
     // The limit of one value; nothing for a value without one.
     static std::optional<Limit> limit(Welder welder, const std::string& label);
 
-    // The first value of a row (its value texts in label order, as
-    // ProcessParameterRows::storedRows gives them) that the welder cannot
-    // take, among the values of the uses asked for; `command` judges the
-    // I/O form's set-points on the analog output. A missing value reads 0
-    // and is judged as 0; a value that is there must be a finite number.
-    static std::optional<Fault> fault(Welder welder, const std::vector<std::string>& valueTexts, int uses = EveryUse,
+    // The first value of a stored row that the welder cannot take, among
+    // the values of the uses asked for; `command` judges the I/O form's
+    // set-points on the analog output. A value the row does not hold (its
+    // label missing or its value empty) is refused as well as one it holds
+    // twice or that is not a finite number: the welder would be given 0, or
+    // a value the row may not mean, in place of what was stored.
+    static std::optional<Fault> fault(Welder welder, const ProcessParameterRows::StoredRow& row, int uses = EveryUse,
         const AnalogCommand& command = {});
-
-    // The first set-point of the row that a strike would send although the
-    // row holds no value for it (a row stored without that pair, or with
-    // it empty): the welder would be given 0, which the row never asked
-    // for. The arc's current and voltage and the laser's power.
-    static std::optional<Fault> missingSetPoint(Welder welder, const std::vector<std::string>& valueTexts);
 
     // What is wrong with one number judged by the limit of the row value
     // `label` ("holds the welding voltage 53 V, outside 0 to 50 V, ..."),

@@ -1,14 +1,11 @@
 #include "installation/process_rows/process_row_tables.h"
 
-#include <QString>
 #include <algorithm>
-#include <cmath>
 #include <map>
 #include <vector>
 
 #include "foundation/attribute.h"
 #include "installation/process_rows/process_parameter_rows.h"
-#include "installation/process_rows/process_row_cells.h"
 
 namespace {
 
@@ -20,42 +17,18 @@ struct Table
     ProcessParameterRows::RowKind kind;
     std::vector<ProcessParameterRows::StoredRow> rows;
 
+    // A row without an id it can be found by is named by no list.
     std::vector<int> ids() const
     {
         std::vector<int> all;
-        for (const auto& row : rows)
-            all.push_back(row.id);
+        for (const auto& row : rows) {
+            if (row.id)
+                all.push_back(*row.id);
+        }
         std::sort(all.begin(), all.end());
         return all;
     }
 };
-
-// A row is named by its id as stored (one an int cannot hold too); one
-// without an id that is a number by its place in the list.
-std::string rowPlace(const Table& table, std::size_t position)
-{
-    const ProcessParameterRows::StoredRow& row = table.rows[position];
-    bool readable = false;
-    const double id = QString::fromStdString(row.valueTexts.front()).toDouble(&readable);
-    const std::string name = row.labelled.front() && readable && std::isfinite(id)
-        ? "row " + QString::number(id, 'g', 15).toStdString()
-        : "row text " + std::to_string(position + 1);
-    return "installation key '" + std::string(table.key) + "' (" + name;
-}
-
-// A row whose values cannot be read as stored. Two rows with one id (the
-// keypads of earlier versions let an id be typed twice) load: a node that
-// names the id is refused, since which of them it means cannot be told.
-std::string rowFault(const Table& table)
-{
-    for (std::size_t position = 0; position < table.rows.size(); ++position) {
-        if (const auto fault = ProcessRowCells::fault(table.kind, table.rows[position])) {
-            const std::string value = fault->label.empty() ? std::string() : ", " + fault->label;
-            return rowPlace(table, position) + value + ") " + fault->what;
-        }
-    }
-    return std::string();
-}
 
 // What the id list misses or holds beyond the rows of `tables`, one table or
 // both.
@@ -111,8 +84,6 @@ std::string ProcessRowTables::problem(const tesk::velk_scope::DataModel& model)
         const auto labels = table.kind == ProcessParameterRows::RowKind::Laser ? ProcessParameterRows::laserLabels()
                                                                                : ProcessParameterRows::arcLabels();
         table.rows = ProcessParameterRows::storedRows(model.get(table.key, std::vector<std::string>{}), labels);
-        if (std::string fault = rowFault(table); !fault.empty())
-            return fault;
     }
     // The screen lists the ids of both tables; an installation saved before
     // lists those of the table it saved last. An installation that stores
@@ -120,13 +91,29 @@ std::string ProcessRowTables::problem(const tesk::velk_scope::DataModel& model)
     if (!model.isSet(kIdListKey))
         return std::string();
     std::vector<int> listed = tesk::velk_scope::readStored<std::vector<int>>(model, kIdListKey).value;
-    std::vector<int> sorted = listed;
-    std::sort(sorted.begin(), sorted.end());
     const std::vector<int> arcIds = tables[0].ids();
     const std::vector<int> laserIds = tables[1].ids();
     std::vector<int> both = arcIds;
     both.insert(both.end(), laserIds.begin(), laserIds.end());
     std::sort(both.begin(), both.end());
+    // A row whose id cannot be read was listed under what an earlier
+    // reading made of it (2147483648 as -2147483648): as many listed ids
+    // that no row holds are taken for such rows, so that the file opens and
+    // the process table says what to change.
+    std::size_t withoutId = 0;
+    for (const Table& table : tables)
+        withoutId += std::size_t(std::count_if(
+            table.rows.begin(), table.rows.end(), [](const ProcessParameterRows::StoredRow& row) { return !row.id; }));
+    std::vector<int> named;
+    for (const int id : listed) {
+        if (withoutId > 0 && !std::binary_search(both.begin(), both.end(), id))
+            --withoutId;
+        else
+            named.push_back(id);
+    }
+    listed = named;
+    std::vector<int> sorted = listed;
+    std::sort(sorted.begin(), sorted.end());
     if (sorted == arcIds || sorted == laserIds || sorted == both)
         return std::string();
     // Judged against the table whose rows it names, both when it names rows

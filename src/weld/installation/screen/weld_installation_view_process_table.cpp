@@ -10,20 +10,23 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTableWidget>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "foundation/integer_range_validator.h"
-#include "foundation/script_number.h"
 #include "foundation/weld_log.h"
 #include "installation/process_rows/installation_row_id_validator.h"
 #include "installation/process_rows/process_parameter_rows.h"
 #include "installation/process_rows/process_row_cells.h"
 #include "installation/process_rows/process_row_limits.h"
-#include "installation/weld_installation_node.h"
 #include "installation/screen/weld_installation_node_view.h"
+#include "installation/weld_installation_node.h"
 
 #include "ui_weld_installation_node_view.h"
 
@@ -50,6 +53,44 @@ std::string savedText(const QWidget* field, bool unchanged, double entry)
     if (unchanged && stored.isValid())
         return stored.toString().toStdString();
     return ProcessParameterRows::valueText(entry);
+}
+
+// The id a node finds a row text by; none for a row without one.
+std::optional<int> rowIdOf(const std::string& text, const std::vector<std::string>& labels)
+{
+    const auto stored = ProcessParameterRows::storedRows({text}, labels);
+    return stored.empty() ? std::nullopt : stored.front().id;
+}
+
+// A value as its cell shows it: the number in full and in plain digits (an
+// id of 1000000, not "1e+06", which reads as no id), or a stored text that
+// is no number as it stands, so that the cell shows what the row holds.
+QString cellText(double value)
+{
+    return QString::number(value, 'f', QLocale::FloatingPointShortest);
+}
+
+QString cellText(const QString& stored)
+{
+    bool readable = false;
+    const double value = stored.toDouble(&readable);
+    return readable && std::isfinite(value) ? cellText(value) : stored;
+}
+
+// The width a field needs to show its whole text without scrolling it: the
+// text, the cursor and the two pixels the field keeps on either side, with
+// what its frame and style take around them.
+int fieldWidthFor(const QLineEdit* field)
+{
+    QStyleOptionFrame option;
+    option.initFrom(field);
+    option.rect = field->rect();
+    option.lineWidth
+        = field->hasFrame() ? field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, field) : 0;
+    const QRect room = field->style()->subElementRect(QStyle::SE_LineEditContents, &option, field);
+    const QMargins margins = field->textMargins();
+    const int around = field->width() - room.width() + margins.left() + margins.right();
+    return field->fontMetrics().horizontalAdvance(field->text()) + 1 + 4 + around;
 }
 
 QFrame* centredCellFrame(int width, QWidget* content)
@@ -86,6 +127,9 @@ void WeldInstallationNodeView::initializeCraftParam()
 
 void WeldInstallationNodeView::fitProcessTableColumns()
 {
+    // A column is as wide as its header, or as the widest value a cell of it
+    // shows, so that no cell scrolls its value out of sight ("l80.123456"
+    // for 180.123456).
     QTableWidget* table = m_ui->tbw_craft_param;
     const QFontMetrics metrics(table->font());
     for (int column = 0; column < table->columnCount(); ++column) {
@@ -94,8 +138,26 @@ void WeldInstallationNodeView::fitProcessTableColumns()
         for (int row = 0; row < table->rowCount(); ++row) {
             if (const QTableWidgetItem* item = table->item(row, column))
                 width = std::max(width, metrics.horizontalAdvance(item->text()) + 20);
+            QWidget* cell = table->cellWidget(row, column);
+            if (auto* field = cell ? cell->findChild<QLineEdit*>() : nullptr) {
+                field->ensurePolished();
+                width = std::max(width, fieldWidthFor(field) + 10);
+            } else if (auto* weave = cell ? cell->findChild<QComboBox*>() : nullptr) {
+                weave->ensurePolished();
+                width = std::max(width, weave->sizeHint().width() + 2);
+            }
         }
         table->setColumnWidth(column, width);
+        for (int row = 0; row < table->rowCount(); ++row) {
+            QWidget* cell = table->cellWidget(row, column);
+            if (!cell)
+                continue;
+            cell->setFixedSize(width, cellHeight);
+            if (auto* field = cell->findChild<QLineEdit*>())
+                field->setFixedSize(std::max(width - 10, 10), 24);
+            else if (auto* weave = cell->findChild<QComboBox*>())
+                weave->setFixedWidth(std::max(width - 2, 10));
+        }
     }
 }
 
@@ -125,10 +187,12 @@ void WeldInstallationNodeView::updateParameterTable()
             texts, laser ? ProcessParameterRows::laserLabels() : ProcessParameterRows::arcLabels());
         const int defaultId = m_node->defaultId;
         for (std::size_t i = 0; i < stored.size() && i < texts.size(); ++i) {
-            m_processIds.insert(stored[i].id);
+            if (stored[i].id)
+                m_processIds.insert(*stored[i].id);
             addProcessRow(stored[i].valueTexts, texts[i], stored[i].id == defaultId);
         }
     }
+    fitProcessTableColumns();
     showProcessRowWarnings();
 }
 
@@ -156,6 +220,13 @@ void WeldInstallationNodeView::addProcessRow(
 
     const int weldType = m_node ? int(m_node->weldTypeIndex) : 0;
     const auto kind = weldType == 1 ? ProcessParameterRows::RowKind::Laser : ProcessParameterRows::RowKind::Arc;
+    // A row without an id a node can name cannot be the default either.
+    if (auto* box = table->cellWidget(r, 0)->findChild<QCheckBox*>()) {
+        const auto labels = kind == ProcessParameterRows::RowKind::Laser ? ProcessParameterRows::laserLabels()
+                                                                         : ProcessParameterRows::arcLabels();
+        box->setEnabled(storedRow.empty() ? !valueTexts.empty() && ProcessParameterRows::wholeId(valueTexts.front())
+                                          : rowIdOf(storedRow, labels).has_value());
+    }
     std::vector<ProcessRowCells::Cell> cells = ProcessRowCells::cells(kind);
     // Another welding type has no columns of its own.
     if (weldType != 0 && weldType != 1)
@@ -188,6 +259,10 @@ void WeldInstallationNodeView::addProcessRow(
             maximum = configured("maximum_welding_current", 350);
         addQLineEditCells(QString::fromStdString(cell.fieldName), r, column, values[i], cell.lowestEntry, maximum);
         auto* field = table->cellWidget(r, column)->findChild<QLineEdit*>();
+        if (i < valueTexts.size()) {
+            const QSignalBlocker blocker(field);
+            field->setText(cellText(stored));
+        }
         field->setProperty(kStoredText, stored);
         field->setProperty(kShownText, field->text());
     }
@@ -199,9 +274,11 @@ void WeldInstallationNodeView::keepStoredChoice(QComboBox* weave, const QString&
     // 2.5) is shown as it is and kept until another is chosen: the node
     // that welds with it judges it, as stored.
     const QSignalBlocker blocker(weave);
-    const bool choice = std::trunc(value) == value && value >= 0 && value < weave->count();
+    bool readable = false;
+    stored.toDouble(&readable);
+    const bool choice = readable && std::trunc(value) == value && value >= 0 && value < weave->count();
     if (!choice) {
-        weave->addItem(QString::fromStdString(ScriptNumber::shortestText(value)));
+        weave->addItem(cellText(stored));
         weave->setCurrentIndex(weave->count() - 1);
     }
     weave->setProperty(kStoredText, stored);
@@ -216,7 +293,7 @@ void WeldInstallationNodeView::addQLineEditCells(
     auto* field = new QLineEdit;
     field->setObjectName(name);
     field->setAlignment(Qt::AlignCenter);
-    field->setText(QString::fromStdString(ScriptNumber::shortestText(value)));
+    field->setText(cellText(value));
     field->setFixedSize(std::max(width - 10, 10), 24);
     table->setCellWidget(row, column, centredCellFrame(width, field));
 
@@ -243,18 +320,27 @@ void WeldInstallationNodeView::addQLineEditCells(
 
     if (column == 1) {
         connect(field, &QLineEdit::textChanged, this, [this, table, field](const QString& text) {
-            // A default row keeps being the default when its identifier changes.
+            const auto id = ProcessParameterRows::wholeId(text.toStdString());
             for (int r = 0; r < table->rowCount(); ++r) {
                 QWidget* idCell = table->cellWidget(r, 1);
                 QWidget* boxCell = table->cellWidget(r, 0);
                 auto* box = boxCell ? boxCell->findChild<QCheckBox*>() : nullptr;
-                if (m_node && idCell && idCell->isAncestorOf(field) && box && box->isChecked())
-                    m_node->defaultId = static_cast<int>(std::trunc(text.toDouble()));
+                if (!idCell || !idCell->isAncestorOf(field) || !box)
+                    continue;
+                // A default row keeps being the default when its identifier
+                // changes; a row that gets an id can be marked.
+                if (m_node && id && box->isChecked())
+                    m_node->defaultId = *id;
+                box->setEnabled(id.has_value());
             }
+            fitProcessTableColumns();
             updateProcessConfiguration();
         });
     } else {
-        connect(field, &QLineEdit::textChanged, this, [this]() { updateProcessConfiguration(); });
+        connect(field, &QLineEdit::textChanged, this, [this]() {
+            fitProcessTableColumns();
+            updateProcessConfiguration();
+        });
     }
 }
 
@@ -322,7 +408,7 @@ bool WeldInstallationNodeView::processIdTakenByAnotherRow(int id, const QLineEdi
     for (int row = 0; row < table->rowCount(); ++row) {
         QWidget* idCell = table->cellWidget(row, 1);
         const auto* field = idCell ? idCell->findChild<QLineEdit*>() : nullptr;
-        if (field && field != cell && static_cast<int>(std::trunc(field->text().toDouble())) == id)
+        if (field && field != cell && ProcessParameterRows::wholeId(field->text().toStdString()) == id)
             return true;
     }
     // A row of the other welding type's table: a node's row would be
@@ -385,7 +471,10 @@ void WeldInstallationNodeView::updateProcessConfiguration()
         const QVariant stored = table->cellWidget(row, 0)->property(kStoredText);
         rows.push_back(!edited && stored.isValid() ? stored.toString().toStdString()
                                                    : ProcessParameterRows::formatTexts(texts, labels));
-        ids.push_back(static_cast<int>(std::trunc(ProcessParameterRows::number(texts.front()))));
+        // A row without an id a node can name is listed by no id, so that
+        // the list names the rows it can offer and loads again.
+        if (const auto id = rowIdOf(rows.back(), labels))
+            ids.push_back(*id);
     }
     if (weldType == 0)
         m_node->processParameters = rows;
@@ -407,6 +496,19 @@ void WeldInstallationNodeView::showProcessRowWarnings()
     if (m_node) {
         if (const std::string warning = m_node->defaultRowWarning(); !warning.empty())
             lines << QString::fromStdString(warning);
+        // Rows stored so that they cannot be read (by hand, or by earlier
+        // versions) load, and are kept as stored until they are edited.
+        const int weldType = m_node->weldTypeIndex;
+        if (weldType == 0 || weldType == 1) {
+            const auto kind = weldType == 1 ? ProcessParameterRows::RowKind::Laser : ProcessParameterRows::RowKind::Arc;
+            const auto stored = ProcessParameterRows::storedRows(
+                weldType == 1 ? m_node->lasProcessParameters : m_node->processParameters,
+                weldType == 1 ? ProcessParameterRows::laserLabels() : ProcessParameterRows::arcLabels());
+            for (std::size_t place = 0; place < stored.size(); ++place) {
+                if (const std::string notice = ProcessRowCells::notice(kind, stored[place], place + 1); !notice.empty())
+                    lines << QString::fromStdString(notice);
+            }
+        }
         for (const int id : m_node->processRowIds()) {
             if (m_node->processRowHeldMoreThanOnce(id))
                 lines << tr("More than one row holds the id %1: a node that names row %1 is refused, since which "
@@ -433,8 +535,9 @@ void WeldInstallationNodeView::updateDefaultWeldingDefaultParameters()
             continue;
         QWidget* idCell = table->cellWidget(row, 1);
         const auto* field = idCell ? idCell->findChild<QLineEdit*>() : nullptr;
-        if (field && m_node)
-            m_node->defaultId = field->text().toInt();
+        const auto id = field ? ProcessParameterRows::wholeId(field->text().toStdString()) : std::nullopt;
+        if (id && m_node)
+            m_node->defaultId = *id;
         showProcessRowWarnings();
         return;
     }
@@ -478,14 +581,12 @@ void WeldInstallationNodeView::on_pb_del_clicked()
     const int row = table->currentRow();
     if (row < 0)
         return;
+    // The row goes whatever its id holds, one beyond what an int holds or
+    // none at all included.
     QWidget* idCell = table->cellWidget(row, 1);
     const auto* field = idCell ? idCell->findChild<QLineEdit*>() : nullptr;
-    if (!field)
-        return;
-    const int id = field->text().toInt();
-    if (!m_processIds.contains(id))
-        return;
-    m_processIds.remove(id);
+    if (const auto id = field ? ProcessParameterRows::wholeId(field->text().toStdString()) : std::nullopt)
+        m_processIds.remove(*id);
     if (QWidget* boxCell = table->cellWidget(row, 0)) {
         if (auto* box = boxCell->findChild<QCheckBox*>())
             m_defaultButtonGroup->removeButton(box);

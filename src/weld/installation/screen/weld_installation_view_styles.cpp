@@ -9,9 +9,12 @@
 
 namespace {
 
+// The page buttons keep their text clear of the checked one's rounded ends,
+// and one border width checked or not: a button is sized once, unchecked,
+// and its last letter ran into the end of its pill once checked.
 const char* const configTypeStyle
     = "QFrame{background: #FFFFFF;border-radius: 16px;padding: 0px 5px;}QPushButton{background-color: "
-      "#FFFFFF;border: 0px solid #FF8100;font-size: 14px;color: #FF7400;font-weight: 500; "
+      "#FFFFFF;border: 1px solid #FFFFFF;padding: 0px 10px;font-size: 14px;color: #FF7400;font-weight: 500; "
       "font-family:SourceHanSansCN;}QPushButton::checked{background-color: #FF7400;color: #FFFFFF;border: 1px solid "
       "#FF7400;border-radius: 14px;font-size:14px;font-family: SourceHanSansCN; font-weight:500;}";
 const char* const filledButtonStyle
