@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QScreen>
 #include <QTimer>
 #include <QtDebug>
@@ -263,6 +264,8 @@ void PendantWindow::installationReplaced()
     // read when it opened held: the weld root's screen lights the arc
     // display through that installation's connection, which went with it.
     m_screens->reopen();
+    // A weld_agent that had ended is started again with the installation.
+    refreshRunRefusal();
 }
 
 bool PendantWindow::newInstallation()
@@ -274,6 +277,7 @@ bool PendantWindow::newInstallation()
         report(tr("Cannot create the installation: %1").arg(problem));
         return false;
     }
+    m_installationFile.clear();
     installationReplaced();
     return true;
 }
@@ -291,6 +295,7 @@ bool PendantWindow::openInstallation(const QString& path)
         report(problem);
         return false;
     }
+    m_installationFile = path;
     installationReplaced();
     report(tr("Installation loaded from %1").arg(path));
     return true;
@@ -300,6 +305,8 @@ bool PendantWindow::saveInstallation(const QString& path)
 {
     const QString problem = attempt([&] { m_session.host().saveInstallation(path.toStdString()); });
     report(problem.isEmpty() ? tr("Installation saved to %1").arg(path) : problem);
+    if (problem.isEmpty())
+        m_installationFile = path;
     return problem.isEmpty();
 }
 
@@ -314,6 +321,8 @@ bool PendantWindow::newProgram()
     const QString problem = attempt([&] { m_session.host().newProgram(); });
     if (!problem.isEmpty())
         report(problem);
+    else
+        m_programFile.clear();
     return problem.isEmpty();
 }
 
@@ -325,6 +334,8 @@ bool PendantWindow::openProgram(const QString& path)
     m_runPanel->clear();
     const QString problem = attempt([&] { m_session.host().loadProgram(path.toStdString()); });
     report(problem.isEmpty() ? tr("Program loaded from %1").arg(path) : problem);
+    if (problem.isEmpty())
+        m_programFile = path;
     return problem.isEmpty();
 }
 
@@ -332,6 +343,8 @@ bool PendantWindow::saveProgram(const QString& path)
 {
     const QString problem = attempt([&] { m_session.host().saveProgram(path.toStdString()); });
     report(problem.isEmpty() ? tr("Program saved to %1").arg(path) : problem);
+    if (problem.isEmpty())
+        m_programFile = path;
     return problem.isEmpty();
 }
 
@@ -390,6 +403,7 @@ void PendantWindow::undo()
     refreshTree();
     m_screens->reopen();
     refreshUndoActions();
+    refreshRunRefusal();
 }
 
 void PendantWindow::redo()
@@ -400,6 +414,14 @@ void PendantWindow::redo()
     refreshTree();
     m_screens->reopen();
     refreshUndoActions();
+    refreshRunRefusal();
+}
+
+void PendantWindow::refreshRunRefusal()
+{
+    // Shown again, the tab looks for itself.
+    if (ui->tab_screens->currentWidget() == m_runPanel)
+        m_runPanel->checkRefusalAgain();
 }
 
 // --- tree -------------------------------------------------------------------
@@ -565,32 +587,45 @@ void PendantWindow::on_act_new_program_triggered()
     newProgram();
 }
 
+QString PendantWindow::dialogStart(const QString& file, const QString& other) const
+{
+    // The pendant works in its own folder, where the plug-in keeps its
+    // settings: the user's files are elsewhere.
+    if (!file.isEmpty())
+        return file;
+    if (!other.isEmpty())
+        return QFileInfo(other).absolutePath();
+    return m_startFolder;
+}
+
 void PendantWindow::on_act_open_program_triggered()
 {
-    const QString path = QFileDialog::getOpenFileName(this, tr("Open program"), QString(), tr("Programs (*.json)"));
+    const QString path = QFileDialog::getOpenFileName(
+        this, tr("Open program"), dialogStart(m_programFile, m_installationFile), tr("Programs (*.json)"));
     if (!path.isEmpty())
         openProgram(path);
 }
 
 void PendantWindow::on_act_save_program_triggered()
 {
-    const QString path = QFileDialog::getSaveFileName(this, tr("Save program"), QString(), tr("Programs (*.json)"));
+    const QString path = QFileDialog::getSaveFileName(
+        this, tr("Save program"), dialogStart(m_programFile, m_installationFile), tr("Programs (*.json)"));
     if (!path.isEmpty())
         saveProgram(path);
 }
 
 void PendantWindow::on_act_open_installation_triggered()
 {
-    const QString path
-        = QFileDialog::getOpenFileName(this, tr("Open installation"), QString(), tr("Installations (*.json)"));
+    const QString path = QFileDialog::getOpenFileName(
+        this, tr("Open installation"), dialogStart(m_installationFile, m_programFile), tr("Installations (*.json)"));
     if (!path.isEmpty())
         openInstallation(path);
 }
 
 void PendantWindow::on_act_save_installation_triggered()
 {
-    const QString path
-        = QFileDialog::getSaveFileName(this, tr("Save installation"), QString(), tr("Installations (*.json)"));
+    const QString path = QFileDialog::getSaveFileName(
+        this, tr("Save installation"), dialogStart(m_installationFile, m_programFile), tr("Installations (*.json)"));
     if (!path.isEmpty())
         saveInstallation(path);
 }

@@ -297,6 +297,42 @@ TEST_F(RunPanelOnTheController, ARunRefusedOrStoppedBeforeItBeganClearsTheRunSho
     }
 }
 
+// A refused Run's message names what keeps the program from running as it
+// stood; once the user has taught a node on its screen and comes back to
+// the Run tab, the message says what is left, and goes once nothing is.
+// Before, it stayed until the next Run, naming nodes long since taught.
+TEST_F(RunPanelOnTheController, ARefusedRunsMessageGoesOnceWhatItNamesIsMended)
+{
+    RunPanel& panel = showWith("");
+    auto& host = session.host();
+    auto* tabs = window->findChild<QTabWidget*>(QStringLiteral("tab_screens"));
+    ASSERT_NE(tabs, nullptr);
+    // A fake move is not defined while its count is negative; its screen's
+    // button counts up.
+    std::vector<std::shared_ptr<tesk::velk_scope::TreeNode>> unfinished;
+    for (const int count : {-1, -2}) {
+        auto node = host.programModel()->getProgramNodeFactory()->createUserProgramNode("FakeMove");
+        std::dynamic_pointer_cast<tesk::velk_scope::HostProgramNode>(node)->dataModel()->set("count", count);
+        unfinished.push_back(host.programModel()->getRootTreeNode()->addChild(node));
+    }
+    const auto mendOnItsScreen = [&](const std::shared_ptr<tesk::velk_scope::TreeNode>& node, int clicks) {
+        window->selectNode(node);
+        for (int click = 0; click < clicks; ++click)
+            window->findChild<QAbstractButton*>(QStringLiteral("pbn_increment"))->click();
+        tabs->setCurrentWidget(&panel);
+    };
+
+    tabs->setCurrentWidget(&panel);
+    window->runProgram();
+    EXPECT_EQ(panel.stateText().toStdString(),
+        "the program cannot run: these nodes are not defined: Fake move -1, Fake move -2");
+    mendOnItsScreen(unfinished[0], 1);
+    EXPECT_EQ(panel.stateText().toStdString(), "the program cannot run: these nodes are not defined: Fake move -2");
+    mendOnItsScreen(unfinished[1], 2);
+    EXPECT_EQ(panel.stateText().toStdString(), "Not run yet");
+    EXPECT_EQ(sim.admin().call("getRun")["state"], "idle") << "the check ran the program";
+}
+
 // A run that ends on a line of the program names the node that wrote it, as
 // the tree tells it apart from another of its title; here the error is
 // raised for the caller's line by a function the installation declares, as
