@@ -12,7 +12,6 @@
 
 #include <velk_scope/folder_node.h>
 
-#include "controller_io_mirror.h"
 #include "node_screen_host.h"
 #include "pendant_session.h"
 #include "run_panel.h"
@@ -78,9 +77,9 @@ PendantWindow::PendantWindow(PendantSession& session, QWidget* parent)
     session.host().setProgramChangedCallback([this] { refreshTree(); });
     // Teach dialogs belong to the window the user works in.
     session.interaction().setDialogParent(this);
-    // The plug-in reads the controller's inputs (the torch buttons) there.
-    m_ioMirror
-        = std::make_unique<ControllerIoMirror>(ControllerLink::Settings::fromEnvironment(), session.host().ioModel());
+    // The plug-in reads the controller's inputs (the torch buttons) in the
+    // host's I/O model while the window is up.
+    session.startIoMirror();
 
     // Data edits on a screen can make an undo step or rename a node at any
     // time; keep the commands and the tree's texts current without the
@@ -134,6 +133,9 @@ PendantWindow::~PendantWindow()
 {
     m_screens->leave();
     m_session.host().setProgramChangedCallback(nullptr);
+    // Its end waits for the controller: the session waits for it beside
+    // weld_agent's, not before it.
+    m_session.stopIoMirror();
 }
 
 void PendantWindow::report(const QString& message)

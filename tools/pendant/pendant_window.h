@@ -6,7 +6,6 @@
 #include <memory>
 #include <string>
 
-class ControllerIoMirror;
 class NodeScreenHost;
 class RunPanel;
 class PendantSession;
@@ -119,8 +118,6 @@ private:
     std::unique_ptr<Ui_PendantWindow> ui;
     PendantSession& m_session;
     std::unique_ptr<NodeScreenHost> m_screens;
-    // The controller's digital I/O in the host's I/O model while the window is up.
-    std::unique_ptr<ControllerIoMirror> m_ioMirror;
     RunPanel* m_runPanel = nullptr;
     std::map<QTreeWidgetItem*, std::shared_ptr<tesk::velk_scope::TreeNode>> m_items;
     QString m_lastMessage;
