@@ -149,6 +149,11 @@ void RunPanel::follow()
         showRun(run, events, halted ? armPosition() : std::nullopt);
         if (ProgramRunner::ended(run))
             finishRun();
+    } catch (const ControllerScriptClient::NoAnswerInTime& error) {
+        // A controller that stands still for a while (or is swamped) still
+        // has the run: it goes on or ends there, and Stop still reaches it.
+        // Its end is told once the controller answers again.
+        ui->lbl_run_state->setText(QString::fromStdString(ProgramRunner::stillFollowed(error.what())));
     } catch (const std::exception& error) {
         ui->lbl_run_state->setText(QString::fromStdString(error.what()));
         finishRun();
