@@ -30,15 +30,22 @@ ControllerIoMirror::ControllerIoMirror(
 
 ControllerIoMirror::~ControllerIoMirror()
 {
+    stop();
+    // The request under way ends within the controller's request time-out,
+    // the thread's logout after it within its own 2 s.
+    m_thread.join();
+    // Values still on their way to the GUI thread go with it.
+    m_gui.reset();
+}
+
+void ControllerIoMirror::stop()
+{
     {
         std::lock_guard<std::mutex> lock(m_lock);
         m_stopped = true;
     }
     m_wake.notify_all();
-    // A read under way ends within the controller's request time-out.
-    m_thread.join();
-    // Values still on their way to the GUI thread go with it.
-    m_gui.reset();
+    m_link.cancel();
 }
 
 void ControllerIoMirror::keepReading(ControllerLink::DigitalIo counts)
@@ -49,6 +56,8 @@ void ControllerIoMirror::keepReading(ControllerLink::DigitalIo counts)
                 m_gui.get(), [this, values = std::move(*values)] { show(values); }, Qt::QueuedConnection);
         }
     } while (pause(interval));
+    // Logged out as soon as it stops, not only when the object goes.
+    m_link.endSession();
 }
 
 void ControllerIoMirror::show(const ControllerLink::DigitalIo& values)

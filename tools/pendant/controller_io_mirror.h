@@ -21,15 +21,25 @@ class MemoryIoModel;
 // slow controller nor a robot move under way holds the screens up; the
 // values reach the model on the GUI thread, where the plug-in reads it.
 // While the controller does not answer the model keeps what it last showed.
+//
+// Its end waits for the request under way and the logout (2 s at most):
+// beside a controller that answers in seconds that is seconds too, so a
+// stop asks for it without waiting, and the owner waits for it once it has
+// set the pendant's other ends going (weld_agent's), side by side.
 class ControllerIoMirror
 {
 public:
     static const std::chrono::milliseconds interval;
 
     ControllerIoMirror(ControllerLink::Settings settings, std::shared_ptr<tesk::velk_scope::MemoryIoModel> model);
+    // Stops, and waits until the session is logged out.
     ~ControllerIoMirror();
     ControllerIoMirror(const ControllerIoMirror&) = delete;
     ControllerIoMirror& operator=(const ControllerIoMirror&) = delete;
+
+    // Reads no more ports and returns at once; the request under way and
+    // the logout after it go on on the mirror's thread.
+    void stop();
 
 private:
     void keepReading(ControllerLink::DigitalIo counts);

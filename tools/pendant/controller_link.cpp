@@ -87,16 +87,21 @@ std::string ControllerLink::ensureSession()
         // Treated as a lost session below.
     }
     endSession();
+    if (m_cancelled)
+        return kCancelled;
     m_proxy = std::make_unique<tesk::velk_sdk::RobotProxy>();
     int code = m_proxy->connect(m_settings.host, m_settings.port);
-    if (code == 0)
+    // Each step of the login is a request of its own: a cancel that comes
+    // meanwhile sends no more of them.
+    if (code == 0 && !m_cancelled)
         code = m_proxy->login(m_settings.user, m_settings.password);
-    if (code == 0)
+    if (code == 0 && !m_cancelled)
         code = m_proxy->selectRobot(0);
-    if (code != 0) {
-        // A login that came before a refused robot selection is logged out.
+    if (code != 0 || m_cancelled) {
+        // A login that came before a refused robot selection, or before the
+        // cancel, is logged out.
         endSession();
-        return describe(code);
+        return code != 0 ? describe(code) : kCancelled;
     }
     return std::string();
 }
@@ -130,9 +135,11 @@ std::optional<ControllerLink::DigitalIo> ControllerLink::readDigitalIo(const Dig
         return std::nullopt;
     try {
         const auto io = m_proxy->getIoControl();
+        // One request a port: beside a controller that answers in seconds a
+        // reading takes minutes, so a cancel ends it after the port in hand.
         const auto read = [&](std::size_t count, bool (tesk::common_interface::IoControl::*get)(int)) {
             std::vector<bool> values(count);
-            for (std::size_t port = 0; port < count; ++port)
+            for (std::size_t port = 0; port < count && !m_cancelled; ++port)
                 values[port] = ((*io).*get)(int(port));
             return values;
         };
@@ -143,6 +150,8 @@ std::optional<ControllerLink::DigitalIo> ControllerLink::readDigitalIo(const Dig
             = read(counts.standardOutputs.size(), &tesk::common_interface::IoControl::getStandardDigitalOutput);
         now.toolInputs = read(counts.toolInputs.size(), &tesk::common_interface::IoControl::getToolDigitalInput);
         now.toolOutputs = read(counts.toolOutputs.size(), &tesk::common_interface::IoControl::getToolDigitalOutput);
+        if (m_cancelled)
+            return std::nullopt;
         return now;
     } catch (const tesk::common_interface::VelkException&) {
         endSession();

@@ -72,7 +72,7 @@ public:
 
     RobotSnapshot readSnapshot();
     // As many of each kind as `counts` holds (its lists' sizes); empty when
-    // the controller cannot be read.
+    // the controller cannot be read, or the link was cancelled meanwhile.
     std::optional<DigitalIo> readDigitalIo(const DigitalIo& counts);
     MoveResult moveJoint(const std::vector<double>& jointPositions, MotionTicket ticket);
     MoveResult moveLine(const std::vector<double>& pose, MotionTicket ticket);
@@ -89,15 +89,20 @@ public:
     void stopMotion() { ++m_stops; }
 
     // Safe from any thread. A move being waited for is stopped on the robot
-    // and answered as not reached; later moves are refused. For shutting the
-    // pendant down: nobody is left to watch a robot still moving on its behalf.
+    // and answered as not reached; later moves are refused. A reading of the
+    // digital I/O under way ends after the port it reads, and no login is
+    // made any more: beside a slow controller each request takes seconds.
+    // For shutting the pendant down: nobody is left to watch a robot still
+    // moving on its behalf, or to look at what a reading brings.
     void cancel();
+
+    // Logs out, 2 s at most, and forgets the proxy, if there is one; the
+    // next call logs in again, unless the link was cancelled.
+    void endSession();
 
 private:
     // Empty when the session is usable, else why not.
     std::string ensureSession();
-    // Logs out and forgets the proxy, if there is one.
-    void endSession();
     MoveResult waitUntilSteady(MotionTicket ticket);
     // Sends one motion command and waits until the robot stands still again.
     MoveResult runMove(const std::function<int(tesk::common_interface::MotionControl&)>& command, MotionTicket ticket);

@@ -119,7 +119,7 @@ nlohmann::json ControllerScriptClient::post(const std::string& method, std::size
                 + seconds(answerTime) + " (" + megabytes(sent) + " of " + megabytes(size) + " sent)");
         if (closed)
             throw std::runtime_error("the controller closed the connection before it answered " + method);
-        throw std::runtime_error("the controller did not answer " + method + " within "
+        throw NoAnswerInTime("the controller did not answer " + method + " within "
             + std::to_string(std::chrono::ceil<std::chrono::seconds>(answerTime).count()) + " s");
     }
 }

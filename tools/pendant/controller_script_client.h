@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,7 +21,8 @@ class Client;
 // calls share one connection, kept open between them (the run is followed
 // by a call every few milliseconds). Every failure to reach the controller
 // throws std::runtime_error with a message for the user, naming the call
-// and what became of it: not answered in time, or its upload cut.
+// and what became of it: not answered in time (NoAnswerInTime), or its
+// upload cut.
 class ControllerScriptClient
 {
 public:
@@ -29,6 +31,14 @@ public:
     explicit ControllerScriptClient(
         int adminPort = 30100, int textPort = 29999, std::chrono::milliseconds answerTime = std::chrono::seconds(10));
     ~ControllerScriptClient();
+
+    // A call the controller did not answer within its time: it stands still
+    // or is swamped, and may well answer the next one.
+    class NoAnswerInTime : public std::runtime_error
+    {
+    public:
+        using std::runtime_error::runtime_error;
+    };
 
     // The largest request the controller's admin port takes: a script
     // whose upload would be larger is refused before anything is sent.

@@ -17,7 +17,7 @@
 
 namespace {
 
-int runWindow(const QString& bundle, const PendantOptions& options)
+int runWindow(const QString& bundle, const PendantOptions& options, const QString& startFolder)
 {
     // Ctrl+C or a kill closes the window like its close button does (a run
     // under way is stopped first); a signal that comes while the plug-in
@@ -37,6 +37,7 @@ int runWindow(const QString& bundle, const PendantOptions& options)
     // when they are created.
     HostStyle::apply(*qApp);
     PendantWindow window(session);
+    window.setStartFolder(startFolder);
     // A file that cannot be opened leaves the user with a new installation
     // and the reason in the status bar.
     if (options.installationFile.isEmpty() || !window.openInstallation(options.installationFile))
@@ -80,7 +81,8 @@ int main(int argc, char** argv)
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("pendant"));
-    options.makeFileNamesAbsolute(QDir::currentPath());
+    const QString startFolder = QDir::currentPath();
+    options.makeFileNamesAbsolute(startFolder);
     const QString bundle = options.bundlePath.isEmpty()
         ? QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("weld.so"))
         : options.bundlePath;
@@ -98,7 +100,7 @@ int main(int argc, char** argv)
         return ProgramRunner::runHeadless(bundle.toStdString(), options.installationFile.toStdString(),
             options.programFile.toStdString(), options.pathPictureFile, std::cout, std::cerr);
     case PendantOptions::Command::Gui:
-        return runWindow(bundle, options);
+        return runWindow(bundle, options, startFolder);
     case PendantOptions::Command::Help:
         break;
     }

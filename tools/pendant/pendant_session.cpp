@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "controller_io_mirror.h"
+
 PendantSession::PendantSession()
     : m_interaction(std::make_shared<ControllerUserInteraction>(
         ControllerLink::Settings::fromEnvironment(), m_host->keyboardManager(), m_host->systemApi()))
@@ -14,8 +16,27 @@ PendantSession::PendantSession()
 
 PendantSession::~PendantSession()
 {
-    // The nodes and screens first, while the services that made them are registered.
+    // The nodes and screens first, while the services that made them are
+    // registered. The installation asks its weld_agent to end as it goes;
+    // the plug-in waits for that end (12 s at most) only as its services
+    // go, last. Whatever else waits for the controller ends meanwhile.
     m_host.reset();
+    m_ioMirror.reset();
+    m_interaction.reset();
+}
+
+void PendantSession::startIoMirror()
+{
+    // A mirror still ending (a window before) goes first: one session
+    // with the controller for it at a time.
+    m_ioMirror.reset();
+    m_ioMirror = std::make_unique<ControllerIoMirror>(ControllerLink::Settings::fromEnvironment(), m_host->ioModel());
+}
+
+void PendantSession::stopIoMirror()
+{
+    if (m_ioMirror)
+        m_ioMirror->stop();
 }
 
 void PendantSession::load(const std::string& bundlePath)

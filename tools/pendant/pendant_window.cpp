@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QScreen>
 #include <QTimer>
 #include <QtDebug>
@@ -11,7 +12,6 @@
 
 #include <velk_scope/folder_node.h>
 
-#include "controller_io_mirror.h"
 #include "node_screen_host.h"
 #include "pendant_session.h"
 #include "run_panel.h"
@@ -77,9 +77,9 @@ PendantWindow::PendantWindow(PendantSession& session, QWidget* parent)
     session.host().setProgramChangedCallback([this] { refreshTree(); });
     // Teach dialogs belong to the window the user works in.
     session.interaction().setDialogParent(this);
-    // The plug-in reads the controller's inputs (the torch buttons) there.
-    m_ioMirror
-        = std::make_unique<ControllerIoMirror>(ControllerLink::Settings::fromEnvironment(), session.host().ioModel());
+    // The plug-in reads the controller's inputs (the torch buttons) in the
+    // host's I/O model while the window is up.
+    session.startIoMirror();
 
     // Data edits on a screen can make an undo step or rename a node at any
     // time; keep the commands and the tree's texts current without the
@@ -133,6 +133,9 @@ PendantWindow::~PendantWindow()
 {
     m_screens->leave();
     m_session.host().setProgramChangedCallback(nullptr);
+    // Its end waits for the controller: the session waits for it beside
+    // weld_agent's, not before it.
+    m_session.stopIoMirror();
 }
 
 void PendantWindow::report(const QString& message)
@@ -263,6 +266,8 @@ void PendantWindow::installationReplaced()
     // read when it opened held: the weld root's screen lights the arc
     // display through that installation's connection, which went with it.
     m_screens->reopen();
+    // A weld_agent that had ended is started again with the installation.
+    refreshRunRefusal();
 }
 
 bool PendantWindow::newInstallation()
@@ -274,6 +279,7 @@ bool PendantWindow::newInstallation()
         report(tr("Cannot create the installation: %1").arg(problem));
         return false;
     }
+    m_installationFile.clear();
     installationReplaced();
     return true;
 }
@@ -291,6 +297,7 @@ bool PendantWindow::openInstallation(const QString& path)
         report(problem);
         return false;
     }
+    m_installationFile = path;
     installationReplaced();
     report(tr("Installation loaded from %1").arg(path));
     return true;
@@ -300,6 +307,8 @@ bool PendantWindow::saveInstallation(const QString& path)
 {
     const QString problem = attempt([&] { m_session.host().saveInstallation(path.toStdString()); });
     report(problem.isEmpty() ? tr("Installation saved to %1").arg(path) : problem);
+    if (problem.isEmpty())
+        m_installationFile = path;
     return problem.isEmpty();
 }
 
@@ -314,6 +323,8 @@ bool PendantWindow::newProgram()
     const QString problem = attempt([&] { m_session.host().newProgram(); });
     if (!problem.isEmpty())
         report(problem);
+    else
+        m_programFile.clear();
     return problem.isEmpty();
 }
 
@@ -325,6 +336,8 @@ bool PendantWindow::openProgram(const QString& path)
     m_runPanel->clear();
     const QString problem = attempt([&] { m_session.host().loadProgram(path.toStdString()); });
     report(problem.isEmpty() ? tr("Program loaded from %1").arg(path) : problem);
+    if (problem.isEmpty())
+        m_programFile = path;
     return problem.isEmpty();
 }
 
@@ -332,6 +345,8 @@ bool PendantWindow::saveProgram(const QString& path)
 {
     const QString problem = attempt([&] { m_session.host().saveProgram(path.toStdString()); });
     report(problem.isEmpty() ? tr("Program saved to %1").arg(path) : problem);
+    if (problem.isEmpty())
+        m_programFile = path;
     return problem.isEmpty();
 }
 
@@ -390,6 +405,7 @@ void PendantWindow::undo()
     refreshTree();
     m_screens->reopen();
     refreshUndoActions();
+    refreshRunRefusal();
 }
 
 void PendantWindow::redo()
@@ -400,6 +416,14 @@ void PendantWindow::redo()
     refreshTree();
     m_screens->reopen();
     refreshUndoActions();
+    refreshRunRefusal();
+}
+
+void PendantWindow::refreshRunRefusal()
+{
+    // Shown again, the tab looks for itself.
+    if (ui->tab_screens->currentWidget() == m_runPanel)
+        m_runPanel->checkRefusalAgain();
 }
 
 // --- tree -------------------------------------------------------------------
@@ -565,32 +589,45 @@ void PendantWindow::on_act_new_program_triggered()
     newProgram();
 }
 
+QString PendantWindow::dialogStart(const QString& file, const QString& other) const
+{
+    // The pendant works in its own folder, where the plug-in keeps its
+    // settings: the user's files are elsewhere.
+    if (!file.isEmpty())
+        return file;
+    if (!other.isEmpty())
+        return QFileInfo(other).absolutePath();
+    return m_startFolder;
+}
+
 void PendantWindow::on_act_open_program_triggered()
 {
-    const QString path = QFileDialog::getOpenFileName(this, tr("Open program"), QString(), tr("Programs (*.json)"));
+    const QString path = QFileDialog::getOpenFileName(
+        this, tr("Open program"), dialogStart(m_programFile, m_installationFile), tr("Programs (*.json)"));
     if (!path.isEmpty())
         openProgram(path);
 }
 
 void PendantWindow::on_act_save_program_triggered()
 {
-    const QString path = QFileDialog::getSaveFileName(this, tr("Save program"), QString(), tr("Programs (*.json)"));
+    const QString path = QFileDialog::getSaveFileName(
+        this, tr("Save program"), dialogStart(m_programFile, m_installationFile), tr("Programs (*.json)"));
     if (!path.isEmpty())
         saveProgram(path);
 }
 
 void PendantWindow::on_act_open_installation_triggered()
 {
-    const QString path
-        = QFileDialog::getOpenFileName(this, tr("Open installation"), QString(), tr("Installations (*.json)"));
+    const QString path = QFileDialog::getOpenFileName(
+        this, tr("Open installation"), dialogStart(m_installationFile, m_programFile), tr("Installations (*.json)"));
     if (!path.isEmpty())
         openInstallation(path);
 }
 
 void PendantWindow::on_act_save_installation_triggered()
 {
-    const QString path
-        = QFileDialog::getSaveFileName(this, tr("Save installation"), QString(), tr("Installations (*.json)"));
+    const QString path = QFileDialog::getSaveFileName(
+        this, tr("Save installation"), dialogStart(m_installationFile, m_programFile), tr("Installations (*.json)"));
     if (!path.isEmpty())
         saveInstallation(path);
 }

@@ -6,7 +6,6 @@
 #include <memory>
 #include <string>
 
-class ControllerIoMirror;
 class NodeScreenHost;
 class RunPanel;
 class PendantSession;
@@ -65,6 +64,10 @@ public:
     void runProgram();
     // How long a close waits for a stopped run to end.
     void setStopBeforeCloseLimit(std::chrono::milliseconds limit) { m_stopBeforeCloseLimit = limit; }
+    // Where the file dialogs open while no installation or program file is
+    // open: the folder the pendant was started in, whose file names its
+    // command line takes, rather than the pendant's own working folder.
+    void setStartFolder(const QString& folder) { m_startFolder = folder; }
     // A close waits for the stopped run to end.
     bool stoppingToClose() const;
 
@@ -105,13 +108,16 @@ private:
     bool refusedDuringRun(const QString& what);
     static QString refusalDuringRun(const QString& what);
     void closeWithoutWaiting();
+    // What a file dialog opens on: `file` when one is open, else the folder
+    // of `other`, else the start folder.
+    QString dialogStart(const QString& file, const QString& other) const;
+    // The window's own edits can mend what a refused Run named.
+    void refreshRunRefusal();
     QTreeWidgetItem* addTreeItem(QTreeWidgetItem* parent, const std::shared_ptr<tesk::velk_scope::TreeNode>& node);
 
     std::unique_ptr<Ui_PendantWindow> ui;
     PendantSession& m_session;
     std::unique_ptr<NodeScreenHost> m_screens;
-    // The controller's digital I/O in the host's I/O model while the window is up.
-    std::unique_ptr<ControllerIoMirror> m_ioMirror;
     RunPanel* m_runPanel = nullptr;
     std::map<QTreeWidgetItem*, std::shared_ptr<tesk::velk_scope::TreeNode>> m_items;
     QString m_lastMessage;
@@ -122,6 +128,11 @@ private:
     QTimer* m_stopBeforeClose = nullptr;
     std::chrono::milliseconds m_stopBeforeCloseLimit = kStopBeforeCloseLimit;
     bool m_closeWithoutWaiting = false;
+    // The files open now, as they were last opened or saved; empty for a
+    // new one.
+    QString m_installationFile;
+    QString m_programFile;
+    QString m_startFolder;
     // The size the window gave itself, until someone else gives it one.
     QSize m_ownSize;
     bool m_shownOnce = false;

@@ -70,6 +70,16 @@ void collectWeldRoots(const std::shared_ptr<tesk::velk_scope::TreeNode>& node, s
     }
 }
 
+// Whether the controller has taken the stop sent to a run: it records it
+// ("stop") among the run's events, before its stop hook runs.
+bool stopTaken(const nlohmann::json& events)
+{
+    return std::any_of(events.begin(), events.end(), [](const nlohmann::json& event) {
+        return event.is_object() && event.value("kind", std::string()) == "run"
+            && event.value("text", std::string()).rfind("stop", 0) == 0;
+    });
+}
+
 // "these nodes are not defined: A, B; A: why", and what the plug-in said
 // when the script of such a program was asked for ("; Weldstart_0: process
 // row 3 (craft_voltage) holds ...").
@@ -217,6 +227,11 @@ bool ProgramRunner::ended(const nlohmann::json& run)
     return state == "finished" || state == "error" || state == "aborted" || state == "stopped";
 }
 
+std::string ProgramRunner::stillFollowed(const std::string& why)
+{
+    return why + "; the run is followed until the controller answers again";
+}
+
 std::string ProgramRunner::describe(const nlohmann::json& event)
 {
     char time[32];
@@ -330,15 +345,44 @@ int ProgramRunner::runHeadless(const std::string& bundlePath, const std::string&
             throw std::runtime_error(why);
         ControllerScriptClient controller;
         play(controller, script, false);
-        nlohmann::json run;
+        nlohmann::json run = nlohmann::json::object();
         bool stopSent = false;
+        bool weldAgentEnding = false;
+        std::size_t eventsBeforeStop = 0;
+        bool unansweredTold = false;
         do {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
             if (!stopSent && signalled()) {
+                eventsBeforeStop = run.value("events", std::size_t(0));
                 controller.stop();
                 stopSent = true;
             }
-            run = controller.run();
+            try {
+                run = controller.run();
+                // weld_agent's end takes as long as the controller does, and
+                // so does the stopped run's: they go side by side, so that
+                // the pendant ends within weld_agent's bound. Not before the
+                // controller has taken the stop, though: the ending
+                // weld_agent refuses every command but a switch-off, and a
+                // command the program gave meanwhile would end the run as an
+                // error. Nothing switches the welder on again after that:
+                // the stop hook switches arc and gas off through the
+                // controller's own signals, weld_agent's end switches the
+                // welder off first.
+                if (stopSent && !weldAgentEnding && !ended(run) && stopTaken(controller.timeline(eventsBeforeStop))) {
+                    host.closeInstallation();
+                    weldAgentEnding = true;
+                }
+            } catch (const ControllerScriptClient::NoAnswerInTime& error) {
+                // A controller that stands still for a while still has the
+                // run, which goes on or ends there: its end is told once it
+                // answers again. A pendant asked to end does not wait for it.
+                if (stopSent)
+                    throw;
+                if (!unansweredTold)
+                    err << "pendant: " << stillFollowed(error.what()) << "\n" << std::flush;
+                unansweredTold = true;
+            }
         } while (!ended(run));
         if (stopSent)
             err << "pendant: stopped by signal " << signalNumber << "\n";

@@ -86,6 +86,9 @@ public:
     static std::string refusal(const DeviceServiceWait& wait);
     // A run that has ended: "finished", "error", "aborted", "stopped".
     static bool ended(const nlohmann::json& run);
+    // What the pendant says while the controller does not answer a run it
+    // follows (`why`: the unanswered call), as it goes on following it.
+    static std::string stillFollowed(const std::string& why);
     // One line of the timeline for a person.
     static std::string describe(const nlohmann::json& event);
     // The event of the program's abort() in a run's timeline.

@@ -58,6 +58,7 @@ void RunPanel::runProgram()
         m_scriptLines = m_session->host().scriptLineNodes();
     } catch (const std::exception& error) {
         ui->lbl_run_state->setText(QString::fromStdString(error.what()));
+        m_refusalShown = true;
         return;
     }
     m_deviceServiceWait = ProgramRunner::waitForDeviceService(m_session->host(), m_script);
@@ -148,6 +149,11 @@ void RunPanel::follow()
         showRun(run, events, halted ? armPosition() : std::nullopt);
         if (ProgramRunner::ended(run))
             finishRun();
+    } catch (const ControllerScriptClient::NoAnswerInTime& error) {
+        // A controller that stands still for a while (or is swamped) still
+        // has the run: it goes on or ends there, and Stop still reaches it.
+        // Its end is told once the controller answers again.
+        ui->lbl_run_state->setText(QString::fromStdString(ProgramRunner::stillFollowed(error.what())));
     } catch (const std::exception& error) {
         ui->lbl_run_state->setText(QString::fromStdString(error.what()));
         finishRun();
@@ -232,9 +238,25 @@ void RunPanel::noteDryRun(bool imitated, const QString& text)
 void RunPanel::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    // "Imitate run" is switched on the root's screen, elsewhere in the window.
+    // "Imitate run" is switched on the root's screen, elsewhere in the
+    // window, and so are the points a refused Run named taught.
     if (!m_runShown && !m_follow->isActive())
         noteComingRun();
+    checkRefusalAgain();
+}
+
+void RunPanel::checkRefusalAgain()
+{
+    if (!m_refusalShown || !m_session || runUnderWay())
+        return;
+    try {
+        ProgramRunner::prepare(m_session->host());
+    } catch (const std::exception& error) {
+        ui->lbl_run_state->setText(QString::fromStdString(error.what()));
+        return;
+    }
+    // The refused Run left no run shown: the tab is as before any run.
+    clear();
 }
 
 QString RunPanel::dryRunNote() const
@@ -253,6 +275,7 @@ void RunPanel::clear()
 
 void RunPanel::forgetShownRun()
 {
+    m_refusalShown = false;
     ui->txe_timeline->clear();
     m_chart->showMoves(nlohmann::json::array());
     m_scriptLines.reset();

@@ -41,6 +41,13 @@ public:
         const nlohmann::json& run, const nlohmann::json& events, const std::optional<QPointF>& armAt = std::nullopt);
     // Forgets the last run: another program is loaded.
     void clear();
+    // A Run refused for what the program held (nodes not defined, a script
+    // that cannot be written) says so until the program can run: while the
+    // refusal shows, the program is checked again as Run would, and the
+    // refusal goes, or says what is left, once the user has mended it. The
+    // tab asks when it is shown; the window asks after an edit of its own
+    // (undo, redo, another installation) while the tab shows.
+    void checkRefusalAgain();
     ToolPathChart& chart() { return *m_chart; }
     QString stateText() const;
     // How a run ended, as a sentence, with the reason its timeline gives and
@@ -113,6 +120,8 @@ private:
     QTimer* m_followWait;
     // A run has been shown since the last clear(): the note then speaks of it.
     bool m_runShown = false;
+    // The state line holds why the program as it stood could not run.
+    bool m_refusalShown = false;
     bool m_runImitated = false;
     // The state of the run followed here, as the controller last told it.
     std::string m_runState;

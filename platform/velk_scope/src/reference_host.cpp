@@ -248,13 +248,18 @@ void ReferenceHost::replaceInstallation(
 {
     // The old node and its screen go first: only one installation (and one
     // device service it may start) exists at a time.
+    closeInstallation();
+    m_installationData = data;
+    m_installation = m_installationService->createInstallationNode(
+        m_installationApi, installationView(), data, std::make_shared<FixedInstallationCreationContext>(creationType));
+}
+
+void ReferenceHost::closeInstallation()
+{
     m_installation.reset();
     if (auto* oldView = dynamic_cast<QWidget*>(m_installationView.get()))
         delete oldView;
     m_installationView.reset();
-    m_installationData = data;
-    m_installation = m_installationService->createInstallationNode(
-        m_installationApi, installationView(), data, std::make_shared<FixedInstallationCreationContext>(creationType));
 }
 
 void ReferenceHost::saveInstallation(const std::string& path) const

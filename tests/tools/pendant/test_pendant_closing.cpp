@@ -10,8 +10,10 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <chrono>
 #include <csignal>
 #include <functional>
+#include <ostream>
 
 #include <controller_sim_testing/controller_sim_process.h>
 #include <gtest/gtest.h>
@@ -293,5 +295,89 @@ TEST_F(ClosingDuringARun, ASignalToTheWindowStopsTheProgramBeforeThePendantEnds)
         EXPECT_EQ(sim.admin().state()["sessions"]["active"], 0) << "a session was left open";
     }
 }
+
+// How `pendant gui` is closed beside a slow controller: while the window
+// idles or welds a seam, the controller answering each request in so many
+// milliseconds; and whether weld_agent's end then has the time to see its
+// logout taken (its README: within about 1.6 s a request; beside a slower
+// controller its session may stay).
+struct SlowClose
+{
+    const char* name;
+    bool weld;
+    int answerMs;
+    bool everySessionLoggedOut;
+};
+
+// Test names say it already: the parameter prints as its name.
+void PrintTo(const SlowClose& close, std::ostream* out)
+{
+    *out << close.name;
+}
+
+class ClosingBesideASlowController : public ClosingDuringARun, public ::testing::WithParamInterface<SlowClose>
+{ };
+
+// `pendant gui` closed by a signal beside a controller that answers slowly:
+// the arc goes off at once, the window closes (once the stopped run has
+// ended) and the pendant ends within 12 s of that, weld_agent with it, as the
+// README says. The I/O mirror, which reads forty ports one request each,
+// stops after the port in hand and logs out beside weld_agent's end.
+// Before, beside a controller answering in 3.5 s, the pendant went on for
+// some 150 s waiting for the mirror's pass over the ports, with weld_agent
+// logged in and driving the welder meanwhile; beside 1.5 s some 60 s.
+TEST_P(ClosingBesideASlowController, ThePendantEndsWithin12sOfItsWindow)
+{
+    using Clock = std::chrono::steady_clock;
+    const SlowClose& c = GetParam();
+    const QString installation = slowSeamInstallation(scratch.path());
+    ASSERT_FALSE(installation.isEmpty());
+    const auto sessions = [&] { return sim.admin().state()["sessions"]["active"].get<int>(); };
+    QStringList arguments{QStringLiteral("gui"), QStringLiteral("--installation"), installation,
+        QStringLiteral("--program"), examplePath("seam_welding_program.json")};
+    if (c.weld)
+        arguments << QStringLiteral("--run");
+    QProcess process;
+    QString why;
+    // The installation, weld_agent and the I/O mirror logged in.
+    const QList<qint64> agents = startPendantUntil(
+        process, scratch.path(), arguments,
+        [&] { return sessions() >= 3 && (!c.weld || (runState() == "running" && coil(kArcCoil))); }, 60000, &why);
+    ASSERT_FALSE(agents.isEmpty()) << why.toStdString();
+    const int served = sim.admin().state()["sdk_requests"].get<int>();
+    sim.admin().setResponseDelay(c.answerMs);
+    // Requests are answered slowly by now: the mirror's pass is one of them.
+    ASSERT_TRUE(pollFor([&] { return sim.admin().state()["sdk_requests"].get<int>() > served + 1; }, 20000));
+
+    ::kill(pid_t(process.processId()), SIGTERM);
+    EXPECT_TRUE(pollFor([&] { return !coil(kArcCoil); }, 2000)) << "the arc stayed on";
+    // The window closes once the stopped run has ended.
+    EXPECT_TRUE(pollFor([&] { return !c.weld || runState() == "stopped"; }, 30000)) << runState();
+    const auto closed = Clock::now();
+    const bool ended = process.waitForFinished(15000);
+    const auto took = Clock::now() - closed;
+    if (!ended) {
+        process.kill();
+        process.waitForFinished();
+    }
+    EXPECT_TRUE(ended) << "the pendant still ran 15 s after its window closed";
+    EXPECT_LT(took, std::chrono::seconds(15))
+        << "the pendant ended " << std::chrono::duration<double>(took).count() << " s after its window closed";
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    EXPECT_TRUE(endWithin5s(agents)) << "weld_agent was left running";
+    EXPECT_FALSE(coil(kArcCoil)) << "the arc was left on";
+    EXPECT_FALSE(coil(kGasCoil)) << "the gas was left on";
+    // The last logouts are answered a request time after they were sent.
+    if (c.everySessionLoggedOut) {
+        EXPECT_TRUE(pollFor([&] { return sessions() == 0; }, 10000)) << sim.admin().state()["sessions"].dump();
+    }
+    sim.admin().setResponseDelay(0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Closing, ClosingBesideASlowController,
+    ::testing::Values(SlowClose{"IdleBeside3500ms", false, 3500, false},
+        SlowClose{"WeldingBeside3500ms", true, 3500, false}, SlowClose{"IdleBeside1500ms", false, 1500, true}),
+    [](const ::testing::TestParamInfo<SlowClose>& close) { return std::string(close.param.name); });
 
 } // namespace

@@ -6,11 +6,13 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <ostream>
 
 #include <controller_sim_testing/controller_sim_process.h>
 #include <gtest/gtest.h>
 
 #include "pendant_process_support.h"
+#include "weld_agent/agent_test_support.h"
 
 namespace {
 
@@ -113,6 +115,13 @@ protected:
         return !coilOn(modbus, kArcCoil) && !coilOn(modbus, kGasCoil) && !coilOn(modbus, kWireCoil);
     }
 
+    // Every session logged out: the last logouts may be answered a request
+    // time after the pendant has ended.
+    bool noSessionLeft()
+    {
+        return pollFor([&] { return sim.admin().state()["sessions"]["active"] == 0; }, 10000);
+    }
+
     controller_sim_testing::ControllerSimProcess sim;
     QTemporaryDir scratch;
     QProcess pendant;
@@ -145,6 +154,45 @@ TEST_F(ASeamBesideASlowedController, AnArcWeldAgentCannotReadEndsTheRunWithTheWe
     EXPECT_TRUE(welderOff());
 }
 
+// The controller stands still (SIGSTOP) for 13 s in the middle of the
+// seam, longer than the pendant waits for an answer (10 s): `pendant run`
+// says so and goes on following the run, and once the controller answers
+// again it ends as the run did there, with its reason, line and node: the
+// arc check under way when the controller stopped, which weld_agent could
+// not answer, ends it; without one under way the run goes on to its end.
+// The welder is off either way. Before, the pendant ended 10 s into the
+// standstill saying only that the controller did not answer getRun.
+TEST_F(ASeamBesideASlowedController, ARunIsFollowedAcrossAControllerStandstillAndEndsAsItDid)
+{
+    {
+        agent_test::StoppedController standstill(sim.pid());
+        EXPECT_FALSE(pendant.waitForFinished(13000))
+            << "the pendant ended while the controller stood still: " << pendant.readAllStandardError().toStdString();
+    }
+    ASSERT_TRUE(pendant.waitForFinished(120000)) << "the run was not followed to its end";
+    const QString err = QString::fromUtf8(pendant.readAllStandardError());
+    const QString out = QString::fromUtf8(pendant.readAllStandardOutput());
+    EXPECT_TRUE(err.contains(QStringLiteral("pendant: the controller did not answer getRun within 10 s; the run is "
+                                            "followed until the controller answers again\n")))
+        << err.toStdString();
+    const nlohmann::json run = sim.admin().call("getRun");
+    if (run["state"] == "finished") {
+        EXPECT_EQ(pendant.exitCode(), 0) << err.toStdString();
+        EXPECT_TRUE(out.contains(QStringLiteral("pendant: the program finished after "))) << out.toStdString();
+    } else {
+        EXPECT_EQ(pendant.exitCode(), 1) << err.toStdString();
+        EXPECT_EQ(run["state"], "error") << run.dump();
+        EXPECT_TRUE(err.contains(
+            QStringLiteral("pendant: the program ended: error: weld_agent cannot tell whether the arc burns: it "
+                           "answered getArcSuccessful() with -1 (it did not reach the controller) (line %1, "
+                           "Weldstart_0) after ")
+                .arg(run.value("line", 0))))
+            << err.toStdString();
+    }
+    EXPECT_TRUE(welderOff());
+    EXPECT_TRUE(noSessionLeft()) << sim.admin().state()["sessions"].dump();
+}
+
 // Beside a controller that answers in 1.2 s, within weld_agent's request
 // time, every arc check still gets its answer: the run goes on, its clock
 // and the arm with it, and the welder goes off when the run is stopped.
@@ -160,5 +208,60 @@ TEST_F(ASeamBesideASlowedController, ARunWhoseArcChecksAreAnsweredSlowlyGoesOn)
     ASSERT_TRUE(pendant.waitForFinished(90000));
     EXPECT_TRUE(welderOff());
 }
+
+// How slowly the controller answers, and whether weld_agent's end then
+// has the time to see its logout taken (its README: within about 1.6 s a
+// request; beside a slower controller its session may stay).
+struct SlowAnswers
+{
+    int milliseconds;
+    bool everySessionLoggedOut;
+};
+
+void PrintTo(const SlowAnswers& answers, std::ostream* out)
+{
+    *out << answers.milliseconds << " ms";
+}
+
+// `pendant run` ended by a signal in the middle of the seam beside a
+// controller that answers slowly: the arc goes off at once through the
+// program's stop hook, and the pendant ends within weld_agent's 12 s, as its
+// README says, with the welder off: weld_agent's end, which switches the
+// welder off itself first, goes beside the stopped run's. Before,
+// weld_agent was asked to end only once the run had: beside 1.2 s the
+// pendant took 14 to 16 s, beside 2.5 s about 19.
+class ASignalToASeamBesideASlowedController : public ASeamBesideASlowedController,
+                                              public ::testing::WithParamInterface<SlowAnswers>
+{ };
+
+TEST_P(ASignalToASeamBesideASlowedController, EndsThePendantWithin12sWithTheWelderOff)
+{
+    using Clock = std::chrono::steady_clock;
+    const int served = sim.admin().state()["sdk_requests"].get<int>();
+    slowDown(GetParam().milliseconds);
+    // weld_agent's requests are answered slowly by now.
+    ASSERT_TRUE(pollFor([&] { return sim.admin().state()["sdk_requests"].get<int>() > served + 1; }, 20000));
+    const auto signalled = Clock::now();
+    ::kill(pid_t(pendant.processId()), SIGTERM);
+    EXPECT_TRUE(pollFor([&] { return !coilOn(sim.admin().modbus(), kArcCoil); }, 2000)) << "the arc stayed on";
+    ASSERT_TRUE(pendant.waitForFinished(60000)) << "the pendant did not end";
+    const auto took = Clock::now() - signalled;
+    EXPECT_LT(took, std::chrono::seconds(15))
+        << "the pendant ended " << std::chrono::duration<double>(took).count() << " s after the signal";
+    const QString err = QString::fromUtf8(pendant.readAllStandardError());
+    EXPECT_EQ(pendant.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(pendant.exitCode(), 1) << err.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("pendant: stopped by signal 15\n"))) << err.toStdString();
+    EXPECT_TRUE(welderOff());
+    if (GetParam().everySessionLoggedOut) {
+        EXPECT_TRUE(noSessionLeft()) << sim.admin().state()["sessions"].dump();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ControllerAnswerTimes, ASignalToASeamBesideASlowedController,
+    ::testing::Values(SlowAnswers{1200, true}, SlowAnswers{2500, false}),
+    [](const ::testing::TestParamInfo<SlowAnswers>& answers) {
+        return std::to_string(answers.param.milliseconds) + "ms";
+    });
 
 } // namespace

@@ -3,6 +3,9 @@
 #include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -12,6 +15,8 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <utility>
 
 #include <velk_scope/host_system_api.h>
 #include <velk_scope/keypad_dialog.h>
@@ -235,6 +240,75 @@ TEST_F(PendantWindowTest, FilesThatCannotBeOpenedKeepWhatIsThere)
         EXPECT_EQ(tree(), QStringList{"Fake move 0"});
         EXPECT_NE(child<QLabel>("fake_installation_view"), nullptr);
     }
+}
+
+// The File dialogs open on the file open now: the pendant works in its own
+// folder, where the plug-in keeps its settings, and the user's files are
+// elsewhere. Before, every dialog opened in that settings folder.
+TEST_F(PendantWindowTest, FileDialogsOpenOnTheFileOpenNow)
+{
+    QTemporaryDir started;
+    QTemporaryDir programs;
+    QTemporaryDir installations;
+    ASSERT_TRUE(started.isValid() && programs.isValid() && installations.isValid());
+    window->setStartFolder(started.path());
+    const QString program = programs.filePath(QStringLiteral("program.json"));
+    const QString installation = installations.filePath(QStringLiteral("installation.json"));
+
+    // What the dialog of the action opens on: its folder and the file name it offers.
+    const auto dialogOf = [&](const char* action) {
+        std::pair<QString, QString> shown;
+        QTimer look;
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+                const QStringList selected = dialog->selectedFiles();
+                shown = {dialog->directory().absolutePath(),
+                    selected.isEmpty() ? QString() : QFileInfo(selected.first()).fileName()};
+                dialog->reject();
+            }
+        });
+        look.start(20);
+        child<QAction>(action)->trigger();
+        return shown;
+    };
+    struct Case
+    {
+        const char* action;
+        std::pair<QString, QString> nothingOpen;
+        std::pair<QString, QString> bothOpen;
+        std::pair<QString, QString> programOnly;
+    };
+    const std::pair<QString, QString> inStarted{started.path(), QString()};
+    const std::pair<QString, QString> onProgram{programs.path(), QStringLiteral("program.json")};
+    const std::pair<QString, QString> onInstallation{installations.path(), QStringLiteral("installation.json")};
+    const std::pair<QString, QString> besideProgram{programs.path(), QString()};
+    const Case cases[] = {
+        {"act_open_program", inStarted, onProgram, onProgram},
+        {"act_save_program", inStarted, onProgram, onProgram},
+        {"act_open_installation", inStarted, onInstallation, besideProgram},
+        {"act_save_installation", inStarted, onInstallation, besideProgram},
+    };
+    const auto expectDialogs = [&](const char* what, std::pair<QString, QString> Case::*expected) {
+        SCOPED_TRACE(what);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.action);
+            const auto shown = dialogOf(c.action);
+            EXPECT_EQ(shown.first.toStdString(), QDir((c.*expected).first).absolutePath().toStdString());
+            // The dialog offers the open file's name.
+            if (!(c.*expected).second.isEmpty()) {
+                EXPECT_EQ(shown.second.toStdString(), (c.*expected).second.toStdString());
+            }
+        }
+    };
+
+    expectDialogs("nothing open", &Case::nothingOpen);
+    ASSERT_TRUE(window->saveProgram(program));
+    ASSERT_TRUE(window->saveInstallation(installation));
+    ASSERT_TRUE(window->newProgram());
+    ASSERT_TRUE(window->openProgram(program));
+    expectDialogs("a program and an installation open", &Case::bothOpen);
+    ASSERT_TRUE(window->newInstallation());
+    expectDialogs("a program and a new installation", &Case::programOnly);
 }
 
 TEST_F(PendantWindowTest, ScriptPageShowsTheRun)

@@ -17,10 +17,13 @@
 #include <QTimer>
 #include <QToolBar>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include <QtCharts/QLegend>
@@ -43,6 +46,7 @@
 #include "run_panel.h"
 #include "support/silent_listener.h"
 #include "tool_path_chart.h"
+#include "weld_agent/agent_test_support.h"
 
 namespace {
 
@@ -295,6 +299,109 @@ TEST_F(RunPanelOnTheController, ARunRefusedOrStoppedBeforeItBeganClearsTheRunSho
         EXPECT_EQ(panel.chart().arcStretches() + panel.chart().travelStretches(), 0);
         c.mend();
     }
+}
+
+// A refused Run's message names what keeps the program from running as it
+// stood; once the user has taught a node on its screen and comes back to
+// the Run tab, the message says what is left, and goes once nothing is.
+// Before, it stayed until the next Run, naming nodes long since taught.
+TEST_F(RunPanelOnTheController, ARefusedRunsMessageGoesOnceWhatItNamesIsMended)
+{
+    RunPanel& panel = showWith("");
+    auto& host = session.host();
+    auto* tabs = window->findChild<QTabWidget*>(QStringLiteral("tab_screens"));
+    ASSERT_NE(tabs, nullptr);
+    // A fake move is not defined while its count is negative; its screen's
+    // button counts up.
+    std::vector<std::shared_ptr<tesk::velk_scope::TreeNode>> unfinished;
+    for (const int count : {-1, -2}) {
+        auto node = host.programModel()->getProgramNodeFactory()->createUserProgramNode("FakeMove");
+        std::dynamic_pointer_cast<tesk::velk_scope::HostProgramNode>(node)->dataModel()->set("count", count);
+        unfinished.push_back(host.programModel()->getRootTreeNode()->addChild(node));
+    }
+    const auto mendOnItsScreen = [&](const std::shared_ptr<tesk::velk_scope::TreeNode>& node, int clicks) {
+        window->selectNode(node);
+        for (int click = 0; click < clicks; ++click)
+            window->findChild<QAbstractButton*>(QStringLiteral("pbn_increment"))->click();
+        tabs->setCurrentWidget(&panel);
+    };
+
+    tabs->setCurrentWidget(&panel);
+    window->runProgram();
+    EXPECT_EQ(panel.stateText().toStdString(),
+        "the program cannot run: these nodes are not defined: Fake move -1, Fake move -2");
+    mendOnItsScreen(unfinished[0], 1);
+    EXPECT_EQ(panel.stateText().toStdString(), "the program cannot run: these nodes are not defined: Fake move -2");
+    mendOnItsScreen(unfinished[1], 2);
+    EXPECT_EQ(panel.stateText().toStdString(), "Not run yet");
+    EXPECT_EQ(sim.admin().call("getRun")["state"], "idle") << "the check ran the program";
+}
+
+// The controller stands still (SIGSTOP) for 13 s during a run, longer than
+// the Run tab waits for an answer (10 s): the tab goes on following the
+// run, saying so, with Stop at hand, and once the controller answers again
+// it tells how the run ended there. Before, it gave up after 10 s ("the
+// controller did not answer getRun within 10 s"), offered Run again and
+// greyed Pause and Stop while the run went on on the controller.
+TEST_F(RunPanelOnTheController, ARunFollowedAcrossAControllerStandstillTellsHowItEnded)
+{
+    using Clock = std::chrono::steady_clock;
+    // It ends, at its last line, once the test sets input 3.
+    RunPanel& panel = showWith("textmsg('under way')\n"
+                               "while not getStandardDigitalInput(3) do sleep(0.05) end\n"
+                               "error('the seam was lost')");
+    auto* stop = window->findChild<QAction*>(QStringLiteral("act_stop"));
+    ASSERT_NE(stop, nullptr);
+    std::optional<Clock::time_point> ended;
+    int ends = 0;
+    QObject::connect(&panel, &RunPanel::runEnded, [&] {
+        ended = Clock::now();
+        ++ends;
+    });
+    window->runProgram();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel.timelineText().contains(QStringLiteral("under way")); }, 10000))
+        << panel.stateText().toStdString();
+
+    // What the tab says whenever the event loop runs, and whether Stop is at
+    // hand while it says that the controller does not answer.
+    QStringList said;
+    bool stopOfferedMeanwhile = true;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        if (said.isEmpty() || said.last() != panel.stateText())
+            said << panel.stateText();
+        if (panel.stateText().contains(QStringLiteral("until the controller answers again")))
+            stopOfferedMeanwhile = stopOfferedMeanwhile && stop->isEnabled() && panel.runUnderWay();
+    });
+    look.start(20);
+    {
+        // The window waits for the controller on this thread: the controller
+        // goes on from another one.
+        auto standstill = std::make_unique<agent_test::StoppedController>(sim.pid());
+        Clock::time_point continued;
+        std::thread goOn([&] {
+            std::this_thread::sleep_for(std::chrono::seconds(13));
+            continued = Clock::now();
+            standstill.reset();
+        });
+        const bool endTold = QTest::qWaitFor([&] { return ended.has_value(); }, 14000);
+        goOn.join();
+        EXPECT_FALSE(endTold && *ended < continued) << "the tab gave up on the run while the controller stood still: "
+                                                    << said.join(QStringLiteral(" | ")).toStdString();
+    }
+    EXPECT_TRUE(said.contains(QStringLiteral(
+        "the controller did not answer getRun within 10 s; the run is followed until the controller answers again")))
+        << said.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(stopOfferedMeanwhile);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel.stateText() == QStringLiteral("The program is running."); }, 20000))
+        << "the run is not followed any more: " << panel.stateText().toStdString();
+    sim.admin().setStandardDigitalInput(3, true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ended.has_value(); }, 20000)) << panel.stateText().toStdString();
+    EXPECT_EQ(ends, 1);
+    EXPECT_TRUE(
+        panel.stateText().startsWith(QStringLiteral("The program ended (error): the seam was lost on line 3 after ")))
+        << panel.stateText().toStdString();
 }
 
 // A run that ends on a line of the program names the node that wrote it, as

@@ -94,6 +94,11 @@ public:
     // 1). Throws HostFileError for a missing or unreadable file, bad JSON, a
     // wrong format or another installation type; the old node then stays.
     void loadInstallation(const std::string& path);
+    // The installation node and its screen go now, ahead of the rest of the
+    // host (an application that is ending while a run of its program ends:
+    // whatever the node ends as it goes ends meanwhile); the program and the
+    // installation's data stay. installationNode() is null afterwards.
+    void closeInstallation();
 
     // --- program ------------------------------------------------------------
     std::shared_ptr<HostProgramModel> programModel() const { return m_program; }
