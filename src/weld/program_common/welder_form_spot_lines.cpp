@@ -70,6 +70,10 @@ void writeDeviceArcSpot(tesk::velk_scope::ScriptWriter& writer, const WelderForm
 
 void WelderFormScript::writeArcSpot(tesk::velk_scope::ScriptWriter& writer, Form form, const ArcSpot& spot)
 {
+    // A pause in the spot strikes it again with the spot's pre-flow, not
+    // with that of a seam before it.
+    if (form != Form::Laser && spot.notesPreFlow)
+        writer.appendLine(preFlowNoteLine(ScriptNumber::text(spot.preFlowTime)));
     switch (form) {
     case Form::Io:
         writeIoArcSpot(writer, spot);

@@ -124,48 +124,6 @@ protected:
         return true;
     }
 
-    // The middle of the first move the laser burns through.
-    double midSeam()
-    {
-        for (const auto& event : sim.admin().call("getTimeline", {0})) {
-            if (event.value("kind", std::string()) == "move" && event.value("arc", false))
-                return event.value("t", 0.0) + event.value("duration", 0.0) / 2;
-        }
-        return -1;
-    }
-
-    // Plays the script held at `t`, pauses it there and plays on.
-    json runPausedAt(const std::string& script, double t)
-    {
-        auto& admin = sim.admin();
-        admin.call("setRunOptions", json::array({json{{"hold_at", t}}}));
-        const auto loaded = admin.call("loadScript", {script});
-        EXPECT_TRUE(loaded.value("loaded", false)) << loaded.dump();
-        admin.call("playScript");
-        EXPECT_TRUE(waitFor([&] { return admin.call("getRun").value("held", false); })) << "never held";
-        admin.call("pauseScript");
-        EXPECT_TRUE(waitFor([&] { return admin.call("getRun")["state"] == "paused"; })) << "never paused";
-        admin.call("setRunOptions", json::array({json{{"hold_at", nullptr}}}));
-        admin.call("playScript");
-        EXPECT_TRUE(waitFor([&] {
-            const std::string state = admin.call("getRun")["state"];
-            return state != "running" && state != "paused";
-        }));
-        return admin.call("getRun");
-    }
-
-    template <typename Condition>
-    static bool waitFor(Condition condition)
-    {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!condition()) {
-            if (std::chrono::steady_clock::now() >= until)
-                return false;
-            QThread::msleep(10);
-        }
-        return true;
-    }
-
     // The peak-power output at each switch-on of the laser by the run's own
     // lines, as the laser output goes on; and whether the run paused.
     struct SwitchOns
@@ -205,8 +163,9 @@ TEST_P(LaserSwitchOn, ThePowerStandsAtTheRisesFirstStepAsTheLaserGoesOn)
     if (c.program == Program::PausedMidSeam) {
         // Paused where the seam's middle came in the run just made, from
         // the same place.
-        const double at = midSeam();
-        ASSERT_GT(at, 0) << "the laser burns through the seam\n" << script;
+        const auto middles = arcMoveMiddles();
+        ASSERT_FALSE(middles.empty()) << "the laser burns through the seam\n" << script;
+        const double at = middles.front();
         sim.admin().setJointPositions(home);
         state = runPausedAt(script, at);
         ASSERT_EQ(state["state"], "finished") << state.dump() << "\n" << script;

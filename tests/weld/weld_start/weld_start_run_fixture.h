@@ -197,6 +197,50 @@ protected:
         return state;
     }
 
+    // The middle of each move of the last run made with the arc (or the
+    // laser) on, in the order of the run.
+    std::vector<double> arcMoveMiddles()
+    {
+        std::vector<double> middles;
+        for (const auto& event : sim.admin().call("getTimeline", {0})) {
+            if (event.value("kind", std::string()) == "move" && event.value("arc", false))
+                middles.push_back(event.value("t", 0.0) + event.value("duration", 0.0) / 2);
+        }
+        return middles;
+    }
+
+    // Plays the script held at `t`, pauses it there and plays on.
+    nlohmann::json runPausedAt(const std::string& script, double t)
+    {
+        auto& admin = sim.admin();
+        admin.call("setRunOptions", nlohmann::json::array({nlohmann::json{{"hold_at", t}}}));
+        const auto loaded = admin.call("loadScript", {script});
+        EXPECT_TRUE(loaded.value("loaded", false)) << loaded.dump();
+        admin.call("playScript");
+        EXPECT_TRUE(waitFor([&] { return admin.call("getRun").value("held", false); })) << "never held";
+        admin.call("pauseScript");
+        EXPECT_TRUE(waitFor([&] { return admin.call("getRun")["state"] == "paused"; })) << "never paused";
+        admin.call("setRunOptions", nlohmann::json::array({nlohmann::json{{"hold_at", nullptr}}}));
+        admin.call("playScript");
+        EXPECT_TRUE(waitFor([&] {
+            const std::string state = admin.call("getRun")["state"];
+            return state != "running" && state != "paused";
+        }));
+        return admin.call("getRun");
+    }
+
+    template <typename Condition>
+    static bool waitFor(Condition condition)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() >= until)
+                return false;
+            QThread::msleep(10);
+        }
+        return true;
+    }
+
     // A multi-layer pass of two beads taught beside the seam, 5 and 10 mm
     // along base y.
     std::shared_ptr<MultiWeldProgramNodeContribution> addPass()
