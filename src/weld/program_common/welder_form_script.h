@@ -93,8 +93,6 @@ public:
         double scanningFrequency = 0;
     };
     static void writeArcSpot(tesk::velk_scope::ScriptWriter& writer, Form form, const ArcSpot& spot);
-    // The laser spot leaves the laser variables as it found them: the
-    // values in force of a seam it stands in are the seam's.
     static void writeLaserSpot(tesk::velk_scope::ScriptWriter& writer, const LaserSpot& spot);
     // A dry run only waits the spot time.
     static void writeDryRunSpot(tesk::velk_scope::ScriptWriter& writer, double time);
@@ -206,9 +204,6 @@ public:
         // A laser row's values; its ramp times are stored in ms.
         static LaserValues ofRow(const weld_common_datatype::weld_node_management::CraftParam& row);
     };
-    // The script's laser variables ("peak_power_number", ...), in the
-    // order of LaserValues' fields.
-    static std::vector<std::string> laserVariableNames();
     static std::vector<std::string> laserValueLines(const LaserValues& values);
     // The power and frequency outputs.
     static std::vector<std::string> laserOutputLines();

@@ -89,18 +89,10 @@ void WelderFormScript::writeArcSpot(tesk::velk_scope::ScriptWriter& writer, Form
 
 void WelderFormScript::writeLaserSpot(tesk::velk_scope::ScriptWriter& writer, const LaserSpot& spot)
 {
-    // The spot's values are the spot's alone. The laser variables hold the
-    // values in force along the seam the spot may stand in (its weld start's
-    // row, or the last weld-parameters node's): a strike again after the
-    // spot and the seam's slow fall take them from there. The spot keeps
-    // them in a block of its own and gives them back once its laser is off.
-    writer.appendLine("do");
-    writer.increaseIndent();
-    const auto variables = laserVariableNames();
-    for (const auto& name : variables)
-        writer.appendLine("local " + name + "_before_spot = " + name);
-    // In force while the spot burns: a pause in the middle of the spot puts
-    // the laser out, and play lights it again with these for the rest of it.
+    // The laser values in force, as a seam's start sets them: a pause in the
+    // middle of the spot puts the laser out, and play lights it again with
+    // these for the rest of the spot. Every laser start after the spot gives
+    // them its own values again.
     ScriptLines::append(writer, laserValueLines({spot.peakPower, spot.scanningFrequency, 0.0, 0.0}));
     // A spot has no rise: the laser goes on at its peak.
     ScriptLines::append(
@@ -109,9 +101,6 @@ void WelderFormScript::writeLaserSpot(tesk::velk_scope::ScriptWriter& writer, co
     line(writer, QStringLiteral("setStandardDigitalOutput(laser_arc_start_output_io,false)"));
     line(writer, QStringLiteral("setStandardAnalogOutput(peak_power_io,0.0)"));
     line(writer, QStringLiteral("setStandardAnalogOutput(scanning_frequency_io,0.0)"));
-    for (const auto& name : variables)
-        writer.appendLine(name + " = " + name + "_before_spot");
-    writer.end();
 }
 
 void WelderFormScript::writeDryRunSpot(tesk::velk_scope::ScriptWriter& writer, double time)

@@ -224,20 +224,13 @@ WelderFormScript::LaserValues WelderFormScript::LaserValues::ofRow(
         row.craft_power, row.craft_las_frequency, row.craft_ramp_time / 1000.0, row.craft_slow_descent_time / 1000.0};
 }
 
-std::vector<std::string> WelderFormScript::laserVariableNames()
-{
-    return {"peak_power_number", "scanning_frequency_number", "slow_rise_number", "slow_fall_number"};
-}
-
 std::vector<std::string> WelderFormScript::laserValueLines(const LaserValues& values)
 {
     // Plain assignments: the installation declares no laser value.
-    const double inOrder[] = {values.peakPower, values.scanningFrequency, values.slowRise, values.slowFall};
-    std::vector<std::string> lines;
-    const auto names = laserVariableNames();
-    for (std::size_t i = 0; i < names.size(); ++i)
-        lines.push_back(processVariableAssignment(names[i], inOrder[i]));
-    return lines;
+    return {"peak_power_number=" + ScriptNumber::text(values.peakPower),
+        "scanning_frequency_number=" + ScriptNumber::text(values.scanningFrequency),
+        "slow_rise_number=" + ScriptNumber::text(values.slowRise),
+        "slow_fall_number=" + ScriptNumber::text(values.slowFall)};
 }
 
 std::vector<std::string> WelderFormScript::laserOutputLines()

@@ -63,10 +63,13 @@ void SeamArcRestartScript::writeLaser(
     const auto start = tree.above<ArcOwner>();
     if (!start || !start->arcEnabledForSeam())
         return;
-    if (!parametersInForce(tree)) {
+    const auto parameters = parametersInForce(tree);
+    if (!parameters) {
         start->laserWeldActualScript(writer);
         return;
     }
-    // The weld-parameters node assigned the laser's values.
-    WelderFormScript::writeLaserSwitchOn(*writer);
+    // The weld-parameters node's values, given the laser variables again: a
+    // laser spot between the node and this strike fired with its own, and
+    // they are the spot's alone.
+    WelderFormScript::writeLaserStart(*writer, parameters->laserValues());
 }

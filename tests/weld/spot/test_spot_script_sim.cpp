@@ -23,31 +23,6 @@ Lines spotLines(const std::shared_ptr<TreeNode>& tree)
     return Lines(all.begin() + 4, all.end());
 }
 
-// A laser spot of a peak power and frequency (script text) and a time of
-// 1 s: the laser variables hold its values while it burns, and what they
-// held before once its laser is off.
-Lines laserSpot(const std::string& power, const std::string& frequency)
-{
-    const std::string names[] = {"peak_power_number", "scanning_frequency_number", "slow_rise_number",
-        "slow_fall_number"};
-    Lines lines{"do"};
-    for (const auto& name : names)
-        lines.push_back("  local " + name + "_before_spot = " + name);
-    for (const std::string& line : {"peak_power_number=" + power, "scanning_frequency_number=" + frequency,
-             std::string("slow_rise_number=0"), std::string("slow_fall_number=0"),
-             "setStandardAnalogOutput(peak_power_io," + power + ")",
-             std::string("setStandardDigitalOutput(laser_arc_start_output_io,true)"),
-             "setStandardAnalogOutput(scanning_frequency_io," + frequency + ")", std::string("sleep(1)"),
-             std::string("setStandardDigitalOutput(laser_arc_start_output_io,false)"),
-             std::string("setStandardAnalogOutput(peak_power_io,0.0)"),
-             std::string("setStandardAnalogOutput(scanning_frequency_io,0.0)")})
-        lines.push_back("  " + line);
-    for (const auto& name : names)
-        lines.push_back("  " + name + " = " + name + "_before_spot");
-    lines.push_back("end");
-    return lines;
-}
-
 } // namespace
 
 // A root, a project made new (it copies the installation's values and adds
@@ -107,8 +82,18 @@ TEST_F(SpotScriptTest, SpotLinesOfEachForm)
                 "weld_rpc_service.setGasStatus(1)", "sleep(0.5)", "weld_rpc_service.setGasStatus(2)",
                 "weld_rpc_service.setWeldingStatus(1)", "sleep(1)", "sleep(0)",
                 "weld_rpc_service.setWeldingStatus(2)"}},
-        {"laser, own values", 1, 1, false, true, laserSpot("5", "5")},
-        {"laser, project values", 1, 0, false, false, laserSpot("5", "3")},
+        {"laser, own values", 1, 1, false, true,
+            {"peak_power_number=5", "scanning_frequency_number=5", "slow_rise_number=0", "slow_fall_number=0",
+                "setStandardAnalogOutput(peak_power_io,5)", "setStandardDigitalOutput(laser_arc_start_output_io,true)",
+                "setStandardAnalogOutput(scanning_frequency_io,5)", "sleep(1)",
+                "setStandardDigitalOutput(laser_arc_start_output_io,false)",
+                "setStandardAnalogOutput(peak_power_io,0.0)", "setStandardAnalogOutput(scanning_frequency_io,0.0)"}},
+        {"laser, project values", 1, 0, false, false,
+            {"peak_power_number=5", "scanning_frequency_number=3", "slow_rise_number=0", "slow_fall_number=0",
+                "setStandardAnalogOutput(peak_power_io,5)", "setStandardDigitalOutput(laser_arc_start_output_io,true)",
+                "setStandardAnalogOutput(scanning_frequency_io,3)", "sleep(1)",
+                "setStandardDigitalOutput(laser_arc_start_output_io,false)",
+                "setStandardAnalogOutput(peak_power_io,0.0)", "setStandardAnalogOutput(scanning_frequency_io,0.0)"}},
         {"arc, project values through the device service", 0, 1, false, false,
             {"weld_rpc_service.setCurrent(180)", "weld_rpc_service.setVoltageSeparationModel(22)",
                 "weld_rpc_service.setGasStatus(1)", "sleep(0.5)", "weld_rpc_service.setGasStatus(2)",
