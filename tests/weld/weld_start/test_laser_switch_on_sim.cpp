@@ -94,12 +94,8 @@ protected:
             above[2] += 0.01;
             bind->setPose(above, joints, offset);
         }
-        fixture->weldStart->addLinear();
-        const auto last = WeldStartHost::contributionOf<LinearProgramNodeContribution>(
-            fixture->weldStartTree->getChildren().back());
-        ASSERT_TRUE(last);
         pose[0] += 0.02;
-        last->setPose(pose, joints, offset);
+        ASSERT_TRUE(appendLinear(pose));
     }
 
     void addPassAfterWeldParameters()
@@ -157,19 +153,9 @@ TEST_P(LaserSwitchOn, ThePowerStandsAtTheRisesFirstStepAsTheLaserGoesOn)
     if (HasFatalFailure())
         return;
     const std::string script = fixture->runScript();
-    const auto home = fixture->install()->getRobotCurrentJoints();
-    auto state = run(script);
+    const auto state
+        = c.program == Program::PausedMidSeam ? runPausedInArcMove(script, ArcMove::First) : run(script);
     ASSERT_EQ(state["state"], "finished") << state.dump() << "\n" << script;
-    if (c.program == Program::PausedMidSeam) {
-        // Paused where the seam's middle came in the run just made, from
-        // the same place.
-        const auto middles = arcMoveMiddles();
-        ASSERT_FALSE(middles.empty()) << "the laser burns through the seam\n" << script;
-        const double at = middles.front();
-        sim.admin().setJointPositions(home);
-        state = runPausedAt(script, at);
-        ASSERT_EQ(state["state"], "finished") << state.dump() << "\n" << script;
-    }
     const SwitchOns seen = switchOns();
     EXPECT_EQ(seen.paused, c.program == Program::PausedMidSeam);
     ASSERT_EQ(seen.power.size(), c.powerAtSwitchOn.size()) << script;
@@ -219,12 +205,8 @@ protected:
             parameters->slowFallNumber = frequency == 1.0 ? 0.2 : 0.0;
         }
 
-        fixture->weldStart->addLinear();
-        const auto last = WeldStartHost::contributionOf<LinearProgramNodeContribution>(
-            fixture->weldStartTree->getChildren().back());
-        ASSERT_TRUE(last);
         pose[0] += 0.02;
-        last->setPose(pose, joints, offset);
+        ASSERT_TRUE(appendLinear(pose));
     }
 
     // The laser's outputs from the spot's laser off on, as "role value"

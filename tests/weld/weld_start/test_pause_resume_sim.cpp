@@ -382,14 +382,8 @@ TEST_P(PreFlowOnResume, TheStrikeAgainTakesThePreFlowInForce)
         if (HasFatalFailure())
             return;
         const std::string script = fixture->runScript();
-        const auto home = fixture->install()->getRobotCurrentJoints();
-        auto state = run(script);
-        ASSERT_EQ(state["state"], "finished") << state.dump() << "\n" << script;
-        const auto middles = arcMoveMiddles();
-        ASSERT_FALSE(middles.empty()) << script;
         // In the last seam's move.
-        sim.admin().setJointPositions(home);
-        state = runPausedAt(script, middles.back());
+        const auto state = runPausedInArcMove(script, ArcMove::Last);
         ASSERT_EQ(state["state"], "finished") << state.dump() << "\n" << script;
         EXPECT_NEAR(preFlowAfterThePause(form.communication != 0), c.preFlow, 1e-6) << script;
         if (agent)

@@ -165,12 +165,22 @@ protected:
         const auto joints = install->getRobotCurrentJoints();
         const auto offset = install->getRobotCurrentTcpOffset();
         fixture->weldStart->setPose(pose, joints, offset);
-        fixture->weldStart->addLinear();
-        auto linear = WeldStartHost::contributionOf<LinearProgramNodeContribution>(
-            fixture->weldStartTree->getChildren().back());
-        ASSERT_TRUE(linear);
         pose[0] += 0.02;
-        linear->setPose(pose, joints, offset);
+        ASSERT_TRUE(appendLinear(pose));
+    }
+
+    // A linear segment added as the weld start's last child, taught to end
+    // at `end` with the robot's joints and tool offset; empty when none was
+    // added.
+    std::shared_ptr<LinearProgramNodeContribution> appendLinear(const std::vector<double>& end)
+    {
+        fixture->weldStart->addLinear();
+        const auto linear = WeldStartHost::contributionOf<LinearProgramNodeContribution>(
+            fixture->weldStartTree->getChildren().back());
+        const auto install = fixture->install();
+        if (linear)
+            linear->setPose(end, install->getRobotCurrentJoints(), install->getRobotCurrentTcpOffset());
+        return linear;
     }
 
     static ControllerSimProcess::Options simOptions()
@@ -207,6 +217,23 @@ protected:
                 middles.push_back(event.value("t", 0.0) + event.value("duration", 0.0) / 2);
         }
         return middles;
+    }
+
+    // Runs the script to its end, then again from where the robot stood,
+    // paused in the middle of its first (or last) move with the arc on and
+    // played on; the state of the run that ended last.
+    enum class ArcMove { First, Last };
+    nlohmann::json runPausedInArcMove(const std::string& script, ArcMove move)
+    {
+        const auto home = fixture->install()->getRobotCurrentJoints();
+        const auto state = run(script);
+        if (state["state"] != "finished")
+            return state;
+        const auto middles = arcMoveMiddles();
+        if (middles.empty())
+            return {{"state", "no move with the arc on"}};
+        sim.admin().setJointPositions(home);
+        return runPausedAt(script, move == ArcMove::First ? middles.front() : middles.back());
     }
 
     // Plays the script held at `t`, pauses it there and plays on.
