@@ -323,8 +323,9 @@ TEST(LinearWeave, AWeaveThatDoesNotFitSaysWhatToChange)
                            "between 1 and 100 mm in the installation's process table.")},
         // Two steps of 4.17 mm: four fit in 10 mm at 3.4 Hz.
         {"crescent of a short segment", 3, 2, 2, 0.01, 0.1,
-            tooShort + QStringLiteral(", or set the row's weave frequency to 3.4 Hz or more in the installation's "
-                                      "process table.")},
+            tooShort
+                + QStringLiteral(", or set the row's weave frequency to 3.4 Hz or more in the installation's "
+                                 "process table.")},
         // 0.1 mm would need 333.4 Hz, more than the row's cell takes.
         {"crescent of a segment no frequency fits", 3, 2, 2, 0.0001, 0.1,
             QStringLiteral("This segment is 0.1 mm long, and the crescent weave of process row 1 needs 16.67 mm at "

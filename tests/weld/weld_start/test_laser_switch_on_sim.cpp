@@ -153,8 +153,7 @@ TEST_P(LaserSwitchOn, ThePowerStandsAtTheRisesFirstStepAsTheLaserGoesOn)
     if (HasFatalFailure())
         return;
     const std::string script = fixture->runScript();
-    const auto state
-        = c.program == Program::PausedMidSeam ? runPausedInArcMove(script, ArcMove::First) : run(script);
+    const auto state = c.program == Program::PausedMidSeam ? runPausedInArcMove(script, ArcMove::First) : run(script);
     ASSERT_EQ(state["state"], "finished") << state.dump() << "\n" << script;
     const SwitchOns seen = switchOns();
     EXPECT_EQ(seen.paused, c.program == Program::PausedMidSeam);
@@ -196,8 +195,9 @@ protected:
         pose[1] += 0.005;
         spot->setNodePose(pose, joints, offset);
         for (const double frequency : {4.0, 1.0}) {
-            const auto parameters = WeldStartHost::contributionOf<WeldParametersProgramNodeContribution>(
-                fixture->addBefore(fixture->weldStartTree, spotTree, serviceTypeName<WeldParametersProgramNodeService>()));
+            const auto parameters
+                = WeldStartHost::contributionOf<WeldParametersProgramNodeContribution>(fixture->addBefore(
+                    fixture->weldStartTree, spotTree, serviceTypeName<WeldParametersProgramNodeService>()));
             ASSERT_TRUE(parameters);
             parameters->peakPowerNumber = frequency == 1.0 ? 5.0 : 3.0;
             parameters->scanningFrequencyNumber = frequency;
@@ -229,7 +229,8 @@ protected:
             const double t = event.value("t", 0.0);
             if (laserOffs == 2) {
                 std::ostringstream what;
-                what << role << " " << (role == "laser" ? event["value"].dump() : std::to_string(event.value("value", -1.0)));
+                what << role << " "
+                     << (role == "laser" ? event["value"].dump() : std::to_string(event.value("value", -1.0)));
                 seen.push_back({what.str(), t - spotOff});
             }
             if (role == "laser" && !event.value("value", true) && ++laserOffs == 2)
@@ -252,8 +253,8 @@ TEST_F(LaserSpotInASeam, TheStrikeAfterTheSpotTakesTheValuesInForceBeforeIt)
     std::vector<std::string> what;
     for (const auto& output : seen)
         what.push_back(output.what);
-    const std::vector<std::string> expected{
-        "peak power 0.000000", "scanning frequency 0.000000", // the spot's laser off
+    const std::vector<std::string> expected{"peak power 0.000000",
+        "scanning frequency 0.000000", // the spot's laser off
         "peak power 2.500000", "laser true", "scanning frequency 1.000000", // the rise's first step
         "peak power 5.000000", // 0.1 s later: the peak
         "peak power 2.500000", "scanning frequency 0.500000", "peak power 0.000000", "scanning frequency 0.000000",

@@ -314,7 +314,7 @@ protected:
         const auto parameters = program == PreFlowProgram::ParametersAfterTheSegment
             ? fixture->add(fixture->weldStartTree, serviceTypeName<WeldParametersProgramNodeService>())
             : fixture->addBefore(fixture->weldStartTree, fixture->weldStartTree->getChildren().front(),
-                  serviceTypeName<WeldParametersProgramNodeService>());
+                serviceTypeName<WeldParametersProgramNodeService>());
         ASSERT_TRUE(WeldStartHost::contributionOf<WeldParametersProgramNodeContribution>(parameters));
         if (program == PreFlowProgram::LaterSeamWithoutParameters)
             addSecondPattern();
