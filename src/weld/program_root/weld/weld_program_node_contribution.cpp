@@ -148,12 +148,12 @@ void WeldProgramNodeContribution::generateScript(std::shared_ptr<tesk::velk_scop
 {
     const auto install = getInstall();
     const bool deviceMode = install && short(install->communicationTypeIndex) != 0;
-    // The script runtime allows 200 locals per function: the device proxy and
-    // the arc process variables are declared once, by the first root written,
-    // and every later root's seams only assign them.
     // Every strike below asks whether it notes its pre-flow: the tree is
     // looked through once while the root's script is written.
     const ScriptPassMemo::Pass pass(m_scriptPass);
+    // The script runtime allows 200 locals per function: the device proxy and
+    // the arc process variables are declared once, by the first root written,
+    // and every later root's seams only assign them.
     const bool declares = isFirstRootWritten();
     addArcBreakingScript(writer, deviceMode, declares);
     if (declares)
