@@ -34,4 +34,9 @@ public:
     // Dry run: the program moves without striking an arc.
     virtual bool imitatesRun() const = 0;
     virtual bool detectsArc() const = 0;
+    // Whether each arc strike notes the gas pre-flow it strikes with for
+    // the resume hook (WelderFormScript::preFlowInForceName()): only where
+    // a weld-parameters node may put another pre-flow than the
+    // installation's in force.
+    virtual bool strikesNotePreFlow() = 0;
 };

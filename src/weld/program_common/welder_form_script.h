@@ -78,7 +78,9 @@ public:
         double voltage = 0; // V
         double analogCurrent = 0; // command values of the I/O form
         double analogVoltage = 0;
-        double preFlowTime = 0; // s, device form
+        double preFlowTime = 0; // s: the device form's; noted in either form
+        // Noted in preFlowInForceName() first (see there).
+        bool notesPreFlow = false;
         bool fullEnd = false; // device form: end current, voltage and extinguishing time follow
         double offCurrent = 0;
         double offVoltage = 0;
@@ -112,11 +114,22 @@ public:
         std::string current;
         std::string voltage;
         std::string preFlowTime;
+        // The strike notes its pre-flow in preFlowInForceName() first.
+        bool notesPreFlow = false;
         // The I/O form's variables that the weld start assigned.
         static ArcStartValues fromVariables();
         static ArcStartValues of(double current, double voltage, double preFlowTime);
     };
     static std::vector<std::string> arcStartLines(Form form, const ArcStartValues& values);
+    // The script global that holds the gas pre-flow in force for the resume
+    // hook's strike again, in a program where a weld-parameters node may put
+    // another than the installation's in force: every arc strike notes the
+    // pre-flow it strikes with, every weld-parameters node its own, so that
+    // the global holds the one of the last strike, or of the node written
+    // since. Elsewhere nothing notes it and the hook has the installation's.
+    static const char* preFlowInForceName();
+    // "weld_pre_flow_in_force=<preFlowTime>", the time as script text.
+    static std::string preFlowNoteLine(const std::string& preFlowTime);
     // The arc's process values in force at a strike: set-points and end
     // values (A and V, or the I/O form's analog commands), the pre-flow,
     // burn-back and post-flow times (s).

@@ -70,6 +70,10 @@ void writeDeviceArcSpot(tesk::velk_scope::ScriptWriter& writer, const WelderForm
 
 void WelderFormScript::writeArcSpot(tesk::velk_scope::ScriptWriter& writer, Form form, const ArcSpot& spot)
 {
+    // A pause in the spot strikes it again with the spot's pre-flow, not
+    // with that of a seam before it.
+    if (form != Form::Laser && spot.notesPreFlow)
+        writer.appendLine(preFlowNoteLine(ScriptNumber::text(spot.preFlowTime)));
     switch (form) {
     case Form::Io:
         writeIoArcSpot(writer, spot);
@@ -87,7 +91,8 @@ void WelderFormScript::writeLaserSpot(tesk::velk_scope::ScriptWriter& writer, co
 {
     // The laser values in force, as a seam's start sets them: a pause in the
     // middle of the spot puts the laser out, and play lights it again with
-    // these for the rest of the spot.
+    // these for the rest of the spot. Every laser start after the spot gives
+    // them its own values again.
     ScriptLines::append(writer, laserValueLines({spot.peakPower, spot.scanningFrequency, 0.0, 0.0}));
     // A spot has no rise: the laser goes on at its peak.
     ScriptLines::append(

@@ -134,11 +134,25 @@ std::vector<std::string> WelderFormScript::setPointLines(
     return {};
 }
 
+const char* WelderFormScript::preFlowInForceName()
+{
+    return "weld_pre_flow_in_force";
+}
+
+std::string WelderFormScript::preFlowNoteLine(const std::string& preFlowTime)
+{
+    return std::string(preFlowInForceName()) + "=" + preFlowTime;
+}
+
 std::vector<std::string> WelderFormScript::arcStartLines(Form form, const ArcStartValues& values)
 {
     if (form == Form::Laser)
         return {};
-    std::vector<std::string> lines = setPointLines(form, values.current, values.voltage);
+    std::vector<std::string> lines;
+    if (values.notesPreFlow)
+        lines.push_back(preFlowNoteLine(values.preFlowTime));
+    const auto setPoints = setPointLines(form, values.current, values.voltage);
+    lines.insert(lines.end(), setPoints.begin(), setPoints.end());
     const auto strike = preFlowAndStrikeLines(form, values.preFlowTime);
     lines.insert(lines.end(), strike.begin(), strike.end());
     return lines;

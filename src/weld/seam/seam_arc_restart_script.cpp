@@ -5,6 +5,7 @@
 #include "program_common/arc_owner.h"
 #include "program_common/node_context.h"
 #include "program_common/script_lines.h"
+#include "program_common/weld_root_poses.h"
 #include "program_common/welder_form_script.h"
 #include "seam/seam_plan.h"
 #include "weld_start/weld_parameters/weld_parameters_program_node_contribution.h"
@@ -47,8 +48,10 @@ void SeamArcRestartScript::writeArc(
     // The weld-parameters node assigned the I/O form's variables; the device
     // form takes its values as numbers.
     const Form form = short(install->communicationTypeIndex) == 0 ? Form::Io : Form::Device;
-    const auto values = form == Form::Device ? parameters->arcProcess().startValues()
-                                             : WelderFormScript::ArcStartValues::fromVariables();
+    auto values = form == Form::Device ? parameters->arcProcess().startValues()
+                                       : WelderFormScript::ArcStartValues::fromVariables();
+    const auto root = tree.weldRoot();
+    values.notesPreFlow = root && root->strikesNotePreFlow();
     ScriptLines::append(*writer, WelderFormScript::arcStartLines(form, values));
     if (start->startsDetectionThread())
         start->runThreadDetectionArcing(writer, WelderFormScript::detectionThreadName());
@@ -60,10 +63,13 @@ void SeamArcRestartScript::writeLaser(
     const auto start = tree.above<ArcOwner>();
     if (!start || !start->arcEnabledForSeam())
         return;
-    if (!parametersInForce(tree)) {
+    const auto parameters = parametersInForce(tree);
+    if (!parameters) {
         start->laserWeldActualScript(writer);
         return;
     }
-    // The weld-parameters node assigned the laser's values.
-    WelderFormScript::writeLaserSwitchOn(*writer);
+    // The weld-parameters node's values, given the laser variables again: a
+    // laser spot between the node and this strike fired with its own, and
+    // they are the spot's alone.
+    WelderFormScript::writeLaserStart(*writer, parameters->laserValues());
 }

@@ -30,20 +30,47 @@ std::vector<std::vector<double>> CrescentWeave::getWeavePathPointPoseByHoldDista
     return path;
 }
 
+CrescentWeave::Fit CrescentWeave::fitOf(
+    const std::vector<double>& start, const std::vector<double>& end, const CrescentWeaveParam& param) const
+{
+    Fit fit;
+    const double dx = end[0] - start[0];
+    const double dy = end[1] - start[1];
+    const double dz = end[2] - start[2];
+    fit.length = std::sqrt(dx * dx + dy * dy + dz * dz);
+    if (!(param.step > 0.0) || !std::isfinite(param.step)) {
+        fit.misfit = Misfit::NoStep;
+        return fit;
+    }
+    // A zero amplitude puts the side points on the seam, where the crescent's
+    // bulge has no direction; a weave without sideways motion is no weave.
+    if (param.amplitude == 0.0 || !std::isfinite(param.amplitude)) {
+        fit.misfit = Misfit::NoAmplitude;
+        return fit;
+    }
+    if (!isFinite(getWeldingPlane(start, end, 0.0))) {
+        fit.misfit = fit.length == 0.0 ? Misfit::NoSeam : Misfit::SeamAlongTheTorch;
+        return fit;
+    }
+    // The crescent layout lays its arcs over pairs of steps and needs two
+    // pairs at least.
+    const std::optional<int> periods = periodCount(start, end, param.step);
+    if (param.depth != 0.0 && periods && *periods < kFewestCrescentSteps) {
+        fit.misfit = Misfit::TooShort;
+        fit.shortest = kFewestCrescentSteps * param.step;
+    }
+    return fit;
+}
+
 std::vector<WeldingPlaneMap::Pose> CrescentWeave::weavePoses(const std::vector<double>& start,
     const std::vector<double>& end, const CrescentWeaveParam& param, std::shared_ptr<tesk::velk_sdk::RobotProxy> proxy)
 {
-    const std::vector<double> plane = getWeldingPlane(start, end, 0.0);
-    if (!isFinite(plane))
-        return {};
-
-    // A zero amplitude puts the side points on the seam, where the crescent's
-    // bulge has no direction; a weave without sideways motion is no weave.
-    if (param.amplitude == 0.0 || !std::isfinite(param.amplitude))
+    if (fitOf(start, end, param).misfit != Misfit::None)
         return {};
     const std::optional<int> periods = periodCount(start, end, param.step);
     if (!periods)
         return {};
+    const std::vector<double> plane = getWeldingPlane(start, end, 0.0);
 
     const auto localPoints = param.depth != 0.0 ? crescentLayout(*periods, param) : flatLayout(*periods, param);
     for (const auto& point : localPoints) {

@@ -26,10 +26,26 @@ public:
     std::string getWeldMathName() override;
     weld_common_datatype::welder_move::WeaveType getWeaveType() override;
 
-    // The weave poses from start to end; empty when no weave path exists:
-    // no welding plane (start and end at one position, or a seam along the
-    // start's tool axis), a step that is not a positive finite number, a zero
-    // or non-finite amplitude, or a seam too short for the crescent layout.
+    // Why no weave path fits a seam, the first found of: a step that is not
+    // a positive finite number, a zero or non-finite amplitude, no welding
+    // plane (start and end at one position, or a seam along the start's tool
+    // axis), a seam too short for the crescent layout (fewer than
+    // kFewestCrescentSteps whole steps). A seam of more steps than an int
+    // counts fits, and gets no path all the same.
+    enum class Misfit { None, NoStep, NoAmplitude, NoSeam, SeamAlongTheTorch, TooShort };
+    struct Fit
+    {
+        Misfit misfit = Misfit::None;
+        double length = 0; // m, start to end
+        double shortest = 0; // m, the shortest seam the layout fits (TooShort)
+    };
+    static constexpr int kFewestCrescentSteps = 4;
+    Fit fitOf(const std::vector<double>& start, const std::vector<double>& end,
+        const weld_common_datatype::welder_move::CrescentWeaveParam& param) const;
+
+    // The weave poses from start to end; empty when no weave path exists
+    // (fitOf says why, but for a count of steps beyond an int and layout
+    // points that are no finite numbers).
     // Every pose keeps the orientation of start. Errors of the controller's
     // pose maths reach the caller as tesk::common_interface::VelkException.
     std::vector<std::vector<double>> getWeavePathPointPoseByHoldDistance(const std::vector<double>& start,

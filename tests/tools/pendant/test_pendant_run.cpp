@@ -304,7 +304,6 @@ TEST_F(PendantRunOnController, StoredNodesThatCannotRunAreRefusedByNameAndWhyBef
     };
     nlohmann::json installation = readExample("seam_welding_installation.json");
     installation["data"]["communicationTypeIndex"]["value"] = 0; // the I/O form: no weld_agent to wait for
-    const QString installationFile = write(QStringLiteral("installation.json"), installation);
 
     using Edit = std::function<void(nlohmann::json & root)>;
     const auto weldStart = [](nlohmann::json& root) -> nlohmann::json& { return root["children"][1]["children"][1]; };
@@ -349,11 +348,15 @@ TEST_F(PendantRunOnController, StoredNodesThatCannotRunAreRefusedByNameAndWhyBef
         Edit edit;
         QString refusal;
         QString scriptError; // empty: `pendant script` prints the script
+        Edit installationEdit = {};
     };
     const QString refused = QStringLiteral("the program cannot run: these nodes are not defined: ");
     // The example's seams weave: a segment whose start or end cannot be
     // placed has no weave either.
     const QString weaveFrom = QStringLiteral("the start or end pose of the weave cannot be computed");
+    const QString weaveAt0Hz = QStringLiteral("the weave frequency of process row 1 is 0 Hz, and a weave needs more "
+                                              "than 0 Hz: set it between 0.1 and 100 Hz in the installation's "
+                                              "process table");
     const QString noRowForTheBeads
         = QStringLiteral("MultiWeld_0; MultiWeld_0: its beads have no process row to strike with: its weld start "
                          "Weldstart_0 %1; choose a row for the pass");
@@ -394,6 +397,24 @@ TEST_F(PendantRunOnController, StoredNodesThatCannotRunAreRefusedByNameAndWhyBef
                   "which the arc table does not hold",
             QStringLiteral("these nodes are not defined, so the program cannot run: Weld_pattern_1/Weldstart_0; "
                            "Weld_pattern_1/Weldstart_0: it strikes the arc with process row 7")},
+        // A dry run strikes nothing: the row gives the segments their speed.
+        {"a process row the installation does not hold, in a dry run",
+            [&](nlohmann::json& root) {
+                weldStart(root)["data"]["parameterID"]["value"] = 7;
+                root["data"]["weldImitateRun"]["value"] = true;
+            },
+            refused
+                + "Weldstart_0; Weldstart_0: its segments move at the speed of process row 7, which the arc table "
+                  "does not hold",
+            QStringLiteral("pendant: Weldstart_0: its segments move at the speed of process row 7")},
+        {"a process row that weaves at 0 Hz", [](nlohmann::json&) {},
+            refused + "Linear_0, Linear_1; Linear_0: " + weaveAt0Hz + "; Linear_1: " + weaveAt0Hz, QString(),
+            [](nlohmann::json& root) {
+                auto& row = root["data"]["processParameters"]["value"][0];
+                row = QString::fromStdString(row.get<std::string>())
+                          .replace(QStringLiteral("craft_frequency:2.000000"), QStringLiteral("craft_frequency:0"))
+                          .toStdString();
+            }},
         {"a pass without keys", [&](nlohmann::json& root) { addPass(root, false); },
             refused + "MultiWeld_0; MultiWeld_0: the start points of beads 1 and 2 are not taught", QString()},
         {"a pass under a weld start with its own suppress flag",
@@ -410,6 +431,10 @@ TEST_F(PendantRunOnController, StoredNodesThatCannotRunAreRefusedByNameAndWhyBef
         nlohmann::json program = readExample("seam_welding_program.json");
         c.edit(program["program"]["children"][0]);
         const QString programFile = write(QStringLiteral("program.json"), program);
+        nlohmann::json edited = installation;
+        if (c.installationEdit)
+            c.installationEdit(edited);
+        const QString installationFile = write(QStringLiteral("installation.json"), edited);
         const QStringList files{
             QStringLiteral("--installation"), installationFile, QStringLiteral("--program"), programFile};
 

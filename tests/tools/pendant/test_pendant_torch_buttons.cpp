@@ -213,9 +213,10 @@ TEST_F(TorchButtons, ASeamTaughtUnderADefaultRowTheTableDoesNotHoldIsRefusedNami
         kLine, [&] { return defined(pattern->getChildren().at(2)); }, "line: the exit point");
     EXPECT_FALSE(defined(weldStart));
 
+    // A new weld program runs dry: its segments move at the row's speed.
     const QString refusal = QStringLiteral("the program cannot run: these nodes are not defined: Weldstart_0; "
-                                           "Weldstart_0: it strikes the arc with process row 2, which the arc table "
-                                           "does not hold");
+                                           "Weldstart_0: its segments move at the speed of process row 2, which the "
+                                           "arc table does not hold");
     window->runPanel().runProgram();
     EXPECT_EQ(window->runPanel().stateText(), refusal);
 

@@ -290,6 +290,70 @@ TEST(LinearWeave, AnEmptyPathIsNeverASuccess)
     EXPECT_TRUE(fixture.linear->isDefined());
 }
 
+// A weave that does not fit the segment leaves it undefined, and its reason
+// says what to change: the row's value and the range its cell takes, or how
+// long the segment must be and the frequency that fits it as it is.
+TEST(LinearWeave, AWeaveThatDoesNotFitSaysWhatToChange)
+{
+    const QString frequency0 = QStringLiteral("The weave frequency of process row 1 is 0 Hz, and a weave needs more "
+                                              "than 0 Hz: set it between 0.1 and 100 Hz in the installation's "
+                                              "process table.");
+    const QString tooShort = QStringLiteral(
+        "This segment is 10 mm long, and the crescent weave of process row 1 needs 16.67 mm at least (4 weave steps "
+        "of 4.16667 mm at 10 mm/s and 2 Hz): teach its end point 16.67 mm or more from where the torch stands before "
+        "it");
+    struct Case
+    {
+        const char* name;
+        int weave;
+        double frequency;
+        int amplitude;
+        double endX, endZ; // m; the weld start stands at x 0, z 0.1
+        QString problem;
+        double rx = 3.14159265358979; // of both points: the torch points down
+    };
+    const Case cases[] = {
+        {"crescent at 0 Hz", 3, 0, 2, 0.03, 0.1, frequency0},
+        {"sine at 0 Hz", 1, 0, 2, 0.03, 0.1, frequency0},
+        {"trapezoid at -2 Hz", 4, -2, 2, 0.03, 0.1,
+            QStringLiteral("The weave frequency of process row 1 is -2 Hz, and a weave needs more than 0 Hz: set it "
+                           "between 0.1 and 100 Hz in the installation's process table.")},
+        {"crescent of no amplitude", 3, 2, 0, 0.03, 0.1,
+            QStringLiteral("The weave amplitude of process row 1 is 0 mm, and a weave needs more than 0 mm: set it "
+                           "between 1 and 100 mm in the installation's process table.")},
+        // Two steps of 4.17 mm: four fit in 10 mm at 3.4 Hz.
+        {"crescent of a short segment", 3, 2, 2, 0.01, 0.1,
+            tooShort
+                + QStringLiteral(", or set the row's weave frequency to 3.4 Hz or more in the installation's "
+                                 "process table.")},
+        // 0.1 mm would need 333.4 Hz, more than the row's cell takes.
+        {"crescent of a segment no frequency fits", 3, 2, 2, 0.0001, 0.1,
+            QStringLiteral("This segment is 0.1 mm long, and the crescent weave of process row 1 needs 16.67 mm at "
+                           "least (4 weave steps of 4.16667 mm at 10 mm/s and 2 Hz): teach its end point 16.67 mm or "
+                           "more from where the torch stands before it.")},
+        {"segment ending where it starts", 4, 2, 2, 0, 0.1,
+            QStringLiteral("This segment ends where the torch stands before it, so a weave has no seam to follow: "
+                           "teach its end point elsewhere.")},
+        // Straight up, the torch pointing up.
+        {"segment along the torch", 3, 2, 2, 0, 0.15,
+            QStringLiteral("This segment runs along the torch's axis, so a weave has no side to swing to: teach its "
+                           "end point off that axis."),
+            0},
+        {"crescent that fits", 3, 2, 2, 0.03, 0.1, QString()},
+    };
+    for (const Case& c : cases) {
+        WeaveCase fixture(c.weave, 0);
+        fixture.row.craft_frequency = c.frequency;
+        fixture.row.craft_amplitude = static_cast<uint8_t>(c.amplitude);
+        fixture.setRows({fixture.row});
+        fixture.weldStart->weldstart_pose = std::vector<double>{0, 0, 0.1, c.rx, 0, 0};
+        fixture.linear->endPose = std::vector<double>{c.endX, 0, c.endZ, c.rx, 0, 0};
+        fixture.linear->nodeIsDefine = true;
+        EXPECT_EQ(fixture.linear->weaveProblem().toStdString(), c.problem.toStdString()) << c.name;
+        EXPECT_EQ(fixture.linear->isDefined(), c.problem.isEmpty()) << c.name;
+    }
+}
+
 // A seam that would take more weave points than any real seam has (a
 // mistyped point 100 km away) is refused before its path is computed: the
 // segment is undefined and says why, and writes no move.

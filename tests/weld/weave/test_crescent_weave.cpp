@@ -81,10 +81,21 @@ TEST_F(CrescentWeavePath, LongerSeamGivesTwoPosesPerPairOfSteps)
     }
 }
 
-TEST_F(CrescentWeavePath, TooShortASeamGivesNoPath)
+// Three whole steps are too few for the crescent layout, four fit: the fit
+// of the short seam says how long the shortest one is.
+TEST_F(CrescentWeavePath, TooShortASeamGivesNoPathAndTheShortestThatFits)
 {
-    EXPECT_TRUE(path(kOrigin, {0.003, 0, 0, 0, 0, 0}, crescent()).empty());
-    EXPECT_EQ(weave.getNumberOfPeriods(kOrigin, {0.003, 0, 0, 0, 0, 0}, crescent()), 3);
+    const Pose threeSteps = {0.003, 0, 0, 0, 0, 0};
+    EXPECT_TRUE(path(kOrigin, threeSteps, crescent()).empty());
+    EXPECT_EQ(weave.getNumberOfPeriods(kOrigin, threeSteps, crescent()), 3);
+    const auto fit = weave.fitOf(kOrigin, threeSteps, crescent());
+    EXPECT_EQ(fit.misfit, CrescentWeave::Misfit::TooShort);
+    EXPECT_NEAR(fit.length, 0.003, 1e-15);
+    EXPECT_NEAR(fit.shortest, 0.004, 1e-15);
+
+    const Pose fourSteps = {0.0041, 0, 0, 0, 0, 0};
+    EXPECT_EQ(weave.fitOf(kOrigin, fourSteps, crescent()).misfit, CrescentWeave::Misfit::None);
+    EXPECT_FALSE(path(kOrigin, fourSteps, crescent()).empty());
 }
 
 TEST_F(CrescentWeavePath, FlatLayoutDwellsInPairsOnAlternatingSides)
@@ -156,13 +167,16 @@ TEST_F(CrescentWeavePath, SwingSpeedFollowsTheZigzag)
     EXPECT_NEAR(weave.weldingSpeedToSwingWeldingSpeed(0, 1.0, 200), 800.0, 1e-9);
 }
 
-// Inputs for which no weave path exists. The proxy passed is empty: an
-// empty path must come before any request to the controller.
+// Inputs for which no weave path exists, and why the calculator says none
+// fits (what the segment's undefined reason tells). The proxy passed is
+// empty: an empty path must come before any request to the controller.
+using Misfit = CrescentWeave::Misfit;
 struct NoPathCase
 {
     const char* name;
     Pose end;
     CrescentWeaveParam param;
+    Misfit misfit;
 };
 
 CrescentWeaveParam with(CrescentWeaveParam param, double step, double amplitude, double depth)
@@ -182,6 +196,7 @@ TEST_P(CrescentWeaveNoPath, GivesAnEmptyPathWithoutAskingTheController)
     CrescentWeave weave;
     const Path result = weave.getWeavePathPointPoseByHoldDistance(kOrigin, c.end, c.param, nullptr);
     EXPECT_TRUE(result.empty());
+    EXPECT_EQ(weave.fitOf(kOrigin, c.end, c.param).misfit, c.misfit);
 }
 
 const Pose kSeamEnd = {0.006, 0, 0, 0, 0, 0};
@@ -196,22 +211,23 @@ CrescentWeaveParam flatWithHold(double hold)
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, CrescentWeaveNoPath,
-    ::testing::Values(NoPathCase{"StartEqualsEnd", {0, 0, 0, 1, 2, 3}, kCrescent},
-        NoPathCase{"SeamAlongTheTorch", {0, 0, 0.006, 0, 0, 0}, kCrescent},
-        NoPathCase{"ZeroStepCrescent", kSeamEnd, with(kCrescent, 0.0, 0.002, 0.2)},
-        NoPathCase{"ZeroStepFlat", kSeamEnd, with(kFlat, 0.0, 0.002, 0.0)},
-        NoPathCase{"NegativeStepCrescent", kSeamEnd, with(kCrescent, -0.001, 0.002, 0.2)},
-        NoPathCase{"NegativeStepFlat", kSeamEnd, with(kFlat, -0.001, 0.002, 0.0)},
-        NoPathCase{"NaNStep", kSeamEnd, with(kFlat, kNaN, 0.002, 0.0)},
-        NoPathCase{"InfiniteStep", kSeamEnd, with(kCrescent, kInf, 0.002, 0.2)},
-        // Steps so fine that the count does not fit an int.
-        NoPathCase{"CountBeyondInt", kSeamEnd, with(kFlat, 1e-300, 0.002, 0.0)},
-        NoPathCase{"ZeroAmplitudeCrescent", kSeamEnd, with(kCrescent, 0.001, 0.0, 0.2)},
-        NoPathCase{"ZeroAmplitudeFlat", kSeamEnd, with(kFlat, 0.001, 0.0, 0.0)},
-        NoPathCase{"NaNAmplitude", kSeamEnd, with(kCrescent, 0.001, kNaN, 0.2)},
-        NoPathCase{"NaNDepth", kSeamEnd, with(kCrescent, 0.001, 0.002, kNaN)},
-        NoPathCase{"InfiniteDepth", kSeamEnd, with(kCrescent, 0.001, 0.002, kInf)},
-        NoPathCase{"NaNHoldDistanceFlat", kSeamEnd, flatWithHold(kNaN)}),
+    ::testing::Values(NoPathCase{"StartEqualsEnd", {0, 0, 0, 1, 2, 3}, kCrescent, Misfit::NoSeam},
+        NoPathCase{"SeamAlongTheTorch", {0, 0, 0.006, 0, 0, 0}, kCrescent, Misfit::SeamAlongTheTorch},
+        NoPathCase{"ZeroStepCrescent", kSeamEnd, with(kCrescent, 0.0, 0.002, 0.2), Misfit::NoStep},
+        NoPathCase{"ZeroStepFlat", kSeamEnd, with(kFlat, 0.0, 0.002, 0.0), Misfit::NoStep},
+        NoPathCase{"NegativeStepCrescent", kSeamEnd, with(kCrescent, -0.001, 0.002, 0.2), Misfit::NoStep},
+        NoPathCase{"NegativeStepFlat", kSeamEnd, with(kFlat, -0.001, 0.002, 0.0), Misfit::NoStep},
+        NoPathCase{"NaNStep", kSeamEnd, with(kFlat, kNaN, 0.002, 0.0), Misfit::NoStep},
+        NoPathCase{"InfiniteStep", kSeamEnd, with(kCrescent, kInf, 0.002, 0.2), Misfit::NoStep},
+        // Steps so fine that the count does not fit an int: no row and no
+        // taught seam asks for it (the segment refuses such counts first).
+        NoPathCase{"CountBeyondInt", kSeamEnd, with(kFlat, 1e-300, 0.002, 0.0), Misfit::None},
+        NoPathCase{"ZeroAmplitudeCrescent", kSeamEnd, with(kCrescent, 0.001, 0.0, 0.2), Misfit::NoAmplitude},
+        NoPathCase{"ZeroAmplitudeFlat", kSeamEnd, with(kFlat, 0.001, 0.0, 0.0), Misfit::NoAmplitude},
+        NoPathCase{"NaNAmplitude", kSeamEnd, with(kCrescent, 0.001, kNaN, 0.2), Misfit::NoAmplitude},
+        NoPathCase{"NaNDepth", kSeamEnd, with(kCrescent, 0.001, 0.002, kNaN), Misfit::None},
+        NoPathCase{"InfiniteDepth", kSeamEnd, with(kCrescent, 0.001, 0.002, kInf), Misfit::None},
+        NoPathCase{"NaNHoldDistanceFlat", kSeamEnd, flatWithHold(kNaN), Misfit::None}),
     [](const ::testing::TestParamInfo<NoPathCase>& info) { return info.param.name; });
 
 TEST(CrescentWeavePeriods, CountsWholeStepsAndZeroForAnUnusableStep)

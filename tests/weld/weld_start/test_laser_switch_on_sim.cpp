@@ -5,6 +5,9 @@
 // the seam a pause interrupted, a weld-parameters node's new peak). Judged on
 // the simulated controller's outputs over the run.
 
+#include <sstream>
+
+#include "spot/spot/spot_program_node_contribution.h"
 #include "weld_start_run_fixture.h"
 
 using namespace weldstart_test;
@@ -91,12 +94,8 @@ protected:
             above[2] += 0.01;
             bind->setPose(above, joints, offset);
         }
-        fixture->weldStart->addLinear();
-        const auto last = WeldStartHost::contributionOf<LinearProgramNodeContribution>(
-            fixture->weldStartTree->getChildren().back());
-        ASSERT_TRUE(last);
         pose[0] += 0.02;
-        last->setPose(pose, joints, offset);
+        ASSERT_TRUE(appendLinear(pose));
     }
 
     void addPassAfterWeldParameters()
@@ -118,48 +117,6 @@ protected:
             return false;
         parameters->setPeakPower(6);
         parameters->setSlowRiseTime(0.5);
-        return true;
-    }
-
-    // The middle of the first move the laser burns through.
-    double midSeam()
-    {
-        for (const auto& event : sim.admin().call("getTimeline", {0})) {
-            if (event.value("kind", std::string()) == "move" && event.value("arc", false))
-                return event.value("t", 0.0) + event.value("duration", 0.0) / 2;
-        }
-        return -1;
-    }
-
-    // Plays the script held at `t`, pauses it there and plays on.
-    json runPausedAt(const std::string& script, double t)
-    {
-        auto& admin = sim.admin();
-        admin.call("setRunOptions", json::array({json{{"hold_at", t}}}));
-        const auto loaded = admin.call("loadScript", {script});
-        EXPECT_TRUE(loaded.value("loaded", false)) << loaded.dump();
-        admin.call("playScript");
-        EXPECT_TRUE(waitFor([&] { return admin.call("getRun").value("held", false); })) << "never held";
-        admin.call("pauseScript");
-        EXPECT_TRUE(waitFor([&] { return admin.call("getRun")["state"] == "paused"; })) << "never paused";
-        admin.call("setRunOptions", json::array({json{{"hold_at", nullptr}}}));
-        admin.call("playScript");
-        EXPECT_TRUE(waitFor([&] {
-            const std::string state = admin.call("getRun")["state"];
-            return state != "running" && state != "paused";
-        }));
-        return admin.call("getRun");
-    }
-
-    template <typename Condition>
-    static bool waitFor(Condition condition)
-    {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!condition()) {
-            if (std::chrono::steady_clock::now() >= until)
-                return false;
-            QThread::msleep(10);
-        }
         return true;
     }
 
@@ -196,18 +153,8 @@ TEST_P(LaserSwitchOn, ThePowerStandsAtTheRisesFirstStepAsTheLaserGoesOn)
     if (HasFatalFailure())
         return;
     const std::string script = fixture->runScript();
-    const auto home = fixture->install()->getRobotCurrentJoints();
-    auto state = run(script);
+    const auto state = c.program == Program::PausedMidSeam ? runPausedInArcMove(script, ArcMove::First) : run(script);
     ASSERT_EQ(state["state"], "finished") << state.dump() << "\n" << script;
-    if (c.program == Program::PausedMidSeam) {
-        // Paused where the seam's middle came in the run just made, from
-        // the same place.
-        const double at = midSeam();
-        ASSERT_GT(at, 0) << "the laser burns through the seam\n" << script;
-        sim.admin().setJointPositions(home);
-        state = runPausedAt(script, at);
-        ASSERT_EQ(state["state"], "finished") << state.dump() << "\n" << script;
-    }
     const SwitchOns seen = switchOns();
     EXPECT_EQ(seen.paused, c.program == Program::PausedMidSeam);
     ASSERT_EQ(seen.power.size(), c.powerAtSwitchOn.size()) << script;
@@ -217,5 +164,104 @@ TEST_P(LaserSwitchOn, ThePowerStandsAtTheRisesFirstStepAsTheLaserGoesOn)
 
 INSTANTIATE_TEST_SUITE_P(Programs, LaserSwitchOn, ::testing::ValuesIn(kSwitchOnCases),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A laser spot in the middle of a seam fires with its own values, and they
+// stay the spot's: Linear_0, two weld-parameters nodes, a spot of its own
+// values (peak 5, frequency 5, no rise or fall), Linear_1. The strike after
+// the spot and Linear_1's end take the values in force before the spot,
+// those of the last weld-parameters node (peak 5, frequency 1, rise and
+// fall of 0.2 s), on the controller's outputs.
+class LaserSpotInASeam : public WeldStartRun
+{
+protected:
+    void build()
+    {
+        fixture->install()->weldTypeIndex = 1;
+        fixture->setLaserRows({laserRow(3, 4, 2, 0, 0)});
+        const auto install = fixture->install();
+        auto pose = install->getRobotCurrentPose();
+        const auto joints = install->getRobotCurrentJoints();
+        const auto offset = install->getRobotCurrentTcpOffset();
+        pose[0] += 0.02; // where Linear_0 ends
+
+        fixture->weldStart->addSpotPoint();
+        const auto spotTree = fixture->weldStartTree->getChildren().back();
+        const auto spot = WeldStartHost::contributionOf<SpotProgramNodeContribution>(spotTree);
+        ASSERT_TRUE(spot);
+        spot->chkSpotStandardParamClicked = false;
+        spot->spotPeakPower = 5.0;
+        spot->spotScanningFrequency = 5.0;
+        spot->laserSpotTime = 0.5;
+        pose[1] += 0.005;
+        spot->setNodePose(pose, joints, offset);
+        for (const double frequency : {4.0, 1.0}) {
+            const auto parameters
+                = WeldStartHost::contributionOf<WeldParametersProgramNodeContribution>(fixture->addBefore(
+                    fixture->weldStartTree, spotTree, serviceTypeName<WeldParametersProgramNodeService>()));
+            ASSERT_TRUE(parameters);
+            parameters->peakPowerNumber = frequency == 1.0 ? 5.0 : 3.0;
+            parameters->scanningFrequencyNumber = frequency;
+            parameters->slowRiseNumber = frequency == 1.0 ? 0.2 : 0.0;
+            parameters->slowFallNumber = frequency == 1.0 ? 0.2 : 0.0;
+        }
+
+        pose[0] += 0.02;
+        ASSERT_TRUE(appendLinear(pose));
+    }
+
+    // The laser's outputs from the spot's laser off on, as "role value"
+    // with the time since that laser off, up to the end of the run.
+    struct Output
+    {
+        std::string what;
+        double t;
+    };
+    std::vector<Output> outputsAfterTheSpot()
+    {
+        std::vector<Output> seen;
+        int laserOffs = 0;
+        double spotOff = 0;
+        for (const auto& event : sim.admin().call("getTimeline", {0})) {
+            const std::string role = event.value("role", std::string());
+            if (event.value("kind", std::string()) != "output" || event.value("end_of_run", false)
+                || (role != "laser" && role != "peak power" && role != "scanning frequency"))
+                continue;
+            const double t = event.value("t", 0.0);
+            if (laserOffs == 2) {
+                std::ostringstream what;
+                what << role << " "
+                     << (role == "laser" ? event["value"].dump() : std::to_string(event.value("value", -1.0)));
+                seen.push_back({what.str(), t - spotOff});
+            }
+            if (role == "laser" && !event.value("value", true) && ++laserOffs == 2)
+                spotOff = t;
+        }
+        return seen;
+    }
+};
+
+TEST_F(LaserSpotInASeam, TheStrikeAfterTheSpotTakesTheValuesInForceBeforeIt)
+{
+    build();
+    if (HasFatalFailure())
+        return;
+    const std::string script = fixture->runScript();
+    const auto state = run(script);
+    ASSERT_EQ(state["state"], "finished") << state.dump() << "\n" << script;
+
+    const auto seen = outputsAfterTheSpot();
+    std::vector<std::string> what;
+    for (const auto& output : seen)
+        what.push_back(output.what);
+    const std::vector<std::string> expected{"peak power 0.000000",
+        "scanning frequency 0.000000", // the spot's laser off
+        "peak power 2.500000", "laser true", "scanning frequency 1.000000", // the rise's first step
+        "peak power 5.000000", // 0.1 s later: the peak
+        "peak power 2.500000", "scanning frequency 0.500000", "peak power 0.000000", "scanning frequency 0.000000",
+        "laser false"}; // the slow fall
+    ASSERT_EQ(what, expected) << script;
+    EXPECT_NEAR(seen[5].t - seen[3].t, 0.1, 1e-6) << "the rise's second step";
+    EXPECT_NEAR(seen[10].t - seen[6].t, 0.2, 1e-6) << "the fall's two steps";
+}
 
 } // namespace

@@ -6,6 +6,7 @@
 // the middle of the seam.
 
 #include <algorithm>
+#include <optional>
 
 #include "weld_start_run_fixture.h"
 
@@ -282,6 +283,119 @@ TEST_F(PauseResumeRun, ArcComingAsThePreparationTimeEndsIsTakenAfterAPauseAsAtTh
             agent->stop();
     }
 }
+
+// The strike again after a pause lets the gas flow for the pre-flow in
+// force where the pause came, as every strike does: the weld-parameters
+// node's (0.1 s) once it is written, the installation's (0.5 s) before it
+// and in a later seam whose weld start strikes with its row.
+enum class PreFlowProgram {
+    ParametersBeforeTheSegment,
+    ParametersAfterTheSegment,
+    LaterSeamWithoutParameters,
+};
+
+struct PreFlowCase
+{
+    const char* name;
+    PreFlowProgram program;
+    double preFlow; // s
+};
+
+void PrintTo(const PreFlowCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class PreFlowOnResume : public PauseResumeRun, public ::testing::WithParamInterface<PreFlowCase>
+{
+protected:
+    void build(PreFlowProgram program)
+    {
+        const auto parameters = program == PreFlowProgram::ParametersAfterTheSegment
+            ? fixture->add(fixture->weldStartTree, serviceTypeName<WeldParametersProgramNodeService>())
+            : fixture->addBefore(fixture->weldStartTree, fixture->weldStartTree->getChildren().front(),
+                serviceTypeName<WeldParametersProgramNodeService>());
+        ASSERT_TRUE(WeldStartHost::contributionOf<WeldParametersProgramNodeContribution>(parameters));
+        if (program == PreFlowProgram::LaterSeamWithoutParameters)
+            addSecondPattern();
+    }
+
+    // A second weld pattern, its weld start 30 mm further along y, with one
+    // segment 20 mm along x.
+    void addSecondPattern()
+    {
+        fixture->root->buildWeldProcess();
+        const auto pattern = fixture->rootTree->getChildren().back();
+        std::shared_ptr<TreeNode> startTree;
+        for (const auto& child : pattern->getChildren())
+            if (WeldStartHost::contributionOf<WeldStartProgramNodeContribution>(child))
+                startTree = child;
+        ASSERT_TRUE(startTree);
+        const auto start = WeldStartHost::contributionOf<WeldStartProgramNodeContribution>(startTree);
+        const auto install = fixture->install();
+        auto pose = install->getRobotCurrentPose();
+        const auto joints = install->getRobotCurrentJoints();
+        const auto offset = install->getRobotCurrentTcpOffset();
+        pose[1] += 0.03;
+        start->setPose(pose, joints, offset);
+        if (startTree->getChildren().empty())
+            start->addLinear();
+        pose[0] += 0.02;
+        for (const auto& child : startTree->getChildren())
+            if (auto linear = WeldStartHost::contributionOf<LinearProgramNodeContribution>(child))
+                linear->setPose(pose, joints, offset);
+    }
+
+    // How long the gas flowed before the first strike after the pause.
+    double preFlowAfterThePause(bool device)
+    {
+        bool paused = false;
+        double on = -1;
+        for (const auto& event : sim.admin().call("getTimeline", {0})) {
+            const std::string kind = event.value("kind", std::string());
+            paused = paused || (kind == "run" && event.value("text", std::string()) == "pause");
+            if (!paused || event.value("end_of_run", false))
+                continue;
+            std::optional<bool> gas;
+            if (!device && kind == "output" && event.value("role", std::string()) == "gas")
+                gas = event.value("value", false);
+            else if (device && kind == "device" && event.value("method", std::string()) == "setGasStatus")
+                gas = event["params"][0] == 1;
+            if (gas && *gas && on < 0)
+                on = event.value("t", 0.0);
+            else if (gas && !*gas && on >= 0)
+                return event.value("t", 0.0) - on;
+        }
+        return -1;
+    }
+};
+
+TEST_P(PreFlowOnResume, TheStrikeAgainTakesThePreFlowInForce)
+{
+    const PreFlowCase& c = GetParam();
+    build(c.program);
+    if (HasFatalFailure())
+        return;
+    for (const FormCase& form : watchedArcForms()) {
+        SCOPED_TRACE(form.name);
+        prepare(form);
+        if (HasFatalFailure())
+            return;
+        const std::string script = fixture->runScript();
+        // In the last seam's move.
+        const auto state = runPausedInArcMove(script, ArcMove::Last);
+        ASSERT_EQ(state["state"], "finished") << state.dump() << "\n" << script;
+        EXPECT_NEAR(preFlowAfterThePause(form.communication != 0), c.preFlow, 1e-6) << script;
+        if (agent)
+            agent->stop();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, PreFlowOnResume,
+    ::testing::Values(PreFlowCase{"ParametersBeforeTheSegment", PreFlowProgram::ParametersBeforeTheSegment, 0.1},
+        PreFlowCase{"ParametersAfterTheSegment", PreFlowProgram::ParametersAfterTheSegment, 0.5},
+        PreFlowCase{"LaterSeamWithoutParameters", PreFlowProgram::LaterSeamWithoutParameters, 0.5}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A stop while paused ends the run with the welder off: nothing strikes.
 TEST_F(PauseResumeRun, StopAfterAPauseStrikesNothing)

@@ -28,6 +28,8 @@ const std::vector<std::string> kArcValues{
     "on_arc_repeat_times =1",
     "on_arc_prepare_time = 0.1",
     "on_arc_front_gas_supply_time = 0.1",
+    // For the resume hook's strike again.
+    "weld_pre_flow_in_force=0.1",
     "--临时修改的熄弧工艺参数",
     "off_arc_current = 0",
     "off_arc_voltage = 0",

@@ -120,32 +120,45 @@ TEST(WeldStartScript, NoArcLinesWithoutARowDryRunOrArcChoice)
 }
 
 // A row deleted in the installation is never struck with zeros: the node is
-// not defined, and asked for its script all the same it says which row.
+// not defined, and asked for its script all the same it says which row and
+// what it does with it. Without an arc its segments still move at the row's
+// speed: without the row they would write no move; with no segment that
+// moves the row is not needed. A dry run moves at the row's speed too, and
+// strikes with it once it is switched off.
 TEST(WeldStartScript, RowDeletedInTheInstallationIsNamedInsteadOfAScript)
 {
-    Fixture f;
-    f.weldStart->parameterID = 7;
-    EXPECT_FALSE(f.weldStart->isDefined());
-    try {
-        f.script();
-        ADD_FAILURE() << "a script was written";
-    } catch (const std::runtime_error& refusal) {
-        EXPECT_STREQ(
-            refusal.what(), "Weldstart_0: it strikes the arc with process row 7, which the arc table does not hold");
+    const std::string strikes = "Weldstart_0: it strikes the arc with process row 7, which the arc table does not hold";
+    const std::string moves
+        = "Weldstart_0: its segments move at the speed of process row 7, which the arc table does not hold";
+    const struct
+    {
+        const char* what;
+        bool arc;
+        bool dryRun;
+        bool segmentMoves;
+        std::string refusal; // empty: the script is written
+    } cases[] = {
+        {"arc on", true, false, true, strikes},
+        {"arc switched off", false, false, true, moves},
+        {"dry run", true, true, true, moves},
+        {"arc switched off, no segment moves", false, false, false, ""},
+        {"dry run, no segment moves", true, true, false, strikes},
+    };
+    for (const auto& c : cases) {
+        Fixture f;
+        f.weldStart->parameterID = 7;
+        f.weldStart->chk_whethere_to_arc = c.arc;
+        f.root->weldImitateRun = c.dryRun;
+        f.weldStartTree->getChildren().front()->setSuppressed(!c.segmentMoves);
+        EXPECT_EQ(f.weldStart->isDefined(), c.refusal.empty()) << c.what;
+        try {
+            const auto lines = f.script();
+            EXPECT_EQ(c.refusal, "") << c.what << ": a script was written";
+            EXPECT_EQ(lines, kMoveL) << c.what;
+        } catch (const std::runtime_error& refusal) {
+            EXPECT_EQ(refusal.what(), c.refusal) << c.what;
+        }
     }
-    // Without an arc its segments still move at the row's speed: without
-    // the row they would write no move.
-    f.weldStart->chk_whethere_to_arc = false;
-    EXPECT_FALSE(f.weldStart->isDefined());
-    try {
-        f.script();
-        ADD_FAILURE() << "a script was written";
-    } catch (const std::runtime_error& refusal) {
-        EXPECT_STREQ(refusal.what(),
-            "Weldstart_0: its segments move at the speed of process row 7, which the arc table does not hold");
-    }
-    f.weldStartTree->getChildren().front()->setSuppressed(true);
-    EXPECT_EQ(f.script(), kMoveL) << "without an arc and a segment that moves the row is not needed";
 }
 
 TEST(WeldStartScript, SuppressedNodeWritesOnlyItsChildren)

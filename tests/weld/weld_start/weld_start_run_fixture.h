@@ -165,12 +165,22 @@ protected:
         const auto joints = install->getRobotCurrentJoints();
         const auto offset = install->getRobotCurrentTcpOffset();
         fixture->weldStart->setPose(pose, joints, offset);
-        fixture->weldStart->addLinear();
-        auto linear = WeldStartHost::contributionOf<LinearProgramNodeContribution>(
-            fixture->weldStartTree->getChildren().back());
-        ASSERT_TRUE(linear);
         pose[0] += 0.02;
-        linear->setPose(pose, joints, offset);
+        ASSERT_TRUE(appendLinear(pose));
+    }
+
+    // A linear segment added as the weld start's last child, taught to end
+    // at `end` with the robot's joints and tool offset; empty when none was
+    // added.
+    std::shared_ptr<LinearProgramNodeContribution> appendLinear(const std::vector<double>& end)
+    {
+        fixture->weldStart->addLinear();
+        const auto linear = WeldStartHost::contributionOf<LinearProgramNodeContribution>(
+            fixture->weldStartTree->getChildren().back());
+        const auto install = fixture->install();
+        if (linear)
+            linear->setPose(end, install->getRobotCurrentJoints(), install->getRobotCurrentTcpOffset());
+        return linear;
     }
 
     static ControllerSimProcess::Options simOptions()
@@ -195,6 +205,67 @@ protected:
             QThread::msleep(20);
         } while (std::chrono::steady_clock::now() < until);
         return state;
+    }
+
+    // The middle of each move of the last run made with the arc (or the
+    // laser) on, in the order of the run.
+    std::vector<double> arcMoveMiddles()
+    {
+        std::vector<double> middles;
+        for (const auto& event : sim.admin().call("getTimeline", {0})) {
+            if (event.value("kind", std::string()) == "move" && event.value("arc", false))
+                middles.push_back(event.value("t", 0.0) + event.value("duration", 0.0) / 2);
+        }
+        return middles;
+    }
+
+    // Runs the script to its end, then again from where the robot stood,
+    // paused in the middle of its first (or last) move with the arc on and
+    // played on; the state of the run that ended last.
+    enum class ArcMove { First, Last };
+    nlohmann::json runPausedInArcMove(const std::string& script, ArcMove move)
+    {
+        const auto home = fixture->install()->getRobotCurrentJoints();
+        const auto state = run(script);
+        if (state["state"] != "finished")
+            return state;
+        const auto middles = arcMoveMiddles();
+        if (middles.empty())
+            return {{"state", "no move with the arc on"}};
+        sim.admin().setJointPositions(home);
+        return runPausedAt(script, move == ArcMove::First ? middles.front() : middles.back());
+    }
+
+    // Plays the script held at `t`, pauses it there and plays on.
+    nlohmann::json runPausedAt(const std::string& script, double t)
+    {
+        auto& admin = sim.admin();
+        admin.call("setRunOptions", nlohmann::json::array({nlohmann::json{{"hold_at", t}}}));
+        const auto loaded = admin.call("loadScript", {script});
+        EXPECT_TRUE(loaded.value("loaded", false)) << loaded.dump();
+        admin.call("playScript");
+        EXPECT_TRUE(waitFor([&] { return admin.call("getRun").value("held", false); })) << "never held";
+        admin.call("pauseScript");
+        EXPECT_TRUE(waitFor([&] { return admin.call("getRun")["state"] == "paused"; })) << "never paused";
+        admin.call("setRunOptions", nlohmann::json::array({nlohmann::json{{"hold_at", nullptr}}}));
+        admin.call("playScript");
+        EXPECT_TRUE(waitFor([&] {
+            const std::string state = admin.call("getRun")["state"];
+            return state != "running" && state != "paused";
+        }));
+        return admin.call("getRun");
+    }
+
+    template <typename Condition>
+    static bool waitFor(Condition condition)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() >= until)
+                return false;
+            QThread::msleep(10);
+        }
+        return true;
     }
 
     // A multi-layer pass of two beads taught beside the seam, 5 and 10 mm

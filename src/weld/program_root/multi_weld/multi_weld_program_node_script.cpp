@@ -332,6 +332,7 @@ void MultiWeldProgramNodeContribution::artsen350ArcOnScript(Writer writer, bool 
     } else if (form == Form::Device) {
         start = process.startValues();
     }
+    start.notesPreFlow = context.root->strikesNotePreFlow();
     ScriptLines::append(*writer, WelderFormScript::arcStartLines(form, start));
     // A bead whose arc does not strike is named, not the weld start whose
     // thread watches it.

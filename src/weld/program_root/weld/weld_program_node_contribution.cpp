@@ -6,6 +6,7 @@
 
 #include <velk_scope/program_api.h>
 
+#include "foundation/script_number.h"
 #include "foundation/service_type_name.h"
 #include "foundation/weld_node_manage.h"
 #include "foundation/weldmanagementfactory.h"
@@ -16,12 +17,24 @@
 #include "program_root/weld/checked_welder_proxy_script.h"
 #include "program_root/weld/weld_program_node_view.h"
 #include "program_root/weld/welder_hooks_script.h"
+#include "weld_start/weld_parameters/weld_parameters_program_node_contribution.h"
 
 namespace {
 
 QString translated(const char* source)
 {
     return QCoreApplication::translate("QObject", source);
+}
+
+// Whether the script writes a weld-parameters node below `node`: a node
+// suppressed in the tree writes nothing, nor do its children.
+bool writesWeldParameters(const std::shared_ptr<tesk::velk_scope::TreeNode>& node)
+{
+    for (const auto& child : node->getChildrenNotSuppressed()) {
+        if (NodeContext::contributionOf<WeldParametersProgramNodeContribution>(child) || writesWeldParameters(child))
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -135,6 +148,9 @@ void WeldProgramNodeContribution::generateScript(std::shared_ptr<tesk::velk_scop
 {
     const auto install = getInstall();
     const bool deviceMode = install && short(install->communicationTypeIndex) != 0;
+    // Every strike below asks whether it notes its pre-flow: the tree is
+    // looked through once while the root's script is written.
+    const ScriptPassMemo::Pass pass(m_scriptPass);
     // The script runtime allows 200 locals per function: the device proxy and
     // the arc process variables are declared once, by the first root written,
     // and every later root's seams only assign them.
@@ -209,10 +225,24 @@ void WeldProgramNodeContribution::addArcBreakingScript(
         WelderHooksScript::writeArcRecord(*writer);
     WelderHooksScript::Restrike restrike;
     if (install) {
-        restrike.preFlowTime = install->frontGasSupplyTimeParam;
+        // The strike again lets the gas flow for the pre-flow in force where
+        // the pause came: the installation's, unless a weld-parameters node
+        // below may put its own in force; then the one the last strike, or
+        // the node written since, noted, the installation's until then.
+        restrike.preFlowTime = ScriptNumber::text(install->frontGasSupplyTimeParam);
+        if (form != WelderFormScript::Form::Laser && strikesNotePreFlow()) {
+            writer->appendLine(WelderFormScript::preFlowNoteLine(restrike.preFlowTime));
+            restrike.preFlowTime = WelderFormScript::preFlowInForceName();
+        }
         restrike.confirmed = weldArcDetetion && install->reportsArcSuccess();
     }
     WelderHooksScript::writeHooks(*writer, form, deviceWelder, restrike);
+}
+
+bool WeldProgramNodeContribution::strikesNotePreFlow()
+{
+    return *m_scriptPass.remember<bool>(
+        [this] { return std::make_shared<const bool>(m_treeNode && writesWeldParameters(m_treeNode)); });
 }
 
 void WeldProgramNodeContribution::setImitateRun(bool on)

@@ -28,6 +28,7 @@
 #include <velk_scope/waypoint_node.h>
 
 #include "program_common/node_contribution.h"
+#include "program_common/script_pass_memo.h"
 #include "program_common/weld_root_poses.h"
 
 class SpotWeldProjectProgramNodeContribution;
@@ -97,6 +98,8 @@ public:
     bool usesUserFeature() override;
     bool imitatesRun() const override { return weldImitateRun; }
     bool detectsArc() const override { return weldArcDetetion; }
+    // Only where a weld-parameters node below is written.
+    bool strikesNotePreFlow() override;
     std::vector<double> analyzingTheInverseCoordinateSystem(const std::string& text);
     // The six numbers of an inverse-coordinate text that can be used, or
     // nothing ("0", a missing or bad number, a non-finite value).
@@ -227,6 +230,9 @@ private:
     std::shared_ptr<tesk::velk_scope::ProgramModel> m_programModel;
     std::shared_ptr<tesk::velk_scope::ProgramNodeFactory> m_factory;
     std::shared_ptr<tesk::velk_scope::TreeNode> m_treeNode;
+    // What the nodes below ask of the whole program while its script is
+    // written.
+    ScriptPassMemo m_scriptPass;
 
     // Tree building: memory only. The patterns the torch was pointed at,
     // the last one last: an undo that takes one out of the tree hands the

@@ -5,7 +5,6 @@
 
 #include <velk_scope/script_writer.h>
 
-#include "foundation/script_number.h"
 #include "program_common/script_lines.h"
 
 using Form = WelderFormScript::Form;
@@ -131,8 +130,7 @@ void WelderHooksScript::writeResumeHook(tesk::velk_scope::ScriptWriter& writer, 
     if (form == Form::Laser) {
         WelderFormScript::writeLaserSwitchOn(writer);
     } else {
-        ScriptLines::append(
-            writer, WelderFormScript::preFlowAndStrikeLines(form, ScriptNumber::text(restrike.preFlowTime)));
+        ScriptLines::append(writer, WelderFormScript::preFlowAndStrikeLines(form, restrike.preFlowTime));
         if (restrike.confirmed)
             writeArcConfirmation(writer, form);
     }

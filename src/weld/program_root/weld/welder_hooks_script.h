@@ -24,7 +24,10 @@ public:
     // How a paused seam strikes again.
     struct Restrike
     {
-        double preFlowTime = 0; // s of gas before the arc, as at the seam's start
+        // Script text: the seconds of gas before the arc, the pre-flow in
+        // force where the pause came (a number, or the global the strikes
+        // note it in).
+        std::string preFlowTime = "0";
         // Wait for the arc-success signal, striking again as the detection
         // thread does, and abort when the arc never comes; without it the arm
         // goes on after the strike, as a seam without detection starts.

@@ -19,6 +19,7 @@
 #include "program_common/script_pass_memo.h"
 #include "program_common/weld_root_poses.h"
 #include "seam/linear/linear_program_node_contribution.h"
+#include "seam/linear/linear_weave_problem.h"
 #include "seam/seam_arc_end_script.h"
 #include "seam/seam_arc_restart_script.h"
 #include "seam/seam_plan.h"
@@ -191,6 +192,13 @@ std::vector<WeldingPlaneMap::Pose> LinearProgramNodeContribution::computedWeaveP
     try {
         const auto calculator = std::dynamic_pointer_cast<CrescentWeave>(
             WeldManagementFactory::getWeldManageInstance()->getWeldMathFactory()->createCrescentWeavePtr());
+        if (calculator) {
+            const auto fit = calculator->fitOf(start, end, param);
+            if (fit.misfit != CrescentWeave::Misfit::None) {
+                *problem = LinearWeaveProblem::ofMisfit(fit, row);
+                return {};
+            }
+        }
         // Counted before anything is computed: a mistyped point or row can
         // ask for a path of millions of points, gigabytes of script.
         const long long periods = calculator ? calculator->getNumberOfPeriods(start, end, param) : 0;
@@ -351,11 +359,13 @@ QString LinearProgramNodeContribution::weaveProblem()
     const CraftParam row = weldStart->obtainWeldingProcessParameterInformation();
     if (int(install->weldTypeIndex) == weld_common_datatype::welder::LASER_WELDING)
         return QString();
+    if (row.craft_weave != SINE_WEAVE && row.craft_weave != CIRCLE_WEAVE && !isComputedWeave(row.craft_weave))
+        return QString();
     // A weave the controller cannot be given leaves the segment without a move.
+    if (const QString frequency = LinearWeaveProblem::ofFrequency(row); !frequency.isEmpty())
+        return frequency;
     if (row.craft_weave == SINE_WEAVE || row.craft_weave == CIRCLE_WEAVE)
         return InstallationScript::weaveRefusal(row);
-    if (!isComputedWeave(row.craft_weave))
-        return QString();
     const auto startPoint = getLastNodePose();
     const Pose S = root->getRunningPose(QString::fromStdString(startPoint.second), startPoint.first);
     const Pose E = root->getRunningPose(QString::fromStdString(inverseSolutionOfCoordinateSystem), Pose(endPose));

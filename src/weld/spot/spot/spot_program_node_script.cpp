@@ -118,11 +118,12 @@ void SpotProgramNodeContribution::spotScript(std::shared_ptr<tesk::velk_scope::S
     spot.current = values.first;
     spot.voltage = values.second;
     const auto form = WelderFormScript::formOf(ARC_WELDING, install->communicationTypeIndex);
+    spot.preFlowTime = install->frontGasSupplyTimeParam;
+    spot.notesPreFlow = root->strikesNotePreFlow();
     if (form == WelderFormScript::Form::Io) {
         spot.analogCurrent = install->getActualCurrentToAnalogCurrent(values.first);
         spot.analogVoltage = install->getActualVoltageToAnalogVoltage(values.second);
     } else {
-        spot.preFlowTime = install->frontGasSupplyTimeParam;
         // The end values go to weld_agent as the default row holds them: of
         // that row only they are judged. Without a default process row the
         // arc simply goes off: the end values stay 0, which gives the short

@@ -131,6 +131,8 @@ void WeldParametersProgramNodeContribution::generateArcWeldingScript(Writer writ
     writer->appendLine(QString("on_arc_repeat_times =%1").arg(int(short(onRepeatTimesPara))).toStdString());
     writer->appendLine(line("on_arc_prepare_time = %1", onPrepareTimePara));
     writer->appendLine(line("on_arc_front_gas_supply_time = %1", onFrontGasSupplyTimePara));
+    // In force from here on for the resume hook's strike again too.
+    writer->appendLine(WelderFormScript::preFlowNoteLine(ScriptNumber::text(onFrontGasSupplyTimePara)));
     writer->appendLine("--临时修改的熄弧工艺参数");
     writer->appendLine(line("off_arc_current = %1", install->getActualCurrentToAnalogCurrent(offCurrentPara)));
     writer->appendLine(line("off_arc_voltage = %1", install->getActualVoltageToAnalogVoltage(offVoltagePara)));

@@ -131,7 +131,12 @@ std::string WeldStartProgramNodeContribution::missingRowReason()
     if (!install)
         return std::string();
     const std::string row = install->processRowNotHeld(parameterID);
-    if (!chk_whethere_to_arc)
+    // Without an arc the row gives the segments their speed; a dry run
+    // strikes with it once it is switched off, and moves at its speed
+    // meanwhile.
+    const auto root = getWeldProgramRoot();
+    const bool dryRun = root && root->imitatesRun();
+    if (!chk_whethere_to_arc || (dryRun && seamPlan()->segmentsMove()))
         return "its segments move at the speed of " + row;
     const bool laser = int(install->weldTypeIndex) == 1;
     return std::string(laser ? "it starts the laser with " : "it strikes the arc with ") + row;

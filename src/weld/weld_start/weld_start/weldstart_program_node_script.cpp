@@ -151,19 +151,16 @@ void WeldStartProgramNodeContribution::artsen350ActualScript(Writer writer)
     const double preFlow = install->frontGasSupplyTimeParam;
 
     const auto process = WelderFormScript::ArcProcess::ofRow(row, preFlow);
-    if (short(install->communicationTypeIndex) == 0) {
+    const bool io = short(install->communicationTypeIndex) == 0;
+    if (io) {
         // The variables are declared once at the head of the program; every
         // seam assigns them, so a program of many seams stays within the
         // script runtime's limit of local variables.
         ScriptLines::append(*writer, process.inAnalogCommands(*install).assignments());
-        ScriptLines::append(
-            *writer, WelderFormScript::arcStartLines(Form::Io, WelderFormScript::ArcStartValues::fromVariables()));
-        if (watchesArc())
-            runThreadDetectionArcing(writer, WelderFormScript::detectionThreadName());
-        return;
     }
-
-    ScriptLines::append(*writer, WelderFormScript::arcStartLines(Form::Device, process.startValues()));
+    auto start = io ? WelderFormScript::ArcStartValues::fromVariables() : process.startValues();
+    start.notesPreFlow = root->strikesNotePreFlow();
+    ScriptLines::append(*writer, WelderFormScript::arcStartLines(io ? Form::Io : Form::Device, start));
     if (watchesArc())
         runThreadDetectionArcing(writer, WelderFormScript::detectionThreadName());
 }
