@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include <QCoreApplication>
+
 #include <velk_scope/host_program_node.h>
 #include <velk_scope/node_definedness.h>
 #include <velk_scope/program_node.h>
@@ -215,7 +217,13 @@ void ProgramRunner::start(tesk::velk_scope::ReferenceHost& host, ControllerScrip
 {
     const std::string script = prepare(host);
     const auto ready = waitForDeviceService(host, script);
-    ready->waitUntilDone();
+    // The installation launches its weld_agent from the event loop, once
+    // the one of an installation it replaced has ended: blocked here, the
+    // wait would wait for a weld_agent that never starts.
+    while (!ready->done()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
     if (const std::string why = refusal(*ready); !why.empty())
         throw std::runtime_error(why);
     play(controller, script, realTime);

@@ -78,7 +78,8 @@ public:
     // Hands the script over and plays it; throws std::runtime_error when
     // the controller cannot be reached.
     static void play(ControllerScriptClient& controller, const std::string& script, bool realTime);
-    // All three in a row, waiting on the calling thread; throws
+    // All three in a row, waiting on the calling thread (its event loop
+    // goes on meanwhile, as the installation needs it); throws
     // std::runtime_error saying why the program cannot run.
     static void start(tesk::velk_scope::ReferenceHost& host, ControllerScriptClient& controller, bool realTime);
     // "the program cannot run: " and why, when the wait ended without the
