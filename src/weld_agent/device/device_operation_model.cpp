@@ -381,24 +381,46 @@ void DeviceOperationModel::shutdown()
     switchOffForTheEnd();
     stop();
     disconnect();
-    logOutWithin(std::chrono::milliseconds(kLogoutTimeoutMs));
+    logOutForTheEnd();
 }
 
-// The end's logout is one request, sent as soon as the controller has
-// answered the requests before it (a login among them is logged out too):
-// the client knows whether it holds a login, and a check first would cost a
-// round trip that a slow controller answers too late for the logout to go
-// out at all. A controller that is there takes the logout even when its
-// answer comes after the end.
-int DeviceOperationModel::logOutWithin(std::chrono::milliseconds budget)
+std::chrono::steady_clock::time_point DeviceOperationModel::endDeadline(int budgetMs) const
 {
-    auto turn = d->gate.enter(ControllerGate::Priority::Ending, budget);
+    std::lock_guard<std::recursive_mutex> lock(d->lock);
+    return d->endBegan.value_or(std::chrono::steady_clock::now()) + std::chrono::milliseconds(budgetMs);
+}
+
+// The logout was handed to the controller behind the switch-off's writes,
+// as the switch-off began; only its answer is awaited here, within 2 s of
+// the switch-off's end. A controller that is there takes it even when its
+// answer comes after the end. Where the end sent nothing to the controller
+// (the direct driver's welder, nothing due behind the signals), it hands
+// the logout over alone now.
+int DeviceOperationModel::logOutForTheEnd()
+{
+    const auto deadline = endDeadline(kSwitchOffTimeoutMs + kLogoutTimeoutMs);
+    const auto left = [&deadline] {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    };
+    auto turn = d->gate.enter(ControllerGate::Priority::Ending, std::max(left(), std::chrono::milliseconds(1)));
     if (!turn)
         return tesk::common_interface::RequestTimeout;
-    return guarded("logout", static_cast<int>(tesk::common_interface::NotConnected), [this] {
-        const int result = controller().logout();
+    return guarded("logout", static_cast<int>(tesk::common_interface::NotConnected), [&] {
+        bool handedOver = false;
+        {
+            std::lock_guard<std::recursive_mutex> lock(d->lock);
+            handedOver = d->logoutHandedOver;
+        }
+        if (!handedOver) {
+            d->client.handOver(true);
+            const int sent = controller().logout();
+            d->client.handOver(false);
+            if (sent != tesk::common_interface::RequestTimeout)
+                return sent; // not logged in: nothing to end
+        }
+        const auto codes = d->client.awaitHandedOver(static_cast<int>(std::max<long long>(left().count(), 0)));
         d->client.disconnect();
-        return result;
+        return codes.empty() ? static_cast<int>(tesk::common_interface::NotLoggedIn) : codes.back();
     });
 }
 
@@ -416,6 +438,10 @@ void DeviceOperationModel::switchOffForTheEnd()
 {
     if (d->ending.exchange(true))
         return;
+    {
+        std::lock_guard<std::recursive_mutex> lock(d->lock);
+        d->endBegan = std::chrono::steady_clock::now();
+    }
     int arc = -1;
     int gas = -1;
     bool directDriver = false;
@@ -431,14 +457,10 @@ void DeviceOperationModel::switchOffForTheEnd()
         // way, and nothing comes between its steps.
         auto turn = d->gate.enter(ControllerGate::Priority::Ending, std::chrono::milliseconds(kSwitchOffTimeoutMs));
         if (turn) {
-            logInForTheSwitchOff();
             // Arc, gas and wire (with what else is due), one request each,
-            // the arc first: beside a slow controller the end's time may
-            // not cover them all, and the arc matters most. With the
-            // direct driver selected, only what the welder behind the
-            // signals still owes from before.
-            const auto codes = directDriver ? writeDueOffs({})
-                                            : switchOffModbus(switchingOutputs(), d->gate.remaining());
+            // the arc first; with the direct driver selected, only what the
+            // welder behind the signals still owes from before.
+            const auto codes = handOverTheEnd(directDriver ? std::vector<std::string>() : switchingOutputs());
             if (!directDriver) {
                 arc = codes.at("STARTWELDING") == 0 ? 0 : -1;
                 gas = codes.at("GASDETECTION") == 0 ? 0 : -1;
@@ -452,12 +474,91 @@ void DeviceOperationModel::switchOffForTheEnd()
             + std::to_string(gas));
 }
 
-// The end can find weld_agent without a login: one under way, refused by
-// the end before it was sent, or a controller lost a moment ago. The
-// welder's signals are still on the controller, and may hold the arc on:
-// the switch-off logs in for itself, and the end's logout ends that session
-// too.
-void DeviceOperationModel::logInForTheSwitchOff()
+// Within the end's turn. Beside a slow controller the end's time cannot
+// wait for one answer after another: the arc's alone could spend it, and
+// the gas's off would never go out. So every off due and the logout are
+// handed to the controller at once, in that order, arc first, one request
+// each: a controller that takes its time, or that stands still and goes on
+// later, carries them all out, whether weld_agent is still there or not.
+// Only then are their answers awaited, within the switch-off's time. The
+// login comes first when weld_agent holds none (a login under way is
+// awaited instead): the writes need its session.
+std::map<std::string, int> DeviceOperationModel::handOverTheEnd(const std::vector<std::string>& outputs)
+{
+    using namespace tesk::common_interface;
+    {
+        std::lock_guard<std::recursive_mutex> lock(d->lock);
+        for (const std::string& signal : outputs)
+            d->owedOffs.insert(signal);
+        // The whole welder goes arc first, whatever was tried before.
+        d->offUnanswered.reset();
+    }
+    std::map<std::string, int> codes;
+    for (const std::string& signal : switchingOutputs())
+        if (std::find(outputs.begin(), outputs.end(), signal) != outputs.end())
+            codes[signal] = RequestTimeout;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        std::vector<std::string> handedOver;
+        const int sent = guarded("switching the welder off before ending", static_cast<int>(RequestTimeout), [&] {
+            d->client.handOver(true);
+            struct Back
+            {
+                tesk::velk_sdk::RpcClient& client;
+                ~Back() { client.handOver(false); }
+            } back{d->client};
+            for (const std::string& signal : switchingOutputs()) {
+                if (!switchOffsDue())
+                    break;
+                {
+                    std::lock_guard<std::recursive_mutex> lock(d->lock);
+                    if (!d->owedOffs.count(signal))
+                        continue;
+                }
+                const int code = controller().getRegisterControl()->modbusSetOutputSignal(signal, 0);
+                if (code != RequestTimeout)
+                    return code; // not sent: no login, no connection
+                handedOver.push_back(signal);
+            }
+            if (controller().logout() == RequestTimeout) {
+                std::lock_guard<std::recursive_mutex> lock(d->lock);
+                d->logoutHandedOver = true;
+            }
+            return static_cast<int>(Success);
+        });
+        if (sent == NotLoggedIn || sent == NotConnected) {
+            if (attempt == 0 && logInForTheEnd())
+                continue;
+            for (auto& code : codes)
+                code.second = sent;
+            break;
+        }
+        const auto answers = d->client.awaitHandedOver(static_cast<int>(d->gate.remaining().count()));
+        bool refusedForLogin = false;
+        for (std::size_t i = 0; i < handedOver.size(); ++i) {
+            const int code = i < answers.size() ? answers[i] : RequestTimeout;
+            noteSwitchWrite(handedOver[i], 0, code);
+            codes[handedOver[i]] = code;
+            refusedForLogin = refusedForLogin || code == NotLoggedIn;
+        }
+        if (std::any_of(answers.begin(), answers.end(), [](int code) { return code == Success; }))
+            noteReached(true);
+        // A controller restarted meanwhile holds no login of weld_agent's.
+        if (!refusedForLogin || attempt > 0 || !logInForTheEnd())
+            break;
+        std::lock_guard<std::recursive_mutex> lock(d->lock);
+        d->logoutHandedOver = false;
+    }
+    return codes;
+}
+
+// The end can find weld_agent without a login: none yet, one refused by the
+// end before it was sent, or a controller lost or restarted a moment ago.
+// The welder's signals are still on the controller, and may hold the arc
+// on: the end logs in for itself (connecting first only when there is no
+// connection), and the logout it hands over ends that session too. The
+// robot's name is not asked: the end has no time for what it does not
+// need.
+bool DeviceOperationModel::logInForTheEnd()
 {
     std::string ip;
     int port = 0;
@@ -466,10 +567,18 @@ void DeviceOperationModel::logInForTheSwitchOff()
         ip = d->hostIp;
         port = d->hostPort;
     }
-    const auto priority = ControllerGate::Priority::Ending;
-    if (reachedRecently() || hostAccessible(priority))
-        return;
-    logIn(ip, port, kRequestTimeoutMs, priority);
+    const int result = guarded("logging in before ending", static_cast<int>(tesk::common_interface::NotConnected), [&] {
+        int code = controller().login(d->credentials.user, d->credentials.password);
+        if (code == tesk::common_interface::NotConnected || code == tesk::common_interface::NotLoggedIn) {
+            code = controller().connect(ip, port);
+            if (code == 0)
+                code = controller().login(d->credentials.user, d->credentials.password);
+        }
+        return code;
+    });
+    if (result != 0)
+        WELD_AGENT_LOG("The end could not log in to switch the welder off: " + std::to_string(result));
+    return result == 0;
 }
 
 bool DeviceOperationModel::refusedForTheEnd(const char* name) const

@@ -65,6 +65,10 @@ struct DeviceOperationModel::Private
     std::mutex driverLock;
     // An orderly end has begun: no welder command of a caller is carried out.
     std::atomic<bool> ending{false};
+    // When it began: its switch-off and logout are bounded from then.
+    std::optional<std::chrono::steady_clock::time_point> endBegan;
+    // The end's logout went to the controller behind its switch-off.
+    bool logoutHandedOver = false;
     // The control loop is to end, or never to start.
     bool stopped = false;
     std::mutex loopLock;
