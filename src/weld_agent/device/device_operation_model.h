@@ -279,6 +279,10 @@ private:
     int switchOff(const char* name, const char* signal, int success, const DriverCall& driverCall);
     int writeRegister(const char* name, RegisterAddress address, long long value, const DriverCall& driverCall);
     int readInput(const char* signal);
+    bool updateFrequencySet(const std::string& signal) const;
+    // The controller registered the signal anew, with its own update
+    // frequency.
+    void forgetUpdateFrequency(const std::string& signal);
     double readMeasurement(const char* signal, double fullScale, int (WeldingMachine::*driverCall)(double&));
 
     std::unique_ptr<Private> d;

@@ -287,14 +287,42 @@ int DeviceOperationModel::setPowerWorkingModel(int on, int type)
     });
 }
 
+// The controller refreshes an input at the update frequency set for it, and
+// keeps that frequency for as long as the signal is registered: it is set
+// at the first reading, and every later reading is one request, which
+// beside a slow controller halves what a seam's arc watch waits for.
 int DeviceOperationModel::readInput(const char* signal)
 {
-    // The controller is asked to refresh the input before it is read, so
-    // that the reading is the welder's of now and not of the last poll.
-    return command(signal, {}, [signal](tesk::common_interface::RegisterControl& registers) {
-        requireReached(registers.modbusSetSignalUpdateFrequency(signal, 1));
-        return registers.modbusGetSignalStatus(signal);
+    return command(signal, {}, [this, signal](tesk::common_interface::RegisterControl& registers) {
+        if (!updateFrequencySet(signal)) {
+            const int code = registers.modbusSetSignalUpdateFrequency(signal, 1);
+            requireReached(code);
+            if (code == tesk::common_interface::Success) {
+                std::lock_guard<std::recursive_mutex> lock(d->lock);
+                d->inputsRefreshed.insert(signal);
+            }
+        }
+        try {
+            return registers.modbusGetSignalStatus(signal);
+        } catch (const tesk::common_interface::VelkException& e) {
+            // Registered again, it has the controller's own frequency.
+            if (e.code() == tesk::common_interface::UnknownName)
+                forgetUpdateFrequency(signal);
+            throw;
+        }
     });
+}
+
+bool DeviceOperationModel::updateFrequencySet(const std::string& signal) const
+{
+    std::lock_guard<std::recursive_mutex> lock(d->lock);
+    return d->inputsRefreshed.count(signal) > 0;
+}
+
+void DeviceOperationModel::forgetUpdateFrequency(const std::string& signal)
+{
+    std::lock_guard<std::recursive_mutex> lock(d->lock);
+    d->inputsRefreshed.erase(signal);
 }
 
 int DeviceOperationModel::getArcSuccessful()

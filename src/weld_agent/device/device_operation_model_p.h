@@ -50,6 +50,9 @@ struct DeviceOperationModel::Private
     // and was not asked for again since: it goes after the other offs due
     // (see nextDueOff).
     std::optional<std::string> offUnanswered;
+    // Inputs whose update frequency weld_agent has set since they were
+    // registered: the controller keeps it, so a reading is one request.
+    std::set<std::string> inputsRefreshed;
     // How often each switching output was written on and taken, so that an
     // off made due early is due again when an on was taken after it.
     std::map<std::string, unsigned> onsTaken;

@@ -113,6 +113,8 @@ void DeviceOperationModel::addModbusSignalInput(int address, const std::string& 
         getDeviceIpPort(), kModbusSlave, address, ModbusInput, name, false);
     if (!controllerReached(code))
         throw notAdded(name, code);
+    if (code == tesk::common_interface::Success)
+        forgetUpdateFrequency(name);
 }
 
 void DeviceOperationModel::addModbusSignalregisterInput(int address, const std::string& name)
@@ -319,6 +321,7 @@ int DeviceOperationModel::moveSignals(ControllerGate::Priority priority)
             return -1;
         std::lock_guard<std::recursive_mutex> lock(d->lock);
         d->rememberedSignals.clear();
+        d->inputsRefreshed.clear();
         d->oldSignalsGone = true;
     }
     // Without a protocol there are no addresses: selecting one registers them.
