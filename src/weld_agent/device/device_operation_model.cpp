@@ -140,13 +140,15 @@ void DeviceOperationModel::runLoopPass()
         if (!reached || !*reached)
             return;
     }
-    if (moveSignals(background) != 0 || !loopRunning())
+    if (loopStepsAside() || moveSignals(background) != 0 || !loopRunning())
         return;
     const bool checking = guarded("signal check", false, [this, background] {
         auto turn = d->gate.enter(background);
-        if (!turn)
+        if (!turn || loopStepsAside())
             return false;
+        const auto asked = std::chrono::steady_clock::now();
         const int status = controller().getRuntimeMachine()->getStatus();
+        noteAnswerTime(std::chrono::steady_clock::now() - asked);
         noteReached(true);
         return status == tesk::common_interface::Idle || status == tesk::common_interface::Running;
     });
@@ -155,7 +157,7 @@ void DeviceOperationModel::runLoopPass()
     const auto present = guarded("signal check", std::optional<std::vector<std::string>>(),
         [this, background]() -> std::optional<std::vector<std::string>> {
             auto turn = d->gate.enter(background);
-            if (!turn)
+            if (!turn || loopStepsAside())
                 return std::nullopt;
             auto names = controller().getRegisterControl()->modbusGetSignalNames();
             noteReached(true);
@@ -207,8 +209,10 @@ int DeviceOperationModel::logIn(const std::string& ip, int port, int timeoutMs, 
             auto turn = d->gate.enter(priority);
             if (!turn)
                 return tesk::common_interface::RequestTimeout;
+            const auto asked = std::chrono::steady_clock::now();
             if (const int result = controller().login(d->credentials.user, d->credentials.password))
                 return result;
+            noteAnswerTime(std::chrono::steady_clock::now() - asked);
         }
         auto turn = d->gate.enter(priority);
         if (!turn)
@@ -250,7 +254,10 @@ std::optional<bool> DeviceOperationModel::loginState(ControllerGate::Priority pr
     bool accessible = false;
     try {
         // Logged in implies connected: one request, not two.
+        const auto asked = std::chrono::steady_clock::now();
         accessible = controller().hasLogined();
+        if (accessible)
+            noteAnswerTime(std::chrono::steady_clock::now() - asked);
     } catch (const tesk::common_interface::VelkException& e) {
         // A turn that came too late to ask in: the controller is busy, not
         // gone (a check that runs out of time keeps the login it knew).
@@ -276,6 +283,45 @@ void DeviceOperationModel::noteReached(bool reached)
     // A controller that answers takes what is due: a login back, say.
     if (reached && !d->owedOffs.empty())
         switchOffWorker_->wake();
+}
+
+void DeviceOperationModel::noteAnswerTime(std::chrono::steady_clock::duration took)
+{
+    std::lock_guard<std::recursive_mutex> lock(d->lock);
+    d->lastAnswerTime = took;
+}
+
+void DeviceOperationModel::noteCallerAtWork()
+{
+    std::lock_guard<std::recursive_mutex> lock(d->lock);
+    d->welderCallAnsweredAt = std::chrono::steady_clock::now();
+}
+
+bool DeviceOperationModel::timeLeftFor(int requests) const
+{
+    std::chrono::steady_clock::duration answerTime;
+    {
+        std::lock_guard<std::recursive_mutex> lock(d->lock);
+        answerTime = d->lastAnswerTime;
+    }
+    return d->gate.remaining() > requests * answerTime;
+}
+
+// A caller that comes while one of the loop's requests is under way waits
+// for its answer before its own goes out: beside a controller that takes
+// its time, each of the loop's requests slows a run down by as much as the
+// run's own, and beside one that takes more than half the request time the
+// two do not fit in the caller's time: a run whose arc watch asks again and
+// again would end at the first such meeting. So beside a controller that
+// takes more than a tenth of the request time, the loop's checks wait until
+// the callers have paused for a request time; what they would find missing
+// (a signal the controller lost), a caller's command finds too, and it is
+// not counted as answered.
+bool DeviceOperationModel::loopStepsAside() const
+{
+    std::lock_guard<std::recursive_mutex> lock(d->lock);
+    return d->lastAnswerTime > std::chrono::milliseconds(kRequestTimeoutMs / 10) && d->welderCallAnsweredAt
+        && std::chrono::steady_clock::now() - *d->welderCallAnsweredAt < std::chrono::milliseconds(kRequestTimeoutMs);
 }
 
 // Within one request time-out of the controller's last answer: a command then

@@ -191,6 +191,16 @@ private:
     // The controller answered (or was found gone) just now.
     void noteReached(bool reached);
     bool reachedRecently() const;
+    // A request (or a welder call of one request) took this long.
+    void noteAnswerTime(std::chrono::steady_clock::duration took);
+    // A caller's welder call was answered just now.
+    void noteCallerAtWork();
+    // Beside a controller that takes more than a tenth of the request time
+    // to answer, while callers are at work: the loop makes no request.
+    bool loopStepsAside() const;
+    // What is left of the calling thread's turn holds `requests` requests
+    // of the controller's last answer time.
+    bool timeLeftFor(int requests) const;
     int checkSignals(const std::vector<std::string>& present, ControllerGate::Priority priority);
     // Registers the signals of the table that `present` does not name.
     int registerSignals(

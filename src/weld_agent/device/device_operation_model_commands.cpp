@@ -130,8 +130,11 @@ int DeviceOperationModel::command(const char* name, const DriverCall& driverCall
     if (!readyForWelderRequest(ControllerGate::Priority::Caller))
         return -1;
     try {
+        const auto asked = std::chrono::steady_clock::now();
         const int result = action(*controller().getRegisterControl());
         noteReached(true);
+        noteAnswerTime(std::chrono::steady_clock::now() - asked);
+        noteCallerAtWork();
         return result;
     } catch (const tesk::common_interface::VelkException& e) {
         WELD_AGENT_LOG(std::string(name) + " failed: " + e.what());
@@ -362,8 +365,11 @@ double DeviceOperationModel::readMeasurement(
         // The welder's input registers are unsigned 16-bit: read as signed, the
         // upper half of the range would turn into negative currents.
         try {
+            const auto asked = std::chrono::steady_clock::now();
             raw = static_cast<uint16_t>(controller().getRegisterControl()->modbusGetSignalStatus(signal) & 0xFFFF);
             noteReached(true);
+            noteAnswerTime(std::chrono::steady_clock::now() - asked);
+            noteCallerAtWork();
         } catch (const std::exception& e) {
             WELD_AGENT_LOG(std::string(signal) + " failed: " + e.what());
             const auto* velk = dynamic_cast<const tesk::common_interface::VelkException*>(&e);

@@ -59,6 +59,10 @@ struct DeviceOperationModel::Private
     // When the controller last answered as logged in; empty when a request
     // found it gone. A command made soon after needs no login check of its own.
     std::optional<std::chrono::steady_clock::time_point> reachedAt;
+    // How long the controller took to answer the last welder call or loop
+    // request timed, and when a caller's welder call was last answered.
+    std::chrono::steady_clock::duration lastAnswerTime{};
+    std::optional<std::chrono::steady_clock::time_point> welderCallAnsweredAt;
     // Guards the fields above only; never held during a controller request
     // or a driver call.
     std::recursive_mutex lock;
