@@ -308,23 +308,21 @@ json RpcChannel::callLocked(const std::string& method, const json& params, bool 
 {
     if (!rpc_)
         throw VelkException(NotConnected, method + ": not connected to the controller");
-    struct HandingOver
-    {
-        SessionConnector& connector;
-        explicit HandingOver(SessionConnector& c, bool on)
-            : connector(c)
-        {
-            connector.handOverNext(on);
-        }
-        ~HandingOver() { connector.handOverNext(false); }
-    } handingOver(*connector_, handOver);
+    connector_->handOverNext(handOver);
     try {
-        return rpc_->Call(takeIds(1), method, params);
+        json result = rpc_->Call(takeIds(1), method, params);
+        connector_->handOverNext(false);
+        return result;
     } catch (const jsonrpccxx::JsonRpcException& e) {
+        // Before the connection may be forgotten with its connector.
+        connector_->handOverNext(false);
         const int code = sdkCodeOf(e.Code());
         if (code == NotConnected)
             forgetConnection();
         throw VelkException(code, method + ": " + e.Message());
+    } catch (...) {
+        connector_->handOverNext(false);
+        throw;
     }
 }
 
