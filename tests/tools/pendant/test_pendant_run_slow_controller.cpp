@@ -20,6 +20,15 @@ using namespace pendant_test;
 // The Modbus welder of the examples' installation.
 constexpr const char* kWelder = "192.168.0.2,502";
 
+// The latest simulated time the run's timeline has reached.
+double timelineReached(controller_sim_testing::ControllerSimProcess& sim)
+{
+    double latest = 0;
+    for (const auto& event : sim.admin().call("getTimeline", {0}))
+        latest = std::max(latest, event.value("t", 0.0));
+    return latest;
+}
+
 // A controller holds only so many sessions. Beside one that answers in 1.2 s
 // a request, a signal comes while the installation logs in, or while the
 // weld_agent it started connects, logs in or makes its first pass: whatever
@@ -102,14 +111,7 @@ protected:
         slowedAt = reached();
     }
 
-    // The latest simulated time the run's timeline has reached.
-    double reached()
-    {
-        double latest = 0;
-        for (const auto& event : sim.admin().call("getTimeline", {0}))
-            latest = std::max(latest, event.value("t", 0.0));
-        return latest;
-    }
+    double reached() { return timelineReached(sim); }
 
     bool welderOff()
     {
@@ -247,12 +249,7 @@ TEST_P(ARunBesideAControllerSlowFromTheStart, StrikesTheArcAndGoesOn)
         return;
     }
     const auto struck = std::chrono::steady_clock::now();
-    const auto reached = [&] {
-        double latest = 0;
-        for (const auto& event : sim.admin().call("getTimeline", {0}))
-            latest = std::max(latest, event.value("t", 0.0));
-        return latest;
-    };
+    const auto reached = [&] { return timelineReached(sim); };
     const double struckAt = reached();
     EXPECT_TRUE(pollFor(
         [&] { return sim.admin().call("getRun")["state"] != "running" || reached() > struckAt + 10.0; }, 90000));
