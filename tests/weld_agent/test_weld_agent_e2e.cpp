@@ -206,24 +206,38 @@ TEST_F(E2E, NotificationsSwitchTheWelderWithoutAnAnswer)
     EXPECT_EQ(welder()["coils"]["0"], false);
 }
 
-// Each input reading asks the controller to refresh the signal, then reads
-// it: two requests, and nothing more, however often a seam's arc watch asks.
-TEST_F(E2E, EachInputReadingRefreshesTheSignalAndReadsIt)
+// The controller keeps an input's update frequency once it is set: the
+// first reading sets it, every later one is a single request, however often
+// a seam's arc watch asks. A signal registered anew (a controller that lost
+// its configuration) has the controller's own frequency: the first reading
+// after sets it again. Before, every reading made two requests, which beside
+// a controller answering in 3.5 s could not be answered within 5 s.
+TEST_F(E2E, AnInputReadingIsOneRequestOnceItsUpdateFrequencyIsSet)
 {
     ASSERT_TRUE(waitForSignals(14));
     constexpr std::size_t kReadings = 40;
     const auto requests = [&] { return sim.admin().state()["sdk_requests"].get<std::size_t>(); };
-    const std::size_t before = requests();
-    for (std::size_t i = 0; i < kReadings; ++i) {
+    for (const bool registeredAnew : {false, true}) {
+        SCOPED_TRACE(registeredAnew ? "the signals registered anew" : "the signals registered at the start");
+        if (registeredAnew) {
+            sim.admin().call("clearModbus");
+            ASSERT_TRUE(waitForSignals(14));
+            ASSERT_EQ(signals()["ARCSUCCESSFUL"]["frequency"], 10);
+        }
         ASSERT_EQ(result("getArcSuccessful"), 0);
         ASSERT_EQ(result("getCommunicationReady"), 1);
+        EXPECT_EQ(signals()["ARCSUCCESSFUL"]["frequency"], 1);
+        EXPECT_EQ(signals()["COMMUNICATIONREADY"]["frequency"], 1);
+        const std::size_t before = requests();
+        for (std::size_t i = 0; i < kReadings; ++i) {
+            ASSERT_EQ(result("getArcSuccessful"), 0);
+            ASSERT_EQ(result("getCommunicationReady"), 1);
+        }
+        const std::size_t made = requests() - before;
+        // The control loop's own requests, a few a second, come on top.
+        EXPECT_GE(made, 2 * kReadings);
+        EXPECT_LT(made, 2 * kReadings + kReadings / 2);
     }
-    const std::size_t made = requests() - before;
-    // The control loop's own requests, a few a second, come on top.
-    EXPECT_GE(made, 4 * kReadings);
-    EXPECT_LT(made, 4 * kReadings + kReadings / 2);
-    EXPECT_EQ(signals()["ARCSUCCESSFUL"]["frequency"], 1);
-    EXPECT_EQ(signals()["COMMUNICATIONREADY"]["frequency"], 1);
 }
 
 TEST_F(E2E, WorkingModeSetsThreeOutputs)

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,6 +25,8 @@ namespace {
 
 constexpr int kArcCoil = 0;
 constexpr int kGasCoil = 8;
+constexpr int kWireCoil = 9;
+constexpr int kRetractCoil = 10;
 // The end's own budget (switch-off, then logout), which the plug-in's grace
 // before the kill covers, and a margin for a loaded machine.
 constexpr auto kEndBound = std::chrono::milliseconds(
@@ -209,6 +212,87 @@ TEST_F(Ending, BesideASlowControllerAnEndDuringALoginSwitchesOffAndLogsOut)
         sim.admin().setResponseDelay(0);
         restartAgent();
     }
+}
+
+// The offs of the whole welder as the controller took them, arc first:
+// each output's first write off at or after `from`.
+struct OffsTaken
+{
+    std::optional<std::chrono::steady_clock::time_point> arc, gas, wire, retract;
+};
+
+OffsTaken offsTaken(const json& modbus, std::chrono::steady_clock::time_point from)
+{
+    const auto off = [&](int coil) { return firstWrite(coilWrites(modbus, kWelderKey, coil), false, from); };
+    return {off(kArcCoil), off(kGasCoil), off(kWireCoil), off(kRetractCoil)};
+}
+
+// A weld_agent killed mid-seam leaves arc and gas on; the one that comes
+// next gets SIGTERM while it logs into a controller answering in 2 s (the
+// connection's handshake under way, then the login itself). Its end logs
+// in, and hands the controller arc, gas, wire and retract off and its
+// logout together: each is taken 2 s after the one before, after the end
+// too, arc first, and its session goes with the logout (the killed one's
+// stays). Before, the end spent its time on the login and the robot's name:
+// the arc went off 9.6 s after the signal and the gas stayed on, or,
+// during the login itself, nothing was written, and two sessions stayed.
+TEST_F(Ending, BesideAControllerAnswering2sAnEndDuringTheLoginSwitchesTheWholeWelderOff)
+{
+    constexpr int kDelayMs = 2000;
+    const auto sessions = [&] { return sim.admin().state()["sessions"]["active"].get<int>(); };
+    // From weld_agent's start: its loop connects a second later.
+    for (const int afterStartMs : {2500, 3500}) {
+        SCOPED_TRACE("SIGTERM " + std::to_string(afterStartMs) + " ms after weld_agent started");
+        strikeTheArc(false);
+        agent->kill();
+        const int leftByTheKill = sessions();
+        sim.admin().setResponseDelay(kDelayMs);
+        restartAgent();
+        std::this_thread::sleep_for(std::chrono::milliseconds(afterStartMs));
+        const auto signalled = std::chrono::steady_clock::now();
+        ASSERT_TRUE(endWith(SIGTERM, kEndBound)) << agent->output();
+        EXPECT_EQ(agent->exitStatus(), 0) << agent->output();
+        // The last of them, the logout, comes some 12 s after the signal.
+        EXPECT_TRUE(waitUntil([&] { return sessions() == leftByTheKill; }, std::chrono::seconds(20)))
+            << "weld_agent's session stays open\n"
+            << agent->output();
+        const OffsTaken offs = offsTaken(sim.admin().modbus(), signalled);
+        ASSERT_TRUE(offs.arc && offs.gas && offs.wire && offs.retract) << agent->output();
+        // The request under way, the login, then one answer time each.
+        EXPECT_LE(millisecondsBetween(signalled, *offs.arc), 4 * kDelayMs) << agent->output();
+        EXPECT_LE(*offs.arc, *offs.gas);
+        EXPECT_LE(*offs.gas, *offs.wire);
+        EXPECT_LE(*offs.wire, *offs.retract);
+        EXPECT_FALSE(coil(kArcCoil) || coil(kGasCoil) || coil(kWireCoil) || coil(kRetractCoil));
+        sim.admin().setResponseDelay(0);
+        restartAgent();
+    }
+}
+
+// A controller that stands still (SIGSTOP) when weld_agent ends: the end
+// cannot see an answer, and ends after its bound saying so; the controller
+// takes arc, gas, wire and retract off and weld_agent's logout once it goes
+// on, arc first. Before, only the arc's off had gone out when the end gave
+// up waiting for its answer: the gas stayed on for good, and the session
+// too.
+TEST_F(Ending, AControllerStandingStillTakesEveryOffAndTheLogoutWhenItGoesOn)
+{
+    strikeTheArc(false);
+    ASSERT_EQ(result("setInchingWireFeed", {1}), 6);
+    const auto signalled = std::chrono::steady_clock::now();
+    {
+        StoppedController stopped(sim.pid());
+        ASSERT_TRUE(endWith(SIGTERM, kEndBound)) << agent->output();
+        EXPECT_EQ(agent->exitStatus(), 0) << agent->output();
+        EXPECT_EQ(countInLog("The welder could not be switched off before ending: arc -1, gas -1"), 1u)
+            << agent->output();
+    }
+    EXPECT_TRUE(waitUntil([&] { return sim.admin().state()["sessions"]["active"] == 0; }, std::chrono::seconds(10)))
+        << "weld_agent's session stays open";
+    const OffsTaken offs = offsTaken(sim.admin().modbus(), signalled);
+    ASSERT_TRUE(offs.arc && offs.gas && offs.wire && offs.retract);
+    EXPECT_LE(*offs.arc, *offs.gas);
+    EXPECT_FALSE(coil(kArcCoil) || coil(kGasCoil) || coil(kWireCoil) || coil(kRetractCoil));
 }
 
 // Beside a slow controller, requests under way (a script striking the arc

@@ -163,10 +163,12 @@ TEST_F(SlowController, CallersKeepingTheControllerBusyLeaveWeldAgentItsOneSessio
         caller.join();
     sim.admin().setResponseDelay(0);
 
-    // Two passes of the loop after the callers let it in: a new login would
-    // have come first.
+    // Two passes of the loop after the callers let it in (once they have
+    // paused for a request time beside a controller this slow): a new login
+    // would have come first.
     const int requests = sim.admin().state()["sdk_requests"].get<int>();
-    ASSERT_TRUE(waitUntil([&] { return sim.admin().state()["sdk_requests"].get<int>() >= requests + 6; }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return sim.admin().state()["sdk_requests"].get<int>() >= requests + 6; }, std::chrono::seconds(15)));
     const json after = sim.admin().state()["sessions"];
     EXPECT_EQ(after["active"], 1);
     EXPECT_EQ(after["accepted_logins"], before["accepted_logins"]);

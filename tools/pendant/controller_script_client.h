@@ -28,8 +28,10 @@ class ControllerScriptClient
 public:
     // `answerTime`: how long a call may take, and a second more for each
     // megabyte it sends (a large program's script).
-    explicit ControllerScriptClient(
-        int adminPort = 30100, int textPort = 29999, std::chrono::milliseconds answerTime = std::chrono::seconds(10));
+    static constexpr int defaultAdminPort = 30100;
+
+    explicit ControllerScriptClient(int adminPort = defaultAdminPort, int textPort = 29999,
+        std::chrono::milliseconds answerTime = std::chrono::seconds(10));
     ~ControllerScriptClient();
 
     // A call the controller did not answer within its time: it stands still

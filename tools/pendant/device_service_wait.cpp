@@ -34,6 +34,8 @@ std::string drivesNoWelder(const std::string& machine)
           "machine weld_agent knows under Weld Machine Type";
 }
 
+const char* const kCancelled = "the wait for weld_agent was cancelled";
+
 std::string seconds(std::chrono::milliseconds limit)
 {
     const auto whole = limit.count() / 1000;
@@ -42,15 +44,27 @@ std::string seconds(std::chrono::milliseconds limit)
 
 } // namespace
 
-DeviceServiceWait::DeviceServiceWait(const std::string& script, Welder welder, std::chrono::milliseconds limit)
+// Nine outputs, three inputs, two input registers.
+const std::vector<std::string>& DeviceServiceWait::welderSignals()
+{
+    static const std::vector<std::string> names = {"ROBOTREADY", "STARTWELDING", "GASDETECTION",
+        "INCHINGWIREFEEDING", "REVERSEDRAWINGANDWIREFEEDING", "WELDPOWERSUPPLYFAULTRESET", "WELDPOWERSUPPLYWORKMODE1",
+        "WELDPOWERSUPPLYWORKMODE2", "WELDPOWERSUPPLYWORKMODE3", "ARCSUCCESSFUL", "INWELDINGSTATUS",
+        "COMMUNICATIONREADY", "GETCURRENTADDR", "GETVOLTAGEADDR"};
+    return names;
+}
+
+DeviceServiceWait::DeviceServiceWait(const std::string& script, Welder welder, std::chrono::milliseconds limit,
+    std::optional<int> controllerAdminPort)
 {
     const auto address = DeviceProxyAddress::find(script);
     if (!address) {
         m_done = true;
         return;
     }
-    m_thread
-        = std::thread([this, address = *address, welder = std::move(welder), limit] { wait(address, welder, limit); });
+    m_thread = std::thread([this, address = *address, welder = std::move(welder), limit, controllerAdminPort] {
+        wait(address, welder, limit, controllerAdminPort);
+    });
 }
 
 DeviceServiceWait::~DeviceServiceWait()
@@ -112,14 +126,15 @@ bool DeviceServiceWait::pause(std::chrono::milliseconds delay)
     return !m_changed.wait_for(lock, delay, [this] { return m_cancelled; });
 }
 
-void DeviceServiceWait::wait(const DeviceProxyAddress& address, const Welder& welder, std::chrono::milliseconds limit)
+void DeviceServiceWait::wait(const DeviceProxyAddress& address, const Welder& welder, std::chrono::milliseconds limit,
+    std::optional<int> controllerAdminPort)
 {
     httplib::Client client(address.host, address.port);
     // weld_agent listens at once or not at all; its answers wait for the
     // controller. A cancel cuts a question under way.
     client.set_connection_timeout(0, 500000);
     client.set_read_timeout(answerTime);
-    const std::string cancelledProblem = "the wait for weld_agent was cancelled";
+    const std::string cancelledProblem = kCancelled;
     {
         std::lock_guard<std::mutex> lock(m_lock);
         if (!m_cancelled)
@@ -144,7 +159,8 @@ void DeviceServiceWait::wait(const DeviceProxyAddress& address, const Welder& we
         } else if (welder.kind == Welder::Kind::Protocol) {
             const nlohmann::json protocol = ask(client, address.path, "getVendorName");
             if (protocol.is_string() && !protocol.get<std::string>().empty()) {
-                finish(std::string());
+                finish(controllerAdminPort ? awaitWelderSignals(client, address, *controllerAdminPort, limit)
+                                           : std::string());
                 return;
             }
             if (protocol.is_string()) {
@@ -176,4 +192,48 @@ void DeviceServiceWait::wait(const DeviceProxyAddress& address, const Welder& we
             break;
     }
     finish(problem);
+}
+
+// weld_agent registers its welder's signals on the controller after it has
+// logged in, one or two requests each (23 in all): beside a slow controller
+// that takes a while (some 30 s beside one answering in 1.2 s a request),
+// and a run that came first would end at its first command of a signal
+// still missing. The controller's admin port tells which it holds, without
+// a request of weld_agent's that would hold its registration up; the wait
+// lasts as long as another one comes within the limit.
+std::string DeviceServiceWait::awaitWelderSignals(
+    httplib::Client& client, const DeviceProxyAddress& address, int adminPort, std::chrono::milliseconds limit)
+{
+    const nlohmann::json ip = ask(client, address.path, "getDeviceIP");
+    const nlohmann::json port = ask(client, address.path, "getDevicePort");
+    if (!ip.is_string() || !port.is_number_integer())
+        return "weld_agent does not say where its welder is";
+    const std::string device = ip.get<std::string>() + "," + std::to_string(port.get<int>());
+    httplib::Client admin("127.0.0.1", adminPort);
+    admin.set_connection_timeout(0, 500000);
+    admin.set_read_timeout(std::chrono::seconds(2));
+    std::size_t held = 0;
+    auto giveUpAt = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        const nlohmann::json modbus = ask(admin, "/jsonrpc", "getModbus");
+        // A controller without that port: the run's hand-over says what is wrong.
+        if (!modbus.is_object())
+            return std::string();
+        const nlohmann::json signals = modbus.value("signals", nlohmann::json::object());
+        std::size_t holds = 0;
+        for (const std::string& name : welderSignals())
+            holds += signals.contains(name) && signals[name].value("device", std::string()) == device;
+        if (holds == welderSignals().size())
+            return std::string();
+        if (holds > held) {
+            held = holds;
+            giveUpAt = std::chrono::steady_clock::now() + limit;
+        }
+        if (std::chrono::steady_clock::now() >= giveUpAt)
+            return "weld_agent has registered " + std::to_string(holds) + " of the "
+                + std::to_string(welderSignals().size()) + " signals of its welder (" + device
+                + ") on the controller, and none more in " + seconds(limit);
+        if (!pause(std::chrono::milliseconds(100)))
+            return kCancelled;
+    }
 }

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "device_proxy_address.h"
 
@@ -18,8 +19,10 @@ class Client;
 // calls is ready for the run: logged into the controller and driving the
 // welder the run needs. For a Modbus welder weld_agent tells that by naming
 // its welder protocol (`getVendorName`; none, after it was given a machine
-// it knows no welder for); for the direct driver's welder ("AOTAI") by
-// taking its selection (answering it with 0). weld_agent starts with the
+// it knows no welder for), and the controller then holds that welder's
+// signals once weld_agent has registered them (see awaitWelderSignals); for
+// the direct driver's welder ("AOTAI") by taking its selection (answering
+// it with 0). weld_agent starts with the
 // installation and comes up a little later, so readiness is asked again
 // every 100 ms up to a limit; a question asked by then gets as long for its
 // answer as weld_agent may take beside a slow controller. weld_agent that
@@ -36,6 +39,9 @@ public:
     // controller may take the controller SDK's request time-out (5 s), and
     // the hop to weld_agent and back a little more.
     static const std::chrono::milliseconds answerTime;
+    // The signals weld_agent keeps registered on the controller for its
+    // Modbus welder, in the order it registers them.
+    static const std::vector<std::string>& welderSignals();
 
     // The welder the run has weld_agent switch, as the installation names it.
     struct Welder
@@ -51,8 +57,11 @@ public:
     };
 
     // Nothing to wait for when the script reaches no device service:
-    // done() at once, no problem.
-    DeviceServiceWait(const std::string& script, Welder welder, std::chrono::milliseconds limit);
+    // done() at once, no problem. `controllerAdminPort`: where the
+    // controller tells which signals it holds; without it a Modbus welder's
+    // signals are not awaited.
+    DeviceServiceWait(const std::string& script, Welder welder, std::chrono::milliseconds limit,
+        std::optional<int> controllerAdminPort = std::nullopt);
     ~DeviceServiceWait();
     DeviceServiceWait(const DeviceServiceWait&) = delete;
     DeviceServiceWait& operator=(const DeviceServiceWait&) = delete;
@@ -68,7 +77,13 @@ public:
     void waitUntilDone();
 
 private:
-    void wait(const DeviceProxyAddress& address, const Welder& welder, std::chrono::milliseconds limit);
+    void wait(const DeviceProxyAddress& address, const Welder& welder, std::chrono::milliseconds limit,
+        std::optional<int> controllerAdminPort);
+    // Until the controller holds every signal weld_agent registers for its
+    // welder, for as long as another one comes within `limit`: empty then,
+    // else why not.
+    std::string awaitWelderSignals(
+        httplib::Client& client, const DeviceProxyAddress& address, int adminPort, std::chrono::milliseconds limit);
     void finish(std::string problem);
     // False when cancelled before `delay` has passed.
     bool pause(std::chrono::milliseconds delay);

@@ -197,7 +197,8 @@ DeviceServiceWait::Welder ProgramRunner::welderOf(tesk::velk_scope::ReferenceHos
 std::unique_ptr<DeviceServiceWait> ProgramRunner::waitForDeviceService(
     tesk::velk_scope::ReferenceHost& host, const std::string& script)
 {
-    return std::make_unique<DeviceServiceWait>(script, welderOf(host), deviceServiceLimit);
+    return std::make_unique<DeviceServiceWait>(
+        script, welderOf(host), deviceServiceLimit, ControllerScriptClient::defaultAdminPort);
 }
 
 std::string ProgramRunner::refusal(const DeviceServiceWait& wait)

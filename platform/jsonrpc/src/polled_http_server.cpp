@@ -583,8 +583,10 @@ void PolledHttpServer::serve(ConnectionPtr connection, Lane lane)
     for (;;) {
         answer(*connection);
         const Sent sent = sendAnswer(*connection);
-        if (sent == Sent::Failed)
+        if (sent == Sent::Failed) {
+            carryOutWhatCameBeforeTheClose(*connection);
             break;
+        }
         if (sent == Sent::Partly || connection->after == Connection::After::Drain) {
             // The loop writes the rest, or drains, without a worker.
             connection->phase = Connection::Phase::Writing;
@@ -616,6 +618,21 @@ void PolledHttpServer::serve(ConnectionPtr connection, Lane lane)
         return;
     }
     leave(lane);
+}
+
+// A client may send several requests one behind the other and go before it
+// has read their answers (a service that hands the controller its last
+// switch-offs and its logout as it ends): the requests it sent whole are
+// carried out all the same, in their order, as they would have been had it
+// stayed. Only what has come is read; the answers go nowhere.
+void PolledHttpServer::carryOutWhatCameBeforeTheClose(Connection& connection)
+{
+    while (connection.after == Connection::After::NextRequest && !stopping_) {
+        if (receive(connection) != Received::Ready)
+            return;
+        answer(connection);
+        connection.answer.clear();
+    }
 }
 
 void PolledHttpServer::leave(Lane lane)

@@ -64,6 +64,20 @@ void ControllerConnection::close()
     if (fd_ >= 0)
         ::close(fd_);
     fd_ = -1;
+    forgetExchanges();
+}
+
+// What was under way on a connection is lost with it.
+void ControllerConnection::forgetExchanges()
+{
+    outgoing_.clear();
+    written_ = 0;
+    lastRequestAt_ = 0;
+    received_.clear();
+    bodyStart_ = std::string::npos;
+    bodyLength_ = std::string::npos;
+    closeAfter_ = false;
+    peerClosed_ = false;
 }
 
 bool ControllerConnection::fail(const std::string& why)
@@ -121,26 +135,33 @@ bool ControllerConnection::alive() const
     return ::poll(&probe, 1, 0) == 0;
 }
 
-void ControllerConnection::begin(std::string request)
+void ControllerConnection::send(std::string request)
 {
-    request_ = std::move(request);
-    written_ = 0;
-    received_.clear();
-    bodyStart_ = std::string::npos;
-    bodyLength_ = std::string::npos;
-    closeAfter_ = false;
-    peerClosed_ = false;
-    status_ = 0;
-    body_.clear();
+    if (written_ == outgoing_.size()) {
+        outgoing_.clear();
+        written_ = 0;
+    }
+    lastRequestAt_ = outgoing_.size();
+    outgoing_ += request;
     failure_.clear();
+}
+
+bool ControllerConnection::writeOut(Clock::time_point deadline)
+{
+    if (fd_ < 0) {
+        failure_ = "not connected";
+        return false;
+    }
+    bool failed = false;
+    return writeRest(deadline, failed);
 }
 
 bool ControllerConnection::writeRest(Clock::time_point deadline, bool& failed)
 {
     failed = false;
-    while (written_ < request_.size()) {
+    while (written_ < outgoing_.size()) {
         const ssize_t n
-            = ::send(fd_, request_.data() + written_, request_.size() - written_, MSG_NOSIGNAL | MSG_DONTWAIT);
+            = ::send(fd_, outgoing_.data() + written_, outgoing_.size() - written_, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n > 0) {
             written_ += static_cast<std::size_t>(n);
             continue;
@@ -265,15 +286,19 @@ bool ControllerConnection::answerComplete()
         else if (!lengthStated)
             closeAfter_ = true; // the body runs to the end of the connection
     }
+    std::size_t end = received_.size();
     if (bodyLength_ != std::string::npos) {
         if (received_.size() - bodyStart_ < bodyLength_)
             return false;
-        body_ = received_.substr(bodyStart_, bodyLength_);
-        return true;
-    }
-    if (!peerClosed_)
+        end = bodyStart_ + bodyLength_;
+    } else if (!peerClosed_) {
         return false;
-    body_ = received_.substr(bodyStart_);
+    }
+    body_ = received_.substr(bodyStart_, end - bodyStart_);
+    // The answers to the requests behind it may have come with it.
+    received_.erase(0, end);
+    bodyStart_ = std::string::npos;
+    bodyLength_ = std::string::npos;
     return true;
 }
 

@@ -171,12 +171,20 @@ int RpcChannel::logout()
     if (!connected_)
         return NotConnected;
     // The logout goes after the answer to a request under way (the request
-    // waits for it), so that a login among them is logged out too.
+    // waits for it), so that a login among them is logged out too; handed
+    // over, it needs that login's session before it goes.
+    if (handingOver_) {
+        try {
+            requireLoginToHandOver("logout");
+        } catch (const VelkException& e) {
+            return e.code();
+        }
+    }
     if (!loggedIn_ && !connector_->requestUnderWay())
         return NotLoggedIn;
     int result = Success;
     try {
-        callLocked("logout", json::array());
+        callLocked("logout", json::array(), handingOver_);
     } catch (const VelkException& e) {
         // Not sent, the request before not having been answered in time:
         // the login is kept for a logout that gets through.
@@ -216,7 +224,59 @@ json RpcChannel::call(const std::string& method, const json& params)
     std::lock_guard<std::mutex> lock(mutex_);
     if (!connected_)
         throw VelkException(NotConnected, method + ": not connected to the controller");
-    return callLocked(method, params);
+    if (handingOver_)
+        requireLoginToHandOver(method);
+    return callLocked(method, params, handingOver_);
+}
+
+void RpcChannel::requireLoginToHandOver(const std::string& method)
+{
+    // A login under way brings the session with its answer.
+    if (!loggedIn_ && connector_->requestUnderWay())
+        connector_->settle();
+    if (!loggedIn_)
+        throw VelkException(NotLoggedIn, method + ": not logged in, so not handed over");
+}
+
+void RpcChannel::handOver(bool on)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    handingOver_ = on;
+    if (on && connector_)
+        connector_->forgetHandedOver();
+}
+
+std::vector<int> RpcChannel::awaitHandedOver(int timeoutMs)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!connector_)
+        return {};
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
+    std::vector<int> codes;
+    for (const auto& outcome : connector_->awaitHandedOver(deadline)) {
+        switch (outcome.state) {
+        case SessionConnector::HandedOver::State::Waiting:
+            codes.push_back(RequestTimeout);
+            break;
+        case SessionConnector::HandedOver::State::Lost:
+            codes.push_back(NotConnected);
+            break;
+        case SessionConnector::HandedOver::State::Answered: {
+            const json reply = json::parse(outcome.body, nullptr, false);
+            const json* error = reply.is_object() && reply.contains("error") ? &reply["error"] : nullptr;
+            const json result = reply.is_object() ? reply.value("result", json()) : json();
+            if (outcome.status != 200 || !reply.is_object())
+                codes.push_back(ProtocolError);
+            else if (error)
+                codes.push_back(sdkCodeOf(error->is_object() ? error->value("code", 0) : 0));
+            else
+                // A call that answers a code: the code; any other answer: done.
+                codes.push_back(result.is_number_integer() ? result.get<int>() : Success);
+            break;
+        }
+        }
+    }
+    return codes;
 }
 
 int RpcChannel::callForCode(const std::string& method, const json& params)
@@ -244,17 +304,25 @@ int RpcChannel::takeIds(int count)
     return first;
 }
 
-json RpcChannel::callLocked(const std::string& method, const json& params)
+json RpcChannel::callLocked(const std::string& method, const json& params, bool handOver)
 {
     if (!rpc_)
         throw VelkException(NotConnected, method + ": not connected to the controller");
+    connector_->handOverNext(handOver);
     try {
-        return rpc_->Call(takeIds(1), method, params);
+        json result = rpc_->Call(takeIds(1), method, params);
+        connector_->handOverNext(false);
+        return result;
     } catch (const jsonrpccxx::JsonRpcException& e) {
+        // Before the connection may be forgotten with its connector.
+        connector_->handOverNext(false);
         const int code = sdkCodeOf(e.Code());
         if (code == NotConnected)
             forgetConnection();
         throw VelkException(code, method + ": " + e.Message());
+    } catch (...) {
+        connector_->handOverNext(false);
+        throw;
     }
 }
 

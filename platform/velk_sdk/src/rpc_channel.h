@@ -42,6 +42,9 @@ public:
     int logout();
     bool loggedIn();
     void setTimeout(int milliseconds);
+    // See RpcClient::handOver and RpcClient::awaitHandedOver.
+    void handOver(bool on);
+    std::vector<int> awaitHandedOver(int timeoutMs);
 
     // One request; its result, or VelkException with the controller's code
     // (or NotConnected, RequestTimeout, ProtocolError on the client's side).
@@ -83,8 +86,11 @@ private:
     int takeIds(int count);
     // The answer to a request whose caller stopped waiting (SessionConnector).
     void takeLateLogin(const std::string& request, const std::string& answer);
-    nlohmann::json callLocked(const std::string& method, const nlohmann::json& params);
+    // `handOver`: the request is handed over, not waited for.
+    nlohmann::json callLocked(const std::string& method, const nlohmann::json& params, bool handOver = false);
     void forgetConnection();
+    // A request handed over needs the session it is sent with.
+    void requireLoginToHandOver(const std::string& method);
 
     std::mutex mutex_;
     std::unique_ptr<SessionConnector> connector_;
@@ -93,6 +99,7 @@ private:
     bool loggedIn_ = false;
     int timeoutMs_ = 5000;
     int nextId_ = 1;
+    bool handingOver_ = false;
 };
 
 } // namespace common_interface

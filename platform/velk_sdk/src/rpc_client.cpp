@@ -54,6 +54,16 @@ int RpcClient::setRequestTimeout(int milliseconds)
     return Success;
 }
 
+void RpcClient::handOver(bool on)
+{
+    channel_->handOver(on);
+}
+
+std::vector<int> RpcClient::awaitHandedOver(int timeoutMs)
+{
+    return channel_->awaitHandedOver(timeoutMs);
+}
+
 MathPtr RpcClient::getMath()
 {
     return math_;

@@ -75,27 +75,74 @@ bool SessionConnector::settle()
     return line.try_lock_until(deadline) && collectUnderWay(deadline);
 }
 
+void SessionConnector::handOverNext(bool on)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    handingOver_ = on;
+}
+
+void SessionConnector::forgetHandedOver()
+{
+    std::lock_guard<std::timed_mutex> line(line_);
+    handed_.clear();
+    for (auto& underWay : underWay_)
+        underWay.handedOver.reset();
+}
+
+std::vector<SessionConnector::HandedOver> SessionConnector::awaitHandedOver(Clock::time_point deadline)
+{
+    std::unique_lock<std::timed_mutex> line(line_, std::defer_lock);
+    if (line.try_lock_until(deadline))
+        collectUnderWay(deadline);
+    else
+        line.lock(); // the outcomes as they stand
+    return handed_;
+}
+
+void SessionConnector::settleOldest(bool answered)
+{
+    const UnderWay& oldest = underWay_.front();
+    if (oldest.handedOver) {
+        HandedOver& outcome = handed_[*oldest.handedOver];
+        outcome.state = answered ? HandedOver::State::Answered : HandedOver::State::Lost;
+        if (answered) {
+            outcome.status = connection_->status();
+            outcome.body = connection_->body();
+        }
+    } else if (answered && connection_->status() == 200 && lateAnswer_) {
+        lateAnswer_(oldest.request, connection_->body());
+    }
+    underWay_.pop_front();
+}
+
 bool SessionConnector::collectUnderWay(Clock::time_point deadline)
 {
-    if (!underWay_)
-        return true;
-    const auto giveUpAt = underWay_->sentAt + kLateAnswerLimit;
-    const auto step = connection_->advance(std::min(deadline, giveUpAt));
-    if (step == ControllerConnection::Step::Waiting && Clock::now() < giveUpAt)
-        return false;
-    if (step == ControllerConnection::Step::Answered) {
-        lastAnswer_ = Clock::now();
-        answerReadLate_ = true;
-        if (connection_->status() == 200 && lateAnswer_)
-            lateAnswer_(underWay_->request, connection_->body());
-    } else {
-        // Broken, or given up: the answer will not come on this connection.
-        connection_->close();
+    while (!underWay_.empty()) {
+        const auto giveUpAt = underWay_.front().sentAt + kLateAnswerLimit;
+        const auto step = connection_->advance(std::min(deadline, giveUpAt));
+        if (step == ControllerConnection::Step::Waiting && Clock::now() < giveUpAt)
+            return false;
+        if (step == ControllerConnection::Step::Answered) {
+            lastAnswer_ = Clock::now();
+            answerReadLate_ = true;
+            settleOldest(true);
+        } else {
+            // Broken, or given up: the answers will not come on this
+            // connection.
+            connection_->close();
+            while (!underWay_.empty())
+                settleOldest(false);
+        }
     }
-    underWay_.reset();
     std::lock_guard<std::mutex> lock(mutex_);
     requestUnderWay_ = false;
     return true;
+}
+
+void SessionConnector::markUnderWay()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    requestUnderWay_ = !underWay_.empty();
 }
 
 void SessionConnector::openLine(Clock::time_point deadline)
@@ -129,19 +176,25 @@ std::string SessionConnector::httpRequest(const std::string& body) const
 std::string SessionConnector::Send(const std::string& request)
 {
     Clock::time_point deadline;
+    bool handingOver = false;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         deadline = Clock::now() + timeout_;
         lastSent_ = false;
+        handingOver = handingOver_;
     }
     std::unique_lock<std::timed_mutex> line(line_, std::defer_lock);
-    if (!line.try_lock_until(deadline) || !collectUnderWay(deadline))
+    if (!line.try_lock_until(deadline))
+        throw timedOut("the controller has not answered the request before yet");
+    if (handingOver)
+        return sendHandedOver(request, deadline);
+    if (!collectUnderWay(deadline))
         throw timedOut("the controller has not answered the request before yet");
     if (deadline - Clock::now() < kLeastTimeToSend)
         throw timedOut("the controller did not answer in time");
     openLine(deadline);
-    connection_->begin(httpRequest(request));
-    underWay_ = UnderWay{request, Clock::now()};
+    connection_->send(httpRequest(request));
+    underWay_.push_back(UnderWay{request, Clock::now(), std::nullopt});
     const auto step = connection_->advance(deadline);
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -152,7 +205,7 @@ std::string SessionConnector::Send(const std::string& request)
     case ControllerConnection::Step::Waiting:
         if (!connection_->requestStarted()) {
             // Nothing of it went out: it is not under way.
-            underWay_.reset();
+            underWay_.clear();
             connection_->close();
             std::lock_guard<std::mutex> lock(mutex_);
             requestUnderWay_ = false;
@@ -162,16 +215,41 @@ std::string SessionConnector::Send(const std::string& request)
         // The controller went away with it, or broke the connection: it
         // is there no more (a later request connects anew), yet may come
         // back, so it counts as slow rather than gone.
-        underWay_.reset();
+        underWay_.clear();
         throw timedOut("the controller did not answer in time");
     case ControllerConnection::Step::Answered:
         break;
     }
-    underWay_.reset();
+    underWay_.clear();
     lastAnswer_ = Clock::now();
     if (connection_->status() != 200)
         throw jsonrpccxx::JsonRpcException(ProtocolError, "HTTP status " + std::to_string(connection_->status()));
     return connection_->body();
+}
+
+// Behind the requests under way, on their connection: a new one would let
+// the request overtake them. What the socket does not take at once goes
+// out with the next read of the answers.
+std::string SessionConnector::sendHandedOver(const std::string& request, Clock::time_point deadline)
+{
+    if (underWay_.empty())
+        openLine(deadline);
+    connection_->send(httpRequest(request));
+    handed_.emplace_back();
+    underWay_.push_back(UnderWay{request, Clock::now(), handed_.size() - 1});
+    if (!connection_->writeOut(deadline) && !connection_->isOpen()) {
+        while (!underWay_.empty())
+            settleOldest(false);
+        markUnderWay();
+        throw jsonrpccxx::JsonRpcException(
+            NotConnected, "the controller cannot be reached (" + connection_->failure() + ")");
+    }
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        lastSent_ = true;
+    }
+    markUnderWay();
+    throw timedOut("handed over to the controller: its answer is not waited for");
 }
 
 } // namespace common_interface

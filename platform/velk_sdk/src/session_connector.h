@@ -1,11 +1,13 @@
 #pragma once
 
 #include <chrono>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "jsonrpccxx/iclient_connector.h"
 
@@ -29,6 +31,11 @@ class ControllerConnection;
 // made after it; and the answer to a login given up is not lost (see
 // LateAnswer). A controller that has not answered after kLateAnswerLimit is
 // given up: its connection is closed.
+//
+// Handing over (handOver): requests then go out at once, each behind those
+// under way on the same connection, without waiting for any answer; the
+// controller carries them out in order when it gets to them, whether their
+// sender still waits or not. Their answers are read later (handedOver).
 class SessionConnector : public jsonrpccxx::IClientConnector
 {
 public:
@@ -49,10 +56,29 @@ public:
 
     std::string Send(const std::string& request) override;
 
-    // Waits, within the time-out, for the answer to a request still under
-    // way; false when it has not come.
+    // Waits, within the time-out, for the answers to the requests still
+    // under way; false when they have not all come.
     bool settle();
     bool requestUnderWay() const;
+
+    // From handOverNext(true) until handOverNext(false), Send() puts each
+    // request on the wire behind those under way and throws RequestTimeout
+    // at once: its answer is not waited for.
+    void handOverNext(bool on);
+    // The requests handed over from now on are counted from the first.
+    void forgetHandedOver();
+    // What became of one request handed over.
+    struct HandedOver
+    {
+        enum class State { Waiting, Answered, Lost };
+        State state = State::Waiting;
+        int status = 0;
+        std::string body;
+    };
+    // Reads the answers to the requests under way until all have come or
+    // the deadline; then the outcome of each request handed over, in the
+    // order they were made.
+    std::vector<HandedOver> awaitHandedOver(std::chrono::steady_clock::time_point deadline);
     // Whether the last Send put its request on the wire (it may have failed
     // after that).
     bool lastRequestSent() const;
@@ -66,11 +92,18 @@ private:
     {
         std::string request;
         Clock::time_point sentAt;
+        // Its place among the requests handed over; none for a request
+        // whose caller waited for it.
+        std::optional<std::size_t> handedOver;
     };
 
-    // Reads the answer to the request under way by the deadline; false when
-    // it has not come. The line's lock is held.
+    // Reads the answers to the requests under way, oldest first, by the
+    // deadline; false when they have not all come. The line's lock is held.
     bool collectUnderWay(Clock::time_point deadline);
+    // The oldest request under way has its answer, or will not get one.
+    void settleOldest(bool answered);
+    std::string sendHandedOver(const std::string& request, Clock::time_point deadline);
+    void markUnderWay();
     // A connection fit for the next request; throws NotConnected.
     void openLine(Clock::time_point deadline);
     std::string httpRequest(const std::string& body) const;
@@ -84,7 +117,8 @@ private:
     // line's, under its lock.
     std::timed_mutex line_;
     std::unique_ptr<ControllerConnection> connection_;
-    std::optional<UnderWay> underWay_;
+    std::deque<UnderWay> underWay_;
+    std::vector<HandedOver> handed_;
     Clock::time_point lastAnswer_;
     // The last answer was read some time after it came: the controller may
     // have closed the connection since, as idle.
@@ -93,6 +127,7 @@ private:
     mutable std::mutex mutex_;
     std::chrono::milliseconds timeout_;
     std::string session_;
+    bool handingOver_ = false;
     // Mirrors of the line's state, for a look without waiting for the line.
     bool requestUnderWay_ = false;
     bool lastSent_ = false;

@@ -140,13 +140,15 @@ void DeviceOperationModel::runLoopPass()
         if (!reached || !*reached)
             return;
     }
-    if (moveSignals(background) != 0 || !loopRunning())
+    if (loopStepsAside() || moveSignals(background) != 0 || !loopRunning())
         return;
     const bool checking = guarded("signal check", false, [this, background] {
         auto turn = d->gate.enter(background);
-        if (!turn)
+        if (!turn || loopStepsAside())
             return false;
+        const auto asked = std::chrono::steady_clock::now();
         const int status = controller().getRuntimeMachine()->getStatus();
+        noteAnswerTime(std::chrono::steady_clock::now() - asked);
         noteReached(true);
         return status == tesk::common_interface::Idle || status == tesk::common_interface::Running;
     });
@@ -155,7 +157,7 @@ void DeviceOperationModel::runLoopPass()
     const auto present = guarded("signal check", std::optional<std::vector<std::string>>(),
         [this, background]() -> std::optional<std::vector<std::string>> {
             auto turn = d->gate.enter(background);
-            if (!turn)
+            if (!turn || loopStepsAside())
                 return std::nullopt;
             auto names = controller().getRegisterControl()->modbusGetSignalNames();
             noteReached(true);
@@ -212,8 +214,10 @@ int DeviceOperationModel::logIn(const std::string& ip, int port, int timeoutMs, 
             auto turn = d->gate.enter(priority);
             if (!turn)
                 return tesk::common_interface::RequestTimeout;
+            const auto asked = std::chrono::steady_clock::now();
             if (const int result = controller(DueOffs::AfterTheLogin).login(d->credentials.user, d->credentials.password))
                 return result;
+            noteAnswerTime(std::chrono::steady_clock::now() - asked);
         }
         auto turn = d->gate.enter(priority);
         if (!turn)
@@ -255,7 +259,10 @@ std::optional<bool> DeviceOperationModel::loginState(ControllerGate::Priority pr
     bool accessible = false;
     try {
         // Logged in implies connected: one request, not two.
+        const auto asked = std::chrono::steady_clock::now();
         accessible = controller().hasLogined();
+        if (accessible)
+            noteAnswerTime(std::chrono::steady_clock::now() - asked);
     } catch (const tesk::common_interface::VelkException& e) {
         // A turn that came too late to ask in: the controller is busy, not
         // gone (a check that runs out of time keeps the login it knew).
@@ -281,6 +288,45 @@ void DeviceOperationModel::noteReached(bool reached)
     // A controller that answers takes what is due: a login back, say.
     if (reached && !d->owedOffs.empty())
         switchOffWorker_->wake();
+}
+
+void DeviceOperationModel::noteAnswerTime(std::chrono::steady_clock::duration took)
+{
+    std::lock_guard<std::recursive_mutex> lock(d->lock);
+    d->lastAnswerTime = took;
+}
+
+void DeviceOperationModel::noteCallerAtWork()
+{
+    std::lock_guard<std::recursive_mutex> lock(d->lock);
+    d->welderCallAnsweredAt = std::chrono::steady_clock::now();
+}
+
+bool DeviceOperationModel::timeLeftFor(int requests) const
+{
+    std::chrono::steady_clock::duration answerTime;
+    {
+        std::lock_guard<std::recursive_mutex> lock(d->lock);
+        answerTime = d->lastAnswerTime;
+    }
+    return d->gate.remaining() > requests * answerTime;
+}
+
+// A caller that comes while one of the loop's requests is under way waits
+// for its answer before its own goes out: beside a controller that takes
+// its time, each of the loop's requests slows a run down by as much as the
+// run's own, and beside one that takes more than half the request time the
+// two do not fit in the caller's time: a run whose arc watch asks again and
+// again would end at the first such meeting. So beside a controller that
+// takes more than a tenth of the request time, the loop's checks wait until
+// the callers have paused for a request time; what they would find missing
+// (a signal the controller lost), a caller's command finds too, and it is
+// not counted as answered.
+bool DeviceOperationModel::loopStepsAside() const
+{
+    std::lock_guard<std::recursive_mutex> lock(d->lock);
+    return d->lastAnswerTime > std::chrono::milliseconds(kRequestTimeoutMs / 10) && d->welderCallAnsweredAt
+        && std::chrono::steady_clock::now() - *d->welderCallAnsweredAt < std::chrono::milliseconds(kRequestTimeoutMs);
 }
 
 // Within one request time-out of the controller's last answer: a command then
@@ -365,110 +411,6 @@ int DeviceOperationModel::deviceIsConnectedNormally()
 
 void DeviceOperationModel::getArcInitiationSuccessSignal()
 { }
-
-void DeviceOperationModel::shutdown()
-{
-    switchOffForTheEnd();
-    stop();
-    disconnect();
-    logOutWithin(std::chrono::milliseconds(kLogoutTimeoutMs));
-}
-
-// The end's logout is one request, sent as soon as the controller has
-// answered the requests before it (a login among them is logged out too):
-// the client knows whether it holds a login, and a check first would cost a
-// round trip that a slow controller answers too late for the logout to go
-// out at all. A controller that is there takes the logout even when its
-// answer comes after the end.
-int DeviceOperationModel::logOutWithin(std::chrono::milliseconds budget)
-{
-    auto turn = d->gate.enter(ControllerGate::Priority::Ending, budget);
-    if (!turn)
-        return tesk::common_interface::RequestTimeout;
-    return guarded("logout", static_cast<int>(tesk::common_interface::NotConnected), [this] {
-        const int result = controller().logout();
-        d->client.disconnect();
-        return result;
-    });
-}
-
-// Whatever ends the service, the welder must not be left welding: nobody
-// else reaches a direct-driver welder, and a script's own switch-off at the
-// end of its run comes through this service too. It comes first: requests
-// in flight beside a slow controller could otherwise outlast the grace the
-// plug-in gives before it kills the service, and a command of theirs that
-// came after it would switch the welder on again, hence the refusal. It
-// reaches the welder weld_agent drove last: after a selection of a machine
-// it does not know, the signals of the welder before are still on the
-// controller, and what the selection's own switch-off could not send yet
-// is still due.
-void DeviceOperationModel::switchOffForTheEnd()
-{
-    if (d->ending.exchange(true))
-        return;
-    int arc = -1;
-    int gas = -1;
-    bool directDriver = false;
-    {
-        // A driver command under way ends first; none comes after.
-        std::lock_guard<std::mutex> driver(d->driverLock);
-        directDriver = switchOffDirectDriver();
-    }
-    if (directDriver)
-        arc = gas = 0;
-    if (!directDriver || switchOffsDue()) {
-        // One turn for the whole switch-off: it waits for the request under
-        // way, and nothing comes between its steps.
-        auto turn = d->gate.enter(ControllerGate::Priority::Ending, std::chrono::milliseconds(kSwitchOffTimeoutMs));
-        if (turn) {
-            logInForTheSwitchOff();
-            // Arc, gas and wire (with what else is due), one request each,
-            // the arc first: beside a slow controller the end's time may
-            // not cover them all, and the arc matters most. With the
-            // direct driver selected, only what the welder behind the
-            // signals still owes from before.
-            const auto codes = directDriver ? writeDueOffs({})
-                                            : switchOffModbus(switchingOutputs(), d->gate.remaining());
-            if (!directDriver) {
-                arc = codes.at("STARTWELDING") == 0 ? 0 : -1;
-                gas = codes.at("GASDETECTION") == 0 ? 0 : -1;
-            }
-        }
-    }
-    if (arc == 0 && gas == 0)
-        WELD_AGENT_LOG("Welder switched off before ending: arc off, gas off");
-    else
-        WELD_AGENT_LOG("The welder could not be switched off before ending: arc " + std::to_string(arc) + ", gas "
-            + std::to_string(gas));
-}
-
-// The end can find weld_agent without a login: one under way, refused by
-// the end before it was sent, or a controller lost a moment ago. The
-// welder's signals are still on the controller, and may hold the arc on:
-// the switch-off logs in for itself, and the end's logout ends that session
-// too.
-void DeviceOperationModel::logInForTheSwitchOff()
-{
-    std::string ip;
-    int port = 0;
-    {
-        std::lock_guard<std::recursive_mutex> lock(d->lock);
-        ip = d->hostIp;
-        port = d->hostPort;
-    }
-    const auto priority = ControllerGate::Priority::Ending;
-    if (reachedRecently() || hostAccessible(priority))
-        return;
-    logIn(ip, port, kRequestTimeoutMs, priority);
-}
-
-bool DeviceOperationModel::refusedForTheEnd(const char* name) const
-{
-    if (!d->ending)
-        return false;
-    WELD_AGENT_LOG(std::string(name) + " refused: weld_agent is ending");
-    return true;
-}
 
 bool DeviceOperationModel::isDottedIpv4(const std::string& text)
 {

@@ -68,11 +68,13 @@ public:
     static constexpr int kRequestTimeoutMs = 5000;
     // On the way out: the switch-off, counted from the end's signal (a
     // request under way is answered first: the controller takes requests
-    // in order), then the logout (the answers to the switch-off's writes
-    // first). Beside a controller that answers within about 1.6 s a request
-    // the four offs (one request each) and the logout are answered in time,
-    // within about 2.6 s the arc's and the gas's; together they fit in the
-    // plug-in's grace before it kills the service (12 s).
+    // in order), then the logout's answer. The four offs (one request each)
+    // and the logout are handed to the controller together, so beside a
+    // controller that answers within about 1.6 s a request all five are
+    // answered in time, within about 2.6 s the arc's and the gas's, and a
+    // slower one, or one that stands still for a while, carries them out
+    // after the end; together they fit in the plug-in's grace before it
+    // kills the service (12 s).
     static constexpr int kSwitchOffTimeoutMs = 8000;
     static constexpr int kLogoutTimeoutMs = 2000;
     // A due switch-off that nobody waits for may wait longer for its answer
@@ -172,11 +174,21 @@ private:
     // connectHost, each step in a turn of its own: however long the
     // connection took, the login has a whole request time-out.
     int logIn(const std::string& ip, int port, int timeoutMs, ControllerGate::Priority priority);
-    // Within the end's turn: a login for the switch-off when there is none.
-    void logInForTheSwitchOff();
+    // Within the end's turn: every off due and the logout handed to the
+    // controller at once, arc first, then their answers awaited within the
+    // turn. Each output's SDK code.
+    std::map<std::string, int> handOverTheEnd(const std::vector<std::string>& outputs);
+    // Within the end's turn: a login when there is none (connecting first
+    // only without a connection); true once logged in.
+    bool logInForTheEnd();
+    // The end's logout, handed over with the switch-off (or now, when the
+    // end sent nothing else), answered within kLogoutTimeoutMs of the
+    // switch-off's end.
+    int logOutForTheEnd();
+    // `budgetMs` after the end began.
+    std::chrono::steady_clock::time_point endDeadline(int budgetMs) const;
     // Once the end has begun, a command of a caller is not carried out.
     bool refusedForTheEnd(const char* name) const;
-    int logOutWithin(std::chrono::milliseconds budget);
     bool loopRunning() const;
     bool hostAccessible(ControllerGate::Priority priority);
     // Whether the controller holds the login; nothing when it was busy with
@@ -186,6 +198,16 @@ private:
     // The controller answered (or was found gone) just now.
     void noteReached(bool reached);
     bool reachedRecently() const;
+    // A request (or a welder call of one request) took this long.
+    void noteAnswerTime(std::chrono::steady_clock::duration took);
+    // A caller's welder call was answered just now.
+    void noteCallerAtWork();
+    // Beside a controller that takes more than a tenth of the request time
+    // to answer, while callers are at work: the loop makes no request.
+    bool loopStepsAside() const;
+    // What is left of the calling thread's turn holds `requests` requests
+    // of the controller's last answer time.
+    bool timeLeftFor(int requests) const;
     int checkSignals(const std::vector<std::string>& present, ControllerGate::Priority priority);
     // Registers the signals of the table that `present` does not name.
     int registerSignals(
@@ -296,6 +318,10 @@ private:
     int switchOff(const char* name, const char* signal, int success, const DriverCall& driverCall);
     int writeRegister(const char* name, RegisterAddress address, long long value, const DriverCall& driverCall);
     int readInput(const char* signal);
+    bool updateFrequencySet(const std::string& signal) const;
+    // The controller registered the signal anew, with its own update
+    // frequency.
+    void forgetUpdateFrequency(const std::string& signal);
     double readMeasurement(const char* signal, double fullScale, int (WeldingMachine::*driverCall)(double&));
 
     std::unique_ptr<Private> d;

@@ -150,8 +150,11 @@ int DeviceOperationModel::command(
     if (welderChanged())
         return kWelderNotDriven;
     try {
+        const auto sent = std::chrono::steady_clock::now();
         const int result = action(*controller().getRegisterControl());
         noteReached(true);
+        noteAnswerTime(std::chrono::steady_clock::now() - sent);
+        noteCallerAtWork();
         return result;
     } catch (const tesk::common_interface::VelkException& e) {
         WELD_AGENT_LOG(std::string(name) + " failed: " + e.what());
@@ -311,19 +314,47 @@ int DeviceOperationModel::setPowerWorkingModel(int on, int type)
     });
 }
 
+// The controller refreshes an input at the update frequency set for it, and
+// keeps that frequency for as long as the signal is registered: it is set
+// at the first reading, and every later reading is one request, which
+// beside a slow controller halves what a seam's arc watch waits for.
 int DeviceOperationModel::readInput(const char* signal)
 {
-    // The controller is asked to refresh the input before it is read, so
-    // that the reading is the welder's of now and not of the last poll.
     // Without a welder there is no input to read: 1 would tell a run's arc
     // detection that the arc burns.
     return command(
         signal, {},
-        [signal](tesk::common_interface::RegisterControl& registers) {
-            requireReached(registers.modbusSetSignalUpdateFrequency(signal, 1));
-            return registers.modbusGetSignalStatus(signal);
+        [this, signal](tesk::common_interface::RegisterControl& registers) {
+            if (!updateFrequencySet(signal)) {
+                const int code = registers.modbusSetSignalUpdateFrequency(signal, 1);
+                requireReached(code);
+                if (code == tesk::common_interface::Success) {
+                    std::lock_guard<std::recursive_mutex> lock(d->lock);
+                    d->inputsRefreshed.insert(signal);
+                }
+            }
+            try {
+                return registers.modbusGetSignalStatus(signal);
+            } catch (const tesk::common_interface::VelkException& e) {
+                // Registered again, it has the controller's own frequency.
+                if (e.code() == tesk::common_interface::UnknownName)
+                    forgetUpdateFrequency(signal);
+                throw;
+            }
         },
         kWelderNotDriven);
+}
+
+bool DeviceOperationModel::updateFrequencySet(const std::string& signal) const
+{
+    std::lock_guard<std::recursive_mutex> lock(d->lock);
+    return d->inputsRefreshed.count(signal) > 0;
+}
+
+void DeviceOperationModel::forgetUpdateFrequency(const std::string& signal)
+{
+    std::lock_guard<std::recursive_mutex> lock(d->lock);
+    d->inputsRefreshed.erase(signal);
 }
 
 int DeviceOperationModel::getArcSuccessful()
@@ -363,8 +394,11 @@ double DeviceOperationModel::readMeasurement(
         // The welder's input registers are unsigned 16-bit: read as signed, the
         // upper half of the range would turn into negative currents.
         try {
+            const auto asked = std::chrono::steady_clock::now();
             raw = static_cast<uint16_t>(controller().getRegisterControl()->modbusGetSignalStatus(signal) & 0xFFFF);
             noteReached(true);
+            noteAnswerTime(std::chrono::steady_clock::now() - asked);
+            noteCallerAtWork();
         } catch (const std::exception& e) {
             WELD_AGENT_LOG(std::string(signal) + " failed: " + e.what());
             const auto* velk = dynamic_cast<const tesk::common_interface::VelkException*>(&e);

@@ -50,6 +50,9 @@ struct DeviceOperationModel::Private
     // and was not asked for again since: it goes after the other offs due
     // (see nextDueOff).
     std::optional<std::string> offUnanswered;
+    // Inputs whose update frequency weld_agent has set since they were
+    // registered: the controller keeps it, so a reading is one request.
+    std::set<std::string> inputsRefreshed;
     // How often each switching output was written on and taken, so that an
     // off made due early is due again when an on was taken after it.
     std::map<std::string, unsigned> onsTaken;
@@ -60,6 +63,10 @@ struct DeviceOperationModel::Private
     // When the controller last answered as logged in; empty when a request
     // found it gone. A command made soon after needs no login check of its own.
     std::optional<std::chrono::steady_clock::time_point> reachedAt;
+    // How long the controller took to answer the last welder call or loop
+    // request timed, and when a caller's welder call was last answered.
+    std::chrono::steady_clock::duration lastAnswerTime{};
+    std::optional<std::chrono::steady_clock::time_point> welderCallAnsweredAt;
     // Guards the fields above only; never held during a controller request
     // or a driver call.
     std::recursive_mutex lock;
@@ -72,6 +79,10 @@ struct DeviceOperationModel::Private
     std::atomic<bool> writingDueOffs{false};
     // An orderly end has begun: no welder command of a caller is carried out.
     std::atomic<bool> ending{false};
+    // When it began: its switch-off and logout are bounded from then.
+    std::optional<std::chrono::steady_clock::time_point> endBegan;
+    // The end's logout went to the controller behind its switch-off.
+    bool logoutHandedOver = false;
     // The control loop is to end, or never to start.
     bool stopped = false;
     std::mutex loopLock;

@@ -113,6 +113,8 @@ void DeviceOperationModel::addModbusSignalInput(int address, const std::string& 
         getDeviceIpPort(), kModbusSlave, address, ModbusInput, name, false);
     if (!controllerReached(code))
         throw notAdded(name, code);
+    if (code == tesk::common_interface::Success)
+        forgetUpdateFrequency(name);
 }
 
 void DeviceOperationModel::addModbusSignalregisterInput(int address, const std::string& name)
@@ -161,6 +163,10 @@ int DeviceOperationModel::checkSignals(const std::vector<std::string>& present, 
     return registerSignals(*device, present, priority);
 }
 
+// A caller's walk sends no request that the controller's last answer time
+// says cannot be answered within what is left of its time: one that ran
+// out would stay under way, and the caller's next command (a program's
+// robotReady after its addAllModbusSignal) would wait for it in vain.
 int DeviceOperationModel::registerSignals(
     const AbstractDevice& device, const std::vector<std::string>& present, ControllerGate::Priority priority)
 {
@@ -168,11 +174,15 @@ int DeviceOperationModel::registerSignals(
         for (const auto& signal : kSignals) {
             if (exist(present, signal.name))
                 continue;
+            // An output is added, then its run state set.
+            const int requests = signal.kind == ModbusOutput ? 2 : 1;
+            if (priority == ControllerGate::Priority::Caller && !timeLeftFor(requests))
+                return -1;
             const int address = (device.*signal.address)();
             d->gate.letSwitchOffsIn();
             auto turn = d->gate.enter(priority, std::chrono::milliseconds(kRequestTimeoutMs),
                 ControllerGate::Lending::ToSwitchOffs);
-            if (!turn)
+            if (!turn || (priority == ControllerGate::Priority::Background && loopStepsAside()))
                 return -1;
             switch (signal.kind) {
             case ModbusOutput:
@@ -190,9 +200,11 @@ int DeviceOperationModel::registerSignals(
     });
 }
 
+// A program's start-up call: the welder calls of its run follow.
 int DeviceOperationModel::addAllModbusSignal()
 {
-    checkAllModbusSignal({});
+    if (checkAllModbusSignal({}) != 1)
+        noteCallerAtWork();
     return 0;
 }
 
@@ -322,6 +334,7 @@ int DeviceOperationModel::moveSignals(ControllerGate::Priority priority)
             return -1;
         std::lock_guard<std::recursive_mutex> lock(d->lock);
         d->rememberedSignals.clear();
+        d->inputsRefreshed.clear();
         d->oldSignalsGone = true;
     }
     // Without a protocol there are no addresses: selecting one registers them.

@@ -286,9 +286,13 @@ int DeviceOperationModel::switchOff(const char* name, const char* signal, int su
         return *answer;
     if (!protocolSelected())
         return 1;
+    const auto asked = std::chrono::steady_clock::now();
     const int code = switchOffModbus({signal}, std::chrono::milliseconds(kRequestTimeoutMs)).at(signal);
-    if (code == Success)
+    if (code == Success) {
+        noteAnswerTime(std::chrono::steady_clock::now() - asked);
+        noteCallerAtWork();
         return success;
+    }
     if (controllerReached(code)) {
         WELD_AGENT_LOG(std::string(name) + " failed: the controller refused the write (" + std::to_string(code) + ")");
     } else {

@@ -196,6 +196,63 @@ TEST_F(VelkSdkAgainstSim, ARequestAnsweredLateIsNotOvertakenByTheNext)
     EXPECT_EQ(0, sim.admin().modbus()["signals"]["STARTWELDING"]["value"]);
 }
 
+// Requests handed over go out at once, behind a request still under way,
+// and the controller carries them out in order when it gets to them,
+// whether the client waits for their answers or has gone meanwhile: the
+// last switch-offs and the logout of a service that ends beside a slow
+// controller. Before, the controller dropped what a client had sent after
+// its first unread answer once it had gone.
+TEST_F(VelkSdkAgainstSim, RequestsHandedOverAreCarriedOutInOrderWhetherTheClientWaitsOrNot)
+{
+    const std::string device = "192.168.0.2,502";
+    const auto welder = [&] { return sim.admin().modbus()["devices"][device]["coils"]; };
+    for (const bool clientWaits : {true, false}) {
+        SCOPED_TRACE(clientWaits ? "the client waits for the answers" : "the client goes at once");
+        sim.admin().setResponseDelay(0);
+        auto client = std::make_unique<RpcClient>();
+        ASSERT_EQ(Success, client->connect("127.0.0.1", kPort));
+        ASSERT_EQ(Success, client->login(kUser, kPassword));
+        auto registers = client->getRegisterControl();
+        for (const auto& [name, coil] : {std::pair<const char*, int>{"STARTWELDING", 0}, {"GASDETECTION", 8}}) {
+            registers->modbusAddSignal(device, 1, coil, ModbusOutput, name, false);
+            ASSERT_EQ(Success, registers->modbusSetOutputSignal(name, 1));
+        }
+        ASSERT_EQ(Success, client->setRequestTimeout(200));
+        sim.admin().setResponseDelay(600);
+        // Under way when the others are handed over.
+        EXPECT_EQ(RequestTimeout, registers->modbusSetOutputSignal("STARTWELDING", 1));
+        const auto handedOver = std::chrono::steady_clock::now();
+        client->handOver(true);
+        EXPECT_EQ(RequestTimeout, registers->modbusSetOutputSignal("STARTWELDING", 0));
+        EXPECT_EQ(RequestTimeout, registers->modbusSetOutputSignal("GASDETECTION", 0));
+        EXPECT_EQ(RequestTimeout, client->logout());
+        client->handOver(false);
+        EXPECT_LT(std::chrono::steady_clock::now() - handedOver, std::chrono::milliseconds(600))
+            << "the calls waited for answers";
+        if (clientWaits) {
+            EXPECT_EQ((std::vector<int>{Success, Success, Success}), client->awaitHandedOver(5000));
+        } else {
+            EXPECT_EQ((std::vector<int>{RequestTimeout, RequestTimeout, RequestTimeout}), client->awaitHandedOver(0));
+            // The connection goes with the last holder of the client's channel.
+            registers.reset();
+            client.reset();
+        }
+        EXPECT_TRUE(waitUntil([&] { return sim.admin().state()["sessions"]["active"] == 0; }))
+            << sim.admin().state()["sessions"].dump();
+        EXPECT_EQ(false, welder()["0"]) << "the arc's off did not come after its on";
+        EXPECT_EQ(false, welder()["8"]);
+    }
+    // Nothing goes out without a login: it could only be refused.
+    sim.admin().setResponseDelay(0);
+    RpcClient client;
+    ASSERT_EQ(Success, client.connect("127.0.0.1", kPort));
+    const auto served = sim.admin().state()["sdk_requests"];
+    client.handOver(true);
+    EXPECT_EQ(NotLoggedIn, client.getRegisterControl()->modbusSetOutputSignal("STARTWELDING", 0));
+    EXPECT_EQ(NotLoggedIn, client.logout());
+    EXPECT_EQ(served, sim.admin().state()["sdk_requests"]);
+}
+
 // A login answered after its time-out makes a session all the same: it
 // becomes the client's, so that the client's logout, or a new connection,
 // ends it, and a second login takes it instead of making another. Before,

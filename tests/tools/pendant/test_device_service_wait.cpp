@@ -21,6 +21,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
+
 // Answers "isHostAccesible", "getVendorName" and "setVendorName" as it is
 // told, as late as it is told, on a free port of its own, and counts the
 // selections.
@@ -42,6 +43,17 @@ public:
             } else if (method == "getVendorName") {
                 std::lock_guard<std::mutex> lock(m_lock);
                 result = m_protocol;
+            } else if (method == "getDeviceIP") {
+                result = "192.168.0.2";
+            } else if (method == "getDevicePort") {
+                result = 502;
+            } else if (method == "getModbus") {
+                // As the controller's admin port: the first of the welder's
+                // signals, registered in weld_agent's order.
+                result = {{"signals", nlohmann::json::object()}};
+                const auto& names = DeviceServiceWait::welderSignals();
+                for (int i = 0; i < signalsHeld.load() && i < int(names.size()); ++i)
+                    result["signals"][names[std::size_t(i)]] = {{"device", "192.168.0.2,502"}};
             }
             reply.set_content(nlohmann::json{{"jsonrpc", "2.0"}, {"id", request["id"]}, {"result", result}}.dump(),
                 "application/json");
@@ -58,6 +70,8 @@ public:
         m_thread.join();
     }
 
+    int port() const { return m_port; }
+
     std::string script() const
     {
         return "local weld_rpc_service = sched.jsonrpc.proxy('http://127.0.0.1:" + std::to_string(m_port)
@@ -70,6 +84,8 @@ public:
         m_protocol = std::move(protocol);
     }
 
+    // How many of the welder's signals the controller holds.
+    std::atomic<int> signalsHeld{0};
     std::atomic<bool> loggedIn{true};
     std::atomic<int> selectionAnswer{0};
     std::atomic<int> selections{0};
@@ -172,6 +188,49 @@ TEST(DeviceServiceWait, ASlowAnswerWithinWeldAgentsAnswerTimeIsWaitedFor)
         DeviceServiceWait wait(service.script(), welder, 15s);
         wait.waitUntilDone();
         EXPECT_EQ(wait.problem(), "");
+    }
+}
+
+// A Modbus welder's run waits, once weld_agent is logged in, until the
+// controller holds the welder's fourteen signals, which weld_agent
+// registers after its login: for as long as another one comes within the
+// limit. Before, the run began at once, and beside a slow controller its
+// first command of a signal still missing ended it.
+TEST(DeviceServiceWait, AModbusWelderIsReadyOnceTheControllerHoldsItsSignals)
+{
+    struct Case
+    {
+        const char* name;
+        int heldAtFirst;
+        bool moreComing; // one more every 100 ms
+        std::string problem;
+    };
+    const Case cases[] = {
+        {"all held", 14, false, ""},
+        {"registered one after the other", 0, true, ""},
+        {"registration stuck", 5, false,
+            "weld_agent has registered 5 of the 14 signals of its welder (192.168.0.2,502) on the controller, and none "
+            "more in 300 ms"},
+    };
+    StandInService service;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        service.signalsHeld = c.heldAtFirst;
+        std::atomic<bool> done{false};
+        std::thread registering([&] {
+            while (c.moreComing && !done && service.signalsHeld < 14) {
+                std::this_thread::sleep_for(100ms);
+                ++service.signalsHeld;
+            }
+        });
+        DeviceServiceWait wait(service.script(), {Kind::Protocol, "Atsen 350"}, 300ms, service.port());
+        wait.waitUntilDone();
+        done = true;
+        registering.join();
+        EXPECT_EQ(wait.problem(), c.problem);
+        if (c.problem.empty()) {
+            EXPECT_EQ(service.signalsHeld, 14);
+        }
     }
 }
 

@@ -18,6 +18,18 @@ namespace {
 
 using namespace pendant_test;
 
+// The Modbus welder of the examples' installation.
+constexpr const char* kWelder = "192.168.0.2,502";
+
+// The latest simulated time the run's timeline has reached.
+double timelineReached(controller_sim_testing::ControllerSimProcess& sim)
+{
+    double latest = 0;
+    for (const auto& event : sim.admin().call("getTimeline", {0}))
+        latest = std::max(latest, event.value("t", 0.0));
+    return latest;
+}
+
 // A controller holds only so many sessions. Beside one that answers in 1.2 s
 // a request, a signal comes while the installation logs in, or while the
 // weld_agent it started connects, logs in or makes its first pass: whatever
@@ -100,14 +112,7 @@ protected:
         slowedAt = reached();
     }
 
-    // The latest simulated time the run's timeline has reached.
-    double reached()
-    {
-        double latest = 0;
-        for (const auto& event : sim.admin().call("getTimeline", {0}))
-            latest = std::max(latest, event.value("t", 0.0));
-        return latest;
-    }
+    double reached() { return timelineReached(sim); }
 
     bool welderOff()
     {
@@ -193,17 +198,28 @@ TEST_F(ASeamBesideASlowedController, ARunIsFollowedAcrossAControllerStandstillAn
     EXPECT_TRUE(noSessionLeft()) << sim.admin().state()["sessions"].dump();
 }
 
-// Beside a controller that answers in 1.2 s, within weld_agent's request
-// time, every arc check still gets its answer: the run goes on, its clock
-// and the arm with it, and the welder goes off when the run is stopped.
-// Before, the run's clock stood still for each check: the arm had moved
-// some hundredths of a second a minute later.
+// Beside a controller that answers within weld_agent's request time (1.2 s,
+// or 3.5 s, more than half of it), every arc check still gets its answer:
+// the run goes on with the arc on, its clock and the arm with it, and the
+// welder goes off when the run is stopped. Before, the run's clock stood
+// still for each check beside the first; beside the second every run ended
+// within some 12 s, an arc check (two requests then) or a command having
+// met a request of weld_agent's own loop under way.
 TEST_F(ASeamBesideASlowedController, ARunWhoseArcChecksAreAnsweredSlowlyGoesOn)
 {
-    slowDown(1200);
-    EXPECT_TRUE(
-        pollFor([&] { return sim.admin().call("getRun")["state"] != "running" || reached() > slowedAt + 2.0; }, 60000))
-        << "the run reached " << reached() << " s of simulated time from " << slowedAt << " s";
+    for (const int delayMs : {1200, 3500}) {
+        SCOPED_TRACE("a controller answering in " + std::to_string(delayMs) + " ms");
+        slowDown(delayMs);
+        const auto slowed = std::chrono::steady_clock::now();
+        EXPECT_TRUE(pollFor(
+            [&] { return sim.admin().call("getRun")["state"] != "running" || reached() > slowedAt + 10.0; }, 90000))
+            << "the run reached " << reached() << " s of simulated time from " << slowedAt << " s";
+        EXPECT_EQ(sim.admin().call("getRun")["state"], "running") << pendant.readAllStandardError().toStdString();
+        // The arc burnt on all along.
+        const auto arc = agent_test::coilWrites(sim.admin().modbus(), kWelder, kArcCoil);
+        EXPECT_FALSE(agent_test::firstWrite(arc, false, slowed)) << "the arc went off while the run went on";
+        slowedAt = reached();
+    }
     ::kill(pid_t(pendant.processId()), SIGTERM);
     ASSERT_TRUE(pendant.waitForFinished(90000));
     EXPECT_TRUE(welderOff());
@@ -263,5 +279,95 @@ INSTANTIATE_TEST_SUITE_P(ControllerAnswerTimes, ASignalToASeamBesideASlowedContr
     [](const ::testing::TestParamInfo<SlowAnswers>& answers) {
         return std::to_string(answers.param.milliseconds) + "ms";
     });
+
+// A run beside a controller that is slow from before the run. Beside one
+// answering in 1.2 s, weld_agent has still to register the welder's
+// fourteen signals after its login (23 requests, some 30 s), which the
+// pendant waits for; the run starts, strikes the arc and goes on with it
+// until it is stopped, the welder off then. Before, the run began before
+// the signals were there and ended at errReset(1), whose signal the
+// controller did not hold yet ("weld_agent answered -1 (it did not reach
+// the controller)"). Beside one answering in 3.5 s (the signals left from
+// an earlier run), more than half weld_agent's request time, a request of
+// weld_agent's own login or check may still be under way when the run
+// begins: the run goes on the same way, or ends at that welder command, as
+// the README says, before anything is switched on; either way the welder
+// is off once it has ended.
+struct SlowFromTheStart
+{
+    const char* what;
+    int delayMs;
+    bool signalsLeftFromAnEarlierRun;
+    bool mayEndAtItsStart;
+};
+
+class ARunBesideAControllerSlowFromTheStart : public ::testing::TestWithParam<SlowFromTheStart>
+{ };
+
+TEST_P(ARunBesideAControllerSlowFromTheStart, StrikesTheArcAndGoesOn)
+{
+    const SlowFromTheStart& c = GetParam();
+    controller_sim_testing::ControllerSimProcess sim;
+    std::string why;
+    ASSERT_TRUE(sim.start(&why)) << why;
+    QTemporaryDir scratch;
+    ASSERT_TRUE(scratch.isValid());
+    const QStringList run{QStringLiteral("run"), QStringLiteral("--installation"),
+        examplePath("seam_welding_installation.json"), QStringLiteral("--program"),
+        examplePath("seam_welding_program.json")};
+    if (c.signalsLeftFromAnEarlierRun) {
+        QProcess earlier;
+        startPendant(earlier, scratch.path(), run);
+        ASSERT_TRUE(earlier.waitForFinished(90000));
+        ASSERT_EQ(earlier.exitCode(), 0) << earlier.readAllStandardError().toStdString();
+    }
+    sim.admin().setResponseDelay(c.delayMs);
+    const auto began = std::chrono::steady_clock::now();
+    QProcess pendant;
+    startPendant(pendant, scratch.path(), run);
+    ASSERT_TRUE(pendant.waitForStarted());
+    const qint64 pid = pendant.processId();
+    // Without an event loop the process object learns of its end only
+    // when asked to wait for it.
+    const auto ended = [&] { return !processRuns(pid); };
+    const auto welderOff = [&] {
+        const nlohmann::json modbus = sim.admin().modbus();
+        return !coilOn(modbus, kArcCoil) && !coilOn(modbus, kGasCoil) && !coilOn(modbus, kWireCoil);
+    };
+    ASSERT_TRUE(pollFor([&] { return coilOn(sim.admin().modbus(), kArcCoil) || ended(); }, 180000))
+        << "the run neither struck the arc nor ended";
+    if (ended()) {
+        ASSERT_TRUE(pendant.waitForFinished(10000));
+        const std::string err = pendant.readAllStandardError().toStdString();
+        EXPECT_TRUE(c.mayEndAtItsStart) << err;
+        EXPECT_NE(err.find("weld_agent answered -1 (it did not reach the controller) (line "), std::string::npos)
+            << err;
+        EXPECT_FALSE(
+            agent_test::firstWrite(agent_test::coilWrites(sim.admin().modbus(), kWelder, kArcCoil), true, began))
+            << "the arc was struck";
+        EXPECT_TRUE(welderOff());
+        sim.admin().setResponseDelay(0);
+        sim.stop();
+        return;
+    }
+    const auto struck = std::chrono::steady_clock::now();
+    const auto reached = [&] { return timelineReached(sim); };
+    const double struckAt = reached();
+    EXPECT_TRUE(pollFor(
+        [&] { return sim.admin().call("getRun")["state"] != "running" || reached() > struckAt + 10.0; }, 90000));
+    EXPECT_EQ(sim.admin().call("getRun")["state"], "running") << pendant.readAllStandardError().toStdString();
+    const auto arc = agent_test::coilWrites(sim.admin().modbus(), kWelder, kArcCoil);
+    EXPECT_FALSE(agent_test::firstWrite(arc, false, struck)) << "the arc went off while the run went on";
+    ::kill(pid_t(pendant.processId()), SIGTERM);
+    ASSERT_TRUE(pendant.waitForFinished(90000));
+    EXPECT_TRUE(welderOff());
+    sim.admin().setResponseDelay(0);
+    sim.stop();
+}
+
+INSTANTIATE_TEST_SUITE_P(PendantRun, ARunBesideAControllerSlowFromTheStart,
+    ::testing::Values(SlowFromTheStart{"WithoutTheWelderSignals1200ms", 1200, false, false},
+        SlowFromTheStart{"WithTheWelderSignalsLeft3500ms", 3500, true, true}),
+    [](const ::testing::TestParamInfo<SlowFromTheStart>& info) { return std::string(info.param.what); });
 
 } // namespace

@@ -102,6 +102,7 @@ private:
     ConnectionPtr dispatch(ConnectionPtr connection);
     void redispatch(ConnectionPtr connection);
     void serve(ConnectionPtr connection, Lane lane);
+    void carryOutWhatCameBeforeTheClose(Connection& connection);
     void leave(Lane lane);
     void answer(Connection& connection);
     Received awaitNextRequest(Connection& connection, bool mayLinger);
