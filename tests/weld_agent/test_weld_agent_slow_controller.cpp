@@ -391,16 +391,26 @@ TEST_F(SlowController, ASwitchOnAnsweredAsFailedGoesOffInTheControllersNextTurn)
         const auto asked = std::chrono::steady_clock::now();
         EXPECT_EQ(result("setWeldingStatus", {1}, std::chrono::seconds(30)), -1);
         // The off is due from the -1 on, and the controller takes it after
-        // whatever was sent before it: the late on among them.
+        // whatever was sent before it: the late on among them. A switch-on
+        // that never went out leaves nothing to switch off; it would have
+        // come within the request under way and its own answer.
+        const auto answered = std::chrono::steady_clock::now();
         std::optional<std::chrono::steady_clock::time_point> off;
-        EXPECT_TRUE(waitUntil(
-            [&] { return (off = firstWrite(coilWrites(sim.admin().modbus(), kWelderKey, kArcCoil), false, asked)); },
-            std::chrono::seconds(40)))
-            << "the off never came";
+        std::optional<std::chrono::steady_clock::time_point> on;
+        const auto offOrNoOn = [&] {
+            const auto writes = coilWrites(sim.admin().modbus(), kWelderKey, kArcCoil);
+            off = firstWrite(writes, false, asked);
+            on = firstWrite(writes, true, asked);
+            return off || (!on && std::chrono::steady_clock::now() - answered > std::chrono::milliseconds(3 * kAnswerMs));
+        };
+        EXPECT_TRUE(waitUntil(offOrNoOn, std::chrono::seconds(40))) << "the off never came";
         sim.admin().setResponseDelay(0);
-        ASSERT_TRUE(off);
+        if (!off) {
+            ASSERT_FALSE(on) << "the off never came";
+            continue;
+        }
         const auto writes = coilWrites(sim.admin().modbus(), kWelderKey, kArcCoil);
-        const auto on = firstWrite(writes, true, asked);
+        on = firstWrite(writes, true, asked);
         EXPECT_FALSE(coilOnAt(writes, std::chrono::steady_clock::now()).value_or(false)) << "the welder was left on";
         if (!on || *on > *off)
             continue;
