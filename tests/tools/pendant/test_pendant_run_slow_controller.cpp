@@ -1,6 +1,7 @@
 // `pendant run` ended by a signal beside a controller that answers slowly.
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
@@ -187,12 +188,22 @@ TEST_F(ASeamBesideASlowedController, ARunIsFollowedAcrossAControllerStandstillAn
     } else {
         EXPECT_EQ(pendant.exitCode(), 1) << err.toStdString();
         EXPECT_EQ(run["state"], "error") << run.dump();
-        EXPECT_TRUE(err.contains(
-            QStringLiteral("pendant: the program ended: error: weld_agent cannot tell whether the arc burns: it "
-                           "answered getArcSuccessful() with -1 (it did not reach the controller) (line %1, "
-                           "Weldstart_0) after ")
-                .arg(run.value("line", 0))))
-            << err.toStdString();
+        // weld_agent could not reach the stopped controller in its time; or
+        // the run's own call to weld_agent, going on after the standstill,
+        // found that weld_agent had closed its connection meanwhile. The
+        // line named is the run's, or that of the seam calling it.
+        const QRegularExpression ending(
+            QStringLiteral("pendant: the program ended: error: (weld_agent cannot tell whether the arc burns: it "
+                           "answered getArcSuccessful\\(\\) with -1 \\(it did not reach the controller\\)"
+                           "|getArcSuccessful: the device service at \\S+ does not answer \\(Write\\)) "
+                           "\\(line (\\d+), Weldstart_0\\) after "));
+        const QRegularExpressionMatch said = ending.match(err);
+        ASSERT_TRUE(said.hasMatch()) << err.toStdString();
+        nlohmann::json lines = run.value("stack", nlohmann::json::array());
+        lines.push_back(run.value("line", 0));
+        const int named = said.captured(2).toInt();
+        EXPECT_TRUE(std::find(lines.begin(), lines.end(), named) != lines.end())
+            << "line " << named << " is none of the run's " << run.dump();
     }
     EXPECT_TRUE(welderOff());
     EXPECT_TRUE(noSessionLeft()) << sim.admin().state()["sessions"].dump();
