@@ -267,6 +267,38 @@ TEST_F(NodeLifecycleTest, TheNodesEndAsksWeldAgentToEndWithoutWaitingForIt)
     }
 }
 
+// A host that ends in order on SIGTERM catches it, as the pendant does, and
+// a child it has just forked keeps that handler until it has become
+// weld_agent. An installation closed as it launches weld_agent (the host
+// told to end while it loads one) stops it in that moment: the stop must
+// still reach weld_agent. Before, the host's handler in the child could take
+// the signal, and weld_agent ran on, logged in, until it was killed once its
+// grace period was over, its session left open.
+TEST_F(NodeLifecycleTest, AStopRightAfterTheLaunchReachesWeldAgent)
+{
+    struct sigaction catches = {};
+    struct sigaction previous = {};
+    catches.sa_handler = [](int) {};
+    sigemptyset(&catches.sa_mask);
+    ASSERT_EQ(::sigaction(SIGTERM, &catches, &previous), 0);
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    ASSERT_FALSE(writeStandIn(folder.path(), QStringLiteral("exit 0")).isEmpty());
+    // The moment is short: a few launches meet it.
+    for (int launch = 0; launch < 20 && !HasFailure(); ++launch) {
+        SCOPED_TRACE(launch);
+        DeviceServiceProcess process;
+        process.start((folder.path() + "/weld.so").toStdString());
+        ASSERT_TRUE(process.launched());
+        QElapsedTimer sinceTheStop;
+        sinceTheStop.start();
+        process.stopAndWaitForTheEnd();
+        EXPECT_LT(sinceTheStop.elapsed(), DeviceServiceProcess::stopGraceMilliseconds / 2)
+            << "the signal never reached weld_agent: it ran until it was killed";
+    }
+    ::sigaction(SIGTERM, &previous, nullptr);
+}
+
 // An installation that another replaces asks its weld_agent to end and does
 // not wait for it, so that the window it is replaced in goes on meanwhile.
 // The next installation's weld_agent, which takes the same port, is launched

@@ -16,6 +16,8 @@ namespace {
 // How often a start waiting for a weld_agent another object left ending
 // asks again.
 constexpr int launchRetryMilliseconds = 100;
+// How long a stop waits for a weld_agent still starting to run.
+constexpr int startWaitMilliseconds = 5000;
 // Those weld_agents, found among the application object's children.
 const char kLeftEnding[] = "weld_agent left ending";
 
@@ -186,6 +188,14 @@ void DeviceServiceProcess::stop()
     }
     // The end we asked for, not a crash worth a message.
     QObject::disconnect(process.get(), &QProcess::errorOccurred, nullptr, nullptr);
+    // Until it has become weld_agent, a child just forked keeps the host's
+    // signal handlers: a host that ends in order on SIGTERM would take the
+    // signal there, and weld_agent would run on until killed, logged in.
+    // An exec takes moments.
+    if (process->state() == QProcess::Starting && !process->waitForStarted(startWaitMilliseconds)
+        && !runs(*process)) {
+        return; // it never became weld_agent
+    }
     process->terminate();
     // The kill belongs to the process, connected by name, so that it comes
     // whether or not this object still watches (see leaveToTheEventLoop).
