@@ -192,8 +192,7 @@ void DeviceServiceProcess::stop()
     // signal handlers: a host that ends in order on SIGTERM would take the
     // signal there, and weld_agent would run on until killed, logged in.
     // An exec takes moments.
-    if (process->state() == QProcess::Starting && !process->waitForStarted(startWaitMilliseconds)
-        && !runs(*process)) {
+    if (process->state() == QProcess::Starting && !process->waitForStarted(startWaitMilliseconds) && !runs(*process)) {
         return; // it never became weld_agent
     }
     process->terminate();
