@@ -1,7 +1,10 @@
 #include "device_service_wait.h"
 
+#include <csignal>
+
 #include <httplib.h>
 #include <nlohmann/json.hpp>
+#include <pthread.h>
 
 const char* const DeviceServiceWait::directDriverVendor = "AOTAI";
 const std::chrono::milliseconds DeviceServiceWait::answerTime{6000};
@@ -47,15 +50,15 @@ std::string seconds(std::chrono::milliseconds limit)
 // Nine outputs, three inputs, two input registers.
 const std::vector<std::string>& DeviceServiceWait::welderSignals()
 {
-    static const std::vector<std::string> names = {"ROBOTREADY", "STARTWELDING", "GASDETECTION",
-        "INCHINGWIREFEEDING", "REVERSEDRAWINGANDWIREFEEDING", "WELDPOWERSUPPLYFAULTRESET", "WELDPOWERSUPPLYWORKMODE1",
+    static const std::vector<std::string> names = {"ROBOTREADY", "STARTWELDING", "GASDETECTION", "INCHINGWIREFEEDING",
+        "REVERSEDRAWINGANDWIREFEEDING", "WELDPOWERSUPPLYFAULTRESET", "WELDPOWERSUPPLYWORKMODE1",
         "WELDPOWERSUPPLYWORKMODE2", "WELDPOWERSUPPLYWORKMODE3", "ARCSUCCESSFUL", "INWELDINGSTATUS",
         "COMMUNICATIONREADY", "GETCURRENTADDR", "GETVOLTAGEADDR"};
     return names;
 }
 
-DeviceServiceWait::DeviceServiceWait(const std::string& script, Welder welder, std::chrono::milliseconds limit,
-    std::optional<int> controllerAdminPort)
+DeviceServiceWait::DeviceServiceWait(
+    const std::string& script, Welder welder, std::chrono::milliseconds limit, std::optional<int> controllerAdminPort)
 {
     const auto address = DeviceProxyAddress::find(script);
     if (!address) {
@@ -63,6 +66,12 @@ DeviceServiceWait::DeviceServiceWait(const std::string& script, Welder welder, s
         return;
     }
     m_thread = std::thread([this, address = *address, welder = std::move(welder), limit, controllerAdminPort] {
+        // A cancel shuts the question's connection down, maybe while it is
+        // written: the write is to fail, not to end the host with SIGPIPE.
+        sigset_t pipe;
+        sigemptyset(&pipe);
+        sigaddset(&pipe, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
         wait(address, welder, limit, controllerAdminPort);
     });
 }
@@ -88,13 +97,17 @@ std::string DeviceServiceWait::problem() const
 
 void DeviceServiceWait::cancel()
 {
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        m_cancelled = true;
-        if (m_client)
-            m_client->stop();
-    }
+    std::unique_lock<std::mutex> lock(m_lock);
+    m_cancelled = true;
     m_changed.notify_all();
+    // A client stopped before its question has opened its connection cuts
+    // nothing, and the question would go on for weld_agent's answer time:
+    // it is stopped again until the question has ended, which it does at
+    // once when cut (a connection under way takes at most its half second).
+    while (m_asking) {
+        m_asking->stop();
+        m_changed.wait_for(lock, std::chrono::milliseconds(5));
+    }
 }
 
 bool DeviceServiceWait::cancelled() const
@@ -113,11 +126,28 @@ void DeviceServiceWait::finish(std::string problem)
 {
     {
         std::lock_guard<std::mutex> lock(m_lock);
-        m_client = nullptr;
         m_problem = std::move(problem);
         m_done = true;
     }
     m_changed.notify_all();
+}
+
+nlohmann::json DeviceServiceWait::askWeldAgent(
+    httplib::Client& client, const std::string& path, const char* method, const nlohmann::json& params)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        if (m_cancelled)
+            return nlohmann::json();
+        m_asking = &client;
+    }
+    const nlohmann::json answer = ask(client, path, method, params);
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_asking = nullptr;
+    }
+    m_changed.notify_all();
+    return answer;
 }
 
 bool DeviceServiceWait::pause(std::chrono::milliseconds delay)
@@ -135,20 +165,11 @@ void DeviceServiceWait::wait(const DeviceProxyAddress& address, const Welder& we
     client.set_connection_timeout(0, 500000);
     client.set_read_timeout(answerTime);
     const std::string cancelledProblem = kCancelled;
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        if (!m_cancelled)
-            m_client = &client;
-    }
-    if (cancelled()) {
-        finish(cancelledProblem);
-        return;
-    }
     const std::string where = address.host + ":" + std::to_string(address.port);
     const auto giveUpAt = std::chrono::steady_clock::now() + limit;
     std::string problem;
     for (;;) {
-        const nlohmann::json loggedIn = ask(client, address.path, "isHostAccesible");
+        const nlohmann::json loggedIn = askWeldAgent(client, address.path, "isHostAccesible", nlohmann::json::array());
         if (loggedIn.is_null()) {
             problem = "weld_agent does not answer on " + where + " (waited " + seconds(limit) + ")";
         } else if (loggedIn != true) {
@@ -157,7 +178,8 @@ void DeviceServiceWait::wait(const DeviceProxyAddress& address, const Welder& we
             finish(std::string());
             return;
         } else if (welder.kind == Welder::Kind::Protocol) {
-            const nlohmann::json protocol = ask(client, address.path, "getVendorName");
+            const nlohmann::json protocol
+                = askWeldAgent(client, address.path, "getVendorName", nlohmann::json::array());
             if (protocol.is_string() && !protocol.get<std::string>().empty()) {
                 finish(controllerAdminPort ? awaitWelderSignals(client, address, *controllerAdminPort, limit)
                                            : std::string());
@@ -173,7 +195,7 @@ void DeviceServiceWait::wait(const DeviceProxyAddress& address, const Welder& we
             // taking its selection: the installation has selected it
             // already, so this repeats what is in force.
             const nlohmann::json taken
-                = ask(client, address.path, "setVendorName", nlohmann::json::array({directDriverVendor}));
+                = askWeldAgent(client, address.path, "setVendorName", nlohmann::json::array({directDriverVendor}));
             if (taken == 0) {
                 finish(std::string());
                 return;
@@ -204,8 +226,10 @@ void DeviceServiceWait::wait(const DeviceProxyAddress& address, const Welder& we
 std::string DeviceServiceWait::awaitWelderSignals(
     httplib::Client& client, const DeviceProxyAddress& address, int adminPort, std::chrono::milliseconds limit)
 {
-    const nlohmann::json ip = ask(client, address.path, "getDeviceIP");
-    const nlohmann::json port = ask(client, address.path, "getDevicePort");
+    const nlohmann::json ip = askWeldAgent(client, address.path, "getDeviceIP", nlohmann::json::array());
+    const nlohmann::json port = askWeldAgent(client, address.path, "getDevicePort", nlohmann::json::array());
+    if (cancelled())
+        return kCancelled;
     if (!ip.is_string() || !port.is_number_integer())
         return "weld_agent does not say where its welder is";
     const std::string device = ip.get<std::string>() + "," + std::to_string(port.get<int>());

@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "device_proxy_address.h"
 
 namespace httplib {
@@ -84,6 +86,9 @@ private:
     // else why not.
     std::string awaitWelderSignals(
         httplib::Client& client, const DeviceProxyAddress& address, int adminPort, std::chrono::milliseconds limit);
+    // One question to weld_agent, which a cancel cuts; nothing once cancelled.
+    nlohmann::json askWeldAgent(
+        httplib::Client& client, const std::string& path, const char* method, const nlohmann::json& params);
     void finish(std::string problem);
     // False when cancelled before `delay` has passed.
     bool pause(std::chrono::milliseconds delay);
@@ -93,7 +98,8 @@ private:
     bool m_done = false;
     bool m_cancelled = false;
     std::string m_problem;
-    // The wait's client while it asks, so that a cancel can cut its question.
-    httplib::Client* m_client = nullptr;
+    // The client of the question to weld_agent under way, so that a cancel
+    // can cut it.
+    httplib::Client* m_asking = nullptr;
     std::thread m_thread;
 };

@@ -21,7 +21,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-
 // Answers "isHostAccesible", "getVendorName" and "setVendorName" as it is
 // told, as late as it is told, on a free port of its own, and counts the
 // selections.
@@ -255,6 +254,29 @@ TEST(DeviceServiceWait, ACancelEndsTheWait)
             << "the question under way was not cut";
         EXPECT_TRUE(wait.cancelled());
         EXPECT_EQ(wait.problem(), "the wait for weld_agent was cancelled");
+    }
+}
+
+// A Stop right after Run meets the wait at any point of its first question,
+// also before that question has opened its connection, where stopping the
+// client cuts nothing yet. Before, the question then went on and the wait
+// ended only once weld_agent's answer time was over.
+TEST(DeviceServiceWait, ACancelAtAnyMomentOfAQuestionEndsTheWait)
+{
+    test_support::SilentListener silent;
+    ASSERT_TRUE(silent.listening());
+    const std::string neverAnswers = "local weld_rpc_service = sched.jsonrpc.proxy('http://127.0.0.1:"
+        + std::to_string(silent.port()) + "/jsonrpc')\n";
+    for (int delayUs = 0; delayUs < 600 && !HasFailure(); delayUs += 3) {
+        SCOPED_TRACE(delayUs);
+        DeviceServiceWait wait(neverAnswers, {Kind::Protocol, "Atsen 350"}, 60s);
+        std::this_thread::sleep_for(std::chrono::microseconds(delayUs));
+        const auto cancelledAt = std::chrono::steady_clock::now();
+        wait.cancel();
+        wait.waitUntilDone();
+        EXPECT_LT(std::chrono::steady_clock::now() - cancelledAt, DeviceServiceWait::answerTime / 2)
+            << "the question under way was not cut";
+        EXPECT_TRUE(wait.cancelled());
     }
 }
 
