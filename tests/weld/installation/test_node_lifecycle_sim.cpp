@@ -276,11 +276,19 @@ TEST_F(NodeLifecycleTest, TheNodesEndAsksWeldAgentToEndWithoutWaitingForIt)
 // grace period was over, its session left open.
 TEST_F(NodeLifecycleTest, AStopRightAfterTheLaunchReachesWeldAgent)
 {
-    struct sigaction catches = {};
-    struct sigaction previous = {};
-    catches.sa_handler = [](int) {};
-    sigemptyset(&catches.sa_mask);
-    ASSERT_EQ(::sigaction(SIGTERM, &catches, &previous), 0);
+    // The host's handler, put back however the test ends.
+    struct CaughtSigterm
+    {
+        CaughtSigterm()
+        {
+            struct sigaction catches = {};
+            catches.sa_handler = [](int) {};
+            sigemptyset(&catches.sa_mask);
+            ::sigaction(SIGTERM, &catches, &previous);
+        }
+        ~CaughtSigterm() { ::sigaction(SIGTERM, &previous, nullptr); }
+        struct sigaction previous = {};
+    } caught;
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     ASSERT_FALSE(writeStandIn(folder.path(), QStringLiteral("exit 0")).isEmpty());
@@ -296,7 +304,6 @@ TEST_F(NodeLifecycleTest, AStopRightAfterTheLaunchReachesWeldAgent)
         EXPECT_LT(sinceTheStop.elapsed(), DeviceServiceProcess::stopGraceMilliseconds / 2)
             << "the signal never reached weld_agent: it ran until it was killed";
     }
-    ::sigaction(SIGTERM, &previous, nullptr);
 }
 
 // An installation that another replaces asks its weld_agent to end and does
