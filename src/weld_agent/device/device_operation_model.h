@@ -229,6 +229,8 @@ private:
     tesk::velk_sdk::RpcClient& controller(DueOffs dueOffs = DueOffs::First);
     // Within the model lock: the output's off due, asked for anew.
     void makeOffDue(const std::string& signal);
+    // How often the output's off was asked for so far.
+    unsigned offsAskedOf(const std::string& signal) const;
     // The welder's outputs that make it weld or feed wire, the arc first.
     static const std::vector<std::string>& switchingOutputs();
     static bool isSwitchingOutput(const std::string& signal);
@@ -238,7 +240,10 @@ private:
     // A write of a switching output: one that was not answered may still
     // be carried out late, so the output is owed an off until a write of it
     // is taken; an off the controller refuses leaves nothing to switch off.
-    void noteSwitchWrite(const std::string& signal, int value, int code);
+    // A switch-on passes offsAskedOf as it was asked: an off asked since
+    // then is due once the on is taken.
+    void noteSwitchWrite(
+        const std::string& signal, int value, int code, std::optional<unsigned> offsAskedWhenAsked = std::nullopt);
 
     // The switch-off road of the welder behind the controller's signals:
     // within a turn of switch-off priority (or the caller's own turn), the
@@ -311,8 +316,7 @@ private:
     // within the request time-out, for the welder driven when it was asked
     // (kWelderNotDriven once another is). Without a protocol it answers
     // `withoutWelder`.
-    int command(
-        const char* name, const DriverCall& driverCall, const ControllerAction& action, int withoutWelder = 1);
+    int command(const char* name, const DriverCall& driverCall, const ControllerAction& action, int withoutWelder = 1);
     // A switching output's off takes the switch-off road instead.
     int writeOutput(const char* name, const char* signal, int state, int success, const DriverCall& driverCall);
     int switchOff(const char* name, const char* signal, int success, const DriverCall& driverCall);

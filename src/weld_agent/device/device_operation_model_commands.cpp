@@ -175,13 +175,16 @@ int DeviceOperationModel::writeOutput(
 {
     if (!isOn(state) && isSwitchingOutput(signal))
         return switchOff(name, signal, success, driverCall);
-    return command(name, driverCall, [this, signal, state, success](tesk::common_interface::RegisterControl& registers) {
-        const int value = isOn(state) ? 1 : 0;
-        const int code = registers.modbusSetOutputSignal(signal, value);
-        noteSwitchWrite(signal, value, code);
-        requireTaken(code);
-        return success;
-    });
+    // As it is asked: an off asked after it goes after it.
+    const unsigned offsAsked = offsAskedOf(signal);
+    return command(name, driverCall,
+        [this, signal, state, success, offsAsked](tesk::common_interface::RegisterControl& registers) {
+            const int value = isOn(state) ? 1 : 0;
+            const int code = registers.modbusSetOutputSignal(signal, value);
+            noteSwitchWrite(signal, value, code, offsAsked);
+            requireTaken(code);
+            return success;
+        });
 }
 
 int DeviceOperationModel::writeRegister(
@@ -196,8 +199,8 @@ int DeviceOperationModel::writeRegister(
         device = d->device;
         deviceKey = getDeviceIpPort();
     }
-    return command(name, driverCall,
-        [device, deviceKey, address, value](tesk::common_interface::RegisterControl& registers) {
+    return command(
+        name, driverCall, [device, deviceKey, address, value](tesk::common_interface::RegisterControl& registers) {
             if (!device)
                 return 1;
             const int reg = ((*device).*address)();
