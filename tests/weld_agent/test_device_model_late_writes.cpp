@@ -420,9 +420,10 @@ TEST_F(ModelBesideController, ASwitchOnAskedBeforeAChangeOfWelderNeverLandsAfter
         {"no machine", [](DeviceOperationModel& m) { return m.setVendorName(""); }, true, -1, false},
         // Beside a controller that answers in 50 ms the move of the
         // fourteen signals is done within the request time.
-        {"a new welder address", [](DeviceOperationModel& m) { return m.setDeviceIpPort("192.168.0.9", 502); }, true, 0,
-            false, 50},
-        {"another controller", [](DeviceOperationModel& m) { return m.setHost("127.0.0.1", 30014); }, true, 0, false},
+        {"a new welder address", [](DeviceOperationModel& m) { return m.setDeviceIpPort("192.168.0.9", 502); }, true,
+            0, false, 50},
+        {"another controller", [](DeviceOperationModel& m) { return m.setHost("127.0.0.1", 30014); }, true, 0,
+            false},
     };
     constexpr int kSwitchOns = 6;
     for (const Change& change : changes) {

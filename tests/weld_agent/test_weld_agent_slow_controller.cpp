@@ -512,9 +512,8 @@ TEST_F(SlowController, ASwitchOnAnsweredAsFailedGoesOffInTheControllersNextTurn)
     for (int attempt = 0; attempt < 10 && lateOns < 3; ++attempt) {
         SCOPED_TRACE("attempt " + std::to_string(attempt));
         // Once an off sent again while the controller was slow is answered.
-        ASSERT_TRUE(
-            waitUntil([&] { return result("isHostAccesible", json::array(), std::chrono::seconds(30)) == true; },
-                std::chrono::seconds(30)));
+        ASSERT_TRUE(waitUntil([&] { return result("isHostAccesible", json::array(), std::chrono::seconds(30)) == true; },
+            std::chrono::seconds(30)));
         sim.admin().setResponseDelay(kAnswerMs);
         const auto asked = std::chrono::steady_clock::now();
         EXPECT_EQ(result("setWeldingStatus", {1}, std::chrono::seconds(30)), -1);
@@ -529,8 +528,7 @@ TEST_F(SlowController, ASwitchOnAnsweredAsFailedGoesOffInTheControllersNextTurn)
             const auto writes = coilWrites(sim.admin().modbus(), kWelderKey, kArcCoil);
             off = firstWrite(writes, false, asked);
             on = firstWrite(writes, true, asked);
-            return off
-                || (!on && std::chrono::steady_clock::now() - answered > std::chrono::milliseconds(3 * kAnswerMs));
+            return off || (!on && std::chrono::steady_clock::now() - answered > std::chrono::milliseconds(3 * kAnswerMs));
         };
         EXPECT_TRUE(waitUntil(offOrNoOn, std::chrono::seconds(40))) << "the off never came";
         sim.admin().setResponseDelay(0);
