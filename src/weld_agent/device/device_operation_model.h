@@ -324,7 +324,8 @@ private:
     // within the request time-out, for the welder driven when it was asked
     // (kWelderNotDriven once another is). Without a protocol it answers
     // `withoutWelder`.
-    int command(const char* name, const DriverCall& driverCall, const ControllerAction& action, int withoutWelder = 1);
+    int command(
+        const char* name, const DriverCall& driverCall, const ControllerAction& action, int withoutWelder = 1);
     // A switching output's off takes the switch-off road instead.
     int writeOutput(const char* name, const char* signal, int state, int success, const DriverCall& driverCall);
     int switchOff(const char* name, const char* signal, int success, const DriverCall& driverCall);

@@ -195,8 +195,8 @@ int DeviceOperationModel::writeRegister(
         device = d->device;
         deviceKey = getDeviceIpPort();
     }
-    return command(
-        name, driverCall, [device, deviceKey, address, value](tesk::common_interface::RegisterControl& registers) {
+    return command(name, driverCall,
+        [device, deviceKey, address, value](tesk::common_interface::RegisterControl& registers) {
             if (!device)
                 return 1;
             const int reg = ((*device).*address)();

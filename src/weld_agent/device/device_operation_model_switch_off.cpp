@@ -286,11 +286,11 @@ void DeviceOperationModel::switchOffBeforeTheChange()
     if (std::all_of(codes.begin(), codes.end(), [](const auto& c) { return c.second == Success; }))
         WELD_AGENT_LOG("Welder switched off before the change of welder: arc off, gas off, wire off");
     else if (switchOffsDue())
-        WELD_AGENT_LOG(
-            "The welder before the change is switched off once the controller answers (" + codesText(codes) + ")");
+        WELD_AGENT_LOG("The welder before the change is switched off once the controller answers (" + codesText(codes)
+            + ")");
     else
-        WELD_AGENT_LOG(
-            "The controller holds no switching output of the welder before the change (" + codesText(codes) + ")");
+        WELD_AGENT_LOG("The controller holds no switching output of the welder before the change (" + codesText(codes)
+            + ")");
 }
 
 // A caller's off: never refused, the end's included. Through the direct
