@@ -39,24 +39,39 @@ void requireAddress(const std::string& ip, int port)
 // any other state.
 const char* const kSwitches[] = {"setWeldingStatus", "setGasStatus", "setInchingWireFeed", "setReverseWireFeed"};
 
+// One call or notification that switches an output off.
+bool switchesOff(const jsonrpccxx::json& request)
+{
+    if (!request.is_object() || !request.contains("method") || !request["method"].is_string())
+        return false;
+    const std::string method = request["method"].get<std::string>();
+    if (std::find(std::begin(kSwitches), std::end(kSwitches), method) == std::end(kSwitches))
+        return false;
+    const auto params = request.find("params");
+    return params != request.end() && params->is_array() && params->size() == 1 && (*params)[0].is_number_integer()
+        && (*params)[0] != 1;
+}
+
 } // namespace
 
 // Callers beside a slow controller wait there for their turns, each on a
 // worker of the front: a crowd of them holds every worker, and a switch-off
 // would wait for one to come free before it could go ahead of them at the
-// controller. So a switch-off runs on workers of its own.
+// controller. So a switch-off runs on workers of its own, and so does a
+// batch that holds one: its calls run in their order, the switch-off as
+// soon as those before it are done.
 bool WeldAgentRpcService::isSwitchOff(std::string_view body)
 {
+    // The poll loop asks this of every request: one that names no switch
+    // is told without being parsed.
+    if (std::none_of(std::begin(kSwitches), std::end(kSwitches),
+            [&](const char* method) { return body.find(method) != std::string_view::npos; }))
+        return false;
     try {
         const jsonrpccxx::json request = jsonrpccxx::ParseRequestBody(std::string(body));
-        if (!request.is_object() || !request.contains("method") || !request["method"].is_string())
-            return false;
-        const std::string method = request["method"].get<std::string>();
-        if (std::find(std::begin(kSwitches), std::end(kSwitches), method) == std::end(kSwitches))
-            return false;
-        const auto params = request.find("params");
-        return params != request.end() && params->is_array() && params->size() == 1
-            && (*params)[0].is_number_integer() && (*params)[0] != 1;
+        if (request.is_array())
+            return std::any_of(request.begin(), request.end(), switchesOff);
+        return switchesOff(request);
     } catch (const jsonrpccxx::JsonRpcException&) {
         return false;
     }

@@ -36,7 +36,8 @@ public:
     int port() const;
 
     // Whether a request body is one call (or notification) that switches an
-    // output of the welder off: it never waits for a worker behind callers.
+    // output of the welder off, or a batch that holds one: it never waits
+    // for a worker behind callers.
     static bool isSwitchOff(std::string_view body);
 
 private:

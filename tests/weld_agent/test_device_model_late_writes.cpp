@@ -5,6 +5,7 @@
 // controller while the welder changes. Each scene has a model of its own.
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -194,6 +195,131 @@ TEST_F(ModelBesideController, TheEndGoesArcFirstWhateverWasTriedBefore)
         << "the end's switch-off did not go arc first";
     EXPECT_FALSE(coil(kArcCoil) || coil(kGasCoil)) << "the welder was left on";
 }
+
+// A change of welder asked while a switch-on of the arc is under way, gas
+// and wire inching already on, beside a controller answering in T: the
+// change switches the welder it leaves off arc first, the arc within 2T
+// of the change (T for the switch-on under way, T for its own off), then
+// gas, wire inching and retract; an off is sent again, and logged so, only
+// where its write was not answered in time (beside 1.2 s the retract's,
+// past the change's 5 s). Beside busy threads too, where the order used to
+// depend on which thread took the controller's turn after the switch-on's
+// answer. Before, that answer cleared the arc's off the change had just
+// made due: the switch-off worker took the turn and sent the gas's off
+// first, logged as sent again, and the arc burned one T more with no gas.
+struct ChangeDuringASwitchOn
+{
+    const char* what;
+    int answerMs;
+    const char* machine; // the selection that leaves the welder
+    bool busyMachine;
+    // The thread that wins the turn is a matter of chance: quick scenes
+    // are tried more than once.
+    int scenes;
+};
+
+void PrintTo(const ChangeDuringASwitchOn& c, std::ostream* out)
+{
+    *out << c.what;
+}
+
+class ChangeOfWelderDuringASwitchOn : public ModelBesideController,
+                                      public ::testing::WithParamInterface<ChangeDuringASwitchOn>
+{
+protected:
+    // Coil and signal of each switching output, in the order they go off.
+    const std::vector<std::pair<int, std::string>> outputs
+        = {{0, "STARTWELDING"}, {8, "GASDETECTION"}, {9, "INCHINGWIREFEEDING"}, {10, "REVERSEDRAWINGANDWIREFEEDING"}};
+
+    // The coil's offs from `from` on.
+    static std::vector<std::chrono::steady_clock::time_point> offsOf(
+        const json& modbus, int address, std::chrono::steady_clock::time_point from)
+    {
+        std::vector<std::chrono::steady_clock::time_point> offs;
+        for (const auto& write : agent_test::coilWrites(modbus, kWelderKey, address))
+            if (!write.on && write.at >= from)
+                offs.push_back(write.at);
+        return offs;
+    }
+
+    void scene(const ChangeDuringASwitchOn& c)
+    {
+        sim.admin().setResponseDelay(0);
+        ASSERT_EQ(model->setVendorName("ArtenPlus350"), 0);
+        ASSERT_EQ(model->setGasStatus(1), 0);
+        ASSERT_EQ(model->setInchingWireFeed(1), 6);
+        sim.admin().setResponseDelay(c.answerMs);
+
+        ::testing::internal::CaptureStdout();
+        int switchOn = 0;
+        const auto asked = std::chrono::steady_clock::now();
+        std::thread arcOn([&] { switchOn = model->setWeldingStatus(1); });
+        std::this_thread::sleep_until(asked + std::chrono::milliseconds(50));
+        const auto changed = std::chrono::steady_clock::now();
+        const int changeAnswer = model->setVendorName(c.machine);
+        arcOn.join();
+        // Each output's off, and then what the switch-off worker sends again.
+        const bool allOff = waitUntil(
+            [&] {
+                const json modbus = sim.admin().modbus();
+                return std::all_of(outputs.begin(), outputs.end(), [&](const auto& output) {
+                    return !coil(output.first) && !offsOf(modbus, output.first, asked).empty();
+                });
+            },
+            std::chrono::seconds(30));
+        std::this_thread::sleep_for(std::chrono::milliseconds(2 * c.answerMs));
+        const std::string log = ::testing::internal::GetCapturedStdout();
+        sim.admin().setResponseDelay(0);
+        EXPECT_EQ(changeAnswer, -1);
+        ASSERT_TRUE(allOff) << "the welder left is on";
+
+        const json modbus = sim.admin().modbus();
+        std::vector<std::pair<std::chrono::steady_clock::time_point, int>> firstOffs;
+        for (const auto& [address, signal] : outputs) {
+            const auto offs = offsOf(modbus, address, asked);
+            firstOffs.emplace_back(offs.front(), address);
+            const bool logged = log.find(signal + " switched off again") != std::string::npos;
+            EXPECT_EQ(logged, offs.size() > 1) << signal << ": sent " << offs.size() << " times\n" << log;
+        }
+        std::sort(firstOffs.begin(), firstOffs.end());
+        std::vector<int> order;
+        for (const auto& off : firstOffs)
+            order.push_back(off.second);
+        EXPECT_EQ(order, (std::vector<int>{0, 8, 9, 10})) << "the welder left went off in another order (coils)\n"
+                                                          << log;
+        if (switchOn == 0) {
+            // The switch-on under way, then the arc's own off, and a margin
+            // for a loaded machine that is less than a third answer.
+            EXPECT_LE(agent_test::millisecondsBetween(changed, firstOffs.front().first), 2 * c.answerMs + 900)
+                << "the arc went off later than 2T after the change";
+        }
+    }
+};
+
+TEST_P(ChangeOfWelderDuringASwitchOn, PutsTheArcOffFirst)
+{
+    const ChangeDuringASwitchOn& c = GetParam();
+    std::atomic<bool> busy{c.busyMachine};
+    std::vector<std::thread> spinning;
+    for (unsigned i = 0; busy && i < std::max(2u, std::thread::hardware_concurrency()); ++i)
+        spinning.emplace_back([&] {
+            while (busy) { }
+        });
+    for (int i = 0; i < c.scenes && !HasFatalFailure(); ++i) {
+        SCOPED_TRACE("scene " + std::to_string(i));
+        scene(c);
+    }
+    busy = false;
+    for (auto& thread : spinning)
+        thread.join();
+}
+
+INSTANTIATE_TEST_SUITE_P(AnswerTimes, ChangeOfWelderDuringASwitchOn,
+    ::testing::Values(ChangeDuringASwitchOn{"T0_2s_unknownMachine", 200, "Atsen 350", false, 3},
+        ChangeDuringASwitchOn{"T0_2s_noMachine_busy", 200, "", true, 3},
+        ChangeDuringASwitchOn{"T1_2s_noMachine", 1200, "", false, 1},
+        ChangeDuringASwitchOn{"T1_2s_unknownMachine_busy", 1200, "Atsen 350", true, 1}),
+    [](const ::testing::TestParamInfo<ChangeDuringASwitchOn>& info) { return std::string(info.param.what); });
 
 // Beside a controller that answers in 3.5 s, within weld_agent's 5 s request
 // time, a command goes straight to its write and answers that it was done,

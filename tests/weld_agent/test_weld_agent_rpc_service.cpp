@@ -222,7 +222,8 @@ TEST_F(RpcServiceTest, ASecondServiceOnTheSamePortServesNothing)
 }
 
 // The requests that run on workers of their own, however many callers hold
-// the others: a single switch-off of an output, as a call or a notification.
+// the others: a switch-off of an output, as a call or a notification, on
+// its own or in a batch.
 TEST(WeldAgentRpcService, TellsASwitchOffFromOtherRequests)
 {
     struct Case
@@ -242,7 +243,12 @@ TEST(WeldAgentRpcService, TellsASwitchOffFromOtherRequests)
         {R"({"jsonrpc":"2.0","id":1,"method":"setWeldingStatus"})", false},
         {R"({"jsonrpc":"2.0","id":1,"method":"robotReady","params":[2]})", false},
         {R"({"jsonrpc":"2.0","id":1,"method":"getArcSuccessful","params":[]})", false},
-        {R"([{"jsonrpc":"2.0","id":1,"method":"setWeldingStatus","params":[2]}])", false},
+        {R"([{"jsonrpc":"2.0","id":1,"method":"setWeldingStatus","params":[2]}])", true},
+        {R"([{"jsonrpc":"2.0","id":1,"method":"getCurrent"},{"jsonrpc":"2.0","method":"setGasStatus","params":[2]}])",
+            true},
+        {R"([{"jsonrpc":"2.0","id":1,"method":"setGasStatus","params":[1]},{"jsonrpc":"2.0","id":2,"method":"getCurrent"}])",
+            false},
+        {R"([])", false},
         {R"({"jsonrpc":"2.0","id":1,"method":"setWeldingStatus","params":[2])", false},
         {"", false},
     };

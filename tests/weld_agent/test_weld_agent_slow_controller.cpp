@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <thread>
 #include <tuple>
@@ -367,6 +368,133 @@ TEST_F(SlowController, ASwitchOffIsCarriedOutAheadOfEverythingAndUntilTheControl
         }
     }
 }
+
+// A batch that holds a switch-off, beside a controller answering in 0.2 s
+// and 40 callers polling the arc (more than the front has workers for
+// calls): its offs go ahead of the callers' requests waiting at the
+// controller, as a lone switch-off does: between the batch's asking and
+// each coil's off the callers are answered the request under way, one that
+// takes the turn between two of the batch's calls, and on a loaded machine
+// one or two more while the batch is on its way to the controller. The
+// batch's calls run in their order and are answered as a batch.
+// Before, a batch waited for a worker of the front that a caller held: its
+// arc went off after ten or more of the callers' requests (1.6 s and more).
+struct BatchOfOffs
+{
+    const char* what;
+    json batch;
+    // The coils it switches off, and the ids and results of its answer (a
+    // null result: any).
+    std::vector<int> coils;
+    json answer;
+};
+
+void PrintTo(const BatchOfOffs& b, std::ostream* out)
+{
+    *out << b.what;
+}
+
+class BatchBesideCallers : public SlowController, public ::testing::WithParamInterface<BatchOfOffs>
+{ };
+
+TEST_P(BatchBesideCallers, ItsSwitchOffGoesAheadOfTheCallers)
+{
+    constexpr int kAnswerMs = 200;
+    constexpr int kCallers = 40;
+    const BatchOfOffs& b = GetParam();
+    ASSERT_TRUE(waitForSignals(14));
+    ASSERT_EQ(result("setGasStatus", {1}), 0);
+    ASSERT_EQ(result("setWeldingStatus", {1}), 0);
+    sim.admin().setResponseDelay(kAnswerMs);
+
+    std::atomic<bool> polling{true};
+    std::mutex answeredLock;
+    std::vector<std::chrono::steady_clock::time_point> answered;
+    std::vector<std::thread> pollers;
+    for (int i = 0; i < kCallers; ++i) {
+        pollers.emplace_back([&] {
+            while (polling) {
+                timedCall({"getArcSuccessful", json::array()});
+                std::lock_guard<std::mutex> lock(answeredLock);
+                answered.push_back(std::chrono::steady_clock::now());
+            }
+        });
+    }
+    // The callers wait for the controller, holding every worker of the front.
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            std::lock_guard<std::mutex> lock(answeredLock);
+            return answered.size() >= 2;
+        },
+        std::chrono::seconds(30)));
+
+    jsonrpccxx::CppHttpLibClientConnector client("127.0.0.1", kAgentPort);
+    client.SetTimeout(std::chrono::seconds(30));
+    const auto asked = std::chrono::steady_clock::now();
+    const std::string reply = client.Send(b.batch.dump());
+    const auto offsIn = [&] {
+        const json coils = welder()["coils"];
+        return std::none_of(
+            b.coils.begin(), b.coils.end(), [&](int coil) { return coils.value(std::to_string(coil), false); });
+    };
+    EXPECT_TRUE(waitUntil(offsIn, std::chrono::seconds(10))) << "the welder was left on";
+    polling = false;
+    sim.admin().setResponseDelay(0);
+    for (auto& poller : pollers)
+        poller.join();
+
+    // The answers in the batch's order; a reading's may be either.
+    const json answers = reply.empty() ? json::array() : json::parse(reply);
+    ASSERT_EQ(answers.size(), b.answer.size()) << reply;
+    for (std::size_t i = 0; i < answers.size(); ++i) {
+        EXPECT_EQ(answers[i]["id"], b.answer[i]["id"]) << reply;
+        if (!b.answer[i]["result"].is_null()) {
+            EXPECT_EQ(answers[i]["result"], b.answer[i]["result"]) << reply;
+        }
+    }
+    const json modbus = sim.admin().modbus();
+    for (const int coil : b.coils) {
+        SCOPED_TRACE("coil " + std::to_string(coil));
+        const auto off = firstWrite(coilWrites(modbus, kWelderKey, coil), false, asked);
+        ASSERT_TRUE(off);
+        const auto before = std::count_if(answered.begin(), answered.end(),
+            [&](std::chrono::steady_clock::time_point at) { return at > asked && at < *off; });
+        EXPECT_LE(before, 4) << "callers' requests went first; off after " << millisecondsBetween(asked, *off) << " ms";
+    }
+}
+
+json offCall(const char* method, std::optional<int> id)
+{
+    json call = {{"jsonrpc", "2.0"}, {"method", method}, {"params", {2}}};
+    if (id)
+        call["id"] = *id;
+    return call;
+}
+
+// Calls that ask nothing of the controller, then the arc's off: longer
+// than a kilobyte.
+BatchOfOffs afterQuickCalls()
+{
+    BatchOfOffs b{"arcOffAfterTwentyQuickCalls", json::array(), {0}, json::array()};
+    for (int i = 1; i <= 20; ++i) {
+        b.batch.push_back({{"jsonrpc", "2.0"}, {"id", i}, {"method", "testFunction"}, {"params", {i}}});
+        b.answer.push_back({{"id", i}, {"result", i + 1}});
+    }
+    b.batch.push_back(offCall("setWeldingStatus", 21));
+    b.answer.push_back({{"id", 21}, {"result", 0}});
+    return b;
+}
+
+INSTANTIATE_TEST_SUITE_P(Batches, BatchBesideCallers,
+    ::testing::Values(
+        BatchOfOffs{"arcAndGasOffCalls", {offCall("setWeldingStatus", 1), offCall("setGasStatus", 2)}, {0, 8},
+            {{{"jsonrpc", "2.0"}, {"id", 1}, {"result", 0}}, {{"jsonrpc", "2.0"}, {"id", 2}, {"result", 0}}}},
+        BatchOfOffs{"arcOffNotificationAndAReading",
+            {offCall("setWeldingStatus", std::nullopt),
+                {{"jsonrpc", "2.0"}, {"id", 7}, {"method", "getInWeldingStatus"}, {"params", json::array()}}},
+            {0}, {{{"id", 7}, {"result", nullptr}}}},
+        afterQuickCalls()),
+    [](const ::testing::TestParamInfo<BatchOfOffs>& info) { return std::string(info.param.what); });
 
 // A switch-on answered -1 beside a controller answering in 5.5 s, later
 // than weld_agent's request time, with the control loop running: the

@@ -37,9 +37,9 @@ constexpr std::size_t kKeptCapacity = 64 * 1024;
 // The longest body the loop reads to tell a notification from a call; a
 // longer one is taken for a call unread, so that no body holds the loop up.
 constexpr std::size_t kMaxSortedBody = 1024 * 1024;
-// The longest body the loop reads to tell an urgent request: one call is
-// far shorter.
-constexpr std::size_t kMaxUrgentBody = 1024;
+// The longest body the loop reads to tell an urgent request: one call, or
+// a batch of a hundred, is far shorter.
+constexpr std::size_t kMaxUrgentBody = 64 * 1024;
 
 constexpr char kContinue[] = "HTTP/1.1 100 Continue\r\n\r\n";
 

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <sstream>
+#include <thread>
 
 #include "simulated_welder.h"
 
@@ -65,8 +66,12 @@ int WeldingMachine::createWeldingMachine(WeldingMachineType type)
     return 0;
 }
 
+// A welder reached over a network takes its time to answer a connection;
+// POWERSOURCE_SIM_CONNECT_MS lets a test have the simulated one do so.
 int WeldingMachine::connect(const std::string& ip, const int& port, const int& slave)
 {
+    if (const char* ms = std::getenv("POWERSOURCE_SIM_CONNECT_MS"); ms && *ms)
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(ms)));
     hear("connect(" + ip + "," + std::to_string(port) + "," + std::to_string(slave) + ")");
     return 0;
 }

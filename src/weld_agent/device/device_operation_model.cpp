@@ -530,11 +530,13 @@ DeviceOperationModel::Welder DeviceOperationModel::drivenWelder() const
 }
 
 // The driver is ready before the mode is taken: a command that finds the
-// direct driver selected finds it connected.
+// direct driver selected finds it connected. Connecting and taking the
+// mode are one hold of the driver lock: a command asked of the welder
+// before, that waited for the driver meanwhile, finds the change made and
+// writes nothing.
 void DeviceOperationModel::selectDirectDriver(Welder before)
 {
-    {
-        std::lock_guard<std::mutex> driver(d->driverLock);
+    const auto connectDriver = [this] {
         guarded("direct driver selection", 0, [this] {
             machine_->createWeldingMachine(WeldingMachineType::DigitalInverter);
             const std::string ip = kDirectDriverIp;
@@ -552,9 +554,13 @@ void DeviceOperationModel::selectDirectDriver(Welder before)
             machine_->robotIsReady(ready);
             return 0;
         });
+    };
+    if (before != Welder::DirectDriver) {
+        changeWelder(before, [this] { d->vendorName = kDirectDriverVendor; }, connectDriver);
+    } else {
+        std::lock_guard<std::mutex> driver(d->driverLock);
+        connectDriver();
     }
-    if (before != Welder::DirectDriver)
-        changeWelder(before, [this] { d->vendorName = kDirectDriverVendor; });
     stopHeartbeat();
     startHeartbeat();
 }

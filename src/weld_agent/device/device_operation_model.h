@@ -229,6 +229,8 @@ private:
     tesk::velk_sdk::RpcClient& controller(DueOffs dueOffs = DueOffs::First);
     // Within the model lock: the output's off due, asked for anew.
     void makeOffDue(const std::string& signal);
+    // How often the output's off was asked for so far.
+    unsigned offsAskedOf(const std::string& signal) const;
     // The welder's outputs that make it weld or feed wire, the arc first.
     static const std::vector<std::string>& switchingOutputs();
     static bool isSwitchingOutput(const std::string& signal);
@@ -238,7 +240,10 @@ private:
     // A write of a switching output: one that was not answered may still
     // be carried out late, so the output is owed an off until a write of it
     // is taken; an off the controller refuses leaves nothing to switch off.
-    void noteSwitchWrite(const std::string& signal, int value, int code);
+    // A switch-on passes offsAskedOf as it was asked: an off asked since
+    // then is due once the on is taken.
+    void noteSwitchWrite(
+        const std::string& signal, int value, int code, std::optional<unsigned> offsAskedWhenAsked = std::nullopt);
 
     // The switch-off road of the welder behind the controller's signals:
     // within a turn of switch-off priority (or the caller's own turn), the
@@ -280,14 +285,19 @@ private:
     // before anything of the new welder.
     void noteWelderChange(bool signalsWelderLeft);
     // A change of the protocol or to or from the direct driver: the direct
-    // driver's welder switched off when it is the one left, then `select`
-    // and the change in one step, under the driver lock and the model lock.
-    // True when the direct driver's welder was switched off.
-    bool changeWelder(Welder before, const std::function<void()>& select);
+    // driver's welder switched off when it is the one left, then `prepare`
+    // (the driver's connection, for the direct driver), then `select` and
+    // the change in one step, all under one hold of the driver lock, `select`
+    // under the model lock too. True when the direct driver's welder was
+    // switched off.
+    bool changeWelder(
+        Welder before, const std::function<void()>& select, const std::function<void()>& prepare = nullptr);
     // The changes of welder so far: taken when a command is asked, looked
     // at again once it has its turn.
     unsigned welderAskedFor() const;
     bool welderChangedSince(unsigned asked) const;
+    // The same, logged as not carried out when the welder changed.
+    bool notForTheWelderDriven(const char* name, unsigned asked) const;
 
     // Within a caller's turn, before a welder request: the signals are at
     // the welder's address and nothing a failed write may have left on stays
@@ -302,9 +312,12 @@ private:
     using RegisterAddress = int (AbstractDevice::*)() const;
 
     // The direct driver's answer to a command that has a driver call, when
-    // it is selected: 0, or -1 when the end refuses it. Nothing when the
-    // command goes to the controller.
-    std::optional<int> byDirectDriver(const char* name, const DriverCall& driverCall, bool refusedForTheEndToo);
+    // it is selected: 0; -1 when the end refuses it; kWelderNotDriven for a
+    // command asked (`asked`: the changes of welder then) of another welder.
+    // Nothing when the command goes to the controller. A switch-off passes
+    // no `asked`: it goes to whichever welder is driven.
+    std::optional<int> byDirectDriver(const char* name, const DriverCall& driverCall, bool refusedForTheEndToo,
+        std::optional<unsigned> asked = std::nullopt);
     bool protocolSelected() const;
     // The common road of a welder command: the direct driver when it is
     // selected and the command has a driver call, else the controller,

@@ -35,11 +35,15 @@ void DeviceOperationModel::noteWelderChange(bool signalsWelderLeft)
 // weld_agent will not reach it again, and its own reaction to the silent
 // heartbeat is the last resort, not the rule. A command looks at the mode
 // under the driver lock, so one under way ends before the switch-off and
-// one that waited for the lock finds the direct driver left.
-bool DeviceOperationModel::changeWelder(Welder before, const std::function<void()>& select)
+// one that waited for the lock finds the direct driver left, or, when it
+// waited for the driver's connection, the change made.
+bool DeviceOperationModel::changeWelder(
+    Welder before, const std::function<void()>& select, const std::function<void()>& prepare)
 {
     std::lock_guard<std::mutex> driver(d->driverLock);
     const bool leftDirectDriver = switchOffDirectDriver();
+    if (prepare)
+        prepare();
     std::lock_guard<std::recursive_mutex> lock(d->lock);
     select();
     noteWelderChange(before == Welder::Signals);
@@ -56,6 +60,16 @@ bool DeviceOperationModel::welderChangedSince(unsigned asked) const
 {
     std::lock_guard<std::recursive_mutex> lock(d->lock);
     return d->welderChanges != asked;
+}
+
+bool DeviceOperationModel::notForTheWelderDriven(const char* name, unsigned asked) const
+{
+    if (!welderChangedSince(asked))
+        return false;
+    WELD_AGENT_LOG(std::string(name)
+        + " not carried out: weld_agent drives another welder than when it was asked (the welder, its address or the "
+          "controller changed)");
+    return true;
 }
 
 // ---------------------------------------------------------------- controller

@@ -83,7 +83,7 @@ bool DeviceOperationModel::readyForWelderRequest(ControllerGate::Priority priori
 }
 
 std::optional<int> DeviceOperationModel::byDirectDriver(
-    const char* name, const DriverCall& driverCall, bool refusedForTheEndToo)
+    const char* name, const DriverCall& driverCall, bool refusedForTheEndToo, std::optional<unsigned> asked)
 {
     if (!driverCall)
         return std::nullopt;
@@ -97,6 +97,10 @@ std::optional<int> DeviceOperationModel::byDirectDriver(
     // command that came first is carried out before it, none after it.
     if (refusedForTheEndToo && refusedForTheEnd(name))
         return -1;
+    // A command asked of the welder behind the controller that waited for
+    // the driver while a selection connected it is not the driver's welder's.
+    if (asked && notForTheWelderDriven(name, *asked))
+        return kWelderNotDriven;
     return weld_agent::guarded(name, -1, [&] {
         driverCall(*machine_);
         return 0;
@@ -116,7 +120,7 @@ int DeviceOperationModel::command(
     const unsigned asked = welderAskedFor();
     if (refusedForTheEnd(name))
         return -1;
-    if (const auto answer = byDirectDriver(name, driverCall, true))
+    if (const auto answer = byDirectDriver(name, driverCall, true, asked))
         return *answer;
     if (!protocolSelected())
         return withoutWelder;
@@ -135,19 +139,11 @@ int DeviceOperationModel::command(
     // that welder off, and it is not driven any more: the command writes
     // nothing. One that comes later waits for this turn, and so for the
     // command's write, before its own switch-off.
-    const auto welderChanged = [&] {
-        if (!welderChangedSince(asked))
-            return false;
-        WELD_AGENT_LOG(std::string(name)
-            + " not carried out: weld_agent drives another welder than when it was asked (the welder, its address or "
-              "the controller changed)");
-        return true;
-    };
-    if (welderChanged())
+    if (notForTheWelderDriven(name, asked))
         return kWelderNotDriven;
     if (!readyForWelderRequest(ControllerGate::Priority::Caller))
         return -1;
-    if (welderChanged())
+    if (notForTheWelderDriven(name, asked))
         return kWelderNotDriven;
     try {
         const auto sent = std::chrono::steady_clock::now();
@@ -175,13 +171,16 @@ int DeviceOperationModel::writeOutput(
 {
     if (!isOn(state) && isSwitchingOutput(signal))
         return switchOff(name, signal, success, driverCall);
-    return command(name, driverCall, [this, signal, state, success](tesk::common_interface::RegisterControl& registers) {
-        const int value = isOn(state) ? 1 : 0;
-        const int code = registers.modbusSetOutputSignal(signal, value);
-        noteSwitchWrite(signal, value, code);
-        requireTaken(code);
-        return success;
-    });
+    // As it is asked: an off asked after it goes after it.
+    const unsigned offsAsked = offsAskedOf(signal);
+    return command(name, driverCall,
+        [this, signal, state, success, offsAsked](tesk::common_interface::RegisterControl& registers) {
+            const int value = isOn(state) ? 1 : 0;
+            const int code = registers.modbusSetOutputSignal(signal, value);
+            noteSwitchWrite(signal, value, code, offsAsked);
+            requireTaken(code);
+            return success;
+        });
 }
 
 int DeviceOperationModel::writeRegister(

@@ -53,9 +53,15 @@ struct DeviceOperationModel::Private
     // Inputs whose update frequency weld_agent has set since they were
     // registered: the controller keeps it, so a reading is one request.
     std::set<std::string> inputsRefreshed;
-    // How often each switching output was written on and taken, so that an
-    // off made due early is due again when an on was taken after it.
-    std::map<std::string, unsigned> onsTaken;
+    // How often each switching output's off was asked for. A switch-on
+    // takes the count as it is asked: taken by the controller after an off
+    // asked since, it leaves that off due (again), as the off came last,
+    // whoever has the controller's turn next; taken with no off asked
+    // since, it settles the output.
+    std::map<std::string, unsigned> offsAsked;
+    // Of the outputs due off, those whose last write was not answered in
+    // time: sending their off is sending it again.
+    std::set<std::string> writesUnanswered;
     // Changes of the welder weld_agent drives (protocol, direct driver,
     // welder address, controller), counted: a command asked before one
     // writes nothing after it.

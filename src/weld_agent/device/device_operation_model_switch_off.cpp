@@ -52,21 +52,31 @@ bool DeviceOperationModel::isSwitchingOutput(const std::string& signal)
 // A write that was not answered in time may still reach the welder, later
 // than anything weld_agent sends after it would: the controller takes the
 // requests in order, so an off sent after it comes after it. A write taken
-// settles the output (a later on overrides an earlier off). An off the
-// controller refused found no such output there: nothing to switch off.
-void DeviceOperationModel::noteSwitchWrite(const std::string& signal, int value, int code)
+// settles the output (a later on overrides an earlier off), but an off
+// asked after the on was asked comes after it, however the answers fall:
+// it stays due, and goes before anything else, the whole welder's arc
+// first. An off the controller refused found no such output there:
+// nothing to switch off.
+void DeviceOperationModel::noteSwitchWrite(
+    const std::string& signal, int value, int code, std::optional<unsigned> offsAskedWhenAsked)
 {
     if (!isSwitchingOutput(signal))
         return;
     bool owed = false;
     {
         std::lock_guard<std::recursive_mutex> lock(d->lock);
-        if (code == Success && value != 0)
-            ++d->onsTaken[signal];
-        if (code == Success || (value == 0 && controllerReached(code)))
-            d->owedOffs.erase(signal);
-        else if (!controllerReached(code))
+        const bool offAskedSince = value != 0 && offsAskedWhenAsked && d->offsAsked[signal] != *offsAskedWhenAsked;
+        if (code == Success && offAskedSince) {
             d->owedOffs.insert(signal);
+            d->writesUnanswered.erase(signal);
+        } else if (code == Success || (value == 0 && controllerReached(code))) {
+            d->owedOffs.erase(signal);
+            d->writesUnanswered.erase(signal);
+        } else if (!controllerReached(code)) {
+            d->owedOffs.insert(signal);
+            if (code == RequestTimeout)
+                d->writesUnanswered.insert(signal);
+        }
         owed = d->owedOffs.count(signal) > 0;
         auto& late = d->offUnanswered;
         if (late == signal)
@@ -114,36 +124,35 @@ std::optional<std::string> DeviceOperationModel::nextDueOff() const
 void DeviceOperationModel::makeOffDue(const std::string& signal)
 {
     d->owedOffs.insert(signal);
+    ++d->offsAsked[signal];
     if (d->offUnanswered == signal)
         d->offUnanswered.reset();
+}
+
+unsigned DeviceOperationModel::offsAskedOf(const std::string& signal) const
+{
+    std::lock_guard<std::recursive_mutex> lock(d->lock);
+    const auto asked = d->offsAsked.find(signal);
+    return asked == d->offsAsked.end() ? 0 : asked->second;
 }
 
 // An off is due from the moment it is asked for: whoever takes the turn
 // next sends it, ahead of an off sent again, so that it waits for the
 // request under way only. A command that holds the turn came first, and
 // its write must not overtake the off: an output it switched on in
-// between is due again once the off has its turn. An off that gets no turn
-// in time is due all the same: it goes, behind the turn that kept it
-// waiting, with the worker.
+// between is due again once it is taken (see noteSwitchWrite). An off that
+// gets no turn in time is due all the same: it goes, behind the turn that
+// kept it waiting, with the worker.
 std::map<std::string, int> DeviceOperationModel::switchOffModbus(
     const std::vector<std::string>& outputs, std::chrono::milliseconds budget, ControllerGate::Priority priority)
 {
     std::map<std::string, int> codes;
-    std::map<std::string, unsigned> onsBefore;
-    {
-        std::lock_guard<std::recursive_mutex> lock(d->lock);
-        for (const std::string& signal : outputs) {
-            onsBefore[signal] = d->onsTaken[signal];
-            makeOffDue(signal);
-        }
-    }
-    auto turn = d->gate.enter(priority, budget);
     {
         std::lock_guard<std::recursive_mutex> lock(d->lock);
         for (const std::string& signal : outputs)
-            if (d->onsTaken[signal] != onsBefore[signal])
-                makeOffDue(signal);
+            makeOffDue(signal);
     }
+    auto turn = d->gate.enter(priority, budget);
     if (!turn) {
         switchOffWorker_->wake();
         for (const std::string& signal : outputs)
@@ -173,6 +182,11 @@ std::optional<std::pair<std::string, int>> DeviceOperationModel::writeNextDueOff
         // No time left in the turn: nothing was tried.
         return std::make_pair(*signal, e.code());
     }
+    bool sentAgain = false;
+    {
+        std::lock_guard<std::recursive_mutex> lock(d->lock);
+        sentAgain = d->writesUnanswered.count(*signal) > 0;
+    }
     int code = RequestTimeout;
     try {
         code = client->getRegisterControl()->modbusSetOutputSignal(*signal, 0);
@@ -182,7 +196,8 @@ std::optional<std::pair<std::string, int>> DeviceOperationModel::writeNextDueOff
     noteSwitchWrite(*signal, 0, code);
     if (code == Success) {
         noteReached(true);
-        if (asked.count(*signal) == 0)
+        // Those asked for, or left by a change of welder, are not news.
+        if (sentAgain && asked.count(*signal) == 0)
             WELD_AGENT_LOG(*signal + " switched off again: a write of it was not answered in time");
     }
     return std::make_pair(*signal, code);

@@ -6,6 +6,9 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <chrono>
+#include <fstream>
+#include <functional>
+#include <map>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -181,16 +184,20 @@ protected:
         return lines;
     }
 
-    // Starts `agent`, then the weld program in real time with `after`
-    // appended and a long wait last, and waits until the first wait of the
-    // lines appended has begun (a device call's event names the line of the
-    // proxy's check); the lines as written.
-    std::vector<std::string> playUntilRun(ChildProcess& agent, const std::vector<std::string>& after)
+    // Starts `agent` (and, once it answers, `prepare`), then the weld
+    // program in real time with `after` appended and a long wait last, and
+    // waits until the first wait of the lines appended has begun (a device
+    // call's event names the line of the proxy's check); the lines as
+    // written.
+    std::vector<std::string> playUntilRun(ChildProcess& agent, const std::vector<std::string>& after,
+        const std::function<void()>& prepare = nullptr)
     {
         std::string why;
         EXPECT_TRUE(ChildProcess::waitForPortClosed(30303, std::chrono::seconds(10)));
         EXPECT_TRUE(agent.start(&why)) << why;
         EXPECT_TRUE(deviceServiceAnswers(std::chrono::seconds(20))) << agent.output();
+        if (prepare)
+            prepare();
         std::vector<std::string> lines = fixture->runScript();
         const int program = int(lines.size());
         lines.insert(lines.end(), after.begin(), after.end());
@@ -331,16 +338,20 @@ TEST_F(HooksWithoutWeldAgent, ARunWhoseWelderStopsFollowingItEndsThereWithEveryW
     const Case cases[] = {
         {"a machine weld_agent knows no welder for", "setVendorName", {"OTC DM 350"}, {setCurrent},
             "setCurrent(150) was not sent: weld_agent no longer drives the welder the run began with (ArtenPlus350 at "
-            "192.168.0.2:502): it drives no welder"},
+            "192.168.0.2:502 behind the controller at 127.0.0.1:30004): it drives no welder"},
         {"a new welder address", "setDeviceIpPort", {"192.168.0.3", 502}, {setCurrent},
             "setCurrent(150) was not sent: weld_agent no longer drives the welder the run began with (ArtenPlus350 at "
-            "192.168.0.2:502): it drives ArtenPlus350 at 192.168.0.3:502"},
+            "192.168.0.2:502 behind the controller at 127.0.0.1:30004): it drives ArtenPlus350 at 192.168.0.3:502 "
+            "behind the controller at 127.0.0.1:30004"},
         // weld_agent names the same protocol and address for the direct
         // driver: the first switch whose signal does not follow finds it.
         {"the direct driver", "setVendorName", {"AOTAI"}, {arcOff, gasOn},
             ": weld_agent answered 0, but its "},
+        // Another controller is another welder, reached or not.
         {"a controller weld_agent does not reach", "setHost", {"127.0.0.1", 9}, {setCurrent},
-            "the welder did not carry out setCurrent(150): weld_agent answered -1 (it did not reach the controller)"},
+            "setCurrent(150) was not sent: weld_agent no longer drives the welder the run began with (ArtenPlus350 at "
+            "192.168.0.2:502 behind the controller at 127.0.0.1:30004): it drives ArtenPlus350 at 192.168.0.2:502 "
+            "behind the controller at 127.0.0.1:9"},
     };
     fixture->install()->communicationTypeIndex = 1;
     QTemporaryDir scratch;
@@ -393,6 +404,132 @@ TEST_F(HooksWithoutWeldAgent, ARunWhoseWelderStopsFollowingItEndsThereWithEveryW
         agent.stop();
     }
 }
+
+// Another client changes the welder while the run's commands keep coming,
+// one of them perhaps waiting at weld_agent as the change is made: none of
+// the run's commands reaches another welder than the one it began with,
+// and the run ends at the first that finds the change, on its line, saying
+// that the welder changed, with the welder it began with off. Another
+// controller: it holds the welder's signals from weld_agent's earlier
+// visit, and the run's commands come 1.5 s apart, so that the next may
+// come once weld_agent has logged in there. The direct driver: its
+// connection takes 1.5 s, and a command of the run, 20 ms apart, waits
+// for it. Before, the run compared protocol and address only: its next
+// command went to the welder behind the new controller (the gas there
+// switched on), or it ended on "-1 (it did not reach the controller)"; and
+// the command that waited for the direct driver's connection was carried
+// out by the direct driver's welder.
+struct RacingChange
+{
+    const char* what;
+    const char* method;
+    nlohmann::json params;
+    bool directDriver;
+    const char* pause; // between two rounds of the run's commands
+    const char* says;
+};
+
+void PrintTo(const RacingChange& c, std::ostream* out)
+{
+    *out << c.what;
+}
+
+class WelderChangedUnderTheRun : public HooksWithoutWeldAgent, public ::testing::WithParamInterface<RacingChange>
+{
+protected:
+    ControllerSimProcess otherController{[] {
+        ControllerSimProcess::Options options = simOptions();
+        options.sdkPorts = {30014};
+        options.textPort = 29998;
+        options.adminPort = 30101;
+        return options;
+    }()};
+};
+
+// What the direct driver's welder heard since the last selection of it
+// began: the trace's calls from its last createWeldingMachine on.
+std::vector<std::string> driverCallsOfTheLastSelection(const std::string& trace)
+{
+    std::vector<std::string> calls;
+    std::ifstream in(trace);
+    long long stamp = 0;
+    std::string call;
+    while (in >> stamp >> call) {
+        if (call.rfind("createWeldingMachine(", 0) == 0)
+            calls.clear();
+        calls.push_back(call);
+    }
+    return calls;
+}
+
+TEST_P(WelderChangedUnderTheRun, NoCommandOfTheRunReachesAnotherWelder)
+{
+    const RacingChange& c = GetParam();
+    fixture->install()->communicationTypeIndex = 1;
+    std::string why;
+    ASSERT_TRUE(otherController.start(&why)) << why;
+    QTemporaryDir scratch;
+    ASSERT_TRUE(scratch.isValid());
+    const std::string trace = scratch.filePath(QStringLiteral("driver_trace")).toStdString();
+    std::map<std::string, std::string> env;
+    if (c.directDriver)
+        env = {{"POWERSOURCE_SIM_TRACE", trace}, {"POWERSOURCE_SIM_CONNECT_MS", "1500"}};
+    ChildProcess agent({"weld_agent", {"30303"}, env, ""});
+    const auto visitTheOtherController = [&] {
+        if (c.directDriver)
+            return;
+        ASSERT_FALSE(askWeldAgent("setHost", {"127.0.0.1", 30014}).is_null());
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (otherController.admin().modbus()["signals"].size() < 14 && std::chrono::steady_clock::now() < until)
+            QThread::msleep(50);
+        ASSERT_EQ(otherController.admin().modbus()["signals"].size(), 14u);
+        ASSERT_FALSE(askWeldAgent("setHost", {"127.0.0.1", 30004}).is_null());
+        ASSERT_TRUE(deviceServiceAnswers(std::chrono::seconds(20)));
+    };
+    const std::vector<std::string> lines = playUntilRun(agent,
+        {"weld_rpc_service.setGasStatus(1)", "weld_rpc_service.setWeldingStatus(1)", "sleep(1)", "while true do",
+            "weld_rpc_service.setGasStatus(1)", "weld_rpc_service.setCurrent(150)", std::string("sleep(") + c.pause + ")",
+            "end"},
+        visitTheOtherController);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(sim.admin().call("getRun")["state"], "running");
+    ASSERT_FALSE(askWeldAgent(c.method, c.params).is_null());
+
+    const auto run = waitForEnd(20);
+    EXPECT_EQ(run["state"], "error") << run.dump();
+    const int loop = lineOf(lines, "while true do");
+    const std::vector<int> commandLines
+        = {lineOf(lines, "weld_rpc_service.setGasStatus(1)", loop), lineOf(lines, "weld_rpc_service.setCurrent(150)", loop)};
+    EXPECT_NE(std::find(commandLines.begin(), commandLines.end(), run.value("line", 0)), commandLines.end())
+        << run.dump();
+    EXPECT_NE(run.value("error", std::string()).find(c.says), std::string::npos) << run.dump();
+    const auto coils = sim.admin().call("getModbus")["devices"]["192.168.0.2,502"].value("coils", nlohmann::json::object());
+    for (const char* coil : {"0", "8", "9"})
+        EXPECT_FALSE(coils.value(coil, false)) << "coil " << coil << " of the welder the run began with is left on";
+
+    if (c.directDriver) {
+        for (const std::string& call : driverCallsOfTheLastSelection(trace))
+            for (const char* command : {"startWelding", "startGas", "startWireFeed", "givenCurrent", "givenVoltage"})
+                EXPECT_NE(call.rfind(command, 0), 0u) << call << " of the run reached the direct driver's welder";
+    } else {
+        const auto other = otherController.admin().modbus();
+        for (const auto& write : other.value("coil_writes", nlohmann::json::array()))
+            EXPECT_FALSE(write.value("on", false)) << write.dump() << ": the run switched the other welder on";
+        for (const auto& command : other.value("custom_commands", nlohmann::json::array()))
+            ADD_FAILURE() << command.dump() << ": the run gave the other welder a set-point";
+    }
+    agent.stop();
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, WelderChangedUnderTheRun,
+    ::testing::Values(
+        RacingChange{"anotherController", "setHost", {"127.0.0.1", 30014}, false, "1.5",
+            "weld_agent no longer drives the welder the run began with (ArtenPlus350 at 192.168.0.2:502 behind the "
+            "controller at 127.0.0.1:30004): it drives ArtenPlus350 at 192.168.0.2:502 behind the controller at "
+            "127.0.0.1:30014"},
+        RacingChange{"theDirectDriver", "setVendorName", {"AOTAI"}, true, "0.02",
+            "weld_agent answered -2 (it drives another welder than when it was asked)"}),
+    [](const ::testing::TestParamInfo<RacingChange>& info) { return std::string(info.param.what); });
 
 // weld_agent drives no welder when the run starts, which the pendant's
 // question before the run can miss (another client gave it a machine it

@@ -31,12 +31,17 @@ const char* const kProxy[] = {
     "local weld_welder_begun = nil",
     "local weld_vendor_of, weld_address_of, weld_port_of = weld_rpc_device.getVendorName, weld_rpc_device.getDeviceIP, "
     "weld_rpc_device.getDevicePort",
+    "local weld_host_of, weld_host_port_of = weld_rpc_device.getHostIP, weld_rpc_device.getHostPort",
+    // Another controller is another welder, whatever its protocol and
+    // address: the one behind the controller the run began with is the
+    // run's.
     "local function weld_welder_driven()",
     "  local vendor = weld_vendor_of()",
     "  if vendor == \"\" then",
     "    return \"no welder\"",
     "  end",
-    "  return tostring(vendor) .. \" at \" .. tostring(weld_address_of()) .. \":\" .. tostring(weld_port_of())",
+    "  return tostring(vendor) .. \" at \" .. tostring(weld_address_of()) .. \":\" .. tostring(weld_port_of()) .. \" "
+    "behind the controller at \" .. tostring(weld_host_of()) .. \":\" .. tostring(weld_host_port_of())",
     "end",
     "local function weld_welder_change()",
     "  if weld_welder_begun == nil then",
@@ -54,9 +59,10 @@ const char* const kProxy[] = {
     "  for i, value in ipairs({...}) do given[i] = tostring(value) end",
     "  return command .. \"(\" .. table.concat(given, \",\") .. \")\"",
     "end",
-    "local function weld_answer_text(answer)",
+    // A reading answers -2 when there is no welder to read.
+    "local function weld_answer_text(answer, reading)",
     "  local why = answer == 1 and \" (it drives no welder)\" or answer == -1 and \" (it did not reach the "
-    "controller)\" or \"\"",
+    "controller)\" or answer == -2 and not reading and \" (it drives another welder than when it was asked)\" or \"\"",
     "  return tostring(answer) .. why",
     "end",
     // The controller's own signals reach the welder whatever became of
@@ -83,10 +89,13 @@ const char* const kProxy[] = {
     "    if change then",
     "      weld_end_run(weld_call_text(command, ...) .. \" was not sent: \" .. change)",
     "    end",
+    // A command that waited while the welder changed is not carried out,
+    // or not in time: the run's end says that the welder changed.
     "    local answer = call(...)",
     "    if answer ~= 0 and answer ~= done then",
+    "      change = weld_welder_change()",
     "      weld_end_run(\"the welder did not carry out \" .. weld_call_text(command, ...) .. \": weld_agent "
-    "answered \" .. weld_answer_text(answer))",
+    "answered \" .. weld_answer_text(answer) .. (change and \"; \" .. change or \"\"))",
     "    end",
     "    change = off and weld_welder_change()",
     "    if change then",
@@ -110,7 +119,7 @@ const char* const kProxy[] = {
     "    local answer = call(...)",
     "    if answer ~= 0 and answer ~= 1 then",
     "      weld_end_run(\"weld_agent cannot tell whether the arc burns: it answered getArcSuccessful() with \" .. "
-    "weld_answer_text(answer))",
+    "weld_answer_text(answer, true))",
     "    end",
     "    return answer",
     "  end",

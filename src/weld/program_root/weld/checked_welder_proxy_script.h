@@ -14,10 +14,12 @@ class ScriptWriter;
 // that gave the command, with arc, gas and wire off through the controller's
 // own signals:
 // - a welder command weld_agent does not carry out (1: it drives no welder;
-//   -1: it did not reach the controller);
-// - a change of the welder weld_agent drives (its protocol or address) since
-//   the start-up: a switch-off is sent first and compared after, anything
-//   else is not sent to a welder that changed;
+//   -1: it did not reach the controller; -2: the welder changed while the
+//   command waited), saying so when the welder changed;
+// - a change of the welder weld_agent drives (its protocol, its address or
+//   the controller it is behind) since the start-up: a switch-off is sent
+//   first and compared after, anything else is not sent to a welder that
+//   changed;
 // - a switch of arc, gas or wire inching that weld_agent answered as done
 //   while the welder's own signal on the controller does not follow it
 //   (another welder took it: the direct driver's);
