@@ -534,6 +534,36 @@ TEST_F(StoredInstallations, OpenWhatTheyCanReadAndRefuseOnlyWhatWouldWeldWrongly
     }
 }
 
+// Every value of the welder form but 0 is weld_agent's, as the screen, the
+// read-back and the scripts read it, and files hold 2: such a file opens
+// again (it was refused, "outside its range 0 to 1") and its seam welds
+// through weld_agent's Modbus welder, never the controller's I/O ports.
+TEST_F(StoredInstallations, AWelderFormStoredAs2WeldsThroughWeldAgent)
+{
+    const char* example = "../../../examples/seam_welding_installation.json";
+    ASSERT_EQ(open(example, setKey("communicationTypeIndex", {{"type", "int"}, {"value", 2}})), "");
+    EXPECT_EQ(short(fixture->install()->communicationTypeIndex), 2) << "read as stored";
+    shape(Program::Seam, 1, 0, nullptr);
+    startAgent();
+    if (HasFatalFailure())
+        return;
+    const std::string script = fixture->runScript();
+    const auto state = run(script);
+    ASSERT_EQ(state["state"], "finished") << state.dump() << "\n" << script;
+    std::vector<std::string> welder;
+    for (const auto& event : sim.admin().call("getTimeline", {0})) {
+        const std::string kind = event.value("kind", std::string());
+        EXPECT_FALSE(kind == "output" && event.value("role", std::string()) == "arc")
+            << "the I/O arc port was switched: " << event.dump();
+        for (const char* said : {"setWeldingStatus(1): arc on -> 0", "arc on (192.168.0.2,502)",
+                 "arc off (192.168.0.2,502)"})
+            if (mentions(event, said))
+                welder.push_back(said);
+    }
+    EXPECT_EQ(welder, (std::vector<std::string>{"setWeldingStatus(1): arc on -> 0", "arc on (192.168.0.2,502)",
+                          "arc off (192.168.0.2,502)"}));
+}
+
 // The stored calibrations are what the calibration page of the versions
 // before saved for their points: the same records its save writes.
 TEST(StoredInstallationFiles, HoldTheRecordsTheCalibrationPageSaves)
