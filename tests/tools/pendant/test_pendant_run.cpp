@@ -355,7 +355,7 @@ TEST_F(PendantRunOnController, StoredNodesThatCannotRunAreRefusedByNameAndWhyBef
     // placed has no weave either.
     const QString weaveFrom = QStringLiteral("the start or end pose of the weave cannot be computed");
     const QString weaveAt0Hz = QStringLiteral("the weave frequency of process row 1 is 0 Hz, and a weave needs more "
-                                              "than 0 Hz: set it between 0.1 and 100 Hz in the installation's "
+                                              "than 0 Hz: set it between 1 and 100 Hz in the installation's "
                                               "process table");
     const QString noRowForTheBeads
         = QStringLiteral("MultiWeld_0; MultiWeld_0: its beads have no process row to strike with: its weld start "

@@ -285,10 +285,10 @@ TEST_F(StoredInstallations, OpenWhatTheyCanReadAndRefuseOnlyWhatWouldWeldWrongly
         // their cells take: a weave where the seam weaves, the end values
         // where the arc ends, each refused naming the weld start and the row.
         {"a sine weave of -2 Hz", revised, firstRow(sineRow([](CraftParam& r) { r.craft_frequency = -2; })), 1,
-            Program::Seam, 0, "", rowOne + "(craft_frequency) holds the weave frequency -2 Hz, outside 0 to 100 Hz",
+            Program::Seam, 0, "", rowOne + "(craft_frequency) holds the weave frequency -2 Hz, outside 1 to 100 Hz",
             std::nullopt},
         {"a sine weave of 1000 Hz", revised, firstRow(sineRow([](CraftParam& r) { r.craft_frequency = 1000; })), 1,
-            Program::Seam, 0, "", rowOne + "(craft_frequency) holds the weave frequency 1000 Hz, outside 0 to 100 Hz",
+            Program::Seam, 0, "", rowOne + "(craft_frequency) holds the weave frequency 1000 Hz, outside 1 to 100 Hz",
             std::nullopt},
         {"a weave angle of 1e6", revised, firstRow(sineRow([](CraftParam& r) { r.craft_angle = 1e6; })), 1,
             Program::Seam, 0, "", rowOne + "(craft_angle) holds the weave angle 1000000, outside 0 to 100",

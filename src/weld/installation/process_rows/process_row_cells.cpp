@@ -68,7 +68,9 @@ std::vector<Cell> ProcessRowCells::cells(ProcessParameterRows::RowKind kind)
         return all;
     }
     Cell frequency = cell("craft_frequency", "craft_frequency", "weave frequency", "Hz", 0, 100, false);
-    frequency.lowestEntry = 0.1;
+    // The keypads take whole numbers: 1 Hz is the least above 0 a woven
+    // seam needs.
+    frequency.lowestEntry = 1;
     all.insert(all.end(),
         {cell("craft_current", "craft_current", "welding current", "A", 0, 550, false),
             cell("craft_voltage", "craft_voltage", "welding voltage", "V", -55, 55, false),
