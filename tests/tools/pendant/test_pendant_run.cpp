@@ -656,7 +656,8 @@ TEST_F(PendantRunOnController, ARunWhoseWeldAgentDrivesNoWelderAnyMoreEndsAtItsA
     const QString err = QString::fromUtf8(process.readAllStandardError());
     EXPECT_EQ(process.exitCode(), 1) << err.toStdString();
     EXPECT_TRUE(QRegularExpression(QStringLiteral("the program ended: error: weld_agent cannot tell whether the arc "
-                                                  "burns: it answered getArcSuccessful\\(\\) with -2 \\(line \\d+, "
+                                                  "burns: it answered getArcSuccessful\\(\\) with -2 \\(it no "
+                                                  "longer drives the welder it was asked of\\) \\(line \\d+, "
                                                   "(Weldstart_0|Linear_[01]|BindPoint_[01]|Circular_0)\\) after"))
                     .match(err)
                     .hasMatch())

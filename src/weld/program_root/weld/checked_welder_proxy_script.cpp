@@ -54,9 +54,11 @@ const char* const kProxy[] = {
     "  for i, value in ipairs({...}) do given[i] = tostring(value) end",
     "  return command .. \"(\" .. table.concat(given, \",\") .. \")\"",
     "end",
+    // -2: the welder changed while the call waited for its turn (a command
+    // wrote nothing), or weld_agent drives none since (a reading).
     "local function weld_answer_text(answer)",
     "  local why = answer == 1 and \" (it drives no welder)\" or answer == -1 and \" (it did not reach the "
-    "controller)\" or \"\"",
+    "controller)\" or answer == -2 and \" (it no longer drives the welder it was asked of)\" or \"\"",
     "  return tostring(answer) .. why",
     "end",
     // The controller's own signals reach the welder whatever became of

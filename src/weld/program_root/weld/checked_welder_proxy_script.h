@@ -14,7 +14,8 @@ class ScriptWriter;
 // that gave the command, with arc, gas and wire off through the controller's
 // own signals:
 // - a welder command weld_agent does not carry out (1: it drives no welder;
-//   -1: it did not reach the controller);
+//   -1: it did not reach the controller; -2: it no longer drives the welder
+//   it was asked of);
 // - a change of the welder weld_agent drives (its protocol or address) since
 //   the start-up: a switch-off is sent first and compared after, anything
 //   else is not sent to a welder that changed;
