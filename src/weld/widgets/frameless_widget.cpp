@@ -79,8 +79,7 @@ bool FramelessWidget::eventFilter(QObject* watched, QEvent* event)
             if (!isVisible())
                 placeOverParent();
             show();
-        }
-        else if (event->type() == QEvent::HideToParent)
+        } else if (event->type() == QEvent::HideToParent)
             hide();
     }
     return QWidget::eventFilter(watched, event);

@@ -137,7 +137,8 @@ TEST_F(TouchKeyboardManagerTest, KeypadIsHeadedByWhatItsFieldAsksFor)
 {
     auto* rename = new QPushButton(QStringLiteral("Rename"), &screen);
     rename->setAccessibleDescription(QStringLiteral("New name of the machine:"));
-    keyboards.registerStringKeyboard(rename, [] { return std::string("Type_1"); }, nullptr, nullptr);
+    keyboards.registerStringKeyboard(
+        rename, [] { return std::string("Type_1"); }, nullptr, nullptr);
     keyboards.registerDoubleKeyboard(field, nullptr, nullptr, nullptr);
     struct Case
     {

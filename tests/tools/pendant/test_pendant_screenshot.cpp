@@ -176,9 +176,8 @@ TEST_F(PendantScreenshot, AboutWindowOpensOverTheInstallationScreen)
         frame = window->findChild<QWidget*>(QStringLiteral("frmless_WeldAbout"));
         ASSERT_NE(frame, nullptr);
         ASSERT_TRUE(frame->isVisible());
-        const auto global = [](const QWidget* widget) {
-            return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size());
-        };
+        const auto global
+            = [](const QWidget* widget) { return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size()); };
         const QRect box = frame->frameGeometry();
         const QToolBar* bar = window->findChild<QToolBar*>();
         ASSERT_NE(bar, nullptr);

@@ -13,7 +13,6 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <powersource/welding_machine.h>
-
 #include <velk_scope/script_text_writer.h>
 
 #include "controller_sim_testing/controller_sim_process.h"
@@ -445,15 +444,16 @@ TEST(CheckedWelderProxy, TellsWhatEachAnswerOfWeldAgentMeans)
     ControllerSimProcess sim{options};
     std::string why;
     ASSERT_TRUE(sim.start(&why)) << why;
-    // weld_agent's port, answering every call with `answer`.
+    // In weld_agent's place, answering every call with `answer`.
     std::atomic<int> answer{0};
     httplib::Server service;
     service.Post("/jsonrpc", [&answer](const httplib::Request& request, httplib::Response& response) {
         const auto call = nlohmann::json::parse(request.body);
-        response.set_content(
-            nlohmann::json{{"jsonrpc", "2.0"}, {"id", call["id"]}, {"result", answer.load()}}.dump(), "application/json");
+        response.set_content(nlohmann::json{{"jsonrpc", "2.0"}, {"id", call["id"]}, {"result", answer.load()}}.dump(),
+            "application/json");
     });
-    ASSERT_TRUE(service.bind_to_port("127.0.0.1", 30303));
+    const int port = service.bind_to_any_port("127.0.0.1");
+    ASSERT_GT(port, 0);
     std::thread serving([&service] { service.listen_after_bind(); });
     struct Case
     {
@@ -462,22 +462,28 @@ TEST(CheckedWelderProxy, TellsWhatEachAnswerOfWeldAgentMeans)
         const char* error;
     };
     const Case cases[] = {
-        {"setWeldingStatus(1)", 1, "the welder did not carry out setWeldingStatus(1): weld_agent answered 1 (it drives "
-                                   "no welder)"},
-        {"setWeldingStatus(1)", -1, "the welder did not carry out setWeldingStatus(1): weld_agent answered -1 (it did "
-                                    "not reach the controller)"},
-        {"setWeldingStatus(1)", -2, "the welder did not carry out setWeldingStatus(1): weld_agent answered -2 (it no "
-                                    "longer drives the welder it was asked of)"},
-        {"getArcSuccessful()", -1, "weld_agent cannot tell whether the arc burns: it answered getArcSuccessful() with "
-                                   "-1 (it did not reach the controller)"},
-        {"getArcSuccessful()", -2, "weld_agent cannot tell whether the arc burns: it answered getArcSuccessful() with "
-                                   "-2 (it no longer drives the welder it was asked of)"},
+        {"setWeldingStatus(1)", 1,
+            "the welder did not carry out setWeldingStatus(1): weld_agent answered 1 (it drives "
+            "no welder)"},
+        {"setWeldingStatus(1)", -1,
+            "the welder did not carry out setWeldingStatus(1): weld_agent answered -1 (it did "
+            "not reach the controller)"},
+        {"setWeldingStatus(1)", -2,
+            "the welder did not carry out setWeldingStatus(1): weld_agent answered -2 (it no "
+            "longer drives the welder it was asked of)"},
+        {"getArcSuccessful()", -1,
+            "weld_agent cannot tell whether the arc burns: it answered getArcSuccessful() with "
+            "-1 (it did not reach the controller)"},
+        {"getArcSuccessful()", -2,
+            "weld_agent cannot tell whether the arc burns: it answered getArcSuccessful() with "
+            "-2 (it no longer drives the welder it was asked of)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.call) + " answered " + std::to_string(c.answer));
         answer = c.answer;
         const auto writer = std::make_shared<tesk::velk_scope::ScriptTextWriter>();
-        writer->appendLine("local weld_rpc_service = sched.jsonrpc.proxy('http://127.0.0.1:30303/jsonrpc')");
+        writer->appendLine(
+            "local weld_rpc_service = sched.jsonrpc.proxy('http://127.0.0.1:" + std::to_string(port) + "/jsonrpc')");
         CheckedWelderProxyScript::write(*writer);
         writer->appendLine(std::string("weld_rpc_service.") + c.call);
         const auto loaded = sim.admin().call("loadScript", {writer->script()});

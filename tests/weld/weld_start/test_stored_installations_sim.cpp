@@ -555,13 +555,14 @@ TEST_F(StoredInstallations, AWelderFormStoredAs2WeldsThroughWeldAgent)
         const std::string kind = event.value("kind", std::string());
         EXPECT_FALSE(kind == "output" && event.value("role", std::string()) == "arc")
             << "the I/O arc port was switched: " << event.dump();
-        for (const char* said : {"setWeldingStatus(1): arc on -> 0", "arc on (192.168.0.2,502)",
-                 "arc off (192.168.0.2,502)"})
+        for (const char* said :
+            {"setWeldingStatus(1): arc on -> 0", "arc on (192.168.0.2,502)", "arc off (192.168.0.2,502)"})
             if (mentions(event, said))
                 welder.push_back(said);
     }
-    EXPECT_EQ(welder, (std::vector<std::string>{"setWeldingStatus(1): arc on -> 0", "arc on (192.168.0.2,502)",
-                          "arc off (192.168.0.2,502)"}));
+    EXPECT_EQ(welder,
+        (std::vector<std::string>{
+            "setWeldingStatus(1): arc on -> 0", "arc on (192.168.0.2,502)", "arc off (192.168.0.2,502)"}));
 }
 
 // The stored calibrations are what the calibration page of the versions

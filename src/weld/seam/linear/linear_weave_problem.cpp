@@ -93,8 +93,7 @@ QString LinearWeaveProblem::ofMisfit(const CrescentWeave::Fit& fit, const CraftP
         const double shortest = upToAHundredth(fit.shortest * 1000.0);
         // A shorter step fits more of them: the frequency the segment as it
         // is needs, where the row's cell takes it.
-        const double frequency
-            = fit.length > 0 ? upToAWholeHertz(row.craft_frequency * fit.shortest / fit.length) : 0;
+        const double frequency = fit.length > 0 ? upToAWholeHertz(row.craft_frequency * fit.shortest / fit.length) : 0;
         const bool frequencyFits = frequency > 0 && frequency <= arcCell("craft_frequency").maximum;
         const QString text = frequencyFits
             ? QObject::tr("This segment is %1 mm long, and the crescent weave of process row %2 needs %3 mm at least "
