@@ -38,12 +38,9 @@ int runWindow(const QString& bundle, const PendantOptions& options, const QStrin
     HostStyle::apply(*qApp);
     PendantWindow window(session);
     window.setStartFolder(startFolder);
-    // A file that cannot be opened leaves the user with a new installation
-    // and the reason in the status bar.
-    if (options.installationFile.isEmpty() || !window.openInstallation(options.installationFile))
-        window.newInstallation();
-    if (!options.programFile.isEmpty())
-        window.openProgram(options.programFile);
+    // An installation file that cannot be opened leaves the user with a new
+    // installation, and says so.
+    window.openStartFiles(options.installationFile, options.programFile);
     QObject::connect(&termination, &TerminationSignals::received, &window, &QWidget::close, Qt::QueuedConnection);
     window.show();
     if (options.runAtStart)

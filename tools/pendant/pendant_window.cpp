@@ -312,6 +312,24 @@ bool PendantWindow::saveInstallation(const QString& path)
     return problem.isEmpty();
 }
 
+void PendantWindow::openStartFiles(const QString& installationFile, const QString& programFile)
+{
+    QString notice;
+    if (!installationFile.isEmpty() && !openInstallation(installationFile)) {
+        notice = tr("The installation could not be opened (%1); a new installation is open in its place.")
+                     .arg(m_lastMessage);
+        qWarning().noquote() << "pendant:" << notice;
+    }
+    if (installationFile.isEmpty() || !notice.isEmpty())
+        newInstallation();
+    if (!programFile.isEmpty())
+        openProgram(programFile);
+    // What the program's opening says must not hide that the installation
+    // the user asked for is not the one open.
+    if (!notice.isEmpty())
+        report(programFile.isEmpty() ? notice : tr("%1 %2").arg(notice, m_lastMessage));
+}
+
 // --- program ----------------------------------------------------------------
 
 bool PendantWindow::newProgram()
@@ -321,11 +339,14 @@ bool PendantWindow::newProgram()
     m_screens->leave();
     m_runPanel->clear();
     const QString problem = attempt([&] { m_session.host().newProgram(); });
-    if (!problem.isEmpty())
+    if (!problem.isEmpty()) {
         report(problem);
-    else
-        m_programFile.clear();
-    return problem.isEmpty();
+        return false;
+    }
+    m_programFile.clear();
+    // The program a file gave is gone: the status bar no longer names it.
+    report(tr("A new program is open."));
+    return true;
 }
 
 bool PendantWindow::openProgram(const QString& path)

@@ -18,6 +18,11 @@ KeypadDialog::KeypadDialog(KeyboardKind kind, const QString& initialText, Submit
     setModal(true);
 
     auto* layout = new QVBoxLayout(this);
+    m_prompt = new QLabel(this);
+    m_prompt->setObjectName(QStringLiteral("lbl_prompt"));
+    m_prompt->setWordWrap(true);
+    m_prompt->hide();
+    layout->addWidget(m_prompt);
     m_entry = new QLineEdit(initialText, this);
     m_entry->setObjectName(QStringLiteral("le_entry"));
     layout->addWidget(m_entry);
@@ -97,6 +102,12 @@ void KeypadDialog::setEntry(const QString& text)
 QString KeypadDialog::message() const
 {
     return m_message->text();
+}
+
+void KeypadDialog::setPrompt(const QString& text)
+{
+    m_prompt->setText(text);
+    m_prompt->setVisible(!text.isEmpty());
 }
 
 void KeypadDialog::confirm()

@@ -127,7 +127,11 @@ KeypadDialog* TouchKeyboardManager::createKeypad(QWidget* field)
         message = m_lastMessage;
         return accepted;
     };
-    return new KeypadDialog(it->second.kind, currentText(field, it->second), submit, field->window());
+    auto* keypad = new KeypadDialog(it->second.kind, currentText(field, it->second), submit, field->window());
+    // A field that asks for something its look does not say (a button that
+    // opens a text keyboard) says it in its accessible description.
+    keypad->setPrompt(field->accessibleDescription());
+    return keypad;
 }
 
 bool TouchKeyboardManager::eventFilter(QObject* watched, QEvent* event)

@@ -28,9 +28,11 @@ const std::vector<Range>& ranges()
         {"cmbCurrentMatchFunction", kShortMinimum, kShortMaximum},
         {"welderTypeIndex", kShortMinimum, kShortMaximum},
         {"configTypeIndex", kShortMinimum, kShortMaximum},
-        // Two ways to drive the welder (I/O, weld_agent): any other value would
-        // be taken for weld_agent without a word.
-        {"communicationTypeIndex", 0, 1},
+        // 0 drives the welder through the I/O, any other value through
+        // weld_agent, as the screen, the read-back and the scripts read it
+        // (files hold 2 too); only a value a short cannot hold would be cut
+        // to another, 65536 to the I/O.
+        {"communicationTypeIndex", kShortMinimum, kShortMaximum},
         {"buttonIoTypeIndex", kShortMinimum, kShortMaximum},
         {"weldTypeIndex", 0, 1},
         {"repeatTimesParam", kShortMinimum, kShortMaximum},

@@ -31,6 +31,18 @@ namespace {
 
 const char kDirectDriverVendor[] = "AOTAI";
 
+// A stored value out of its key's range, or of a kind its setting cannot
+// read, would otherwise be read as another value: the installation is
+// refused before any setting reads it, so that the refusal is all that is
+// said of it (a setting made first would warn that it reads its default in
+// its place, which it never does).
+std::shared_ptr<tesk::velk_scope::DataModel> refusedOutOfRange(std::shared_ptr<tesk::velk_scope::DataModel> model)
+{
+    if (const std::string problem = InstallationValueRanges::problem(*model); !problem.empty())
+        throw std::invalid_argument(problem);
+    return model;
+}
+
 void writeLines(const std::shared_ptr<tesk::velk_scope::ScriptWriter>& writer, const std::vector<std::string>& lines)
 {
     for (const std::string& line : lines) {
@@ -46,7 +58,7 @@ WeldInstallationNode::WeldInstallationNode(std::shared_ptr<tesk::velk_scope::Ins
     std::shared_ptr<DeviceServiceProcess> deviceService)
     : m_api(std::move(api))
     , m_view(view.get())
-    , m_model(model)
+    , m_model(refusedOutOfRange(model))
     , m_context(std::move(context))
     , m_bundleLocation(bundleLocation)
     , m_arcRowLabels(ProcessParameterRows::arcLabels())
@@ -136,11 +148,6 @@ WeldInstallationNode::WeldInstallationNode(std::shared_ptr<tesk::velk_scope::Ins
     , m_machines(allWeldingMachineNames, voltageTableData, currentTableData, weldingMachineVoltageMatching,
           weldingMachineCurrentMatching, selectWeldingMachineName)
 {
-    // Before anything starts: a stored value out of its key's range would
-    // otherwise be read as another value.
-    if (const std::string problem = InstallationValueRanges::problem(*m_model); !problem.empty()) {
-        throw std::invalid_argument(problem);
-    }
     alignSelectedMachine();
     m_cpve500 = std::make_unique<Cpve500>();
     m_artsen350 = std::make_unique<Artsen350>();

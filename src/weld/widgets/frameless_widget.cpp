@@ -4,6 +4,8 @@
 #include <QLayoutItem>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
+#include <algorithm>
 
 #include "ui_frameless_widget.h"
 
@@ -72,12 +74,42 @@ void FramelessWidget::setCentralWidget(QWidget* widget)
 bool FramelessWidget::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == centralWidget()) {
-        if (event->type() == QEvent::ShowToParent)
+        if (event->type() == QEvent::ShowToParent) {
+            // Each opening, not a show while open: the user may have dragged it.
+            if (!isVisible())
+                placeOverParent();
             show();
-        else if (event->type() == QEvent::HideToParent)
+        } else if (event->type() == QEvent::HideToParent)
             hide();
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void FramelessWidget::placeOverParent()
+{
+    // A window of its own opens where the window system puts a new one, the
+    // top left corner of the screen: over the host's tool bar, away from the
+    // screen that opened it.
+    QWidget* owner = parentWidget();
+    if (!owner)
+        return;
+    adjustSize();
+    const QRect area(owner->mapToGlobal(QPoint(0, 0)), owner->size());
+    QRect placed(QPoint(0, 0), size());
+    placed.moveCenter(area.center());
+    // Taller or wider than its owner, it starts at the owner's top left.
+    if (placed.top() < area.top())
+        placed.moveTop(area.top());
+    if (placed.left() < area.left())
+        placed.moveLeft(area.left());
+    if (const QScreen* screen = owner->screen()) {
+        const QRect room = screen->availableGeometry();
+        placed.moveRight(std::min(placed.right(), room.right()));
+        placed.moveBottom(std::min(placed.bottom(), room.bottom()));
+        placed.moveLeft(std::max(placed.left(), room.left()));
+        placed.moveTop(std::max(placed.top(), room.top()));
+    }
+    move(placed.topLeft());
 }
 
 void FramelessWidget::paintEvent(QPaintEvent* event)

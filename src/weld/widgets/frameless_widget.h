@@ -7,7 +7,8 @@ class Ui_FramelessWidget;
 
 // A frameless window of its own around a widget: title bar, soft shadow and
 // dragging by the mouse. The wrapped widget stays in charge: showing or
-// hiding it shows or hides the whole window.
+// hiding it shows or hides the whole window, which opens centred over the
+// widget that owns it.
 class FramelessWidget : public QWidget
 {
     Q_OBJECT
@@ -35,6 +36,9 @@ private slots:
 
 private:
     QWidget* centralWidget() const;
+    // Centred over the widget it belongs to (its parent), within the room of
+    // that widget's screen.
+    void placeOverParent();
 
     std::unique_ptr<Ui_FramelessWidget> ui;
     bool m_dragging = false;

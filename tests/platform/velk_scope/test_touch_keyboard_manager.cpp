@@ -2,6 +2,7 @@
 // entry typed on the keypad and for one entered by a test.
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -128,6 +129,33 @@ TEST_F(TouchKeyboardManagerTest, KeypadShowsTheRefusalAndStaysOpenThenAcceptsThr
     keypad->findChild<QPushButton*>("pbn_ok")->click();
     EXPECT_EQ(keypad->result(), QDialog::Accepted);
     EXPECT_EQ(field->text(), "7.5");
+}
+
+// A keypad says what it asks for where its field says it (a button that
+// renames something shows no field of its own); none is shown otherwise.
+TEST_F(TouchKeyboardManagerTest, KeypadIsHeadedByWhatItsFieldAsksFor)
+{
+    auto* rename = new QPushButton(QStringLiteral("Rename"), &screen);
+    rename->setAccessibleDescription(QStringLiteral("New name of the machine:"));
+    keyboards.registerStringKeyboard(
+        rename, [] { return std::string("Type_1"); }, nullptr, nullptr);
+    keyboards.registerDoubleKeyboard(field, nullptr, nullptr, nullptr);
+    struct Case
+    {
+        QWidget* field;
+        QString prompt;
+    };
+    for (const Case& c : {Case{rename, QStringLiteral("New name of the machine:")}, Case{field, QString()}}) {
+        std::unique_ptr<KeypadDialog> keypad(keyboards.createKeypad(c.field));
+        ASSERT_TRUE(keypad);
+        keypad->show();
+        // The one label above the entry line, beside the refusal's.
+        QStringList shown;
+        for (const QLabel* label : keypad->findChildren<QLabel*>())
+            if (label->isVisible() && !label->text().isEmpty())
+                shown << label->text();
+        EXPECT_EQ(shown, c.prompt.isEmpty() ? QStringList() : QStringList{c.prompt});
+    }
 }
 
 TEST_F(TouchKeyboardManagerTest, TouchingARegisteredFieldOpensItsKeypadOnce)

@@ -198,6 +198,69 @@ TEST_F(ScriptDeviceMode, TheProxyReachesWeldAgentAndTheWelderFollows)
     EXPECT_FALSE(w["arc_fails"].get<bool>()) << "the strike delay was not released";
 }
 
+// A run that finishes beside a controller slowed to 3.5 s a request: the
+// runtime's own switch-off at its end asks weld_agent for the arc's off
+// (3.5 s) and the gas's, whose answer the 5 s the switch-off takes in all
+// cut short. That off did not fail: weld_agent carries it out, and the
+// welder's gas is off. Before, the timeline said "end of run:
+// setGasStatus(2) failed: the device service ... does not answer (Read)".
+TEST_F(ScriptDeviceMode, AnOffWhoseAnswerTheSwitchOffTimeCutsIsNotToldAsFailed)
+{
+    const char* const script = R"(local weld_rpc_service = sched.jsonrpc.proxy('http://127.0.0.1:30303/jsonrpc')
+weld_rpc_service.setGasStatus(1)
+weld_rpc_service.setWeldingStatus(1)
+sleep(1)
+weld_rpc_service.setWeldingStatus(2)
+weld_rpc_service.setGasStatus(2)
+sleep(1)
+)";
+    // Held after the program's own offs, the controller slowed, then on to
+    // its end.
+    ASSERT_EQ(sim.admin().call("setRunOptions", {{{"hold_at", 1.5}}}), 0);
+    ASSERT_FALSE(sim.admin().call("loadScript", {script}).contains("compile_error"));
+    sendWord("play");
+    json status = json::object();
+    for (int i = 0; i < 200 && !status.value("held", false); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        status = sim.admin().call("getRun");
+    }
+    ASSERT_TRUE(status.value("held", false)) << status.dump() << "\n" << timelineText();
+    const auto gasOffs = [this] {
+        int offs = 0;
+        for (const auto& write : sim.admin().modbus().value("coil_writes", json::array()))
+            offs += write["device"] == kWelder && write["address"] == 8 && !write["on"].get<bool>();
+        return offs;
+    };
+    const int gasOffsBefore = gasOffs();
+    sim.admin().setResponseDelay(3500);
+    sim.admin().call("releaseScript");
+    for (int i = 0; i < 400; ++i) {
+        status = sim.admin().call("getRun");
+        if (status["state"] != "running")
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_EQ(status["state"], "finished") << status.dump();
+    json gasOff = json::object();
+    for (const auto& e : sim.admin().call("getTimeline", {0}))
+        if (e.value("end_of_run", false) && e.value("method", "") == "setGasStatus")
+            gasOff = e;
+    EXPECT_FALSE(gasOff.value("failed", false)) << gasOff.dump();
+    EXPECT_TRUE(gasOff.value("unanswered", false)) << gasOff.dump() << "\n" << timelineText();
+    EXPECT_EQ(gasOff.value("text", ""),
+        "end of run: setGasStatus(2) gas off: no answer within the switch-off time (5 s in all)");
+    // weld_agent writes the gas's off once the slow controller takes it.
+    bool written = false;
+    for (int i = 0; i < 200 && !written; ++i) {
+        written = gasOffs() > gasOffsBefore;
+        if (!written)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_TRUE(written) << "weld_agent did not switch the gas off";
+    EXPECT_FALSE(welder()["coils"].value("8", true)) << "gas left on";
+    sim.admin().setResponseDelay(0);
+}
+
 TEST_F(ScriptDeviceMode, AnErrorAnswerEndsTheRunWithTheWelderOff)
 {
     // 600 A is refused by weld_agent (-32602); the gas was never on, but the

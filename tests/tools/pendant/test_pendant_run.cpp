@@ -355,7 +355,7 @@ TEST_F(PendantRunOnController, StoredNodesThatCannotRunAreRefusedByNameAndWhyBef
     // placed has no weave either.
     const QString weaveFrom = QStringLiteral("the start or end pose of the weave cannot be computed");
     const QString weaveAt0Hz = QStringLiteral("the weave frequency of process row 1 is 0 Hz, and a weave needs more "
-                                              "than 0 Hz: set it between 0.1 and 100 Hz in the installation's "
+                                              "than 0 Hz: set it between 1 and 100 Hz in the installation's "
                                               "process table");
     const QString noRowForTheBeads
         = QStringLiteral("MultiWeld_0; MultiWeld_0: its beads have no process row to strike with: its weld start "
@@ -656,7 +656,8 @@ TEST_F(PendantRunOnController, ARunWhoseWeldAgentDrivesNoWelderAnyMoreEndsAtItsA
     const QString err = QString::fromUtf8(process.readAllStandardError());
     EXPECT_EQ(process.exitCode(), 1) << err.toStdString();
     EXPECT_TRUE(QRegularExpression(QStringLiteral("the program ended: error: weld_agent cannot tell whether the arc "
-                                                  "burns: it answered getArcSuccessful\\(\\) with -2 \\(line \\d+, "
+                                                  "burns: it answered getArcSuccessful\\(\\) with -2 \\(it drives "
+                                                  "no welder\\) \\(line \\d+, "
                                                   "(Weldstart_0|Linear_[01]|BindPoint_[01]|Circular_0)\\) after"))
                     .match(err)
                     .hasMatch())

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolBar>
 #include <iostream>
 
 #include <velk_scope/keypad_dialog.h>
@@ -156,6 +157,38 @@ TEST_F(PendantScreenshot, AboutWindowInThePendantsLook)
     // Its panel is opaque, so the text stands on white, not on whatever lies behind.
     const QPoint middle(image.width() / 2, image.height() / 2);
     EXPECT_EQ(image.pixelColor(middle).alpha(), 255);
+}
+
+// The About box opens over the installation screen that opened it, whole
+// and clear of the window's tool bar. Before, it opened at the screen's top
+// left corner, over the tool bar's Run, Pause and Stop.
+TEST_F(PendantScreenshot, AboutWindowOpensOverTheInstallationScreen)
+{
+    window->move(40, 30);
+    settle(100);
+    auto* about = child<QAbstractButton>("pbn_about");
+    ASSERT_NE(about, nullptr);
+    QWidget* frame = nullptr;
+    for (int opening = 0; opening < 2; ++opening) {
+        SCOPED_TRACE(opening == 0 ? "opened" : "opened again after it was dragged away and closed");
+        about->click();
+        settle(100);
+        frame = window->findChild<QWidget*>(QStringLiteral("frmless_WeldAbout"));
+        ASSERT_NE(frame, nullptr);
+        ASSERT_TRUE(frame->isVisible());
+        const auto global
+            = [](const QWidget* widget) { return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size()); };
+        const QRect box = frame->frameGeometry();
+        const QToolBar* bar = window->findChild<QToolBar*>();
+        ASSERT_NE(bar, nullptr);
+        EXPECT_FALSE(box.intersects(global(bar))) << "over the tool bar";
+        QWidget* screen = child<QWidget>("wd_installation_container");
+        ASSERT_NE(screen, nullptr);
+        EXPECT_TRUE(global(screen).contains(box)) << "not over the installation screen";
+        frame->move(0, 0);
+        frame->findChild<QAbstractButton*>(QStringLiteral("pbn_close"))->click();
+        settle(50);
+    }
 }
 
 TEST_F(PendantScreenshot, InstallationFieldOpensTheKeypad)

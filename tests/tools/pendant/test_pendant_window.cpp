@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -240,6 +241,47 @@ TEST_F(PendantWindowTest, FilesThatCannotBeOpenedKeepWhatIsThere)
         EXPECT_EQ(tree(), QStringList{"Fake move 0"});
         EXPECT_NE(child<QLabel>("fake_installation_view"), nullptr);
     }
+}
+
+namespace {
+QStringList g_startWarnings;
+void collectStartWarning(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type == QtWarningMsg)
+        g_startWarnings << message;
+}
+} // namespace
+
+// `pendant gui --installation missing.json --program p.json`: the window
+// opens a new installation in the file's place and says so on standard
+// error and in the status bar, where the program's "Program loaded from"
+// does not hide it. New program then clears what the bar said of the file.
+// Before, nothing said that the file had not been opened.
+TEST_F(PendantWindowTest, AStartInstallationThatCannotBeOpenedIsToldAndNewProgramForgetsTheFile)
+{
+    QTemporaryDir folder;
+    const QString program = folder.filePath(QStringLiteral("program.json"));
+    ASSERT_TRUE(window->insertNode("FakeMove"));
+    ASSERT_TRUE(window->saveProgram(program));
+    const QString missing = folder.filePath(QStringLiteral("missing.json"));
+
+    g_startWarnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(collectStartWarning);
+    window->openStartFiles(missing, program);
+    qInstallMessageHandler(previous);
+    const QString notice = QStringLiteral("The installation could not be opened (installation file '%1' does not "
+                                          "exist); a new installation is open in its place.")
+                               .arg(missing);
+    EXPECT_EQ(window->lastMessage(), notice + QStringLiteral(" Program loaded from ") + program);
+    EXPECT_EQ(window->statusBar()->currentMessage(), window->lastMessage());
+    EXPECT_EQ(g_startWarnings.filter(QStringLiteral("pendant: ") + notice).size(), 1)
+        << g_startWarnings.join('\n').toStdString();
+    EXPECT_NE(child<QLabel>("fake_installation_view"), nullptr) << "a new installation is open";
+    EXPECT_EQ(tree(), QStringList{"Fake move 0"});
+
+    ASSERT_TRUE(window->newProgram());
+    EXPECT_EQ(window->lastMessage(), QStringLiteral("A new program is open."));
+    EXPECT_EQ(window->statusBar()->currentMessage(), window->lastMessage());
 }
 
 // The File dialogs open on the file open now: the pendant works in its own

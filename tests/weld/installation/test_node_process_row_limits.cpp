@@ -93,9 +93,12 @@ TEST(StoredProcessRows, LoadWhateverTheyHoldAndAreJudgedWhereANodeUsesThem)
         {false, true, "craft_standing_time", "2000", ""},
         {false, true, "craft_hold_distance", "70000", "holds the hold distance 70000 mm, outside 0 to 100 mm"},
         {false, true, "craft_direction", "256", "holds the weave direction 256, outside 0 to 100"},
-        {false, true, "craft_frequency", "-2", "holds the weave frequency -2 Hz, outside 0 to 100 Hz"},
-        {false, true, "craft_frequency", "101", "holds the weave frequency 101 Hz, outside 0 to 100 Hz"},
+        // The range told is what the cell takes: 0 Hz cannot weave either. A
+        // fraction an earlier table stored welds as before.
+        {false, true, "craft_frequency", "-2", "holds the weave frequency -2 Hz, outside 1 to 100 Hz"},
+        {false, true, "craft_frequency", "101", "holds the weave frequency 101 Hz, outside 1 to 100 Hz"},
         {false, true, "craft_frequency", "100", ""},
+        {false, true, "craft_frequency", "0.5", ""},
         {false, false, "craft_frequency", "-2", ""},
         {false, true, "craft_angle", "150", "holds the weave angle 150, outside 0 to 100"},
         {false, true, "craft_angle", "-90", "holds the weave angle -90, outside 0 to 100"},

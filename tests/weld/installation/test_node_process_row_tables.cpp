@@ -137,6 +137,10 @@ TEST(StoredProcessRowTables, RowsThatCannotBeReadLoadAndAreRefusedWhereANodeUses
         {"no id", true, edited(laser(4), "ID:4.000000/", ""), {1}, ""},
         {"an id beyond an int", false, edited(arc(7), "ID:7.000000/", "ID:2147483648.000000/"), {1}, ""},
         {"an id with a fraction", false, edited(arc(7), "ID:7.000000/", "ID:7.5/"), {1}, ""},
+        // A weld start's row -1 is its "No", -2 its wait for a row: offered,
+        // such a row welded without an arc.
+        {"the id -1", false, edited(arc(7), "ID:7.000000/", "ID:-1.000000/"), {1}, ""},
+        {"the id -2", true, edited(laser(4), "ID:4.000000/", "ID:-2.000000/"), {1}, ""},
         {"the id twice", false, edited(arc(7), "ID:7.000000/", "ID:7.000000/ID:7.000000/"), {1}, ""},
     };
     for (const Case& c : cases) {
@@ -154,7 +158,8 @@ TEST(StoredProcessRowTables, RowsThatCannotBeReadLoadAndAreRefusedWhereANodeUses
         EXPECT_EQ(host.node->processRowFault(1), "") << "the row beside it welds";
         if (c.ids.size() < 2) {
             EXPECT_EQ(host.node->getCraftParam().size(), 1u);
-            EXPECT_FALSE(host.node->processRow(-2147483648));
+            for (const int none : {int(-2147483648LL), -1, -2})
+                EXPECT_FALSE(host.node->processRow(none)) << none;
             continue;
         }
         EXPECT_EQ(host.node->processRowFault(c.ids[1]), c.fault);

@@ -74,9 +74,13 @@ TEST_F(NodeSettingsTest, StoredValuesOutsideTheirKeysRangeAreRefusedNotWrapped)
     for (const Case& c : {Case{"repeatTimesParam", 70000, false}, Case{"repeatTimesParam", 32767, true},
              Case{"communicationTypeIndex", -32769, false}, Case{"arcDisplay", -32768, true},
              Case{"weldTypeIndex", 5, false}, Case{"weldTypeIndex", -1, false}, Case{"weldTypeIndex", 1, true},
-             // The selectors' keys: anything else would be read as another entry.
-             Case{"communicationTypeIndex", 7, false}, Case{"communicationTypeIndex", -1, false},
-             Case{"communicationTypeIndex", 1, true}, Case{"toolVoltageOutput", 3, false},
+             // The selectors' keys: anything else would be read as another
+             // entry. Every value of the welder form but 0 is weld_agent's,
+             // as the screen and the scripts read it; beyond a short it would
+             // be cut (65536 to the I/O).
+             Case{"communicationTypeIndex", 2, true}, Case{"communicationTypeIndex", 7, true},
+             Case{"communicationTypeIndex", -1, true}, Case{"communicationTypeIndex", 1, true},
+             Case{"communicationTypeIndex", 65536, false}, Case{"toolVoltageOutput", 3, false},
              Case{"toolVoltageOutput", -1, false}, Case{"toolVoltageOutput", 2, true}}) {
         SCOPED_TRACE(std::string(c.key) + " = " + std::to_string(c.value));
         host.node.reset();

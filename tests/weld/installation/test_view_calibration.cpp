@@ -14,6 +14,7 @@
 #include <tuple>
 
 #include <gtest/gtest.h>
+#include <velk_scope/keypad_dialog.h>
 
 #include "calibration_page_test.h"
 #include "installation/process_rows/process_parameter_rows.h"
@@ -102,6 +103,23 @@ TEST_F(CalibrationPageTest, RenamingKeepsTheStoredCalibrationWithoutSaving)
     host.model->set("weldingMachineType", 5);
     host.model->set("selectWeldingMachineName", std::string("MIG"));
     EXPECT_DOUBLE_EQ(host.node->getActualCurrentToAnalogCurrent(210), 7.5);
+}
+
+// Rename opens the text keyboard with the machine's name in it: the
+// keyboard says what it asks for. Before, it showed the name and OK alone.
+TEST_F(CalibrationPageTest, RenameKeyboardSaysWhatItAsksFor)
+{
+    BoxAnswerer boxes(host.view, "Ok");
+    addMachine(boxes);
+    std::unique_ptr<tesk::velk_scope::KeypadDialog> keyboard(host.keyboards->createKeypad(host.button("pbn_rename_2")));
+    ASSERT_TRUE(keyboard);
+    EXPECT_EQ(keyboard->entry(), "Type_1");
+    keyboard->show();
+    QStringList shown;
+    for (const QLabel* label : keyboard->findChildren<QLabel*>())
+        if (label->isVisible() && !label->text().isEmpty())
+            shown << label->text();
+    EXPECT_EQ(shown, QStringList{"New name of the welding machine selected in the list:"});
 }
 
 TEST_F(CalibrationPageTest, RenameRefusesATakenName)

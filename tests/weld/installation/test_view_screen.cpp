@@ -145,6 +145,26 @@ TEST_F(ScreenTest, CommunicationTypeSelectsPageAndDeviceControls)
     }
 }
 
+// Every welder form but 0 drives the welder through weld_agent, as the
+// scripts and the read-back read it; files hold 2 too. Such a file opens
+// (it was refused), its screen shows "Modbus TCP" and the device page, and
+// the key stays as stored. The fault reset belongs to the form 1 alone.
+TEST_F(ScreenTest, AStoredWelderFormOtherThan0ShowsWeldAgentsForm)
+{
+    for (const int communication : {2, -1}) {
+        SCOPED_TRACE(communication);
+        ViewHost h;
+        h.model->set("communicationTypeIndex", communication);
+        ASSERT_NO_THROW(h.open());
+        EXPECT_EQ(h.combo("cmb_weld_communication")->currentText(), "Modbus TCP");
+        EXPECT_EQ(h.currentPage("stk_artsen350plus_com_type"), "page_2");
+        EXPECT_TRUE(h.button("pbn_err_clear")->isHidden());
+        EXPECT_EQ(h.model->get("communicationTypeIndex", 0), communication) << "opening writes no key";
+        h.combo("cmb_weld_communication")->setCurrentIndex(0);
+        EXPECT_EQ(h.model->get("communicationTypeIndex", 7), 0) << "IO picked";
+    }
+}
+
 TEST_F(ScreenTest, ReopeningRestoresTheConfigurationPage)
 {
     struct Case

@@ -634,3 +634,47 @@ TEST_F(ProcessTableTest, RowsThatCannotBeReadAreShownSaidAndKeptAsStored)
     EXPECT_TRUE(warning->isHidden());
     EXPECT_EQ(host.model->get("processParameters", std::vector<std::string>{}).size(), 3u);
 }
+
+// A row stored with the id -1 or -2 (earlier keypads and hand edits let
+// them in) is none a node can name: a weld start's -1 is its "No" and -2
+// its wait for a row, so a seam set to such a row welded without an arc,
+// and ticking its box stored "no default row". The table names it in red
+// and keeps its box disabled, as for an id beyond an int; the file, whose
+// list names it, opens.
+TEST_F(ProcessTableTest, ARowWithANegativeIdIsNamedInRedAndCannotBeTheDefault)
+{
+    using weldable_rows::edited;
+    const std::string good = ProcessParameterRows::formatArc(weldable_rows::arcRow(1));
+    for (const int id : {-1, -2}) {
+        SCOPED_TRACE(id);
+        ViewHost h;
+        const std::string negative = edited(ProcessParameterRows::formatArc(weldable_rows::arcRow(7)), "ID:7.000000/",
+            "ID:" + std::to_string(id) + ".000000/");
+        h.model->set("processParameters", std::vector<std::string>{good, negative});
+        h.model->set("processParameterId", std::vector<int>{1, id});
+        h.model->set("defaultId", 1);
+        ASSERT_NO_THROW(h.open()) << "the file whose list names the row opens";
+        auto* rows = h.w<QTableWidget>("tbw_craft_param");
+        const auto idCell = [rows] { return rows->cellWidget(1, 1)->findChild<QLineEdit*>(); };
+        const auto box = [rows](int row) { return rows->cellWidget(row, 0)->findChild<QAbstractButton*>(); };
+        ASSERT_EQ(rows->rowCount(), 2);
+        EXPECT_EQ(idCell()->text(), QString::number(id)) << "shown as stored";
+        EXPECT_TRUE(box(0)->isEnabled());
+        EXPECT_FALSE(box(1)->isEnabled());
+        QLabel* warning = h.w<QLabel>("lbl_process_row_warnings");
+        EXPECT_FALSE(warning->isHidden());
+        EXPECT_EQ(warning->text().toStdString(),
+            "Process row " + std::to_string(id) + " (ID) holds the id " + std::to_string(id)
+                + ", which is below 0: a weld start reads a negative id as no row (\"No\" is -1), so a seam set to "
+                  "it would weld without an arc. No node can name the row: enter a whole number in its ID cell, or "
+                  "delete the row.");
+        EXPECT_EQ(h.node->processRowIds(), std::vector<int>{1}) << "what a weld start offers";
+        box(1)->click();
+        EXPECT_EQ(h.model->get("defaultId", 0), 1) << "a disabled box stores nothing";
+        // An id entered makes it a row like the others.
+        ASSERT_TRUE(h.enter(idCell(), "8"));
+        EXPECT_TRUE(box(1)->isEnabled());
+        EXPECT_EQ(h.model->get("processParameterId", std::vector<int>{}), (std::vector<int>{1, 8}));
+        EXPECT_TRUE(warning->isHidden());
+    }
+}

@@ -195,6 +195,35 @@ TEST_F(StoredProgramRefusals, ValueOfTheWrongKindIsAWarningNamingTheKey)
     EXPECT_TRUE(g_warnings.filter(QStringLiteral("stored key")).isEmpty()) << g_warnings.join('\n').toStdString();
 }
 
+// A refused installation is refused with one reason: no setting has warned
+// before it that it reads its default in the stored value's place (it
+// reads none). Before, a default row stored as 2147483648.0 was said not to
+// hold a whole number, then refused for holding the whole number 2147483648.
+TEST_F(StoredProgramRefusals, ARefusedInstallationIsToldOnceAndAsWhatItHolds)
+{
+    struct Case
+    {
+        const char* key;
+        json stored;
+        const char* refusal; // what the refusal says the key holds
+    };
+    const Case cases[] = {
+        {"defaultId", {{"type", "double"}, {"value", 2147483648.0}},
+            "installation key 'defaultId' holds the whole number 2147483648, too large for a row id, which is at "
+            "most 2147483647"},
+        {"communicationTypeIndex", {{"type", "double"}, {"value", 1.5}},
+            "installation key 'communicationTypeIndex' holds the number 1.5, not a whole number"},
+        {"selectWeldingMachineName", {{"type", "int"}, {"value", 3}},
+            "installation key 'selectWeldingMachineName' holds the whole number 3, not a text"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        const std::string refused = loadInstallation([&c](json& data) { data[c.key] = c.stored; });
+        EXPECT_NE(refused.find(c.refusal), std::string::npos) << refused;
+        EXPECT_TRUE(g_warnings.filter(QStringLiteral("stored key")).isEmpty()) << g_warnings.join('\n').toStdString();
+    }
+}
+
 // A current with a fraction of an ampere is no fault of the file: the
 // controller's analog output commands it as it is, a laser never uses it.
 // Only weld_agent takes whole amperes: the script through it is refused,

@@ -5,18 +5,22 @@
 
 #include <QTemporaryDir>
 #include <QThread>
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <sstream>
+#include <thread>
 
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <powersource/welding_machine.h>
+#include <velk_scope/script_text_writer.h>
 
 #include "controller_sim_testing/controller_sim_process.h"
 #include "positioning/single_point/single_point_move_contribution.h"
+#include "program_root/weld/checked_welder_proxy_script.h"
 #include "weld_root_host.h"
 #include "weld_start/weld_start/weldstart_program_node_contribution.h"
 
@@ -563,4 +567,76 @@ TEST_F(HooksWithoutWeldAgent, AWelderTheStartUpDoesNotReachEndsTheRunBeforeAnyth
     for (const auto& event : sim.admin().call("getTimeline", {0}))
         EXPECT_NE(event.value("kind", std::string()), "move") << event.dump();
     agent.stop();
+}
+
+// What an answer of weld_agent that is not "done" means is told with it, for
+// a welder command and for the arc reading alike: 1 no welder, -1 the
+// controller not reached, -2 no longer the welder it was asked of (the
+// welder changed while the call waited its turn, or weld_agent drives none
+// since). Before, -2 came without its reason.
+TEST(CheckedWelderProxy, TellsWhatEachAnswerOfWeldAgentMeans)
+{
+    ControllerSimProcess::Options options;
+    options.binDir = ChildProcess::binDir();
+    ControllerSimProcess sim{options};
+    std::string why;
+    ASSERT_TRUE(sim.start(&why)) << why;
+    // In weld_agent's place, answering every call with `answer`.
+    std::atomic<int> answer{0};
+    httplib::Server service;
+    service.Post("/jsonrpc", [&answer](const httplib::Request& request, httplib::Response& response) {
+        const auto call = nlohmann::json::parse(request.body);
+        response.set_content(nlohmann::json{{"jsonrpc", "2.0"}, {"id", call["id"]}, {"result", answer.load()}}.dump(),
+            "application/json");
+    });
+    const int port = service.bind_to_any_port("127.0.0.1");
+    ASSERT_GT(port, 0);
+    std::thread serving([&service] { service.listen_after_bind(); });
+    struct Case
+    {
+        const char* call;
+        int answer;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"setWeldingStatus(1)", 1,
+            "the welder did not carry out setWeldingStatus(1): weld_agent answered 1 (it drives "
+            "no welder)"},
+        {"setWeldingStatus(1)", -1,
+            "the welder did not carry out setWeldingStatus(1): weld_agent answered -1 (it did "
+            "not reach the controller)"},
+        {"setWeldingStatus(1)", -2,
+            "the welder did not carry out setWeldingStatus(1): weld_agent answered -2 (it drives "
+            "another welder than when it was asked)"},
+        {"getArcSuccessful()", -1,
+            "weld_agent cannot tell whether the arc burns: it answered getArcSuccessful() with "
+            "-1 (it did not reach the controller)"},
+        {"getArcSuccessful()", -2,
+            "weld_agent cannot tell whether the arc burns: it answered getArcSuccessful() with "
+            "-2 (it drives no welder)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.call) + " answered " + std::to_string(c.answer));
+        answer = c.answer;
+        const auto writer = std::make_shared<tesk::velk_scope::ScriptTextWriter>();
+        writer->appendLine(
+            "local weld_rpc_service = sched.jsonrpc.proxy('http://127.0.0.1:" + std::to_string(port) + "/jsonrpc')");
+        CheckedWelderProxyScript::write(*writer);
+        writer->appendLine(std::string("weld_rpc_service.") + c.call);
+        const auto loaded = sim.admin().call("loadScript", {writer->script()});
+        ASSERT_TRUE(loaded.value("loaded", false)) << loaded.dump();
+        sim.admin().call("playScript");
+        nlohmann::json run;
+        for (int i = 0; i < 500; ++i) {
+            run = sim.admin().call("getRun");
+            const std::string state = run["state"];
+            if (state != "loaded" && state != "running")
+                break;
+            QThread::msleep(20);
+        }
+        EXPECT_EQ(run["state"], "error") << run.dump();
+        EXPECT_EQ(run.value("error", std::string()), c.error);
+    }
+    service.stop();
+    serving.join();
 }

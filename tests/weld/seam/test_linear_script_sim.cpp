@@ -296,7 +296,7 @@ TEST(LinearWeave, AnEmptyPathIsNeverASuccess)
 TEST(LinearWeave, AWeaveThatDoesNotFitSaysWhatToChange)
 {
     const QString frequency0 = QStringLiteral("The weave frequency of process row 1 is 0 Hz, and a weave needs more "
-                                              "than 0 Hz: set it between 0.1 and 100 Hz in the installation's "
+                                              "than 0 Hz: set it between 1 and 100 Hz in the installation's "
                                               "process table.");
     const QString tooShort = QStringLiteral(
         "This segment is 10 mm long, and the crescent weave of process row 1 needs 16.67 mm at least (4 weave steps "
@@ -311,21 +311,32 @@ TEST(LinearWeave, AWeaveThatDoesNotFitSaysWhatToChange)
         double endX, endZ; // m; the weld start stands at x 0, z 0.1
         QString problem;
         double rx = 3.14159265358979; // of both points: the torch points down
+        // The frequency the reason advises, which the weave then fits at.
+        double advised = 0;
     };
     const Case cases[] = {
         {"crescent at 0 Hz", 3, 0, 2, 0.03, 0.1, frequency0},
         {"sine at 0 Hz", 1, 0, 2, 0.03, 0.1, frequency0},
         {"trapezoid at -2 Hz", 4, -2, 2, 0.03, 0.1,
             QStringLiteral("The weave frequency of process row 1 is -2 Hz, and a weave needs more than 0 Hz: set it "
-                           "between 0.1 and 100 Hz in the installation's process table.")},
+                           "between 1 and 100 Hz in the installation's process table.")},
         {"crescent of no amplitude", 3, 2, 0, 0.03, 0.1,
             QStringLiteral("The weave amplitude of process row 1 is 0 mm, and a weave needs more than 0 mm: set it "
                            "between 1 and 100 mm in the installation's process table.")},
-        // Two steps of 4.17 mm: four fit in 10 mm at 3.4 Hz.
+        // Two steps of 4.17 mm: four fit in 10 mm at 3.34 Hz; the cell's
+        // keypad takes whole hertz.
         {"crescent of a short segment", 3, 2, 2, 0.01, 0.1,
             tooShort
-                + QStringLiteral(", or set the row's weave frequency to 3.4 Hz or more in the installation's "
-                                 "process table.")},
+                + QStringLiteral(", or set the row's weave frequency to 4 Hz or more in the installation's "
+                                 "process table."),
+            3.14159265358979, 4},
+        // 66.67 Hz would fit only just, and the keypad refuses it.
+        {"crescent of a 0.5 mm segment", 3, 2, 2, 0.0005, 0.1,
+            QStringLiteral("This segment is 0.5 mm long, and the crescent weave of process row 1 needs 16.67 mm at "
+                           "least (4 weave steps of 4.16667 mm at 10 mm/s and 2 Hz): teach its end point 16.67 mm or "
+                           "more from where the torch stands before it, or set the row's weave frequency to 67 Hz or "
+                           "more in the installation's process table."),
+            3.14159265358979, 67},
         // 0.1 mm would need 333.4 Hz, more than the row's cell takes.
         {"crescent of a segment no frequency fits", 3, 2, 2, 0.0001, 0.1,
             QStringLiteral("This segment is 0.1 mm long, and the crescent weave of process row 1 needs 16.67 mm at "
@@ -351,6 +362,11 @@ TEST(LinearWeave, AWeaveThatDoesNotFitSaysWhatToChange)
         fixture.linear->nodeIsDefine = true;
         EXPECT_EQ(fixture.linear->weaveProblem().toStdString(), c.problem.toStdString()) << c.name;
         EXPECT_EQ(fixture.linear->isDefined(), c.problem.isEmpty()) << c.name;
+        if (c.advised > 0) {
+            fixture.row.craft_frequency = c.advised;
+            fixture.setRows({fixture.row});
+            EXPECT_EQ(fixture.linear->weaveProblem().toStdString(), "") << c.name << " at the advised frequency";
+        }
     }
 }
 

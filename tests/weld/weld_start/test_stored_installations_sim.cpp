@@ -285,10 +285,10 @@ TEST_F(StoredInstallations, OpenWhatTheyCanReadAndRefuseOnlyWhatWouldWeldWrongly
         // their cells take: a weave where the seam weaves, the end values
         // where the arc ends, each refused naming the weld start and the row.
         {"a sine weave of -2 Hz", revised, firstRow(sineRow([](CraftParam& r) { r.craft_frequency = -2; })), 1,
-            Program::Seam, 0, "", rowOne + "(craft_frequency) holds the weave frequency -2 Hz, outside 0 to 100 Hz",
+            Program::Seam, 0, "", rowOne + "(craft_frequency) holds the weave frequency -2 Hz, outside 1 to 100 Hz",
             std::nullopt},
         {"a sine weave of 1000 Hz", revised, firstRow(sineRow([](CraftParam& r) { r.craft_frequency = 1000; })), 1,
-            Program::Seam, 0, "", rowOne + "(craft_frequency) holds the weave frequency 1000 Hz, outside 0 to 100 Hz",
+            Program::Seam, 0, "", rowOne + "(craft_frequency) holds the weave frequency 1000 Hz, outside 1 to 100 Hz",
             std::nullopt},
         {"a weave angle of 1e6", revised, firstRow(sineRow([](CraftParam& r) { r.craft_angle = 1e6; })), 1,
             Program::Seam, 0, "", rowOne + "(craft_angle) holds the weave angle 1000000, outside 0 to 100",
@@ -532,6 +532,37 @@ TEST_F(StoredInstallations, OpenWhatTheyCanReadAndRefuseOnlyWhatWouldWeldWrongly
         fixture->root->weldImitateRun = false;
         fixture->weldStart->chk_whethere_to_arc = true;
     }
+}
+
+// Every value of the welder form but 0 is weld_agent's, as the screen, the
+// read-back and the scripts read it, and files hold 2: such a file opens
+// again (it was refused, "outside its range 0 to 1") and its seam welds
+// through weld_agent's Modbus welder, never the controller's I/O ports.
+TEST_F(StoredInstallations, AWelderFormStoredAs2WeldsThroughWeldAgent)
+{
+    const char* example = "../../../examples/seam_welding_installation.json";
+    ASSERT_EQ(open(example, setKey("communicationTypeIndex", {{"type", "int"}, {"value", 2}})), "");
+    EXPECT_EQ(short(fixture->install()->communicationTypeIndex), 2) << "read as stored";
+    shape(Program::Seam, 1, 0, nullptr);
+    startAgent();
+    if (HasFatalFailure())
+        return;
+    const std::string script = fixture->runScript();
+    const auto state = run(script);
+    ASSERT_EQ(state["state"], "finished") << state.dump() << "\n" << script;
+    std::vector<std::string> welder;
+    for (const auto& event : sim.admin().call("getTimeline", {0})) {
+        const std::string kind = event.value("kind", std::string());
+        EXPECT_FALSE(kind == "output" && event.value("role", std::string()) == "arc")
+            << "the I/O arc port was switched: " << event.dump();
+        for (const char* said :
+            {"setWeldingStatus(1): arc on -> 0", "arc on (192.168.0.2,502)", "arc off (192.168.0.2,502)"})
+            if (mentions(event, said))
+                welder.push_back(said);
+    }
+    EXPECT_EQ(welder,
+        (std::vector<std::string>{
+            "setWeldingStatus(1): arc on -> 0", "arc on (192.168.0.2,502)", "arc off (192.168.0.2,502)"}));
 }
 
 // The stored calibrations are what the calibration page of the versions

@@ -18,6 +18,8 @@ namespace {
 
 // Wall time all the device calls of the switch-off may take.
 constexpr std::chrono::seconds kSwitchOffTime{5};
+// A call that ends this close to the end of that time was cut by it.
+constexpr std::chrono::milliseconds kAnswerCutMargin{50};
 
 // An answer as the timeline keeps it: a long one (a service may answer up
 // to 1 MiB, on every proxy) as its cut text.
@@ -96,9 +98,21 @@ void EndOfRunSwitchOff::callDevicesOff(
                     std::string("end of run: ") + method + "(2) " + what + " -> " + text,
                     {{"method", method}, {"params", {2}}, {"result", shownAnswer(result, text)}, {"end_of_run", true}});
             } catch (const JsonRpcProxy::Failure& failure) {
-                w.timeline.record(now, "device", 0,
-                    std::string("end of run: ") + method + "(2) failed: " + failure.what(),
-                    {{"method", method}, {"params", {2}}, {"failed", true}, {"end_of_run", true}});
+                // A call whose answer the switch-off time cut short did not
+                // fail: it went out, and a slow service (beside a slow
+                // controller) may carry it out after it, as weld_agent
+                // does with every off. Only what went wrong before the time
+                // was spent is a failure.
+                if (std::chrono::steady_clock::now() + kAnswerCutMargin >= deadline) {
+                    w.timeline.record(now, "device", 0,
+                        std::string("end of run: ") + method + "(2) " + what + ": no answer within the switch-off time ("
+                            + std::to_string(kSwitchOffTime.count()) + " s in all)",
+                        {{"method", method}, {"params", {2}}, {"unanswered", true}, {"end_of_run", true}});
+                } else {
+                    w.timeline.record(now, "device", 0,
+                        std::string("end of run: ") + method + "(2) failed: " + failure.what(),
+                        {{"method", method}, {"params", {2}}, {"failed", true}, {"end_of_run", true}});
+                }
             }
         }
         w.welder.deviceCalled(now);

@@ -12,8 +12,8 @@ class QPushButton;
 
 namespace tesk::velk_scope {
 
-// The on-screen keyboard: an entry line, a keypad (none for text) and OK /
-// Cancel. OK hands the entry to the submit function; a refused entry keeps
+// The on-screen keyboard: what it asks for (where the field says), an entry
+// line, a keypad (none for text) and OK / Cancel. OK hands the entry to the submit function; a refused entry keeps
 // the dialog open and shows the reason.
 class KeypadDialog : public QDialog
 {
@@ -28,6 +28,8 @@ public:
     QString entry() const;
     void setEntry(const QString& text);
     QString message() const;
+    // What the entry is for, above it; none is shown while it is empty.
+    void setPrompt(const QString& text);
 
 public slots:
     // The OK key.
@@ -39,6 +41,7 @@ private:
 
     Submit m_submit;
     KeyboardKind m_kind;
+    QLabel* m_prompt = nullptr;
     QLineEdit* m_entry = nullptr;
     QLabel* m_message = nullptr;
 };

@@ -47,7 +47,8 @@ public:
     // The kind a field is registered for; Text for an unknown field.
     KeyboardKind kindOf(QWidget* field) const;
     // The keyboard for `field`, not shown yet (the caller shows or exec()s it
-    // and owns it); null for an unknown field.
+    // and owns it), headed by the field's accessible description where it
+    // has one; null for an unknown field.
     KeypadDialog* createKeypad(QWidget* field);
 
 protected:

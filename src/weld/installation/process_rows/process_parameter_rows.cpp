@@ -211,7 +211,10 @@ std::optional<int> ProcessParameterRows::wholeId(const std::string& valueText)
 {
     bool readable = false;
     const double value = QString::fromStdString(valueText).toDouble(&readable);
-    if (!readable || !std::isfinite(value) || std::trunc(value) != value || value < INT32_MIN || value > INT32_MAX)
+    // A negative id is none a node can name: a weld start's row -1 is its
+    // "No" (no arc) and -2 its wait for a row, so a seam set to it welded
+    // without an arc.
+    if (!readable || !std::isfinite(value) || std::trunc(value) != value || value < 0 || value > INT32_MAX)
         return std::nullopt;
     return static_cast<int>(value);
 }

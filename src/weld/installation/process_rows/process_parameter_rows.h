@@ -35,8 +35,8 @@ public:
     struct StoredRow
     {
         // The id a node finds the row by: none when the text does not hold
-        // its 'ID' once, as a whole number an int holds (2147483648 or 1.5
-        // would be found as another row).
+        // its 'ID' once, as a whole number from 0 to what an int holds
+        // (2147483648 or 1.5 would be found as another row, -1 as "No").
         std::optional<int> id;
         // In label order; "" where the text holds no such label; the first
         // value of a label held twice.
@@ -62,9 +62,10 @@ public:
     // A value text as parse() reads it: 0 for a missing value or one that
     // is not a finite number.
     static double number(const std::string& valueText);
-    // The id a value text names: a whole number an int holds, written as a
-    // row stores it ("7.000000") or as a cell shows it ("1000000"); none
-    // for anything else.
+    // The id a value text names: a whole number from 0 to the most an int
+    // holds, written as a row stores it ("7.000000") or as a cell shows it
+    // ("1000000"); none for anything else, a negative id too (a weld
+    // start's -1 is "No", -2 its wait for a row).
     static std::optional<int> wholeId(const std::string& valueText);
 
     // One row's text: each value written "%f" after its label, then "/".

@@ -29,7 +29,8 @@ std::string number(double value)
 }
 
 // What of one stored value text cannot be read; empty when it is a number
-// (the id: a whole number an int holds, as the row is found by it). What a
+// (the id: a whole number from 0 to what an int holds, as the row is found
+// by it). What a
 // node does with the value is judged where it uses it.
 std::string valueFault(const Cell& cell, const std::string& text)
 {
@@ -46,8 +47,10 @@ std::string valueFault(const Cell& cell, const std::string& text)
         return holds + number(value) + ", which is not a whole number";
     if (value > INT_MAX)
         return holds + number(value) + ", which is too large: an id is at most " + std::to_string(INT_MAX);
-    if (value < INT_MIN)
-        return holds + number(value) + ", which is too small: an id is at least " + std::to_string(INT_MIN);
+    if (value < 0)
+        return holds + number(value)
+            + ", which is below 0: a weld start reads a negative id as no row (\"No\" is -1), so a seam set to it "
+              "would weld without an arc";
     return std::string();
 }
 
@@ -65,7 +68,9 @@ std::vector<Cell> ProcessRowCells::cells(ProcessParameterRows::RowKind kind)
         return all;
     }
     Cell frequency = cell("craft_frequency", "craft_frequency", "weave frequency", "Hz", 0, 100, false);
-    frequency.lowestEntry = 0.1;
+    // The keypads take whole numbers: 1 Hz is the least above 0 a woven
+    // seam needs.
+    frequency.lowestEntry = 1;
     all.insert(all.end(),
         {cell("craft_current", "craft_current", "welding current", "A", 0, 550, false),
             cell("craft_voltage", "craft_voltage", "welding voltage", "V", -55, 55, false),

@@ -27,9 +27,10 @@ public:
         std::string unit; // "mm/s"; empty for a plain number
         double minimum = 0;
         double maximum = 0;
-        // The lowest a keypad entry may be: above the minimum only for the
-        // weave frequency, where a woven seam at 0 Hz has no step (a stored
-        // 0, on a row that does not weave, is kept).
+        // The lowest a keypad entry may be (the keypads take whole numbers):
+        // above the minimum only for the weave frequency, 1 Hz, where a
+        // woven seam at 0 Hz has no step (a stored 0, on a row that does not
+        // weave, is kept, and so is a stored fraction such as 0.5 Hz).
         double lowestEntry = 0;
         bool whole = false; // the row keeps it as a whole number
         // The id is any whole number an int holds: rows are told apart by

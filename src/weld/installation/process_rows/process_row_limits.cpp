@@ -74,8 +74,8 @@ const Role* roleOf(const std::string& label)
 // judges its set-points on the analog output).
 Limit limitOf(const ProcessRowCells::Cell& cell, const Role& role, Welder welder)
 {
-    Limit limit{
-        cell.label, cell.quantity, cell.unit, cell.minimum, cell.maximum, false, "", role.use, role.analog, cell.whole};
+    Limit limit{cell.label, cell.quantity, cell.unit, cell.minimum, cell.maximum, false, "", role.use, role.analog,
+        cell.whole, cell.lowestEntry};
     if (cell.label == "craft_speed")
         limit.minimum = std::max(limit.minimum, kSlowestSpeed);
     if (welder != Welder::DeviceArc)
@@ -102,9 +102,12 @@ std::string withUnit(double value, const std::string& unit)
     return unit.empty() ? number(value) : number(value) + " " + unit;
 }
 
+// The range a refusal names: what the cell takes, where the welder takes
+// no less ("-2 Hz, outside 1 to 100 Hz": 0 Hz cannot weave either).
 std::string rangeText(const Limit& limit)
 {
-    return "outside " + number(limit.minimum) + " to " + withUnit(limit.maximum, limit.unit);
+    return "outside " + number(std::max(limit.minimum, limit.lowestEntry)) + " to "
+        + withUnit(limit.maximum, limit.unit);
 }
 
 std::string analogFault(const Limit& limit, double value, const AnalogSetPoint& setPoint);

@@ -66,6 +66,11 @@ public:
         // The row keeps it as a whole number: a fraction would be read as
         // its whole part.
         bool whole = false;
+        // The least the cell's keypad takes, where it is more than the
+        // minimum (1 Hz of weave frequency): a refusal names the range the
+        // cell takes, while a stored value it did not let in (0.5 Hz) is
+        // judged by the minimum as before.
+        double lowestEntry = 0;
     };
 
     struct Fault

@@ -350,8 +350,12 @@ void WeldInstallationNodeView::updateCommunicationType(const short& type)
 {
     const QSignalBlocker b1(m_ui->cmb_weld_communication);
     const QSignalBlocker b2(m_ui->stk_artsen350plus_com_type);
-    m_ui->cmb_weld_communication->setCurrentIndex(type);
-    m_ui->stk_artsen350plus_com_type->setCurrentIndex(type);
+    // Every value but 0 drives the welder through weld_agent (files hold 2
+    // too): the selector shows "Modbus TCP" for it and the key stays as
+    // stored until another entry is picked.
+    const int shown = type == 0 ? 0 : 1;
+    m_ui->cmb_weld_communication->setCurrentIndex(shown);
+    m_ui->stk_artsen350plus_com_type->setCurrentIndex(shown);
 }
 
 void WeldInstallationNodeView::updateWorkingMode()

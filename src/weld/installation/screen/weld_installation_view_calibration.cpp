@@ -280,7 +280,7 @@ void WeldInstallationNodeView::updateWelderVendorStatus()
     if (!m_ui)
         return;
     const bool throughWeldAgent
-        = m_node && int(m_node->weldTypeIndex) == 0 && short(m_node->communicationTypeIndex) == 1;
+        = m_node && int(m_node->weldTypeIndex) == 0 && short(m_node->communicationTypeIndex) != 0;
     const std::optional<std::string> refused = throughWeldAgent ? m_node->machineWithoutWelder() : std::nullopt;
     QLabel* status = m_ui->lbl_welder_vendor_status;
     // Short enough to stand beside the selector without the screen scrolling.

@@ -298,9 +298,10 @@ void WeldInstallationNodeView::addQLineEditCells(
     table->setCellWidget(row, column, centredCellFrame(width, field));
 
     if (m_keyboards) {
-        // Whole numbers inside the cell's range: a lower bound of 0.1 (the
-        // weave frequency) must not let 0 in. The welder form may be changed
-        // while the table stands, so its limits are asked at each entry.
+        // Whole numbers inside the cell's range, from its lowest entry (the
+        // weave frequency's 1 Hz keeps 0 out). The welder form may be
+        // changed while the table stands, so its limits are asked at each
+        // entry.
         const auto bounds = [this, column, min, max]() {
             const auto [low, high] = processCellBounds(column, min, max);
             return std::make_pair(

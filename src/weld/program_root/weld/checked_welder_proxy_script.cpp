@@ -59,10 +59,12 @@ const char* const kProxy[] = {
     "  for i, value in ipairs({...}) do given[i] = tostring(value) end",
     "  return command .. \"(\" .. table.concat(given, \",\") .. \")\"",
     "end",
-    // A reading answers -2 when there is no welder to read.
+    // -2: the welder changed while a command waited for its turn (it wrote
+    // nothing), or weld_agent drives no welder for a reading to read.
     "local function weld_answer_text(answer, reading)",
     "  local why = answer == 1 and \" (it drives no welder)\" or answer == -1 and \" (it did not reach the "
-    "controller)\" or answer == -2 and not reading and \" (it drives another welder than when it was asked)\" or \"\"",
+    "controller)\" or answer == -2 and (reading and \" (it drives no welder)\" or \" (it drives another welder than "
+    "when it was asked)\") or \"\"",
     "  return tostring(answer) .. why",
     "end",
     // The controller's own signals reach the welder whatever became of

@@ -1,6 +1,7 @@
 #include "seam/linear/linear_weave_problem.h"
 
 #include <QObject>
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -20,12 +21,11 @@ ProcessRowCells::Cell arcCell(const std::string& label)
     return {};
 }
 
-// The least value above 0 a cell lets in: 1 for a whole number.
+// The least value above 0 a cell's keypad lets in: the keypads of the
+// process table take whole numbers.
 double leastAboveZero(const ProcessRowCells::Cell& cell)
 {
-    if (cell.lowestEntry > 0)
-        return cell.lowestEntry;
-    return cell.whole ? 1.0 : 0.1;
+    return std::max(1.0, std::ceil(cell.lowestEntry));
 }
 
 QString number(double value)
@@ -33,11 +33,11 @@ QString number(double value)
     return QString::number(value, 'g', 6);
 }
 
-// Rounded up to a tenth (of a millimetre or a hertz), so that the value
-// told fits, as an exact one would fit only just.
-double upToATenth(double value)
+// Rounded up to a whole hertz, as the frequency cell's keypad takes it, so
+// that the value told fits (66.7 Hz would be refused by the keypad).
+double upToAWholeHertz(double value)
 {
-    return std::ceil(value * 10.0 - 1e-6) / 10.0;
+    return std::ceil(value - 1e-6);
 }
 
 // Up to a hundredth of a millimetre.
@@ -93,7 +93,7 @@ QString LinearWeaveProblem::ofMisfit(const CrescentWeave::Fit& fit, const CraftP
         const double shortest = upToAHundredth(fit.shortest * 1000.0);
         // A shorter step fits more of them: the frequency the segment as it
         // is needs, where the row's cell takes it.
-        const double frequency = fit.length > 0 ? upToATenth(row.craft_frequency * fit.shortest / fit.length) : 0;
+        const double frequency = fit.length > 0 ? upToAWholeHertz(row.craft_frequency * fit.shortest / fit.length) : 0;
         const bool frequencyFits = frequency > 0 && frequency <= arcCell("craft_frequency").maximum;
         const QString text = frequencyFits
             ? QObject::tr("This segment is %1 mm long, and the crescent weave of process row %2 needs %3 mm at least "
