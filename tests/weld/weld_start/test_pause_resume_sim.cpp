@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "spot/spot/spot_program_node_contribution.h"
 #include "weld_start_run_fixture.h"
 
 using namespace weldstart_test;
@@ -395,6 +396,212 @@ INSTANTIATE_TEST_SUITE_P(Programs, PreFlowOnResume,
     ::testing::Values(PreFlowCase{"ParametersBeforeTheSegment", PreFlowProgram::ParametersBeforeTheSegment, 0.1},
         PreFlowCase{"ParametersAfterTheSegment", PreFlowProgram::ParametersAfterTheSegment, 0.5},
         PreFlowCase{"LaterSeamWithoutParameters", PreFlowProgram::LaterSeamWithoutParameters, 0.5}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A pause that comes inside a strike's gas pre-flow switches the gas off.
+// On resume the gas flows again for the whole pre-flow in force before the
+// arc is struck, in the I/O and the device form: at the weld start's strike
+// (the installation's 0.5 s), and at strikes after a weld-parameters node
+// whose own pre-flow is 1 s: a multi-layer pass's bead, and a seam's strike
+// again after a spot (which strikes with the installation's pre-flow in
+// between).
+enum class PausedStrike {
+    WeldStart,
+    BeadAfterParameters,
+    SeamAfterSpot,
+};
+
+struct PausedPreFlowCase
+{
+    const char* name;
+    PausedStrike strike;
+    double preFlow; // s, in force at the paused strike
+};
+
+void PrintTo(const PausedPreFlowCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class PauseInThePreFlow : public PauseResumeRun, public ::testing::WithParamInterface<PausedPreFlowCase>
+{
+protected:
+    void build(PausedStrike strike)
+    {
+        if (strike == PausedStrike::WeldStart)
+            return;
+        const auto parameters = WeldStartHost::contributionOf<WeldParametersProgramNodeContribution>(
+            fixture->add(fixture->weldStartTree, serviceTypeName<WeldParametersProgramNodeService>()));
+        ASSERT_TRUE(parameters);
+        parameters->onFrontGasSupplyTimePara = 1.0;
+        if (strike == PausedStrike::BeadAfterParameters) {
+            ASSERT_TRUE(addPass());
+            return;
+        }
+        // Linear_0, the weld-parameters node, a spot beside Linear_0's end,
+        // Linear_1 20 mm further on.
+        const auto install = fixture->install();
+        auto pose = install->getRobotCurrentPose();
+        const auto joints = install->getRobotCurrentJoints();
+        const auto offset = install->getRobotCurrentTcpOffset();
+        fixture->weldStart->addSpotPoint();
+        const auto spot
+            = WeldStartHost::contributionOf<SpotProgramNodeContribution>(fixture->weldStartTree->getChildren().back());
+        ASSERT_TRUE(spot);
+        spot->chkSpotStandardParamClicked = false;
+        spot->spotCurrent = 120.0;
+        spot->spotVoltage = 18.0;
+        spot->spotTime = 0.3;
+        pose[0] += 0.02;
+        pose[1] += 0.005;
+        spot->setNodePose(pose, joints, offset);
+        pose[0] += 0.02;
+        ASSERT_TRUE(appendLinear(pose));
+    }
+
+    // The gas switches and the strikes of the last run, in the order of the
+    // run, after the pause when `afterPause`.
+    struct Switch
+    {
+        double t;
+        bool gas; // else the arc
+        bool on;
+    };
+    std::vector<Switch> gasAndArc(bool device, bool afterPause)
+    {
+        std::vector<Switch> seen;
+        bool paused = !afterPause;
+        for (const auto& event : sim.admin().call("getTimeline", {0})) {
+            const std::string kind = event.value("kind", std::string());
+            paused = paused || (kind == "run" && event.value("text", std::string()) == "pause");
+            if (!paused || event.value("end_of_run", false))
+                continue;
+            const double t = event.value("t", 0.0);
+            if (!device && kind == "output") {
+                const std::string role = event.value("role", std::string());
+                if (role == "gas" || role == "arc")
+                    seen.push_back({t, role == "gas", event.value("value", false)});
+            } else if (device && kind == "device" && event.contains("params") && !event["params"].empty()) {
+                const std::string method = event.value("method", std::string());
+                if (method == "setGasStatus" || method == "setWeldingStatus")
+                    seen.push_back({t, method == "setGasStatus", event["params"][0] == 1});
+            }
+        }
+        return seen;
+    }
+
+    // When the gas of the last strike went on: the last gas on before the
+    // last arc on; -1 without one.
+    static double lastPreFlowStart(const std::vector<Switch>& switches)
+    {
+        double gasOn = -1;
+        double found = -1;
+        for (const Switch& s : switches) {
+            if (s.gas && s.on)
+                gasOn = s.t;
+            else if (!s.gas && s.on)
+                found = gasOn;
+        }
+        return found;
+    }
+
+    // How long the gas had flowed, without a break, when the arc was first
+    // struck after the pause (the strike turns the gas off in its own
+    // instant); 0 when it was off.
+    static double gasBeforeTheStrike(const std::vector<Switch>& switches)
+    {
+        double since = -1;
+        double flowed = 0;
+        double off = -1;
+        for (const Switch& s : switches) {
+            if (s.gas && s.on && since < 0) {
+                since = s.t;
+            } else if (s.gas && !s.on) {
+                if (since >= 0)
+                    flowed = s.t - since;
+                since = -1;
+                off = s.t;
+            } else if (!s.gas && s.on) {
+                if (since >= 0)
+                    return s.t - since;
+                return off >= s.t - 1e-9 ? flowed : 0.0;
+            }
+        }
+        return 0.0;
+    }
+};
+
+TEST_P(PauseInThePreFlow, ResumeGivesTheWholePreFlowBeforeTheStrike)
+{
+    const PausedPreFlowCase& c = GetParam();
+    build(c.strike);
+    if (HasFatalFailure())
+        return;
+    for (const FormCase& form : watchedArcForms()) {
+        SCOPED_TRACE(form.name);
+        prepare(form);
+        if (HasFatalFailure())
+            return;
+        const bool device = form.communication != 0;
+        const std::string script = fixture->runScript();
+        const auto home = fixture->install()->getRobotCurrentJoints();
+        const auto once = run(script);
+        ASSERT_EQ(once["state"], "finished") << once.dump() << "\n" << script;
+        // Halfway through the pre-flow of the run's last strike (the only
+        // one at a weld start).
+        const double gasOn = lastPreFlowStart(gasAndArc(device, false));
+        ASSERT_GE(gasOn, 0) << script;
+        sim.admin().setJointPositions(home);
+        const auto state = runPausedAt(script, gasOn + c.preFlow / 2);
+        EXPECT_EQ(state["state"], "finished") << state.dump() << "\n" << script;
+        const auto afterPause = gasAndArc(device, true);
+        EXPECT_GE(gasBeforeTheStrike(afterPause), c.preFlow - 1e-6) << script;
+        EXPECT_FALSE(!afterPause.empty() && afterPause.back().gas && afterPause.back().on) << "gas left on";
+        if (agent)
+            agent->stop();
+    }
+}
+
+// A pause outside any pre-flow gives no gas on resume: before the first
+// strike (the strike gives its own pre-flow when it comes), and in the gas
+// post-flow at the seam's end (the post-flow under way is no pre-flow).
+TEST_F(PauseInThePreFlow, PauseOutsideAPreFlowGivesNoGasOnResume)
+{
+    for (const FormCase& form : watchedArcForms()) {
+        SCOPED_TRACE(form.name);
+        prepare(form);
+        if (HasFatalFailure())
+            return;
+        const bool device = form.communication != 0;
+        const std::string script = fixture->runScript();
+        const auto home = fixture->install()->getRobotCurrentJoints();
+        ASSERT_EQ(run(script)["state"], "finished") << script;
+        std::vector<double> gasOns;
+        for (const Switch& s : gasAndArc(device, false))
+            if (s.gas && s.on)
+                gasOns.push_back(s.t);
+        ASSERT_EQ(gasOns.size(), 2u) << "the pre-flow and the post-flow\n" << script;
+        for (const bool postFlow : {false, true}) {
+            SCOPED_TRACE(postFlow ? "in the post-flow" : "before the first strike");
+            // The seam's post-flow is its row's 0.3 s.
+            const double hold = postFlow ? gasOns.back() + 0.15 : gasOns.front() / 2;
+            sim.admin().setJointPositions(home);
+            const auto state = runPausedAt(script, hold);
+            EXPECT_EQ(state["state"], "finished") << state.dump() << "\n" << script;
+            const auto afterPause = gasAndArc(device, true);
+            const auto gasOnsAfter
+                = std::count_if(afterPause.begin(), afterPause.end(), [](const Switch& s) { return s.gas && s.on; });
+            EXPECT_EQ(gasOnsAfter, postFlow ? 0 : 2) << "only the run's own";
+        }
+        if (agent)
+            agent->stop();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Strikes, PauseInThePreFlow,
+    ::testing::Values(PausedPreFlowCase{"WeldStart", PausedStrike::WeldStart, 0.5},
+        PausedPreFlowCase{"BeadAfterParameters", PausedStrike::BeadAfterParameters, 1.0},
+        PausedPreFlowCase{"SeamAfterSpot", PausedStrike::SeamAfterSpot, 1.0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A stop while paused ends the run with the welder off: nothing strikes.
