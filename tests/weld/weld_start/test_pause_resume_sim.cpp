@@ -6,6 +6,7 @@
 // the middle of the seam.
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 
 #include "spot/spot/spot_program_node_contribution.h"
@@ -460,34 +461,90 @@ protected:
     }
 
     // The gas switches and the strikes of the last run, in the order of the
-    // run, after the pause when `afterPause`.
+    // run.
     struct Switch
     {
         double t;
         bool gas; // else the arc
         bool on;
+        bool afterPause;
     };
-    std::vector<Switch> gasAndArc(bool device, bool afterPause)
+    std::vector<Switch> gasAndArc(bool device)
     {
         std::vector<Switch> seen;
-        bool paused = !afterPause;
+        bool paused = false;
         for (const auto& event : sim.admin().call("getTimeline", {0})) {
             const std::string kind = event.value("kind", std::string());
             paused = paused || (kind == "run" && event.value("text", std::string()) == "pause");
-            if (!paused || event.value("end_of_run", false))
+            if (event.value("end_of_run", false))
                 continue;
             const double t = event.value("t", 0.0);
             if (!device && kind == "output") {
                 const std::string role = event.value("role", std::string());
                 if (role == "gas" || role == "arc")
-                    seen.push_back({t, role == "gas", event.value("value", false)});
+                    seen.push_back({t, role == "gas", event.value("value", false), paused});
             } else if (device && kind == "device" && event.contains("params") && !event["params"].empty()) {
                 const std::string method = event.value("method", std::string());
                 if (method == "setGasStatus" || method == "setWeldingStatus")
-                    seen.push_back({t, method == "setGasStatus", event["params"][0] == 1});
+                    seen.push_back({t, method == "setGasStatus", event["params"][0] == 1, paused});
             }
         }
         return seen;
+    }
+
+    // What the welder did up to the pause: the strikes made, and whether
+    // the gas and the arc were on.
+    struct AtPause
+    {
+        int strikes = 0;
+        bool gas = false;
+        bool arc = false;
+    };
+    static AtPause atPause(const std::vector<Switch>& switches)
+    {
+        AtPause at;
+        for (const Switch& s : switches) {
+            if (s.afterPause)
+                break;
+            (s.gas ? at.gas : at.arc) = s.on;
+            at.strikes += !s.gas && s.on ? 1 : 0;
+        }
+        return at;
+    }
+
+    static int strikes(const std::vector<Switch>& switches)
+    {
+        return int(std::count_if(switches.begin(), switches.end(), [](const Switch& s) { return !s.gas && s.on; }));
+    }
+
+    // Runs the script to its end, then again from where the robot stood,
+    // held and paused at the time `holdAt` gives of that run's switches,
+    // and played on; the switches of that run. A device call that waits
+    // long on a busy machine moves the run's clock on: while the pause
+    // lands elsewhere than `where` says, both runs are made again (three
+    // times at most).
+    std::vector<Switch> runPausedWhere(const std::string& script, bool device,
+        const std::function<double(const std::vector<Switch>&)>& holdAt,
+        const std::function<bool(const AtPause&, const std::vector<Switch>& plain)>& where)
+    {
+        const auto home = fixture->install()->getRobotCurrentJoints();
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            sim.admin().setJointPositions(home);
+            const auto once = run(script);
+            EXPECT_EQ(once["state"], "finished") << once.dump() << "\n" << script;
+            const auto plain = gasAndArc(device);
+            const double hold = holdAt(plain);
+            if (once["state"] != "finished" || hold < 0)
+                return {};
+            sim.admin().setJointPositions(home);
+            const auto state = runPausedAt(script, hold);
+            EXPECT_EQ(state["state"], "finished") << state.dump() << "\n" << script;
+            const auto paused = gasAndArc(device);
+            if (where(atPause(paused), plain))
+                return paused;
+        }
+        ADD_FAILURE() << "the pause never landed where it was meant to";
+        return {};
     }
 
     // When the gas of the last strike went on: the last gas on before the
@@ -514,6 +571,8 @@ protected:
         double flowed = 0;
         double off = -1;
         for (const Switch& s : switches) {
+            if (!s.afterPause)
+                continue;
             if (s.gas && s.on && since < 0) {
                 since = s.t;
             } else if (s.gas && !s.on) {
@@ -544,19 +603,20 @@ TEST_P(PauseInThePreFlow, ResumeGivesTheWholePreFlowBeforeTheStrike)
             return;
         const bool device = form.communication != 0;
         const std::string script = fixture->runScript();
-        const auto home = fixture->install()->getRobotCurrentJoints();
-        const auto once = run(script);
-        ASSERT_EQ(once["state"], "finished") << once.dump() << "\n" << script;
         // Halfway through the pre-flow of the run's last strike (the only
         // one at a weld start).
-        const double gasOn = lastPreFlowStart(gasAndArc(device, false));
-        ASSERT_GE(gasOn, 0) << script;
-        sim.admin().setJointPositions(home);
-        const auto state = runPausedAt(script, gasOn + c.preFlow / 2);
-        EXPECT_EQ(state["state"], "finished") << state.dump() << "\n" << script;
-        const auto afterPause = gasAndArc(device, true);
-        EXPECT_GE(gasBeforeTheStrike(afterPause), c.preFlow - 1e-6) << script;
-        EXPECT_FALSE(!afterPause.empty() && afterPause.back().gas && afterPause.back().on) << "gas left on";
+        const auto switches = runPausedWhere(
+            script, device,
+            [&](const std::vector<Switch>& plain) {
+                const double gasOn = lastPreFlowStart(plain);
+                return gasOn < 0 ? -1 : gasOn + c.preFlow / 2;
+            },
+            [](const AtPause& at, const std::vector<Switch>& plain) {
+                return at.strikes == strikes(plain) - 1 && at.gas && !at.arc;
+            });
+        ASSERT_FALSE(switches.empty()) << script;
+        EXPECT_GE(gasBeforeTheStrike(switches), c.preFlow - 1e-6) << script;
+        EXPECT_FALSE(switches.back().gas && switches.back().on) << "gas left on";
         if (agent)
             agent->stop();
     }
@@ -574,24 +634,29 @@ TEST_F(PauseInThePreFlow, PauseOutsideAPreFlowGivesNoGasOnResume)
             return;
         const bool device = form.communication != 0;
         const std::string script = fixture->runScript();
-        const auto home = fixture->install()->getRobotCurrentJoints();
-        ASSERT_EQ(run(script)["state"], "finished") << script;
-        std::vector<double> gasOns;
-        for (const Switch& s : gasAndArc(device, false))
-            if (s.gas && s.on)
-                gasOns.push_back(s.t);
-        ASSERT_EQ(gasOns.size(), 2u) << "the pre-flow and the post-flow\n" << script;
         for (const bool postFlow : {false, true}) {
             SCOPED_TRACE(postFlow ? "in the post-flow" : "before the first strike");
-            // The seam's post-flow is its row's 0.3 s.
-            const double hold = postFlow ? gasOns.back() + 0.15 : gasOns.front() / 2;
-            sim.admin().setJointPositions(home);
-            const auto state = runPausedAt(script, hold);
-            EXPECT_EQ(state["state"], "finished") << state.dump() << "\n" << script;
-            const auto afterPause = gasAndArc(device, true);
-            const auto gasOnsAfter
-                = std::count_if(afterPause.begin(), afterPause.end(), [](const Switch& s) { return s.gas && s.on; });
-            EXPECT_EQ(gasOnsAfter, postFlow ? 0 : 2) << "only the run's own";
+            const auto gasOns = [](const std::vector<Switch>& switches, bool afterPause) {
+                std::vector<double> times;
+                for (const Switch& s : switches)
+                    if (s.gas && s.on && s.afterPause == afterPause)
+                        times.push_back(s.t);
+                return times;
+            };
+            const auto switches = runPausedWhere(
+                script, device,
+                [&](const std::vector<Switch>& plain) {
+                    const auto times = gasOns(plain, false);
+                    if (times.size() != 2u) // the pre-flow and the post-flow
+                        return -1.0;
+                    // The seam's post-flow is its row's 0.3 s.
+                    return postFlow ? times.back() + 0.15 : times.front() / 2;
+                },
+                [&](const AtPause& at, const std::vector<Switch>&) {
+                    return postFlow ? at.strikes == 1 && at.gas && !at.arc : at.strikes == 0 && !at.gas;
+                });
+            ASSERT_FALSE(switches.empty()) << script;
+            EXPECT_EQ(gasOns(switches, true).size(), postFlow ? 0u : 2u) << "only the run's own";
         }
         if (agent)
             agent->stop();
