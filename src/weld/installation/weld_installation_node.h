@@ -227,8 +227,12 @@ public:
     bool drivesWelderDirectly();
     // Whether the script can read the welder's arc-success signal: the
     // controller's input in I/O form; in device form only the Modbus welders
-    // of types 0 and 4, never the direct driver, which has no such input;
-    // never a laser.
+    // "Atsen 350" and "Ehave2" (types 0 and 4), never the direct driver,
+    // which has no such input; never a laser. The welder is the machine the
+    // user picked by name: a calibrated machine stored under a built-in
+    // machine's name converts its set-points, and the key then points at
+    // the calibrated one (or, left apart, at none), yet the welder is still
+    // the built-in one and reports its arc as before.
     bool reportsArcSuccess();
     // Analog command (never below 0) by "weldingMachineType".
     double getActualVoltageToAnalogVoltage(double volts);

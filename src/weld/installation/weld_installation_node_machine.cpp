@@ -19,6 +19,9 @@ namespace {
 // The machine-type selector's built-in entries, by "weldingMachineType";
 // types 3 and 4 convert through a curve stored under their entry's name.
 const char* const kMachineEntries[] = {"Atsen 350", "OTC CPVE 500", "OTC DM 350", "AOTAI", "Ehave2"};
+// The built-in Modbus welders that report their arc to weld_agent, by their
+// entry: "Atsen 350" and "Ehave2".
+const int kArcReportingEntries[] = {0, 4};
 
 std::string machineText(const std::string& name)
 {
@@ -50,8 +53,17 @@ bool WeldInstallationNode::reportsArcSuccess()
     case WelderFormScript::Form::Device:
         break;
     }
-    const short machine = weldingMachineType;
-    return (machine == 0 || machine == 4) && !drivesWelderDirectly();
+    if (drivesWelderDirectly())
+        return false;
+    // Which machine converts the set-points has no bearing on what the
+    // welder reports: a built-in machine's name says which welder it is,
+    // whatever the key; without such a name the key is all there is.
+    const std::string name = selectWeldingMachineName;
+    const auto entry = std::find(std::begin(kMachineEntries), std::end(kMachineEntries), name);
+    const int machine = entry != std::end(kMachineEntries) ? int(entry - std::begin(kMachineEntries))
+                                                           : int(short(weldingMachineType));
+    return std::find(std::begin(kArcReportingEntries), std::end(kArcReportingEntries), machine)
+        != std::end(kArcReportingEntries);
 }
 
 double WeldInstallationNode::getActualVoltageToAnalogVoltage(double volts)

@@ -40,6 +40,19 @@ std::string WelderFormScript::arcOffLine(Form form)
     return std::string();
 }
 
+std::string WelderFormScript::gasOnLine(Form form)
+{
+    switch (form) {
+    case Form::Io:
+        return "setStandardDigitalOutput(gas_port,true)";
+    case Form::Device:
+        return deviceCall("setGasStatus(1)");
+    case Form::Laser:
+        return std::string();
+    }
+    return std::string();
+}
+
 std::string WelderFormScript::gasOffLine(Form form)
 {
     switch (form) {
@@ -95,9 +108,9 @@ std::vector<std::string> WelderFormScript::arcEndResetLines(Form form, const Arc
     switch (form) {
     case Form::Io:
         return {"setStandardAnalogOutput(given_current_port,0)", "setStandardAnalogOutput(given_voltage_port,0)",
-            "setStandardDigitalOutput(gas_port,true)", "sleep(" + values.postFlowTime + ")", gasOffLine(Form::Io)};
+            gasOnLine(Form::Io), "sleep(" + values.postFlowTime + ")", gasOffLine(Form::Io)};
     case Form::Device:
-        return {deviceCall("setCurrent(0)"), deviceCall("setVoltageSeparationModel(0)"), deviceCall("setGasStatus(1)"),
+        return {deviceCall("setCurrent(0)"), deviceCall("setVoltageSeparationModel(0)"), gasOnLine(Form::Device),
             "sleep(" + values.postFlowTime + ")", gasOffLine(Form::Device)};
     case Form::Laser:
         break;

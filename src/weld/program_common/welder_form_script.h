@@ -36,8 +36,9 @@ public:
     // Name of the device-service proxy in the script.
     static const char* deviceProxyName();
 
-    // Arc off and gas off of a form, and the laser off.
+    // Arc off, gas on and gas off of a form, and the laser off.
     static std::string arcOffLine(Form form);
+    static std::string gasOnLine(Form form);
     static std::string gasOffLine(Form form);
     static std::string laserOffLine();
 
@@ -153,8 +154,15 @@ public:
         ArcStartValues startValues() const;
         ArcEndValues endValues() const;
     };
-    // The gas pre-flow and arc on alone, with the set-points in force.
+    // The gas pre-flow and arc on alone, with the set-points in force. Every
+    // strike with gas is these lines: the seams', the beads', a spot's and
+    // the resume hook's.
     static std::vector<std::string> preFlowAndStrikeLines(Form form, const std::string& preFlowTime);
+    // The script global that holds the seconds of the pre-flow under way
+    // while its gas flows, and false (or nothing) at any other time: a pause
+    // that comes inside the pre-flow switches the gas off, and the resume
+    // hook lets it flow that whole time again before the strike goes on.
+    static const char* preFlowUnderWayName();
     // The current and voltage set-points alone.
     static std::vector<std::string> setPointLines(Form form, const std::string& current, const std::string& voltage);
     // The script flag that gives a strike its time before the detection

@@ -42,13 +42,14 @@ void writeIoArcSpot(tesk::velk_scope::ScriptWriter& writer, const WelderFormScri
 
 void writeDeviceArcSpot(tesk::velk_scope::ScriptWriter& writer, const WelderFormScript::ArcSpot& spot)
 {
-    // 1 switches on, 2 off.
-    deviceCall(writer, "setCurrent", ScriptNumber::qText(spot.current));
-    deviceCall(writer, "setVoltageSeparationModel", ScriptNumber::qText(spot.voltage));
-    deviceCall(writer, "setGasStatus", QStringLiteral("1"));
-    sleepLine(writer, spot.preFlowTime);
-    deviceCall(writer, "setGasStatus", QStringLiteral("2"));
-    deviceCall(writer, "setWeldingStatus", QStringLiteral("1"));
+    using Form = WelderFormScript::Form;
+    // The strike every seam makes, its pre-flow included (a pause in it
+    // gives the gas its whole time again). 1 switches on, 2 off.
+    ScriptLines::append(writer,
+        WelderFormScript::setPointLines(
+            Form::Device, ScriptNumber::text(spot.current), ScriptNumber::text(spot.voltage)));
+    ScriptLines::append(
+        writer, WelderFormScript::preFlowAndStrikeLines(Form::Device, ScriptNumber::text(spot.preFlowTime)));
     sleepLine(writer, spot.time);
     writer.sleep(0.0);
     if (!spot.fullEnd) {

@@ -163,12 +163,19 @@ std::vector<std::string> WelderFormScript::preFlowAndStrikeLines(Form form, cons
     if (form == Form::Laser)
         return {};
     // The gas flows for the pre-flow time and is off again before the arc is
-    // struck, in both forms.
-    if (form == Form::Io)
-        return {"setStandardDigitalOutput(gas_port,true)", "sleep(" + preFlowTime + ")",
-            "setStandardDigitalOutput(gas_port,false)", arcSwitchLine(form, true)};
-    return {deviceCall("setGasStatus(1)"), "sleep(" + preFlowTime + ")", deviceCall("setGasStatus(2)"),
-        arcSwitchLine(form, true)};
+    // struck, in both forms. While it flows the script holds the pre-flow
+    // under way: a pause there switches the gas off, and the resume hook
+    // lets it flow that whole time again before the strike goes on. It is
+    // given up before the gas goes off, so that the hook never leaves gas on
+    // that no later line switches off.
+    const std::string underWay = preFlowUnderWayName();
+    return {underWay + "=" + preFlowTime, gasOnLine(form), "sleep(" + preFlowTime + ")", underWay + "=false",
+        gasOffLine(form), arcSwitchLine(form, true)};
+}
+
+const char* WelderFormScript::preFlowUnderWayName()
+{
+    return "weld_pre_flow_under_way";
 }
 
 const char* WelderFormScript::strikePendingName()

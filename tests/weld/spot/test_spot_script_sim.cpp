@@ -79,7 +79,8 @@ TEST_F(SpotScriptTest, SpotLinesOfEachForm)
         // No process row has the default id (-1): the arc simply goes off.
         {"arc through the device service", 0, 1, false, true,
             {"weld_rpc_service.setCurrent(10)", "weld_rpc_service.setVoltageSeparationModel(1.4)",
-                "weld_rpc_service.setGasStatus(1)", "sleep(0.5)", "weld_rpc_service.setGasStatus(2)",
+                "weld_pre_flow_under_way=0.5", "weld_rpc_service.setGasStatus(1)", "sleep(0.5)",
+                "weld_pre_flow_under_way=false", "weld_rpc_service.setGasStatus(2)",
                 "weld_rpc_service.setWeldingStatus(1)", "sleep(1)", "sleep(0)",
                 "weld_rpc_service.setWeldingStatus(2)"}},
         {"laser, own values", 1, 1, false, true,
@@ -96,7 +97,8 @@ TEST_F(SpotScriptTest, SpotLinesOfEachForm)
                 "setStandardAnalogOutput(peak_power_io,0.0)", "setStandardAnalogOutput(scanning_frequency_io,0.0)"}},
         {"arc, project values through the device service", 0, 1, false, false,
             {"weld_rpc_service.setCurrent(180)", "weld_rpc_service.setVoltageSeparationModel(22)",
-                "weld_rpc_service.setGasStatus(1)", "sleep(0.5)", "weld_rpc_service.setGasStatus(2)",
+                "weld_pre_flow_under_way=0.5", "weld_rpc_service.setGasStatus(1)", "sleep(0.5)",
+                "weld_pre_flow_under_way=false", "weld_rpc_service.setGasStatus(2)",
                 "weld_rpc_service.setWeldingStatus(1)", "sleep(1)", "sleep(0)",
                 "weld_rpc_service.setWeldingStatus(2)"}},
         // A welding type the plug-in does not know: the move only.
@@ -140,8 +142,8 @@ TEST_F(SpotScriptTest, DeviceFormEndsWithTheDefaultRowsEndValues)
     for (std::size_t i = 0; i < cases.size(); ++i) {
         host.setDefaultArcRow(3, cases[i].offCurrent, cases[i].offVoltage, cases[i].extinguishing);
         const Lines lines = spotLines(firstSpot());
-        ASSERT_GE(lines.size(), 8u) << "case " << i;
-        EXPECT_EQ(Lines(lines.begin() + 8, lines.end()), cases[i].end) << "case " << i;
+        ASSERT_GE(lines.size(), 10u) << "case " << i;
+        EXPECT_EQ(Lines(lines.begin() + 10, lines.end()), cases[i].end) << "case " << i;
     }
 }
 
@@ -152,7 +154,7 @@ TEST_F(SpotScriptTest, DirectDriverMachineWritesTheSameDeviceLines)
     host.setInstallation("communicationTypeIndex", 1);
     SpotHost::of<WeldProgramNodeContribution>(root)->weldImitateRun = false;
     const Lines lines = spotLines(firstSpot());
-    ASSERT_EQ(lines.size(), 9u);
+    ASSERT_EQ(lines.size(), 11u);
     EXPECT_EQ(lines.front(), "weld_rpc_service.setCurrent(180)");
     EXPECT_EQ(lines.back(), "weld_rpc_service.setWeldingStatus(2)");
 }

@@ -68,8 +68,9 @@ struct Fixture : WeldStartHost
 };
 
 const std::vector<std::string> kIoArcStart{"setStandardAnalogOutput(given_current_port,on_arc_current)",
-    "setStandardAnalogOutput(given_voltage_port,on_arc_voltage)", "setStandardDigitalOutput(gas_port,true)",
-    "sleep(on_arc_front_gas_supply_time)", "setStandardDigitalOutput(gas_port,false)",
+    "setStandardAnalogOutput(given_voltage_port,on_arc_voltage)",
+    "weld_pre_flow_under_way=on_arc_front_gas_supply_time", "setStandardDigitalOutput(gas_port,true)",
+    "sleep(on_arc_front_gas_supply_time)", "weld_pre_flow_under_way=false", "setStandardDigitalOutput(gas_port,false)",
     "setStandardDigitalOutput(arc_port,true)", "<detection thread>"};
 // The thread is killed right after arc off, as the seams do: a thread still
 // running through the post-flow would abort the program.

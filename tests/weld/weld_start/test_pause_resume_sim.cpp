@@ -6,8 +6,10 @@
 // the middle of the seam.
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 
+#include "spot/spot/spot_program_node_contribution.h"
 #include "weld_start_run_fixture.h"
 
 using namespace weldstart_test;
@@ -395,6 +397,276 @@ INSTANTIATE_TEST_SUITE_P(Programs, PreFlowOnResume,
     ::testing::Values(PreFlowCase{"ParametersBeforeTheSegment", PreFlowProgram::ParametersBeforeTheSegment, 0.1},
         PreFlowCase{"ParametersAfterTheSegment", PreFlowProgram::ParametersAfterTheSegment, 0.5},
         PreFlowCase{"LaterSeamWithoutParameters", PreFlowProgram::LaterSeamWithoutParameters, 0.5}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A pause that comes inside a strike's gas pre-flow switches the gas off.
+// On resume the gas flows again for the whole pre-flow in force before the
+// arc is struck, in the I/O and the device form: at the weld start's strike
+// (the installation's 0.5 s), and at strikes after a weld-parameters node
+// whose own pre-flow is 1 s: a multi-layer pass's bead, and a seam's strike
+// again after a spot (which strikes with the installation's pre-flow in
+// between).
+enum class PausedStrike {
+    WeldStart,
+    BeadAfterParameters,
+    SeamAfterSpot,
+};
+
+struct PausedPreFlowCase
+{
+    const char* name;
+    PausedStrike strike;
+    double preFlow; // s, in force at the paused strike
+};
+
+void PrintTo(const PausedPreFlowCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class PauseInThePreFlow : public PauseResumeRun, public ::testing::WithParamInterface<PausedPreFlowCase>
+{
+protected:
+    void build(PausedStrike strike)
+    {
+        if (strike == PausedStrike::WeldStart)
+            return;
+        const auto parameters = WeldStartHost::contributionOf<WeldParametersProgramNodeContribution>(
+            fixture->add(fixture->weldStartTree, serviceTypeName<WeldParametersProgramNodeService>()));
+        ASSERT_TRUE(parameters);
+        parameters->onFrontGasSupplyTimePara = 1.0;
+        if (strike == PausedStrike::BeadAfterParameters) {
+            ASSERT_TRUE(addPass());
+            return;
+        }
+        // Linear_0, the weld-parameters node, a spot beside Linear_0's end,
+        // Linear_1 20 mm further on.
+        const auto install = fixture->install();
+        auto pose = install->getRobotCurrentPose();
+        const auto joints = install->getRobotCurrentJoints();
+        const auto offset = install->getRobotCurrentTcpOffset();
+        fixture->weldStart->addSpotPoint();
+        const auto spot
+            = WeldStartHost::contributionOf<SpotProgramNodeContribution>(fixture->weldStartTree->getChildren().back());
+        ASSERT_TRUE(spot);
+        spot->chkSpotStandardParamClicked = false;
+        spot->spotCurrent = 120.0;
+        spot->spotVoltage = 18.0;
+        spot->spotTime = 0.3;
+        pose[0] += 0.02;
+        pose[1] += 0.005;
+        spot->setNodePose(pose, joints, offset);
+        pose[0] += 0.02;
+        ASSERT_TRUE(appendLinear(pose));
+    }
+
+    // The gas switches and the strikes of the last run, in the order of the
+    // run.
+    struct Switch
+    {
+        double t;
+        bool gas; // else the arc
+        bool on;
+        bool afterPause;
+    };
+    std::vector<Switch> gasAndArc(bool device)
+    {
+        std::vector<Switch> seen;
+        bool paused = false;
+        for (const auto& event : sim.admin().call("getTimeline", {0})) {
+            const std::string kind = event.value("kind", std::string());
+            paused = paused || (kind == "run" && event.value("text", std::string()) == "pause");
+            if (event.value("end_of_run", false))
+                continue;
+            const double t = event.value("t", 0.0);
+            if (!device && kind == "output") {
+                const std::string role = event.value("role", std::string());
+                if (role == "gas" || role == "arc")
+                    seen.push_back({t, role == "gas", event.value("value", false), paused});
+            } else if (device && kind == "device" && event.contains("params") && !event["params"].empty()) {
+                const std::string method = event.value("method", std::string());
+                if (method == "setGasStatus" || method == "setWeldingStatus")
+                    seen.push_back({t, method == "setGasStatus", event["params"][0] == 1, paused});
+            }
+        }
+        return seen;
+    }
+
+    // What the welder did up to the pause: the strikes made, and whether
+    // the gas and the arc were on.
+    struct AtPause
+    {
+        int strikes = 0;
+        bool gas = false;
+        bool arc = false;
+    };
+    static AtPause atPause(const std::vector<Switch>& switches)
+    {
+        AtPause at;
+        for (const Switch& s : switches) {
+            if (s.afterPause)
+                break;
+            (s.gas ? at.gas : at.arc) = s.on;
+            at.strikes += !s.gas && s.on ? 1 : 0;
+        }
+        return at;
+    }
+
+    static int strikes(const std::vector<Switch>& switches)
+    {
+        return int(std::count_if(switches.begin(), switches.end(), [](const Switch& s) { return !s.gas && s.on; }));
+    }
+
+    // Runs the script to its end, then again from where the robot stood,
+    // held and paused at the time `holdAt` gives of that run's switches,
+    // and played on; the switches of that run. A device call that waits
+    // long on a busy machine moves the run's clock on: while the pause
+    // lands elsewhere than `where` says, both runs are made again (three
+    // times at most).
+    std::vector<Switch> runPausedWhere(const std::string& script, bool device,
+        const std::function<double(const std::vector<Switch>&)>& holdAt,
+        const std::function<bool(const AtPause&, const std::vector<Switch>& plain)>& where)
+    {
+        const auto home = fixture->install()->getRobotCurrentJoints();
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            sim.admin().setJointPositions(home);
+            const auto once = run(script);
+            EXPECT_EQ(once["state"], "finished") << once.dump() << "\n" << script;
+            const auto plain = gasAndArc(device);
+            const double hold = holdAt(plain);
+            if (once["state"] != "finished" || hold < 0)
+                return {};
+            sim.admin().setJointPositions(home);
+            const auto state = runPausedAt(script, hold);
+            EXPECT_EQ(state["state"], "finished") << state.dump() << "\n" << script;
+            const auto paused = gasAndArc(device);
+            if (where(atPause(paused), plain))
+                return paused;
+        }
+        ADD_FAILURE() << "the pause never landed where it was meant to";
+        return {};
+    }
+
+    // When the gas of the last strike went on: the last gas on before the
+    // last arc on; -1 without one.
+    static double lastPreFlowStart(const std::vector<Switch>& switches)
+    {
+        double gasOn = -1;
+        double found = -1;
+        for (const Switch& s : switches) {
+            if (s.gas && s.on)
+                gasOn = s.t;
+            else if (!s.gas && s.on)
+                found = gasOn;
+        }
+        return found;
+    }
+
+    // How long the gas had flowed, without a break, when the arc was first
+    // struck after the pause (the strike turns the gas off in its own
+    // instant); 0 when it was off.
+    static double gasBeforeTheStrike(const std::vector<Switch>& switches)
+    {
+        double since = -1;
+        double flowed = 0;
+        double off = -1;
+        for (const Switch& s : switches) {
+            if (!s.afterPause)
+                continue;
+            if (s.gas && s.on && since < 0) {
+                since = s.t;
+            } else if (s.gas && !s.on) {
+                if (since >= 0)
+                    flowed = s.t - since;
+                since = -1;
+                off = s.t;
+            } else if (!s.gas && s.on) {
+                if (since >= 0)
+                    return s.t - since;
+                return off >= s.t - 1e-9 ? flowed : 0.0;
+            }
+        }
+        return 0.0;
+    }
+};
+
+TEST_P(PauseInThePreFlow, ResumeGivesTheWholePreFlowBeforeTheStrike)
+{
+    const PausedPreFlowCase& c = GetParam();
+    build(c.strike);
+    if (HasFatalFailure())
+        return;
+    for (const FormCase& form : watchedArcForms()) {
+        SCOPED_TRACE(form.name);
+        prepare(form);
+        if (HasFatalFailure())
+            return;
+        const bool device = form.communication != 0;
+        const std::string script = fixture->runScript();
+        // Halfway through the pre-flow of the run's last strike (the only
+        // one at a weld start).
+        const auto switches = runPausedWhere(
+            script, device,
+            [&](const std::vector<Switch>& plain) {
+                const double gasOn = lastPreFlowStart(plain);
+                return gasOn < 0 ? -1 : gasOn + c.preFlow / 2;
+            },
+            [](const AtPause& at, const std::vector<Switch>& plain) {
+                return at.strikes == strikes(plain) - 1 && at.gas && !at.arc;
+            });
+        ASSERT_FALSE(switches.empty()) << script;
+        EXPECT_GE(gasBeforeTheStrike(switches), c.preFlow - 1e-6) << script;
+        EXPECT_FALSE(switches.back().gas && switches.back().on) << "gas left on";
+        if (agent)
+            agent->stop();
+    }
+}
+
+// A pause outside any pre-flow gives no gas on resume: before the first
+// strike (the strike gives its own pre-flow when it comes), and in the gas
+// post-flow at the seam's end (the post-flow under way is no pre-flow).
+TEST_F(PauseInThePreFlow, PauseOutsideAPreFlowGivesNoGasOnResume)
+{
+    for (const FormCase& form : watchedArcForms()) {
+        SCOPED_TRACE(form.name);
+        prepare(form);
+        if (HasFatalFailure())
+            return;
+        const bool device = form.communication != 0;
+        const std::string script = fixture->runScript();
+        for (const bool postFlow : {false, true}) {
+            SCOPED_TRACE(postFlow ? "in the post-flow" : "before the first strike");
+            const auto gasOns = [](const std::vector<Switch>& switches, bool afterPause) {
+                std::vector<double> times;
+                for (const Switch& s : switches)
+                    if (s.gas && s.on && s.afterPause == afterPause)
+                        times.push_back(s.t);
+                return times;
+            };
+            const auto switches = runPausedWhere(
+                script, device,
+                [&](const std::vector<Switch>& plain) {
+                    const auto times = gasOns(plain, false);
+                    if (times.size() != 2u) // the pre-flow and the post-flow
+                        return -1.0;
+                    // The seam's post-flow is its row's 0.3 s.
+                    return postFlow ? times.back() + 0.15 : times.front() / 2;
+                },
+                [&](const AtPause& at, const std::vector<Switch>&) {
+                    return postFlow ? at.strikes == 1 && at.gas && !at.arc : at.strikes == 0 && !at.gas;
+                });
+            ASSERT_FALSE(switches.empty()) << script;
+            EXPECT_EQ(gasOns(switches, true).size(), postFlow ? 0u : 2u) << "only the run's own";
+        }
+        if (agent)
+            agent->stop();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Strikes, PauseInThePreFlow,
+    ::testing::Values(PausedPreFlowCase{"WeldStart", PausedStrike::WeldStart, 0.5},
+        PausedPreFlowCase{"BeadAfterParameters", PausedStrike::BeadAfterParameters, 1.0},
+        PausedPreFlowCase{"SeamAfterSpot", PausedStrike::SeamAfterSpot, 1.0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A stop while paused ends the run with the welder off: nothing strikes.

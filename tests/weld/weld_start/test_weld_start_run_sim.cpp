@@ -229,7 +229,10 @@ TEST_F(WeldStartRun, ABeadWhoseArcDoesNotStrikeNamesItsPass)
 // arc-success input. The direct driver ("AOTAI", however the installation
 // stores its machine type) has no such input, so nothing watches its arc and
 // its seams run to their end; a Modbus welder's arc that never strikes is
-// still caught.
+// still caught. Which machine converts the set-points has no bearing on it:
+// "Atsen 350" and "Ehave2" beside a calibrated machine of their name, the key
+// at that machine (5) or at none (-1), are the same welders and are watched;
+// a machine of the user's own and "OTC DM 350" report no arc.
 TEST_F(WeldStartRun, ThroughTheDeviceServiceOnlyAWelderThatReportsItsArcIsWatched)
 {
     struct Case
@@ -237,15 +240,21 @@ TEST_F(WeldStartRun, ThroughTheDeviceServiceOnlyAWelderThatReportsItsArcIsWatche
         const char* name;
         short machine;
         const char* machineName;
+        const char* calibrated; // the one calibrated machine stored; empty: none
         bool arcFails;
         bool watched;
         const char* end;
     };
     const std::vector<Case> cases{
-        {"Atsen 350, the arc struck", 0, "", false, true, "finished"},
-        {"Atsen 350, the arc never strikes", 0, "", true, true, "aborted"},
-        {"AOTAI as the screen stores it", 3, "AOTAI", false, false, "finished"},
-        {"AOTAI stored beside the first machine type", 0, "AOTAI", false, false, "finished"},
+        {"Atsen 350, the arc struck", 0, "", "", false, true, "finished"},
+        {"Atsen 350, the arc never strikes", 0, "", "", true, true, "aborted"},
+        {"Atsen 350 beside its calibration, the key at it", 5, "Atsen 350", "Atsen 350", true, true, "aborted"},
+        {"Atsen 350 beside its calibration, the key at none", -1, "Atsen 350", "Atsen 350", true, true, "aborted"},
+        {"Ehave2 beside its calibration, the key at it", 5, "Ehave2", "Ehave2", true, true, "aborted"},
+        {"a machine of the user's own", 5, "Type_1", "Type_1", false, false, "finished"},
+        {"OTC DM 350", 2, "OTC DM 350", "", false, false, "finished"},
+        {"AOTAI as the screen stores it", 3, "AOTAI", "", false, false, "finished"},
+        {"AOTAI stored beside the first machine type", 0, "AOTAI", "", false, false, "finished"},
     };
     ASSERT_TRUE(ChildProcess::waitForPortClosed(30303, std::chrono::seconds(10)));
     ChildProcess agent({"weld_agent", {"30303"}, {}, ""});
@@ -262,12 +271,22 @@ TEST_F(WeldStartRun, ThroughTheDeviceServiceOnlyAWelderThatReportsItsArcIsWatche
         SCOPED_TRACE(c.name);
         const auto install = fixture->install();
         install->communicationTypeIndex = 1;
+        for (auto* list : {&install->allWeldingMachineNames, &install->voltageTableData, &install->currentTableData,
+                 &install->weldingMachineVoltageMatching, &install->weldingMachineCurrentMatching})
+            *list = std::vector<std::string>{""};
+        if (*c.calibrated) {
+            ASSERT_TRUE(install->saveVoltageAndCurrentConversionFormula(
+                c.calibrated, {0, 10}, {10, 40}, {0, 5, 10}, {20, 120, 300}));
+            install->allWeldingMachineNames = std::vector<std::string>{c.calibrated};
+        }
         install->weldingMachineType = c.machine;
         install->selectWeldingMachineName = std::string(c.machineName);
         ASSERT_TRUE(selectVendor(std::string(c.machineName) == "AOTAI" ? "AOTAI" : "ArtenPlus350"));
         sim.admin().call("setScriptWelder", {{{"arc_fails", c.arcFails}}});
         const std::string script = fixture->runScript();
-        EXPECT_EQ(script.find("getArcSuccessful") != std::string::npos, c.watched) << script;
+        // The Modbus welder's checked proxy names the arc reading whether or
+        // not a thread reads it: the thread is the watch.
+        EXPECT_EQ(script.find("run(detection_arcing_thread)") != std::string::npos, c.watched) << script;
         const auto state = run(script);
         EXPECT_EQ(state["state"], c.end) << state.dump() << "\n" << script;
         if (c.arcFails) {

@@ -19,13 +19,15 @@ const std::vector<std::string> kIoArcStart{// 180 A and 22 V through the first b
     "on_arc_current=3.27273", "on_arc_voltage=4.4", "on_arc_front_gas_supply_time=0.5", "off_arc_current=1.81818",
     "off_arc_voltage=3.6", "off_arc_burn_back_time=0.3", "off_arc_lag_gas_supply_time=0.3",
     "setStandardAnalogOutput(given_current_port,on_arc_current)",
-    "setStandardAnalogOutput(given_voltage_port,on_arc_voltage)", "setStandardDigitalOutput(gas_port,true)",
-    "sleep(on_arc_front_gas_supply_time)", "setStandardDigitalOutput(gas_port,false)",
+    "setStandardAnalogOutput(given_voltage_port,on_arc_voltage)",
+    "weld_pre_flow_under_way=on_arc_front_gas_supply_time", "setStandardDigitalOutput(gas_port,true)",
+    "sleep(on_arc_front_gas_supply_time)", "weld_pre_flow_under_way=false", "setStandardDigitalOutput(gas_port,false)",
     "setStandardDigitalOutput(arc_port,true)"};
 
 const std::vector<std::string> kDeviceArcStart{"weld_rpc_service.setCurrent(180)",
-    "weld_rpc_service.setVoltageSeparationModel(22)", "weld_rpc_service.setGasStatus(1)", "sleep(0.5)",
-    "weld_rpc_service.setGasStatus(2)", "weld_rpc_service.setWeldingStatus(1)"};
+    "weld_rpc_service.setVoltageSeparationModel(22)", "weld_pre_flow_under_way=0.5", "weld_rpc_service.setGasStatus(1)",
+    "sleep(0.5)", "weld_pre_flow_under_way=false", "weld_rpc_service.setGasStatus(2)",
+    "weld_rpc_service.setWeldingStatus(1)"};
 
 std::vector<std::string> joined(std::initializer_list<std::vector<std::string>> parts)
 {

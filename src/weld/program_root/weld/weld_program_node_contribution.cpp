@@ -235,6 +235,7 @@ void WeldProgramNodeContribution::addArcBreakingScript(
             restrike.preFlowTime = WelderFormScript::preFlowInForceName();
         }
         restrike.confirmed = weldArcDetetion && install->reportsArcSuccess();
+        restrike.preFlowAgain = !imitatesRun();
     }
     WelderHooksScript::writeHooks(*writer, form, deviceWelder, restrike);
 }

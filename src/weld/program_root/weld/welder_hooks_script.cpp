@@ -93,6 +93,10 @@ void WelderHooksScript::writeHooks(tesk::velk_scope::ScriptWriter& writer, std::
 {
     const std::vector<std::string> off = offLines(form, deviceWelder);
     const auto writeOffLines = [&] { ScriptLines::append(writer, off); };
+    // The resume hook reads it at every resume, also before any strike: the
+    // script runtime refuses a name never given a value.
+    if (writesPreFlowAgain(form, restrike))
+        writer.appendLine(std::string(WelderFormScript::preFlowUnderWayName()) + "=false");
 
     writer.appendLine("function app:call_after_stop(name)");
     writer.increaseIndent();
@@ -133,9 +137,31 @@ void WelderHooksScript::writeResumeHook(tesk::velk_scope::ScriptWriter& writer, 
         ScriptLines::append(writer, WelderFormScript::preFlowAndStrikeLines(form, restrike.preFlowTime));
         if (restrike.confirmed)
             writeArcConfirmation(writer, form);
+        if (writesPreFlowAgain(form, restrike))
+            writePreFlowAgain(writer, form);
     }
     writer.end();
     writer.end();
+}
+
+bool WelderHooksScript::writesPreFlowAgain(std::optional<Form> form, const Restrike& restrike)
+{
+    // A laser has no gas of its own.
+    return form && *form != Form::Laser && restrike.preFlowAgain;
+}
+
+void WelderHooksScript::writePreFlowAgain(tesk::velk_scope::ScriptWriter& writer, Form form)
+{
+    // A pause inside a strike's pre-flow switched the gas off, and the
+    // script goes on with what is left of its wait: the gas flows again for
+    // the whole pre-flow that strike gives, and stays on for the rest of the
+    // wait, which the strike's own lines end with gas off and arc on.
+    const std::string underWay = WelderFormScript::preFlowUnderWayName();
+    writer.decreaseIndent();
+    writer.appendLine("elseif name == \"rob1\" and " + underWay + " then");
+    writer.increaseIndent();
+    writer.appendLine(WelderFormScript::gasOnLine(form));
+    writer.appendLine("sleep(" + underWay + ")");
 }
 
 void WelderHooksScript::writeArcConfirmation(tesk::velk_scope::ScriptWriter& writer, Form form)

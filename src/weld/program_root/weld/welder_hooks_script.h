@@ -15,7 +15,9 @@ class ScriptWriter;
 // off has the resume hook strike it again while the arm still stands, before
 // the controller goes on with the interrupted move: the rest of the seam is
 // welded from where the pause left it, or, when the arc does not come, the
-// run ends there instead of travelling it unwelded.
+// run ends there instead of travelling it unwelded. A pause inside a strike's
+// gas pre-flow has the resume hook let the gas flow that whole pre-flow
+// again before the strike goes on.
 class WelderHooksScript
 {
 public:
@@ -32,6 +34,10 @@ public:
         // thread does, and abort when the arc never comes; without it the arm
         // goes on after the strike, as a seam without detection starts.
         bool confirmed = false;
+        // A strike of the program may be paused inside its gas pre-flow (not
+        // in a dry run, which strikes nothing): on resume the gas flows
+        // that whole pre-flow again before the strike goes on.
+        bool preFlowAgain = false;
     };
 
     // The welder behind the device service, where the script declares its
@@ -68,4 +74,8 @@ private:
     static void writeResumeHook(
         tesk::velk_scope::ScriptWriter& writer, WelderFormScript::Form form, const Restrike& restrike);
     static void writeArcConfirmation(tesk::velk_scope::ScriptWriter& writer, WelderFormScript::Form form);
+    // The other branch of the resume hook: a pause that came inside a
+    // strike's gas pre-flow.
+    static bool writesPreFlowAgain(std::optional<WelderFormScript::Form> form, const Restrike& restrike);
+    static void writePreFlowAgain(tesk::velk_scope::ScriptWriter& writer, WelderFormScript::Form form);
 };
