@@ -5,8 +5,8 @@
 
 #include <QProcess>
 #include <QTemporaryDir>
+#include <chrono>
 #include <csignal>
-#include <ostream>
 
 #include <controller_sim_testing/controller_sim_process.h>
 #include <gtest/gtest.h>
@@ -16,6 +16,12 @@
 namespace {
 
 using namespace pendant_test;
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point then)
+{
+    return std::chrono::duration<double>(Clock::now() - then).count();
+}
 
 class PendantSessions : public ::testing::Test
 {
@@ -96,5 +102,52 @@ TEST_F(PendantSessions, TheWindowEndedMidWeldBesideAControllerFallingBehindLeave
     EXPECT_TRUE(noSessionLeft(30000, 9000)) << sessions().dump();
     EXPECT_TRUE(welderOff());
 }
+
+// `pendant run` ended by SIGINT (Ctrl+C) or SIGTERM in the middle of the
+// seam beside a controller answering in 2 s a request: the arc goes off at
+// once through the program's stop hook, weld_agent's end goes beside the
+// stopped run's, and the pendant ends within weld_agent's 12 s, as its
+// README says, the welder off and every session ended once the controller
+// has taken the logouts handed to it.
+class APendantRunEndedBesideAControllerAnsweringIn2s : public PendantSessions,
+                                                       public ::testing::WithParamInterface<int>
+{ };
+
+TEST_P(APendantRunEndedBesideAControllerAnsweringIn2s, EndsWithin12sWithTheWelderOffAndNoSessionLeft)
+{
+    const int signal = GetParam();
+    QProcess pendant;
+    QString why;
+    ASSERT_FALSE(startPendantUntil(
+        pendant, scratch.path(),
+        {QStringLiteral("run"), QStringLiteral("--installation"), examplePath("seam_welding_installation.json"),
+            QStringLiteral("--program"), examplePath("seam_welding_program.json")},
+        [&] { return sim.admin().call("getRun")["state"] == "running" && coilOn(sim.admin().modbus(), kArcCoil); },
+        60000, &why)
+                     .isEmpty())
+        << "the program never struck the arc: " << why.toStdString();
+    const int served = sim.admin().state()["sdk_requests"].get<int>();
+    sim.admin().setResponseDelay(2000);
+    // weld_agent's requests are answered slowly by now.
+    ASSERT_TRUE(pollFor([&] { return sim.admin().state()["sdk_requests"].get<int>() > served + 1; }, 20000));
+
+    const auto signalled = Clock::now();
+    ::kill(pid_t(pendant.processId()), signal);
+    EXPECT_TRUE(pollFor([&] { return !coilOn(sim.admin().modbus(), kArcCoil); }, 2000)) << "the arc stayed on";
+    ASSERT_TRUE(pendant.waitForFinished(60000)) << "the pendant did not end";
+    const double took = secondsSince(signalled);
+    const std::string err = pendant.readAllStandardError().toStdString();
+    EXPECT_LT(took, 12.0) << "the pendant ended " << took << " s after the signal";
+    EXPECT_EQ(pendant.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(pendant.exitCode(), 1) << err;
+    EXPECT_NE(err.find("pendant: stopped by signal " + std::to_string(signal) + "\n"), std::string::npos) << err;
+    EXPECT_TRUE(welderOff());
+    EXPECT_TRUE(noSessionLeft(20000, 2000)) << sessions().dump();
+}
+
+INSTANTIATE_TEST_SUITE_P(PendantSessions, APendantRunEndedBesideAControllerAnsweringIn2s,
+    ::testing::Values(SIGINT, SIGTERM), [](const ::testing::TestParamInfo<int>& info) {
+        return std::string(info.param == SIGINT ? "Sigint" : "Sigterm");
+    });
 
 } // namespace
