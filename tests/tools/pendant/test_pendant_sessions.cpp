@@ -5,13 +5,17 @@
 
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <chrono>
 #include <csignal>
+#include <thread>
 
 #include <controller_sim_testing/controller_sim_process.h>
 #include <gtest/gtest.h>
 
+#include "controller_link.h"
 #include "pendant_process_support.h"
+#include "weld_agent/agent_test_support.h"
 
 namespace {
 
@@ -101,6 +105,34 @@ TEST_F(PendantSessions, TheWindowEndedMidWeldBesideAControllerFallingBehindLeave
     sim.admin().setResponseDelay(0);
     EXPECT_TRUE(noSessionLeft(30000, 9000)) << sessions().dump();
     EXPECT_TRUE(welderOff());
+}
+
+// The pendant's own session with the controller (the I/O mirror's, the
+// robot interaction's) logs in beside a controller answering in 3 s a
+// request, which stands still for 8.5 s right after it has answered the
+// connection: the login runs out of the SDK's 5 s, and the session is given
+// up. The login's answer, which comes once the controller goes on, some
+// 3.5 s after that, brings the session the logout ends. Before, the logout
+// waited 2 s for that answer, gave up unsent, and the login's session
+// stayed.
+TEST_F(PendantSessions, ALoginAnsweredAfterItsCallerGaveUpIsLoggedOut)
+{
+    sim.admin().setResponseDelay(3000);
+    ControllerLink link(ControllerLink::Settings::fromEnvironment());
+    RobotSnapshot snapshot;
+    std::thread reading([&] { snapshot = link.readSnapshot(); });
+    // The connection's first request is answered: the login is on its way.
+    const bool connected = pollFor([&] { return sim.admin().state()["sdk_requests"].get<int>() > 0; }, 20000);
+    {
+        agent_test::StoppedController standstill(sim.pid());
+        QThread::msleep(8500);
+    }
+    reading.join();
+    ASSERT_TRUE(connected);
+    EXPECT_FALSE(snapshot.error.isEmpty()) << "the login was answered in time";
+    sim.admin().setResponseDelay(0);
+    EXPECT_TRUE(noSessionLeft(15000, 3000)) << sessions().dump();
+    EXPECT_EQ(sessions()["accepted_logins"], 1);
 }
 
 // `pendant run` ended by SIGINT (Ctrl+C) or SIGTERM in the middle of the
