@@ -31,8 +31,9 @@ ControllerIoMirror::ControllerIoMirror(
 ControllerIoMirror::~ControllerIoMirror()
 {
     stop();
-    // The request under way ends within the controller's request time-out,
-    // the thread's logout after it within its own 2 s.
+    // The request under way ends within the controller's request time-out;
+    // the thread then hands the logout over (a login under way waited for
+    // first, 5 s at most).
     m_thread.join();
     // Values still on their way to the GUI thread go with it.
     m_gui.reset();

@@ -22,17 +22,18 @@ class MemoryIoModel;
 // values reach the model on the GUI thread, where the plug-in reads it.
 // While the controller does not answer the model keeps what it last showed.
 //
-// Its end waits for the request under way and the logout (2 s at most):
-// beside a controller that answers in seconds that is seconds too, so a
-// stop asks for it without waiting, and the owner waits for it once it has
-// set the pendant's other ends going (weld_agent's), side by side.
+// Its end waits for the request under way (up to the SDK's request time),
+// then hands the controller the logout (ControllerLink::endSession): beside
+// a controller that answers in seconds that is seconds too, so a stop asks
+// for it without waiting, and the owner waits for it once it has set the
+// pendant's other ends going (weld_agent's), side by side.
 class ControllerIoMirror
 {
 public:
     static const std::chrono::milliseconds interval;
 
     ControllerIoMirror(ControllerLink::Settings settings, std::shared_ptr<tesk::velk_scope::MemoryIoModel> model);
-    // Stops, and waits until the session is logged out.
+    // Stops, and waits until the logout has been handed over.
     ~ControllerIoMirror();
     ControllerIoMirror(const ControllerIoMirror&) = delete;
     ControllerIoMirror& operator=(const ControllerIoMirror&) = delete;

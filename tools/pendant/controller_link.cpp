@@ -16,9 +16,11 @@ namespace {
 
 const char* const kCancelled = "the move was stopped: the pendant is closing";
 const char* const kStopped = "the move was stopped";
-// How long a logout may hold up the thread that gives the session up: a
-// slow controller answers within it, one that is gone at once.
-constexpr int kLogoutTimeoutMs = 2000;
+// How long the end of a session waits for a login whose answer has not come
+// yet (its caller gave up on it): the session that answer brings is the one
+// to end. The SDK's own request time, so that a controller slower than that
+// by as much again still has its login ended.
+constexpr int kLateLoginWaitMs = 5000;
 
 std::string environment(const char* name, const std::string& fallback)
 {
@@ -72,9 +74,18 @@ void ControllerLink::endSession()
 {
     if (!m_proxy)
         return;
-    m_proxy->getRpcClient()->setRequestTimeout(kLogoutTimeoutMs);
-    // Nothing is sent when the login never came or the connection is lost.
-    m_proxy->logout();
+    // Handed over: the logout goes out at once, behind a request the
+    // controller has not answered yet (one it was too slow for, which is
+    // often why the session is given up), and the controller carries it
+    // out when it gets to it, also after the pendant has gone. Waiting for
+    // its answer instead, the logout would be given up unsent behind such a
+    // request and the session would stay on the controller for good.
+    // Nothing is sent when no login came or the connection is lost.
+    const auto client = m_proxy->getRpcClient();
+    client->setRequestTimeout(kLateLoginWaitMs);
+    client->handOver(true);
+    client->logout();
+    client->handOver(false);
     m_proxy.reset();
 }
 

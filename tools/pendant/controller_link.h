@@ -96,8 +96,10 @@ public:
     // moving on its behalf, or to look at what a reading brings.
     void cancel();
 
-    // Logs out, 2 s at most, and forgets the proxy, if there is one; the
-    // next call logs in again, unless the link was cancelled.
+    // Hands the controller the logout and forgets the proxy, if there is
+    // one; the next call logs in again, unless the link was cancelled.
+    // Returns at once, but for a login under way, whose answer it waits
+    // for (5 s at most).
     void endSession();
 
 private:

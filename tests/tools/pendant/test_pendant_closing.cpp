@@ -298,9 +298,8 @@ TEST_F(ClosingDuringARun, ASignalToTheWindowStopsTheProgramBeforeThePendantEnds)
 
 // How `pendant gui` is closed beside a slow controller: while the window
 // idles or welds a seam, the controller answering each request in so many
-// milliseconds; and whether weld_agent's end then has the time to see its
-// logout taken (its README: within about 1.6 s a request; beside a slower
-// controller its session may stay).
+// milliseconds; and whether every session is then ended (the logouts handed
+// to the controller as the pendant ends are taken some requests later).
 struct SlowClose
 {
     const char* name;
@@ -368,16 +367,17 @@ TEST_P(ClosingBesideASlowController, ThePendantEndsWithin12sOfItsWindow)
     EXPECT_TRUE(endWithin5s(agents)) << "weld_agent was left running";
     EXPECT_FALSE(coil(kArcCoil)) << "the arc was left on";
     EXPECT_FALSE(coil(kGasCoil)) << "the gas was left on";
-    // The last logouts are answered a request time after they were sent.
+    // The last logouts are taken some requests after they were handed over:
+    // weld_agent's comes behind its four offs.
     if (c.everySessionLoggedOut) {
-        EXPECT_TRUE(pollFor([&] { return sessions() == 0; }, 10000)) << sim.admin().state()["sessions"].dump();
+        EXPECT_TRUE(pollFor([&] { return sessions() == 0; }, 20000)) << sim.admin().state()["sessions"].dump();
     }
     sim.admin().setResponseDelay(0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Closing, ClosingBesideASlowController,
-    ::testing::Values(SlowClose{"IdleBeside3500ms", false, 3500, false},
-        SlowClose{"WeldingBeside3500ms", true, 3500, false}, SlowClose{"IdleBeside1500ms", false, 1500, true}),
+    ::testing::Values(SlowClose{"IdleBeside3500ms", false, 3500, true},
+        SlowClose{"WeldingBeside3500ms", true, 3500, true}, SlowClose{"IdleBeside1500ms", false, 1500, true}),
     [](const ::testing::TestParamInfo<SlowClose>& close) { return std::string(close.param.name); });
 
 } // namespace

@@ -236,9 +236,9 @@ TEST_F(ASeamBesideASlowedController, ARunWhoseArcChecksAreAnsweredSlowlyGoesOn)
     EXPECT_TRUE(welderOff());
 }
 
-// How slowly the controller answers, and whether weld_agent's end then
-// has the time to see its logout taken (its README: within about 1.6 s a
-// request; beside a slower controller its session may stay).
+// How slowly the controller answers, and whether every session is then
+// ended (the logouts handed to the controller as the pendant ends are taken
+// some requests later).
 struct SlowAnswers
 {
     int milliseconds;
@@ -286,7 +286,7 @@ TEST_P(ASignalToASeamBesideASlowedController, EndsThePendantWithin12sWithTheWeld
 }
 
 INSTANTIATE_TEST_SUITE_P(ControllerAnswerTimes, ASignalToASeamBesideASlowedController,
-    ::testing::Values(SlowAnswers{1200, true}, SlowAnswers{2500, false}),
+    ::testing::Values(SlowAnswers{1200, true}, SlowAnswers{2500, true}),
     [](const ::testing::TestParamInfo<SlowAnswers>& answers) {
         return std::to_string(answers.param.milliseconds) + "ms";
     });

@@ -60,18 +60,26 @@ InstallationControllerConnection::InstallationControllerConnection()
 InstallationControllerConnection::~InstallationControllerConnection()
 {
     // An output left on (the arc display, a pulse cut short) would stay on
-    // for good: nobody else knows it was switched on.
+    // for good: nobody else knows it was switched on. Its off is handed
+    // over, as the logout after it (release): it goes out at once, behind a
+    // write the controller has not answered yet, which it may still carry
+    // out, and the controller carries out both in order.
     m_pulseTimer.stop();
     m_pulsedOutputs.clear();
-    const std::set<int> outputs = m_outputsOn;
-    for (int index : outputs) {
-        setStandardDigitalOutput(index, false);
+    if (m_robotProxy && !m_outputsOn.empty()) {
+        const auto client = m_robotProxy->getRpcClient();
+        client->setRequestTimeout(logoutMilliseconds);
+        client->handOver(true);
+        const std::set<int> outputs = m_outputsOn;
+        for (int index : outputs) {
+            setStandardDigitalOutput(index, false);
+        }
+        client->handOver(false);
     }
     const auto proxy = std::move(m_proxy);
     const auto robotProxy = std::move(m_robotProxy);
     m_robot.reset();
-    release(proxy);
-    release(robotProxy);
+    releaseBoth(proxy, robotProxy);
 }
 
 std::string InstallationControllerConnection::loginUser()
@@ -89,9 +97,19 @@ int InstallationControllerConnection::connect()
     const auto previous = m_proxy;
     const auto previousRobot = m_robotProxy;
     const int result = attempt();
-    release(previous);
-    release(previousRobot);
+    releaseBoth(previous, previousRobot);
     return result;
+}
+
+void InstallationControllerConnection::releaseBoth(const std::shared_ptr<tesk::velk_sdk::RobotProxy>& proxy,
+    const std::shared_ptr<tesk::velk_sdk::RobotProxy>& robotProxy)
+{
+    release(proxy);
+    // Mostly one and the same: a second logout would wait for the first's
+    // answer to learn that nothing is logged in any more.
+    if (robotProxy != proxy) {
+        release(robotProxy);
+    }
 }
 
 void InstallationControllerConnection::release(const std::shared_ptr<tesk::velk_sdk::RobotProxy>& proxy)
@@ -99,10 +117,20 @@ void InstallationControllerConnection::release(const std::shared_ptr<tesk::velk_
     if (!proxy || proxy == m_proxy || proxy == m_robotProxy) {
         return;
     }
-    // The controller may be slow: the caller is held up only so long. A
-    // proxy that never logged in, or lost its connection, sends nothing.
-    proxy->getRpcClient()->setRequestTimeout(logoutMilliseconds);
-    proxy->logout();
+    // Handed over: the logout goes out at once, behind a request of the
+    // proxy's that the controller has not answered yet (one it was too slow
+    // for), and the controller carries it out when it gets to it, also
+    // after the plug-in has gone. Waiting for its answer instead, the
+    // logout would be given up unsent behind such a request, and its
+    // session would stay on the controller for good. A login whose answer
+    // has not come yet brings the session to end: it is waited for, so long
+    // at most. A proxy that never logged in, or lost its connection, sends
+    // nothing.
+    const auto client = proxy->getRpcClient();
+    client->setRequestTimeout(logoutMilliseconds);
+    client->handOver(true);
+    client->logout();
+    client->handOver(false);
 }
 
 int InstallationControllerConnection::attempt()

@@ -28,7 +28,8 @@ public:
     static const char* const address;
     static const int port;
     static const int pulseMilliseconds;
-    // How long the logout at the end may hold up its caller.
+    // How long the logout at the end may hold up its caller: it waits only
+    // for a login whose answer has not come yet.
     static const int logoutMilliseconds;
 
     InstallationControllerConnection();
@@ -75,6 +76,9 @@ private:
     // Logs the proxy's session out when it is neither the proxy nor the one
     // the robot interface came from.
     void release(const std::shared_ptr<tesk::velk_sdk::RobotProxy>& proxy);
+    // Both, each session once.
+    void releaseBoth(const std::shared_ptr<tesk::velk_sdk::RobotProxy>& proxy,
+        const std::shared_ptr<tesk::velk_sdk::RobotProxy>& robotProxy);
 
     std::shared_ptr<tesk::velk_sdk::RobotProxy> m_proxy;
     std::shared_ptr<tesk::common_interface::RobotInterface> m_robot;
