@@ -295,6 +295,89 @@ TEST_F(Ending, AControllerStandingStillTakesEveryOffAndTheLogoutWhenItGoesOn)
     EXPECT_FALSE(coil(kArcCoil) || coil(kGasCoil) || coil(kWireCoil) || coil(kRetractCoil));
 }
 
+// Beside a controller that stands still weld_agent ends within its bound,
+// however many switch-offs wait then (the end's switch-off covers them),
+// and once the controller goes on it switches the whole welder off and ends
+// the session the end ran in, also when it stood still before weld_agent's
+// first login (a weld_agent killed before left the welder on): the end hands
+// its login over with the offs. Before: beside 16 switch-offs waiting it
+// lived until the controller went on; before the first login it logged "The
+// end could not log in to switch the welder off: -3" and the welder stayed
+// on.
+TEST_F(Ending, BesideAStoppedControllerTheEndKeepsItsBoundAndTheWelderGoesOffOnceItGoesOn)
+{
+    struct Case
+    {
+        const char* what;
+        bool beforeTheFirstLogin;
+        int switchOffsWaiting;
+    };
+    const Case cases[] = {
+        {"stopped before weld_agent's first login, a killed one having left the welder on", true, 0},
+        // More than the front's workers for switch-offs.
+        {"stopped with 16 arc-offs waiting", false, 16},
+    };
+    const auto sessions = [&] { return sim.admin().state()["sessions"]["active"].get<int>(); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        strikeTheArc(false);
+        ASSERT_EQ(result("setInchingWireFeed", {1}), 6);
+        ASSERT_EQ(result("setReverseWireFeed", {1}), 0);
+        // What stays once the end's session has gone.
+        int sessionsLeft = sessions() - 1;
+        std::optional<StoppedController> stopped;
+        std::vector<std::thread> switchOffs;
+        if (c.beforeTheFirstLogin) {
+            agent->kill();
+            sessionsLeft = sessions();
+            stopped.emplace(sim.pid());
+            restartAgent();
+            // Its loop has begun to connect.
+            std::this_thread::sleep_for(std::chrono::seconds(2));
+        } else {
+            stopped.emplace(sim.pid());
+            for (int i = 0; i < c.switchOffsWaiting; ++i) {
+                switchOffs.emplace_back([&] {
+                    try {
+                        result("setWeldingStatus", {2}, std::chrono::seconds(60));
+                    } catch (const std::exception&) {
+                        // weld_agent has gone: its port refuses.
+                    }
+                });
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        }
+        if (endWith(SIGTERM, kEndBound)) {
+            EXPECT_EQ(agent->exitStatus(), 0) << agent->output();
+        } else {
+            ADD_FAILURE() << "weld_agent did not end within " << kEndBound.count() << " ms\n" << agent->output();
+            agent->kill();
+        }
+        for (auto& thread : switchOffs)
+            thread.join();
+        // Nothing is written while it stands still.
+        const auto beforeItGoesOn = std::chrono::steady_clock::now();
+        stopped.reset();
+        const auto offAndLoggedOut = [&] {
+            return !coil(kArcCoil) && !coil(kGasCoil) && !coil(kWireCoil) && !coil(kRetractCoil)
+                && sessions() == sessionsLeft;
+        };
+        EXPECT_TRUE(waitUntil(offAndLoggedOut, std::chrono::seconds(15)))
+            << welder().dump() << "\n"
+            << sim.admin().state()["sessions"].dump() << "\n"
+            << agent->output();
+        const OffsTaken offs = offsTaken(sim.admin().modbus(), beforeItGoesOn);
+        if (offs.arc && offs.gas && offs.wire && offs.retract) {
+            EXPECT_LE(*offs.arc, *offs.gas);
+            EXPECT_LE(*offs.gas, *offs.wire);
+            EXPECT_LE(*offs.wire, *offs.retract);
+        } else {
+            ADD_FAILURE() << "not every output went off once the controller went on\n" << agent->output();
+        }
+        restartAgent();
+    }
+}
+
 // Beside a slow controller, requests under way (a script striking the arc
 // over and over, say) neither hold the switch-off up past the grace the
 // plug-in gives before it kills the service, nor switch the welder on again

@@ -12,8 +12,12 @@
 namespace {
 
 // The heartbeat calls robotIsReady five times a second for as long as the
-// process lives: keep a bounded window of recent calls, counts for the rest.
-constexpr std::size_t kRecentCalls = 4096;
+// process lives: keep a small window of recent calls, counts for the rest.
+// Each call kept holds a string of its own, so a large window made the
+// service's memory grow with every call for as long as it filled (4,096
+// calls: a quarter of an hour of heartbeat, some 200 KB and their scatter);
+// a caller checks the last few calls, and the trace file has them all.
+constexpr std::size_t kRecentCalls = 256;
 
 // The shortest text that reads back as the same number, whatever the
 // locale: the trace is replayed into the same welder.

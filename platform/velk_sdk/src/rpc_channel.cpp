@@ -1,7 +1,9 @@
 #include "rpc_channel.h"
 
+#include <algorithm>
 #include <chrono>
 #include <limits>
+#include <utility>
 
 #include "jsonrpccxx/json_rpc_client.h"
 #include "jsonrpccxx/json_rpc_exception.h"
@@ -61,6 +63,8 @@ void RpcChannel::setTimeout(int milliseconds)
 int RpcChannel::connect(const std::string& host, int port)
 {
     std::lock_guard<std::mutex> lock(mutex_);
+    if (handingOver_)
+        return connectHandedOver(host, port);
     if (connector_) {
         // A login still under way would leave its session behind: its
         // answer comes first, and the login it brings, or the one held, is
@@ -104,6 +108,28 @@ int RpcChannel::disconnect()
     return Success;
 }
 
+// Nothing under way is waited for: the connection held is given up, a new
+// one is opened now (a controller that stands still still takes it), and
+// the handshake goes first in the batch.
+int RpcChannel::connectHandedOver(const std::string& host, int port)
+{
+    forgetConnection();
+    collected_.clear();
+    collectedLogin_ = collectedLogout_ = false;
+    if (!isLoopback(host) || port <= 0 || port > 65535)
+        return ConnectionDenied;
+    connector_ = std::make_unique<SessionConnector>(host, port, std::chrono::milliseconds(timeoutMs_),
+        [this](const std::string& request, const std::string& answer) { takeLateLogin(request, answer); });
+    rpc_ = std::make_unique<jsonrpccxx::JsonRpcClient>(*connector_);
+    if (!connector_->open(std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs_))) {
+        forgetConnection();
+        return ConnectionDenied;
+    }
+    connected_ = true;
+    collected_.push_back({"hello", json::array({kVersion})});
+    return RequestTimeout;
+}
+
 void RpcChannel::forgetConnection()
 {
     connected_ = false;
@@ -145,6 +171,13 @@ int RpcChannel::login(const std::string& user, const std::string& password)
     std::lock_guard<std::mutex> lock(mutex_);
     if (!connected_)
         return NotConnected;
+    if (handingOver_) {
+        if (loggedIn_ || collectedLogin_)
+            return Success;
+        collected_.push_back({"login", json::array({user, password})});
+        collectedLogin_ = true;
+        return RequestTimeout;
+    }
     // A login under way, given up by its caller, is the login asked for
     // once its answer comes: a second one would leave its session behind.
     const bool wasLoggedIn = loggedIn_;
@@ -170,21 +203,27 @@ int RpcChannel::logout()
     std::lock_guard<std::mutex> lock(mutex_);
     if (!connected_)
         return NotConnected;
-    // The logout goes after the answer to a request under way (the request
-    // waits for it), so that a login among them is logged out too; handed
-    // over, it needs that login's session before it goes.
     if (handingOver_) {
-        try {
-            requireLoginToHandOver("logout");
-        } catch (const VelkException& e) {
-            return e.code();
+        // The session of the login collected, else the channel's, which
+        // goes with the batch.
+        if (collectedLogin_) {
+            collectedLogin_ = false;
+        } else if (loggedIn_) {
+            collectedLogout_ = true;
+            loggedIn_ = false;
+        } else {
+            return NotLoggedIn;
         }
+        collected_.push_back({"logout", json::array()});
+        return RequestTimeout;
     }
+    // The logout goes after the answer to a request under way (the request
+    // waits for it), so that a login among them is logged out too.
     if (!loggedIn_ && !connector_->requestUnderWay())
         return NotLoggedIn;
     int result = Success;
     try {
-        callLocked("logout", json::array(), handingOver_);
+        callLocked("logout", json::array());
     } catch (const VelkException& e) {
         // Not sent, the request before not having been answered in time:
         // the login is kept for a logout that gets through.
@@ -224,56 +263,127 @@ json RpcChannel::call(const std::string& method, const json& params)
     std::lock_guard<std::mutex> lock(mutex_);
     if (!connected_)
         throw VelkException(NotConnected, method + ": not connected to the controller");
-    if (handingOver_)
+    if (handingOver_) {
         requireLoginToHandOver(method);
-    return callLocked(method, params, handingOver_);
+        collect(method, params);
+    }
+    return callLocked(method, params);
 }
 
 void RpcChannel::requireLoginToHandOver(const std::string& method)
 {
-    // A login under way brings the session with its answer.
-    if (!loggedIn_ && connector_->requestUnderWay())
-        connector_->settle();
-    if (!loggedIn_)
+    if (!loggedIn_ && !collectedLogin_)
         throw VelkException(NotLoggedIn, method + ": not logged in, so not handed over");
+}
+
+void RpcChannel::collect(const std::string& method, const json& params)
+{
+    collected_.push_back({method, params});
+    throw VelkException(RequestTimeout, method + ": handed over to the controller: its answer is not waited for");
 }
 
 void RpcChannel::handOver(bool on)
 {
     std::lock_guard<std::mutex> lock(mutex_);
+    if (on) {
+        collected_.clear();
+        collectedLogin_ = collectedLogout_ = false;
+        handedBatches_.clear();
+        if (connector_)
+            connector_->forgetHandedOver();
+    } else if (handingOver_ && !collected_.empty()) {
+        handOverCollected();
+    }
     handingOver_ = on;
-    if (on && connector_)
-        connector_->forgetHandedOver();
+}
+
+// One request for them all: the controller takes it whole, so what it has
+// carried out of it is all or nothing, and a client that goes meanwhile
+// leaves no answer of it unread before its close.
+void RpcChannel::handOverCollected()
+{
+    std::vector<jsonrpccxx::JsonRpcClient::BatchCall> calls;
+    calls.swap(collected_);
+    const bool logsOut = std::exchange(collectedLogout_, false);
+    collectedLogin_ = false;
+    if (!rpc_)
+        return;
+    const int first = takeIds(static_cast<int>(calls.size()));
+    handedBatches_.emplace_back(first, calls.size());
+    connector_->handOverNext(true);
+    int code = RequestTimeout;
+    try {
+        rpc_->CallBatch(first, calls);
+    } catch (const jsonrpccxx::JsonRpcException& e) {
+        code = sdkCodeOf(e.Code());
+    }
+    connector_->handOverNext(false);
+    if (code == NotConnected) {
+        forgetConnection();
+        return;
+    }
+    // Sent with the session they end.
+    if (logsOut)
+        connector_->setSession(std::string());
 }
 
 std::vector<int> RpcChannel::awaitHandedOver(int timeoutMs)
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (!connector_)
-        return {};
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
     std::vector<int> codes;
-    for (const auto& outcome : connector_->awaitHandedOver(deadline)) {
-        switch (outcome.state) {
-        case SessionConnector::HandedOver::State::Waiting:
-            codes.push_back(RequestTimeout);
-            break;
-        case SessionConnector::HandedOver::State::Lost:
-            codes.push_back(NotConnected);
-            break;
-        case SessionConnector::HandedOver::State::Answered: {
-            const json reply = json::parse(outcome.body, nullptr, false);
-            const json* error = reply.is_object() && reply.contains("error") ? &reply["error"] : nullptr;
-            const json result = reply.is_object() ? reply.value("result", json()) : json();
-            if (outcome.status != 200 || !reply.is_object())
-                codes.push_back(ProtocolError);
-            else if (error)
-                codes.push_back(sdkCodeOf(error->is_object() ? error->value("code", 0) : 0));
-            else
-                // A call that answers a code: the code; any other answer: done.
-                codes.push_back(result.is_number_integer() ? result.get<int>() : Success);
-            break;
+    std::vector<SessionConnector::HandedOver> outcomes;
+    if (connector_) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
+        outcomes = connector_->awaitHandedOver(deadline);
+    }
+    for (std::size_t i = 0; i < handedBatches_.size(); ++i) {
+        const auto [first, calls] = handedBatches_[i];
+        std::vector<int> batch(calls, NotConnected);
+        if (i < outcomes.size()) {
+            switch (outcomes[i].state) {
+            case SessionConnector::HandedOver::State::Waiting:
+                batch.assign(calls, RequestTimeout);
+                break;
+            case SessionConnector::HandedOver::State::Lost:
+                break;
+            case SessionConnector::HandedOver::State::Answered:
+                batch = batchCodes(first, calls, outcomes[i].status, outcomes[i].body);
+                break;
+            }
         }
+        codes.insert(codes.end(), batch.begin(), batch.end());
+    }
+    return codes;
+}
+
+std::vector<int> RpcChannel::batchCodes(int firstId, std::size_t calls, int status, const std::string& body)
+{
+    std::vector<int> codes(calls, ProtocolError);
+    const json reply = json::parse(body, nullptr, false);
+    if (status != 200)
+        return codes;
+    // A batch refused as a whole is answered with one error.
+    if (reply.is_object() && reply.contains("error")) {
+        const json& error = reply["error"];
+        codes.assign(calls, sdkCodeOf(error.is_object() ? error.value("code", 0) : 0));
+        return codes;
+    }
+    if (!reply.is_array())
+        return codes;
+    for (const json& answer : reply) {
+        if (!answer.is_object() || !answer.contains("id") || !answer["id"].is_number_integer())
+            continue;
+        const long long index = answer["id"].get<long long>() - firstId;
+        if (index < 0 || index >= static_cast<long long>(calls))
+            continue;
+        int& code = codes[static_cast<std::size_t>(index)];
+        if (answer.contains("error")) {
+            const json& error = answer["error"];
+            code = sdkCodeOf(error.is_object() ? error.value("code", 0) : 0);
+        } else {
+            // A call that answers a code: the code; any other answer: done.
+            const json result = answer.value("result", json());
+            code = result.is_number_integer() ? result.get<int>() : Success;
         }
     }
     return codes;
@@ -304,25 +414,17 @@ int RpcChannel::takeIds(int count)
     return first;
 }
 
-json RpcChannel::callLocked(const std::string& method, const json& params, bool handOver)
+json RpcChannel::callLocked(const std::string& method, const json& params)
 {
     if (!rpc_)
         throw VelkException(NotConnected, method + ": not connected to the controller");
-    connector_->handOverNext(handOver);
     try {
-        json result = rpc_->Call(takeIds(1), method, params);
-        connector_->handOverNext(false);
-        return result;
+        return rpc_->Call(takeIds(1), method, params);
     } catch (const jsonrpccxx::JsonRpcException& e) {
-        // Before the connection may be forgotten with its connector.
-        connector_->handOverNext(false);
         const int code = sdkCodeOf(e.Code());
         if (code == NotConnected)
             forgetConnection();
         throw VelkException(code, method + ": " + e.Message());
-    } catch (...) {
-        connector_->handOverNext(false);
-        throw;
     }
 }
 

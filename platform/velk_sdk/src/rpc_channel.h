@@ -9,11 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "jsonrpccxx/json_rpc_client.h"
 #include "velk_sdk/velk_exception.h"
-
-namespace jsonrpccxx {
-class JsonRpcClient;
-}
 
 namespace tesk {
 namespace common_interface {
@@ -86,11 +83,18 @@ private:
     int takeIds(int count);
     // The answer to a request whose caller stopped waiting (SessionConnector).
     void takeLateLogin(const std::string& request, const std::string& answer);
-    // `handOver`: the request is handed over, not waited for.
-    nlohmann::json callLocked(const std::string& method, const nlohmann::json& params, bool handOver = false);
+    nlohmann::json callLocked(const std::string& method, const nlohmann::json& params);
     void forgetConnection();
-    // A request handed over needs the session it is sent with.
+    // A request handed over needs the session it is sent with: the
+    // channel's, or that of a login collected before it.
     void requireLoginToHandOver(const std::string& method);
+    // While handing over: the request joins the batch; throws RequestTimeout.
+    [[noreturn]] void collect(const std::string& method, const nlohmann::json& params);
+    // The calls collected go to the controller as one batch.
+    void handOverCollected();
+    // The codes of one batch's calls from its answer.
+    static std::vector<int> batchCodes(int firstId, std::size_t calls, int status, const std::string& body);
+    int connectHandedOver(const std::string& host, int port);
 
     std::mutex mutex_;
     std::unique_ptr<SessionConnector> connector_;
@@ -100,6 +104,15 @@ private:
     int timeoutMs_ = 5000;
     int nextId_ = 1;
     bool handingOver_ = false;
+    // What handOver(true) has collected since, to go as one batch.
+    std::vector<jsonrpccxx::JsonRpcClient::BatchCall> collected_;
+    // A login is among them: the calls after it run in its session.
+    bool collectedLogin_ = false;
+    // The channel's own logout is among them: the session goes with them.
+    bool collectedLogout_ = false;
+    // The batches handed over since handOver(true), each by its first id
+    // and its number of calls.
+    std::vector<std::pair<int, std::size_t>> handedBatches_;
 };
 
 } // namespace common_interface

@@ -64,6 +64,22 @@ bool SessionConnector::lastRequestSent() const
     return lastSent_;
 }
 
+bool SessionConnector::open(Clock::time_point deadline)
+{
+    std::unique_lock<std::timed_mutex> line(line_, std::defer_lock);
+    if (!line.try_lock_until(deadline))
+        return false;
+    try {
+        openLine(deadline);
+    } catch (const jsonrpccxx::JsonRpcException&) {
+        return false;
+    }
+    // Fresh: the requests handed over next go on it.
+    lastAnswer_ = Clock::now();
+    answerReadLate_ = false;
+    return true;
+}
+
 bool SessionConnector::settle()
 {
     Clock::time_point deadline;
@@ -232,11 +248,18 @@ std::string SessionConnector::Send(const std::string& request)
 // out with the next read of the answers.
 std::string SessionConnector::sendHandedOver(const std::string& request, Clock::time_point deadline)
 {
-    if (underWay_.empty())
-        openLine(deadline);
-    connection_->send(httpRequest(request));
     handed_.emplace_back();
-    underWay_.push_back(UnderWay{request, Clock::now(), handed_.size() - 1});
+    const std::size_t place = handed_.size() - 1;
+    if (underWay_.empty()) {
+        try {
+            openLine(deadline);
+        } catch (const jsonrpccxx::JsonRpcException&) {
+            handed_[place].state = HandedOver::State::Lost;
+            throw;
+        }
+    }
+    connection_->send(httpRequest(request));
+    underWay_.push_back(UnderWay{request, Clock::now(), place});
     if (!connection_->writeOut(deadline) && !connection_->isOpen()) {
         while (!underWay_.empty())
             settleOldest(false);

@@ -56,6 +56,9 @@ public:
 
     std::string Send(const std::string& request) override;
 
+    // Opens the connection now, by the deadline, for requests handed over
+    // next; false when the controller cannot be reached.
+    bool open(std::chrono::steady_clock::time_point deadline);
     // Waits, within the time-out, for the answers to the requests still
     // under way; false when they have not all come.
     bool settle();
@@ -77,7 +80,7 @@ public:
     };
     // Reads the answers to the requests under way until all have come or
     // the deadline; then the outcome of each request handed over, in the
-    // order they were made.
+    // order they were made (one that could not be sent: Lost).
     std::vector<HandedOver> awaitHandedOver(std::chrono::steady_clock::time_point deadline);
     // Whether the last Send put its request on the wire (it may have failed
     // after that).

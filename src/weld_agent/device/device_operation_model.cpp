@@ -44,6 +44,7 @@ DeviceOperationModel::DeviceOperationModel(weld_agent::ControllerCredentials cre
 {
     switchOffWorker_ = std::make_unique<weld_agent::RetryingWorker>(
         [this] { return carryDueOffs(); }, std::chrono::seconds(1));
+    leftControllers_ = std::make_unique<weld_agent::LeftControllers>();
     setVendorName(d->vendorName);
 }
 
@@ -51,6 +52,7 @@ DeviceOperationModel::~DeviceOperationModel()
 {
     // Before anything it uses goes; it may still be asking the controller.
     switchOffWorker_->stop();
+    leftControllers_.reset();
     stop();
     {
         std::lock_guard<std::mutex> heartbeat(heartbeatLock_);
@@ -171,9 +173,10 @@ tesk::velk_sdk::RpcClient& DeviceOperationModel::controller(DueOffs dueOffs)
 {
     const auto turn = d->gate.turnPriority();
     const bool switchingOff = turn == ControllerGate::Priority::Ending || turn == ControllerGate::Priority::SwitchOff;
-    // From the end on only the end's own requests and switch-offs go out:
-    // another could switch the welder on again, or hold the logout up.
-    if (d->ending && !switchingOff)
+    // From the end on only the end's own requests go out: another could
+    // switch the welder on again, or hold the logout up; the end hands
+    // every off over itself.
+    if (d->ending && turn != ControllerGate::Priority::Ending)
         throw tesk::common_interface::VelkException(tesk::common_interface::RequestTimeout, "weld_agent is ending");
     // An off is due from the moment it is asked for, and the controller
     // takes requests in order: the loop's next request, or any other that
@@ -186,8 +189,8 @@ tesk::velk_sdk::RpcClient& DeviceOperationModel::controller(DueOffs dueOffs)
     if (left.count() <= 0)
         throw tesk::common_interface::VelkException(
             tesk::common_interface::RequestTimeout, "no answer from the controller in time");
-    d->client.setRequestTimeout(static_cast<int>(left.count()));
-    return d->client;
+    d->client->setRequestTimeout(static_cast<int>(left.count()));
+    return *d->client;
 }
 
 // ---------------------------------------------------------------- controller connection
@@ -222,7 +225,7 @@ int DeviceOperationModel::logIn(const std::string& ip, int port, int timeoutMs, 
         auto turn = d->gate.enter(priority);
         if (!turn)
             return tesk::common_interface::RequestTimeout;
-        d->client.setRequestTimeout(timeoutMs);
+        d->client->setRequestTimeout(timeoutMs);
         const auto names = controller().getRobotNames();
         std::lock_guard<std::recursive_mutex> lock(d->lock);
         if (!names.empty())
@@ -285,6 +288,7 @@ void DeviceOperationModel::noteReached(bool reached)
         d->reachedAt = std::chrono::steady_clock::now();
     else
         d->reachedAt.reset();
+    d->hostReachedOnce = d->hostReachedOnce || reached;
     // A controller that answers takes what is due: a login back, say.
     if (reached && !d->owedOffs.empty())
         switchOffWorker_->wake();

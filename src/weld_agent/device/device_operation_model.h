@@ -15,6 +15,7 @@
 
 #include "controller_credentials.h"
 #include "controller_gate.h"
+#include "left_controllers.h"
 #include "retrying_worker.h"
 
 class AbstractDevice;
@@ -68,13 +69,13 @@ public:
     static constexpr int kRequestTimeoutMs = 5000;
     // On the way out: the switch-off, counted from the end's signal (a
     // request under way is answered first: the controller takes requests
-    // in order), then the logout's answer. The four offs (one request each)
-    // and the logout are handed to the controller together, so beside a
-    // controller that answers within about 1.6 s a request all five are
-    // answered in time, within about 2.6 s the arc's and the gas's, and a
-    // slower one, or one that stands still for a while, carries them out
-    // after the end; together they fit in the plug-in's grace before it
-    // kills the service (12 s).
+    // in order), then the logout's answer. The four offs and the logout
+    // (behind a login where there is none) go to the controller in one
+    // request, so beside a controller that answers within about 4 s all are
+    // answered in time, and a slower one, or one that stands still for a
+    // while, carries them out after the end; together they fit in the
+    // plug-in's grace before it kills the service (12 s). A change of
+    // controller waits for the controller it leaves within the same times.
     static constexpr int kSwitchOffTimeoutMs = 8000;
     static constexpr int kLogoutTimeoutMs = 2000;
     // A due switch-off that nobody waits for may wait longer for its answer
@@ -175,16 +176,20 @@ private:
     // connection took, the login has a whole request time-out.
     int logIn(const std::string& ip, int port, int timeoutMs, ControllerGate::Priority priority);
     // Within the end's turn: every off due and the logout handed to the
-    // controller at once, arc first, then their answers awaited within the
-    // turn. Each output's SDK code.
+    // controller in one request, arc first (behind a login, and a
+    // connection, where there is none), then its answer awaited within the
+    // turn. Each off's SDK code.
     std::map<std::string, int> handOverTheEnd(const std::vector<std::string>& outputs);
-    // Within the end's turn: a login when there is none (connecting first
-    // only without a connection); true once logged in.
-    bool logInForTheEnd();
     // The end's logout, handed over with the switch-off (or now, when the
     // end sent nothing else), answered within kLogoutTimeoutMs of the
-    // switch-off's end.
-    int logOutForTheEnd();
+    // switch-off's end; then the session of a login that was under way and
+    // has been answered since.
+    void logOutForTheEnd();
+    // A change of controller in one step, within its turn: the new address
+    // and a new connection taken, and what the controller left is owed (the
+    // offs due there, every off when its welder was driven, and the logout)
+    // handed over on the connection weld_agent held there.
+    std::unique_ptr<weld_agent::LeftControllers::Left> leaveTheController(const std::string& newIp, int newPort);
     // `budgetMs` after the end began.
     std::chrono::steady_clock::time_point endDeadline(int budgetMs) const;
     // Once the end has begun, a command of a caller is not carried out.
@@ -341,6 +346,9 @@ private:
     std::unique_ptr<WeldingMachine> machine_;
     // Sends the switch-offs that are due, as soon as the controller answers.
     std::unique_ptr<weld_agent::RetryingWorker> switchOffWorker_;
+    // The controllers left by setHost that are still owed their welder's
+    // switch-off or weld_agent's logout.
+    std::unique_ptr<weld_agent::LeftControllers> leftControllers_;
     std::atomic<bool> heartbeatStop_{false};
     std::thread heartbeat_;
     std::atomic<bool> heartbeatRunning_{false};

@@ -18,6 +18,7 @@
 #include "abstract_device.h"
 #include "controller_gate.h"
 #include "device_operation_model.h"
+#include "switch_off_handover.h"
 
 struct DeviceOperationModel::Private
 {
@@ -25,7 +26,10 @@ struct DeviceOperationModel::Private
         : credentials(std::move(login))
     { }
 
-    tesk::velk_sdk::RpcClient client{0};
+    // The connection to the controller driven: a change of controller
+    // leaves the one it had, with what it handed over on it, to the
+    // controller left (LeftControllers), and takes a new one.
+    std::unique_ptr<tesk::velk_sdk::RpcClient> client = std::make_unique<tesk::velk_sdk::RpcClient>(0);
     std::string hostIp = "127.0.0.1";
     int hostPort = 30004;
     std::string robotName;
@@ -69,6 +73,9 @@ struct DeviceOperationModel::Private
     // When the controller last answered as logged in; empty when a request
     // found it gone. A command made soon after needs no login check of its own.
     std::optional<std::chrono::steady_clock::time_point> reachedAt;
+    // The controller has answered as logged in since its address was set:
+    // weld_agent may have switched something on there.
+    bool hostReachedOnce = false;
     // How long the controller took to answer the last welder call or loop
     // request timed, and when a caller's welder call was last answered.
     std::chrono::steady_clock::duration lastAnswerTime{};
@@ -87,8 +94,10 @@ struct DeviceOperationModel::Private
     std::atomic<bool> ending{false};
     // When it began: its switch-off and logout are bounded from then.
     std::optional<std::chrono::steady_clock::time_point> endBegan;
-    // The end's logout went to the controller behind its switch-off.
-    bool logoutHandedOver = false;
+    // The end's switch-off and logout, handed over together, and each
+    // off's code as it stands (a caller's off from the end on answers by it).
+    std::unique_ptr<weld_agent::SwitchOffHandover> endHandover;
+    std::map<std::string, int> endOffs;
     // The control loop is to end, or never to start.
     bool stopped = false;
     std::mutex loopLock;

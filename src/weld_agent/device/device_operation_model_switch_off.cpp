@@ -295,12 +295,21 @@ void DeviceOperationModel::switchOffBeforeTheChange()
 
 // A caller's off: never refused, the end's included. Through the direct
 // driver at once; else ahead of the requests waiting, and due until taken.
+// From the end on it is part of the end's, which hands every off over: it
+// answers at once how that one stands, rather than wait for a controller
+// that may not answer before the end (beside one that stands still, a crowd
+// of them would hold the end up for as long as it stands).
 int DeviceOperationModel::switchOff(const char* name, const char* signal, int success, const DriverCall& driverCall)
 {
     if (const auto answer = byDirectDriver(name, driverCall, false))
         return *answer;
     if (!protocolSelected())
         return 1;
+    if (d->ending) {
+        std::lock_guard<std::recursive_mutex> lock(d->lock);
+        const auto off = d->endOffs.find(signal);
+        return off != d->endOffs.end() && off->second == tesk::common_interface::Success ? success : -1;
+    }
     const auto asked = std::chrono::steady_clock::now();
     const int code = switchOffModbus({signal}, std::chrono::milliseconds(kRequestTimeoutMs)).at(signal);
     if (code == Success) {

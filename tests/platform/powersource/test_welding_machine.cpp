@@ -8,6 +8,7 @@
 #include <thread>
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include "powersource/welding_machine.h"
@@ -106,14 +107,27 @@ TEST(WeldingMachine, ActualValuesFollowTheSetPointsOnlyWhileWelding)
     EXPECT_EQ(machine.calls()[3], "weldingCurrent(123)");
 }
 
+// The heartbeat calls robotIsReady five times a second for as long as the
+// welder is driven, and every change of welder calls the driver too: what
+// it keeps of its calls must not grow with them once its window is full.
+// Judged by the heap in use, which this thread alone moves here. Before,
+// the window held 4,096 calls: the service's memory grew with every call
+// for the first quarter of an hour of heartbeat, some 200 KB here.
 TEST(WeldingMachine, KeepsABoundedWindowButCountsEveryCall)
 {
     WeldingMachine machine;
     bool ready = true;
-    for (int i = 0; i < 5000; ++i)
-        machine.robotIsReady(ready);
-    EXPECT_EQ(machine.callCount("robotIsReady"), 5000u);
-    EXPECT_LT(machine.calls().size(), 5000u);
+    const auto heartbeats = [&](int count) {
+        for (int i = 0; i < count; ++i)
+            machine.robotIsReady(ready);
+    };
+    heartbeats(1000);
+    const auto inUse = static_cast<long long>(mallinfo2().uordblks);
+    heartbeats(20000);
+    EXPECT_LT(static_cast<long long>(mallinfo2().uordblks) - inUse, 16 * 1024) << "bytes more in use";
+    EXPECT_EQ(machine.callCount("robotIsReady"), 21000u);
+    EXPECT_LT(machine.calls().size(), 1000u);
+    EXPECT_EQ(machine.calls().back(), "robotIsReady(true)");
     EXPECT_EQ(machine.callCount("connect"), 0u);
 }
 

@@ -4,11 +4,13 @@
 #include <chrono>
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <thread>
 
 #include <gtest/gtest.h>
 
 #include "controller_sim_testing/controller_sim_process.h"
+#include "support/stopped_process.h"
 #include "support/wait_support.h"
 #include "velk_sdk/velk_sdk.h"
 
@@ -251,6 +253,47 @@ TEST_F(VelkSdkAgainstSim, RequestsHandedOverAreCarriedOutInOrderWhetherTheClient
     EXPECT_EQ(NotLoggedIn, client.getRegisterControl()->modbusSetOutputSignal("STARTWELDING", 0));
     EXPECT_EQ(NotLoggedIn, client.logout());
     EXPECT_EQ(served, sim.admin().state()["sdk_requests"]);
+}
+
+// A client without a connection hands its connection and its login over
+// with the calls that need them: to a controller that stands still (SIGSTOP)
+// they go all the same, as one request, and it carries them out in their
+// session once it goes on, the client having gone meanwhile; the logout
+// behind them ends that session. Before, the login had to be answered
+// first, which a controller that stands still never does.
+TEST_F(VelkSdkAgainstSim, AConnectionAndALoginHandedOverReachAControllerThatStandsStill)
+{
+    const std::string device = "192.168.0.2,502";
+    RpcClient setUp;
+    ASSERT_EQ(Success, setUp.connect("127.0.0.1", kPort));
+    ASSERT_EQ(Success, setUp.login(kUser, kPassword));
+    auto registers = setUp.getRegisterControl();
+    registers->modbusAddSignal(device, 1, 0, ModbusOutput, "STARTWELDING", false);
+    ASSERT_EQ(Success, registers->modbusSetOutputSignal("STARTWELDING", 1));
+    ASSERT_EQ(Success, setUp.logout());
+    std::optional<test_support::StoppedController> stopped;
+    stopped.emplace(sim.pid());
+    {
+        RpcClient client;
+        client.handOver(true);
+        EXPECT_EQ(RequestTimeout, client.connect("127.0.0.1", kPort));
+        EXPECT_EQ(RequestTimeout, client.login(kUser, kPassword));
+        EXPECT_EQ(RequestTimeout, client.getRegisterControl()->modbusSetOutputSignal("STARTWELDING", 0));
+        EXPECT_EQ(RequestTimeout, client.logout());
+        client.handOver(false);
+        EXPECT_EQ((std::vector<int>{RequestTimeout, RequestTimeout, RequestTimeout, RequestTimeout}),
+            client.awaitHandedOver(100));
+    }
+    stopped.reset();
+    EXPECT_TRUE(waitUntil([&] { return sim.admin().modbus()["devices"][device]["coils"]["0"] == false; }))
+        << sim.admin().modbus()["devices"][device].dump();
+    EXPECT_TRUE(waitUntil([&] { return sim.admin().state()["sessions"]["active"] == 0; }))
+        << sim.admin().state()["sessions"].dump();
+    // Nothing can be handed over to a controller that cannot be reached.
+    RpcClient client;
+    client.handOver(true);
+    EXPECT_EQ(ConnectionDenied, client.connect("127.0.0.1", kPort + 7));
+    client.handOver(false);
 }
 
 // A login answered after its time-out makes a session all the same: it

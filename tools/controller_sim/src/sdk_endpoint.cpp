@@ -103,9 +103,17 @@ std::string SdkEndpoint::handle(const std::string& body, const std::string& toke
     // An id sent as -0 goes back as -0, which its parsed value cannot tell.
     const auto sentIds = RequestIds::spelledBy(body);
     if (request.is_array() && !request.empty()) {
+        // A login in a batch makes the session of the calls after it: a
+        // client that hands its login over with the calls it needs it for
+        // (its connection's first requests, sent before any answer came)
+        // has them carried out, and its logout behind them ends it.
+        std::string session = token;
         std::string replies;
         for (std::size_t i = 0; i < request.size(); ++i) {
-            const json reply = handleCall(request[i], token);
+            const json reply = handleCall(request[i], session);
+            if (request[i].is_object() && request[i].value("method", json()) == "login" && reply.is_object()
+                && reply.contains("result") && reply["result"].is_object())
+                session = reply["result"].value("session", session);
             if (reply.is_null())
                 continue;
             replies += replies.empty() ? '[' : ',';

@@ -16,7 +16,8 @@ class SimulatedController;
 
 // One SDK port: JSON-RPC 2.0 on POST "/jsonrpc". It answers the session
 // calls itself ("hello", "login", "logout", "ping"), refuses every other call
-// without a valid session token in the X-Velk-Session header, and hands the
+// without a valid session token in the X-Velk-Session header (in a batch,
+// that of a login before it in the batch takes its place), and hands the
 // rest to the controller's method table.
 class SdkEndpoint
 {

@@ -105,7 +105,7 @@ public:
     // The trace's clock: milliseconds since the epoch.
     static long long clockMs();
 
-    // The most recent calls, oldest first, as "name(arg,...)".
+    // The most recent calls (the last 256), oldest first, as "name(arg,...)".
     std::vector<std::string> calls() const;
     std::size_t callCount(const std::string& name) const;
 

@@ -53,23 +53,29 @@ public:
     // Time-out of every later request, in milliseconds (at least 1).
     int setRequestTimeout(int milliseconds);
 
-    // handOver(true): the requests made from now on (logout() and the calls
-    // of the interfaces obtained from this client) are handed to the
-    // controller without waiting for their answers, for a client that must
-    // be done within a time while the controller may be slow or stopped:
-    // each goes out at once on the one connection, behind the requests
-    // under way, and its call answers RequestTimeout (or throws it) as soon
-    // as it is on its way. The controller carries them out in order when it
-    // gets to them, whether the client still waits for them or has gone. A
-    // call made while the client holds no login (a login under way is
-    // waited for first) answers NotLoggedIn and is not sent. handOver(false):
-    // later requests wait for their answers again.
+    // handOver(true): the requests made from now on (connect(), login(),
+    // logout() and the calls of the interfaces obtained from this client)
+    // are collected instead of sent, for a client that must be done within
+    // a time while the controller may be slow or stopped: each answers
+    // RequestTimeout (or throws it) at once. handOver(false) hands them to
+    // the controller together, as one batch, on the one connection behind
+    // the requests under way. The controller carries them out in order when
+    // it gets to them, whether the client still waits for them or has gone.
+    // A login among them makes the session of the calls after it (the
+    // client does not take it: hand its logout over behind them); connect()
+    // among them (before any other) opens a new connection at once, within
+    // the time-out, answering ConnectionDenied when it cannot, and puts the
+    // handshake first. A call that needs a login while the client holds none
+    // and none is collected before it answers NotLoggedIn and is not
+    // collected; a login under way is not waited for. handOver(false): later
+    // requests wait for their answers again.
     void handOver(bool on);
     // Waits up to `timeoutMs` for the answers to the requests handed over
     // since handOver(true), then answers the result code of each, in the
     // order they were made: 0 or the controller's code, RequestTimeout for
     // one whose answer has not come (the controller may still take it),
-    // NotConnected for one lost with its connection.
+    // NotConnected for one lost with its connection, or not sent for want
+    // of one.
     std::vector<int> awaitHandedOver(int timeoutMs);
 
     common_interface::MathPtr getMath() override;
