@@ -206,6 +206,10 @@ int RpcChannel::logout()
     if (handingOver_) {
         // The session of the login collected, else the channel's, which
         // goes with the batch.
+        // A login under way, whose caller gave up on it, brings the session
+        // to end with its answer: it is waited for, within the time-out.
+        if (!collectedLogin_ && !loggedIn_ && connector_->requestUnderWay())
+            connector_->settle();
         if (collectedLogin_) {
             collectedLogin_ = false;
         } else if (loggedIn_) {

@@ -179,7 +179,7 @@ TEST_F(WelderVendorInTheWindow, ARunWhoseWeldAgentLosesItsWelderEndsNamingTheNod
                                                   "welder the run began with .*: it drives no welder|weld_agent "
                                                   "answered 1 \\(it drives no welder\\)|weld_agent cannot tell "
                                                   "whether the arc burns: it answered getArcSuccessful\\(\\) with "
-                                                  "-2) on line \\d+ "
+                                                  "-2 \\(it drives no welder\\)) on line \\d+ "
                                                   "\\((Weldstart_0|Linear_[01]|BindPoint_[01]|Circular_0|Exit_0)\\) "
                                                   "after"))
                     .match(said)

@@ -67,8 +67,10 @@ public:
     // the time-out, answering ConnectionDenied when it cannot, and puts the
     // handshake first. A call that needs a login while the client holds none
     // and none is collected before it answers NotLoggedIn and is not
-    // collected; a login under way is not waited for. handOver(false): later
-    // requests wait for their answers again.
+    // collected; a login under way is not waited for, but by a logout that
+    // has no other session to end (the login's answer brings the session
+    // it ends). handOver(false): later requests wait for their answers
+    // again.
     void handOver(bool on);
     // Waits up to `timeoutMs` for the answers to the requests handed over
     // since handOver(true), then answers the result code of each, in the
