@@ -178,8 +178,18 @@ TEST_P(TheWindowBesideASlowController, WeldsAsPendantRunDoes)
             << panel.stateText().toStdString();
         ASSERT_TRUE(panel.runUnderWay()) << "the run ended before it struck the arc: "
                                          << panel.stateText().toStdString();
-        if (!c.fromTheStart)
+        if (!c.fromTheStart) {
+            // Mid-seam: once the seam's arc check has read the arc input.
+            // weld_agent's first reading of an input sets its update
+            // frequency, a request more, and two requests beside a controller
+            // answering in 3.5 s do not fit in weld_agent's request time.
+            const auto arcInputRead = [&] {
+                const nlohmann::json signal = sim.admin().modbus()["signals"].value("ARCSUCCESSFUL", nlohmann::json());
+                return signal.is_object() && signal.value("frequency", 0) == 1;
+            };
+            ASSERT_TRUE(waitFor(arcInputRead, 30000)) << panel.stateText().toStdString();
             sim.admin().setResponseDelay(c.delayMs);
+        }
         const Clock::time_point struck = Clock::now();
         const double struckAt = pendant.timelineReached();
 
