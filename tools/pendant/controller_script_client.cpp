@@ -74,6 +74,8 @@ nlohmann::json ControllerScriptClient::post(const std::string& method, std::size
     m_admin->set_read_timeout(whole.count(), fraction.count());
     m_admin->set_write_timeout(whole.count(), fraction.count());
     for (bool mayRepeat = m_connectionKept && size <= kMaxRepeatedRequest;; mayRepeat = false) {
+        if (m_cut)
+            throw std::runtime_error("the call of " + method + " to the controller was cut");
         std::size_t sent = 0;
         bool cut = false;
         const auto start = Clock::now();
@@ -186,6 +188,12 @@ std::vector<double> ControllerScriptClient::toolPose()
         || !std::all_of(pose.begin(), pose.end(), [](const auto& v) { return v.is_number(); }))
         throw std::runtime_error("the controller did not tell where the arm is");
     return pose.get<std::vector<double>>();
+}
+
+void ControllerScriptClient::cut()
+{
+    m_cut = true;
+    m_admin->stop();
 }
 
 void ControllerScriptClient::sendWord(const std::string& word)

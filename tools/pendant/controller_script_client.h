@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <functional>
@@ -70,6 +71,10 @@ public:
     // The arm's tool pose as the controller reports it now: x, y, z in
     // metres, then the orientation.
     std::vector<double> toolPose();
+    // Safe from any thread: the admin call under way ends at once, failed,
+    // and so does every later one. For an owner that goes while the
+    // controller stands still.
+    void cut();
 
 private:
     // The body's bytes from an offset on; empty when there are none.
@@ -85,4 +90,5 @@ private:
     int m_nextId = 1;
     // Whether the last call left its connection open for the next.
     bool m_connectionKept = false;
+    std::atomic<bool> m_cut{false};
 };

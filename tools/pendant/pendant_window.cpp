@@ -113,6 +113,7 @@ PendantWindow::PendantWindow(PendantSession& session, QWidget* parent)
         }
     };
     connect(m_runPanel, &RunPanel::commandsChanged, this, followRunCommands);
+    connect(m_runPanel, &RunPanel::commandsChanged, this, &PendantWindow::followRunForInstallation);
     followRunCommands();
     connect(m_runPanel, &RunPanel::runEnded, this, [this] {
         if (m_stopBeforeClose->isActive()) {
@@ -249,13 +250,48 @@ void PendantWindow::attachInstallationScreen()
     }
     ui->lbl_installation_message->clear();
     ui->lbl_installation_message->hide();
-    const QString problem = attempt([&] {
-        view->buildUi(reinterpret_cast<long>(ui->wd_installation_container), node);
-        node->openView();
-    });
+    const QString problem
+        = attempt([&] { view->buildUi(reinterpret_cast<long>(ui->wd_installation_container), node); });
     if (!problem.isEmpty()) {
         ui->lbl_installation_message->setText(tr("The installation screen failed: %1").arg(problem));
         ui->lbl_installation_message->show();
+        return;
+    }
+    refillInstallationScreen();
+}
+
+void PendantWindow::refillInstallationScreen()
+{
+    const auto node = m_session.host().installationNode();
+    if (!node)
+        return;
+    const QString problem = attempt([&] { node->openView(); });
+    if (!problem.isEmpty()) {
+        ui->lbl_installation_message->setText(tr("The installation screen failed: %1").arg(problem));
+        ui->lbl_installation_message->show();
+    }
+    m_installationOpen = true;
+    if (!installationInSight()) {
+        attempt([&] { node->closeView(); });
+        m_installationOpen = false;
+    }
+}
+
+bool PendantWindow::installationInSight() const
+{
+    return ui->tab_screens->currentWidget() == ui->wd_installation_tab && !m_runPanel->runUnderWay();
+}
+
+void PendantWindow::followRunForInstallation()
+{
+    const auto node = m_session.host().installationNode();
+    if (!node || m_installationOpen == installationInSight())
+        return;
+    if (m_installationOpen) {
+        attempt([&] { node->closeView(); });
+        m_installationOpen = false;
+    } else {
+        refillInstallationScreen();
     }
 }
 
@@ -692,19 +728,24 @@ void PendantWindow::on_act_inch_toggled(bool inch)
         inch ? tesk::velk_scope::SystemApi::INCH : tesk::velk_scope::SystemApi::MILLIMETER);
     // Screens read the unit when they fill their fields.
     m_screens->reopen();
-    if (const auto node = m_session.host().installationNode())
-        attempt([&] { node->openView(); });
+    refillInstallationScreen();
 }
 
 void PendantWindow::on_tab_screens_currentChanged(int index)
 {
     QWidget* page = ui->tab_screens->widget(index);
-    // The installation screen refills each time it is opened, like on a real pendant.
+    // The installation screen refills each time it is opened, like on a
+    // real pendant; it reads the welder only while it is in sight.
     if (const auto node = m_session.host().installationNode()) {
-        if (page == ui->wd_installation_tab)
-            attempt([&] { node->openView(); });
-        else if (m_installationShown)
+        if (page == ui->wd_installation_tab) {
+            refillInstallationScreen();
+            if (m_runPanel->runUnderWay())
+                report(tr("While a program runs the installation screen reads no actual current or voltage: "
+                          "weld_agent answers the run's calls first."));
+        } else if (m_installationOpen) {
             attempt([&] { node->closeView(); });
+            m_installationOpen = false;
+        }
     }
     m_installationShown = page == ui->wd_installation_tab;
     // The installation screen needs the window's whole width, and the

@@ -101,6 +101,16 @@ private:
     void attachInstallationScreen();
     // Another installation node stands in for the one before.
     void installationReplaced();
+    // Refills the installation screen (the node's openView), and closes it
+    // again (closeView) unless it is in sight: the installation reads the
+    // welder through weld_agent only while the user sees it.
+    void refillInstallationScreen();
+    // The installation screen is shown and no run is under way: beside a
+    // slow controller its readings would keep weld_agent from the run's
+    // own calls.
+    bool installationInSight() const;
+    // Opens or closes the installation screen as the run comes or goes.
+    void followRunForInstallation();
     void refreshTree();
     void refreshInsertableTypes();
     void refreshUndoActions();
@@ -129,6 +139,8 @@ private:
     bool m_selecting = false;
     bool m_refreshing = false;
     bool m_installationShown = true;
+    // The installation screen is open (openView without closeView since).
+    bool m_installationOpen = false;
     // Runs while a close waits for the stopped run to end.
     QTimer* m_stopBeforeClose = nullptr;
     std::chrono::milliseconds m_stopBeforeCloseLimit = kStopBeforeCloseLimit;

@@ -207,11 +207,15 @@ std::string ProgramRunner::refusal(const DeviceServiceWait& wait)
     return problem.empty() ? problem : "the program cannot run: " + problem;
 }
 
-void ProgramRunner::play(ControllerScriptClient& controller, const std::string& script, bool realTime)
+bool ProgramRunner::play(ControllerScriptClient& controller, const std::string& script, bool realTime,
+    const std::function<bool()>& stillWanted)
 {
     controller.setRealTime(realTime);
     controller.load(script);
+    if (stillWanted && !stillWanted())
+        return false;
     controller.play();
+    return true;
 }
 
 void ProgramRunner::start(tesk::velk_scope::ReferenceHost& host, ControllerScriptClient& controller, bool realTime)

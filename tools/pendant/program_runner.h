@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <chrono>
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -76,8 +77,11 @@ public:
     static std::unique_ptr<DeviceServiceWait> waitForDeviceService(
         tesk::velk_scope::ReferenceHost& host, const std::string& script);
     // Hands the script over and plays it; throws std::runtime_error when
-    // the controller cannot be reached.
-    static void play(ControllerScriptClient& controller, const std::string& script, bool realTime);
+    // the controller cannot be reached. With `stillWanted`, asked once the
+    // script has been handed over, nothing is played when it answers false:
+    // false then, else true.
+    static bool play(ControllerScriptClient& controller, const std::string& script, bool realTime,
+        const std::function<bool()>& stillWanted = {});
     // All three in a row, waiting on the calling thread (its event loop
     // goes on meanwhile, as the installation needs it); throws
     // std::runtime_error saying why the program cannot run.

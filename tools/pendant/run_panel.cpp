@@ -1,10 +1,12 @@
 #include "run_panel.h"
 
 #include <QScrollBar>
+#include <QStringList>
 #include <QTimer>
 
 #include <velk_scope/reference_host.h>
 
+#include "background_calls.h"
 #include "controller_script_client.h"
 #include "device_service_wait.h"
 #include "pendant_session.h"
@@ -14,13 +16,47 @@
 
 #include "ui_run_panel.h"
 
+// A look at the run followed: its state, the timeline events from the
+// index asked for on, and where the arm stands once it halts; or why the
+// controller gave none.
+struct RunPanel::Look
+{
+    nlohmann::json run;
+    nlohmann::json events;
+    std::optional<QPointF> armAt;
+    // The controller has not answered in time, and may well answer later.
+    std::string unanswered;
+    std::string failure;
+};
+
+namespace {
+
+// Where the arm stands, as the controller reports it (millimetres seen from
+// above); none when it does not.
+std::optional<QPointF> armPosition(ControllerScriptClient& controller)
+{
+    try {
+        const std::vector<double> pose = controller.toolPose();
+        return QPointF(pose[0] * 1000.0, pose[1] * 1000.0);
+    } catch (const std::exception&) {
+        // The picture then ends as the move's time reckons it.
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
 RunPanel::RunPanel(PendantSession* session, QWidget* parent)
     : QWidget(parent)
     , ui(std::make_unique<Ui_RunPanel>())
     , m_session(session)
     , m_controller(std::make_unique<ControllerScriptClient>())
+    , m_wordSender(std::make_unique<ControllerScriptClient>())
+    , m_calls(std::make_unique<BackgroundCalls>([controller = m_controller.get()] { controller->cut(); }))
+    , m_words(std::make_unique<BackgroundCalls>())
     , m_follow(new QTimer(this))
     , m_followWait(new QTimer(this))
+    , m_events(nlohmann::json::array())
 {
     ui->setupUi(this);
     m_chart = new ToolPathChart(ui->wd_chart);
@@ -35,7 +71,13 @@ RunPanel::RunPanel(PendantSession* session, QWidget* parent)
     refreshCommands();
 }
 
-RunPanel::~RunPanel() = default;
+RunPanel::~RunPanel()
+{
+    // A call still waiting for the controller is cut: nothing is left to
+    // show its answer.
+    m_calls.reset();
+    m_words.reset();
+}
 
 void RunPanel::runProgram()
 {
@@ -45,8 +87,10 @@ void RunPanel::runProgram()
         // Goes on with the paused run: the controller calls the program's
         // resume hook (a weld strikes its arc again there) before the arm
         // moves on.
-        if (canRun() && send(&ControllerScriptClient::play))
+        if (canRun()) {
+            send(&ControllerScriptClient::play);
             refreshCommands();
+        }
         return;
     }
     // A refusal, or a stop before the run begins, must not leave the last
@@ -56,6 +100,8 @@ void RunPanel::runProgram()
     try {
         m_script = ProgramRunner::prepare(m_session->host());
         m_scriptLines = m_session->host().scriptLineNodes();
+        // As the script was written.
+        m_runImitated = ProgramRunner::imitatesRun(m_session->host());
     } catch (const std::exception& error) {
         ui->lbl_run_state->setText(QString::fromStdString(error.what()));
         m_refusalShown = true;
@@ -91,27 +137,57 @@ void RunPanel::followDeviceServiceWait()
 
 void RunPanel::play()
 {
-    const std::string script = std::move(m_script);
+    auto script = std::make_shared<const std::string>(std::move(m_script));
     m_script.clear();
-    try {
-        ProgramRunner::play(*m_controller, script, true);
-    } catch (const std::exception& error) {
-        ui->lbl_run_state->setText(QString::fromStdString(error.what()));
+    m_handingOver = true;
+    m_stopAsked = false;
+    m_playWanted = std::make_shared<std::atomic<bool>>(true);
+    ui->lbl_run_state->setText(tr("Handing the program to the controller..."));
+    refreshCommands();
+    struct Handed
+    {
+        std::string failure;
+        bool played = false;
+    };
+    ControllerScriptClient& controller = *m_controller;
+    m_calls->call<Handed>(
+        [&controller, script, wanted = m_playWanted] {
+            Handed handed;
+            try {
+                handed.played = ProgramRunner::play(controller, *script, true, [wanted] { return wanted->load(); });
+            } catch (const std::exception& error) {
+                handed.failure = error.what();
+            }
+            return handed;
+        },
+        [this](Handed handed) { played(handed.failure, handed.played); });
+}
+
+void RunPanel::played(const std::string& failure, bool wasPlayed)
+{
+    m_handingOver = false;
+    if (!failure.empty() || !wasPlayed) {
+        ui->lbl_run_state->setText(
+            failure.empty() ? tr("Stopped before the run began.") : QString::fromStdString(failure));
         refreshCommands();
         emit runEnded();
         return;
     }
     // The note speaks of this run from now on, whatever the root says later.
-    m_runImitated = ProgramRunner::imitatesRun(m_session->host());
     noteDryRun(m_runImitated, tr("Imitate run is on: this run strikes no arc."));
     m_follow->start();
     showRun({{"state", "running"}}, nlohmann::json::array());
+    // A Stop that came as the program was played reaches it now.
+    if (m_stopAsked)
+        send(&ControllerScriptClient::stop);
 }
 
 void RunPanel::pauseProgram()
 {
-    if (canPause() && send(&ControllerScriptClient::pause))
+    if (canPause()) {
+        send(&ControllerScriptClient::pause);
         refreshCommands();
+    }
 }
 
 void RunPanel::stopProgram()
@@ -122,53 +198,89 @@ void RunPanel::stopProgram()
         m_deviceServiceWait->cancel();
         return;
     }
+    // The script is on its way: it is not played.
+    if (m_handingOver) {
+        m_stopAsked = true;
+        m_playWanted->store(false);
+        return;
+    }
     send(&ControllerScriptClient::stop);
 }
 
-bool RunPanel::send(void (ControllerScriptClient::*word)())
+void RunPanel::send(void (ControllerScriptClient::*word)())
 {
-    try {
-        (m_controller.get()->*word)();
-    } catch (const std::exception& error) {
-        ui->lbl_run_state->setText(QString::fromStdString(error.what()));
-        return false;
-    }
     m_wordPending = true;
-    return true;
+    ControllerScriptClient& sender = *m_wordSender;
+    m_words->call<std::string>(
+        [&sender, word] {
+            try {
+                (sender.*word)();
+                return std::string();
+            } catch (const std::exception& error) {
+                return std::string(error.what());
+            }
+        },
+        [this](std::string failure) {
+            if (failure.empty())
+                return;
+            m_wordPending = false;
+            ui->lbl_run_state->setText(QString::fromStdString(failure));
+            refreshCommands();
+        });
 }
 
 void RunPanel::follow()
 {
-    try {
-        const nlohmann::json run = m_controller->run();
-        const nlohmann::json events = m_controller->timeline();
-        // The arm stands once the run is paused or over: a move cut short is
-        // drawn to where it is, whatever the load on the machine did to the
-        // move's timing.
-        const bool halted = run.value("state", std::string()) == "paused" || ProgramRunner::ended(run);
-        showRun(run, events, halted ? armPosition() : std::nullopt);
-        if (ProgramRunner::ended(run))
-            finishRun();
-    } catch (const ControllerScriptClient::NoAnswerInTime& error) {
+    // One look at a time: beside a slow controller looks would pile up.
+    if (m_calls->busy())
+        return;
+    ControllerScriptClient& controller = *m_controller;
+    const std::size_t from = m_events.size();
+    m_calls->call<Look>(
+        [&controller, from] {
+            Look look;
+            try {
+                look.run = controller.run();
+                look.events = controller.timeline(from);
+                // The arm stands once the run is paused or over: a move cut
+                // short is drawn to where it is, whatever the load on the
+                // machine did to the move's timing.
+                if (look.run.value("state", std::string()) == "paused" || ProgramRunner::ended(look.run))
+                    look.armAt = armPosition(controller);
+            } catch (const ControllerScriptClient::NoAnswerInTime& error) {
+                look.unanswered = error.what();
+            } catch (const std::exception& error) {
+                look.failure = error.what();
+            }
+            return look;
+        },
+        [this](Look look) { followed(look); });
+}
+
+void RunPanel::followed(const Look& look)
+{
+    // The run was let go meanwhile.
+    if (!m_follow->isActive())
+        return;
+    if (!look.unanswered.empty()) {
         // A controller that stands still for a while (or is swamped) still
         // has the run: it goes on or ends there, and Stop still reaches it.
         // Its end is told once the controller answers again.
-        ui->lbl_run_state->setText(QString::fromStdString(ProgramRunner::stillFollowed(error.what())));
-    } catch (const std::exception& error) {
-        ui->lbl_run_state->setText(QString::fromStdString(error.what()));
+        ui->lbl_run_state->setText(QString::fromStdString(ProgramRunner::stillFollowed(look.unanswered)));
+        return;
+    }
+    if (!look.failure.empty()) {
+        ui->lbl_run_state->setText(QString::fromStdString(look.failure));
         finishRun();
+        return;
     }
-}
-
-std::optional<QPointF> RunPanel::armPosition()
-{
-    try {
-        const std::vector<double> pose = m_controller->toolPose();
-        return QPointF(pose[0] * 1000.0, pose[1] * 1000.0);
-    } catch (const std::exception&) {
-        // The picture then ends as the move's time reckons it.
-        return std::nullopt;
-    }
+    m_runShown = true;
+    appendEvents(look.events);
+    if (!look.events.empty() || look.armAt)
+        m_chart->showMoves(m_events, look.armAt);
+    showState(look.run);
+    if (ProgramRunner::ended(look.run))
+        finishRun();
 }
 
 void RunPanel::finishRun()
@@ -181,7 +293,7 @@ void RunPanel::finishRun()
 
 bool RunPanel::runUnderWay() const
 {
-    return m_follow->isActive() || waitingForDeviceService();
+    return m_follow->isActive() || waitingForDeviceService() || m_handingOver;
 }
 
 bool RunPanel::waitingForDeviceService() const
@@ -276,6 +388,7 @@ void RunPanel::clear()
 void RunPanel::forgetShownRun()
 {
     m_refusalShown = false;
+    m_events = nlohmann::json::array();
     ui->txe_timeline->clear();
     m_chart->showMoves(nlohmann::json::array());
     m_scriptLines.reset();
@@ -285,27 +398,42 @@ void RunPanel::forgetShownRun()
 void RunPanel::showRun(const nlohmann::json& run, const nlohmann::json& events, const std::optional<QPointF>& armAt)
 {
     m_runShown = true;
+    m_events = nlohmann::json::array();
+    ui->txe_timeline->clear();
+    appendEvents(events);
+    m_chart->showMoves(m_events, armAt);
+    showState(run);
+}
+
+void RunPanel::showState(const nlohmann::json& run)
+{
     if (runUnderWay())
         setRunState(run.value("state", std::string()));
     if (ProgramRunner::ended(run)) {
         const nlohmann::json told = m_scriptLines ? RunEndLine::placed(*m_scriptLines, run) : run;
-        ui->lbl_run_state->setText(outcomeSentence(told, events,
+        ui->lbl_run_state->setText(outcomeSentence(told, m_events,
             m_session && m_scriptLines ? ProgramRunner::lineNode(m_session->host(), *m_scriptLines, told)
                                        : std::string()));
-    }
-    else
+    } else
         ui->lbl_run_state->setText(
             tr("The program is %1.").arg(QString::fromStdString(run.value("state", std::string("?")))));
+}
+
+void RunPanel::appendEvents(const nlohmann::json& events)
+{
+    if (events.empty())
+        return;
     // Follow the newest line unless the user has scrolled back to read.
     QScrollBar* scroll = ui->txe_timeline->verticalScrollBar();
     const bool atEnd = scroll->value() >= scroll->maximum();
     const int kept = scroll->value();
-    QString text;
-    for (const auto& event : events)
-        text += QString::fromStdString(ProgramRunner::describe(event)) + QLatin1Char('\n');
-    ui->txe_timeline->setPlainText(text);
+    QStringList lines;
+    for (const auto& event : events) {
+        lines << QString::fromStdString(ProgramRunner::describe(event));
+        m_events.push_back(event);
+    }
+    ui->txe_timeline->appendPlainText(lines.join(QLatin1Char('\n')));
     scroll->setValue(atEnd ? scroll->maximum() : kept);
-    m_chart->showMoves(events, armAt);
 }
 
 QString RunPanel::outcomeSentence(const nlohmann::json& run, const nlohmann::json& events, const std::string& lineNode)

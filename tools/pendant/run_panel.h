@@ -2,6 +2,7 @@
 
 #include <QPointF>
 #include <QWidget>
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,6 +12,7 @@
 namespace tesk::velk_scope {
 class ScriptLineNodes;
 } // namespace tesk::velk_scope
+class BackgroundCalls;
 class ControllerScriptClient;
 class DeviceServiceWait;
 class PendantSession;
@@ -26,6 +28,14 @@ class Ui_RunPanel;
 // from above (arc-on stretches in another colour) and the run's timeline.
 // A program that calls weld_agent starts only once weld_agent is ready for
 // it; the tab stays usable while it waits, and Stop ends the wait.
+//
+// Every call to the controller is made on a thread of its own
+// (BackgroundCalls), one at a time, the words (play, pause, stop) on
+// another, so that they never wait behind a call the controller has not
+// answered: beside a controller that is slow or stands still the window
+// takes every click, and the tab says what it waits for. The run is
+// followed by its state and the timeline events that are new since the
+// last look.
 class RunPanel : public QWidget
 {
     Q_OBJECT
@@ -58,11 +68,14 @@ public:
     // The note that the run strikes no arc (the weld root's "Imitate run");
     // empty when it is not shown.
     QString dryRunNote() const;
-    // A run started here has not ended yet (it waits for weld_agent, runs
-    // or is paused).
+    // A run started here has not ended yet (it waits for weld_agent, is
+    // handed to the controller, runs or is paused).
     bool runUnderWay() const;
     // The run waits for weld_agent before it starts.
     bool waitingForDeviceService() const;
+    // The program is being handed to the controller, which has not played
+    // it yet.
+    bool handingOver() const { return m_handingOver; }
     // What Run would do now ("Run" or "Resume") and whether it can, and
     // whether Pause can.
     QString runCommandText() const;
@@ -90,16 +103,21 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // What a look at the run followed brought.
+    struct Look;
+
     void follow();
+    void followed(const Look& look);
     void finishRun();
-    // Where the arm stands, as the controller reports it; none when it does not.
-    std::optional<QPointF> armPosition();
     // Plays the prepared script once weld_agent is ready, or says why not.
     void followDeviceServiceWait();
     void play();
-    // Sends a word that changes the run's state; false when it cannot be sent.
-    bool send(void (ControllerScriptClient::*word)());
+    void played(const std::string& failure, bool wasPlayed);
+    // Sends a word that changes the run's state.
+    void send(void (ControllerScriptClient::*word)());
     void setRunState(const std::string& state);
+    void showState(const nlohmann::json& run);
+    void appendEvents(const nlohmann::json& events);
     void refreshCommands();
     // Before a run: whether the program as it stands strikes no arc.
     void noteComingRun();
@@ -110,7 +128,12 @@ private:
     std::unique_ptr<Ui_RunPanel> ui;
     PendantSession* m_session;
     ToolPathChart* m_chart;
+    // Each used on its calls' thread only: the admin calls' and the words'.
     std::unique_ptr<ControllerScriptClient> m_controller;
+    std::unique_ptr<ControllerScriptClient> m_wordSender;
+    // Declared after the clients they use, so that they go first.
+    std::unique_ptr<BackgroundCalls> m_calls;
+    std::unique_ptr<BackgroundCalls> m_words;
     QTimer* m_follow;
     // The script of the run that waits for weld_agent, and the wait.
     std::string m_script;
@@ -118,11 +141,18 @@ private:
     std::shared_ptr<const tesk::velk_scope::ScriptLineNodes> m_scriptLines;
     std::unique_ptr<DeviceServiceWait> m_deviceServiceWait;
     QTimer* m_followWait;
+    // The run shown: its events so far, for the tool path.
+    nlohmann::json m_events;
     // A run has been shown since the last clear(): the note then speaks of it.
     bool m_runShown = false;
     // The state line holds why the program as it stood could not run.
     bool m_refusalShown = false;
     bool m_runImitated = false;
+    // The script is on its way to the controller; Stop meanwhile keeps it
+    // from being played.
+    bool m_handingOver = false;
+    std::shared_ptr<std::atomic<bool>> m_playWanted;
+    bool m_stopAsked = false;
     // The state of the run followed here, as the controller last told it.
     std::string m_runState;
     // A pause or play sent in that state, which the controller has not

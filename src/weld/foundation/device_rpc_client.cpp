@@ -13,20 +13,29 @@ namespace {
 const char* const kServiceHost = "127.0.0.1";
 const int kServicePort = 30303;
 
+// One connection to weld_agent and its wait for an answer.
+struct Channel
+{
+    explicit Channel(std::chrono::milliseconds timeout) { connector.SetTimeout(timeout); }
+
+    jsonrpccxx::CppHttpLibClientConnector connector{kServiceHost, kServicePort};
+    jsonrpccxx::JsonRpcClient client{connector, jsonrpccxx::version::v2};
+};
+
 } // namespace
 
 struct WeldDeviceRpcClient::Private
 {
-    Private() { connector.SetTimeout(WeldDeviceRpcClient::timeout); }
-
-    jsonrpccxx::CppHttpLibClientConnector connector{kServiceHost, kServicePort};
-    jsonrpccxx::JsonRpcClient client{connector, jsonrpccxx::version::v2};
+    Channel bounded{WeldDeviceRpcClient::timeout};
+    // Its own connection: a bounded call does not wait behind a patient one.
+    Channel patient{WeldDeviceRpcClient::answerTime};
     // Set while weld_agent cannot be reached, so that an outage is logged
     // once and not on every read-back tick.
     std::atomic<bool> unreachable{false};
 };
 
 const std::chrono::milliseconds WeldDeviceRpcClient::timeout{2000};
+const std::chrono::milliseconds WeldDeviceRpcClient::answerTime{6000};
 const int WeldDeviceRpcClient::integerFallback = -3;
 
 WeldDeviceRpcClient& WeldDeviceRpcClient::Instance()
@@ -53,8 +62,16 @@ T WeldDeviceRpcClient::call(const char* method, T fallback, const Args&... args)
 template <typename T, typename... Args>
 T WeldDeviceRpcClient::callWith(Unreachable unreachable, const char* method, T fallback, const Args&... args)
 {
+    return callWaiting(Wait::Bounded, unreachable, method, fallback, args...);
+}
+
+template <typename T, typename... Args>
+T WeldDeviceRpcClient::callWaiting(
+    Wait wait, Unreachable unreachable, const char* method, T fallback, const Args&... args)
+{
+    Channel& channel = wait == Wait::ForTheAnswer ? d->patient : d->bounded;
     try {
-        T result = d->client.CallMethod<T>(1, method, {jsonrpccxx::json(args)...});
+        T result = channel.client.CallMethod<T>(1, method, {jsonrpccxx::json(args)...});
         d->unreachable = false;
         return result;
     } catch (const jsonrpccxx::JsonRpcException& error) {
@@ -82,9 +99,9 @@ std::string WeldDeviceRpcClient::getBaseInfo()
 {
     return call<std::string>("getBaseInfo", "");
 }
-std::string WeldDeviceRpcClient::getVendorName()
+std::string WeldDeviceRpcClient::getVendorName(Wait wait)
 {
-    return call<std::string>("getVendorName", "");
+    return callWaiting<std::string>(wait, Unreachable::Logged, "getVendorName", "");
 }
 std::string WeldDeviceRpcClient::getHostIP()
 {
@@ -182,11 +199,11 @@ int WeldDeviceRpcClient::setVoltageSeparationModel(double volts)
 {
     return call("setVoltageSeparationModel", -1, volts);
 }
-double WeldDeviceRpcClient::getCurrent()
+double WeldDeviceRpcClient::getCurrent(Wait wait)
 {
-    return call("getCurrent", 0.0);
+    return callWaiting(wait, Unreachable::Logged, "getCurrent", 0.0);
 }
-double WeldDeviceRpcClient::getVoltage()
+double WeldDeviceRpcClient::getVoltage(Wait wait)
 {
-    return call("getVoltage", 0.0);
+    return callWaiting(wait, Unreachable::Logged, "getVoltage", 0.0);
 }

@@ -15,6 +15,13 @@
 // GUI thread, for that long at most; a request that reached weld_agent is
 // still carried out there. An unreachable weld_agent is logged once until it
 // answers again.
+//
+// A caller on a thread of its own that asks again and again (the
+// installation screen's read-back) waits for the answer instead
+// (Wait::ForTheAnswer, on a connection of its own): beside a slow
+// controller a call given up after `timeout` and asked again would leave
+// one more request waiting in weld_agent for the controller each time, and
+// a run's own calls would wait behind them beyond weld_agent's request time.
 class WeldDeviceRpcClient
 {
 public:
@@ -22,6 +29,13 @@ public:
     static WeldDeviceRpcClient& Instance();
 
     static const std::chrono::milliseconds timeout;
+    // As long as weld_agent may take to answer: its own request to the
+    // controller may take the controller's request time-out (5 s), and the
+    // hop to weld_agent and back a little more.
+    static const std::chrono::milliseconds answerTime;
+    // How long a call waits: `timeout` (the GUI thread's calls), or
+    // `answerTime` so that weld_agent has answered before the call ends.
+    enum class Wait { Bounded, ForTheAnswer };
     // The fallback of the integer operations: the call did not happen.
     static const int integerFallback;
 
@@ -34,7 +48,7 @@ public:
     WeldDeviceRpcClient& operator=(const WeldDeviceRpcClient&) = delete;
 
     std::string getBaseInfo();
-    std::string getVendorName();
+    std::string getVendorName(Wait wait = Wait::Bounded);
     std::string getHostIP();
     std::string getDeviceIP();
     std::set<std::string> supportedVendors();
@@ -60,8 +74,8 @@ public:
     // Volts in fractions as the screens and scripts hold them (22.5).
     int setVoltage(double volts);
     int setVoltageSeparationModel(double volts);
-    double getCurrent();
-    double getVoltage();
+    double getCurrent(Wait wait = Wait::Bounded);
+    double getVoltage(Wait wait = Wait::Bounded);
 
 private:
     WeldDeviceRpcClient();
@@ -71,6 +85,8 @@ private:
     T call(const char* method, T fallback, const Args&... args);
     template <typename T, typename... Args>
     T callWith(Unreachable unreachable, const char* method, T fallback, const Args&... args);
+    template <typename T, typename... Args>
+    T callWaiting(Wait wait, Unreachable unreachable, const char* method, T fallback, const Args&... args);
 
     struct Private;
     Private* d;

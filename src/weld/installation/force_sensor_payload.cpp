@@ -119,7 +119,7 @@ void ForceSensorPayload::makeActive(const QString& name)
 
 bool ForceSensorPayload::prepareCalibration()
 {
-    return onFirstRobot(m_controller.currentProxy(), false, [](tesk::common_interface::RobotInterface& robot) {
+    return onFirstRobot(m_controller.awaitedProxy(), false, [](tesk::common_interface::RobotInterface& robot) {
         // The postures are taught with the bare sensor frame and flange.
         const std::vector<double> zeros(6, 0.0);
         const auto config = robot.getRobotConfig();
@@ -132,7 +132,7 @@ bool ForceSensorPayload::prepareCalibration()
 
 bool ForceSensorPayload::readPoint(std::vector<double>& jointPositions, std::vector<double>& forceReading)
 {
-    return onFirstRobot(m_controller.currentProxy(), false, [&](tesk::common_interface::RobotInterface& robot) {
+    return onFirstRobot(m_controller.awaitedProxy(), false, [&](tesk::common_interface::RobotInterface& robot) {
         const auto state = robot.getRobotState();
         jointPositions = state->getJointPositions();
         forceReading = state->getTcpForceSensors();

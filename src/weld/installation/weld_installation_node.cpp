@@ -55,7 +55,7 @@ void writeLines(const std::shared_ptr<tesk::velk_scope::ScriptWriter>& writer, c
 WeldInstallationNode::WeldInstallationNode(std::shared_ptr<tesk::velk_scope::InstallationApiProvider> api,
     std::shared_ptr<WeldInstallationNodeView> view, std::shared_ptr<tesk::velk_scope::DataModel> model,
     std::shared_ptr<tesk::velk_scope::InstallationCreationContext> context, const std::string& bundleLocation,
-    std::shared_ptr<DeviceServiceProcess> deviceService)
+    std::shared_ptr<DeviceServiceProcess> deviceService, std::shared_ptr<ControllerConnectionEnds> controllerEnds)
     : m_api(std::move(api))
     , m_view(view.get())
     , m_model(refusedOutOfRange(model))
@@ -145,6 +145,7 @@ WeldInstallationNode::WeldInstallationNode(std::shared_ptr<tesk::velk_scope::Ins
     , run("run", short(6), model)
     , arcControl("arcControl", short(7), model)
     , arcDisplay("arcDisplay", short(6), model)
+    , m_controller(std::move(controllerEnds))
     , m_machines(allWeldingMachineNames, voltageTableData, currentTableData, weldingMachineVoltageMatching,
           weldingMachineCurrentMatching, selectWeldingMachineName)
 {
@@ -153,10 +154,10 @@ WeldInstallationNode::WeldInstallationNode(std::shared_ptr<tesk::velk_scope::Ins
     m_artsen350 = std::make_unique<Artsen350>();
     m_otcmd350 = std::make_unique<Otcmd350>();
 
-    // The node comes up with the controller down as well; later users
-    // reconnect on demand.
-    robotProxyConnection();
-    getRobotProxy();
+    // The node comes up with the controller down as well, and without
+    // waiting for a slow one (the host's window would stand still for
+    // every request of the login); later users reconnect on demand.
+    m_controller.connectInBackground();
 
     m_forceSensorPayload = std::make_unique<ForceSensorPayload>(m_controller, m_api);
 
@@ -209,7 +210,11 @@ void WeldInstallationNode::openView()
 }
 
 void WeldInstallationNode::closeView()
-{ }
+{
+    if (m_view) {
+        m_view->closeView();
+    }
+}
 
 std::vector<std::string> WeldInstallationNode::rename(
     const std::string& oldName, const std::string& newName, const std::vector<std::string>& names) const
@@ -440,6 +445,11 @@ int WeldInstallationNode::robotProxyConnection()
     return m_controller.connect();
 }
 
+bool WeldInstallationNode::robotProxyConnecting() const
+{
+    return m_controller.connecting();
+}
+
 std::shared_ptr<tesk::velk_sdk::RobotProxy> WeldInstallationNode::getRobotProxy()
 {
     return m_controller.proxy();
@@ -517,15 +527,9 @@ void WeldInstallationNode::setToolVoltageOutput(short index)
         qWarning() << "{weld} no tool voltage output" << index;
         return;
     }
-    const auto proxy = m_controller.currentProxy();
-    if (!proxy) {
-        return;
-    }
-    try {
-        proxy->getIoControl()->setToolVoltageOutputDomain(index * 12);
-    } catch (const VelkException& error) {
-        qWarning() << error.what();
-    }
+    // Sent without holding up the screen, whose refill sends the stored
+    // value as the installation comes up.
+    m_controller.setToolVoltageOutput(index);
 }
 
 // --- Welder through weld_agent ----------------------------------------------

@@ -30,6 +30,7 @@
 #include "installation/process_rows/process_row_limits.h"
 
 class Artsen350;
+class ControllerConnectionEnds;
 class QObject;
 class Cpve500;
 class DeviceServiceProcess;
@@ -62,11 +63,14 @@ public:
     // Throws std::invalid_argument, naming the key, when a stored value is
     // outside its key's range. `deviceService` starts weld_agent (the
     // installation service's, which outlives its installations); without
-    // one the node has its own.
+    // one the node has its own. `controllerEnds` takes the end of the
+    // node's controller connection (the service's, which waits for it as
+    // the plug-in is unloaded); without it the node's end waits for it.
     WeldInstallationNode(std::shared_ptr<tesk::velk_scope::InstallationApiProvider> api,
         std::shared_ptr<WeldInstallationNodeView> view, std::shared_ptr<tesk::velk_scope::DataModel> model,
         std::shared_ptr<tesk::velk_scope::InstallationCreationContext> context, const std::string& bundleLocation,
-        std::shared_ptr<DeviceServiceProcess> deviceService = nullptr);
+        std::shared_ptr<DeviceServiceProcess> deviceService = nullptr,
+        std::shared_ptr<ControllerConnectionEnds> controllerEnds = nullptr);
     ~WeldInstallationNode() override;
     WeldInstallationNode(const WeldInstallationNode&) = delete;
     WeldInstallationNode& operator=(const WeldInstallationNode&) = delete;
@@ -79,8 +83,11 @@ public:
     std::vector<std::string> rename(
         const std::string& oldName, const std::string& newName, const std::vector<std::string>& names) const;
 
-    // Controller connection.
+    // Controller connection. The node comes up without waiting for it: it
+    // is made on the connection's own thread (InstallationControllerConnection).
     int robotProxyConnection();
+    // Whether a connection attempt is under way.
+    bool robotProxyConnecting() const;
     std::shared_ptr<tesk::velk_sdk::RobotProxy> getRobotProxy();
     // The proxy as it stands, connected or not, without a reconnect attempt:
     // for script writers that must not wait on an absent controller. Never

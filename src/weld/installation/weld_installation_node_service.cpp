@@ -2,13 +2,15 @@
 
 #include <QObject>
 
+#include "installation/device_service/controller_connection_ends.h"
 #include "installation/device_service/device_service_process.h"
-#include "installation/weld_installation_node.h"
 #include "installation/screen/weld_installation_node_view.h"
+#include "installation/weld_installation_node.h"
 
 WeldInstallationNodeService::WeldInstallationNodeService(const std::string& bundleLocation)
     : m_bundleLocation(bundleLocation)
     , m_deviceService(std::make_shared<DeviceServiceProcess>())
+    , m_controllerEnds(std::make_shared<ControllerConnectionEnds>())
 { }
 
 WeldInstallationNodeService::~WeldInstallationNodeService()
@@ -18,6 +20,8 @@ WeldInstallationNodeService::~WeldInstallationNodeService()
     // grace period, and the host's end would cut the logout of one still
     // ending short. So this end, and only this one, waits for weld_agent.
     m_deviceService->stopAndWaitForTheEnd();
+    // The controller connections' ends went on meanwhile: what is left of
+    // them is waited for as m_controllerEnds goes.
 }
 
 std::string WeldInstallationNodeService::getTitle()
@@ -51,7 +55,7 @@ std::shared_ptr<tesk::velk_scope::InstallationNodeContribution> WeldInstallation
 {
     return std::make_shared<WeldInstallationNode>(std::move(api),
         std::dynamic_pointer_cast<WeldInstallationNodeView>(view), std::move(model), std::move(context),
-        m_bundleLocation, m_deviceService);
+        m_bundleLocation, m_deviceService, m_controllerEnds);
 }
 
 const std::string& WeldInstallationNodeService::bundleLocation() const

@@ -5,6 +5,7 @@
 
 #include <velk_scope/installation_node_service.h>
 
+class ControllerConnectionEnds;
 class DeviceServiceProcess;
 
 // Hands the host the welding installation's screen and node. The bundle's
@@ -12,7 +13,8 @@ class DeviceServiceProcess;
 // weld_agent process outlives the installations it serves one after the
 // other: an installation replaced by another asks its weld_agent to end
 // without waiting for it, and the next one's starts once it has. Only the
-// service's own end, when the plug-in is unloaded, waits for weld_agent.
+// service's own end, when the plug-in is unloaded, waits for weld_agent,
+// and for the ends of the installations' controller connections.
 class WeldInstallationNodeService : public tesk::velk_scope::InstallationNodeService
 {
 public:
@@ -36,4 +38,6 @@ public:
 private:
     std::string m_bundleLocation;
     std::shared_ptr<DeviceServiceProcess> m_deviceService;
+    // The installations' controller connections that are still ending.
+    std::shared_ptr<ControllerConnectionEnds> m_controllerEnds;
 };

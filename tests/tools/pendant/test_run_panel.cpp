@@ -342,7 +342,9 @@ TEST_F(RunPanelOnTheController, ARefusedRunsMessageGoesOnceWhatItNamesIsMended)
 // run, saying so, with Stop at hand, and once the controller answers again
 // it tells how the run ended there. Before, it gave up after 10 s ("the
 // controller did not answer getRun within 10 s"), offered Run again and
-// greyed Pause and Stop while the run went on on the controller.
+// greyed Pause and Stop while the run went on on the controller. The window
+// keeps turning all the while: before, it stood still for each unanswered
+// getRun, 10 s.
 TEST_F(RunPanelOnTheController, ARunFollowedAcrossAControllerStandstillTellsHowItEnded)
 {
     using Clock = std::chrono::steady_clock;
@@ -367,7 +369,11 @@ TEST_F(RunPanelOnTheController, ARunFollowedAcrossAControllerStandstillTellsHowI
     QStringList said;
     bool stopOfferedMeanwhile = true;
     QTimer look;
+    Clock::time_point looked = Clock::now();
+    Clock::duration stoodStill{};
     QObject::connect(&look, &QTimer::timeout, [&] {
+        stoodStill = std::max(stoodStill, Clock::now() - looked);
+        looked = Clock::now();
         if (said.isEmpty() || said.last() != panel.stateText())
             said << panel.stateText();
         if (panel.stateText().contains(QStringLiteral("until the controller answers again")))
@@ -375,8 +381,7 @@ TEST_F(RunPanelOnTheController, ARunFollowedAcrossAControllerStandstillTellsHowI
     });
     look.start(20);
     {
-        // The window waits for the controller on this thread: the controller
-        // goes on from another one.
+        // The controller goes on from another thread.
         auto standstill = std::make_unique<agent_test::StoppedController>(sim.pid());
         Clock::time_point continued;
         std::thread goOn([&] {
@@ -388,6 +393,8 @@ TEST_F(RunPanelOnTheController, ARunFollowedAcrossAControllerStandstillTellsHowI
         goOn.join();
         EXPECT_FALSE(endTold && *ended < continued) << "the tab gave up on the run while the controller stood still: "
                                                     << said.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_LT(stoodStill, std::chrono::seconds(2))
+            << "the window stood still for " << std::chrono::duration<double>(stoodStill).count() << " s";
     }
     EXPECT_TRUE(said.contains(QStringLiteral(
         "the controller did not answer getRun within 10 s; the run is followed until the controller answers again")))
@@ -756,6 +763,8 @@ TEST(RunPanel, SaysBeforeAndAfterTheRunThatImitateRunStrikesNoArc)
     EXPECT_EQ(panel.dryRunNote(), QStringLiteral("Imitate run is on: a run moves the robot and strikes no arc."));
 
     panel.runProgram();
+    // Once the controller has the program.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !panel.handingOver(); }, 20000)) << panel.stateText().toStdString();
     EXPECT_EQ(panel.dryRunNote(), QStringLiteral("Imitate run is on: this run strikes no arc."));
     ASSERT_TRUE(QTest::qWaitFor([&] { return panel.stateText().startsWith(QStringLiteral("The program f")); }, 20000))
         << panel.stateText().toStdString();
@@ -771,8 +780,7 @@ TEST(RunPanel, SaysBeforeAndAfterTheRunThatImitateRunStrikesNoArc)
     tabs->setCurrentWidget(&panel);
     panel.runProgram();
     EXPECT_TRUE(panel.dryRunNote().isEmpty()) << panel.dryRunNote().toStdString();
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return !panel.stateText().startsWith(QStringLiteral("The program is")); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !panel.runUnderWay(); }, 20000)) << panel.stateText().toStdString();
     EXPECT_TRUE(panel.dryRunNote().isEmpty()) << panel.dryRunNote().toStdString();
 
     // Another program: the note speaks of it again before its run.

@@ -87,16 +87,18 @@ TEST_F(NodeControllerTest, ReconnectsOnDemandAfterAnOutage)
     ASSERT_TRUE(sim.start(&why)) << why;
     EXPECT_NE(node().getRobotProxy(), nullptr);
     node().setArcOperationStatus(true);
-    EXPECT_TRUE(digitalOutput(6));
+    EXPECT_TRUE(waitFor([this] { return digitalOutput(6); }, 3000));
 }
 
+// The status outputs are switched on the connection's own thread: the
+// caller, the screen, goes on at once.
 TEST_F(NodeControllerTest, ArcLampFollowsItsSetting)
 {
     node().arcDisplay = short(9);
     node().setArcOperationStatus(true);
-    EXPECT_TRUE(digitalOutput(9));
+    EXPECT_TRUE(waitFor([this] { return digitalOutput(9); }, 3000));
     node().setArcOperationStatus(false);
-    EXPECT_FALSE(digitalOutput(9));
+    EXPECT_TRUE(waitFor([this] { return !digitalOutput(9); }, 3000));
 }
 
 TEST_F(NodeControllerTest, SuccessPulseEndsOnTheOutputItSwitchedOn)
@@ -105,7 +107,7 @@ TEST_F(NodeControllerTest, SuccessPulseEndsOnTheOutputItSwitchedOn)
     pulse.start();
     node().buttonAddedSuccessfully();
     EXPECT_LT(pulse.elapsed(), 1000) << "the call returns at once";
-    EXPECT_TRUE(digitalOutput(5));
+    EXPECT_TRUE(waitFor([this] { return digitalOutput(5); }, 1000));
     // The user picks another output while the pulse runs.
     node().addedSuccessfully = short(8);
     ASSERT_TRUE(waitFor([this] { return !digitalOutput(5); }, 3000));
@@ -187,7 +189,7 @@ TEST_F(NodeControllerTest, ToolVoltage)
     ASSERT_NE(node().getRobotProxy(), nullptr);
     for (short index : {1, 2, 0}) {
         node().setToolVoltageOutput(index);
-        EXPECT_EQ(io()["tool_voltage"].get<int>(), index * 12);
+        EXPECT_TRUE(waitFor([&] { return io()["tool_voltage"].get<int>() == index * 12; }, 3000)) << index;
     }
 }
 
@@ -295,6 +297,8 @@ TEST(NodeControllerLogin, RefusedLoginLeavesTheNodeUnconnectedAndThePasswordUnlo
 TEST_F(NodeControllerTest, FailedConnectionsAreLoggedWithTheirResult)
 {
     const auto failures = [] { return g_messages.filter(QStringLiteral("{weld} connect failed, ret:")); };
+    // The node's first connection, made as it came up, is over.
+    ASSERT_TRUE(waitFor([this] { return !node().robotProxyConnecting(); }, 10000));
     g_messages.clear();
     const QtMessageHandler previous = qInstallMessageHandler(collectMessage);
 
@@ -309,9 +313,11 @@ TEST_F(NodeControllerTest, FailedConnectionsAreLoggedWithTheirResult)
     EXPECT_NE(refused, 0);
     EXPECT_EQ(failures(), QStringList{QStringLiteral("{weld} connect failed, ret: %1").arg(refused)});
 
-    // A node loaded while the controller is down tries twice.
+    // A node loaded while the controller is down tries twice, on its
+    // connection's own thread.
     g_messages.clear();
     host.makeNode("/nonexistent/weld.so");
+    ASSERT_TRUE(waitFor([this] { return !node().robotProxyConnecting(); }, 10000));
     EXPECT_EQ(failures().size(), 2) << g_messages.join('\n').toStdString();
     ASSERT_NE(node().currentRobotProxy(), nullptr);
     EXPECT_FALSE(node().currentRobotProxy()->hasConnected());

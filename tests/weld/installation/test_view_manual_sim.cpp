@@ -137,12 +137,15 @@ TEST_F(ManualSimTest, EmitLightWritesTheStoredLaserValues)
     EXPECT_DOUBLE_EQ(analogOutput(1), 0.0);
 }
 
+// The supply is sent on the installation connection's own thread: the
+// screen goes on at once.
 TEST_F(ManualSimTest, ToolVoltageIsSentToTheController)
 {
+    const auto supply = [&] { return io()["tool_voltage"].get<int>(); };
     host.combo("cmb_tool_voltage_output")->setCurrentIndex(1);
-    EXPECT_EQ(io()["tool_voltage"].get<int>(), 12);
+    EXPECT_TRUE(waitFor([&] { return supply() == 12; }, 3000)) << supply();
     host.combo("cmb_tool_voltage_output")->setCurrentIndex(2);
-    EXPECT_EQ(io()["tool_voltage"].get<int>(), 24);
+    EXPECT_TRUE(waitFor([&] { return supply() == 24; }, 3000)) << supply();
 }
 
 TEST_F(ManualSimTest, OpeningAppliesTheStoredToolVoltage)
@@ -151,7 +154,7 @@ TEST_F(ManualSimTest, OpeningAppliesTheStoredToolVoltage)
     host.model->set("toolVoltageOutput", 2);
     host.open(binDir() + "/weld.so");
     EXPECT_EQ(host.combo("cmb_tool_voltage_output")->currentText(), "24V");
-    EXPECT_EQ(io()["tool_voltage"].get<int>(), 24);
+    EXPECT_TRUE(waitFor([&] { return io()["tool_voltage"].get<int>() == 24; }, 3000));
     EXPECT_EQ(host.model->get("toolVoltageOutput", 0), 2);
 }
 

@@ -7,7 +7,9 @@
 #include <QTableWidget>
 #include <QTcpServer>
 #include <atomic>
+#include <chrono>
 #include <functional>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -417,6 +419,43 @@ TEST(ReadBack, WeldAgentsAnswersWithoutAReadingAreNoMeasurement)
         EXPECT_EQ(nothing, c.measured ? 0 : 1);
         EXPECT_EQ(shown.size(), c.measured ? 1u : 0u);
     }
+}
+
+// Beside a slow controller each reading through weld_agent waits for its
+// request to the controller: the worker reads nothing while the screen is
+// out of sight, and after readings that took a while it rests four times as
+// long, so that weld_agent has turns of its own (its login, its signals, a
+// run's arc checks). Before, it read every 100 ms whether shown or not.
+TEST(ReadBack, ReadsOnlyInSightAndRestsAfterSlowReadings)
+{
+    using namespace std::chrono;
+    std::atomic<int> reads{0};
+    const auto slowReader = [&] {
+        ++reads;
+        std::this_thread::sleep_for(milliseconds(60));
+        return 20.0;
+    };
+    InstallationReadBackWorker worker(slowReader, slowReader, [] { return true; });
+    worker.setSnapshot({true, 0, 0});
+
+    worker.setReading(false);
+    worker.onTimeout();
+    EXPECT_EQ(reads, 0) << "read out of sight";
+
+    worker.setReading(true);
+    const auto first = steady_clock::now();
+    worker.onTimeout();
+    const auto took = steady_clock::now() - first;
+    EXPECT_EQ(reads, 2);
+    worker.onTimeout();
+    EXPECT_EQ(reads, 2) << "read again at once";
+    ASSERT_TRUE(waitFor(
+        [&] {
+            worker.onTimeout();
+            return reads == 4;
+        },
+        5000));
+    EXPECT_GE(steady_clock::now() - first, took * (1 + InstallationReadBackWorker::restPerReadTime));
 }
 
 TEST(ReadBack, DestroyingTheScreenWhileItRunsLeavesNoTick)

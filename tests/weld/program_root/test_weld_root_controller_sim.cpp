@@ -126,8 +126,9 @@ TEST_F(RootOnController, APressThatTeachesNothingGivesNoSuccessPulse)
         setInput(input, true);
         root->buttonAddProgram();
         setInput(input, false);
-        // A pulse is switched on before the press's handling returns.
-        const bool pulsed = output(5);
+        // The pulse goes on once the controller has taken it, on the
+        // installation connection's thread.
+        const bool pulsed = waitUntil([&] { return output(5); }, 1000);
         root->buttonAddProgram();
         return pulsed;
     };

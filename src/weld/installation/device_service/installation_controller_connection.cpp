@@ -2,10 +2,16 @@
 
 #include <QDebug>
 #include <QString>
+#include <atomic>
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
 
 #include <velk_sdk/robot_proxy.h>
 #include <velk_sdk/velk_exception.h>
+
+#include "installation/device_service/controller_connection_ends.h"
+#include "installation/device_service/controller_jobs.h"
 
 using tesk::common_interface::VelkException;
 
@@ -50,72 +56,60 @@ std::vector<double> sixValuesOr(const std::shared_ptr<tesk::velk_sdk::RobotProxy
 
 } // namespace
 
-InstallationControllerConnection::InstallationControllerConnection()
-    : m_proxy(std::make_shared<tesk::velk_sdk::RobotProxy>())
+struct InstallationControllerConnection::Shared
 {
-    m_pulseTimer.setSingleShot(true);
-    QObject::connect(&m_pulseTimer, &QTimer::timeout, &m_pulseTimer, [this] { endPulse(); });
-}
+    // connect() without the logout of what it replaces. An attempt stops
+    // between its requests once the connection is ending.
+    int attempt();
+    // The caller holds `connecting`.
+    int connect();
+    // Logs the proxy's session out when it is neither the proxy nor the one
+    // the robot interface came from.
+    void release(const std::shared_ptr<tesk::velk_sdk::RobotProxy>& proxy);
+    // Both, each session once.
+    void releaseBoth(const std::shared_ptr<tesk::velk_sdk::RobotProxy>& proxy,
+        const std::shared_ptr<tesk::velk_sdk::RobotProxy>& robotProxy);
+    void setOutput(int index, bool on);
+    // Every output left on off, and the sessions logged out.
+    void end();
 
-InstallationControllerConnection::~InstallationControllerConnection()
+    // One attempt at a time.
+    std::mutex connecting;
+    std::atomic<bool> ending{false};
+    // Guards what follows.
+    mutable std::mutex lock;
+    // Attempts asked for in the background and not over yet.
+    int backgroundAttempts = 0;
+    std::condition_variable backgroundAttemptOver;
+    std::shared_ptr<tesk::velk_sdk::RobotProxy> proxy = std::make_shared<tesk::velk_sdk::RobotProxy>();
+    std::shared_ptr<tesk::common_interface::RobotInterface> robot;
+    // The proxy whose session the robot interface uses.
+    std::shared_ptr<tesk::velk_sdk::RobotProxy> robotProxy;
+    // Outputs switched on here and not off since.
+    std::set<int> outputsOn;
+};
+
+int InstallationControllerConnection::Shared::connect()
 {
-    // An output left on (the arc display, a pulse cut short) would stay on
-    // for good: nobody else knows it was switched on. Its off is handed
-    // over, as the logout after it (release): it goes out at once, behind a
-    // write the controller has not answered yet, which it may still carry
-    // out, and the controller carries out both in order.
-    m_pulseTimer.stop();
-    m_pulsedOutputs.clear();
-    if (m_robotProxy && !m_outputsOn.empty()) {
-        const auto client = m_robotProxy->getRpcClient();
-        client->setRequestTimeout(logoutMilliseconds);
-        client->handOver(true);
-        const std::set<int> outputs = m_outputsOn;
-        for (int index : outputs) {
-            setStandardDigitalOutput(index, false);
-        }
-        client->handOver(false);
+    std::shared_ptr<tesk::velk_sdk::RobotProxy> previous;
+    std::shared_ptr<tesk::velk_sdk::RobotProxy> previousRobot;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        previous = proxy;
+        previousRobot = robotProxy;
     }
-    const auto proxy = std::move(m_proxy);
-    const auto robotProxy = std::move(m_robotProxy);
-    m_robot.reset();
-    releaseBoth(proxy, robotProxy);
-}
-
-std::string InstallationControllerConnection::loginUser()
-{
-    return setting("WELD_CONTROLLER_USER", "velk");
-}
-
-std::string InstallationControllerConnection::loginPassword()
-{
-    return setting("WELD_CONTROLLER_PASSWORD", "907185");
-}
-
-int InstallationControllerConnection::connect()
-{
-    const auto previous = m_proxy;
-    const auto previousRobot = m_robotProxy;
     const int result = attempt();
     releaseBoth(previous, previousRobot);
     return result;
 }
 
-void InstallationControllerConnection::releaseBoth(const std::shared_ptr<tesk::velk_sdk::RobotProxy>& proxy,
-    const std::shared_ptr<tesk::velk_sdk::RobotProxy>& robotProxy)
+void InstallationControllerConnection::Shared::release(const std::shared_ptr<tesk::velk_sdk::RobotProxy>& proxy)
 {
-    release(proxy);
-    // Mostly one and the same: a second logout would wait for the first's
-    // answer to learn that nothing is logged in any more.
-    if (robotProxy != proxy) {
-        release(robotProxy);
-    }
-}
-
-void InstallationControllerConnection::release(const std::shared_ptr<tesk::velk_sdk::RobotProxy>& proxy)
-{
-    if (!proxy || proxy == m_proxy || proxy == m_robotProxy) {
-        return;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (!proxy || proxy == this->proxy || proxy == robotProxy) {
+            return;
+        }
     }
     // Handed over: the logout goes out at once, behind a request of the
     // proxy's that the controller has not answered yet (one it was too slow
@@ -133,25 +127,68 @@ void InstallationControllerConnection::release(const std::shared_ptr<tesk::velk_
     client->handOver(false);
 }
 
-int InstallationControllerConnection::attempt()
+void InstallationControllerConnection::Shared::releaseBoth(const std::shared_ptr<tesk::velk_sdk::RobotProxy>& proxy,
+    const std::shared_ptr<tesk::velk_sdk::RobotProxy>& robotProxy)
 {
+    release(proxy);
+    // Mostly one and the same: a second logout would wait for the first's
+    // answer to learn that nothing is logged in any more.
+    if (robotProxy != proxy) {
+        release(robotProxy);
+    }
+}
+
+int InstallationControllerConnection::Shared::attempt()
+{
+    const auto candidate = std::make_shared<tesk::velk_sdk::RobotProxy>();
+    // The proxy from now on, also when the attempt fails; not before it is
+    // over, so that no caller takes it half made.
+    struct Publish
+    {
+        ~Publish()
+        {
+            std::lock_guard<std::mutex> guard(shared.lock);
+            shared.proxy = candidate;
+        }
+        Shared& shared;
+        const std::shared_ptr<tesk::velk_sdk::RobotProxy>& candidate;
+    } publish{*this, candidate};
+    // Beside a slow controller each step is a request of seconds: a
+    // connection that goes meanwhile takes no further one.
+    const auto given = [this] {
+        if (ending) {
+            qDebug() << "{weld} connect given up: the installation goes";
+        }
+        return !ending;
+    };
     try {
-        m_proxy = std::make_shared<tesk::velk_sdk::RobotProxy>();
-        const int connected = m_proxy->connect(address, port);
+        const int connected = candidate->connect(address, port);
         if (connected != 0) {
             qDebug() << "{weld} connect failed, ret:" << connected;
             return connected;
         }
+        if (!given()) {
+            return -2;
+        }
         // A refused login shows as a controller without robots below.
-        m_proxy->login(loginUser(), loginPassword());
-        m_proxy->selectRobot(0);
-        const std::vector<std::string> names = m_proxy->getRobotNames();
+        candidate->login(loginUser(), loginPassword());
+        if (!given()) {
+            return -2;
+        }
+        candidate->selectRobot(0);
+        const std::vector<std::string> names = candidate->getRobotNames();
         if (names.empty()) {
             qDebug() << "{weld} connect failed, ret:" << 0;
             return -1;
         }
-        m_robot = m_proxy->getRobotInterface(names.front());
-        m_robotProxy = m_proxy;
+        if (!given()) {
+            return -2;
+        }
+        const auto robotInterface = candidate->getRobotInterface(names.front());
+        std::lock_guard<std::mutex> guard(lock);
+        proxy = candidate;
+        robot = robotInterface;
+        robotProxy = candidate;
         return 0;
     } catch (const VelkException& error) {
         warn(error);
@@ -159,39 +196,205 @@ int InstallationControllerConnection::attempt()
     }
 }
 
+void InstallationControllerConnection::Shared::setOutput(int index, bool on)
+{
+    std::shared_ptr<tesk::common_interface::RobotInterface> robotInterface;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        robotInterface = robot;
+    }
+    if (!robotInterface) {
+        return;
+    }
+    try {
+        robotInterface->getIoControl()->setStandardDigitalOutput(index, on);
+    } catch (const VelkException& error) {
+        warn(error);
+        return;
+    }
+    std::lock_guard<std::mutex> guard(lock);
+    if (on) {
+        outputsOn.insert(index);
+    } else {
+        outputsOn.erase(index);
+    }
+}
+
+void InstallationControllerConnection::Shared::end()
+{
+    // An output left on (the arc display, a pulse cut short) would stay on
+    // for good: nobody else knows it was switched on. Its off is handed
+    // over, as the logout after it (release): it goes out at once, behind a
+    // write the controller has not answered yet, which it may still carry
+    // out, and the controller carries out both in order.
+    std::set<int> outputs;
+    std::shared_ptr<tesk::velk_sdk::RobotProxy> outputsProxy;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        outputs = outputsOn;
+        outputsProxy = robotProxy;
+    }
+    if (outputsProxy && !outputs.empty()) {
+        const auto client = outputsProxy->getRpcClient();
+        client->setRequestTimeout(logoutMilliseconds);
+        client->handOver(true);
+        for (int index : outputs) {
+            setOutput(index, false);
+        }
+        client->handOver(false);
+    }
+    std::shared_ptr<tesk::velk_sdk::RobotProxy> lastProxy;
+    std::shared_ptr<tesk::velk_sdk::RobotProxy> lastRobotProxy;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        lastProxy = std::move(proxy);
+        lastRobotProxy = std::move(robotProxy);
+        robot.reset();
+    }
+    releaseBoth(lastProxy, lastRobotProxy);
+}
+
+InstallationControllerConnection::InstallationControllerConnection(std::shared_ptr<ControllerConnectionEnds> ends)
+    : m_shared(std::make_shared<Shared>())
+    , m_ends(std::move(ends))
+    , m_jobs(std::make_unique<ControllerJobs>())
+{
+    m_pulseTimer.setSingleShot(true);
+    QObject::connect(&m_pulseTimer, &QTimer::timeout, &m_pulseTimer, [this] { endPulse(); });
+}
+
+InstallationControllerConnection::~InstallationControllerConnection()
+{
+    m_pulseTimer.stop();
+    m_pulsedOutputs.clear();
+    // An attempt under way stops after the request in hand; the end comes
+    // after it, on the connection's thread.
+    m_shared->ending = true;
+    const std::shared_ptr<Shared> shared = m_shared;
+    m_jobs->post([shared] { shared->end(); });
+    if (m_ends) {
+        m_ends->adopt(std::move(m_jobs));
+    }
+    // Else the jobs' end waits for it.
+}
+
+std::string InstallationControllerConnection::loginUser()
+{
+    return setting("WELD_CONTROLLER_USER", "velk");
+}
+
+std::string InstallationControllerConnection::loginPassword()
+{
+    return setting("WELD_CONTROLLER_PASSWORD", "907185");
+}
+
+int InstallationControllerConnection::connect()
+{
+    std::lock_guard<std::mutex> attempt(m_shared->connecting);
+    return m_shared->connect();
+}
+
+void InstallationControllerConnection::connectInBackground()
+{
+    const std::shared_ptr<Shared> shared = m_shared;
+    {
+        std::lock_guard<std::mutex> guard(shared->lock);
+        ++shared->backgroundAttempts;
+    }
+    m_jobs->post([shared] {
+        {
+            std::lock_guard<std::mutex> attempt(shared->connecting);
+            shared->connect();
+            // As a caller that asks for the proxy would: once more while
+            // the controller is not reached.
+            std::shared_ptr<tesk::velk_sdk::RobotProxy> proxy;
+            {
+                std::lock_guard<std::mutex> guard(shared->lock);
+                proxy = shared->proxy;
+            }
+            if (!shared->ending && proxy && !proxy->hasConnected()) {
+                shared->connect();
+            }
+        }
+        {
+            std::lock_guard<std::mutex> guard(shared->lock);
+            --shared->backgroundAttempts;
+        }
+        shared->backgroundAttemptOver.notify_all();
+    });
+}
+
+bool InstallationControllerConnection::connecting() const
+{
+    {
+        std::lock_guard<std::mutex> guard(m_shared->lock);
+        if (m_shared->backgroundAttempts > 0) {
+            return true;
+        }
+    }
+    std::unique_lock<std::mutex> attempt(m_shared->connecting, std::try_to_lock);
+    return !attempt.owns_lock();
+}
+
 std::shared_ptr<tesk::velk_sdk::RobotProxy> InstallationControllerConnection::proxy()
 {
-    if (m_proxy && m_proxy->hasConnected()) {
-        return m_proxy;
+    if (const auto current = currentProxy(); current && current->hasConnected()) {
+        return current;
     }
-    return connect() == 0 ? m_proxy : nullptr;
+    // A caller that comes while the first connection is being made (a
+    // button pressed as the installation comes up) gets what it brings
+    // rather than an attempt of its own.
+    awaitBackgroundAttempts();
+    std::lock_guard<std::mutex> attempt(m_shared->connecting);
+    if (const auto current = currentProxy(); current && current->hasConnected()) {
+        return current;
+    }
+    return m_shared->connect() == 0 ? currentProxy() : nullptr;
+}
+
+void InstallationControllerConnection::awaitBackgroundAttempts() const
+{
+    std::unique_lock<std::mutex> guard(m_shared->lock);
+    m_shared->backgroundAttemptOver.wait(guard, [this] { return m_shared->backgroundAttempts == 0; });
 }
 
 std::shared_ptr<tesk::velk_sdk::RobotProxy> InstallationControllerConnection::currentProxy() const
 {
-    return m_proxy;
+    std::lock_guard<std::mutex> guard(m_shared->lock);
+    return m_shared->proxy;
+}
+
+std::shared_ptr<tesk::velk_sdk::RobotProxy> InstallationControllerConnection::awaitedProxy() const
+{
+    awaitBackgroundAttempts();
+    return currentProxy();
 }
 
 std::shared_ptr<tesk::common_interface::RobotInterface> InstallationControllerConnection::robot() const
 {
-    return m_robot;
+    awaitBackgroundAttempts();
+    std::lock_guard<std::mutex> guard(m_shared->lock);
+    return m_shared->robot;
 }
 
 std::vector<double> InstallationControllerConnection::currentPose()
 {
+    awaitBackgroundAttempts();
     return sixValuesOr(
-        m_proxy, [](tesk::velk_sdk::RobotProxy& proxy) { return proxy.getRealTimeState()->getTcpPose(); });
+        currentProxy(), [](tesk::velk_sdk::RobotProxy& proxy) { return proxy.getRealTimeState()->getTcpPose(); });
 }
 
 std::vector<double> InstallationControllerConnection::currentJoints()
 {
-    return sixValuesOr(
-        m_proxy, [](tesk::velk_sdk::RobotProxy& proxy) { return proxy.getRealTimeState()->getJointPositions(); });
+    awaitBackgroundAttempts();
+    return sixValuesOr(currentProxy(),
+        [](tesk::velk_sdk::RobotProxy& proxy) { return proxy.getRealTimeState()->getJointPositions(); });
 }
 
 std::vector<double> InstallationControllerConnection::tcpOffset()
 {
-    return sixValuesOr(m_proxy, [](tesk::velk_sdk::RobotProxy& proxy) -> std::vector<double> {
+    awaitBackgroundAttempts();
+    return sixValuesOr(currentProxy(), [](tesk::velk_sdk::RobotProxy& proxy) -> std::vector<double> {
         const auto client = proxy.getRpcClient();
         const std::vector<std::string> names = client->getRobotNames();
         if (names.empty()) {
@@ -203,27 +406,32 @@ std::vector<double> InstallationControllerConnection::tcpOffset()
 
 void InstallationControllerConnection::setStandardDigitalOutput(int index, bool on)
 {
-    if (!m_robot) {
-        return;
-    }
-    try {
-        m_robot->getIoControl()->setStandardDigitalOutput(index, on);
-    } catch (const VelkException& error) {
-        warn(error);
-        return;
-    }
-    if (on) {
-        m_outputsOn.insert(index);
-    } else {
-        m_outputsOn.erase(index);
-    }
+    const std::shared_ptr<Shared> shared = m_shared;
+    m_jobs->post([shared, index, on] { shared->setOutput(index, on); });
+}
+
+void InstallationControllerConnection::setToolVoltageOutput(short index)
+{
+    const std::shared_ptr<Shared> shared = m_shared;
+    m_jobs->post([shared, index] {
+        std::shared_ptr<tesk::velk_sdk::RobotProxy> proxy;
+        {
+            std::lock_guard<std::mutex> guard(shared->lock);
+            proxy = shared->proxy;
+        }
+        if (!proxy) {
+            return;
+        }
+        try {
+            proxy->getIoControl()->setToolVoltageOutputDomain(index * 12);
+        } catch (const VelkException& error) {
+            warn(error);
+        }
+    });
 }
 
 void InstallationControllerConnection::pulseStandardDigitalOutput(int index)
 {
-    if (!m_robot) {
-        return;
-    }
     setStandardDigitalOutput(index, true);
     m_pulsedOutputs.insert(index);
     m_pulseTimer.start(pulseMilliseconds);

@@ -4,6 +4,7 @@
 
 const double InstallationReadBackWorker::noWelderReading = 1.0;
 const double InstallationReadBackWorker::notReadReading = -1.0;
+const int InstallationReadBackWorker::restPerReadTime = 4;
 
 InstallationReadBackWorker::InstallationReadBackWorker(
     Reader deviceCurrent, Reader deviceVoltage, Question drivesWelder)
@@ -18,6 +19,11 @@ void InstallationReadBackWorker::setSnapshot(const Snapshot& snapshot)
     m_snapshot = snapshot;
 }
 
+void InstallationReadBackWorker::setReading(bool reading)
+{
+    m_reading = reading;
+}
+
 void InstallationReadBackWorker::cancel()
 {
     m_cancelled = true;
@@ -25,7 +31,9 @@ void InstallationReadBackWorker::cancel()
 
 void InstallationReadBackWorker::onTimeout()
 {
-    if (m_cancelled)
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point began = Clock::now();
+    if (m_cancelled || !m_reading || began < m_restUntil)
         return;
     Snapshot snapshot;
     {
@@ -37,7 +45,9 @@ void InstallationReadBackWorker::onTimeout()
         if (m_cancelled)
             return;
         const double voltage = m_deviceVoltage ? m_deviceVoltage() : 0.0;
-        if (measuredNothing(current, voltage))
+        const bool nothing = measuredNothing(current, voltage);
+        m_restUntil = Clock::now() + (Clock::now() - began) * restPerReadTime;
+        if (nothing)
             emit nothingMeasured();
         else
             emit valuesRead(current, voltage);

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <mutex>
 
@@ -10,6 +11,14 @@
 // The worker reads no settings and no host model: the GUI thread hands it,
 // with each tick's result, what the next tick needs (the drive mode and, in
 // controller-I/O mode, the feedback values it has just read itself).
+//
+// It reads only while the screen is in sight (setReading), and leaves the
+// device service time of its own: a tick whose readings took a while is
+// followed by none for `restPerReadTime` times as long. Beside a slow
+// controller each reading waits for weld_agent's request to the
+// controller, and readings back to back would keep weld_agent busy for
+// good: its own requests (its login, its signals) would never have their
+// turn, and a run's calls would wait behind the readings.
 //
 // weld_agent answers a reading it cannot make with a number all the same:
 // 1.0 while it drives no welder, -1.0 when the controller did not give it
@@ -30,6 +39,7 @@ public:
 
     static const double noWelderReading;
     static const double notReadReading;
+    static const int restPerReadTime;
 
     // The readers ask the device service; they run on the worker thread.
     // `drivesWelder` asks it whether it drives a welder, only when both
@@ -38,6 +48,9 @@ public:
 
     // Thread-safe; called from the GUI thread.
     void setSnapshot(const Snapshot& snapshot);
+    // Thread-safe: whether ticks read (the screen is in sight).
+    void setReading(bool reading);
+    bool reading() const { return m_reading; }
     // Thread-safe: the screen is going. A tick in flight makes no further
     // call on the device service, so it ends after the one it waits on.
     void cancel();
@@ -60,4 +73,7 @@ private:
     std::mutex m_mutex;
     Snapshot m_snapshot;
     std::atomic<bool> m_cancelled{false};
+    std::atomic<bool> m_reading{true};
+    // The worker thread's own: no reading before then.
+    std::chrono::steady_clock::time_point m_restUntil;
 };

@@ -130,10 +130,15 @@ void WeldInstallationNodeView::startReadBack()
     // The readers reach weld_agent through the process-wide client and
     // hold nothing of the node or the screen: a tick still in flight when
     // the screen goes (see stopReadBack) then touches nothing that is gone.
-    auto deviceCurrent = [] { return WeldDeviceRpcClient::Instance().getCurrent(); };
-    auto deviceVoltage = [] { return WeldDeviceRpcClient::Instance().getVoltage(); };
-    auto drivesWelder = [] { return !WeldDeviceRpcClient::Instance().getVendorName().empty(); };
+    // Each waits for weld_agent's answer: one given up and asked again
+    // would leave a request behind in weld_agent each tick.
+    using Wait = WeldDeviceRpcClient::Wait;
+    auto deviceCurrent = [] { return WeldDeviceRpcClient::Instance().getCurrent(Wait::ForTheAnswer); };
+    auto deviceVoltage = [] { return WeldDeviceRpcClient::Instance().getVoltage(Wait::ForTheAnswer); };
+    auto drivesWelder = [] { return !WeldDeviceRpcClient::Instance().getVendorName(Wait::ForTheAnswer).empty(); };
     m_readBackWorker = new InstallationReadBackWorker(deviceCurrent, deviceVoltage, drivesWelder);
+    // Until the host shows the screen.
+    m_readBackWorker->setReading(false);
     m_readBackWorker->moveToThread(m_readBackThread);
     handReadBackWhatItNeeds();
 
@@ -195,7 +200,8 @@ void WeldInstallationNodeView::handReadBackWhatItNeeds()
 
 void WeldInstallationNodeView::showReadBack(double current, double voltage)
 {
-    if (!m_ui || !m_readBackWorker)
+    // A reading that comes once the screen is out of sight is not shown.
+    if (!m_ui || !m_readBackWorker || !m_readBackWorker->reading())
         return;
     m_ui->le_actual_current->setText(QString::number(current, 'f', 2));
     m_ui->le_actual_valtage->setText(QString::number(voltage, 'f', 2));
@@ -204,7 +210,7 @@ void WeldInstallationNodeView::showReadBack(double current, double voltage)
 
 void WeldInstallationNodeView::showNoReadBack()
 {
-    if (!m_ui || !m_readBackWorker)
+    if (!m_ui || !m_readBackWorker || !m_readBackWorker->reading())
         return;
     // Empty rather than a number: the labels beside still name the fields.
     m_ui->le_actual_current->clear();
@@ -487,4 +493,18 @@ void WeldInstallationNodeView::openView()
     updateErrClear();
     updateWorkingMode();
     handReadBackWhatItNeeds();
+    if (m_readBackWorker)
+        m_readBackWorker->setReading(true);
+}
+
+void WeldInstallationNodeView::closeView()
+{
+    if (!m_readBackWorker)
+        return;
+    m_readBackWorker->setReading(false);
+    // What the screen shows when it is back comes from a reading then.
+    if (m_ui) {
+        m_ui->le_actual_current->clear();
+        m_ui->le_actual_valtage->clear();
+    }
 }

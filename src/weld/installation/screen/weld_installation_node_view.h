@@ -52,6 +52,9 @@ public:
 
     // Called by the node each time the host shows the screen.
     void openView();
+    // Called by the node when the host no longer shows it: the actual
+    // current and voltage are read only while the screen is in sight.
+    void closeView();
     void updatePayloadNames(const QStringList& names);
     // Sends "play" (robot standing still) or "stop" on the controller's text port.
     void setUpTheOperationOfTheRoboticArm(bool isSteady);

@@ -195,9 +195,20 @@ void WeldProgramNodeContribution::buttonAddProgram()
     }
 
     const bool line = getLineCommandStatus();
-    const Point pose = install->getRobotCurrentPose();
-    const Point joints = install->getRobotCurrentJoints();
-    const Point tcpOffset = install->getRobotCurrentTcpOffset();
+    // The robot is read only for a press that teaches a point: each reading
+    // is a request to the controller, on the window's thread, and the
+    // teach-in tick comes every 300 ms.
+    struct Robot
+    {
+        Point pose, joints, tcpOffset;
+    };
+    std::optional<Robot> read;
+    const auto robot = [&]() -> const Robot& {
+        if (!read)
+            read = Robot{
+                install->getRobotCurrentPose(), install->getRobotCurrentJoints(), install->getRobotCurrentTcpOffset()};
+        return *read;
+    };
 
     // The states of the pattern the torch teaches now: an undo may have
     // handed it back to another one since the last press.
@@ -217,7 +228,7 @@ void WeldProgramNodeContribution::buttonAddProgram()
         return;
     }
     if (line && currentWeldIndex() == 0) {
-        assignSafetypoints(pose, joints, tcpOffset);
+        assignSafetypoints(robot().pose, robot().joints, robot().tcpOffset);
         pulseIf(determineWhetherSafetyPointsAreDefined());
         return;
     }
@@ -231,9 +242,10 @@ void WeldProgramNodeContribution::buttonAddProgram()
     if (line && !states[0]) {
         if (!determineWhetherTheArcStartingPointIsEnabled()) {
             if (determineIfAdjacentPointsAreEnabled()) {
-                pulseIf(addsChild(currentWeldPattern(), [&] { addProximityPoints(pose, joints, tcpOffset); }));
+                pulseIf(addsChild(currentWeldPattern(),
+                    [&] { addProximityPoints(robot().pose, robot().joints, robot().tcpOffset); }));
             } else {
-                adjacentPointOfAssignment(pose, joints, tcpOffset);
+                adjacentPointOfAssignment(robot().pose, robot().joints, robot().tcpOffset);
                 pulseIf(determineIfAdjacentPointsAreEnabled());
             }
             return;
@@ -241,7 +253,7 @@ void WeldProgramNodeContribution::buttonAddProgram()
         // The weld start is taught already: the press may be an arc point.
     } else if (line && states[0]) {
         if (!determineWhetherTheArcStartingPointIsEnabled()) {
-            assignArcStartingPoint(pose, joints, tcpOffset);
+            assignArcStartingPoint(robot().pose, robot().joints, robot().tcpOffset);
             pulseIf(determineWhetherTheArcStartingPointIsEnabled());
             qCDebug(weldLog) << "赋值起弧点";
         } else {
@@ -253,21 +265,22 @@ void WeldProgramNodeContribution::buttonAddProgram()
         // The next arc point is the end point only once a via point was
         // taken.
         if (states[2]) {
-            if (buttonAddArcEndPoint(pose, joints, tcpOffset))
+            if (buttonAddArcEndPoint(robot().pose, robot().joints, robot().tcpOffset))
                 states[2] = false;
             pulseIf(!states[2]);
         } else {
-            states[2]
-                = addsChild(weldStartOfCurrentPattern(), [&] { buttonAddArcMiddlePoint(pose, joints, tcpOffset); });
+            states[2] = addsChild(weldStartOfCurrentPattern(),
+                [&] { buttonAddArcMiddlePoint(robot().pose, robot().joints, robot().tcpOffset); });
             pulseIf(states[2]);
         }
         return;
     }
     if (line && states[1]) {
         if (determineWhetherTheFirstExitPointIsEnabled()) {
-            pulseIf(addsChild(currentWeldPattern(), [&] { addExitPoint(pose, joints, tcpOffset); }));
+            pulseIf(addsChild(
+                currentWeldPattern(), [&] { addExitPoint(robot().pose, robot().joints, robot().tcpOffset); }));
         } else {
-            assignmentExitPoint(pose, joints, tcpOffset);
+            assignmentExitPoint(robot().pose, robot().joints, robot().tcpOffset);
             pulseIf(determineWhetherTheFirstExitPointIsEnabled());
         }
     }

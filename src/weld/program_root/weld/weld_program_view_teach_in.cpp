@@ -2,6 +2,7 @@
 // the two buttons wired to the tool's inputs.
 
 #include <QDebug>
+#include <optional>
 
 #include <velk_scope/digital_io_filter.h>
 
@@ -52,9 +53,20 @@ void WeldProgramNodeView::toolIoProcessing()
     if (!install)
         return;
     try {
-        const auto pose = install->getRobotCurrentPose();
-        const auto joints = install->getRobotCurrentJoints();
-        const auto tcpOffset = install->getRobotCurrentTcpOffset();
+        // The robot is read only for a press that teaches: each reading is
+        // a request to the controller, on the window's thread, and the tick
+        // comes every 300 ms.
+        struct Robot
+        {
+            std::vector<double> pose, joints, tcpOffset;
+        };
+        std::optional<Robot> read;
+        const auto robot = [&]() -> const Robot& {
+            if (!read)
+                read = Robot{install->getRobotCurrentPose(), install->getRobotCurrentJoints(),
+                    install->getRobotCurrentTcpOffset()};
+            return *read;
+        };
         const auto inputs = install->getDigitIos(tesk::velk_scope::DigitalIoFilter(1, true));
 
         const int lineIndex = install->addLineIoPort;
@@ -80,7 +92,7 @@ void WeldProgramNodeView::toolIoProcessing()
                 return;
             m_lineButtonLatched = true;
             if (!root->determineWhetherSafetyPointsAreDefined()) {
-                root->assignSafetypoints(pose, joints, tcpOffset);
+                root->assignSafetypoints(robot().pose, robot().joints, robot().tcpOffset);
                 return;
             }
             if (!root->determineWhetherTheProjectNodeExists()) {
@@ -88,19 +100,19 @@ void WeldProgramNodeView::toolIoProcessing()
                 return;
             }
             if (!root->determineIfAdjacentPointsAreEnabled()) {
-                root->adjacentPointOfAssignment(pose, joints, tcpOffset);
+                root->adjacentPointOfAssignment(robot().pose, robot().joints, robot().tcpOffset);
                 return;
             }
             if (root->determineExitPointConditions()) {
                 if (!root->determineWhetherTheFirstExitPointIsEnabled())
-                    root->assignmentExitPoint(pose, joints, tcpOffset);
+                    root->assignmentExitPoint(robot().pose, robot().joints, robot().tcpOffset);
                 else
-                    root->addExitPoint(pose, joints, tcpOffset);
+                    root->addExitPoint(robot().pose, robot().joints, robot().tcpOffset);
                 return;
             }
             // No seam yet: one more approach point, and the arc button may
             // act in the same tick.
-            root->addProximityPoints(pose, joints, tcpOffset);
+            root->addProximityPoints(robot().pose, robot().joints, robot().tcpOffset);
         }
 
         if (!root->determineWhetherTheProjectNodeExists() || arcValue != "1")
@@ -111,7 +123,7 @@ void WeldProgramNodeView::toolIoProcessing()
             return;
         m_arcButtonLatched = true;
         if (!root->determineWhetherTheArcStartingPointIsEnabled()) {
-            root->assignArcStartingPoint(pose, joints, tcpOffset);
+            root->assignArcStartingPoint(robot().pose, robot().joints, robot().tcpOffset);
             return;
         }
         if (!m_arcState) {
@@ -119,10 +131,10 @@ void WeldProgramNodeView::toolIoProcessing()
             return;
         }
         if (!m_arcEndPointNext) {
-            root->buttonAddArcMiddlePoint(pose, joints, tcpOffset);
+            root->buttonAddArcMiddlePoint(robot().pose, robot().joints, robot().tcpOffset);
             m_arcEndPointNext = true;
         } else {
-            root->buttonAddArcEndPoint(pose, joints, tcpOffset);
+            root->buttonAddArcEndPoint(robot().pose, robot().joints, robot().tcpOffset);
             m_arcEndPointNext = false;
         }
     } catch (const std::exception& error) {
