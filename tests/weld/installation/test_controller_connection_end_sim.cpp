@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "controller_sim_testing/controller_sim_process.h"
+#include "installation/device_service/controller_connection_ends.h"
 #include "installation/device_service/installation_controller_connection.h"
 #include "test_node_host.h"
 
@@ -26,7 +27,8 @@ ControllerSimProcess::Options simOptions()
 // a request: the write runs out of the SDK's time, and the connection goes
 // while the controller is still at it. The connection's end holds its
 // caller up only briefly, and once the controller has carried out what it
-// was sent, the arc display is off and the session ended. Before, the
+// was sent, the arc display is off and the session ended, also when the
+// switch-on itself was given up. Before, the
 // output's off and the logout each waited for the write's answer first,
 // gave up unsent, and the controller switched the display on for good and
 // kept the session.
@@ -38,7 +40,10 @@ TEST(InstallationControllerConnectionEnd, EndsItsSessionAndItsOutputBehindAWrite
     const auto state = [&] { return sim.admin().state(); };
     const auto arcDisplay = [&] { return state()["robot"]["io"]["standard_digital_outputs"][kArcDisplay].get<bool>(); };
     const auto active = [&] { return state()["sessions"]["active"].get<int>(); };
-    auto connection = std::make_unique<InstallationControllerConnection>();
+    // As the installation service keeps it: the end goes on after the
+    // connection is gone.
+    const auto ends = std::make_shared<ControllerConnectionEnds>();
+    auto connection = std::make_unique<InstallationControllerConnection>(ends);
     ASSERT_EQ(connection->connect(), 0);
     ASSERT_EQ(active(), 1);
 
