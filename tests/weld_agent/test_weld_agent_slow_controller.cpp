@@ -422,6 +422,81 @@ TEST_F(SlowController, ASwitchOnAnsweredAsFailedGoesOffInTheControllersNextTurn)
     EXPECT_EQ(lateOns, 3) << "the switch-ons never went out";
 }
 
+// A program beside a controller that answers in 3.5 s, more than half
+// weld_agent's request time: its start-up, a command, then no welder call
+// for longer than a request time, as a move between two seams takes in
+// real time, then its strike and arc check. weld_agent sends the controller
+// nothing of its own meanwhile, so each of the program's calls is answered
+// in time (two requests would not fit in one request time), and the arc
+// burns. Before, the loop's checks began once the calls had paused for 5 s
+// and the strike after the pause waited for one of them: -1, the run ended.
+TEST_F(SlowController, AProgramsCallAfterALongMoveMeetsNoRequestOfWeldAgentsOwn)
+{
+    ASSERT_TRUE(waitForSignals(14));
+    ASSERT_TRUE(waitUntil([&] { return result("isHostAccesible") == true; }));
+    sim.admin().setResponseDelay(3500);
+    const auto served = [&] { return sim.admin().state()["sdk_requests"].get<int>(); };
+    const auto answered = [&](const Call& c) {
+        const auto [reply, took] = timedCall(c);
+        EXPECT_LE(took.count(), kAnswerBound.count()) << c.method << ": milliseconds";
+        return reply.value("result", json());
+    };
+    EXPECT_EQ(answered({"addAllModbusSignal", json::array()}), 0);
+    EXPECT_EQ(answered({"setCurrent", {120}}), 0) << linesWith("failed");
+    const int beforeTheMove = served();
+    std::this_thread::sleep_for(std::chrono::seconds(12));
+    EXPECT_EQ(served(), beforeTheMove) << "weld_agent asked the controller during the move";
+    EXPECT_EQ(answered({"setWeldingStatus", {1}}), 0) << linesWith("failed");
+    EXPECT_EQ(answered({"getArcSuccessful", json::array()}), 1) << linesWith("failed");
+    EXPECT_EQ(welder()["coils"]["0"], true);
+    EXPECT_EQ(answered({"setWeldingStatus", {2}}), 0) << linesWith("failed");
+    sim.admin().setResponseDelay(0);
+    EXPECT_EQ(welder()["coils"]["0"], false);
+}
+
+// weld_agent started beside a controller that answers in 3.5 s from the
+// start, with callers polling the welder's readings as the installation
+// screen does: a caller's request before weld_agent's login would only be
+// refused after its whole answer time, so it is answered -1 at once, and the
+// login has its turns. Before, the callers' refused requests kept the
+// controller busy and the login never had a turn: no session for as long as
+// they polled.
+class SlowControllerFromTheStart : public SlowController
+{
+protected:
+    void beforeAgentStarts() override { sim.admin().setResponseDelay(3500); }
+    void TearDown() override
+    {
+        sim.admin().setResponseDelay(0);
+        SlowController::TearDown();
+    }
+};
+
+TEST_F(SlowControllerFromTheStart, CallersPollingBeforeTheLoginLeaveItItsTurns)
+{
+    std::atomic<bool> polling{true};
+    std::atomic<int> refused{0};
+    std::vector<std::thread> pollers;
+    for (const char* reading : {"getCurrent", "getVoltage"}) {
+        pollers.emplace_back([&, reading] {
+            while (polling) {
+                const json reply = timedCall({reading, json::array()}).first;
+                refused += reply.value("result", 0.0) == -1.0 ? 1 : 0;
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+        });
+    }
+    // The connection, the login and the robot's name: three answers.
+    const bool loggedIn
+        = waitUntil([&] { return sim.admin().state()["sessions"]["active"] == 1; }, std::chrono::seconds(30));
+    polling = false;
+    for (auto& poller : pollers)
+        poller.join();
+    EXPECT_TRUE(loggedIn) << sim.admin().state()["sessions"].dump() << "\n" << linesWith("connectHost");
+    EXPECT_GT(refused, 0);
+    EXPECT_EQ(sim.admin().state()["sessions"]["accepted_logins"], 1);
+}
+
 TEST_F(SlowController, EndsCleanlyOnTermAndInt)
 {
     for (const int signal : {SIGTERM, SIGINT}) {

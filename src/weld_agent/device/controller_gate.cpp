@@ -72,7 +72,7 @@ ControllerGate::Turn ControllerGate::enter(Priority priority, std::chrono::milli
     ownerPriority_ = priority;
     ownerLends_ = lending == Lending::ToSwitchOffs;
     depth_ = 1;
-    deadline_ = deadline;
+    deadline_ = priority == Priority::Background ? std::chrono::steady_clock::now() + budget : deadline;
     return Turn(this);
 }
 

@@ -10,13 +10,15 @@
 // a time, so callers queue for it; the gate bounds that queue: a turn is
 // waited for, and then used, only until a deadline one request time-out after
 // the caller arrived, so every caller is answered in time whatever the
-// controller does. Turns nest on one thread (an operation calling another
-// shares its turn and deadline). Whoever waits goes in the order of the
-// priorities: the end of the service first, then switch-offs, then callers,
-// then background work (the control loop). Work of many requests that
-// switches nothing on (moving or registering the welder's signals) may lend
-// its turn between two requests to switch-offs that wait meanwhile, so that
-// a switch-off waits for one request at most.
+// controller does. Background work has no caller waiting for its answer:
+// its time counts from when it has the turn, so that the callers it let go
+// first leave it the whole time for its request. Turns nest on one thread
+// (an operation calling another shares its turn and deadline). Whoever
+// waits goes in the order of the priorities: the end of the service first,
+// then switch-offs, then callers, then background work (the control loop).
+// Work of many requests that switches nothing on (moving or registering the
+// welder's signals) may lend its turn between two requests to switch-offs
+// that wait meanwhile, so that a switch-off waits for one request at most.
 class ControllerGate
 {
 public:
@@ -46,8 +48,9 @@ public:
 
     Turn enter(Priority priority = Priority::Caller);
     // A turn with another time than the request time-out, counted from the
-    // arrival: shorter for work that must end sooner, longer for the end's
-    // switch-off, which may first have to wait for a request under way.
+    // arrival (background work's from the turn's start): shorter for work
+    // that must end sooner, longer for the end's switch-off, which may first
+    // have to wait for a request under way.
     // A nested turn keeps the outer turn's priority, deadline and lending.
     Turn enter(Priority priority, std::chrono::milliseconds budget, Lending lending = Lending::None);
     // Within a turn entered with Lending::ToSwitchOffs, between two of its

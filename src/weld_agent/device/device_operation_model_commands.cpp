@@ -73,6 +73,12 @@ bool DeviceOperationModel::controllerReached(int code)
 // the command's time before its write went out.
 bool DeviceOperationModel::readyForWelderRequest(ControllerGate::Priority priority)
 {
+    // Without weld_agent's login the controller would refuse the request
+    // after its whole answer time, which the login itself would wait for.
+    if (!loginHeld()) {
+        logNotConnected();
+        return false;
+    }
     // Signals a change of the welder's address left behind move first.
     if (moveSignals(priority) != 0)
         return false;
@@ -120,6 +126,10 @@ int DeviceOperationModel::command(
         return *answer;
     if (!protocolSelected())
         return withoutWelder;
+    // Whatever its answer, the caller's next command follows; without the
+    // login it has nothing to meet at the controller.
+    if (loginHeld())
+        noteCallerAtWork();
     // One turn for what must go first and the action: the answer comes
     // within the request time-out, or is -1 as for an unreachable
     // controller.
@@ -162,6 +172,8 @@ int DeviceOperationModel::command(
             noteReached(false);
             logNotConnected();
         }
+        if (e.code() == tesk::common_interface::UnknownName)
+            noteSignalMissing();
     } catch (const std::exception& e) {
         WELD_AGENT_LOG(std::string(name) + " failed: " + e.what());
     } catch (...) {
@@ -316,8 +328,11 @@ int DeviceOperationModel::setPowerWorkingModel(int on, int type)
 
 // The controller refreshes an input at the update frequency set for it, and
 // keeps that frequency for as long as the signal is registered: it is set
-// at the first reading, and every later reading is one request, which
-// beside a slow controller halves what a seam's arc watch waits for.
+// as the loop registers or first finds the input, else at a reading that
+// has the time for both requests, and every later reading is one request,
+// which beside a slow controller halves what a seam's arc watch waits for
+// (beside one that answers in more than half the request time, two would
+// not be answered in time).
 int DeviceOperationModel::readInput(const char* signal)
 {
     // Without a welder there is no input to read: 1 would tell a run's arc
@@ -325,7 +340,7 @@ int DeviceOperationModel::readInput(const char* signal)
     return command(
         signal, {},
         [this, signal](tesk::common_interface::RegisterControl& registers) {
-            if (!updateFrequencySet(signal)) {
+            if (!updateFrequencySet(signal) && timeLeftFor(2)) {
                 const int code = registers.modbusSetSignalUpdateFrequency(signal, 1);
                 requireReached(code);
                 if (code == tesk::common_interface::Success) {
@@ -382,6 +397,8 @@ double DeviceOperationModel::readMeasurement(
     {
         if (refusedForTheEnd(signal))
             return -1.0;
+        if (loginHeld())
+            noteCallerAtWork();
         auto turn = d->gate.enter();
         if (!turn) {
             logNotConnected();
@@ -406,6 +423,8 @@ double DeviceOperationModel::readMeasurement(
                 noteReached(false);
                 logNotConnected();
             }
+            if (velk && velk->code() == tesk::common_interface::UnknownName)
+                noteSignalMissing();
         }
     }
     if (!raw)

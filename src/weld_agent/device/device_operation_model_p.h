@@ -63,10 +63,21 @@ struct DeviceOperationModel::Private
     // When the controller last answered as logged in; empty when a request
     // found it gone. A command made soon after needs no login check of its own.
     std::optional<std::chrono::steady_clock::time_point> reachedAt;
+    // weld_agent's login is done, the robot's name included, and no request
+    // has found it gone since. Until then a caller's request is not sent:
+    // the controller would refuse it, after its whole answer time, and
+    // callers that keep coming would keep the login itself from its turn.
+    bool loginHeld = false;
+    // A caller's request named a signal the controller does not hold: the
+    // loop looks for the missing ones at once, callers at work or not.
+    bool signalFoundMissing = false;
     // How long the controller took to answer the last welder call or loop
-    // request timed, and when a caller's welder call was last answered.
+    // request timed, and when a caller was last at work (a welder call
+    // answered, or a program's start-up call come or answered).
     std::chrono::steady_clock::duration lastAnswerTime{};
     std::optional<std::chrono::steady_clock::time_point> welderCallAnsweredAt;
+    // When the calls of a program that runs last came (see kProgramPauseMs).
+    std::optional<std::chrono::steady_clock::time_point> programCallAt;
     // Guards the fields above only; never held during a controller request
     // or a driver call.
     std::recursive_mutex lock;
