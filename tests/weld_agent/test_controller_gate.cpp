@@ -88,6 +88,40 @@ TEST(ControllerGate, TheEndGoesFirstThenSwitchOffsThenCallersThenBackgroundWork)
     EXPECT_EQ(order, (std::vector<std::string>{"ending", "switch-off", "caller", "background"}));
 }
 
+// Callers that keep coming, one always waiting while another is served (an
+// installation screen's readings that give up after 2 s and ask again,
+// beside a slow controller), would keep the loop's background work (its
+// login, its registration of the welder's signals) out for as long as they
+// came: once it has waited a whole request time-out it goes before those
+// that came after it, with the whole time for its request. Before, it gave
+// up at its deadline, every time.
+TEST(ControllerGate, BackgroundWorkThatHasWaitedARequestTimeGoesBeforeCallersThatKeepComing)
+{
+    ControllerGate gate(300ms);
+    std::atomic<bool> calling{true};
+    std::vector<std::thread> callers;
+    for (int i = 0; i < 2; ++i) {
+        callers.emplace_back([&] {
+            while (calling) {
+                if (auto turn = gate.enter())
+                    std::this_thread::sleep_for(50ms);
+            }
+        });
+    }
+    std::this_thread::sleep_for(100ms);
+    std::optional<std::chrono::milliseconds> left;
+    {
+        auto turn = gate.enter(Priority::Background);
+        if (turn)
+            left = gate.remaining();
+    }
+    calling = false;
+    for (auto& caller : callers)
+        caller.join();
+    ASSERT_TRUE(left) << "the background work never had its turn";
+    EXPECT_GT(*left, 200ms);
+}
+
 // Work of many requests that switches nothing on (a move of the welder's
 // signals) lets a waiting switch-off in between two of its requests, and
 // nobody else; a command's turn does not, since an off asked for after it

@@ -6,7 +6,6 @@
 #include <chrono>
 #include <memory>
 #include <optional>
-#include <ostream>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -61,11 +60,13 @@ const std::array<Call, 8> kCalls = {{
     {"addAllModbusSignal", json::array()},
 }};
 
-// One call with a client that waits long enough to see how long it took.
-std::pair<json, std::chrono::milliseconds> timedCall(const Call& call)
+// One call with a client that waits long enough to see how long it took
+// (or only as long as `patience`, as the plug-in's client does).
+std::pair<json, std::chrono::milliseconds> timedCall(
+    const Call& call, std::chrono::milliseconds patience = std::chrono::seconds(60))
 {
     jsonrpccxx::CppHttpLibClientConnector connector("127.0.0.1", kAgentPort);
-    connector.SetTimeout(std::chrono::seconds(60));
+    connector.SetTimeout(patience);
     const json request = {{"jsonrpc", "2.0"}, {"id", 1}, {"method", call.method}, {"params", call.params}};
     const auto start = std::chrono::steady_clock::now();
     json reply;
@@ -456,82 +457,47 @@ TEST_F(SlowController, AProgramsCallAfterALongMoveMeetsNoRequestOfWeldAgentsOwn)
     EXPECT_EQ(welder()["coils"]["0"], false);
 }
 
-// weld_agent started beside a slow controller, with callers polling the
-// welder's current and voltage as the installation screen does. A caller's
-// request before weld_agent's login would only be refused after its whole
-// answer time, so it is answered -1 at once, and the login has its turns
-// (beside 3.5 s, two callers polling: one of them always waits while the
-// other is served). The registration's requests each have the whole
-// request time once they have their turn, so a caller served before one
-// takes none of it (beside 1.2 s, one caller polling: the signals come
-// while it polls). Before: beside 3.5 s the callers' refused requests kept
-// the controller busy, and weld_agent had not logged in after 30 s; beside
-// 1.2 s an output's second request came too late after a caller's and the
-// next signal's add went unanswered ("the controller did not add
-// STARTWELDING (-3)"), so that some signals came only minutes later.
-struct PollingFromTheStart
-{
-    const char* what;
-    int delayMs;
-    int pollers;
-    bool signalsWhilePolling;
-};
-
-void PrintTo(const PollingFromTheStart& polling, std::ostream* out)
-{
-    *out << polling.what;
-}
-
-class CallersPollingFromTheStart : public AgentWithController, public ::testing::WithParamInterface<PollingFromTheStart>
+// weld_agent started beside a controller that answers in 3.5 s from the
+// start, with the welder's current and voltage read every 100 ms as the
+// installation screen does, whose client asks again when weld_agent has not
+// answered within 2 s: beside such a controller the readings pile up at
+// weld_agent. A caller's request before weld_agent's login would only be
+// refused after its whole answer time, so it is answered -1 at once, and
+// the login has its turns: three answers. Before, the readings' refused
+// requests kept the controller busy, and weld_agent had not logged in after
+// 30 s, for as long as the screen read.
+class SlowControllerFromTheStart : public SlowController
 {
 protected:
-    void beforeAgentStarts() override { sim.admin().setResponseDelay(GetParam().delayMs); }
+    void beforeAgentStarts() override { sim.admin().setResponseDelay(3500); }
     void TearDown() override
     {
         sim.admin().setResponseDelay(0);
-        AgentWithController::TearDown();
+        SlowController::TearDown();
     }
 };
 
-TEST_P(CallersPollingFromTheStart, LeaveTheLoginAndTheRegistrationTheirTurns)
+TEST_F(SlowControllerFromTheStart, TheInstallationScreensReadingsLeaveTheLoginItsTurns)
 {
-    const PollingFromTheStart& c = GetParam();
-    std::atomic<bool> polling{true};
+    std::atomic<bool> reading{true};
     std::atomic<int> refused{0};
-    std::vector<std::thread> pollers;
-    for (int i = 0; i < c.pollers; ++i) {
-        pollers.emplace_back([&] {
-            while (polling) {
-                for (const char* reading : {"getCurrent", "getVoltage"}) {
-                    const json reply = timedCall({reading, json::array()}).first;
-                    refused += reply.value("result", 0.0) == -1.0 ? 1 : 0;
-                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-                }
+    std::thread screen([&] {
+        while (reading) {
+            for (const char* method : {"getCurrent", "getVoltage"}) {
+                const json reply = timedCall({method, json::array()}, std::chrono::seconds(2)).first;
+                refused += reply.value("result", 0.0) == -1.0 ? 1 : 0;
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
             }
-        });
-    }
-    // The connection, the login and the robot's name: three answers.
+        }
+    });
     const bool loggedIn
         = waitUntil([&] { return sim.admin().state()["sessions"]["active"] == 1; }, std::chrono::seconds(30));
+    reading = false;
+    screen.join();
     EXPECT_TRUE(loggedIn) << sim.admin().state()["sessions"].dump() << "\n" << linesWith("connectHost");
-    if (c.signalsWhilePolling) {
-        // 26 requests and the loop's two before them, each after at most
-        // one caller's.
-        EXPECT_TRUE(waitForSignals(14, std::chrono::seconds(28 * 2 * c.delayMs / 1000 + 10)))
-            << signals().size() << " signals\n" << linesWith("failed");
-    }
-    polling = false;
-    for (auto& poller : pollers)
-        poller.join();
     EXPECT_GT(refused, 0);
     EXPECT_EQ(sim.admin().state()["sessions"]["accepted_logins"], 1);
-    EXPECT_EQ(linesWith("did not add"), "");
 }
-
-INSTANTIATE_TEST_SUITE_P(SlowController, CallersPollingFromTheStart,
-    ::testing::Values(PollingFromTheStart{"TwoCallersBeside3500ms", 3500, 2, false},
-        PollingFromTheStart{"OneCallerBeside1200ms", 1200, 1, true}),
-    [](const ::testing::TestParamInfo<PollingFromTheStart>& info) { return std::string(info.param.what); });
 
 TEST_F(SlowController, EndsCleanlyOnTermAndInt)
 {

@@ -32,11 +32,11 @@ bool ControllerGate::mayEnter(Priority priority) const
         // A lent turn is lent to them, the end waiting or not.
         return lent_ || waitingEnding_ == 0;
     case Priority::Caller:
-        return !lent_ && waitingEnding_ == 0 && waitingSwitchOffs_ == 0;
+        return !lent_ && waitingEnding_ == 0 && waitingSwitchOffs_ == 0 && !backgroundOverdue_;
     case Priority::Background:
         break;
     }
-    return !lent_ && waitingEnding_ == 0 && waitingSwitchOffs_ == 0 && waitingCallers_ == 0;
+    return !lent_ && waitingEnding_ == 0 && waitingSwitchOffs_ == 0 && (waitingCallers_ == 0 || backgroundOverdue_);
 }
 
 ControllerGate::Turn ControllerGate::enter(Priority priority, std::chrono::milliseconds budget, Lending lending)
@@ -60,9 +60,19 @@ ControllerGate::Turn ControllerGate::enter(Priority priority, std::chrono::milli
         if (priority == Priority::SwitchOff)
             free_.notify_all();
     }
-    const bool free = free_.wait_until(lock, deadline, [this, priority] { return mayEnter(priority); });
+    bool free = free_.wait_until(lock, deadline, [this, priority] { return mayEnter(priority); });
     if (waiting) {
         --*waiting;
+        if (!free)
+            free_.notify_all();
+    }
+    if (!free && priority == Priority::Background) {
+        // Every caller that came before it has had its turn or given up by
+        // now: it goes before those that came after it, so that callers
+        // that keep coming cannot hold background work up for ever.
+        backgroundOverdue_ = true;
+        free = free_.wait_until(lock, deadline + budget, [this, priority] { return mayEnter(priority); });
+        backgroundOverdue_ = false;
         if (!free)
             free_.notify_all();
     }

@@ -350,13 +350,15 @@ void DeviceOperationModel::noteAnswerTime(std::chrono::steady_clock::duration to
     d->lastAnswerTime = took;
 }
 
-void DeviceOperationModel::noteCallerAtWork()
+void DeviceOperationModel::noteCallerAtWork(bool mayBeAProgramsCall)
 {
     std::lock_guard<std::recursive_mutex> lock(d->lock);
     const auto now = std::chrono::steady_clock::now();
     d->welderCallAnsweredAt = now;
-    // The calls of a program that runs keep it running.
-    if (d->programCallAt && now - *d->programCallAt < std::chrono::milliseconds(kProgramPauseMs))
+    // The calls of a program that runs keep it running; the installation
+    // screen's readings of current and voltage, every 100 ms while it is
+    // open, are none of them.
+    if (mayBeAProgramsCall && d->programCallAt && now - *d->programCallAt < std::chrono::milliseconds(kProgramPauseMs))
         d->programCallAt = now;
 }
 
@@ -382,23 +384,25 @@ bool DeviceOperationModel::timeLeftFor(int requests) const
 // its time, each of the loop's requests slows a run down by as much as the
 // run's own, and beside one that takes more than half the request time the
 // two do not fit in the caller's time: a run whose arc watch asks again and
-// again would end at the first such meeting. A controller can become slow
-// at any moment, and the first slow answer is then the loop's own: so
-// while callers are at work the loop's checks wait, whatever the controller
-// took so far, until the callers have paused for a request time; while a
-// program runs (from its start-up call on), until its calls have paused for
-// as long as a program in real time goes without a welder command, its
-// moves between two seams. What the checks would find missing (a signal the
-// controller lost), a caller's command finds too: that makes the loop look
-// at once; a login found gone, likewise.
+// again would end at the first such meeting. So beside a controller that
+// takes more than a tenth of the request time, the loop's checks wait until
+// the callers have paused for a request time. A program's calls are more:
+// the controller can become slow at any moment, and its first slow answer
+// would then be the loop's own, and in real time a program goes without a
+// welder command for seconds (its moves between two seams): from its
+// start-up call on, the loop's checks wait, whatever the controller took so
+// far, until its calls have paused for a minute. What the checks would
+// find missing (a signal the controller lost), a caller's command finds
+// too: that makes the loop look at once; a login found gone, likewise.
 bool DeviceOperationModel::loopStepsAside() const
 {
     std::lock_guard<std::recursive_mutex> lock(d->lock);
     const auto now = std::chrono::steady_clock::now();
+    const bool slow = d->lastAnswerTime > std::chrono::milliseconds(kRequestTimeoutMs / 10);
     const bool callerAtWork
         = d->welderCallAnsweredAt && now - *d->welderCallAnsweredAt < std::chrono::milliseconds(kRequestTimeoutMs);
     const bool programAtWork = d->programCallAt && now - *d->programCallAt < std::chrono::milliseconds(kProgramPauseMs);
-    return !d->signalFoundMissing && (callerAtWork || programAtWork);
+    return !d->signalFoundMissing && ((slow && callerAtWork) || programAtWork);
 }
 
 void DeviceOperationModel::noteSignalMissing()

@@ -211,16 +211,17 @@ private:
     bool reachedRecently() const;
     // A request (or a welder call of one request) took this long.
     void noteAnswerTime(std::chrono::steady_clock::duration took);
-    // A caller is at work just now: a welder call was answered, or a
-    // program's start-up call came or was answered.
-    void noteCallerAtWork();
+    // A caller is at work just now: a welder call came or was answered, a
+    // program's unless it is a reading of current or voltage.
+    void noteCallerAtWork(bool mayBeAProgramsCall = true);
     // A caller's request named a signal the controller does not hold.
     void noteSignalMissing();
     // A program's start-up call came or was answered just now.
     void noteProgramAtWork();
-    // While callers are at work (a pause of a request time-out ends it; a
-    // program's, one of kProgramPauseMs), and no signal was found missing:
-    // the loop makes no check of the signals.
+    // While callers are at work beside a slow controller (a pause of a
+    // request time-out ends it), or a program runs (until its calls have
+    // paused for kProgramPauseMs), and no signal was found missing: the
+    // loop makes no check of the signals.
     bool loopStepsAside() const;
     // What is left of the calling thread's turn holds `requests` requests
     // of the controller's last answer time.

@@ -398,7 +398,7 @@ double DeviceOperationModel::readMeasurement(
         if (refusedForTheEnd(signal))
             return -1.0;
         if (loginHeld())
-            noteCallerAtWork();
+            noteCallerAtWork(false);
         auto turn = d->gate.enter();
         if (!turn) {
             logNotConnected();
@@ -415,7 +415,7 @@ double DeviceOperationModel::readMeasurement(
             raw = static_cast<uint16_t>(controller().getRegisterControl()->modbusGetSignalStatus(signal) & 0xFFFF);
             noteReached(true);
             noteAnswerTime(std::chrono::steady_clock::now() - asked);
-            noteCallerAtWork();
+            noteCallerAtWork(false);
         } catch (const std::exception& e) {
             WELD_AGENT_LOG(std::string(signal) + " failed: " + e.what());
             const auto* velk = dynamic_cast<const tesk::common_interface::VelkException*>(&e);
