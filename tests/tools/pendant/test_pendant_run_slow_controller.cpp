@@ -7,14 +7,18 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <csignal>
+#include <optional>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <controller_sim_testing/controller_sim_process.h>
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include "device_service_wait.h"
 #include "pendant_process_support.h"
@@ -343,13 +347,55 @@ QString multiLayerProgramWithSpots(const QString& folder)
     return path;
 }
 
+// Reads the welder's current and voltage through weld_agent every 100 ms
+// for as long as it lives, as the installation screen does, with its
+// client's patience: it asks again when weld_agent has not answered within
+// 2 s.
+class InstallationScreenReadBack
+{
+public:
+    InstallationScreenReadBack()
+        : m_thread([this] { poll(); })
+    { }
+    ~InstallationScreenReadBack()
+    {
+        m_polling = false;
+        m_thread.join();
+    }
+    InstallationScreenReadBack(const InstallationScreenReadBack&) = delete;
+    InstallationScreenReadBack& operator=(const InstallationScreenReadBack&) = delete;
+
+private:
+    void poll()
+    {
+        while (m_polling) {
+            for (const char* reading : {"getCurrent", "getVoltage"}) {
+                httplib::Client weldAgent("127.0.0.1", 30303);
+                weldAgent.set_connection_timeout(0, 500000);
+                weldAgent.set_read_timeout(std::chrono::seconds(2));
+                const nlohmann::json call{
+                    {"jsonrpc", "2.0"}, {"id", 1}, {"method", reading}, {"params", nlohmann::json::array()}};
+                weldAgent.Post("/jsonrpc", call.dump(), "application/json");
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+        }
+    }
+
+    std::atomic<bool> m_polling{true};
+    std::thread m_thread;
+};
+
 // A run beside a controller that is slow from before the run, on a
 // controller that has never held the welder's signals or on one that holds
 // them from an earlier run. weld_agent logs in, registers the fourteen
 // signals (26 requests, some 35 s beside a controller answering in 1.2 s a
-// request, some 100 s beside one answering in 3.5 s), which the pendant
+// request, twice as long while the installation screen reads current and
+// voltage, some 100 s beside one answering in 3.5 s), which the pendant
 // waits for; the run starts, strikes the arc and goes on with it until it
-// is stopped, the welder off then. Before: beside 3.5 s weld_agent's registration made an
+// is stopped, the welder off then. Before: beside 1.2 s with the screen
+// reading, an output's run state came too late after a reading, the next
+// signal's add went unanswered, and the signals the run switches came only
+// minutes later; beside 3.5 s weld_agent's registration made an
 // output's two requests in one request time and failed at every second
 // signal, and the pendant gave up ("registered 0 of the 14 signals ... and
 // none more in 15 s"); beside 2.5 s and 3.5 s the program's first command
@@ -363,6 +409,7 @@ struct SlowFromTheStart
     int delayMs;
     bool multiLayerWithSpots; // else the seam example
     bool signalsLeftFromAnEarlierRun;
+    bool installationScreenReading;
 };
 
 void PrintTo(const SlowFromTheStart& start, std::ostream* out)
@@ -396,6 +443,9 @@ TEST_P(ARunBesideAControllerSlowFromTheStart, StrikesTheArcAndGoesOn)
     QProcess pendant;
     startPendant(pendant, scratch.path(), run);
     ASSERT_TRUE(pendant.waitForStarted());
+    std::optional<InstallationScreenReadBack> screen;
+    if (c.installationScreenReading)
+        screen.emplace();
     const qint64 pid = pendant.processId();
     // Without an event loop the process object learns of its end only
     // when asked to wait for it.
@@ -435,10 +485,11 @@ TEST_P(ARunBesideAControllerSlowFromTheStart, StrikesTheArcAndGoesOn)
 }
 
 INSTANTIATE_TEST_SUITE_P(PendantRun, ARunBesideAControllerSlowFromTheStart,
-    ::testing::Values(SlowFromTheStart{"MultiLayerWithSpotsWithoutTheWelderSignals1200ms", 1200, true, false},
-        SlowFromTheStart{"WithoutTheWelderSignals2500ms", 2500, false, false},
-        SlowFromTheStart{"WithoutTheWelderSignals3500ms", 3500, false, false},
-        SlowFromTheStart{"WithTheWelderSignalsLeft3500ms", 3500, false, true}),
+    ::testing::Values(
+        SlowFromTheStart{"MultiLayerWithSpotsWithoutTheWelderSignalsReadBack1200ms", 1200, true, false, true},
+        SlowFromTheStart{"WithoutTheWelderSignals2500ms", 2500, false, false, false},
+        SlowFromTheStart{"WithoutTheWelderSignals3500ms", 3500, false, false, false},
+        SlowFromTheStart{"WithTheWelderSignalsLeft3500ms", 3500, false, true, false}),
     [](const ::testing::TestParamInfo<SlowFromTheStart>& info) { return std::string(info.param.what); });
 
 } // namespace
