@@ -425,19 +425,21 @@ TEST_F(SlowController, ASwitchOnAnsweredAsFailedGoesOffInTheControllersNextTurn)
     EXPECT_EQ(lateOns, 3) << "the switch-ons never went out";
 }
 
-// A program beside a controller that answers in 3.5 s, more than half
-// weld_agent's request time: its start-up, a command, then no welder call
-// for longer than a request time, as a move between two seams takes in
-// real time, then its strike and arc check. weld_agent sends the controller
-// nothing of its own meanwhile, so each of the program's calls is answered
-// in time (two requests would not fit in one request time), and the arc
-// burns. Before, the loop's checks began once the calls had paused for 5 s
-// and the strike after the pause waited for one of them: -1, the run ended.
-TEST_F(SlowController, AProgramsCallAfterALongMoveMeetsNoRequestOfWeldAgentsOwn)
+// A program whose controller becomes slow in the middle of its seam,
+// answering in 3.5 s, more than half weld_agent's request time: its
+// start-up and its strike beside the quick controller, then its arc checks
+// beside the slow one, then no welder call for longer than a request time,
+// as a move between two seams takes in real time, then an arc check and
+// the arc's off. weld_agent sends the controller nothing of its own
+// meanwhile, so each of the program's calls is answered in time (a call
+// that waited for another request would not be), and the arc burns until
+// the program switches it off. Before, the loop's checks began once the
+// calls had paused for 5 s, and the call after the pause waited for one of
+// them: -1, the run ended.
+TEST_F(SlowController, AProgramSlowedMidSeamMeetsNoRequestOfWeldAgentsOwn)
 {
     ASSERT_TRUE(waitForSignals(14));
     ASSERT_TRUE(waitUntil([&] { return result("isHostAccesible") == true; }));
-    sim.admin().setResponseDelay(3500);
     const auto served = [&] { return sim.admin().state()["sdk_requests"].get<int>(); };
     const auto answered = [&](const Call& c) {
         const auto [reply, took] = timedCall(c);
@@ -445,11 +447,14 @@ TEST_F(SlowController, AProgramsCallAfterALongMoveMeetsNoRequestOfWeldAgentsOwn)
         return reply.value("result", json());
     };
     EXPECT_EQ(answered({"addAllModbusSignal", json::array()}), 0);
-    EXPECT_EQ(answered({"setCurrent", {120}}), 0) << linesWith("failed");
+    EXPECT_EQ(answered({"setCurrent", {120}}), 0);
+    EXPECT_EQ(answered({"setWeldingStatus", {1}}), 0);
+    sim.admin().setResponseDelay(3500);
+    for (int check = 0; check < 2; ++check)
+        EXPECT_EQ(answered({"getArcSuccessful", json::array()}), 1) << linesWith("failed");
     const int beforeTheMove = served();
     std::this_thread::sleep_for(std::chrono::seconds(12));
     EXPECT_EQ(served(), beforeTheMove) << "weld_agent asked the controller during the move";
-    EXPECT_EQ(answered({"setWeldingStatus", {1}}), 0) << linesWith("failed");
     EXPECT_EQ(answered({"getArcSuccessful", json::array()}), 1) << linesWith("failed");
     EXPECT_EQ(welder()["coils"]["0"], true);
     EXPECT_EQ(answered({"setWeldingStatus", {2}}), 0) << linesWith("failed");
