@@ -55,9 +55,10 @@ TEST(ControllerGate, AWaiterGivesUpAtItsDeadlineAndHoldsNoTime)
 }
 
 // Whoever queued first: the end goes before a switch-off, a switch-off
-// before waiting callers (read-backs polling, say), and they before the
-// loop's background work.
-TEST(ControllerGate, TheEndGoesFirstThenSwitchOffsThenCallersThenBackgroundWork)
+// before waiting callers (a program's commands, say), they before readings
+// for display (the installation screen's current and voltage), and those
+// before the loop's background work.
+TEST(ControllerGate, TheEndGoesFirstThenSwitchOffsThenCallersThenReadingsThenBackgroundWork)
 {
     ControllerGate gate(3000ms);
     std::mutex orderLock;
@@ -69,6 +70,7 @@ TEST(ControllerGate, TheEndGoesFirstThenSwitchOffsThenCallersThenBackgroundWork)
         // They queue in the order of this list, lowest priority first.
         const std::pair<const char*, Priority> queue[] = {
             {"background", Priority::Background},
+            {"reading", Priority::Reading},
             {"caller", Priority::Caller},
             {"switch-off", Priority::SwitchOff},
             {"ending", Priority::Ending},
@@ -85,7 +87,7 @@ TEST(ControllerGate, TheEndGoesFirstThenSwitchOffsThenCallersThenBackgroundWork)
     }
     for (auto& waiter : waiters)
         waiter.join();
-    EXPECT_EQ(order, (std::vector<std::string>{"ending", "switch-off", "caller", "background"}));
+    EXPECT_EQ(order, (std::vector<std::string>{"ending", "switch-off", "caller", "reading", "background"}));
 }
 
 // Callers that keep coming, one always waiting while another is served (an

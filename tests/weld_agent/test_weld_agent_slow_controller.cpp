@@ -430,12 +430,13 @@ TEST_F(SlowController, ASwitchOnAnsweredAsFailedGoesOffInTheControllersNextTurn)
 // start-up and its strike beside the quick controller, then its arc checks
 // beside the slow one, then no welder call for longer than a request time,
 // as a move between two seams takes in real time, then an arc check and
-// the arc's off. weld_agent sends the controller nothing of its own
-// meanwhile, so each of the program's calls is answered in time (a call
-// that waited for another request would not be), and the arc burns until
-// the program switches it off. Before, the loop's checks began once the
-// calls had paused for 5 s, and the call after the pause waited for one of
-// them: -1, the run ended.
+// the arc's off, while the installation screen reads current and voltage
+// every 100 ms. weld_agent sends the controller nothing of its own
+// meanwhile, nor the screen's readings (answered -1.0 at once), so each of
+// the program's calls is answered in time (a call that waited for another
+// request would not be), and the arc burns until the program switches it
+// off. Before, the loop's checks began once the calls had paused for 5 s,
+// and the call after the pause waited for one of them: -1, the run ended.
 TEST_F(SlowController, AProgramSlowedMidSeamMeetsNoRequestOfWeldAgentsOwn)
 {
     ASSERT_TRUE(waitForSignals(14));
@@ -450,14 +451,29 @@ TEST_F(SlowController, AProgramSlowedMidSeamMeetsNoRequestOfWeldAgentsOwn)
     EXPECT_EQ(answered({"setCurrent", {120}}), 0);
     EXPECT_EQ(answered({"setWeldingStatus", {1}}), 0);
     sim.admin().setResponseDelay(3500);
-    for (int check = 0; check < 2; ++check)
-        EXPECT_EQ(answered({"getArcSuccessful", json::array()}), 1) << linesWith("failed");
+    EXPECT_EQ(answered({"getArcSuccessful", json::array()}), 1) << linesWith("failed");
+    // The screen, its client asking again after 2 s.
+    std::atomic<bool> reading{true};
+    std::atomic<int> refusedReadings{0};
+    std::thread screen([&] {
+        while (reading) {
+            for (const char* method : {"getCurrent", "getVoltage"}) {
+                const json reply = timedCall({method, json::array()}, std::chrono::seconds(2)).first;
+                refusedReadings += reply.value("result", 0.0) == -1.0 ? 1 : 0;
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+        }
+    });
+    EXPECT_EQ(answered({"getArcSuccessful", json::array()}), 1) << linesWith("failed");
     const int beforeTheMove = served();
     std::this_thread::sleep_for(std::chrono::seconds(12));
     EXPECT_EQ(served(), beforeTheMove) << "weld_agent asked the controller during the move";
     EXPECT_EQ(answered({"getArcSuccessful", json::array()}), 1) << linesWith("failed");
     EXPECT_EQ(welder()["coils"]["0"], true);
     EXPECT_EQ(answered({"setWeldingStatus", {2}}), 0) << linesWith("failed");
+    reading = false;
+    screen.join();
+    EXPECT_GT(refusedReadings, 0);
     sim.admin().setResponseDelay(0);
     EXPECT_EQ(welder()["coils"]["0"], false);
 }

@@ -33,10 +33,13 @@ bool ControllerGate::mayEnter(Priority priority) const
         return lent_ || waitingEnding_ == 0;
     case Priority::Caller:
         return !lent_ && waitingEnding_ == 0 && waitingSwitchOffs_ == 0 && !backgroundOverdue_;
+    case Priority::Reading:
+        return !lent_ && waitingEnding_ == 0 && waitingSwitchOffs_ == 0 && waitingCallers_ == 0 && !backgroundOverdue_;
     case Priority::Background:
         break;
     }
-    return !lent_ && waitingEnding_ == 0 && waitingSwitchOffs_ == 0 && (waitingCallers_ == 0 || backgroundOverdue_);
+    return !lent_ && waitingEnding_ == 0 && waitingSwitchOffs_ == 0
+        && ((waitingCallers_ == 0 && waitingReadings_ == 0) || backgroundOverdue_);
 }
 
 ControllerGate::Turn ControllerGate::enter(Priority priority, std::chrono::milliseconds budget, Lending lending)
@@ -53,6 +56,7 @@ ControllerGate::Turn ControllerGate::enter(Priority priority, std::chrono::milli
     int* waiting = priority == Priority::Ending ? &waitingEnding_
         : priority == Priority::SwitchOff       ? &waitingSwitchOffs_
         : priority == Priority::Caller          ? &waitingCallers_
+        : priority == Priority::Reading         ? &waitingReadings_
                                                 : nullptr;
     if (waiting) {
         ++*waiting;

@@ -405,6 +405,13 @@ bool DeviceOperationModel::loopStepsAside() const
     return !d->signalFoundMissing && ((slow && callerAtWork) || programAtWork);
 }
 
+bool DeviceOperationModel::programRunsBesideASlowController() const
+{
+    std::lock_guard<std::recursive_mutex> lock(d->lock);
+    return d->lastAnswerTime > std::chrono::milliseconds(kRequestTimeoutMs / 2) && d->programCallAt
+        && std::chrono::steady_clock::now() - *d->programCallAt < std::chrono::milliseconds(kProgramPauseMs);
+}
+
 void DeviceOperationModel::noteSignalMissing()
 {
     std::lock_guard<std::recursive_mutex> lock(d->lock);

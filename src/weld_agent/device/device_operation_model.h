@@ -216,6 +216,10 @@ private:
     void noteCallerAtWork(bool mayBeAProgramsCall = true);
     // A caller's request named a signal the controller does not hold.
     void noteSignalMissing();
+    // A program runs (see kProgramPauseMs) beside a controller that answers
+    // in more than half the request time: a request of another caller
+    // under way would keep the program's next command from its answer.
+    bool programRunsBesideASlowController() const;
     // A program's start-up call came or was answered just now.
     void noteProgramAtWork();
     // While callers are at work beside a slow controller (a pause of a

@@ -399,7 +399,13 @@ double DeviceOperationModel::readMeasurement(
             return -1.0;
         if (loginHeld())
             noteCallerAtWork(false);
-        auto turn = d->gate.enter();
+        // Shown on a screen only: a program's commands go first, and beside
+        // a controller that answers in more than half the request time a
+        // command of a program that runs, meeting a reading under way, would
+        // not be answered in time: the run would end for a display.
+        if (programRunsBesideASlowController())
+            return -1.0;
+        auto turn = d->gate.enter(ControllerGate::Priority::Reading);
         if (!turn) {
             logNotConnected();
             return -1.0;
