@@ -55,10 +55,10 @@ TEST(ControllerGate, AWaiterGivesUpAtItsDeadlineAndHoldsNoTime)
 }
 
 // Whoever queued first: the end goes before a switch-off, a switch-off
-// before waiting callers (a program's commands, say), they before readings
-// for display (the installation screen's current and voltage), and those
-// before the loop's background work.
-TEST(ControllerGate, TheEndGoesFirstThenSwitchOffsThenCallersThenReadingsThenBackgroundWork)
+// before waiting callers (a program's commands, say), they before the
+// loop's background work, and that before readings for display (the
+// installation screen's current and voltage).
+TEST(ControllerGate, TheEndGoesFirstThenSwitchOffsThenCallersThenBackgroundWorkThenReadings)
 {
     ControllerGate gate(3000ms);
     std::mutex orderLock;
@@ -69,8 +69,8 @@ TEST(ControllerGate, TheEndGoesFirstThenSwitchOffsThenCallersThenReadingsThenBac
         ASSERT_TRUE(loopTurn);
         // They queue in the order of this list, lowest priority first.
         const std::pair<const char*, Priority> queue[] = {
-            {"background", Priority::Background},
             {"reading", Priority::Reading},
+            {"background", Priority::Background},
             {"caller", Priority::Caller},
             {"switch-off", Priority::SwitchOff},
             {"ending", Priority::Ending},
@@ -87,7 +87,7 @@ TEST(ControllerGate, TheEndGoesFirstThenSwitchOffsThenCallersThenReadingsThenBac
     }
     for (auto& waiter : waiters)
         waiter.join();
-    EXPECT_EQ(order, (std::vector<std::string>{"ending", "switch-off", "caller", "reading", "background"}));
+    EXPECT_EQ(order, (std::vector<std::string>{"ending", "switch-off", "caller", "background", "reading"}));
 }
 
 // Callers that keep coming, one always waiting while another is served (an

@@ -33,13 +33,12 @@ bool ControllerGate::mayEnter(Priority priority) const
         return lent_ || waitingEnding_ == 0;
     case Priority::Caller:
         return !lent_ && waitingEnding_ == 0 && waitingSwitchOffs_ == 0 && !backgroundOverdue_;
-    case Priority::Reading:
-        return !lent_ && waitingEnding_ == 0 && waitingSwitchOffs_ == 0 && waitingCallers_ == 0 && !backgroundOverdue_;
     case Priority::Background:
+        return !lent_ && waitingEnding_ == 0 && waitingSwitchOffs_ == 0 && (waitingCallers_ == 0 || backgroundOverdue_);
+    case Priority::Reading:
         break;
     }
-    return !lent_ && waitingEnding_ == 0 && waitingSwitchOffs_ == 0
-        && ((waitingCallers_ == 0 && waitingReadings_ == 0) || backgroundOverdue_);
+    return !lent_ && waitingEnding_ == 0 && waitingSwitchOffs_ == 0 && waitingCallers_ == 0 && waitingBackground_ == 0;
 }
 
 ControllerGate::Turn ControllerGate::enter(Priority priority, std::chrono::milliseconds budget, Lending lending)
@@ -56,7 +55,7 @@ ControllerGate::Turn ControllerGate::enter(Priority priority, std::chrono::milli
     int* waiting = priority == Priority::Ending ? &waitingEnding_
         : priority == Priority::SwitchOff       ? &waitingSwitchOffs_
         : priority == Priority::Caller          ? &waitingCallers_
-        : priority == Priority::Reading         ? &waitingReadings_
+        : priority == Priority::Background      ? &waitingBackground_
                                                 : nullptr;
     if (waiting) {
         ++*waiting;
@@ -65,11 +64,6 @@ ControllerGate::Turn ControllerGate::enter(Priority priority, std::chrono::milli
             free_.notify_all();
     }
     bool free = free_.wait_until(lock, deadline, [this, priority] { return mayEnter(priority); });
-    if (waiting) {
-        --*waiting;
-        if (!free)
-            free_.notify_all();
-    }
     if (!free && priority == Priority::Background) {
         // Every caller that came before it has had its turn or given up by
         // now: it goes before those that came after it, so that callers
@@ -77,6 +71,9 @@ ControllerGate::Turn ControllerGate::enter(Priority priority, std::chrono::milli
         backgroundOverdue_ = true;
         free = free_.wait_until(lock, deadline + budget, [this, priority] { return mayEnter(priority); });
         backgroundOverdue_ = false;
+    }
+    if (waiting) {
+        --*waiting;
         if (!free)
             free_.notify_all();
     }

@@ -15,10 +15,10 @@
 // first leave it the whole time for its request. Turns nest on one thread
 // (an operation calling another shares its turn and deadline). Whoever
 // waits goes in the order of the priorities: the end of the service first,
-// then switch-offs, then callers, then readings for display, then background
-// work (the control loop), which once it has waited a whole request time-out
-// goes before callers too (those that came before it have been served or
-// given up by then).
+// then switch-offs, then callers, then background work (the control loop),
+// which once it has waited a whole request time-out goes before callers too
+// (those that came before it have been served or given up by then), then
+// readings for display.
 // Work of many requests that switches nothing on (moving or registering the
 // welder's signals) may lend its turn between two requests to switch-offs
 // that wait meanwhile, so that a switch-off waits for one request at most.
@@ -26,8 +26,9 @@ class ControllerGate
 {
 public:
     // Reading: a caller's reading of the welder's current or voltage, which
-    // only an installation screen shows: a program's commands go first.
-    enum class Priority { Ending, SwitchOff, Caller, Reading, Background };
+    // only an installation screen shows: a program's commands, and the
+    // control loop's login and registration of the signals, go first.
+    enum class Priority { Ending, SwitchOff, Caller, Background, Reading };
     enum class Lending { None, ToSwitchOffs };
 
     class Turn
@@ -88,7 +89,7 @@ private:
     int waitingEnding_ = 0;
     int waitingSwitchOffs_ = 0;
     int waitingCallers_ = 0;
-    int waitingReadings_ = 0;
+    int waitingBackground_ = 0;
     // Background work has waited a whole request time-out: callers let it go
     // first.
     bool backgroundOverdue_ = false;

@@ -169,7 +169,7 @@ void DeviceOperationModel::runLoopPass()
             auto names = controller().getRegisterControl()->modbusGetSignalNames();
             noteReached(true);
             std::lock_guard<std::recursive_mutex> lock(d->lock);
-            d->signalFoundMissing = false;
+            d->signalsInDoubt = false;
             return names;
         });
     // What is missing is registered whoever is at work meanwhile: commands
@@ -255,6 +255,9 @@ int DeviceOperationModel::takeRobotName(ControllerGate::Priority priority)
             d->robotName = names.front();
         robotName = d->robotName;
         d->loginHeld = true;
+        // What the controller holds now is not known: its signals are
+        // looked at at once, whoever is at work.
+        d->signalsInDoubt = true;
     } catch (const std::exception& e) {
         WELD_AGENT_LOG(std::string("connectHost failed: ") + e.what());
         return connectionErrorCode(e);
@@ -402,7 +405,7 @@ bool DeviceOperationModel::loopStepsAside() const
     const bool callerAtWork
         = d->welderCallAnsweredAt && now - *d->welderCallAnsweredAt < std::chrono::milliseconds(kRequestTimeoutMs);
     const bool programAtWork = d->programCallAt && now - *d->programCallAt < std::chrono::milliseconds(kProgramPauseMs);
-    return !d->signalFoundMissing && ((slow && callerAtWork) || programAtWork);
+    return !d->signalsInDoubt && ((slow && callerAtWork) || programAtWork);
 }
 
 bool DeviceOperationModel::programRunsBesideASlowController() const
@@ -415,7 +418,7 @@ bool DeviceOperationModel::programRunsBesideASlowController() const
 void DeviceOperationModel::noteSignalMissing()
 {
     std::lock_guard<std::recursive_mutex> lock(d->lock);
-    d->signalFoundMissing = true;
+    d->signalsInDoubt = true;
 }
 
 // Within one request time-out of the controller's last answer: a command then

@@ -183,7 +183,8 @@ private:
     int takeRobotName(ControllerGate::Priority priority);
     // weld_agent's login is done and no request has found it gone since.
     bool loginHeld() const;
-    // The same, and the controller's last answer showed it.
+    // The same, and no request has found the controller gone since it last
+    // answered.
     bool loginShown() const;
     // Within the end's turn: every off due and the logout handed to the
     // controller at once, arc first, then their answers awaited within the
@@ -211,8 +212,9 @@ private:
     bool reachedRecently() const;
     // A request (or a welder call of one request) took this long.
     void noteAnswerTime(std::chrono::steady_clock::duration took);
-    // A caller is at work just now: a welder call came or was answered, a
-    // program's unless it is a reading of current or voltage.
+    // A caller is at work just now: a welder call came or was answered.
+    // Unless it is a reading of current or voltage it may be a call of a
+    // program that runs, which keeps the program running.
     void noteCallerAtWork(bool mayBeAProgramsCall = true);
     // A caller's request named a signal the controller does not hold.
     void noteSignalMissing();

@@ -410,9 +410,17 @@ double DeviceOperationModel::readMeasurement(
             logNotConnected();
             return -1.0;
         }
-        if (refusedForTheEnd(signal))
+        // A program may have begun while the reading waited for its turn.
+        if (refusedForTheEnd(signal) || programRunsBesideASlowController())
             return -1.0;
         if (!readyForWelderRequest(ControllerGate::Priority::Caller))
+            return -1.0;
+        // A reading that had to wait for its turn may have too little time
+        // left for the controller's answer: sent, it would stay under way
+        // past its time, and the next request (the loop's registration, say)
+        // would wait for it beyond its own. Readings come again every
+        // 100 ms, one that is not made loses nothing.
+        if (!timeLeftFor(1))
             return -1.0;
         // The welder's input registers are unsigned 16-bit: read as signed, the
         // upper half of the range would turn into negative currents.

@@ -68,9 +68,10 @@ struct DeviceOperationModel::Private
     // the controller would refuse it, after its whole answer time, and
     // callers that keep coming would keep the login itself from its turn.
     bool loginHeld = false;
-    // A caller's request named a signal the controller does not hold: the
-    // loop looks for the missing ones at once, callers at work or not.
-    bool signalFoundMissing = false;
+    // The loop looks at the controller's signals at its next pass, callers
+    // at work or not: weld_agent has just logged in, deleted signals, or a
+    // caller's request named one the controller does not hold.
+    bool signalsInDoubt = false;
     // How long the controller took to answer the last welder call or loop
     // request timed, and when a caller was last at work (a welder call
     // answered, or a program's start-up call come or answered).

@@ -309,7 +309,7 @@ int DeviceOperationModel::deleteAllModbusSignal()
             std::lock_guard<std::recursive_mutex> lock(d->lock);
             d->rememberedSignals.erase(name);
             // The loop adds it again at its next pass, callers at work or not.
-            d->signalFoundMissing = true;
+            d->signalsInDoubt = true;
         }
         return 0;
     });
