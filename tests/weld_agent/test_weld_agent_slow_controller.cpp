@@ -484,9 +484,11 @@ TEST_F(SlowController, AProgramSlowedMidSeamMeetsNoRequestOfWeldAgentsOwn)
 // answered within 2 s: beside such a controller the readings pile up at
 // weld_agent. A caller's request before weld_agent's login would only be
 // refused after its whole answer time, so it is answered -1 at once, and
-// the login has its turns: three answers. Before, the readings' refused
-// requests kept the controller busy, and weld_agent had not logged in after
-// 30 s, for as long as the screen read.
+// the login has its turns: three answers. Then the loop looks at the
+// signals at once and registers them ahead of the readings, so the first
+// comes within the pendant's wait for it (20 s). Before, the readings'
+// refused requests kept the controller busy, and weld_agent had not logged
+// in after 30 s, for as long as the screen read.
 class SlowControllerFromTheStart : public SlowController
 {
 protected:
@@ -498,7 +500,7 @@ protected:
     }
 };
 
-TEST_F(SlowControllerFromTheStart, TheInstallationScreensReadingsLeaveTheLoginItsTurns)
+TEST_F(SlowControllerFromTheStart, TheInstallationScreensReadingsLeaveTheLoginAndTheRegistrationTheirTurns)
 {
     std::atomic<bool> reading{true};
     std::atomic<int> refused{0};
@@ -513,9 +515,11 @@ TEST_F(SlowControllerFromTheStart, TheInstallationScreensReadingsLeaveTheLoginIt
     });
     const bool loggedIn
         = waitUntil([&] { return sim.admin().state()["sessions"]["active"] == 1; }, std::chrono::seconds(30));
+    const bool registering = loggedIn && waitUntil([&] { return !signals().empty(); }, std::chrono::seconds(20));
     reading = false;
     screen.join();
     EXPECT_TRUE(loggedIn) << sim.admin().state()["sessions"].dump() << "\n" << linesWith("connectHost");
+    EXPECT_TRUE(registering) << "no signal within 20 s of the login\n" << linesWith("failed");
     EXPECT_GT(refused, 0);
     EXPECT_EQ(sim.admin().state()["sessions"]["accepted_logins"], 1);
 }
