@@ -168,8 +168,6 @@ void DeviceOperationModel::runLoopPass()
                 return std::nullopt;
             auto names = controller().getRegisterControl()->modbusGetSignalNames();
             noteReached(true);
-            std::lock_guard<std::recursive_mutex> lock(d->lock);
-            d->signalsInDoubt = false;
             return names;
         });
     // What is missing is registered whoever is at work meanwhile: commands
@@ -394,9 +392,11 @@ bool DeviceOperationModel::timeLeftFor(int requests) const
 // would then be the loop's own, and in real time a program goes without a
 // welder command for seconds (its moves between two seams): from its
 // start-up call on, the loop's checks wait, whatever the controller took so
-// far, until its calls have paused for a minute. What the checks would
-// find missing (a signal the controller lost), a caller's command finds
-// too: that makes the loop look at once; a login found gone, likewise.
+// far, until its calls have paused for a minute, whatever else happens: a
+// check under way would end the run. What the checks would find missing
+// (a signal the controller lost), a caller's command finds too: that makes
+// the loop look at once, when no program runs; a login found gone, or just
+// made, likewise.
 bool DeviceOperationModel::loopStepsAside() const
 {
     std::lock_guard<std::recursive_mutex> lock(d->lock);
@@ -405,7 +405,7 @@ bool DeviceOperationModel::loopStepsAside() const
     const bool callerAtWork
         = d->welderCallAnsweredAt && now - *d->welderCallAnsweredAt < std::chrono::milliseconds(kRequestTimeoutMs);
     const bool programAtWork = d->programCallAt && now - *d->programCallAt < std::chrono::milliseconds(kProgramPauseMs);
-    return !d->signalsInDoubt && ((slow && callerAtWork) || programAtWork);
+    return programAtWork || (!d->signalsInDoubt && slow && callerAtWork);
 }
 
 bool DeviceOperationModel::programRunsBesideASlowController() const
@@ -419,6 +419,12 @@ void DeviceOperationModel::noteSignalMissing()
 {
     std::lock_guard<std::recursive_mutex> lock(d->lock);
     d->signalsInDoubt = true;
+}
+
+bool DeviceOperationModel::signalsInDoubt() const
+{
+    std::lock_guard<std::recursive_mutex> lock(d->lock);
+    return d->signalsInDoubt;
 }
 
 // Within one request time-out of the controller's last answer: a command then

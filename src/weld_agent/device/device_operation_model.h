@@ -218,16 +218,19 @@ private:
     void noteCallerAtWork(bool mayBeAProgramsCall = true);
     // A caller's request named a signal the controller does not hold.
     void noteSignalMissing();
+    // Since a login, or a request that found a signal missing, the loop has
+    // not yet found all the welder's signals there.
+    bool signalsInDoubt() const;
     // A program runs (see kProgramPauseMs) beside a controller that answers
     // in more than half the request time: a request of another caller
     // under way would keep the program's next command from its answer.
     bool programRunsBesideASlowController() const;
     // A program's start-up call came or was answered just now.
     void noteProgramAtWork();
-    // While callers are at work beside a slow controller (a pause of a
-    // request time-out ends it), or a program runs (until its calls have
-    // paused for kProgramPauseMs), and no signal was found missing: the
-    // loop makes no check of the signals.
+    // While a program runs (until its calls have paused for
+    // kProgramPauseMs), and while callers are at work beside a slow
+    // controller (a pause of a request time-out ends it) unless the signals
+    // are in doubt: the loop makes no check of the signals.
     bool loopStepsAside() const;
     // What is left of the calling thread's turn holds `requests` requests
     // of the controller's last answer time.

@@ -405,6 +405,12 @@ double DeviceOperationModel::readMeasurement(
         // not be answered in time: the run would end for a display.
         if (programRunsBesideASlowController())
             return -1.0;
+        // Until the loop has found the welder's signals all there, its
+        // requests go first: a reading between two of them would hold each
+        // up by one answer of the controller, a minute and more beside a
+        // slow one, and the reading may well find its signal missing.
+        if (signalsInDoubt())
+            return -1.0;
         auto turn = d->gate.enter(ControllerGate::Priority::Reading);
         if (!turn) {
             logNotConnected();

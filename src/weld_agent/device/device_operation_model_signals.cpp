@@ -191,7 +191,14 @@ int DeviceOperationModel::checkSignals(const std::vector<std::string>& present, 
     // signals of this welder.
     if (moveSignals(priority) != 0)
         return -1;
-    return registerSignals(*device, present, priority);
+    const int result = registerSignals(*device, present, priority);
+    // All there now, also what a request found missing while they were
+    // being added.
+    if (result == 0) {
+        std::lock_guard<std::recursive_mutex> lock(d->lock);
+        d->signalsInDoubt = false;
+    }
+    return result;
 }
 
 // A caller's walk sends no request that the controller's last answer time
@@ -308,8 +315,10 @@ int DeviceOperationModel::deleteAllModbusSignal()
             WELD_AGENT_LOG("Delete signal: " + name);
             std::lock_guard<std::recursive_mutex> lock(d->lock);
             d->rememberedSignals.erase(name);
-            // The loop adds it again at its next pass, callers at work or not.
+            // The loop adds it again at its next pass, whoever is at work: a
+            // program that ran has no welder without it.
             d->signalsInDoubt = true;
+            d->programCallAt.reset();
         }
         return 0;
     });
