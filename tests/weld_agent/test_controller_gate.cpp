@@ -55,9 +55,10 @@ TEST(ControllerGate, AWaiterGivesUpAtItsDeadlineAndHoldsNoTime)
 }
 
 // Whoever queued first: the end goes before a switch-off, a switch-off
-// before waiting callers (read-backs polling, say), and they before the
-// loop's background work.
-TEST(ControllerGate, TheEndGoesFirstThenSwitchOffsThenCallersThenBackgroundWork)
+// before waiting callers (a program's commands, say), they before the
+// loop's background work, and that before readings for display (the
+// installation screen's current and voltage).
+TEST(ControllerGate, TheEndGoesFirstThenSwitchOffsThenCallersThenBackgroundWorkThenReadings)
 {
     ControllerGate gate(3000ms);
     std::mutex orderLock;
@@ -68,6 +69,7 @@ TEST(ControllerGate, TheEndGoesFirstThenSwitchOffsThenCallersThenBackgroundWork)
         ASSERT_TRUE(loopTurn);
         // They queue in the order of this list, lowest priority first.
         const std::pair<const char*, Priority> queue[] = {
+            {"reading", Priority::Reading},
             {"background", Priority::Background},
             {"caller", Priority::Caller},
             {"switch-off", Priority::SwitchOff},
@@ -85,7 +87,41 @@ TEST(ControllerGate, TheEndGoesFirstThenSwitchOffsThenCallersThenBackgroundWork)
     }
     for (auto& waiter : waiters)
         waiter.join();
-    EXPECT_EQ(order, (std::vector<std::string>{"ending", "switch-off", "caller", "background"}));
+    EXPECT_EQ(order, (std::vector<std::string>{"ending", "switch-off", "caller", "background", "reading"}));
+}
+
+// Callers that keep coming, one always waiting while another is served (an
+// installation screen's readings that give up after 2 s and ask again,
+// beside a slow controller), would keep the loop's background work (its
+// login, its registration of the welder's signals) out for as long as they
+// came: once it has waited a whole request time-out it goes before those
+// that came after it, with the whole time for its request. Before, it gave
+// up at its deadline, every time.
+TEST(ControllerGate, BackgroundWorkThatHasWaitedARequestTimeGoesBeforeCallersThatKeepComing)
+{
+    ControllerGate gate(300ms);
+    std::atomic<bool> calling{true};
+    std::vector<std::thread> callers;
+    for (int i = 0; i < 2; ++i) {
+        callers.emplace_back([&] {
+            while (calling) {
+                if (auto turn = gate.enter())
+                    std::this_thread::sleep_for(50ms);
+            }
+        });
+    }
+    std::this_thread::sleep_for(100ms);
+    std::optional<std::chrono::milliseconds> left;
+    {
+        auto turn = gate.enter(Priority::Background);
+        if (turn)
+            left = gate.remaining();
+    }
+    calling = false;
+    for (auto& caller : callers)
+        caller.join();
+    ASSERT_TRUE(left) << "the background work never had its turn";
+    EXPECT_GT(*left, 200ms);
 }
 
 // Work of many requests that switches nothing on (a move of the welder's

@@ -206,28 +206,34 @@ TEST_F(E2E, NotificationsSwitchTheWelderWithoutAnAnswer)
     EXPECT_EQ(welder()["coils"]["0"], false);
 }
 
-// The controller keeps an input's update frequency once it is set: the
-// first reading sets it, every later one is a single request, however often
-// a seam's arc watch asks. A signal registered anew (a controller that lost
-// its configuration) has the controller's own frequency: the first reading
-// after sets it again. Before, every reading made two requests, which beside
-// a controller answering in 3.5 s could not be answered within 5 s.
+// The controller keeps an input's update frequency once it is set: the loop
+// sets it as it registers the input (or first finds it registered), so that
+// every reading is a single request, the first one too, however often a
+// seam's arc watch asks. A signal registered anew (a controller that lost
+// its configuration) has the controller's own frequency until the loop sets
+// it again. Before, the first reading of each input set it, two requests,
+// which beside a controller answering in 3.5 s could not be answered within
+// 5 s: a run ended at its first arc check.
 TEST_F(E2E, AnInputReadingIsOneRequestOnceItsUpdateFrequencyIsSet)
 {
     ASSERT_TRUE(waitForSignals(14));
     constexpr std::size_t kReadings = 40;
     const auto requests = [&] { return sim.admin().state()["sdk_requests"].get<std::size_t>(); };
+    const auto refreshed = [&] {
+        const json registered = signals();
+        for (const char* input : {"ARCSUCCESSFUL", "INWELDINGSTATUS", "COMMUNICATIONREADY"})
+            if (registered[input].value("frequency", 0) != 1)
+                return false;
+        return true;
+    };
     for (const bool registeredAnew : {false, true}) {
         SCOPED_TRACE(registeredAnew ? "the signals registered anew" : "the signals registered at the start");
         if (registeredAnew) {
             sim.admin().call("clearModbus");
             ASSERT_TRUE(waitForSignals(14));
-            ASSERT_EQ(signals()["ARCSUCCESSFUL"]["frequency"], 10);
         }
-        ASSERT_EQ(result("getArcSuccessful"), 0);
-        ASSERT_EQ(result("getCommunicationReady"), 1);
-        EXPECT_EQ(signals()["ARCSUCCESSFUL"]["frequency"], 1);
-        EXPECT_EQ(signals()["COMMUNICATIONREADY"]["frequency"], 1);
+        // Before any reading.
+        EXPECT_TRUE(waitUntil(refreshed)) << signals().dump();
         const std::size_t before = requests();
         for (std::size_t i = 0; i < kReadings; ++i) {
             ASSERT_EQ(result("getArcSuccessful"), 0);

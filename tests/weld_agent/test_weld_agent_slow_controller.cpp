@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
 #include <tuple>
 #include <utility>
@@ -60,11 +61,13 @@ const std::array<Call, 8> kCalls = {{
     {"addAllModbusSignal", json::array()},
 }};
 
-// One call with a client that waits long enough to see how long it took.
-std::pair<json, std::chrono::milliseconds> timedCall(const Call& call)
+// One call with a client that waits long enough to see how long it took
+// (or only as long as `patience`, as the plug-in's client does).
+std::pair<json, std::chrono::milliseconds> timedCall(
+    const Call& call, std::chrono::milliseconds patience = std::chrono::seconds(60))
 {
     jsonrpccxx::CppHttpLibClientConnector connector("127.0.0.1", kAgentPort);
-    connector.SetTimeout(std::chrono::seconds(60));
+    connector.SetTimeout(patience);
     const json request = {{"jsonrpc", "2.0"}, {"id", 1}, {"method", call.method}, {"params", call.params}};
     const auto start = std::chrono::steady_clock::now();
     json reply;
@@ -548,6 +551,105 @@ TEST_F(SlowController, ASwitchOnAnsweredAsFailedGoesOffInTheControllersNextTurn)
             << "another request went to the controller before the off";
     }
     EXPECT_EQ(lateOns, 3) << "the switch-ons never went out";
+}
+
+// A program whose controller becomes slow in the middle of its seam,
+// answering in 3.5 s, more than half weld_agent's request time: its
+// start-up and its strike beside the quick controller, then its arc checks
+// beside the slow one, then no welder call for longer than a request time,
+// as a move between two seams takes in real time, then an arc check and
+// the arc's off, while the installation screen reads current and voltage
+// every 100 ms. weld_agent sends the controller nothing of its own
+// meanwhile, nor the screen's readings (answered -1.0 at once), so each of
+// the program's calls is answered in time (a call that waited for another
+// request would not be), and the arc burns until the program switches it
+// off. Before, the loop's checks began once the calls had paused for 5 s,
+// and the call after the pause waited for one of them: -1, the run ended.
+TEST_F(SlowController, AProgramSlowedMidSeamMeetsNoRequestOfWeldAgentsOwn)
+{
+    ASSERT_TRUE(waitForSignals(14));
+    ASSERT_TRUE(waitUntil([&] { return result("isHostAccesible") == true; }));
+    const auto served = [&] { return sim.admin().state()["sdk_requests"].get<int>(); };
+    const auto answered = [&](const Call& c) {
+        const auto [reply, took] = timedCall(c);
+        EXPECT_LE(took.count(), kAnswerBound.count()) << c.method << ": milliseconds";
+        return reply.value("result", json());
+    };
+    EXPECT_EQ(answered({"addAllModbusSignal", json::array()}), 0);
+    EXPECT_EQ(answered({"setCurrent", {120}}), 0);
+    EXPECT_EQ(answered({"setWeldingStatus", {1}}), 0);
+    sim.admin().setResponseDelay(3500);
+    EXPECT_EQ(answered({"getArcSuccessful", json::array()}), 1) << linesWith("failed");
+    // The screen, its client asking again after 2 s.
+    std::atomic<bool> reading{true};
+    std::atomic<int> refusedReadings{0};
+    std::thread screen([&] {
+        while (reading) {
+            for (const char* method : {"getCurrent", "getVoltage"}) {
+                const json reply = timedCall({method, json::array()}, std::chrono::seconds(2)).first;
+                refusedReadings += reply.value("result", 0.0) == -1.0 ? 1 : 0;
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+        }
+    });
+    EXPECT_EQ(answered({"getArcSuccessful", json::array()}), 1) << linesWith("failed");
+    const int beforeTheMove = served();
+    std::this_thread::sleep_for(std::chrono::seconds(12));
+    EXPECT_EQ(served(), beforeTheMove) << "weld_agent asked the controller during the move";
+    EXPECT_EQ(answered({"getArcSuccessful", json::array()}), 1) << linesWith("failed");
+    EXPECT_EQ(welder()["coils"]["0"], true);
+    EXPECT_EQ(answered({"setWeldingStatus", {2}}), 0) << linesWith("failed");
+    reading = false;
+    screen.join();
+    EXPECT_GT(refusedReadings, 0);
+    sim.admin().setResponseDelay(0);
+    EXPECT_EQ(welder()["coils"]["0"], false);
+}
+
+// weld_agent started beside a controller that answers in 3.5 s from the
+// start, with the welder's current and voltage read every 100 ms as the
+// installation screen does, whose client asks again when weld_agent has not
+// answered within 2 s: beside such a controller the readings pile up at
+// weld_agent. A caller's request before weld_agent's login would only be
+// refused after its whole answer time, so it is answered -1 at once, and
+// the login has its turns: three answers. Then the loop looks at the
+// signals at once and registers them ahead of the readings, so the first
+// comes within the pendant's wait for it (20 s). Before, the readings'
+// refused requests kept the controller busy, and weld_agent had not logged
+// in after 30 s, for as long as the screen read.
+class SlowControllerFromTheStart : public SlowController
+{
+protected:
+    void beforeAgentStarts() override { sim.admin().setResponseDelay(3500); }
+    void TearDown() override
+    {
+        sim.admin().setResponseDelay(0);
+        SlowController::TearDown();
+    }
+};
+
+TEST_F(SlowControllerFromTheStart, TheInstallationScreensReadingsLeaveTheLoginAndTheRegistrationTheirTurns)
+{
+    std::atomic<bool> reading{true};
+    std::atomic<int> refused{0};
+    std::thread screen([&] {
+        while (reading) {
+            for (const char* method : {"getCurrent", "getVoltage"}) {
+                const json reply = timedCall({method, json::array()}, std::chrono::seconds(2)).first;
+                refused += reply.value("result", 0.0) == -1.0 ? 1 : 0;
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+        }
+    });
+    const bool loggedIn
+        = waitUntil([&] { return sim.admin().state()["sessions"]["active"] == 1; }, std::chrono::seconds(30));
+    const bool registering = loggedIn && waitUntil([&] { return !signals().empty(); }, std::chrono::seconds(20));
+    reading = false;
+    screen.join();
+    EXPECT_TRUE(loggedIn) << sim.admin().state()["sessions"].dump() << "\n" << linesWith("connectHost");
+    EXPECT_TRUE(registering) << "no signal within 20 s of the login\n" << linesWith("failed");
+    EXPECT_GT(refused, 0);
+    EXPECT_EQ(sim.admin().state()["sessions"]["accepted_logins"], 1);
 }
 
 TEST_F(SlowController, EndsCleanlyOnTermAndInt)

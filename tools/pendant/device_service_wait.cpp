@@ -217,8 +217,8 @@ void DeviceServiceWait::wait(const DeviceProxyAddress& address, const Welder& we
 }
 
 // weld_agent registers its welder's signals on the controller after it has
-// logged in, one or two requests each (23 in all): beside a slow controller
-// that takes a while (some 30 s beside one answering in 1.2 s a request),
+// logged in, one or two requests each (26 in all): beside a slow controller
+// that takes a while (some 35 s beside one answering in 1.2 s a request),
 // and a run that came first would end at its first command of a signal
 // still missing. The controller's admin port tells which it holds, without
 // a request of weld_agent's that would hold its registration up; the wait

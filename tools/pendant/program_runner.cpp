@@ -154,7 +154,10 @@ bool ProgramRunner::imitatesRun(tesk::velk_scope::ReferenceHost& host)
     return !imitated.empty() && std::all_of(imitated.begin(), imitated.end(), [](bool on) { return on; });
 }
 
-const std::chrono::milliseconds ProgramRunner::deviceServiceLimit{15000};
+// weld_agent's login is three of the controller's answers, and its first
+// signal three more after it: beside a controller that answers within
+// weld_agent's request time (5 s) each comes within 15 s, and a margin.
+const std::chrono::milliseconds ProgramRunner::deviceServiceLimit{20000};
 
 std::string ProgramRunner::prepare(tesk::velk_scope::ReferenceHost& host)
 {

@@ -32,11 +32,13 @@ bool ControllerGate::mayEnter(Priority priority) const
         // A lent turn is lent to them, the end waiting or not.
         return lent_ || waitingEnding_ == 0;
     case Priority::Caller:
-        return !lent_ && waitingEnding_ == 0 && waitingSwitchOffs_ == 0;
+        return !lent_ && waitingEnding_ == 0 && waitingSwitchOffs_ == 0 && !backgroundOverdue_;
     case Priority::Background:
+        return !lent_ && waitingEnding_ == 0 && waitingSwitchOffs_ == 0 && (waitingCallers_ == 0 || backgroundOverdue_);
+    case Priority::Reading:
         break;
     }
-    return !lent_ && waitingEnding_ == 0 && waitingSwitchOffs_ == 0 && waitingCallers_ == 0;
+    return !lent_ && waitingEnding_ == 0 && waitingSwitchOffs_ == 0 && waitingCallers_ == 0 && waitingBackground_ == 0;
 }
 
 ControllerGate::Turn ControllerGate::enter(Priority priority, std::chrono::milliseconds budget, Lending lending)
@@ -53,6 +55,7 @@ ControllerGate::Turn ControllerGate::enter(Priority priority, std::chrono::milli
     int* waiting = priority == Priority::Ending ? &waitingEnding_
         : priority == Priority::SwitchOff       ? &waitingSwitchOffs_
         : priority == Priority::Caller          ? &waitingCallers_
+        : priority == Priority::Background      ? &waitingBackground_
                                                 : nullptr;
     if (waiting) {
         ++*waiting;
@@ -60,7 +63,15 @@ ControllerGate::Turn ControllerGate::enter(Priority priority, std::chrono::milli
         if (priority == Priority::SwitchOff)
             free_.notify_all();
     }
-    const bool free = free_.wait_until(lock, deadline, [this, priority] { return mayEnter(priority); });
+    bool free = free_.wait_until(lock, deadline, [this, priority] { return mayEnter(priority); });
+    if (!free && priority == Priority::Background) {
+        // Every caller that came before it has had its turn or given up by
+        // now: it goes before those that came after it, so that callers
+        // that keep coming cannot hold background work up for ever.
+        backgroundOverdue_ = true;
+        free = free_.wait_until(lock, deadline + budget, [this, priority] { return mayEnter(priority); });
+        backgroundOverdue_ = false;
+    }
     if (waiting) {
         --*waiting;
         if (!free)
@@ -72,7 +83,7 @@ ControllerGate::Turn ControllerGate::enter(Priority priority, std::chrono::milli
     ownerPriority_ = priority;
     ownerLends_ = lending == Lending::ToSwitchOffs;
     depth_ = 1;
-    deadline_ = deadline;
+    deadline_ = priority == Priority::Background ? std::chrono::steady_clock::now() + budget : deadline;
     return Turn(this);
 }
 

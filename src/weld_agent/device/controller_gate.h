@@ -10,17 +10,25 @@
 // a time, so callers queue for it; the gate bounds that queue: a turn is
 // waited for, and then used, only until a deadline one request time-out after
 // the caller arrived, so every caller is answered in time whatever the
-// controller does. Turns nest on one thread (an operation calling another
-// shares its turn and deadline). Whoever waits goes in the order of the
-// priorities: the end of the service first, then switch-offs, then callers,
-// then background work (the control loop). Work of many requests that
-// switches nothing on (moving or registering the welder's signals) may lend
-// its turn between two requests to switch-offs that wait meanwhile, so that
-// a switch-off waits for one request at most.
+// controller does. Background work has no caller waiting for its answer:
+// its time counts from when it has the turn, so that the callers it let go
+// first leave it the whole time for its request. Turns nest on one thread
+// (an operation calling another shares its turn and deadline). Whoever
+// waits goes in the order of the priorities: the end of the service first,
+// then switch-offs, then callers, then background work (the control loop),
+// which once it has waited a whole request time-out goes before callers too
+// (those that came before it have been served or given up by then), then
+// readings for display.
+// Work of many requests that switches nothing on (moving or registering the
+// welder's signals) may lend its turn between two requests to switch-offs
+// that wait meanwhile, so that a switch-off waits for one request at most.
 class ControllerGate
 {
 public:
-    enum class Priority { Ending, SwitchOff, Caller, Background };
+    // Reading: a caller's reading of the welder's current or voltage, which
+    // only an installation screen shows: a program's commands, and the
+    // control loop's login and registration of the signals, go first.
+    enum class Priority { Ending, SwitchOff, Caller, Background, Reading };
     enum class Lending { None, ToSwitchOffs };
 
     class Turn
@@ -46,8 +54,9 @@ public:
 
     Turn enter(Priority priority = Priority::Caller);
     // A turn with another time than the request time-out, counted from the
-    // arrival: shorter for work that must end sooner, longer for the end's
-    // switch-off, which may first have to wait for a request under way.
+    // arrival (background work's from the turn's start): shorter for work
+    // that must end sooner, longer for the end's switch-off, which may first
+    // have to wait for a request under way.
     // A nested turn keeps the outer turn's priority, deadline and lending.
     Turn enter(Priority priority, std::chrono::milliseconds budget, Lending lending = Lending::None);
     // Within a turn entered with Lending::ToSwitchOffs, between two of its
@@ -80,5 +89,9 @@ private:
     int waitingEnding_ = 0;
     int waitingSwitchOffs_ = 0;
     int waitingCallers_ = 0;
+    int waitingBackground_ = 0;
+    // Background work has waited a whole request time-out: callers let it go
+    // first.
+    bool backgroundOverdue_ = false;
     std::chrono::steady_clock::time_point deadline_;
 };

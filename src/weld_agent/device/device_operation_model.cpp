@@ -110,7 +110,9 @@ void DeviceOperationModel::runLoopPass()
     const auto background = ControllerGate::Priority::Background;
     if (!loopRunning())
         return;
-    if (reachedRecently()) {
+    // While callers are at work their own requests tell whether the login
+    // is there: one that finds it gone makes the loop look.
+    if (loginShown() && (reachedRecently() || loopStepsAside())) {
         std::lock_guard<std::recursive_mutex> lock(d->lock);
         d->lastConnectionResult = 0;
     } else {
@@ -130,16 +132,21 @@ void DeviceOperationModel::runLoopPass()
                 port = d->hostPort;
             }
             result = logIn(ip, port, kRequestTimeoutMs, background);
+        } else if (!loginHeld()) {
+            // A login whose answer came after its time: the controller holds
+            // it, and the robot's name is what is left of it.
+            result = takeRobotName(background);
         }
         {
             std::lock_guard<std::recursive_mutex> lock(d->lock);
             d->lastConnectionResult = result;
         }
+        if (result != 0) {
+            logNotConnected();
+            return;
+        }
         // A stop asked for during a slow step ends the pass at the next one.
         if (!loopRunning())
-            return;
-        const auto reached = loginState(background);
-        if (!reached || !*reached)
             return;
     }
     if (loopStepsAside() || moveSignals(background) != 0 || !loopRunning())
@@ -165,6 +172,9 @@ void DeviceOperationModel::runLoopPass()
             noteReached(true);
             return names;
         });
+    // What is missing is registered whoever is at work meanwhile: commands
+    // of a missing signal fail until it is there, and a program does not
+    // start before its welder's signals are (see pendant run).
     if (present && loopRunning())
         checkSignals(*present, background);
 }
@@ -204,7 +214,10 @@ int DeviceOperationModel::connectHost(const std::string& ip, int port, int timeo
 // on the controller: it has a turn, and so a request time-out, of its own.
 int DeviceOperationModel::logIn(const std::string& ip, int port, int timeoutMs, ControllerGate::Priority priority)
 {
-    std::string robotName;
+    {
+        std::lock_guard<std::recursive_mutex> lock(d->lock);
+        d->loginHeld = false;
+    }
     try {
         {
             auto turn = d->gate.enter(priority);
@@ -213,39 +226,66 @@ int DeviceOperationModel::logIn(const std::string& ip, int port, int timeoutMs, 
             if (const int result = controller(DueOffs::AfterTheLogin).connect(ip, port))
                 return result;
         }
-        {
-            auto turn = d->gate.enter(priority);
-            if (!turn)
-                return tesk::common_interface::RequestTimeout;
-            const auto asked = std::chrono::steady_clock::now();
-            if (const int result = controller(DueOffs::AfterTheLogin).login(d->credentials.user, d->credentials.password))
-                return result;
-            noteAnswerTime(std::chrono::steady_clock::now() - asked);
-        }
         auto turn = d->gate.enter(priority);
         if (!turn)
             return tesk::common_interface::RequestTimeout;
+        const auto asked = std::chrono::steady_clock::now();
+        if (const int result = controller(DueOffs::AfterTheLogin).login(d->credentials.user, d->credentials.password))
+            return result;
+        noteAnswerTime(std::chrono::steady_clock::now() - asked);
         d->client->setRequestTimeout(timeoutMs);
+    } catch (const std::exception& e) {
+        WELD_AGENT_LOG(std::string("connectHost failed: ") + e.what());
+        return connectionErrorCode(e);
+    }
+    return takeRobotName(priority);
+}
+
+// The last step of a login: the registration of the signals needs the
+// robot's name. The login counts from here on.
+int DeviceOperationModel::takeRobotName(ControllerGate::Priority priority)
+{
+    std::string robotName;
+    try {
+        auto turn = d->gate.enter(priority);
+        if (!turn)
+            return tesk::common_interface::RequestTimeout;
         const auto names = controller().getRobotNames();
         std::lock_guard<std::recursive_mutex> lock(d->lock);
         if (!names.empty())
             d->robotName = names.front();
         robotName = d->robotName;
+        d->loginHeld = true;
+        // What the controller holds now is not known: its signals are
+        // looked at at once, whoever is at work.
+        d->signalsInDoubt = true;
     } catch (const std::exception& e) {
         WELD_AGENT_LOG(std::string("connectHost failed: ") + e.what());
         return connectionErrorCode(e);
     }
+    noteReached(true);
     weld_agent::writePlainLine("robot_name_:" + robotName);
     return 0;
 }
 
+// An answer of the controller within the request time-out showed the
+// login: asked again, it would cost a request, beside a slow controller one
+// a program's command may have to wait for.
 bool DeviceOperationModel::isHostAccesible()
 {
+    if (reachedRecently() && loginHeld())
+        return true;
     return hostAccessible(ControllerGate::Priority::Caller);
 }
 
 bool DeviceOperationModel::hostAccessible(ControllerGate::Priority priority)
 {
+    // Without its login weld_agent has nothing to ask: the loop logs in.
+    if (!loginHeld()) {
+        noteReached(false);
+        logNotConnected();
+        return false;
+    }
     const auto state = loginState(priority);
     if (state)
         return *state;
@@ -276,9 +316,24 @@ std::optional<bool> DeviceOperationModel::loginState(ControllerGate::Priority pr
         WELD_AGENT_LOG(std::string("isHostAccesible failed: ") + e.what());
     }
     noteReached(accessible);
-    if (!accessible)
+    if (!accessible) {
+        std::lock_guard<std::recursive_mutex> lock(d->lock);
+        d->loginHeld = false;
         logNotConnected();
+    }
     return accessible;
+}
+
+bool DeviceOperationModel::loginHeld() const
+{
+    std::lock_guard<std::recursive_mutex> lock(d->lock);
+    return d->loginHeld;
+}
+
+bool DeviceOperationModel::loginShown() const
+{
+    std::lock_guard<std::recursive_mutex> lock(d->lock);
+    return d->loginHeld && d->reachedAt;
 }
 
 void DeviceOperationModel::noteReached(bool reached)
@@ -300,10 +355,23 @@ void DeviceOperationModel::noteAnswerTime(std::chrono::steady_clock::duration to
     d->lastAnswerTime = took;
 }
 
-void DeviceOperationModel::noteCallerAtWork()
+void DeviceOperationModel::noteCallerAtWork(bool mayBeAProgramsCall)
 {
     std::lock_guard<std::recursive_mutex> lock(d->lock);
-    d->welderCallAnsweredAt = std::chrono::steady_clock::now();
+    const auto now = std::chrono::steady_clock::now();
+    d->welderCallAnsweredAt = now;
+    // The calls of a program that runs keep it running; the installation
+    // screen's readings of current and voltage, every 100 ms while it is
+    // open, are none of them.
+    if (mayBeAProgramsCall && d->programCallAt && now - *d->programCallAt < std::chrono::milliseconds(kProgramPauseMs))
+        d->programCallAt = now;
+}
+
+void DeviceOperationModel::noteProgramAtWork()
+{
+    std::lock_guard<std::recursive_mutex> lock(d->lock);
+    d->programCallAt = std::chrono::steady_clock::now();
+    d->welderCallAnsweredAt = d->programCallAt;
 }
 
 bool DeviceOperationModel::timeLeftFor(int requests) const
@@ -323,14 +391,44 @@ bool DeviceOperationModel::timeLeftFor(int requests) const
 // two do not fit in the caller's time: a run whose arc watch asks again and
 // again would end at the first such meeting. So beside a controller that
 // takes more than a tenth of the request time, the loop's checks wait until
-// the callers have paused for a request time; what they would find missing
-// (a signal the controller lost), a caller's command finds too, and it is
-// not counted as answered.
+// the callers have paused for a request time. A program's calls are more:
+// the controller can become slow at any moment, and its first slow answer
+// would then be the loop's own, and in real time a program goes without a
+// welder command for seconds (its moves between two seams): from its
+// start-up call on, the loop's checks wait, whatever the controller took so
+// far, until its calls have paused for a minute, whatever else happens: a
+// check under way would end the run. What the checks would find missing
+// (a signal the controller lost), a caller's command finds too: that makes
+// the loop look at once, when no program runs; a login found gone, or just
+// made, likewise.
 bool DeviceOperationModel::loopStepsAside() const
 {
     std::lock_guard<std::recursive_mutex> lock(d->lock);
-    return d->lastAnswerTime > std::chrono::milliseconds(kRequestTimeoutMs / 10) && d->welderCallAnsweredAt
-        && std::chrono::steady_clock::now() - *d->welderCallAnsweredAt < std::chrono::milliseconds(kRequestTimeoutMs);
+    const auto now = std::chrono::steady_clock::now();
+    const bool slow = d->lastAnswerTime > std::chrono::milliseconds(kRequestTimeoutMs / 10);
+    const bool callerAtWork
+        = d->welderCallAnsweredAt && now - *d->welderCallAnsweredAt < std::chrono::milliseconds(kRequestTimeoutMs);
+    const bool programAtWork = d->programCallAt && now - *d->programCallAt < std::chrono::milliseconds(kProgramPauseMs);
+    return programAtWork || (!d->signalsInDoubt && slow && callerAtWork);
+}
+
+bool DeviceOperationModel::programRunsBesideASlowController() const
+{
+    std::lock_guard<std::recursive_mutex> lock(d->lock);
+    return d->lastAnswerTime > std::chrono::milliseconds(kRequestTimeoutMs / 2) && d->programCallAt
+        && std::chrono::steady_clock::now() - *d->programCallAt < std::chrono::milliseconds(kProgramPauseMs);
+}
+
+void DeviceOperationModel::noteSignalMissing()
+{
+    std::lock_guard<std::recursive_mutex> lock(d->lock);
+    d->signalsInDoubt = true;
+}
+
+bool DeviceOperationModel::signalsInDoubt() const
+{
+    std::lock_guard<std::recursive_mutex> lock(d->lock);
+    return d->signalsInDoubt;
 }
 
 // Within one request time-out of the controller's last answer: a command then

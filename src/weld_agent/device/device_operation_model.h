@@ -82,6 +82,10 @@ public:
     // than a caller: beside a controller that answers later than the request
     // time-out it is then taken once, not sent again and again.
     static constexpr int kDueSwitchOffTurnMs = 2 * kRequestTimeoutMs;
+    // A program, from its start-up call (addAllModbusSignal) on, is taken
+    // to run until its welder calls have paused for this long: the loop's
+    // checks wait until then (see loopStepsAside).
+    static constexpr int kProgramPauseMs = 60000;
     // The answer of a command that is not for the welder weld_agent drives:
     // the welder changed (another protocol, the direct driver, a new welder
     // address, another controller) while the command waited for its turn,
@@ -175,6 +179,14 @@ private:
     // connectHost, each step in a turn of its own: however long the
     // connection took, the login has a whole request time-out.
     int logIn(const std::string& ip, int port, int timeoutMs, ControllerGate::Priority priority);
+    // The login's last step, the robot's name, in a turn of its own; the
+    // login counts once it is done.
+    int takeRobotName(ControllerGate::Priority priority);
+    // weld_agent's login is done and no request has found it gone since.
+    bool loginHeld() const;
+    // The same, and no request has found the controller gone since it last
+    // answered.
+    bool loginShown() const;
     // Within the end's turn: every off due and the logout handed to the
     // controller in one request, arc first (behind a login, and a
     // connection, where there is none), then its answer awaited within the
@@ -205,15 +217,38 @@ private:
     bool reachedRecently() const;
     // A request (or a welder call of one request) took this long.
     void noteAnswerTime(std::chrono::steady_clock::duration took);
-    // A caller's welder call was answered just now.
-    void noteCallerAtWork();
-    // Beside a controller that takes more than a tenth of the request time
-    // to answer, while callers are at work: the loop makes no request.
+    // A caller is at work just now: a welder call came or was answered.
+    // Unless it is a reading of current or voltage it may be a call of a
+    // program that runs, which keeps the program running.
+    void noteCallerAtWork(bool mayBeAProgramsCall = true);
+    // A caller's request named a signal the controller does not hold.
+    void noteSignalMissing();
+    // Since a login, or a request that found a signal missing, the loop has
+    // not yet found all the welder's signals there.
+    bool signalsInDoubt() const;
+    // A program runs (see kProgramPauseMs) beside a controller that answers
+    // in more than half the request time: a request of another caller
+    // under way would keep the program's next command from its answer.
+    bool programRunsBesideASlowController() const;
+    // A program's start-up call came or was answered just now.
+    void noteProgramAtWork();
+    // While a program runs (until its calls have paused for
+    // kProgramPauseMs), and while callers are at work beside a slow
+    // controller (a pause of a request time-out ends it) unless the signals
+    // are in doubt: the loop makes no check of the signals.
     bool loopStepsAside() const;
     // What is left of the calling thread's turn holds `requests` requests
     // of the controller's last answer time.
     bool timeLeftFor(int requests) const;
     int checkSignals(const std::vector<std::string>& present, ControllerGate::Priority priority);
+    // An output signal's two requests, within the calling thread's turn:
+    // its registration (throws when it did not reach the controller), then
+    // its run state, after which it is remembered.
+    void addOutputSignal(int address, const std::string& name);
+    void setOutputRunState(int address, const std::string& name);
+    void noteRegistrationAnswered(std::chrono::steady_clock::time_point asked);
+    // An input's update frequency, set within the calling thread's turn.
+    void refreshInput(const std::string& name);
     // Registers the signals of the table that `present` does not name.
     int registerSignals(
         const AbstractDevice& device, const std::vector<std::string>& present, ControllerGate::Priority priority);

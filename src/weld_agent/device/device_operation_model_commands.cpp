@@ -73,6 +73,12 @@ bool DeviceOperationModel::controllerReached(int code)
 // the command's time before its write went out.
 bool DeviceOperationModel::readyForWelderRequest(ControllerGate::Priority priority)
 {
+    // Without weld_agent's login the controller would refuse the request
+    // after its whole answer time, which the login itself would wait for.
+    if (!loginHeld()) {
+        logNotConnected();
+        return false;
+    }
     // Signals a change of the welder's address left behind move first.
     if (moveSignals(priority) != 0)
         return false;
@@ -124,6 +130,10 @@ int DeviceOperationModel::command(
         return *answer;
     if (!protocolSelected())
         return withoutWelder;
+    // Whatever its answer, the caller's next command follows; without the
+    // login it has nothing to meet at the controller.
+    if (loginHeld())
+        noteCallerAtWork();
     // One turn for what must go first and the action: the answer comes
     // within the request time-out, or is -1 as for an unreachable
     // controller.
@@ -158,6 +168,8 @@ int DeviceOperationModel::command(
             noteReached(false);
             logNotConnected();
         }
+        if (e.code() == tesk::common_interface::UnknownName)
+            noteSignalMissing();
     } catch (const std::exception& e) {
         WELD_AGENT_LOG(std::string(name) + " failed: " + e.what());
     } catch (...) {
@@ -315,8 +327,11 @@ int DeviceOperationModel::setPowerWorkingModel(int on, int type)
 
 // The controller refreshes an input at the update frequency set for it, and
 // keeps that frequency for as long as the signal is registered: it is set
-// at the first reading, and every later reading is one request, which
-// beside a slow controller halves what a seam's arc watch waits for.
+// as the loop registers or first finds the input, else at a reading that
+// has the time for both requests, and every later reading is one request,
+// which beside a slow controller halves what a seam's arc watch waits for
+// (beside one that answers in more than half the request time, two would
+// not be answered in time).
 int DeviceOperationModel::readInput(const char* signal)
 {
     // Without a welder there is no input to read: 1 would tell a run's arc
@@ -324,7 +339,7 @@ int DeviceOperationModel::readInput(const char* signal)
     return command(
         signal, {},
         [this, signal](tesk::common_interface::RegisterControl& registers) {
-            if (!updateFrequencySet(signal)) {
+            if (!updateFrequencySet(signal) && timeLeftFor(2)) {
                 const int code = registers.modbusSetSignalUpdateFrequency(signal, 1);
                 requireReached(code);
                 if (code == tesk::common_interface::Success) {
@@ -381,14 +396,36 @@ double DeviceOperationModel::readMeasurement(
     {
         if (refusedForTheEnd(signal))
             return -1.0;
-        auto turn = d->gate.enter();
+        if (loginHeld())
+            noteCallerAtWork(false);
+        // Shown on a screen only: a program's commands go first, and beside
+        // a controller that answers in more than half the request time a
+        // command of a program that runs, meeting a reading under way, would
+        // not be answered in time: the run would end for a display.
+        if (programRunsBesideASlowController())
+            return -1.0;
+        // Until the loop has found the welder's signals all there, its
+        // requests go first: a reading between two of them would hold each
+        // up by one answer of the controller, a minute and more beside a
+        // slow one, and the reading may well find its signal missing.
+        if (signalsInDoubt())
+            return -1.0;
+        auto turn = d->gate.enter(ControllerGate::Priority::Reading);
         if (!turn) {
             logNotConnected();
             return -1.0;
         }
-        if (refusedForTheEnd(signal))
+        // A program may have begun while the reading waited for its turn.
+        if (refusedForTheEnd(signal) || programRunsBesideASlowController())
             return -1.0;
         if (!readyForWelderRequest(ControllerGate::Priority::Caller))
+            return -1.0;
+        // A reading that had to wait for its turn may have too little time
+        // left for the controller's answer: sent, it would stay under way
+        // past its time, and the next request (the loop's registration, say)
+        // would wait for it beyond its own. Readings come again every
+        // 100 ms, one that is not made loses nothing.
+        if (!timeLeftFor(1))
             return -1.0;
         // The welder's input registers are unsigned 16-bit: read as signed, the
         // upper half of the range would turn into negative currents.
@@ -397,7 +434,7 @@ double DeviceOperationModel::readMeasurement(
             raw = static_cast<uint16_t>(controller().getRegisterControl()->modbusGetSignalStatus(signal) & 0xFFFF);
             noteReached(true);
             noteAnswerTime(std::chrono::steady_clock::now() - asked);
-            noteCallerAtWork();
+            noteCallerAtWork(false);
         } catch (const std::exception& e) {
             WELD_AGENT_LOG(std::string(signal) + " failed: " + e.what());
             const auto* velk = dynamic_cast<const tesk::common_interface::VelkException*>(&e);
@@ -405,6 +442,8 @@ double DeviceOperationModel::readMeasurement(
                 noteReached(false);
                 logNotConnected();
             }
+            if (velk && velk->code() == tesk::common_interface::UnknownName)
+                noteSignalMissing();
         }
     }
     if (!raw)

@@ -76,10 +76,22 @@ struct DeviceOperationModel::Private
     // The controller has answered as logged in since its address was set:
     // weld_agent may have switched something on there.
     bool hostReachedOnce = false;
+    // weld_agent's login is done, the robot's name included, and no request
+    // has found it gone since. Until then a caller's request is not sent:
+    // the controller would refuse it, after its whole answer time, and
+    // callers that keep coming would keep the login itself from its turn.
+    bool loginHeld = false;
+    // The loop looks at the controller's signals at its next pass, callers
+    // at work or not: weld_agent has just logged in, deleted signals, or a
+    // caller's request named one the controller does not hold.
+    bool signalsInDoubt = false;
     // How long the controller took to answer the last welder call or loop
-    // request timed, and when a caller's welder call was last answered.
+    // request timed, and when a caller was last at work (a welder call
+    // answered, or a program's start-up call come or answered).
     std::chrono::steady_clock::duration lastAnswerTime{};
     std::optional<std::chrono::steady_clock::time_point> welderCallAnsweredAt;
+    // When the calls of a program that runs last came (see kProgramPauseMs).
+    std::optional<std::chrono::steady_clock::time_point> programCallAt;
     // Guards the fields above only; never held during a controller request
     // or a driver call.
     std::recursive_mutex lock;

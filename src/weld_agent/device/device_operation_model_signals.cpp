@@ -3,6 +3,7 @@
 // moved with that address.
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -86,17 +87,41 @@ void DeviceOperationModel::addModbusSignal(int address, const std::string& name)
     auto turn = d->gate.enter();
     if (!turn)
         throw tesk::common_interface::VelkException(tesk::common_interface::RequestTimeout, "controller busy");
+    addOutputSignal(address, name);
+    setOutputRunState(address, name);
+}
+
+void DeviceOperationModel::addOutputSignal(int address, const std::string& name)
+{
+    const auto asked = std::chrono::steady_clock::now();
+    const int code = controller().getRegisterControl()->modbusAddSignal(
+        getDeviceIpPort(), kModbusSlave, address, ModbusOutput, name, false);
+    if (!controllerReached(code))
+        throw notAdded(name, code);
+    noteRegistrationAnswered(asked);
+}
+
+// A registration answered shows the controller there, logged in, and how
+// long it takes: a pass of the loop that registers for a minute or more
+// leaves no stale view of either.
+void DeviceOperationModel::noteRegistrationAnswered(std::chrono::steady_clock::time_point asked)
+{
+    noteAnswerTime(std::chrono::steady_clock::now() - asked);
+    noteReached(true);
+}
+
+void DeviceOperationModel::setOutputRunState(int address, const std::string& name)
+{
     std::string robotName;
     {
         std::lock_guard<std::recursive_mutex> lock(d->lock);
         robotName = d->robotName;
     }
-    const int code = controller().getRegisterControl()->modbusAddSignal(
-        getDeviceIpPort(), kModbusSlave, address, ModbusOutput, name, false);
-    if (!controllerReached(code))
-        throw notAdded(name, code);
-    controller().getRegisterControl()->modbusSetOutputRunstate(
+    const auto asked = std::chrono::steady_clock::now();
+    const int code = controller().getRegisterControl()->modbusSetOutputRunstate(
         robotName, name, tesk::common_interface::StandardOutputRunState::None);
+    if (controllerReached(code))
+        noteRegistrationAnswered(asked);
     {
         std::lock_guard<std::recursive_mutex> lock(d->lock);
         d->rememberedSignals.insert(name);
@@ -109,10 +134,12 @@ void DeviceOperationModel::addModbusSignalInput(int address, const std::string& 
     auto turn = d->gate.enter();
     if (!turn)
         throw tesk::common_interface::VelkException(tesk::common_interface::RequestTimeout, "controller busy");
+    const auto asked = std::chrono::steady_clock::now();
     const int code = controller().getRegisterControl()->modbusAddSignal(
         getDeviceIpPort(), kModbusSlave, address, ModbusInput, name, false);
     if (!controllerReached(code))
         throw notAdded(name, code);
+    noteRegistrationAnswered(asked);
     if (code == tesk::common_interface::Success)
         forgetUpdateFrequency(name);
 }
@@ -122,10 +149,12 @@ void DeviceOperationModel::addModbusSignalregisterInput(int address, const std::
     auto turn = d->gate.enter();
     if (!turn)
         throw tesk::common_interface::VelkException(tesk::common_interface::RequestTimeout, "controller busy");
+    const auto asked = std::chrono::steady_clock::now();
     const int code = controller().getRegisterControl()->modbusAddSignal(
         getDeviceIpPort(), kModbusSlave, address, ModbusInputRegister, name, false);
     if (!controllerReached(code))
         throw notAdded(name, code);
+    noteRegistrationAnswered(asked);
 }
 
 int DeviceOperationModel::checkAllModbusSignal(const std::vector<std::string>& present)
@@ -154,57 +183,104 @@ int DeviceOperationModel::checkSignals(const std::vector<std::string>& present, 
             return -1;
         }
     }
-    if (!reachedRecently() && !hostAccessible(priority))
+    // Without a login there is nothing to register; with one, the
+    // registration's own requests tell whether it is still there.
+    if (!loginShown() && !hostAccessible(priority))
         return -1;
     // Names the controller holds under the welder's old address are no
     // signals of this welder.
     if (moveSignals(priority) != 0)
         return -1;
-    return registerSignals(*device, present, priority);
+    const int result = registerSignals(*device, present, priority);
+    // All there now, also what a request found missing while they were
+    // being added.
+    if (result == 0) {
+        std::lock_guard<std::recursive_mutex> lock(d->lock);
+        d->signalsInDoubt = false;
+    }
+    return result;
 }
 
 // A caller's walk sends no request that the controller's last answer time
 // says cannot be answered within what is left of its time: one that ran
 // out would stay under way, and the caller's next command (a program's
-// robotReady after its addAllModbusSignal) would wait for it in vain.
+// robotReady after its addAllModbusSignal) would wait for it in vain. The
+// loop makes one request a turn, each with the whole request time: beside
+// a controller that answers in 3.5 s an output's two requests do not fit
+// in one, and a caller may come between them.
 int DeviceOperationModel::registerSignals(
     const AbstractDevice& device, const std::vector<std::string>& present, ControllerGate::Priority priority)
 {
+    const bool background = priority == ControllerGate::Priority::Background;
+    // One request in a turn of its own (within a caller's whole turn: in it,
+    // when what is left of it holds the answer), switch-offs let in before
+    // it; false when there was no turn, or no time, for it.
+    const auto request = [&](const std::function<void()>& send) {
+        d->gate.letSwitchOffsIn();
+        auto turn = d->gate.enter(
+            priority, std::chrono::milliseconds(kRequestTimeoutMs), ControllerGate::Lending::ToSwitchOffs);
+        if (!turn || (background ? !loopRunning() : !timeLeftFor(1)))
+            return false;
+        send();
+        return true;
+    };
     return guarded("checkAllModbusSignal", -1, [&] {
         for (const auto& signal : kSignals) {
-            if (exist(present, signal.name))
+            if (exist(present, signal.name)) {
+                // Found registered (by an earlier weld_agent, say): a
+                // reading of it then is one request (see readInput).
+                if (background && signal.kind == ModbusInput && !updateFrequencySet(signal.name)
+                    && !request([&] { refreshInput(signal.name); }))
+                    return -1;
                 continue;
+            }
             // An output is added, then its run state set.
             const int requests = signal.kind == ModbusOutput ? 2 : 1;
-            if (priority == ControllerGate::Priority::Caller && !timeLeftFor(requests))
+            if (!background && !timeLeftFor(requests))
                 return -1;
             const int address = (device.*signal.address)();
-            d->gate.letSwitchOffsIn();
-            auto turn = d->gate.enter(priority, std::chrono::milliseconds(kRequestTimeoutMs),
-                ControllerGate::Lending::ToSwitchOffs);
-            if (!turn || (priority == ControllerGate::Priority::Background && loopStepsAside()))
-                return -1;
+            bool sent = false;
             switch (signal.kind) {
             case ModbusOutput:
-                addModbusSignal(address, signal.name);
+                sent = request([&] { addOutputSignal(address, signal.name); })
+                    && request([&] { setOutputRunState(address, signal.name); });
                 break;
             case ModbusInput:
-                addModbusSignalInput(address, signal.name);
+                sent = request([&] { addModbusSignalInput(address, signal.name); })
+                    && (!background || request([&] { refreshInput(signal.name); }));
                 break;
             default:
-                addModbusSignalregisterInput(address, signal.name);
+                sent = request([&] { addModbusSignalregisterInput(address, signal.name); });
                 break;
             }
+            if (!sent)
+                return -1;
         }
         return 0;
     });
 }
 
-// A program's start-up call: the welder calls of its run follow.
+void DeviceOperationModel::refreshInput(const std::string& name)
+{
+    const auto asked = std::chrono::steady_clock::now();
+    const int code = controller().getRegisterControl()->modbusSetSignalUpdateFrequency(name, 1);
+    if (!controllerReached(code))
+        throw tesk::common_interface::VelkException(
+            code, "the controller did not take the update frequency of " + name + " (" + std::to_string(code) + ")");
+    noteRegistrationAnswered(asked);
+    if (code == tesk::common_interface::Success) {
+        std::lock_guard<std::recursive_mutex> lock(d->lock);
+        d->inputsRefreshed.insert(name);
+    }
+}
+
+// A program's start-up call: the welder calls of its run follow, and from
+// its arrival on the loop starts no check that they would meet under way.
 int DeviceOperationModel::addAllModbusSignal()
 {
-    if (checkAllModbusSignal({}) != 1)
-        noteCallerAtWork();
+    noteProgramAtWork();
+    checkAllModbusSignal({});
+    noteProgramAtWork();
     return 0;
 }
 
@@ -239,6 +315,10 @@ int DeviceOperationModel::deleteAllModbusSignal()
             WELD_AGENT_LOG("Delete signal: " + name);
             std::lock_guard<std::recursive_mutex> lock(d->lock);
             d->rememberedSignals.erase(name);
+            // The loop adds it again at its next pass, whoever is at work: a
+            // program that ran has no welder without it.
+            d->signalsInDoubt = true;
+            d->programCallAt.reset();
         }
         return 0;
     });

@@ -1,17 +1,26 @@
 // `pendant run` ended by a signal beside a controller that answers slowly.
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <csignal>
+#include <optional>
 #include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include <controller_sim_testing/controller_sim_process.h>
 #include <gtest/gtest.h>
+#include <httplib.h>
 
+#include "device_service_wait.h"
 #include "pendant_process_support.h"
 #include "weld_agent/agent_test_support.h"
 
@@ -291,26 +300,122 @@ INSTANTIATE_TEST_SUITE_P(ControllerAnswerTimes, ASignalToASeamBesideASlowedContr
         return std::to_string(answers.param.milliseconds) + "ms";
     });
 
-// A run beside a controller that is slow from before the run. Beside one
-// answering in 1.2 s, weld_agent has still to register the welder's
-// fourteen signals after its login (23 requests, some 30 s), which the
-// pendant waits for; the run starts, strikes the arc and goes on with it
-// until it is stopped, the welder off then. Before, the run began before
-// the signals were there and ended at errReset(1), whose signal the
-// controller did not hold yet ("weld_agent answered -1 (it did not reach
-// the controller)"). Beside one answering in 3.5 s (the signals left from
-// an earlier run), more than half weld_agent's request time, a request of
-// weld_agent's own login or check may still be under way when the run
-// begins: the run goes on the same way, or ends at that welder command, as
-// the README says, before anything is switched on; either way the welder
-// is off once it has ended.
+// The seam example with what else a weld program strikes an arc with
+// through weld_agent: a weld-parameters node before its weld pattern, a
+// multi-layer pass of two beads before the pattern's exit, and the spot
+// example's spot-weld project after the pattern. Written into `folder`;
+// empty when an example has changed.
+QString multiLayerProgramWithSpots(const QString& folder)
+{
+    const auto read = [](const char* name) {
+        QFile file(examplePath(name));
+        return file.open(QIODevice::ReadOnly) ? nlohmann::json::parse(file.readAll().toStdString(), nullptr, false)
+                                              : nlohmann::json();
+    };
+    nlohmann::json program = read("seam_welding_program.json");
+    const nlohmann::json spots = read("spot_welding_program.json");
+    const auto rootOf = [](const nlohmann::json& file) -> const nlohmann::json* {
+        const nlohmann::json* roots = file.is_object() ? &file["program"]["children"] : nullptr;
+        return roots && roots->is_array() && !roots->empty() ? &(*roots)[0] : nullptr;
+    };
+    const nlohmann::json* spotRoot = rootOf(spots);
+    if (!rootOf(program) || !spotRoot || (*spotRoot)["children"].size() < 2)
+        return QString();
+    nlohmann::json& root = program["program"]["children"][0];
+    nlohmann::json& pattern = root["children"][1];
+    std::vector<double> beadStarts;
+    for (int bead = 1; bead <= 2; ++bead)
+        for (const double value : {-0.62, -0.14 + 0.005 * bead, -0.156, 2.57, -0.06, -1.53})
+            beadStarts.push_back(value);
+    const nlohmann::json pass{{"type", "27MultiWeldProgramNodeService"}, {"suppressed", false},
+        {"children", nlohmann::json::array()},
+        {"data",
+            {{"nodeIsDefine", {{"type", "bool"}, {"value", true}}},
+                {"allStartPositionEditStatus", {{"type", "bool_list"}, {"value", {true, true}}}},
+                {"multiWeldStartingPoses", {{"type", "double_list"}, {"value", beadStarts}}}}}};
+    auto& steps = pattern["children"];
+    steps.insert(steps.end() - 1, pass);
+    const nlohmann::json parameters{{"type", "32WeldParametersProgramNodeService"}, {"suppressed", false},
+        {"children", nlohmann::json::array()}, {"data", nlohmann::json::object()}};
+    root["children"].insert(root["children"].begin() + 1, parameters);
+    root["children"].push_back((*spotRoot)["children"][1]);
+    const QString path = QDir(folder).filePath(QStringLiteral("multi_layer_program_with_spots.json"));
+    QFile out(path);
+    const QByteArray text = QByteArray::fromStdString(program.dump(1));
+    if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size())
+        return QString();
+    return path;
+}
+
+// Reads the welder's current and voltage through weld_agent every 100 ms
+// for as long as it lives, as the installation screen does, with its
+// client's patience: it asks again when weld_agent has not answered within
+// 2 s.
+class InstallationScreenReadBack
+{
+public:
+    InstallationScreenReadBack()
+        : m_thread([this] { poll(); })
+    { }
+    ~InstallationScreenReadBack()
+    {
+        m_polling = false;
+        m_thread.join();
+    }
+    InstallationScreenReadBack(const InstallationScreenReadBack&) = delete;
+    InstallationScreenReadBack& operator=(const InstallationScreenReadBack&) = delete;
+
+private:
+    void poll()
+    {
+        while (m_polling) {
+            for (const char* reading : {"getCurrent", "getVoltage"}) {
+                httplib::Client weldAgent("127.0.0.1", 30303);
+                weldAgent.set_connection_timeout(0, 500000);
+                weldAgent.set_read_timeout(std::chrono::seconds(2));
+                const nlohmann::json call{
+                    {"jsonrpc", "2.0"}, {"id", 1}, {"method", reading}, {"params", nlohmann::json::array()}};
+                weldAgent.Post("/jsonrpc", call.dump(), "application/json");
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+        }
+    }
+
+    std::atomic<bool> m_polling{true};
+    std::thread m_thread;
+};
+
+// A run beside a controller that is slow from before the run, on a
+// controller that has never held the welder's signals or on one that holds
+// them from an earlier run. weld_agent logs in, registers the fourteen
+// signals (26 requests, some 35 s beside a controller answering in 1.2 s a
+// request, twice as long while the installation screen reads current and
+// voltage, some 100 s beside one answering in 3.5 s), which the pendant
+// waits for; the run starts, strikes the arc and goes on with it until it
+// is stopped, the welder off then. Before: beside 1.2 s with the screen
+// reading, an output's run state came too late after a reading, the next
+// signal's add went unanswered, and the signals the run switches came only
+// minutes later; beside 3.5 s weld_agent's registration made an
+// output's two requests in one request time and failed at every second
+// signal, and the pendant gave up ("registered 0 of the 14 signals ... and
+// none more in 15 s"); beside 2.5 s and 3.5 s the program's first command
+// after its start-up met a request of weld_agent's own under way and ended
+// the run ("the welder did not carry out resetAddrToZero(2): weld_agent
+// answered -1"), and its first arc check, two requests then, could not be
+// answered in time.
 struct SlowFromTheStart
 {
     const char* what;
     int delayMs;
+    bool multiLayerWithSpots; // else the seam example
     bool signalsLeftFromAnEarlierRun;
-    bool mayEndAtItsStart;
+    bool installationScreenReading;
 };
+
+void PrintTo(const SlowFromTheStart& start, std::ostream* out)
+{
+    *out << start.what;
+}
 
 class ARunBesideAControllerSlowFromTheStart : public ::testing::TestWithParam<SlowFromTheStart>
 { };
@@ -323,9 +428,11 @@ TEST_P(ARunBesideAControllerSlowFromTheStart, StrikesTheArcAndGoesOn)
     ASSERT_TRUE(sim.start(&why)) << why;
     QTemporaryDir scratch;
     ASSERT_TRUE(scratch.isValid());
+    const QString program
+        = c.multiLayerWithSpots ? multiLayerProgramWithSpots(scratch.path()) : examplePath("seam_welding_program.json");
+    ASSERT_FALSE(program.isEmpty()) << "the examples have changed";
     const QStringList run{QStringLiteral("run"), QStringLiteral("--installation"),
-        examplePath("seam_welding_installation.json"), QStringLiteral("--program"),
-        examplePath("seam_welding_program.json")};
+        examplePath("seam_welding_installation.json"), QStringLiteral("--program"), program};
     if (c.signalsLeftFromAnEarlierRun) {
         QProcess earlier;
         startPendant(earlier, scratch.path(), run);
@@ -333,10 +440,12 @@ TEST_P(ARunBesideAControllerSlowFromTheStart, StrikesTheArcAndGoesOn)
         ASSERT_EQ(earlier.exitCode(), 0) << earlier.readAllStandardError().toStdString();
     }
     sim.admin().setResponseDelay(c.delayMs);
-    const auto began = std::chrono::steady_clock::now();
     QProcess pendant;
     startPendant(pendant, scratch.path(), run);
     ASSERT_TRUE(pendant.waitForStarted());
+    std::optional<InstallationScreenReadBack> screen;
+    if (c.installationScreenReading)
+        screen.emplace();
     const qint64 pid = pendant.processId();
     // Without an event loop the process object learns of its end only
     // when asked to wait for it.
@@ -345,40 +454,42 @@ TEST_P(ARunBesideAControllerSlowFromTheStart, StrikesTheArcAndGoesOn)
         const nlohmann::json modbus = sim.admin().modbus();
         return !coilOn(modbus, kArcCoil) && !coilOn(modbus, kGasCoil) && !coilOn(modbus, kWireCoil);
     };
-    ASSERT_TRUE(pollFor([&] { return coilOn(sim.admin().modbus(), kArcCoil) || ended(); }, 180000))
-        << "the run neither struck the arc nor ended";
-    if (ended()) {
-        ASSERT_TRUE(pendant.waitForFinished(10000));
-        const std::string err = pendant.readAllStandardError().toStdString();
-        EXPECT_TRUE(c.mayEndAtItsStart) << err;
-        EXPECT_NE(err.find("weld_agent answered -1 (it did not reach the controller) (line "), std::string::npos)
-            << err;
-        EXPECT_FALSE(
-            agent_test::firstWrite(agent_test::coilWrites(sim.admin().modbus(), kWelder, kArcCoil), true, began))
-            << "the arc was struck";
+    const auto stopTheRun = [&] {
+        ::kill(pid_t(pid), SIGTERM);
+        EXPECT_TRUE(pendant.waitForFinished(90000));
         EXPECT_TRUE(welderOff());
         sim.admin().setResponseDelay(0);
-        sim.stop();
+    };
+    ASSERT_TRUE(pollFor([&] { return coilOn(sim.admin().modbus(), kArcCoil) || ended(); }, 300000))
+        << "the run neither struck the arc nor ended";
+    if (ended()) {
+        pendant.waitForFinished(10000);
+        ADD_FAILURE() << "the run ended before it struck the arc: " << pendant.readAllStandardError().toStdString();
+        EXPECT_TRUE(welderOff());
         return;
+    }
+    const nlohmann::json registered = sim.admin().modbus()["signals"];
+    for (const std::string& name : DeviceServiceWait::welderSignals()) {
+        EXPECT_TRUE(registered.contains(name) && registered[name].value("device", std::string()) == kWelder)
+            << name << " is not registered for the welder: " << registered.dump();
     }
     const auto struck = std::chrono::steady_clock::now();
     const auto reached = [&] { return timelineReached(sim); };
     const double struckAt = reached();
     EXPECT_TRUE(pollFor(
-        [&] { return sim.admin().call("getRun")["state"] != "running" || reached() > struckAt + 10.0; }, 90000));
+        [&] { return sim.admin().call("getRun")["state"] != "running" || reached() > struckAt + 10.0; }, 120000));
     EXPECT_EQ(sim.admin().call("getRun")["state"], "running") << pendant.readAllStandardError().toStdString();
     const auto arc = agent_test::coilWrites(sim.admin().modbus(), kWelder, kArcCoil);
     EXPECT_FALSE(agent_test::firstWrite(arc, false, struck)) << "the arc went off while the run went on";
-    ::kill(pid_t(pendant.processId()), SIGTERM);
-    ASSERT_TRUE(pendant.waitForFinished(90000));
-    EXPECT_TRUE(welderOff());
-    sim.admin().setResponseDelay(0);
-    sim.stop();
+    stopTheRun();
 }
 
 INSTANTIATE_TEST_SUITE_P(PendantRun, ARunBesideAControllerSlowFromTheStart,
-    ::testing::Values(SlowFromTheStart{"WithoutTheWelderSignals1200ms", 1200, false, false},
-        SlowFromTheStart{"WithTheWelderSignalsLeft3500ms", 3500, true, true}),
+    ::testing::Values(
+        SlowFromTheStart{"MultiLayerWithSpotsWithoutTheWelderSignalsReadBack1200ms", 1200, true, false, true},
+        SlowFromTheStart{"WithoutTheWelderSignals2500ms", 2500, false, false, false},
+        SlowFromTheStart{"WithoutTheWelderSignals3500ms", 3500, false, false, false},
+        SlowFromTheStart{"WithTheWelderSignalsLeft3500ms", 3500, false, true, false}),
     [](const ::testing::TestParamInfo<SlowFromTheStart>& info) { return std::string(info.param.what); });
 
 } // namespace
