@@ -180,7 +180,11 @@ TEST_F(ClosingDuringARun, TheArcDisplayFollowsTheWeldRootsScreenAcrossOpenInstal
     auto* imitateRun = window.findChild<QCheckBox*>(QStringLiteral("chk_imitate_run"));
     ASSERT_NE(imitateRun, nullptr);
     ASSERT_FALSE(imitateRun->isChecked());
-    ASSERT_EQ(outputsOn(), "DO_06 ");
+    // The installation switches its outputs on its connection's own thread.
+    const auto outputsBecome = [&](const std::string& expected) {
+        return waitFor([&] { return outputsOn() == expected; }, 10000);
+    };
+    ASSERT_TRUE(outputsBecome("DO_06 ")) << outputsOn();
 
     struct Case
     {
@@ -201,7 +205,7 @@ TEST_F(ClosingDuringARun, TheArcDisplayFollowsTheWeldRootsScreenAcrossOpenInstal
             imitateRun->click();
         ASSERT_TRUE(window.openInstallation(c.file)) << window.lastMessage().toStdString();
         EXPECT_EQ(imitateRun->isChecked(), c.imitateRun);
-        EXPECT_EQ(outputsOn(), c.outputsOn);
+        EXPECT_TRUE(outputsBecome(c.outputsOn)) << outputsOn();
     }
 }
 
