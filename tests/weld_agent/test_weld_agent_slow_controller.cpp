@@ -515,9 +515,12 @@ TEST_F(SlowController, ASwitchOnAnsweredAsFailedGoesOffInTheControllersNextTurn)
     int lateOns = 0;
     for (int attempt = 0; attempt < 10 && lateOns < 3; ++attempt) {
         SCOPED_TRACE("attempt " + std::to_string(attempt));
-        // Once an off sent again while the controller was slow is answered.
-        ASSERT_TRUE(waitUntil([&] { return result("isHostAccesible", json::array(), std::chrono::seconds(30)) == true; },
-            std::chrono::seconds(30)));
+        // Once the off of the attempt before is taken: one still due (its
+        // answer came after its time) would go before this switch-on and
+        // take its whole time, and the on would never go out. A switch-off
+        // answered 0 beside the quick controller leaves none due.
+        ASSERT_TRUE(waitUntil(
+            [&] { return result("setWeldingStatus", {0}, std::chrono::seconds(30)) == 0; }, std::chrono::seconds(30)));
         sim.admin().setResponseDelay(kAnswerMs);
         const auto asked = std::chrono::steady_clock::now();
         EXPECT_EQ(result("setWeldingStatus", {1}, std::chrono::seconds(30)), -1);
