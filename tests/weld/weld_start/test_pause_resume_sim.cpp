@@ -145,6 +145,22 @@ protected:
         }
     }
 
+    // Runs a test in each form in turn, weld_agent ended after each; a
+    // fatal failure in one form ends the whole test.
+    void inEachForm(const std::vector<FormCase>& forms, const std::function<void(const FormCase&)>& test)
+    {
+        for (const FormCase& form : forms) {
+            SCOPED_TRACE(form.name);
+            prepare(form);
+            if (!HasFatalFailure())
+                test(form);
+            if (agent)
+                agent->stop();
+            if (HasFatalFailure())
+                return;
+        }
+    }
+
     AfterPause afterPause(const FormCase& c)
     {
         AfterPause seen;
@@ -178,11 +194,7 @@ protected:
 
 TEST_F(PauseResumeRun, SeamStrikesAgainBeforeTheArmGoesOnAfterAPause)
 {
-    for (const FormCase& c : formCases()) {
-        SCOPED_TRACE(c.name);
-        prepare(c);
-        if (HasFatalFailure())
-            return;
+    inEachForm(formCases(), [&](const FormCase& c) {
         const std::string script = fixture->runScript();
         const json paused = pauseMidSeam(script);
         ASSERT_EQ(paused["state"], "paused") << paused.dump();
@@ -214,9 +226,7 @@ TEST_F(PauseResumeRun, SeamStrikesAgainBeforeTheArmGoesOnAfterAPause)
                 EXPECT_TRUE(move.arc) << "a move at " << move.t << " s with the arc off";
             }
         }
-        if (agent)
-            agent->stop();
-    }
+    });
 }
 
 // Where the arc is watched, an arc that does not come again after a pause
@@ -224,11 +234,7 @@ TEST_F(PauseResumeRun, SeamStrikesAgainBeforeTheArmGoesOnAfterAPause)
 // says so: the rest of the seam is never travelled unwelded.
 TEST_F(PauseResumeRun, ArcThatDoesNotComeAgainEndsTheRunBeforeTheArmMoves)
 {
-    for (const FormCase& c : watchedArcForms()) {
-        SCOPED_TRACE(c.name);
-        prepare(c);
-        if (HasFatalFailure())
-            return;
+    inEachForm(watchedArcForms(), [&](const FormCase& c) {
         fixture->install()->repeatTimesParam = 1;
         const json paused = pauseMidSeam(fixture->runScript());
         ASSERT_EQ(paused["state"], "paused") << paused.dump();
@@ -246,9 +252,7 @@ TEST_F(PauseResumeRun, ArcThatDoesNotComeAgainEndsTheRunBeforeTheArmMoves)
         ASSERT_FALSE(seen.switches.empty());
         EXPECT_FALSE(seen.switches.back().second) << "the arc is off when the run ends";
         sim.admin().call("setScriptWelder", {{{"arc_fails", false}}});
-        if (agent)
-            agent->stop();
-    }
+    });
 }
 
 // A weld-parameters node at its defaults gives the arc 0.1 s and one
@@ -259,11 +263,7 @@ TEST_F(PauseResumeRun, ArcComingAsThePreparationTimeEndsIsTakenAfterAPauseAsAtTh
 {
     fixture->addBefore(
         fixture->patternTree, fixture->weldStartTree, serviceTypeName<WeldParametersProgramNodeService>());
-    for (const FormCase& c : watchedArcForms()) {
-        SCOPED_TRACE(c.name);
-        prepare(c);
-        if (HasFatalFailure())
-            return;
+    inEachForm(watchedArcForms(), [&](const FormCase& c) {
         const std::string script = fixture->runScript();
         ASSERT_NE(script.find("on_arc_prepare_time = 0.1"), std::string::npos) << script;
         ASSERT_NE(script.find("on_arc_repeat_times =1"), std::string::npos) << script;
@@ -281,9 +281,7 @@ TEST_F(PauseResumeRun, ArcComingAsThePreparationTimeEndsIsTakenAfterAPauseAsAtTh
         EXPECT_EQ(strikes, 1u) << "the arc that came was taken";
         EXPECT_FALSE(seen.moves.empty()) << "the rest of the seam was welded";
         sim.admin().call("setScriptWelder", {{{"strike_delay", 0.1}}});
-        if (agent)
-            agent->stop();
-    }
+    });
 }
 
 // The strike again after a pause lets the gas flow for the pre-flow in
@@ -378,19 +376,13 @@ TEST_P(PreFlowOnResume, TheStrikeAgainTakesThePreFlowInForce)
     build(c.program);
     if (HasFatalFailure())
         return;
-    for (const FormCase& form : watchedArcForms()) {
-        SCOPED_TRACE(form.name);
-        prepare(form);
-        if (HasFatalFailure())
-            return;
+    inEachForm(watchedArcForms(), [&](const FormCase& form) {
         const std::string script = fixture->runScript();
         // In the last seam's move.
         const auto state = runPausedInArcMove(script, ArcMove::Last);
         ASSERT_EQ(state["state"], "finished") << state.dump() << "\n" << script;
         EXPECT_NEAR(preFlowAfterThePause(form.communication != 0), c.preFlow, 1e-6) << script;
-        if (agent)
-            agent->stop();
-    }
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, PreFlowOnResume,
@@ -596,11 +588,7 @@ TEST_P(PauseInThePreFlow, ResumeGivesTheWholePreFlowBeforeTheStrike)
     build(c.strike);
     if (HasFatalFailure())
         return;
-    for (const FormCase& form : watchedArcForms()) {
-        SCOPED_TRACE(form.name);
-        prepare(form);
-        if (HasFatalFailure())
-            return;
+    inEachForm(watchedArcForms(), [&](const FormCase& form) {
         const bool device = form.communication != 0;
         const std::string script = fixture->runScript();
         // Halfway through the pre-flow of the run's last strike (the only
@@ -617,9 +605,7 @@ TEST_P(PauseInThePreFlow, ResumeGivesTheWholePreFlowBeforeTheStrike)
         ASSERT_FALSE(switches.empty()) << script;
         EXPECT_GE(gasBeforeTheStrike(switches), c.preFlow - 1e-6) << script;
         EXPECT_FALSE(switches.back().gas && switches.back().on) << "gas left on";
-        if (agent)
-            agent->stop();
-    }
+    });
 }
 
 // A pause outside any pre-flow gives no gas on resume: before the first
@@ -627,11 +613,7 @@ TEST_P(PauseInThePreFlow, ResumeGivesTheWholePreFlowBeforeTheStrike)
 // post-flow at the seam's end (the post-flow under way is no pre-flow).
 TEST_F(PauseInThePreFlow, PauseOutsideAPreFlowGivesNoGasOnResume)
 {
-    for (const FormCase& form : watchedArcForms()) {
-        SCOPED_TRACE(form.name);
-        prepare(form);
-        if (HasFatalFailure())
-            return;
+    inEachForm(watchedArcForms(), [&](const FormCase& form) {
         const bool device = form.communication != 0;
         const std::string script = fixture->runScript();
         for (const bool postFlow : {false, true}) {
@@ -658,9 +640,7 @@ TEST_F(PauseInThePreFlow, PauseOutsideAPreFlowGivesNoGasOnResume)
             ASSERT_FALSE(switches.empty()) << script;
             EXPECT_EQ(gasOns(switches, true).size(), postFlow ? 0u : 2u) << "only the run's own";
         }
-        if (agent)
-            agent->stop();
-    }
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(Strikes, PauseInThePreFlow,
