@@ -535,7 +535,8 @@ TEST_F(SlowController, ASwitchOnAnsweredAsFailedGoesOffInTheControllersNextTurn)
             const auto writes = coilWrites(sim.admin().modbus(), kWelderKey, kArcCoil);
             off = firstWrite(writes, false, asked);
             on = firstWrite(writes, true, asked);
-            return off || (!on && std::chrono::steady_clock::now() - answered > std::chrono::milliseconds(3 * kAnswerMs));
+            return off
+                || (!on && std::chrono::steady_clock::now() - answered > std::chrono::milliseconds(3 * kAnswerMs));
         };
         EXPECT_TRUE(waitUntil(offOrNoOn, std::chrono::seconds(40))) << "the off never came";
         sim.admin().setResponseDelay(0);
