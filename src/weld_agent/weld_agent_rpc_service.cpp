@@ -133,6 +133,9 @@ void WeldAgentRpcService::registerMethods()
     Add("getDeviceIP", GetHandle(&DeviceOperationModel::getDeviceIP, m));
     Add("getDevicePort", GetHandle(&DeviceOperationModel::getDevicePort, m));
     Add("getVendorName", GetHandle(&DeviceOperationModel::getVendorName, m));
+    // Beyond the plug-in's thirty: which welder carries the commands out,
+    // for a run that must not go on with another than it began with.
+    Add("getDrivenWelder", GetHandle(&DeviceOperationModel::getDrivenWelder, m));
     Add("setHost", GetHandle(std::function<int(const std::string&, int)>([&m](const std::string& ip, int port) {
         requireAddress(ip, port);
         return m.setHost(ip, port);

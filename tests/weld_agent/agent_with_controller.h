@@ -148,4 +148,33 @@ protected:
     DriverTrace trace;
 };
 
+// The same beside a second simulated controller, for changes of controller.
+class AgentBesideTwoControllers : public AgentWithDriverTrace
+{
+protected:
+    static constexpr int kOtherControllerPort = 30014;
+    static constexpr const char* kOtherController = "127.0.0.1,30014";
+
+    void SetUp() override
+    {
+        std::string why;
+        ASSERT_TRUE(otherController.start(&why)) << why;
+        AgentWithDriverTrace::SetUp();
+    }
+    void TearDown() override
+    {
+        AgentWithDriverTrace::TearDown();
+        otherController.stop();
+    }
+
+    controller_sim_testing::ControllerSimProcess otherController{[] {
+        controller_sim_testing::ControllerSimProcess::Options options;
+        options.sdkPorts = {kOtherControllerPort};
+        options.textPort = 29998;
+        options.adminPort = 30101;
+        options.env = {{"WELD_CONTROLLER_PASSWORD", kPassword}};
+        return options;
+    }()};
+};
+
 } // namespace agent_test

@@ -30,7 +30,7 @@ public:
         for (const char* name : {"addAllModbusSignal", "deleteAllModbusSignal", "getArcSuccessful",
                  "getInWeldingStatus", "getCommunicationReady", "getDevicePort", "getHostPort"})
             server_.Add(name, GetHandle(std::function<int()>([] { return 0; })));
-        for (const char* name : {"getDeviceIP", "getVendorName", "getHostIP", "getHostConnectResult"})
+        for (const char* name : {"getDeviceIP", "getVendorName", "getDrivenWelder", "getHostIP", "getHostConnectResult"})
             server_.Add(name, GetHandle(std::function<std::string()>([] { return std::string("127.0.0.1"); })));
         for (const char* name : {"getVoltage", "getCurrent"})
             server_.Add(name, GetHandle(std::function<double()>([] { return 0.0; })));

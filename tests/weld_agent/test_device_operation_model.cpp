@@ -387,3 +387,45 @@ TEST_F(ModelWithoutController, ConcurrentCommandsAndHeartbeatDoNotDeadlock)
 }
 
 } // namespace
+
+namespace {
+
+// The welder weld_agent names as the one that carries its commands out:
+// every change of protocol, of address, of controller and to or from the
+// direct driver changes the name, so that a run that began with one welder
+// tells, in one question, that another would carry its next command out.
+TEST_F(ModelWithoutController, TheDrivenWelderIsNamedWholeAndEveryChangeRenamesIt)
+{
+    struct Step
+    {
+        const char* what;
+        std::function<void(DeviceOperationModel&)> change;
+        const char* named;
+    };
+    const Step steps[] = {
+        {"at the start", [](DeviceOperationModel&) {},
+            "ArtenPlus350 at 192.168.0.2:502 behind the controller at 127.0.0.1:30004"},
+        {"another welder address", [](DeviceOperationModel& m) { m.setDeviceIpPort("192.168.0.7", 1502); },
+            "ArtenPlus350 at 192.168.0.7:1502 behind the controller at 127.0.0.1:30004"},
+        {"the direct driver", [](DeviceOperationModel& m) { m.setVendorName("AOTAI"); },
+            "the direct driver's welder AOTAI at 192.168.1.2:502, its readings from ArtenPlus350 at 192.168.0.7:1502 "
+            "behind the controller at 127.0.0.1:30004"},
+        {"another controller", [](DeviceOperationModel& m) { m.setHost("127.0.0.1", 9); },
+            "the direct driver's welder AOTAI at 192.168.1.2:502, its readings from ArtenPlus350 at 192.168.0.7:1502 "
+            "behind the controller at 127.0.0.1:9"},
+        {"back to the protocol", [](DeviceOperationModel& m) { m.setVendorName("ArtenPlus350"); },
+            "ArtenPlus350 at 192.168.0.7:1502 behind the controller at 127.0.0.1:9"},
+        {"a machine weld_agent knows no welder for", [](DeviceOperationModel& m) { m.setVendorName("OTC DM 350"); },
+            "no welder"},
+        {"the direct driver without a protocol", [](DeviceOperationModel& m) { m.setVendorName("AOTAI"); },
+            "the direct driver's welder AOTAI at 192.168.1.2:502"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        logOf([&] { step.change(*model); });
+        EXPECT_EQ(model->getDrivenWelder(), step.named);
+    }
+    logOf([&] { model->setVendorName("ArtenPlus350"); });
+}
+
+} // namespace

@@ -20,33 +20,8 @@ using namespace agent_test;
 
 namespace {
 
-// A second controller, for a change of controller.
-constexpr int kOtherControllerPort = 30014;
-
-class ChangeOfWelder : public AgentWithDriverTrace
-{
-protected:
-    void SetUp() override
-    {
-        std::string why;
-        ASSERT_TRUE(otherController.start(&why)) << why;
-        AgentWithDriverTrace::SetUp();
-    }
-    void TearDown() override
-    {
-        AgentWithDriverTrace::TearDown();
-        otherController.stop();
-    }
-
-    controller_sim_testing::ControllerSimProcess otherController{[] {
-        controller_sim_testing::ControllerSimProcess::Options options;
-        options.sdkPorts = {kOtherControllerPort};
-        options.textPort = 29998;
-        options.adminPort = 30101;
-        options.env = {{"WELD_CONTROLLER_PASSWORD", kPassword}};
-        return options;
-    }()};
-};
+class ChangeOfWelder : public AgentBesideTwoControllers
+{ };
 
 // An output switched on before the change, as a script in the middle of a
 // seam or a technician's manual test leaves it.

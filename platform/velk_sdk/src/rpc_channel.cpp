@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <limits>
+#include <optional>
 #include <utility>
 
 #include "jsonrpccxx/json_rpc_client.h"
@@ -40,6 +41,54 @@ int sdkCodeOf(int rpcCode)
     if (rpcCode <= -32000 || rpcCode > 0)
         return ProtocolError;
     return rpcCode;
+}
+
+// A member of a controller's answer, or nothing when it is missing or of
+// another kind: an answer the SDK cannot read is told as such, and never
+// throws a JSON error out of it.
+template <typename T>
+std::optional<T> memberOf(const json& answer, const char* key)
+{
+    if (!answer.is_object())
+        return std::nullopt;
+    const auto member = answer.find(key);
+    if (member == answer.end())
+        return std::nullopt;
+    try {
+        return member->get<T>();
+    } catch (const json::exception&) {
+        return std::nullopt;
+    }
+}
+
+// The SDK's code of an error a controller answered; one whose code cannot
+// be read is an answer the SDK does not understand.
+int errorCodeOf(const json& error)
+{
+    const json code = error.is_object() ? error.value("code", json()) : json();
+    const auto value = code.is_number_integer() ? memberOf<int>(error, "code") : std::nullopt;
+    return value ? sdkCodeOf(*value) : ProtocolError;
+}
+
+// What a call handed over answered, when it answered no error: a call that
+// answers a result code, that code; the handshake and the login, done when
+// their answer holds what they are for; a logout, done. Any other answer
+// cannot be read, and nothing it asked for counts as done.
+int resultCodeOf(const std::string& method, const json& result)
+{
+    if (method == "hello")
+        return memberOf<std::string>(result, "version") ? Success : ProtocolError;
+    if (method == "login")
+        return memberOf<std::string>(result, "session").value_or(std::string()).empty() ? ProtocolError : Success;
+    if (method == "logout")
+        return Success;
+    if (!result.is_number_integer())
+        return ProtocolError;
+    try {
+        return result.get<int>();
+    } catch (const json::exception&) {
+        return ProtocolError;
+    }
 }
 
 } // namespace
@@ -87,7 +136,7 @@ int RpcChannel::connect(const std::string& host, int port)
     rpc_ = std::make_unique<jsonrpccxx::JsonRpcClient>(*connector_);
     try {
         const json answer = callLocked("hello", json::array({kVersion}));
-        if (!answer.is_object() || majorOf(answer.value("version", std::string())) != majorOf(kVersion)) {
+        if (majorOf(memberOf<std::string>(answer, "version").value_or(std::string())) != majorOf(kVersion)) {
             forgetConnection();
             return VersionMismatch;
         }
@@ -145,7 +194,7 @@ bool RpcChannel::connected()
         return false;
     try {
         const json answer = callLocked("ping", json::array());
-        loggedIn_ = loggedIn_ && answer.is_object() && answer.value("logged_in", false);
+        loggedIn_ = loggedIn_ && memberOf<bool>(answer, "logged_in").value_or(false);
     } catch (const VelkException&) {
         // callLocked forgets a connection whose controller is gone; a slow
         // answer keeps it.
@@ -161,7 +210,7 @@ bool RpcChannel::loggedIn()
         return false;
     try {
         const json answer = callLocked("ping", json::array());
-        loggedIn_ = answer.is_object() && answer.value("logged_in", false);
+        loggedIn_ = memberOf<bool>(answer, "logged_in").value_or(false);
     } catch (const VelkException&) { }
     return loggedIn_;
 }
@@ -187,7 +236,7 @@ int RpcChannel::login(const std::string& user, const std::string& password)
         return Success;
     try {
         const json answer = callLocked("login", json::array({user, password}));
-        const std::string session = answer.is_object() ? answer.value("session", std::string()) : std::string();
+        const std::string session = memberOf<std::string>(answer, "session").value_or(std::string());
         if (session.empty())
             return ProtocolError;
         connector_->setSession(session);
@@ -248,11 +297,11 @@ void RpcChannel::takeLateLogin(const std::string& request, const std::string& an
     // ends it.
     try {
         const json call = json::parse(request);
-        if (loggedIn_ || !call.is_object() || call.value("method", std::string()) != "login")
+        if (loggedIn_ || memberOf<std::string>(call, "method") != "login")
             return;
         const json reply = json::parse(answer);
         const json result = reply.is_object() ? reply.value("result", json()) : json();
-        const std::string session = result.is_object() ? result.value("session", std::string()) : std::string();
+        const std::string session = memberOf<std::string>(result, "session").value_or(std::string());
         if (session.empty())
             return;
         connector_->setSession(session);
@@ -313,7 +362,10 @@ void RpcChannel::handOverCollected()
     if (!rpc_)
         return;
     const int first = takeIds(static_cast<int>(calls.size()));
-    handedBatches_.emplace_back(first, calls.size());
+    HandedBatch batch{first, {}};
+    for (const auto& call : calls)
+        batch.methods.push_back(call.name);
+    handedBatches_.push_back(std::move(batch));
     connector_->handOverNext(true);
     int code = RequestTimeout;
     try {
@@ -341,7 +393,7 @@ std::vector<int> RpcChannel::awaitHandedOver(int timeoutMs)
         outcomes = connector_->awaitHandedOver(deadline);
     }
     for (std::size_t i = 0; i < handedBatches_.size(); ++i) {
-        const auto [first, calls] = handedBatches_[i];
+        const std::size_t calls = handedBatches_[i].methods.size();
         std::vector<int> batch(calls, NotConnected);
         if (i < outcomes.size()) {
             switch (outcomes[i].state) {
@@ -351,7 +403,7 @@ std::vector<int> RpcChannel::awaitHandedOver(int timeoutMs)
             case SessionConnector::HandedOver::State::Lost:
                 break;
             case SessionConnector::HandedOver::State::Answered:
-                batch = batchCodes(first, calls, outcomes[i].status, outcomes[i].body);
+                batch = batchCodes(handedBatches_[i], outcomes[i].status, outcomes[i].body);
                 break;
             }
         }
@@ -360,35 +412,32 @@ std::vector<int> RpcChannel::awaitHandedOver(int timeoutMs)
     return codes;
 }
 
-std::vector<int> RpcChannel::batchCodes(int firstId, std::size_t calls, int status, const std::string& body)
+std::vector<int> RpcChannel::batchCodes(const HandedBatch& batch, int status, const std::string& body)
 {
+    const std::size_t calls = batch.methods.size();
     std::vector<int> codes(calls, ProtocolError);
     const json reply = json::parse(body, nullptr, false);
     if (status != 200)
         return codes;
     // A batch refused as a whole is answered with one error.
     if (reply.is_object() && reply.contains("error")) {
-        const json& error = reply["error"];
-        codes.assign(calls, sdkCodeOf(error.is_object() ? error.value("code", 0) : 0));
+        codes.assign(calls, errorCodeOf(reply["error"]));
         return codes;
     }
     if (!reply.is_array())
         return codes;
     for (const json& answer : reply) {
-        if (!answer.is_object() || !answer.contains("id") || !answer["id"].is_number_integer())
+        const auto id = memberOf<long long>(answer, "id");
+        if (!id || !answer["id"].is_number_integer())
             continue;
-        const long long index = answer["id"].get<long long>() - firstId;
+        const long long index = *id - batch.firstId;
         if (index < 0 || index >= static_cast<long long>(calls))
             continue;
-        int& code = codes[static_cast<std::size_t>(index)];
-        if (answer.contains("error")) {
-            const json& error = answer["error"];
-            code = sdkCodeOf(error.is_object() ? error.value("code", 0) : 0);
-        } else {
-            // A call that answers a code: the code; any other answer: done.
-            const json result = answer.value("result", json());
-            code = result.is_number_integer() ? result.get<int>() : Success;
-        }
+        const auto call = static_cast<std::size_t>(index);
+        if (answer.contains("error"))
+            codes[call] = errorCodeOf(answer["error"]);
+        else if (answer.contains("result"))
+            codes[call] = resultCodeOf(batch.methods[call], answer["result"]);
     }
     return codes;
 }

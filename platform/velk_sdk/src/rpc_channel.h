@@ -92,8 +92,15 @@ private:
     [[noreturn]] void collect(const std::string& method, const nlohmann::json& params);
     // The calls collected go to the controller as one batch.
     void handOverCollected();
-    // The codes of one batch's calls from its answer.
-    static std::vector<int> batchCodes(int firstId, std::size_t calls, int status, const std::string& body);
+    // A batch handed over: its first id and the methods of its calls.
+    struct HandedBatch
+    {
+        int firstId = 0;
+        std::vector<std::string> methods;
+    };
+    // The codes of one batch's calls from its answer: an answer of a call
+    // that cannot be read is ProtocolError, never taken for done.
+    static std::vector<int> batchCodes(const HandedBatch& batch, int status, const std::string& body);
     int connectHandedOver(const std::string& host, int port);
 
     std::mutex mutex_;
@@ -110,9 +117,8 @@ private:
     bool collectedLogin_ = false;
     // The channel's own logout is among them: the session goes with them.
     bool collectedLogout_ = false;
-    // The batches handed over since handOver(true), each by its first id
-    // and its number of calls.
-    std::vector<std::pair<int, std::size_t>> handedBatches_;
+    // The batches handed over since handOver(true).
+    std::vector<HandedBatch> handedBatches_;
 };
 
 } // namespace common_interface

@@ -551,6 +551,20 @@ std::string DeviceOperationModel::getVendorName()
     return d->device ? d->device->vendorName() : std::string();
 }
 
+std::string DeviceOperationModel::getDrivenWelder()
+{
+    std::lock_guard<std::recursive_mutex> lock(d->lock);
+    const std::string behindTheController = d->device
+        ? d->device->vendorName() + " at " + d->deviceIp + ":" + std::to_string(d->devicePort)
+            + " behind the controller at " + d->hostIp + ":" + std::to_string(d->hostPort)
+        : std::string();
+    if (d->vendorName == kDirectDriverVendor)
+        return std::string("the direct driver's welder ") + kDirectDriverVendor + " at " + kDirectDriverIp + ":"
+            + std::to_string(kDirectDriverPort)
+            + (behindTheController.empty() ? std::string() : ", its readings from " + behindTheController);
+    return behindTheController.empty() ? std::string("no welder") : behindTheController;
+}
+
 // Whatever the selection, the welder weld_agent drove before is switched off
 // when another takes its place: once weld_agent no longer drives it,
 // nothing of weld_agent reaches it, and it keeps what it was last told (a
@@ -597,7 +611,7 @@ int DeviceOperationModel::setVendorName(const std::string& name)
             d->vendorName = selected->vendorName();
     });
     if (leftDirectDriver)
-        WELD_AGENT_LOG("Welder switched off before the change of welder: arc off, gas off, wire off");
+        WELD_AGENT_LOG("Welder switched off before the change of welder: arc off, gas off, wire off, retract off");
     stopHeartbeat();
     if (before == Welder::Signals)
         switchOffBeforeTheChange();

@@ -138,6 +138,14 @@ public:
     std::set<std::string> supportedVendors();
     std::string getVendorName();
     int setVendorName(const std::string& name);
+    // The welder that carries the welder commands out, as one text that
+    // names it whole ("ArtenPlus350 at 192.168.0.2:502 behind the
+    // controller at 127.0.0.1:30004"; the direct driver's welder with the
+    // welder its readings come from; "no welder"): whatever changes which
+    // welder that is changes the text, so a caller that began with one can
+    // tell, in one request, that it is no longer driven. getVendorName
+    // names the protocol only, the direct driver's too.
+    std::string getDrivenWelder();
 
     // Welder commands
     int robotReady(int state);
@@ -201,7 +209,16 @@ private:
     // and a new connection taken, and what the controller left is owed (the
     // offs due there, every off when its welder was driven, and the logout)
     // handed over on the connection weld_agent held there.
-    std::unique_ptr<weld_agent::LeftControllers::Left> leaveTheController(const std::string& newIp, int newPort);
+    // What it is owed, looked after until taken; nothing when nothing is
+    // owed there.
+    std::shared_ptr<weld_agent::LeftControllers::Left> leaveTheController(const std::string& newIp, int newPort);
+    // Within the model lock: what the welder's signals name on the
+    // controller at `address`, which weld_agent leaves.
+    void rememberTheController(const std::string& address);
+    // Within the model lock: the signals of the controller at `address`,
+    // which weld_agent comes to, as it left them (a move due where they
+    // name another welder address); what is to be logged of a move due.
+    std::string arriveAtTheController(const std::string& address);
     // `budgetMs` after the end began.
     std::chrono::steady_clock::time_point endDeadline(int budgetMs) const;
     // Once the end has begun, a command of a caller is not carried out.
@@ -274,9 +291,12 @@ private:
     // The welder's outputs that make it weld or feed wire, the arc first.
     static const std::vector<std::string>& switchingOutputs();
     static bool isSwitchingOutput(const std::string& signal);
-    // Whether an SDK result code came from the controller (done or refused),
-    // not from a request that did not reach it or was not answered in time.
+    // Whether an SDK result code tells what the controller did (done or
+    // refused), not a request that did not reach it, was not answered in
+    // time, or was answered with what cannot be read.
     static bool controllerReached(int code);
+    // Why a request with that code was not taken, for the log.
+    static std::string whyNotTaken(int code);
     // A write of a switching output: one that was not answered may still
     // be carried out late, so the output is owed an off until a write of it
     // is taken; an off the controller refuses leaves nothing to switch off.

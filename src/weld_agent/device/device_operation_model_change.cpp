@@ -7,6 +7,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -16,6 +17,7 @@
 #include "device_operation_model.h"
 #include "device_operation_model_p.h"
 #include "switch_off_handover.h"
+#include "switch_off_text.h"
 
 // ---------------------------------------------------------------- changes of welder
 
@@ -91,6 +93,7 @@ bool DeviceOperationModel::notForTheWelderDriven(const char* name, unsigned aske
 // and stays driven.
 int DeviceOperationModel::setHost(const std::string& ip, int port)
 {
+    using Standing = weld_agent::LeftControllers::Standing;
     if (!isDottedIpv4(ip) || !isPort(port))
         return -3;
     {
@@ -103,7 +106,7 @@ int DeviceOperationModel::setHost(const std::string& ip, int port)
         return -1;
     const auto bound
         = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSwitchOffTimeoutMs + kLogoutTimeoutMs);
-    std::unique_ptr<weld_agent::LeftControllers::Left> left;
+    std::shared_ptr<weld_agent::LeftControllers::Left> left;
     {
         // A request under way is no reason to wait (the switch-off goes
         // behind it), but the turn that made it is: beside a controller that
@@ -121,70 +124,135 @@ int DeviceOperationModel::setHost(const std::string& ip, int port)
             return -1;
         left = leaveTheController(ip, port);
     }
-    if (!left->handedOver) {
-        if (left->offs.empty())
-            return 0; // neither a welder switched on there nor a session
-        WELD_AGENT_LOG("The welder behind the controller " + left->address
-            + " could not be reached to be switched off before the change of controller: it is switched off once"
-              " that controller answers");
-        leftControllers_->keep(std::move(left));
-        return -1;
-    }
+    if (!left)
+        return 0; // neither a welder switched on there nor a session
     // The end of weld_agent does not wait for it: what went is the
     // controller's.
-    bool answered = false;
-    while (!answered && !d->ending && std::chrono::steady_clock::now() < bound)
-        answered
-            = left->handover->await(std::min(bound, std::chrono::steady_clock::now() + std::chrono::milliseconds(100)));
-    const bool off = answered && left->handover->offsSettled();
-    if (off) {
-        left->reported = true;
-        if (!left->offs.empty())
-            WELD_AGENT_LOG("Welder switched off before the change of controller: arc off, gas off, wire off");
-    } else if (answered && (left->handover->lost() || left->handover->sessionLost())) {
-        WELD_AGENT_LOG("The welder behind the controller " + left->address
+    const std::string before = "The welder behind the controller " + left->address;
+    switch (leftControllers_->await(left, bound, d->ending)) {
+    case Standing::Settled: {
+        const std::string offs = weld_agent::switchOffText(left->offCodes);
+        if (!offs.empty())
+            WELD_AGENT_LOG("Welder switched off before the change of controller: " + offs);
+        return 0;
+    }
+    case Standing::Unreachable:
+        WELD_AGENT_LOG(before
             + " could not be reached to be switched off before the change of controller: it is switched off once"
               " that controller answers");
-    } else {
-        WELD_AGENT_LOG("The welder behind the controller " + left->address
+        break;
+    case Standing::Unanswered:
+        WELD_AGENT_LOG(before
             + " could not be switched off before the change of controller: it did not answer in time; it takes the"
               " switch-off and the logout handed to it when it gets to them");
+        break;
+    case Standing::NotTaken:
+        WELD_AGENT_LOG(before
+            + " could not be switched off before the change of controller: its answer did not say that it took "
+              "the switch-off (" + weld_agent::switchOffText(left->offCodes)
+            + "); it goes again until the controller takes it");
+        break;
+    case Standing::TakenBack:
+        WELD_AGENT_LOG(before
+            + " had not taken its switch-off when weld_agent came back to it: it goes there before anything else");
+        break;
     }
-    leftControllers_->keep(std::move(left));
-    return off ? 0 : -1;
+    return -1;
 }
 
 // A controller weld_agent has not been logged into since its address was
-// set has nothing of weld_agent's switched on: only a session, if any, is
-// owed there.
-std::unique_ptr<weld_agent::LeftControllers::Left> DeviceOperationModel::leaveTheController(
+// set has nothing of weld_agent's switched on: only what was still owed
+// there, and a session, if any.
+std::shared_ptr<weld_agent::LeftControllers::Left> DeviceOperationModel::leaveTheController(
     const std::string& newIp, int newPort)
 {
     const Welder before = drivenWelder();
+    const std::string newAddress = newIp + "," + std::to_string(newPort);
+    // A controller weld_agent comes back to before it has taken what it was
+    // owed: that goes first there, on the connection it went on, so that
+    // nothing sent later can come before it.
+    const auto back = leftControllers_->takeBack(newAddress);
     auto left = std::make_unique<weld_agent::LeftControllers::Left>();
     std::string ip;
     int port = 0;
+    std::string signalsMove;
     {
         std::lock_guard<std::recursive_mutex> lock(d->lock);
         ip = d->hostIp;
         port = d->hostPort;
         left->address = ip + "," + std::to_string(port);
-        if (d->hostReachedOnce)
-            for (const std::string& signal : switchingOutputs())
-                if (before == Welder::Signals || d->owedOffs.count(signal))
-                    left->offs.push_back(signal);
+        for (const std::string& signal : switchingOutputs())
+            if ((d->hostReachedOnce && before == Welder::Signals) || d->owedOffs.count(signal))
+                left->offs.push_back(signal);
+        if (d->hostReachedOnce || d->loginHeld)
+            rememberTheController(left->address);
         // What was due there goes with it; nothing is due at the new one.
         d->owedOffs.clear();
         d->offUnanswered.reset();
+        d->writesUnanswered.clear();
         d->hostReachedOnce = false;
         d->reachedAt.reset();
+        d->loginHeld = false;
         noteWelderChange(false);
-        left->client = std::exchange(d->client, std::make_unique<tesk::velk_sdk::RpcClient>(0));
+        left->client = std::exchange(d->client, back ? std::move(back->client) : std::make_unique<tesk::velk_sdk::RpcClient>(0));
         d->hostIp = newIp;
         d->hostPort = newPort;
+        if (back)
+            for (const std::string& signal : back->offs)
+                makeOffDue(signal);
+        signalsMove = arriveAtTheController(newAddress);
     }
+    if (back && !back->offs.empty()) {
+        WELD_AGENT_LOG("Back at the controller " + newAddress
+            + ", which has not yet taken its switch-off: it goes there again before anything else");
+        switchOffWorker_->wake();
+    }
+    if (!signalsMove.empty())
+        WELD_AGENT_LOG("The welder signals on the controller " + newAddress + " " + signalsMove);
     left->handover
         = std::make_unique<weld_agent::SwitchOffHandover>(*left->client, d->credentials, std::move(ip), port);
     left->handedOver = left->handover->handOver(left->offs);
-    return left;
+    if (!left->handedOver && left->offs.empty())
+        return nullptr;
+    return leftControllers_->keep(std::move(left), true);
+}
+
+// Within the model lock: what the signals name on the controller left.
+void DeviceOperationModel::rememberTheController(const std::string& address)
+{
+    weld_agent::KnownControllers::Signals held;
+    // A move under way leaves some signals at either address.
+    if (!d->signalsToMove)
+        held.welderAddress = getDeviceIpPort();
+    held.inputsRefreshed = d->inputsRefreshed;
+    held.registeredOutputs = d->rememberedSignals;
+    d->knownControllers.remember(address, std::move(held));
+}
+
+// Within the model lock: the welder's signals on the controller come to
+// are taken as they were left there, or, on one weld_agent has not been
+// logged into, as at weld_agent's start (the names it finds there name the
+// welder address it drives from its start). Where they name another
+// address than the one weld_agent drives, they move there before any
+// welder command goes to that controller. What is to be logged of it.
+std::string DeviceOperationModel::arriveAtTheController(const std::string& address)
+{
+    const auto known = d->knownControllers.recall(address);
+    const std::string startUp
+        = std::string(Private::kDefaultDeviceIp) + "," + std::to_string(Private::kDefaultDevicePort);
+    const std::optional<std::string> named = known ? known->welderAddress : std::optional<std::string>(startUp);
+    const std::string driven = getDeviceIpPort();
+    d->signalsToMove = named != driven;
+    d->oldSignalsGone = false;
+    d->signalsInDoubt = true;
+    d->inputsRefreshed.clear();
+    d->rememberedSignals.clear();
+    if (!d->signalsToMove && known) {
+        d->inputsRefreshed = known->inputsRefreshed;
+        d->rememberedSignals = known->registeredOutputs;
+    }
+    if (!d->signalsToMove)
+        return std::string();
+    return (named ? "name " + *named : std::string("were left part-way through a move"))
+        + ": they move to " + driven + " before any welder command goes there";
 }

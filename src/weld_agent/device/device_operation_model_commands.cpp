@@ -35,9 +35,16 @@ bool connectionLost(int code)
     return code == NotConnected || code == NotLoggedIn || code == RequestTimeout;
 }
 
+// Whether the controller carried a request out cannot be told: it was not
+// reached, did not answer in time, or answered what cannot be read.
+bool outcomeUnknown(int code)
+{
+    return connectionLost(code) || code == tesk::common_interface::ProtocolError;
+}
+
 void requireReached(int code)
 {
-    if (connectionLost(code))
+    if (outcomeUnknown(code))
         throw tesk::common_interface::VelkException(code, "the controller was not reached");
 }
 
@@ -65,7 +72,25 @@ std::vector<uint8_t> registerWrite(int address, long long value)
 
 bool DeviceOperationModel::controllerReached(int code)
 {
-    return !connectionLost(code);
+    return !outcomeUnknown(code);
+}
+
+std::string DeviceOperationModel::whyNotTaken(int code)
+{
+    using namespace tesk::common_interface;
+    switch (code) {
+    case RequestTimeout:
+        return "the controller did not answer in time";
+    case NotLoggedIn:
+        return "weld_agent is not logged in there";
+    case ProtocolError:
+        return "the controller's answer could not be read";
+    case NotConnected:
+    case ConnectionDenied:
+        return "weld_agent is not connected to the controller";
+    default:
+        return "the controller refused it";
+    }
 }
 
 // No request goes to ask whether the controller is there: the command's own

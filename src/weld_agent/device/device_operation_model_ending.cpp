@@ -15,6 +15,7 @@
 #include "device_operation_model.h"
 #include "device_operation_model_p.h"
 #include "guarded_call.h"
+#include "switch_off_text.h"
 
 using weld_agent::guarded;
 
@@ -80,8 +81,6 @@ void DeviceOperationModel::switchOffForTheEnd()
         std::lock_guard<std::recursive_mutex> lock(d->lock);
         d->endBegan = std::chrono::steady_clock::now();
     }
-    int arc = -1;
-    int gas = -1;
     bool directDriver = false;
     {
         // A driver command under way ends first; none comes after.
@@ -89,14 +88,17 @@ void DeviceOperationModel::switchOffForTheEnd()
         directDriver = switchOffDirectDriver();
     }
     const std::vector<std::string> outputs = directDriver ? std::vector<std::string>() : switchingOutputs();
+    // How each output stands, 0 off, -1 not seen taken: the direct
+    // driver's are off; the others wait for the controller's answer.
+    std::map<std::string, int> offs;
+    for (const std::string& signal : switchingOutputs())
+        offs[signal] = directDriver ? 0 : -1;
     {
         // From now on a caller's switch-off is part of this one.
         std::lock_guard<std::recursive_mutex> lock(d->lock);
         for (const std::string& signal : outputs)
             d->endOffs[signal] = tesk::common_interface::RequestTimeout;
     }
-    if (directDriver)
-        arc = gas = 0;
     leftControllers_->handOverForTheEnd();
     if (!directDriver || switchOffsDue()) {
         // One turn for the whole switch-off: it waits for the request under
@@ -106,17 +108,15 @@ void DeviceOperationModel::switchOffForTheEnd()
         auto turn = d->gate.enter(ControllerGate::Priority::Ending, std::chrono::milliseconds(kSwitchOffTimeoutMs));
         if (turn) {
             const auto codes = handOverTheEnd(outputs);
-            if (!directDriver) {
-                arc = codes.count("STARTWELDING") && codes.at("STARTWELDING") == 0 ? 0 : -1;
-                gas = codes.count("GASDETECTION") && codes.at("GASDETECTION") == 0 ? 0 : -1;
-            }
+            if (!directDriver)
+                for (const std::string& signal : outputs)
+                    offs[signal] = codes.count(signal) && codes.at(signal) == tesk::common_interface::Success ? 0 : -1;
         }
     }
-    if (arc == 0 && gas == 0)
-        WELD_AGENT_LOG("Welder switched off before ending: arc off, gas off");
+    if (std::all_of(offs.begin(), offs.end(), [](const auto& off) { return off.second == 0; }))
+        WELD_AGENT_LOG("Welder switched off before ending: " + weld_agent::switchOffText(offs));
     else
-        WELD_AGENT_LOG("The welder could not be switched off before ending: arc " + std::to_string(arc) + ", gas "
-            + std::to_string(gas));
+        WELD_AGENT_LOG("The welder could not be switched off before ending: " + weld_agent::switchOffText(offs));
 }
 
 // Within the end's turn. Beside a slow controller the end's time cannot

@@ -18,6 +18,7 @@
 #include "abstract_device.h"
 #include "controller_gate.h"
 #include "device_operation_model.h"
+#include "known_controllers.h"
 #include "switch_off_handover.h"
 
 struct DeviceOperationModel::Private
@@ -34,11 +35,19 @@ struct DeviceOperationModel::Private
     int hostPort = 30004;
     std::string robotName;
     int lastConnectionResult = 0;
-    std::string deviceIp = "192.168.0.2";
-    int devicePort = 502;
+    // The welder address weld_agent drives until told another; the
+    // signals it finds on a controller it has not been logged into are
+    // taken to name it, as at its start.
+    static constexpr const char* kDefaultDeviceIp = "192.168.0.2";
+    static constexpr int kDefaultDevicePort = 502;
+    std::string deviceIp = kDefaultDeviceIp;
+    int devicePort = kDefaultDevicePort;
     std::string vendorName = "ArtenPlus350";
     std::shared_ptr<AbstractDevice> device;
     std::set<std::string> rememberedSignals;
+    // The controllers weld_agent has been logged into and left: what their
+    // signals name there.
+    weld_agent::KnownControllers knownControllers;
     // The welder's address changed, and the signals on the controller have
     // not moved yet: no welder command is carried out before they do.
     bool signalsToMove = false;

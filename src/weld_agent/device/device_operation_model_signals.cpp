@@ -15,6 +15,7 @@
 #include "device_operation_model.h"
 #include "device_operation_model_p.h"
 #include "guarded_call.h"
+#include "switch_off_text.h"
 
 namespace {
 
@@ -449,7 +450,7 @@ bool DeviceOperationModel::switchOffBeforeTheMove()
             return false;
         }
     }
-    WELD_AGENT_LOG("Welder switched off before its signals move: arc off, gas off, wire off");
+    WELD_AGENT_LOG("Welder switched off before its signals move: " + weld_agent::switchOffText(codes));
     return true;
 }
 

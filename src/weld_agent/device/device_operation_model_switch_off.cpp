@@ -20,19 +20,12 @@
 #include "device_operation_model.h"
 #include "device_operation_model_p.h"
 #include "guarded_call.h"
+#include "switch_off_text.h"
 
 namespace {
 
 using tesk::common_interface::RequestTimeout;
 using tesk::common_interface::Success;
-
-std::string codesText(const std::map<std::string, int>& codes)
-{
-    std::string text;
-    for (const auto& [signal, code] : codes)
-        text += (text.empty() ? "" : ", ") + signal + " " + std::to_string(code);
-    return text;
-}
 
 } // namespace
 
@@ -284,13 +277,13 @@ void DeviceOperationModel::switchOffBeforeTheChange()
 {
     const auto codes = switchOffModbus(switchingOutputs(), std::chrono::milliseconds(kRequestTimeoutMs));
     if (std::all_of(codes.begin(), codes.end(), [](const auto& c) { return c.second == Success; }))
-        WELD_AGENT_LOG("Welder switched off before the change of welder: arc off, gas off, wire off");
+        WELD_AGENT_LOG("Welder switched off before the change of welder: " + weld_agent::switchOffText(codes));
     else if (switchOffsDue())
-        WELD_AGENT_LOG("The welder before the change is switched off once the controller answers (" + codesText(codes)
-            + ")");
+        WELD_AGENT_LOG("The welder before the change is switched off once the controller answers ("
+            + weld_agent::switchOffText(codes) + ")");
     else
-        WELD_AGENT_LOG("The controller holds no switching output of the welder before the change (" + codesText(codes)
-            + ")");
+        WELD_AGENT_LOG("The controller holds no switching output of the welder before the change ("
+            + weld_agent::switchOffText(codes) + ")");
 }
 
 // A caller's off: never refused, the end's included. Through the direct
@@ -320,7 +313,7 @@ int DeviceOperationModel::switchOff(const char* name, const char* signal, int su
     if (controllerReached(code)) {
         WELD_AGENT_LOG(std::string(name) + " failed: the controller refused the write (" + std::to_string(code) + ")");
     } else {
-        WELD_AGENT_LOG(std::string(name) + " failed: the controller did not take it in time (" + std::to_string(code)
+        WELD_AGENT_LOG(std::string(name) + " failed: " + whyNotTaken(code) + " (" + std::to_string(code)
             + "); it goes once the controller answers");
         noteReached(false);
         logNotConnected();

@@ -38,9 +38,12 @@ bool SwitchOffHandover::handOver(const std::vector<std::string>& offs)
     collect(offs);
     // What was collected goes now, as one request.
     client_.handOver(false);
+    offOrder_.clear();
     for (const Sent& sent : sent_)
-        if (sent.step == Step::Off)
+        if (sent.step == Step::Off) {
             offs_[sent.signal] = RequestTimeout;
+            offOrder_.push_back(sent.signal);
+        }
     codes_.assign(sent_.size(), RequestTimeout);
     return !sent_.empty();
 }
@@ -115,11 +118,26 @@ bool SwitchOffHandover::handOverLateLogout()
     return true;
 }
 
+// Taken, or refused as an output the controller does not hold (or not as
+// an output): nothing is left on there. Any other answer, one that cannot
+// be read included, says nothing of the output, whose off is still owed.
+bool SwitchOffHandover::settles(int code)
+{
+    return code == Success || code == UnknownName || code == InvalidParameter;
+}
+
 bool SwitchOffHandover::offsSettled() const
 {
-    return std::all_of(offs_.begin(), offs_.end(), [](const auto& off) {
-        return off.second != RequestTimeout && off.second != NotConnected && off.second != NotLoggedIn;
-    });
+    return std::all_of(offs_.begin(), offs_.end(), [](const auto& off) { return settles(off.second); });
+}
+
+std::vector<std::string> SwitchOffHandover::offsOwed() const
+{
+    std::vector<std::string> owed;
+    for (const std::string& signal : offOrder_)
+        if (!settles(offs_.at(signal)))
+            owed.push_back(signal);
+    return owed;
 }
 
 bool SwitchOffHandover::sessionLost() const

@@ -50,6 +50,8 @@ public:
     // Every off was answered by the controller: taken, or refused as one
     // it holds no output for (nothing to switch off there).
     bool offsSettled() const;
+    // The offs handed over that are still owed, in their order.
+    std::vector<std::string> offsOwed() const;
     // The controller answered, but it no longer knew the session the offs
     // were sent in (it was restarted, say): they are to go again behind a
     // login of their own.
@@ -67,6 +69,7 @@ private:
         Step step;
         std::string signal;
     };
+    static bool settles(int code);
     // Collects the steps while the client hands over.
     void collect(const std::vector<std::string>& offs);
     bool collected(Step step, const std::string& signal, int code);
@@ -78,6 +81,8 @@ private:
     std::vector<Sent> sent_;
     std::vector<int> codes_;
     std::map<std::string, int> offs_;
+    // The offs handed over, in the order they went.
+    std::vector<std::string> offOrder_;
     bool ownLogin_ = false;
     // Only a late login's logout is awaited.
     bool lateLogout_ = false;

@@ -316,6 +316,26 @@ nlohmann::json askWeldAgent(const std::string& method, const nlohmann::json& par
 
 } // namespace
 
+namespace {
+
+// What the direct driver's welder heard since the last selection of it
+// began: the trace's calls from its last createWeldingMachine on.
+std::vector<std::string> driverCallsOfTheLastSelection(const std::string& trace)
+{
+    std::vector<std::string> calls;
+    std::ifstream in(trace);
+    long long stamp = 0;
+    std::string call;
+    while (in >> stamp >> call) {
+        if (call.rfind("createWeldingMachine(", 0) == 0)
+            calls.clear();
+        calls.push_back(call);
+    }
+    return calls;
+}
+
+} // namespace
+
 // A Modbus welder whose weld_agent stops following the run mid-weld (arc,
 // gas and wire inching on): the run ends at the first welder command that
 // finds it, on that command's line, naming the command and why, with arc,
@@ -347,10 +367,13 @@ TEST_F(HooksWithoutWeldAgent, ARunWhoseWelderStopsFollowingItEndsThereWithEveryW
             "setCurrent(150) was not sent: weld_agent no longer drives the welder the run began with (ArtenPlus350 at "
             "192.168.0.2:502 behind the controller at 127.0.0.1:30004): it drives ArtenPlus350 at 192.168.0.3:502 "
             "behind the controller at 127.0.0.1:30004"},
-        // weld_agent names the same protocol and address for the direct
-        // driver: the first switch whose signal does not follow finds it.
-        {"the direct driver", "setVendorName", {"AOTAI"}, {arcOff, gasOn},
-            ": weld_agent answered 0, but its "},
+        // The same protocol and address, its switches and set-points
+        // carried out by another welder.
+        {"the direct driver", "setVendorName", {"AOTAI"}, {setCurrent},
+            "setCurrent(150) was not sent: weld_agent no longer drives the welder the run began with (ArtenPlus350 at "
+            "192.168.0.2:502 behind the controller at 127.0.0.1:30004): it drives the direct driver's welder AOTAI at "
+            "192.168.1.2:502, its readings from ArtenPlus350 at 192.168.0.2:502 behind the controller at "
+            "127.0.0.1:30004"},
         // Another controller is another welder, reached or not.
         {"a controller weld_agent does not reach", "setHost", {"127.0.0.1", 9}, {setCurrent},
             "setCurrent(150) was not sent: weld_agent no longer drives the welder the run began with (ArtenPlus350 at "
@@ -404,6 +427,9 @@ TEST_F(HooksWithoutWeldAgent, ARunWhoseWelderStopsFollowingItEndsThereWithEveryW
             const auto driver = WeldingMachine::stateFromTrace(trace, WeldingMachine::clockMs());
             EXPECT_FALSE(driver.welding) << "the direct driver's arc is left on";
             EXPECT_FALSE(driver.gas) << "the direct driver's gas is left on";
+            for (const std::string& call : driverCallsOfTheLastSelection(trace))
+                for (const char* command : {"startWelding", "startGas", "startWireFeed", "givenCurrent", "givenVoltage"})
+                    EXPECT_NE(call.rfind(command, 0), 0u) << call << " of the run reached the direct driver's welder";
         }
         agent.stop();
     }
@@ -449,22 +475,6 @@ protected:
         return options;
     }()};
 };
-
-// What the direct driver's welder heard since the last selection of it
-// began: the trace's calls from its last createWeldingMachine on.
-std::vector<std::string> driverCallsOfTheLastSelection(const std::string& trace)
-{
-    std::vector<std::string> calls;
-    std::ifstream in(trace);
-    long long stamp = 0;
-    std::string call;
-    while (in >> stamp >> call) {
-        if (call.rfind("createWeldingMachine(", 0) == 0)
-            calls.clear();
-        calls.push_back(call);
-    }
-    return calls;
-}
 
 TEST_P(WelderChangedUnderTheRun, NoCommandOfTheRunReachesAnotherWelder)
 {

@@ -29,19 +29,14 @@ const char* const kProxy[] = {
     "local weld_command_signal = {setWeldingStatus = \"STARTWELDING\", setGasStatus = \"GASDETECTION\", "
     "setInchingWireFeed = \"INCHINGWIREFEEDING\"}",
     "local weld_welder_begun = nil",
-    "local weld_vendor_of, weld_address_of, weld_port_of = weld_rpc_device.getVendorName, weld_rpc_device.getDeviceIP, "
-    "weld_rpc_device.getDevicePort",
-    "local weld_host_of, weld_host_port_of = weld_rpc_device.getHostIP, weld_rpc_device.getHostPort",
-    // Another controller is another welder, whatever its protocol and
-    // address: the one behind the controller the run began with is the
-    // run's.
+    // weld_agent names the welder that carries its commands out whole, in
+    // one answer: its protocol, its address and the controller it is
+    // behind, or the direct driver's welder. Another controller is another
+    // welder, whatever its protocol and address, and so is the direct
+    // driver: the one the run began with is the run's.
+    "local weld_driven_welder = weld_rpc_device.getDrivenWelder",
     "local function weld_welder_driven()",
-    "  local vendor = weld_vendor_of()",
-    "  if vendor == \"\" then",
-    "    return \"no welder\"",
-    "  end",
-    "  return tostring(vendor) .. \" at \" .. tostring(weld_address_of()) .. \":\" .. tostring(weld_port_of()) .. \" "
-    "behind the controller at \" .. tostring(weld_host_of()) .. \":\" .. tostring(weld_host_port_of())",
+    "  return tostring(weld_driven_welder())",
     "end",
     "local function weld_welder_change()",
     "  if weld_welder_begun == nil then",

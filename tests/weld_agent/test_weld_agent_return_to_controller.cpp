@@ -1,0 +1,219 @@
+// What weld_agent holds of a controller it has left, and finds when it
+// comes to it (again): the welder address the signals name there, the
+// offs the controller is still owed, answers it cannot read. A command
+// weld_agent answers 0 is carried out by the welder it reports, and stays
+// carried out until weld_agent itself undoes it. Judged on the simulated
+// controllers' signals and coils.
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include <signal.h>
+
+#include "agent_with_controller.h"
+#include "device/device_operation_model.h"
+#include "support/scripted_controller.h"
+
+using namespace agent_test;
+
+namespace {
+
+constexpr const char* kMovedWelder = "192.168.0.7,1502";
+
+class ReturnToController : public AgentBesideTwoControllers
+{
+protected:
+    json otherSignals() { return otherController.admin().modbus()["signals"]; }
+
+    // Every signal the controller holds names `device`.
+    static bool allName(const json& signals, const std::string& device)
+    {
+        if (signals.size() != 14)
+            return false;
+        for (const auto& [name, signal] : signals.items())
+            if (signal.value("device", std::string()) != device)
+                return false;
+        return true;
+    }
+
+    void restartAgent()
+    {
+        agent->kill();
+        ASSERT_TRUE(controller_sim_testing::ChildProcess::waitForPortClosed(kAgentPort, std::chrono::seconds(10)));
+        std::string why;
+        ASSERT_TRUE(agent->start(&why)) << why;
+        ASSERT_TRUE(controller_sim_testing::ChildProcess::waitForPort(kAgentPort, std::chrono::seconds(10)));
+    }
+};
+
+// The other controller holds the welder's signals at the welder's first
+// address; weld_agent has moved them to another at this controller since,
+// and then comes to the other one: there its signals move too before any
+// welder command is carried out, and until then a switch-on answers -1 and
+// lights nothing. Before, the switch-on answered 0 and lit the welder at
+// the old address, which weld_agent no longer reported.
+TEST_F(ReturnToController, TheSignalsThereMoveToTheWelderReportedBeforeAnyCommand)
+{
+    struct Case
+    {
+        const char* what;
+        bool earlierAgent; // the signals there were left by a weld_agent killed since
+    };
+    const Case cases[] = {
+        {"a controller weld_agent has left", false},
+        {"a controller an earlier weld_agent left its signals on", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(waitForSignals(14));
+        ASSERT_EQ(result("setHost", {"127.0.0.1", kOtherControllerPort}), 0);
+        ASSERT_TRUE(waitUntil([&] { return allName(otherSignals(), kWelderKey); }, std::chrono::seconds(20)));
+        // The arc on and off at the other controller's welder.
+        ASSERT_TRUE(waitUntil([&] { return result("setWeldingStatus", {1}) == 0; }));
+        ASSERT_EQ(result("setWeldingStatus", {2}), 0);
+        if (c.earlierAgent)
+            restartAgent();
+        else
+            ASSERT_EQ(result("setHost", {"127.0.0.1", 30004}), 0);
+        ASSERT_TRUE(waitUntil([&] { return result("isHostAccesible") == true; }));
+        ASSERT_EQ(result("setDeviceIpPort", {"192.168.0.7", 1502}), 0);
+        ASSERT_TRUE(allName(signals(), kMovedWelder));
+
+        const auto arrived = std::chrono::steady_clock::now();
+        ASSERT_EQ(result("setHost", {"127.0.0.1", kOtherControllerPort}), 0);
+        ASSERT_EQ(result("getDeviceIP"), "192.168.0.7");
+        ASSERT_EQ(result("getDevicePort"), 1502);
+        bool answeredZero = false;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!answeredZero && std::chrono::steady_clock::now() < until) {
+            const json answer = result("setWeldingStatus", {1});
+            if (answer == 0) {
+                answeredZero = true;
+                EXPECT_TRUE(allName(otherSignals(), kMovedWelder)) << otherSignals().dump();
+            } else {
+                EXPECT_EQ(answer, -1);
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+        }
+        ASSERT_TRUE(answeredZero) << agent->output();
+        const json modbus = otherController.admin().modbus();
+        EXPECT_EQ(modbus["devices"][kMovedWelder]["coils"]["0"], true);
+        for (const CoilWrite& write : coilWrites(modbus, kWelderKey, 0))
+            EXPECT_FALSE(write.on && write.at >= arrived) << "the welder weld_agent no longer reports was lit";
+        EXPECT_EQ(result("setWeldingStatus", {2}), 0);
+
+        // As the next case begins.
+        ASSERT_EQ(result("setHost", {"127.0.0.1", 30004}), 0);
+        ASSERT_TRUE(waitUntil([&] { return result("setDeviceIpPort", {"192.168.0.2", 502}) == 0; }));
+        ASSERT_EQ(result("setHost", {"127.0.0.1", kOtherControllerPort}), 0);
+        // A set-point waits for the signals' move, as every command but a
+        // switch-off does.
+        ASSERT_TRUE(waitUntil([&] { return result("setCurrent", {0}) == 0; }, std::chrono::seconds(30)));
+        ASSERT_TRUE(allName(otherSignals(), kWelderKey));
+        ASSERT_EQ(result("setHost", {"127.0.0.1", 30004}), 0);
+    }
+}
+
+// weld_agent leaves a controller that takes 12 s to answer (setHost gives
+// up after 10 s) and comes back to it at once: the switch-off handed to it
+// when it was left comes there before anything weld_agent sends later, so
+// a switch-on answered 0 after the return stays on. Before, the late
+// switch-off came a second after the switch-on and undid it; with the
+// controller stopped instead of slowed the order held by chance.
+TEST_F(ReturnToController, OffsItIsStillOwedGoBeforeALaterSwitchOnThere)
+{
+    struct Case
+    {
+        const char* what;
+        bool stopped;
+    };
+    const Case cases[] = {{"slowed to 12 s", false}, {"stopped for 12 s", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(waitForSignals(14));
+        ASSERT_TRUE(waitUntil([&] { return result("setWeldingStatus", {1}) == 0; }));
+        ASSERT_EQ(result("setGasStatus", {1}), 0);
+        std::unique_ptr<StoppedController> stopped;
+        const auto left = std::chrono::steady_clock::now();
+        if (c.stopped)
+            stopped = std::make_unique<StoppedController>(sim.pid());
+        else
+            sim.admin().setResponseDelay(12000);
+        EXPECT_EQ(result("setHost", {"127.0.0.1", kOtherControllerPort}, std::chrono::seconds(30)), -1);
+        EXPECT_EQ(result("setHost", {"127.0.0.1", 30004}, std::chrono::seconds(30)), 0);
+        if (c.stopped) {
+            std::this_thread::sleep_until(left + std::chrono::seconds(12));
+            stopped.reset();
+        } else {
+            sim.admin().setResponseDelay(0);
+        }
+        std::optional<std::chrono::steady_clock::time_point> lit;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(40);
+        while (!lit && std::chrono::steady_clock::now() < until) {
+            if (result("setWeldingStatus", {1}) == 0)
+                lit = std::chrono::steady_clock::now();
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        ASSERT_TRUE(lit) << agent->output();
+        // Past the slow answer of the request handed over when it was left.
+        std::this_thread::sleep_until(std::max(*lit, left + std::chrono::seconds(12)) + std::chrono::seconds(3));
+        const json modbus = sim.admin().modbus();
+        EXPECT_EQ(welder()["coils"]["0"], true) << "the switch-on answered 0 was undone\n" << linesWith("controller");
+        // Every output owed an off was switched off before the arc went on.
+        for (const int coil : {0, 8, 9, 10}) {
+            SCOPED_TRACE(coil);
+            EXPECT_TRUE(firstWrite(coilWrites(modbus, kWelderKey, coil), false, left)) << "never switched off";
+        }
+        const auto writes = coilWrites(modbus, kWelderKey, 0);
+        ASSERT_FALSE(writes.empty());
+        EXPECT_TRUE(writes.back().on);
+        ASSERT_EQ(result("setWeldingStatus", {2}), 0);
+    }
+}
+
+// A controller left answers the switch-off handed to it with errors whose
+// code is no number: an answer that cannot be read takes nothing off the
+// debt. setHost answers -1, not a JSON-RPC error, the switch-off goes again
+// until the controller takes it, and the end logs no JSON error. Before,
+// setHost answered -32603 with the JSON library's text and the switch-off
+// was sent once, never again.
+TEST_F(ReturnToController, AnAnswerThatCannotBeReadLeavesTheSwitchOffOwed)
+{
+    constexpr int kScriptedPort = 30024;
+    test_support::ScriptedController scripted;
+    ASSERT_TRUE(scripted.start(kScriptedPort));
+    ASSERT_TRUE(waitForSignals(14));
+    ASSERT_EQ(result("setHost", {"127.0.0.1", kScriptedPort}), 0);
+    ASSERT_TRUE(waitUntil([&] { return result("setWeldingStatus", {1}) == 0; }, std::chrono::seconds(20)));
+
+    using Script = test_support::ScriptedController;
+    scripted.setScript([](const std::string& method, const json& params, bool inBatch) {
+        if (inBatch && method != "hello" && method != "login")
+            return json{{"error", {{"code", "unreadable"}, {"message", "no"}}}};
+        return Script::takesEverything(method, params, inBatch);
+    });
+    const json answer = result("setHost", {"127.0.0.1", 30004}, std::chrono::seconds(30));
+    EXPECT_EQ(answer, -1) << answer.dump();
+    EXPECT_NE(countInLog("its answer did not say that it took the switch-off"), 0u) << linesWith("controller");
+    EXPECT_TRUE(waitUntil([&] { return scripted.batchesWith("modbusSetOutputSignal") >= 3; }, std::chrono::seconds(10)))
+        << "the switch-off was not sent again";
+
+    // Once it takes it, it is taken, and no more goes there.
+    scripted.setScript(Script::takesEverything);
+    EXPECT_TRUE(waitUntil(
+        [&] { return countInLog("The controller 127.0.0.1,30024 left has answered its switch-off (arc off, gas off, "
+                                "wire off, retract off), logged out")
+                  == 1; },
+        std::chrono::seconds(10)))
+        << linesWith("controller");
+    const std::size_t sent = scripted.batchesWith("modbusSetOutputSignal");
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    EXPECT_EQ(scripted.batchesWith("modbusSetOutputSignal"), sent);
+    EXPECT_EQ(countInLog("json.exception"), 0u) << agent->output();
+}
+
+} // namespace
