@@ -34,12 +34,11 @@ constexpr std::size_t kReadChunk = 64 * 1024;
 constexpr std::size_t kReadTurn = 1024 * 1024;
 // A connection between requests keeps no more than this of a large request.
 constexpr std::size_t kKeptCapacity = 64 * 1024;
-// The longest body the loop reads to tell a notification from a call; a
-// longer one is taken for a call unread, so that no body holds the loop up.
+// The longest body the loop reads to tell a notification from a call, and
+// an urgent request from others (sent with its length or in chunks alike);
+// a longer one is taken for a call unread, so that no body holds the loop
+// up. A batch of a hundred calls is far shorter, however it is spaced.
 constexpr std::size_t kMaxSortedBody = 1024 * 1024;
-// The longest body the loop reads to tell an urgent request: one call, or
-// a batch of a hundred, is far shorter.
-constexpr std::size_t kMaxUrgentBody = 64 * 1024;
 
 constexpr char kContinue[] = "HTTP/1.1 100 Continue\r\n\r\n";
 
@@ -513,23 +512,26 @@ PolledHttpServer::Next PolledHttpServer::afterAnswer(Connection& connection)
     return advance(connection);
 }
 
-bool PolledHttpServer::holdsNotification(const Connection& connection) const
+bool PolledHttpServer::bodyPasses(const Connection& connection, const RequestTest& test)
 {
     const RequestFrame& frame = connection.frame;
-    if (!isNotification_ || frame.chunked() || frame.end() <= frame.bodyStart()
-        || frame.end() - frame.bodyStart() > kMaxSortedBody)
+    if (!test || frame.end() <= frame.bodyStart() || frame.end() - frame.bodyStart() > 2 * kMaxSortedBody)
         return false;
-    return isNotification_(
-        std::string_view(connection.pending.data() + frame.bodyStart(), frame.end() - frame.bodyStart()));
+    const std::string_view wire(connection.pending.data() + frame.bodyStart(), frame.end() - frame.bodyStart());
+    if (!frame.chunked())
+        return wire.size() <= kMaxSortedBody && test(wire);
+    const auto body = RequestFrame::joinChunks(wire, kMaxSortedBody);
+    return body && test(*body);
+}
+
+bool PolledHttpServer::holdsNotification(const Connection& connection) const
+{
+    return bodyPasses(connection, isNotification_);
 }
 
 bool PolledHttpServer::holdsUrgent(const Connection& connection) const
 {
-    const RequestFrame& frame = connection.frame;
-    if (!isUrgent_ || frame.chunked() || frame.end() <= frame.bodyStart()
-        || frame.end() - frame.bodyStart() > kMaxUrgentBody)
-        return false;
-    return isUrgent_(std::string_view(connection.pending.data() + frame.bodyStart(), frame.end() - frame.bodyStart()));
+    return bodyPasses(connection, isUrgent_);
 }
 
 PolledHttpServer::Lane PolledHttpServer::laneOf(const Connection& connection) const

@@ -261,4 +261,32 @@ RequestFrame::Verdict RequestFrame::judgeChunks(const std::string& received)
     }
 }
 
+// The frame has checked the chunks: each a size line (hex digits, perhaps
+// extensions), its data and CR LF; a size of 0 ends them.
+std::optional<std::string> RequestFrame::joinChunks(std::string_view wire, std::size_t limit)
+{
+    std::string body;
+    std::size_t at = 0;
+    for (;;) {
+        const std::size_t lineEnd = wire.find('\n', at);
+        if (lineEnd == std::string_view::npos)
+            return std::nullopt;
+        std::size_t size = 0;
+        std::size_t digit = at;
+        while (digit < lineEnd && std::isxdigit(static_cast<unsigned char>(wire[digit]))) {
+            const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(wire[digit])));
+            size = size * 16 + static_cast<std::size_t>(c <= '9' ? c - '0' : c - 'a' + 10);
+            if (size > limit)
+                return std::nullopt;
+            ++digit;
+        }
+        if (size == 0)
+            return body;
+        if (body.size() + size > limit || lineEnd + 1 + size > wire.size())
+            return std::nullopt;
+        body.append(wire.substr(lineEnd + 1, size));
+        at = lineEnd + 1 + size + 2;
+    }
+}
+
 } // namespace jsonrpccxx

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "jsonrpccxx/http_serving_limits.h"
 
@@ -56,6 +58,11 @@ public:
     // True once while the client waits for "100 Continue" before sending
     // its body.
     bool takeContinueRequest();
+
+    // The body a chunked request's `wire` (its bytes from the first chunk
+    // line to the end, as judge() has found them whole) carries; nothing
+    // when it is longer than `limit`.
+    static std::optional<std::string> joinChunks(std::string_view wire, std::size_t limit);
 
 private:
     enum class Body { None, Length, Chunked, UntilClosed };

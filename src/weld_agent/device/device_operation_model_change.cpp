@@ -129,7 +129,10 @@ int DeviceOperationModel::setHost(const std::string& ip, int port)
     // The end of weld_agent does not wait for it: what went is the
     // controller's.
     const std::string before = "The welder behind the controller " + left->address;
-    switch (leftControllers_->await(left, bound, d->ending)) {
+    // One that cannot be reached is not waited for: it is tried again once
+    // a second, whatever weld_agent does meanwhile.
+    const bool reached = leftControllers_->standingOf(left) != Standing::Unreachable;
+    switch (leftControllers_->await(left, reached ? bound : std::chrono::steady_clock::now(), d->ending)) {
     case Standing::Settled: {
         const std::string offs = weld_agent::switchOffText(left->offCodes);
         if (!offs.empty())

@@ -70,6 +70,12 @@ LeftControllers::Standing LeftControllers::await(
     return left->standing;
 }
 
+LeftControllers::Standing LeftControllers::standingOf(const std::shared_ptr<Left>& left)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return left->standing;
+}
+
 std::shared_ptr<LeftControllers::Left> LeftControllers::takeBack(const std::string& address)
 {
     std::shared_ptr<Left> found;

@@ -84,6 +84,7 @@ public:
     // where it stands. Unless it is settled, its outcome is logged when it
     // comes.
     Standing await(const std::shared_ptr<Left>& left, Clock::time_point deadline, const std::atomic<bool>& ending);
+    Standing standingOf(const std::shared_ptr<Left>& left);
     // weld_agent comes back to the controller at `address`: what it is
     // still owed, with the client it went on; nothing when it is owed
     // nothing.

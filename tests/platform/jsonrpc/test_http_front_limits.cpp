@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -698,16 +699,46 @@ protected:
 };
 
 // Calls of a slow method hold every worker of the calls: an urgent call is
-// answered beside them, while they still run. Before, it waited for one of
-// them to end.
+// answered beside them, while they still run, however its body comes: with
+// its length, in chunks, or in a batch longer than a short look would read.
+// Before, it waited for one of them to end; in chunks, or in a batch over
+// 64 KiB, it was taken for a call.
 TEST_F(UrgentRequests, RunBesideCallsThatHoldEveryWorker)
 {
+    const std::string urgentCall = R"({"jsonrpc":"2.0","id":1,"method":"urgent"})";
+    const auto inChunks = [](const std::string& body) {
+        std::string request = "POST /jsonrpc HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
+                              "Transfer-Encoding: chunked\r\n\r\n";
+        for (std::size_t at = 0; at < body.size(); at += 7) {
+            const std::string piece = body.substr(at, 7);
+            char size[16];
+            std::snprintf(size, sizeof size, "%zx", piece.size());
+            request += std::string(size) + "\r\n" + piece + "\r\n";
+        }
+        return request + "0\r\n\r\n";
+    };
+    const std::string longBatch = "[" + std::string(70 * 1024, ' ') + urgentCall + "]";
+    const struct
+    {
+        const char* what;
+        std::string request;
+    } forms[] = {
+        {"with its length", post(urgentCall)},
+        {"in chunks", inChunks(urgentCall)},
+        {"in a batch of over 64 KiB", post(longBatch)},
+        {"in a batch of over 64 KiB, in chunks", inChunks(longBatch)},
+    };
     const int workers = static_cast<int>(jsonrpccxx::HttpServingLimits().workers);
     std::vector<std::unique_ptr<LoopbackSocket>> holding;
     for (int i = 0; i < workers + 4; ++i)
         holding.push_back(call(wide.Port(), "hold"));
     ASSERT_TRUE(test_support::waitUntil([&] { return entered() >= workers; }));
-    EXPECT_TRUE(answered(*call(wide.Port(), "urgent")));
+    for (const auto& form : forms) {
+        SCOPED_TRACE(form.what);
+        LoopbackSocket client(wide.Port());
+        ASSERT_TRUE(client.send(form.request));
+        EXPECT_TRUE(answered(client));
+    }
     EXPECT_EQ(done(), 0) << "answered only once a held call had ended";
     release();
     EXPECT_TRUE(test_support::waitUntil([&] { return done() == workers + 4; }, std::chrono::seconds(30))) << done();

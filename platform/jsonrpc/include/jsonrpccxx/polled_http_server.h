@@ -53,14 +53,16 @@ public:
     // Tells from a request's body that nobody waits on its result (a
     // JSON-RPC notification): such requests run on the notification
     // workers (see HttpServingLimits). Set before start(). Bodies over a
-    // megabyte, or sent in chunks, are taken for calls unread.
+    // megabyte are taken for calls unread; a body sent in chunks is tested
+    // as the chunks join up.
     using RequestTest = std::function<bool(std::string_view body)>;
     using NotificationTest = RequestTest;
     void setNotificationTest(NotificationTest test) { isNotification_ = std::move(test); }
     // Tells from a request's body that it must not wait for a worker
     // behind other calls: such requests run on the urgent workers (see
     // HttpServingLimits), whether a call or a notification. Set before
-    // start(); the test is made on bodies of a kilobyte at most, sent whole.
+    // start(); the test is made on the same bodies as the notification
+    // test.
     void setUrgentTest(RequestTest test) { isUrgent_ = std::move(test); }
 
     // Binds host:port (port 0: a free one) and listens; false when it
@@ -95,6 +97,10 @@ private:
     Next refuse(Connection& connection, int status);
     Next drain(Connection& connection);
     Next afterAnswer(Connection& connection);
+    // Whether the body of the request that is whole at the front of the
+    // connection passes the test: read as the worker will, joined from
+    // its chunks where it came in chunks; none over the loop's bound does.
+    static bool bodyPasses(const Connection& connection, const RequestTest& test);
     bool holdsNotification(const Connection& connection) const;
     bool holdsUrgent(const Connection& connection) const;
     // The lane of the request that is whole at the front of the connection.
