@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include <malloc.h>
 #include <pthread.h>
 
 #include "device/agent_log.h"
@@ -30,6 +31,13 @@ int main(int, char**)
     for (const int signal : {SIGTERM, SIGINT, SIGHUP})
         sigaddset(&endSignals, signal);
     pthread_sigmask(SIG_BLOCK, &endSignals, nullptr);
+    // Some forty threads wait for the controller on the callers' behalf,
+    // each of which would be given a memory arena of its own as they meet
+    // in the allocator: a few dozen kilobytes each, taken one by one over
+    // hours of changes and switches, so that the service's memory would
+    // creep up long after what it holds has levelled off. What it
+    // allocates is small and seldom: two arenas serve them all.
+    mallopt(M_ARENA_MAX, 2);
 
     WeldAgentRpcService service(30303);
     service.startListening();
