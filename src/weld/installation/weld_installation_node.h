@@ -159,10 +159,13 @@ public:
     // The ids of one table's stored rows in table order, whatever the
     // welding type.
     std::vector<int> storedRowIds(ProcessParameterRows::RowKind kind);
-    // "process row 5, which the laser table does not hold": a row that the
+    // Why no node can use row `id`, for a refusal that names the row:
+    // "process row 5, which the laser table does not hold" for a row that the
     // table of the current welding type lacks, named with that table (the
-    // arc and the laser table share the ids).
-    std::string processRowNotHeld(int id);
+    // arc and the laser table share the ids); "process row -5, whose id is
+    // below 0" for a negative id, which no row is found by even where one
+    // is stored under it.
+    std::string unusableProcessRow(int id);
     // Warns, naming the key, when "defaultId" names a row the current
     // welding type's table does not hold: at load and when the type is
     // switched. The key is kept as stored; a node made new takes it and

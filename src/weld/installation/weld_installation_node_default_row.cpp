@@ -11,8 +11,13 @@
 
 #include "installation/weld_installation_node.h"
 
-std::string WeldInstallationNode::processRowNotHeld(int id)
+std::string WeldInstallationNode::unusableProcessRow(int id)
 {
+    // A row stored under a negative id is shown in the table but found by
+    // no node: saying the table lacks it would send the user looking for a
+    // row that is there.
+    if (id < 0)
+        return "process row " + std::to_string(id) + ", whose id is below 0";
     return "process row " + std::to_string(id) + ", which the " + (int(weldTypeIndex) == 1 ? "laser" : "arc")
         + " table does not hold";
 }
@@ -22,7 +27,7 @@ std::string WeldInstallationNode::defaultRowWarning()
     const int id = defaultId;
     if (id < 0 || processRow(id))
         return std::string();
-    return "installation key 'defaultId' names " + processRowNotHeld(id)
+    return "installation key 'defaultId' names " + unusableProcessRow(id)
         + ": a new weld start waits for a row of that table, and the program does not run until it has one";
 }
 

@@ -28,7 +28,8 @@ public:
     virtual ~ArcOwner() = default;
 
     // --- the process row -------------------------------------------------
-    // The chosen row's id; below 0 for none ("No").
+    // The chosen row's id; below 0 for none: "No" (-1), or an id the weld
+    // start refuses to run with.
     virtual int obtainWeldingProcessID() = 0;
     // Whether the installation holds the chosen row.
     virtual bool hasWeldingProcessRow() = 0;

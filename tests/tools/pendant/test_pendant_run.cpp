@@ -342,6 +342,25 @@ TEST_F(PendantRunOnController, StoredNodesThatCannotRunAreRefusedByNameAndWhyBef
             root["children"].push_back(pattern);
         };
     };
+    // The installation's row 1 stored once more under `id`, as earlier
+    // builds stored ids below 0; with `isDefault` the installation marks it
+    // as its default row, and drives the welder through weld_agent, whose
+    // spots end with the default row's end values.
+    const auto storeRowUnder = [](int id, bool isDefault = false) {
+        return [id, isDefault](nlohmann::json& root) {
+            auto& data = root["data"];
+            const QString first = QString::fromStdString(data["processParameters"]["value"][0].get<std::string>());
+            data["processParameters"]["value"].push_back(
+                QString(first)
+                    .replace(QStringLiteral("ID:1.000000/"), QStringLiteral("ID:%1.000000/").arg(id))
+                    .toStdString());
+            data["processParameterId"]["value"].push_back(id);
+            if (!isDefault)
+                return;
+            data["defaultId"] = {{"type", "int"}, {"value", id}};
+            data["communicationTypeIndex"]["value"] = 1;
+        };
+    };
     struct Case
     {
         const char* what;
@@ -407,6 +426,33 @@ TEST_F(PendantRunOnController, StoredNodesThatCannotRunAreRefusedByNameAndWhyBef
                 + "Weldstart_0; Weldstart_0: its segments move at the speed of process row 7, which the arc table "
                   "does not hold",
             QStringLiteral("pendant: Weldstart_0: its segments move at the speed of process row 7")},
+        // Only -1 is "No": a seam set to another id below 0 ran to its end
+        // without an arc, a row stored under that id or not.
+        {"a process row stored under an id below 0",
+            [&](nlohmann::json& root) { weldStart(root)["data"]["parameterID"]["value"] = -7; },
+            refused + "Weldstart_0; Weldstart_0: it strikes the arc with process row -7, whose id is below 0",
+            QStringLiteral("pendant: Weldstart_0: it strikes the arc with process row -7, whose id is below 0"),
+            storeRowUnder(-7)},
+        {"a process row stored under an id below 0, in a dry run",
+            [&](nlohmann::json& root) {
+                weldStart(root)["data"]["parameterID"]["value"] = -5;
+                root["data"]["weldImitateRun"]["value"] = true;
+            },
+            refused + "Weldstart_0; Weldstart_0: its segments move at the speed of process row -5, whose id is below 0",
+            QStringLiteral("pendant: Weldstart_0: its segments move at the speed of process row -5"),
+            storeRowUnder(-5)},
+        // The spot example's project beside the seam: its spots would end
+        // with the arc going off alone, without the row's end stage.
+        {"spots that end with a default row stored under an id below 0",
+            [&](nlohmann::json& root) {
+                root["children"].push_back(
+                    readExample("spot_welding_program.json")["program"]["children"][0]["children"][1]);
+            },
+            QStringLiteral(
+                "SpotPoint_0: it ends the arc with the installation's default process row -5, whose id is below 0"),
+            QStringLiteral("pendant: SpotPoint_0: it ends the arc with the installation's default process row -5, "
+                           "whose id is below 0"),
+            storeRowUnder(-5, true)},
         {"a process row that weaves at 0 Hz", [](nlohmann::json&) {},
             refused + "Linear_0, Linear_1; Linear_0: " + weaveAt0Hz + "; Linear_1: " + weaveAt0Hz, QString(),
             [](nlohmann::json& root) {

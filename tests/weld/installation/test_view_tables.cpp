@@ -665,9 +665,9 @@ TEST_F(ProcessTableTest, ARowWithANegativeIdIsNamedInRedAndCannotBeTheDefault)
         EXPECT_FALSE(warning->isHidden());
         EXPECT_EQ(warning->text().toStdString(),
             "Process row " + std::to_string(id) + " (ID) holds the id " + std::to_string(id)
-                + ", which is below 0: a weld start reads a negative id as no row (\"No\" is -1), so a seam set to "
-                  "it would weld without an arc. No node can name the row: enter a whole number in its ID cell, or "
-                  "delete the row.");
+                + ", which is below 0: a weld start takes -1 for \"No\", a seam welded without an arc, and refuses "
+                  "every other id below 0. No node can name the row: enter a whole number in its ID cell, or delete "
+                  "the row.");
         EXPECT_EQ(h.node->processRowIds(), std::vector<int>{1}) << "what a weld start offers";
         box(1)->click();
         EXPECT_EQ(h.model->get("defaultId", 0), 1) << "a disabled box stores nothing";

@@ -236,11 +236,7 @@ TEST_F(MachineSetPoints, LaserValuesOutsideTheirCellsAreRefused)
         parameters->getTitle() + ": key 'peakPowerNumber' holds the laser power 12, outside 0 to 10");
     fixture->weldStartTree->removeChild(parametersTree);
 
-    fixture->weldStart->addSpotPoint();
-    std::shared_ptr<SpotProgramNodeContribution> spot;
-    for (const auto& child : fixture->weldStartTree->getChildren())
-        if (auto found = WeldStartHost::contributionOf<SpotProgramNodeContribution>(child))
-            spot = found;
+    const auto spot = addSpot();
     ASSERT_TRUE(spot);
     spot->chkSpotStandardParamClicked = false;
     spot->spotScanningFrequency = 12.0;

@@ -137,11 +137,7 @@ TEST_F(ProcessRowRefusal, PassesAndSpotsAreJudgedByWhatTheySend)
 
     // A spot through weld_agent ends with the default row's end values; it
     // never sends that row's welding current or voltage.
-    fixture->weldStart->addSpotPoint();
-    std::shared_ptr<ProgramNodeContribution> spot;
-    for (const auto& child : fixture->weldStartTree->getChildren())
-        if (auto found = WeldStartHost::contributionOf<SpotProgramNodeContribution>(child))
-            spot = found;
+    const auto spot = addSpot();
     ASSERT_TRUE(spot);
     EXPECT_EQ(refusal(*fixture), "");
     for (const int row : {4, 5}) {

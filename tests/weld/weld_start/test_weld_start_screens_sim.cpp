@@ -239,6 +239,23 @@ TEST(WeldStartScreen, ANewWeldStartUnderNoDefaultRowWaitsUntilARowOrNoIsChosen)
     EXPECT_EQ(rows->currentIndex(), 0);
 }
 
+// A stored weld start naming an id below 0 other than "No" waits for a row
+// as for one the table lacks: its list shows no item, not "No", and its
+// screen says why.
+TEST(WeldStartScreen, AWeldStartNamingAnIdBelow0ShowsNoItemAndSaysWhy)
+{
+    Fixture f;
+    f.buildPattern();
+    f.weldStart->parameterID = -7;
+    WeldStartScreen screen(f, serviceTypeName<WeldStartProgramNodeService>(), f.weldStart);
+    EXPECT_EQ(screen.w<QComboBox>("cmb_craft_id")->currentIndex(), -1);
+    auto* warning = screen.w<QLabel>("lbl_row_warning");
+    EXPECT_TRUE(warning->isVisibleTo(&screen.container));
+    EXPECT_EQ(warning->text().toStdString(),
+        "This weld start waits for a process row: row -7 has an id below 0, which no node can use. Choose a row "
+        "here; the program does not run until then.");
+}
+
 TEST(WeldParametersScreen, StandardValuesThenTheNodesOwn)
 {
     Fixture f;

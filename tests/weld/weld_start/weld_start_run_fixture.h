@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include "controller_sim_testing/controller_sim_process.h"
+#include "spot/spot/spot_program_node_contribution.h"
 #include "weld_start_host.h"
 
 namespace weldstart_test {
@@ -287,6 +288,14 @@ protected:
             pass->setNodePose(bead, pose, joints, {});
         }
         return pass;
+    }
+
+    // A spot point the weld start adds as its last child; empty when none
+    // was added.
+    std::shared_ptr<SpotProgramNodeContribution> addSpot()
+    {
+        fixture->weldStart->addSpotPoint();
+        return WeldStartHost::contributionOf<SpotProgramNodeContribution>(fixture->weldStartTree->getChildren().back());
     }
 
     // Moves with their targets and whether the arc (or laser) burnt.

@@ -49,8 +49,8 @@ std::string valueFault(const Cell& cell, const std::string& text)
         return holds + number(value) + ", which is too large: an id is at most " + std::to_string(INT_MAX);
     if (value < 0)
         return holds + number(value)
-            + ", which is below 0: a weld start reads a negative id as no row (\"No\" is -1), so a seam set to it "
-              "would weld without an arc";
+            + ", which is below 0: a weld start takes -1 for \"No\", a seam welded without an arc, and refuses "
+              "every other id below 0";
     return std::string();
 }
 

@@ -67,7 +67,7 @@ std::string MultiWeldProgramNodeContribution::whyNotDefined()
     if (processRowMissing()) {
         const auto install = getInstall();
         return "its beads strike with "
-            + (install ? install->processRowNotHeld(parameterID)
+            + (install ? install->unusableProcessRow(parameterID)
                        : "process row " + std::to_string(int(parameterID)) + ", which no installation holds");
     }
     return whyBeadsCannotBeWelded();

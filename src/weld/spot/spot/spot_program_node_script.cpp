@@ -2,9 +2,11 @@
 // of the installation's welding type, then the node's children.
 
 #include <QDebug>
+#include <stdexcept>
 
 #include "installation/weld_installation_node.h"
 #include "program_common/point_move_script.h"
+#include "program_common/process_row_list.h"
 #include "program_common/script_lines.h"
 #include "program_common/weld_root_poses.h"
 #include "program_common/welder_form_script.h"
@@ -125,19 +127,25 @@ void SpotProgramNodeContribution::spotScript(std::shared_ptr<tesk::velk_scope::S
         spot.analogVoltage = install->getActualVoltageToAnalogVoltage(values.second);
     } else {
         // The end values go to weld_agent as the default row holds them: of
-        // that row only they are judged. Without a default process row the
-        // arc simply goes off: the end values stay 0, which gives the short
-        // end.
-        install->requireWeldableRow(install->defaultId, getTitle(), ProcessRowLimits::End);
-        const auto row = install->processRow(install->defaultId);
-        if (row) {
+        // that row only they are judged. An installation that marks no
+        // default row gives the short end: the end values stay 0, and the
+        // arc simply goes off. A default row no node can use (deleted, or
+        // stored under an id below 0) would end the spot without the
+        // burn-back and lag gas it holds, so the spot is refused naming it,
+        // as a weld start striking with it is.
+        const int id = install->defaultId;
+        install->requireWeldableRow(id, getTitle(), ProcessRowLimits::End);
+        if (id == ProcessRowList::kNoRow) {
+            qWarning() << "{weld} the installation marks no default process row: the spot ends by switching the arc "
+                          "off";
+        } else if (const auto row = install->processRow(id)) {
             spot.offCurrent = row->craft_off_current;
             spot.offVoltage = row->craft_off_voltage;
             spot.extinguishingTime = row->craft_arc_extinguishing_time;
             spot.fullEnd = !(isZero(spot.offCurrent) && isZero(spot.offVoltage) && isZero(spot.extinguishingTime));
         } else {
-            qWarning() << "{weld} no process row with the default id" << int(install->defaultId)
-                       << ": the spot ends by switching the arc off";
+            throw std::runtime_error(
+                getTitle() + ": it ends the arc with the installation's default " + install->unusableProcessRow(id));
         }
     }
     WelderFormScript::writeArcSpot(*writer, form, spot);

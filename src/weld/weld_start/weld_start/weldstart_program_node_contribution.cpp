@@ -11,6 +11,7 @@
 #include "installation/weld_installation_node.h"
 #include "installation/weld_installation_node_service.h"
 #include "program_common/node_identity.h"
+#include "program_common/process_row_list.h"
 #include "program_common/taught_point_lists.h"
 #include "program_common/weld_pattern_parent.h"
 #include "program_common/weld_root_poses.h"
@@ -130,7 +131,7 @@ std::string WeldStartProgramNodeContribution::missingRowReason()
     const auto install = getInstall();
     if (!install)
         return std::string();
-    const std::string row = install->processRowNotHeld(parameterID);
+    const std::string row = install->unusableProcessRow(parameterID);
     // Without an arc the row gives the segments their speed; a dry run
     // strikes with it once it is switched off, and moves at its speed
     // meanwhile.
@@ -146,7 +147,12 @@ bool WeldStartProgramNodeContribution::waitsForRow()
 {
     if (parameterID == kAwaitingRow)
         return true;
-    if (parameterID < 0)
+    // Only "No" runs the seam without a row. Any other id below 0 is no
+    // row the installation can give (a row stored under it is found by no
+    // node), and is waited for as a row the table lacks: taking it for "No"
+    // would weld the seam to its end without an arc nobody chose to leave
+    // off.
+    if (parameterID == ProcessRowList::kNoRow)
         return false;
     const auto install = getInstall();
     if (!install || hasWeldingProcessRow())

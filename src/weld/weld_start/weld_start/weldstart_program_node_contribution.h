@@ -81,11 +81,13 @@ public:
     // "No", the user's choice of a seam without an arc.
     static constexpr int kAwaitingRow = -2;
     // The node would strike the arc, or move its segments, with a process
-    // row that the installation does not hold, or has no row chosen yet
-    // (kAwaitingRow): it waits for a row, and the run is refused.
+    // row that the installation does not hold (any id below 0 but "No"
+    // among them), or has no row chosen yet (kAwaitingRow): it waits for a
+    // row, and the run is refused.
     bool waitsForRow();
     // What that is, for a person ("it strikes the arc with process row 7,
-    // which the arc table does not hold").
+    // which the arc table does not hold"; "... with process row -7, whose
+    // id is below 0").
     std::string missingRowReason();
     // Why the node's own point is not taught yet (or its stored lists are
     // no taught point); empty once it is. The torch goes on with the seam

@@ -9,6 +9,7 @@
 #include "foundation/script_number.h"
 #include "installation/weld_installation_node.h"
 #include "program_common/point_move_script.h"
+#include "program_common/process_row_list.h"
 #include "program_common/script_lines.h"
 #include "program_common/weld_root_poses.h"
 #include "program_common/welder_form_script.h"
@@ -36,7 +37,7 @@ std::string WeldStartProgramNodeContribution::whyNoArc()
         return "is suppressed by its own flag";
     if (parameterID == kAwaitingRow)
         return "waits for a process row";
-    if (parameterID < 0)
+    if (parameterID == ProcessRowList::kNoRow)
         return "has no process row (\"No\")";
     if (!chk_whethere_to_arc)
         return "has its arc switched off";
@@ -48,7 +49,7 @@ std::string WeldStartProgramNodeContribution::whyNoArc()
     if (root->imitatesRun())
         return "runs dry (\"Imitate run\")";
     if (!hasWeldingProcessRow())
-        return "strikes with " + getInstall()->processRowNotHeld(parameterID);
+        return "strikes with " + getInstall()->unusableProcessRow(parameterID);
     return std::string();
 }
 

@@ -234,6 +234,10 @@ void WeldStartProgramNodeView::updateRowWarning()
     if (row == WeldStartProgramNodeContribution::kAwaitingRow)
         text = tr("This weld start waits for a process row: the installation marks no default row. Choose a row "
                   "here, or \"No\" to run the seam without an arc; the program does not run until then.");
+    else if (row < 0)
+        text = tr("This weld start waits for a process row: row %1 has an id below 0, which no node can use. Choose "
+                  "a row here; the program does not run until then.")
+                   .arg(row);
     else if (row == int(install->defaultId))
         text = tr("This weld start waits for a process row: row %1, the installation's default row, is not in the %2 "
                   "table. Choose a row here; the program does not run until then.")
