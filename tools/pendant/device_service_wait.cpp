@@ -1,5 +1,6 @@
 #include "device_service_wait.h"
 
+#include <algorithm>
 #include <csignal>
 
 #include <httplib.h>
@@ -11,16 +12,57 @@ const std::chrono::milliseconds DeviceServiceWait::answerTime{6000};
 
 namespace {
 
-// One call of the service; an empty value when it does not answer one.
-nlohmann::json ask(httplib::Client& client, const std::string& path, const char* method,
-    const nlohmann::json& params = nlohmann::json::array())
+// One JSON-RPC call: the HTTP answer, or why none came.
+httplib::Result post(httplib::Client& client, const std::string& path, const char* method, const nlohmann::json& params)
 {
     const nlohmann::json request{{"jsonrpc", "2.0"}, {"id", 1}, {"method", method}, {"params", params}};
-    const auto response = client.Post(path, request.dump(), "application/json");
+    return client.Post(path, request.dump(), "application/json");
+}
+
+// The call's answer; an empty value when it was not answered with one.
+nlohmann::json resultOf(const httplib::Result& response)
+{
     if (!response || response->status != 200)
         return nlohmann::json();
     const nlohmann::json answer = nlohmann::json::parse(response->body, nullptr, false);
     return answer.is_object() ? answer.value("result", nlohmann::json()) : nlohmann::json();
+}
+
+// The JSON-RPC error of a method the server does not know.
+constexpr int kMethodNotFound = -32601;
+
+// What one reading of the controller's admin port tells of the signals it
+// holds.
+struct SignalsReading
+{
+    enum class Kind {
+        Signals, // the signals the controller holds, in `signals`
+        NoSuchPort, // the controller has no such port, or no such reading on it
+        NotAnswered, // not known yet: the reading is asked again
+    };
+    Kind kind = Kind::NotAnswered;
+    nlohmann::json signals;
+};
+
+SignalsReading signalsOf(const httplib::Result& response)
+{
+    using Kind = SignalsReading::Kind;
+    if (!response) {
+        // Refused: nothing listens there. A connection or an answer that
+        // takes too long says nothing of the port: a controller on a loaded
+        // machine may well answer the next reading.
+        return {response.error() == httplib::Error::Connection ? Kind::NoSuchPort : Kind::NotAnswered, {}};
+    }
+    if (response->status == 404)
+        return {Kind::NoSuchPort, {}};
+    const nlohmann::json answer = nlohmann::json::parse(response->body, nullptr, false);
+    const nlohmann::json error = answer.is_object() ? answer.value("error", nlohmann::json()) : nlohmann::json();
+    if (error.is_object() && error.value("code", 0) == kMethodNotFound)
+        return {Kind::NoSuchPort, {}};
+    const nlohmann::json result = resultOf(response);
+    if (!result.is_object())
+        return {Kind::NotAnswered, {}};
+    return {Kind::Signals, result.value("signals", nlohmann::json::object())};
 }
 
 // weld_agent knows no welder for the machine it was given last: a new
@@ -135,19 +177,25 @@ void DeviceServiceWait::finish(std::string problem)
 nlohmann::json DeviceServiceWait::askWeldAgent(
     httplib::Client& client, const std::string& path, const char* method, const nlohmann::json& params)
 {
+    return resultOf(call(client, path, method, params));
+}
+
+httplib::Result DeviceServiceWait::call(
+    httplib::Client& client, const std::string& path, const char* method, const nlohmann::json& params)
+{
     {
         std::lock_guard<std::mutex> lock(m_lock);
         if (m_cancelled)
-            return nlohmann::json();
+            return httplib::Result(nullptr, httplib::Error::Canceled);
         m_asking = &client;
     }
-    const nlohmann::json answer = ask(client, path, method, params);
+    httplib::Result response = post(client, path, method, params);
     {
         std::lock_guard<std::mutex> lock(m_lock);
         m_asking = nullptr;
     }
     m_changed.notify_all();
-    return answer;
+    return response;
 }
 
 bool DeviceServiceWait::pause(std::chrono::milliseconds delay)
@@ -222,10 +270,14 @@ void DeviceServiceWait::wait(const DeviceProxyAddress& address, const Welder& we
 // and a run that came first would end at its first command of a signal
 // still missing. The controller's admin port tells which it holds, without
 // a request of weld_agent's that would hold its registration up; the wait
-// lasts as long as another one comes within the limit.
+// lasts as long as another one comes within the limit. A reading that is
+// not answered tells nothing: only a controller that has no such port lets
+// the run go on without the signals known.
 std::string DeviceServiceWait::awaitWelderSignals(
     httplib::Client& client, const DeviceProxyAddress& address, int adminPort, std::chrono::milliseconds limit)
 {
+    using Clock = std::chrono::steady_clock;
+    using Kind = SignalsReading::Kind;
     const nlohmann::json ip = askWeldAgent(client, address.path, "getDeviceIP", nlohmann::json::array());
     const nlohmann::json port = askWeldAgent(client, address.path, "getDevicePort", nlohmann::json::array());
     if (cancelled())
@@ -233,30 +285,42 @@ std::string DeviceServiceWait::awaitWelderSignals(
     if (!ip.is_string() || !port.is_number_integer())
         return "weld_agent does not say where its welder is";
     const std::string device = ip.get<std::string>() + "," + std::to_string(port.get<int>());
+    const std::size_t all = welderSignals().size();
     httplib::Client admin("127.0.0.1", adminPort);
     admin.set_connection_timeout(0, 500000);
-    admin.set_read_timeout(std::chrono::seconds(2));
+    std::optional<std::size_t> lastHeld;
     std::size_t held = 0;
-    auto giveUpAt = std::chrono::steady_clock::now() + limit;
+    auto giveUpAt = Clock::now() + limit;
     for (;;) {
-        const nlohmann::json modbus = ask(admin, "/jsonrpc", "getModbus");
+        // A reading gets what is left of the wait, so that a controller on
+        // a loaded machine is waited for rather than asked again and again,
+        // and the wait still gives up in its time.
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(giveUpAt - Clock::now());
+        admin.set_read_timeout(std::max(left, std::chrono::milliseconds(100)));
+        const SignalsReading reading = signalsOf(call(admin, "/jsonrpc", "getModbus", nlohmann::json::array()));
         // A controller without that port: the run's hand-over says what is wrong.
-        if (!modbus.is_object())
+        if (reading.kind == Kind::NoSuchPort)
             return std::string();
-        const nlohmann::json signals = modbus.value("signals", nlohmann::json::object());
-        std::size_t holds = 0;
-        for (const std::string& name : welderSignals())
-            holds += signals.contains(name) && signals[name].value("device", std::string()) == device;
-        if (holds == welderSignals().size())
-            return std::string();
-        if (holds > held) {
-            held = holds;
-            giveUpAt = std::chrono::steady_clock::now() + limit;
+        if (reading.kind == Kind::Signals) {
+            std::size_t holds = 0;
+            for (const std::string& name : welderSignals())
+                holds
+                    += reading.signals.contains(name) && reading.signals[name].value("device", std::string()) == device;
+            if (holds == all)
+                return std::string();
+            if (holds > held) {
+                held = holds;
+                giveUpAt = Clock::now() + limit;
+            }
+            lastHeld = holds;
         }
-        if (std::chrono::steady_clock::now() >= giveUpAt)
-            return "weld_agent has registered " + std::to_string(holds) + " of the "
-                + std::to_string(welderSignals().size()) + " signals of its welder (" + device
-                + ") on the controller, and none more in " + seconds(limit);
+        if (Clock::now() >= giveUpAt) {
+            if (!lastHeld)
+                return "the controller did not tell which of the " + std::to_string(all) + " signals of its welder ("
+                    + device + ") weld_agent has registered: its admin port did not answer within " + seconds(limit);
+            return "weld_agent has registered " + std::to_string(*lastHeld) + " of the " + std::to_string(all)
+                + " signals of its welder (" + device + ") on the controller, and none more in " + seconds(limit);
+        }
         if (!pause(std::chrono::milliseconds(100)))
             return kCancelled;
     }

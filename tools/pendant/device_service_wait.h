@@ -15,7 +15,8 @@
 
 namespace httplib {
 class Client;
-}
+class Result;
+} // namespace httplib
 
 // Waits, on a thread of its own, until the device service that a script
 // calls is ready for the run: logged into the controller and driving the
@@ -88,6 +89,10 @@ private:
         httplib::Client& client, const DeviceProxyAddress& address, int adminPort, std::chrono::milliseconds limit);
     // One question to weld_agent, which a cancel cuts; nothing once cancelled.
     nlohmann::json askWeldAgent(
+        httplib::Client& client, const std::string& path, const char* method, const nlohmann::json& params);
+    // One call, which a cancel cuts: its answer, or why none came (an
+    // answer that never came once cancelled).
+    httplib::Result call(
         httplib::Client& client, const std::string& path, const char* method, const nlohmann::json& params);
     void finish(std::string problem);
     // False when cancelled before `delay` has passed.

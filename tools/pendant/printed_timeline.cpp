@@ -5,25 +5,29 @@
 #include "controller_script_client.h"
 #include "program_runner.h"
 
-PrintedTimeline::PrintedTimeline(bool keepToolPath)
-    : m_keepToolPath(keepToolPath)
+PrintedTimeline::PrintedTimeline(std::ostream& out, bool keepToolPath)
+    : m_out(out)
+    , m_keepToolPath(keepToolPath)
 { }
 
-PrintedTimeline PrintedTimeline::print(ControllerScriptClient& controller, std::ostream& out, bool keepToolPath)
+bool PrintedTimeline::printNextPage(ControllerScriptClient& controller)
 {
-    PrintedTimeline timeline(keepToolPath);
-    for (std::size_t from = 0;;) {
-        nlohmann::json page = controller.timelinePage(from);
-        if (page.empty())
-            break;
-        from += page.size();
-        for (auto& event : page) {
-            out << ProgramRunner::describe(event) << '\n';
-            timeline.keep(event);
-        }
+    nlohmann::json page = controller.timelinePage(m_printed);
+    if (page.empty())
+        return false;
+    m_printed += page.size();
+    for (auto& event : page) {
+        m_out << ProgramRunner::describe(event) << '\n';
+        keep(event);
     }
-    out.flush();
-    return timeline;
+    // Whoever follows the output sees the run as it goes.
+    m_out.flush();
+    return true;
+}
+
+void PrintedTimeline::printRest(ControllerScriptClient& controller)
+{
+    while (printNextPage(controller)) { }
 }
 
 void PrintedTimeline::keep(nlohmann::json& event)

@@ -20,6 +20,7 @@
 
 #include "controller_script_client.h"
 #include "device_service_wait.h"
+#include "foundation/attribute.h"
 #include "node_path_names.h"
 #include "pendant_session.h"
 #include "printed_timeline.h"
@@ -46,6 +47,9 @@ void collectUndefined(const std::shared_ptr<tesk::velk_scope::TreeNode>& node,
 }
 
 // The weld program root and its dry-run key, as the plug-in stores them.
+// Every key is read by the plug-in's own rule (a whole number stored as
+// 1.0 is 1): a key read otherwise would give the run another welder form
+// than the script the plug-in wrote.
 const char* const kWeldRootType = "22WeldProgramNodeService";
 const char* const kImitateRunKey = "weldImitateRun";
 // The installation's welding machine, whose name selects the welder vendor,
@@ -67,7 +71,7 @@ void collectWeldRoots(const std::shared_ptr<tesk::velk_scope::TreeNode>& node, s
         const auto programNode = std::dynamic_pointer_cast<tesk::velk_scope::HostProgramNode>(child->getProgramNode());
         if (programNode && programNode->getTypeName() == kWeldRootType && programNode->dataModel())
             // A new root has its dry run on until the user clears it.
-            imitated.push_back(programNode->dataModel()->get(kImitateRunKey, true));
+            imitated.push_back(tesk::velk_scope::readSetting(*programNode->dataModel(), kImitateRunKey, true));
         collectWeldRoots(child, imitated);
     }
 }
@@ -185,13 +189,15 @@ DeviceServiceWait::Welder ProgramRunner::welderOf(tesk::velk_scope::ReferenceHos
     const auto installation = host.installationDataModel();
     if (!installation)
         return welder;
-    welder.machine = installation->get(kMachineNameKey, std::string());
+    using tesk::velk_scope::readSetting;
+    welder.machine = readSetting(*installation, kMachineNameKey, std::string());
     // The plug-in drives the direct driver's welder by the stored name alone.
     if (welder.machine == DeviceServiceWait::directDriverVendor)
         welder.kind = Kind::DirectDriver;
-    else if (installation->get(kWeldTypeKey, 0) == 0 && installation->get(kCommunicationKey, 0) != 0)
+    else if (readSetting(*installation, kWeldTypeKey, 0) == 0
+        && readSetting(*installation, kCommunicationKey, short(0)) != 0)
         welder.kind = Kind::Protocol;
-    const int type = installation->get(kMachineTypeKey, 0);
+    const int type = readSetting(*installation, kMachineTypeKey, short(0));
     if (welder.machine.empty() && type >= 0 && type < int(std::size(kBuiltInMachines)))
         welder.machine = kBuiltInMachines[type];
     return welder;
@@ -361,6 +367,9 @@ int ProgramRunner::runHeadless(const std::string& bundlePath, const std::string&
             throw std::runtime_error(why);
         ControllerScriptClient controller;
         play(controller, script, false);
+        // Printed as the run goes, as the Run tab shows it: the end of a
+        // long run then reads only its last page.
+        PrintedTimeline timeline(out, !pathPicture.isEmpty());
         nlohmann::json run = nlohmann::json::object();
         bool stopSent = false;
         bool weldAgentEnding = false;
@@ -375,6 +384,10 @@ int ProgramRunner::runHeadless(const std::string& bundlePath, const std::string&
             }
             try {
                 run = controller.run();
+                // A controller that does not count the events is asked all
+                // the same.
+                if (!ended(run) && run.value("events", timeline.printed() + 1) > timeline.printed())
+                    timeline.printNextPage(controller);
                 // weld_agent's end takes as long as the controller does, and
                 // so does the stopped run's: they go side by side, so that
                 // the pendant ends within weld_agent's bound. Not before the
@@ -402,7 +415,7 @@ int ProgramRunner::runHeadless(const std::string& bundlePath, const std::string&
         } while (!ended(run));
         if (stopSent)
             err << "pendant: stopped by signal " << signalNumber << "\n";
-        const PrintedTimeline timeline = PrintedTimeline::print(controller, out, !pathPicture.isEmpty());
+        timeline.printRest(controller);
         // The run's end is told even when its picture cannot be saved.
         bool pictureSaved = true;
         if (!pathPicture.isEmpty()) {

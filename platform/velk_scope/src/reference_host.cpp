@@ -3,6 +3,7 @@
 #include <QSaveFile>
 
 #include <nlohmann/json.hpp>
+#include <sys/stat.h>
 #include <velk_scope/fixed_creation_context.h>
 #include <velk_scope/host_file_error.h>
 #include <velk_scope/reference_host.h>
@@ -56,11 +57,34 @@ std::string outOfRangeValue(const std::vector<std::string>& keys, const std::str
     return "the file holds " + holds;
 }
 
+// What a file that is neither a regular file nor a folder is, for a person;
+// empty for those two. Opening a named pipe waits for a writer, and a device
+// gives what it gives, maybe without end: neither is opened at all.
+std::string notARegularFile(const std::string& path)
+{
+    struct stat status = {};
+    if (::stat(path.c_str(), &status) != 0 || S_ISREG(status.st_mode) || S_ISDIR(status.st_mode))
+        return std::string();
+    if (S_ISFIFO(status.st_mode))
+        return "a named pipe";
+    if (S_ISSOCK(status.st_mode))
+        return "a socket";
+    if (S_ISCHR(status.st_mode))
+        return "a character device";
+    if (S_ISBLK(status.st_mode))
+        return "a block device";
+    return "a special file";
+}
+
 json readJsonFile(const std::string& path, const std::string& what, const char* format)
 {
     QFile file(QString::fromStdString(path));
     if (!file.exists())
         throw HostFileError(what + " file '" + path + "' does not exist");
+    // A folder is refused as it is opened.
+    if (const std::string kind = notARegularFile(path); !kind.empty())
+        throw HostFileError(
+            "cannot read " + what + " file '" + path + "': file to open is " + kind + ", not a regular file");
     if (!file.open(QIODevice::ReadOnly))
         throw HostFileError("cannot read " + what + " file '" + path + "': " + file.errorString().toStdString());
     const QByteArray bytes = file.readAll();

@@ -204,6 +204,22 @@ T read(const DataModel& model, const std::string& key, const T& defaultValue)
 
 } // namespace attribute_kind
 
+// What a setting of type T reads from the data model: the stored value by
+// the rule above, or the default. The data model stores whole numbers as
+// int: a short setting is read as one and cut back to its low 16 bits. For
+// whoever reads a node's stored keys, the host too: they then read as the
+// node's settings do.
+template <typename T>
+T readSetting(const DataModel& model, const std::string& key, const T& defaultValue)
+{
+    if constexpr (std::is_same_v<T, short>) {
+        const int stored = attribute_kind::read(model, key, static_cast<int>(defaultValue));
+        return static_cast<short>(static_cast<std::uint16_t>(static_cast<std::uint32_t>(stored) & 0xFFFFu));
+    } else {
+        return attribute_kind::read(model, key, defaultValue);
+    }
+}
+
 // One persistent setting of a node: a data-model key with its default.
 // Reading goes to the data model every time (no cache), so an undo or a
 // loaded program is seen at once; the default is never written back.
@@ -224,7 +240,7 @@ public:
     // copy the value explicitly instead: a = static_cast<T>(b).
     Attribute& operator=(const Attribute&) = delete;
 
-    operator T() const { return attribute_kind::read(*m_model, m_key, m_defaultValue); }
+    operator T() const { return readSetting(*m_model, m_key, m_defaultValue); }
 
     void operator=(const T& value) { m_model->set(m_key, value); }
 
@@ -254,11 +270,7 @@ public:
     Attribute(const Attribute&) = default;
     Attribute& operator=(const Attribute&) = delete;
 
-    operator short() const
-    {
-        const int stored = attribute_kind::read(*m_model, m_key, static_cast<int>(m_defaultValue));
-        return static_cast<short>(static_cast<std::uint16_t>(static_cast<std::uint32_t>(stored) & 0xFFFFu));
-    }
+    operator short() const { return readSetting(*m_model, m_key, m_defaultValue); }
 
     void operator=(const short& value) { m_model->set(m_key, static_cast<int>(value)); }
 

@@ -2,9 +2,14 @@
 
 #include <QTemporaryDir>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 #include <velk_scope/host_file_error.h>
 
 #include "host_fixture.h"
@@ -173,6 +178,46 @@ TEST_F(ReferenceHostTest, BadProgramFilesAreRefusedAndTheOldProgramStays)
         EXPECT_EQ(titles(root()->getChildren()), Strings({"Leaf_0"}));
         EXPECT_EQ(host.generateScript(), "-- Leaf_0\n");
     }
+}
+
+// A named pipe would hold the host until something writes to it, a device
+// might give bytes without end: a file that is no regular file is refused
+// before it is opened, as a folder is, naming it and what it is.
+TEST_F(ReferenceHostTest, FilesThatAreNoRegularFilesAreRefusedAtOnce)
+{
+    const auto current = host.createInstallation();
+    root()->addChild(make(kLeaf));
+    ASSERT_EQ(::mkfifo(path("pipe.json").c_str(), 0600), 0);
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socketPath = path("socket.json");
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    std::strcpy(address.sun_path, socketPath.c_str());
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {path("pipe.json"), "file to open is a named pipe, not a regular file"},
+        {socketPath, "file to open is a socket, not a regular file"},
+        {"/dev/null", "file to open is a character device, not a regular file"},
+        {dir.path().toStdString(), "file to open is a directory"},
+    };
+    for (const auto& [file, cause] : cases) {
+        SCOPED_TRACE(file);
+        for (const std::string what : {"program", "installation"}) {
+            try {
+                if (what == "program")
+                    host.loadProgram(file);
+                else
+                    host.loadInstallation(file);
+                ADD_FAILURE() << what << " loaded";
+            } catch (const HostFileError& e) {
+                EXPECT_EQ(std::string(e.what()), "cannot read " + what + " file '" + file + "': " + cause);
+            }
+        }
+        EXPECT_EQ(host.installationNode(), current);
+        EXPECT_EQ(titles(root()->getChildren()), Strings({"Leaf_0"}));
+    }
+    ::close(listener);
 }
 
 TEST_F(ReferenceHostTest, InstallationRoundTripAndLookup)

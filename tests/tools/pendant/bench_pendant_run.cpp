@@ -3,10 +3,13 @@
 // terminal (its output to a file), with and without the tool-path picture:
 // how long it takes to start (from the pendant's start until the
 // controller runs the program), to run, and to end (from the run's end
-// until the pendant has exited: the timeline read, printed and let go, the
-// picture drawn, the plug-in unloaded), and the pendant's peak memory.
+// until the pendant has exited: the timeline's last page read and printed,
+// the picture drawn, the plug-in unloaded), and the pendant's peak memory.
 // end_per_start, the end's time over the start's, holds how quickly a large
-// run ends: about 1 at 5,000 seams, 2 with the picture, where it once was
+// run ends: the timeline is printed as the run goes, so the end does not
+// grow with it: about 0.1 at 1,000 and 5,000 seams, 0.7 with the picture,
+// where it was 0.8 and 1.7 while the whole timeline was read once the run
+// was over (end_s 2.0 s at 5,000 seams against 0.14 s now), and before that
 // 2.3 and 4.9 (the whole timeline read into one tree, each page of it
 // parsed and written again by the controller, the picture's series grown a
 // point at a time). The benchmark's own time is the end's.

@@ -141,6 +141,27 @@ inline QString slowSeamInstallation(const QString& folder)
     return path;
 }
 
+// The seam example's installation with stored keys of its own (each key's
+// {"type": ..., "value": ...}, as the file stores it), written into `folder`
+// as `name`. Empty when it cannot be.
+inline QString seamInstallationStoring(const QString& folder, const QString& name, const nlohmann::json& keys)
+{
+    QFile example(examplePath("seam_welding_installation.json"));
+    if (!example.open(QIODevice::ReadOnly))
+        return QString();
+    nlohmann::json installation = nlohmann::json::parse(example.readAll().toStdString(), nullptr, false);
+    if (!installation.is_object() || !installation.contains("data"))
+        return QString();
+    for (const auto& [key, stored] : keys.items())
+        installation["data"][key] = stored;
+    const QString path = QDir(folder).filePath(name);
+    QFile out(path);
+    const QByteArray text = QByteArray::fromStdString(installation.dump(2));
+    if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size())
+        return QString();
+    return path;
+}
+
 // Welder coils on the simulated controller (its admin getModbus answer).
 constexpr int kArcCoil = 0;
 constexpr int kGasCoil = 8;

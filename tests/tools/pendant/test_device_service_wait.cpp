@@ -16,6 +16,7 @@
 
 #include "device_service_wait.h"
 #include "support/silent_listener.h"
+#include "support/wait_support.h"
 
 namespace {
 
@@ -47,6 +48,14 @@ public:
             } else if (method == "getDevicePort") {
                 result = 502;
             } else if (method == "getModbus") {
+                std::this_thread::sleep_for(std::chrono::milliseconds(readingDelayMs.load()));
+                if (!knowsTheReading) {
+                    reply.set_content(nlohmann::json{{"jsonrpc", "2.0"}, {"id", request["id"]},
+                                          {"error", {{"code", -32601}, {"message", "method not found: getModbus"}}}}
+                                          .dump(),
+                        "application/json");
+                    return;
+                }
                 // As the controller's admin port: the first of the welder's
                 // signals, registered in weld_agent's order.
                 result = {{"signals", nlohmann::json::object()}};
@@ -90,6 +99,10 @@ public:
     std::atomic<int> selections{0};
     // How long each answer takes: weld_agent asks the controller first.
     std::atomic<int> answerDelayMs{0};
+    // As the controller's admin port: how long a reading of its signals
+    // takes besides, and whether it knows that reading at all.
+    std::atomic<int> readingDelayMs{0};
+    std::atomic<bool> knowsTheReading{true};
 
 private:
     std::mutex m_lock;
@@ -233,6 +246,64 @@ TEST(DeviceServiceWait, AModbusWelderIsReadyOnceTheControllerHoldsItsSignals)
     }
 }
 
+// A reading of the signals that the admin port does not answer in time (a
+// controller on a loaded machine) tells nothing: the wait reads again, and
+// gives up only when no signal has come within the limit. Only a controller
+// that has no such port, or no such reading on it, lets the run go on
+// without the signals known: its hand-over then says what is wrong. Before,
+// a reading not answered within 2 s was taken for a controller without
+// that port, and the run started before weld_agent had registered the
+// signals it switches.
+TEST(DeviceServiceWait, AReadingOfTheSignalsNotAnsweredIsNotKnownYet)
+{
+    test_support::SilentListener silent;
+    ASSERT_TRUE(silent.listening());
+    int closedPort = 0;
+    {
+        test_support::SilentListener gone;
+        closedPort = gone.port();
+    }
+    struct Case
+    {
+        const char* name;
+        int adminPort; // 0: the stand-in's own
+        int readingDelayMs;
+        bool knowsTheReading;
+        std::chrono::milliseconds limit;
+        std::string problem;
+        std::chrono::milliseconds notDoneBefore;
+    };
+    const Case cases[] = {
+        {"a port that takes the reading and never answers", silent.port(), 0, true, 1500ms,
+            "the controller did not tell which of the 14 signals of its welder (192.168.0.2,502) weld_agent has "
+            "registered: its admin port did not answer within 1500 ms",
+            1500ms},
+        {"answers later than the 2 s a reading once had", 0, 2500, true, 6s,
+            "weld_agent has registered 5 of the 14 signals of its welder (192.168.0.2,502) on the controller, and none "
+            "more in 6 s",
+            6s},
+        {"nothing listens on the port", closedPort, 0, true, 60s, "", 0ms},
+        {"a port that does not know the reading", 0, 0, false, 60s, "", 0ms},
+    };
+    StandInService service;
+    service.signalsHeld = 5;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        service.readingDelayMs = c.readingDelayMs;
+        service.knowsTheReading = c.knowsTheReading;
+        const auto began = std::chrono::steady_clock::now();
+        DeviceServiceWait wait(
+            service.script(), {Kind::Protocol, "Atsen 350"}, c.limit, c.adminPort ? c.adminPort : service.port());
+        wait.waitUntilDone();
+        const auto took = std::chrono::steady_clock::now() - began;
+        EXPECT_EQ(wait.problem(), c.problem);
+        EXPECT_GE(took, c.notDoneBefore) << "the wait ended before its limit";
+        if (c.problem.empty()) {
+            EXPECT_LT(took, 30s) << "a controller without the reading was waited for";
+        }
+    }
+}
+
 // Stop before a run: the wait ends between its questions and while one is
 // under way, without waiting for an answer that may take seconds.
 TEST(DeviceServiceWait, ACancelEndsTheWait)
@@ -255,6 +326,19 @@ TEST(DeviceServiceWait, ACancelEndsTheWait)
         EXPECT_TRUE(wait.cancelled());
         EXPECT_EQ(wait.problem(), "the wait for weld_agent was cancelled");
     }
+    // A reading of the signals under way is cut too: it waits for as long as
+    // is left of the wait.
+    StandInService ready;
+    test_support::SilentListener admin;
+    ASSERT_TRUE(admin.listening());
+    DeviceServiceWait wait(ready.script(), {Kind::Protocol, "Atsen 350"}, 60s, admin.port());
+    ASSERT_TRUE(test_support::waitUntil([&] { return admin.called(); }, 30s)) << "the signals were never read";
+    const auto cancelledAt = std::chrono::steady_clock::now();
+    wait.cancel();
+    wait.waitUntilDone();
+    EXPECT_LT(std::chrono::steady_clock::now() - cancelledAt, DeviceServiceWait::answerTime)
+        << "the reading under way was not cut";
+    EXPECT_EQ(wait.problem(), "the wait for weld_agent was cancelled");
 }
 
 // A Stop right after Run meets the wait at any point of its first question,

@@ -10,6 +10,7 @@
 #include <csignal>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <velk_scope/host_program_node.h>
 
 #include "pendant_process_support.h"
@@ -232,6 +233,57 @@ TEST_F(PendantRun, FailuresSayWhyAndExitNonZero)
         EXPECT_TRUE(run.err.contains(c.message)) << run.err.toStdString();
         EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
     }
+}
+
+// A named pipe would hold the pendant until something writes to it: every
+// command refuses one given as its installation or program at once, naming
+// it, as it refuses a folder; the window opens a new installation in its
+// place, says so, and comes up. Before, `pendant script`, `pendant run` and
+// `pendant gui` waited with nothing said until they were killed.
+TEST_F(PendantRun, ANamedPipeIsRefusedAtOnceByEveryCommand)
+{
+    const QString pipe = scratch.filePath(QStringLiteral("pipe.json"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const auto refusal = [&](const QString& what) {
+        return QStringLiteral("cannot read %1 file '%2': file to open is a named pipe, not a regular file")
+            .arg(what, pipe);
+    };
+    for (const QString command : {"script", "run"}) {
+        for (const QString what : {"installation", "program"}) {
+            SCOPED_TRACE((command + " --" + what).toStdString());
+            const PendantOutput run = pendant(fake({command, "--" + what, pipe}));
+            EXPECT_EQ(run.exitCode, 1);
+            EXPECT_TRUE(run.err.contains(refusal(what))) << run.err.toStdString();
+            EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+        }
+    }
+
+    QProcess window;
+    window.setProcessChannelMode(QProcess::MergedChannels);
+    startPendant(window, scratch.path(), fake({"gui", "--installation", pipe, "--program", pipe}));
+    ASSERT_TRUE(window.waitForStarted());
+    const QString notice = QStringLiteral("The installation could not be opened (%1); a new installation is open in "
+                                          "its place.")
+                               .arg(refusal(QStringLiteral("installation")));
+    QString said;
+    pollFor(
+        [&] {
+            window.waitForReadyRead(50);
+            said += QString::fromUtf8(window.readAll());
+            return said.contains(notice);
+        },
+        60000);
+    EXPECT_TRUE(said.contains(notice)) << said.toStdString();
+    // The window closes on a signal once it is up, which it is only once
+    // the program's file has been refused too.
+    ::kill(pid_t(window.processId()), SIGTERM);
+    const bool closed = window.waitForFinished(60000);
+    if (!closed) {
+        window.kill();
+        window.waitForFinished();
+    }
+    EXPECT_TRUE(closed) << "the window never came up";
+    EXPECT_EQ(window.exitCode(), 0);
 }
 
 // weld_agent processes started in `folder` (a child keeps its parent's

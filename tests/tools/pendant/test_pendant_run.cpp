@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <csignal>
 #include <functional>
 #include <string>
@@ -196,6 +197,70 @@ TEST_F(PendantRunOnController, AScriptErrorEndsWithItsLineAndExitCode1)
         << run.err.toStdString();
     EXPECT_TRUE(run.out.contains(QStringLiteral("error: undeclared name 'fake_installation'")))
         << run.out.toStdString();
+}
+
+// `pendant run` prints the run's timeline while the run goes, a page a look,
+// and the rest once it has ended: it prints the run's whole timeline, each
+// event once and in order, then the run's end. Before, it read and printed
+// the whole timeline only once the run was over, so that a long run's end
+// took as long again as reading all of it.
+TEST_F(PendantRunOnController, ItPrintsTheRunsWholeTimelineAsTheRunGoes)
+{
+    // Two batches of messages of some one and a half pages each, a second of
+    // the run's clock between them, where the run stands still.
+    const std::string script = "for i = 1, 800 do textmsg('a' .. i .. ' ' .. string.rep('x', 4000)) end\n"
+                               "sleep(1)\n"
+                               "for i = 1, 800 do textmsg('b' .. i .. ' ' .. string.rep('x', 4000)) end";
+    const QString installation = scratch.filePath(QStringLiteral("installation.json"));
+    QFile file(installation);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray::fromStdString(nlohmann::json{{"format", "velk_scope-installation"}, {"version", 1},
+        {"type", "FakeInstallation"}, {"data", {{"script", {{"type", "string"}, {"value", script}}}}}}
+                                             .dump()));
+    file.close();
+    sim.admin().call("setRunOptions", nlohmann::json::array({{{"hold_at", 0.5}}}));
+
+    QProcess process;
+    startPendant(process, scratch.path(),
+        {QStringLiteral("run"), QStringLiteral("--bundle"), QStringLiteral(FAKE_BUNDLE),
+            QStringLiteral("--installation"), installation});
+    ASSERT_TRUE(process.waitForStarted());
+    ASSERT_TRUE(pollFor([&] { return sim.admin().call("getRun").value("held", false); }, 60000))
+        << process.readAllStandardError().toStdString();
+    const int held = sim.admin().call("getRun")["events"];
+    QByteArray printed;
+    EXPECT_TRUE(pollFor(
+        [&] {
+            process.waitForReadyRead(50);
+            printed += process.readAllStandardOutput();
+            return printed.count('\n') >= held;
+        },
+        60000))
+        << "the timeline up to where the run stands was not printed while it stood: " << printed.count('\n') << " of "
+        << held << " events";
+    sim.admin().call("releaseScript");
+    ASSERT_TRUE(process.waitForFinished(60000));
+    printed += process.readAllStandardOutput();
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+
+    const nlohmann::json run = sim.admin().call("getRun");
+    std::string expected;
+    int events = 0;
+    for (nlohmann::json page; !(page = sim.admin().call("getTimeline", {events})).empty(); events += int(page.size()))
+        for (const auto& event : page)
+            expected += ProgramRunner::describe(event) + "\n";
+    expected += "pendant: " + ProgramRunner::outcome(run, nlohmann::json::array()) + "\n";
+    ASSERT_GT(events, held + 800) << "the second batch is missing";
+    const QList<QByteArray> lines = printed.split('\n');
+    const QList<QByteArray> expectedLines = QByteArray::fromStdString(expected).split('\n');
+    EXPECT_EQ(lines.size(), expectedLines.size());
+    for (int i = 0; i < std::min(lines.size(), expectedLines.size()); ++i) {
+        if (lines[i] != expectedLines[i]) {
+            ADD_FAILURE() << "line " << i + 1 << " is " << lines[i].left(80).toStdString() << ", not "
+                          << expectedLines[i].left(80).toStdString();
+            break;
+        }
+    }
 }
 
 // The picture of a run is saved whatever the run's end; one that cannot be

@@ -402,7 +402,12 @@ private:
 // after its start-up met a request of weld_agent's own under way and ended
 // the run ("the welder did not carry out resetAddrToZero(2): weld_agent
 // answered -1"), and its first arc check, two requests then, could not be
-// answered in time.
+// answered in time. An installation that stores its communication type and
+// machine as numbers with a point (1.0) waits and welds as one that stores
+// them as whole numbers: before, the pendant took it for the I/O form and
+// started the run without waiting for the signals, which mostly ended it at
+// its start-up beside a controller answering in 0.4 s ("the welder did not
+// carry out errReset(1): weld_agent answered -1").
 struct SlowFromTheStart
 {
     const char* what;
@@ -410,6 +415,7 @@ struct SlowFromTheStart
     bool multiLayerWithSpots; // else the seam example
     bool signalsLeftFromAnEarlierRun;
     bool installationScreenReading;
+    bool keysStoredWithAPoint = false;
 };
 
 void PrintTo(const SlowFromTheStart& start, std::ostream* out)
@@ -431,8 +437,14 @@ TEST_P(ARunBesideAControllerSlowFromTheStart, StrikesTheArcAndGoesOn)
     const QString program
         = c.multiLayerWithSpots ? multiLayerProgramWithSpots(scratch.path()) : examplePath("seam_welding_program.json");
     ASSERT_FALSE(program.isEmpty()) << "the examples have changed";
-    const QStringList run{QStringLiteral("run"), QStringLiteral("--installation"),
-        examplePath("seam_welding_installation.json"), QStringLiteral("--program"), program};
+    const auto stored = [](double value) { return nlohmann::json{{"type", "double"}, {"value", value}}; };
+    const QString installation = c.keysStoredWithAPoint
+        ? seamInstallationStoring(scratch.path(), QStringLiteral("stored_with_a_point.json"),
+            {{"communicationTypeIndex", stored(1.0)}, {"weldingMachineType", stored(0.0)}})
+        : examplePath("seam_welding_installation.json");
+    ASSERT_FALSE(installation.isEmpty());
+    const QStringList run{
+        QStringLiteral("run"), QStringLiteral("--installation"), installation, QStringLiteral("--program"), program};
     if (c.signalsLeftFromAnEarlierRun) {
         QProcess earlier;
         startPendant(earlier, scratch.path(), run);
@@ -489,7 +501,8 @@ INSTANTIATE_TEST_SUITE_P(PendantRun, ARunBesideAControllerSlowFromTheStart,
         SlowFromTheStart{"MultiLayerWithSpotsWithoutTheWelderSignalsReadBack1200ms", 1200, true, false, true},
         SlowFromTheStart{"WithoutTheWelderSignals2500ms", 2500, false, false, false},
         SlowFromTheStart{"WithoutTheWelderSignals3500ms", 3500, false, false, false},
-        SlowFromTheStart{"WithTheWelderSignalsLeft3500ms", 3500, false, true, false}),
+        SlowFromTheStart{"WithTheWelderSignalsLeft3500ms", 3500, false, true, false},
+        SlowFromTheStart{"KeysStoredWithAPointWithoutTheWelderSignals400ms", 400, false, false, false, true}),
     [](const ::testing::TestParamInfo<SlowFromTheStart>& info) { return std::string(info.param.what); });
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
 #include <functional>
@@ -20,9 +21,11 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include "device_proxy_address.h"
 #include "pendant_process_support.h"
 #include "pendant_session.h"
 #include "pendant_window.h"
+#include "program_runner.h"
 #include "run_panel.h"
 #include "tool_path_chart.h"
 #include "weld_agent_welder.h"
@@ -130,6 +133,51 @@ TEST_F(WelderVendorInTheWindow, OneInstallationOneWelderWhenEverItIsOpenedOrAMac
     ASSERT_TRUE(open());
     EXPECT_EQ(weldAgentProtocol(), "ArtenPlus350");
     EXPECT_FALSE(statusShown()) << status()->text().toStdString();
+}
+
+// The welder a run waits for is the one the script the plug-in writes
+// switches, however the installation stores its keys: a whole number stored
+// with a point (1.0) reads as the plug-in reads it. Before, the pendant read
+// a communication type stored as 1.0 as 0, took the welder for the I/O
+// form and started the device form's run without waiting for weld_agent's
+// signals, which then ended it at its start-up.
+TEST_F(WelderVendorInTheWindow, TheWelderOfAStoredInstallationIsTheOneItsScriptSwitches)
+{
+    using Kind = DeviceServiceWait::Welder::Kind;
+    const auto stored = [](const char* type, double value) { return nlohmann::json{{"type", type}, {"value", value}}; };
+    struct Case
+    {
+        const char* name;
+        nlohmann::json keys;
+        Kind kind;
+        const char* machine;
+    };
+    const Case cases[] = {
+        {"whole numbers", nlohmann::json::object(), Kind::Protocol, "Atsen 350"},
+        {"whole numbers stored with a point",
+            {{"communicationTypeIndex", stored("double", 1.0)}, {"weldingMachineType", stored("double", 1.0)},
+                {"weldTypeIndex", stored("double", 0.0)}},
+            Kind::Protocol, "OTC CPVE 500"},
+        {"the I/O form stored with a point", {{"communicationTypeIndex", stored("double", 0.0)}}, Kind::None,
+            "Atsen 350"},
+        {"another device form stored with a point", {{"communicationTypeIndex", stored("double", 255.0)}},
+            Kind::Protocol, "Atsen 350"},
+    };
+    QTemporaryDir folder;
+    ASSERT_TRUE(window->openProgram(examplePath("seam_welding_program.json"))) << window->lastMessage().toStdString();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString installation
+            = seamInstallationStoring(folder.path(), QStringLiteral("installation.json"), c.keys);
+        ASSERT_FALSE(installation.isEmpty());
+        ASSERT_TRUE(window->openInstallation(installation)) << window->lastMessage().toStdString();
+        const std::string script = ProgramRunner::prepare(session.host());
+        const DeviceServiceWait::Welder welder = ProgramRunner::welderOf(session.host());
+        EXPECT_EQ(welder.kind, c.kind);
+        EXPECT_EQ(welder.machine, c.machine);
+        EXPECT_EQ(welder.kind == Kind::Protocol, DeviceProxyAddress::find(script).has_value())
+            << "the run waits for another welder than its script switches";
+    }
 }
 
 // The seam example with a machine picked that weld_agent knows no welder

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
@@ -19,6 +20,7 @@
 #include <QTimer>
 #include <utility>
 
+#include <sys/stat.h>
 #include <velk_scope/host_system_api.h>
 #include <velk_scope/keypad_dialog.h>
 #include <velk_scope/touch_keyboard_manager.h>
@@ -227,9 +229,14 @@ TEST_F(PendantWindowTest, FilesThatCannotBeOpenedKeepWhatIsThere)
         const char* message;
     };
     const QString missing = folder.filePath(QStringLiteral("missing.json"));
+    const QString pipe = folder.filePath(QStringLiteral("pipe.json"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const std::string pipeRefused = "file '" + pipe.toStdString() + "': file to open is a named pipe";
     const Case cases[] = {
         {"program", [&] { return window->openProgram(missing); }, "does not exist"},
         {"installation", [&] { return window->openInstallation(missing); }, "does not exist"},
+        {"a named pipe as program", [&] { return window->openProgram(pipe); }, pipeRefused.c_str()},
+        {"a named pipe as installation", [&] { return window->openInstallation(pipe); }, pipeRefused.c_str()},
         {"save into a missing folder",
             [&] { return window->saveProgram(folder.filePath(QStringLiteral("no/such/folder/p.json"))); },
             "cannot write"},

@@ -1,7 +1,8 @@
 // `pendant run` prints a run's timeline page by page as it reads it from the
-// controller: every event once, in order, as the whole timeline reads; of
-// it, only what the run's end needs is kept: the moves its tool-path
-// picture draws, and the events an abort's reason is read from.
+// controller, while the run goes and once it has ended: every event once,
+// in order, as the whole timeline reads; of it, only what the run's end
+// needs is kept: the moves its tool-path picture draws, and the events an
+// abort's reason is read from.
 
 #include <sstream>
 #include <string>
@@ -61,7 +62,8 @@ TEST_F(PrintedTimelineOfARun, PrintsEveryEventOnceInOrderAndKeepsWhatTheEndNeeds
     ASSERT_EQ(run["state"], "aborted") << run.dump();
 
     std::ostringstream out;
-    const PrintedTimeline printed = PrintedTimeline::print(controller, out, true);
+    PrintedTimeline printed(out, true);
+    printed.printRest(controller);
 
     const nlohmann::json all = controller.timeline();
     ASSERT_GT(all.size(), controller.timelinePage(0).size() * 2) << "the timeline spans several pages";
@@ -69,6 +71,7 @@ TEST_F(PrintedTimelineOfARun, PrintsEveryEventOnceInOrderAndKeepsWhatTheEndNeeds
     for (const auto& event : all)
         expected += ProgramRunner::describe(event) + "\n";
     EXPECT_EQ(out.str(), expected);
+    EXPECT_EQ(printed.printed(), all.size());
 
     EXPECT_EQ(ProgramRunner::endReason(run, printed.endEvents()), "the seam is not where it was taught");
     EXPECT_LE(printed.endEvents().size(), 2u) << "an abort and the message before it";
@@ -95,7 +98,8 @@ TEST_F(PrintedTimelineOfARun, KeepsNoMovesWithoutAPicture)
 {
     const nlohmann::json run = play(kSeveralPages);
     std::ostringstream out;
-    const PrintedTimeline printed = PrintedTimeline::print(controller, out, false);
+    PrintedTimeline printed(out, false);
+    printed.printRest(controller);
     EXPECT_TRUE(printed.toolPath().moves().empty());
     EXPECT_EQ(ProgramRunner::endReason(run, printed.endEvents()), "the seam is not where it was taught");
 }
