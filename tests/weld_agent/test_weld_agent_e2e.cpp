@@ -7,6 +7,7 @@
 #include <functional>
 #include <iterator>
 #include <set>
+#include <thread>
 
 #include "agent_with_controller.h"
 #include "support/connection_flood.h"
@@ -510,6 +511,73 @@ TEST_F(E2E, MovingTheWelderAddressLeavesNoWelderBurning)
         EXPECT_EQ(result("setWeldingStatus", {2}), 0);
         oldKey = newKey;
     }
+}
+
+// A second address given while the signals move to the first: every
+// signal ends at the second before any welder command is carried out.
+// Before, both answered 0, the move under way registered what it had left
+// at the second address and called the move done, and the outputs stayed
+// at the first: a switch-on answered 0 lit the welder weld_agent no longer
+// reported.
+TEST_F(E2E, AddressesGivenOneAfterTheOtherMoveEverySignalToTheLast)
+{
+    ASSERT_TRUE(waitForSignals(14));
+    const std::string first = "192.168.0.9,502";
+    const std::string last = "192.168.0.7,1502";
+    const auto signalsAt = [&](const std::string& key) {
+        std::size_t n = 0;
+        for (const auto& signal : signals())
+            n += signal["device"] == key;
+        return n;
+    };
+    sim.admin().setResponseDelay(20);
+    json firstAnswer;
+    std::thread moving([&] { firstAnswer = result("setDeviceIpPort", {"192.168.0.9", 502}, std::chrono::seconds(30)); });
+    // Part of the signals at the first address: the move is under way.
+    const bool underWay = waitUntil([&] { return signalsAt(first) > 0; }, std::chrono::seconds(10));
+    const json lastAnswer = result("setDeviceIpPort", {"192.168.0.7", 1502}, std::chrono::seconds(30));
+    moving.join();
+    ASSERT_TRUE(underWay) << signals().dump();
+    EXPECT_TRUE(firstAnswer == 0 || firstAnswer == -1) << firstAnswer.dump();
+    EXPECT_EQ(lastAnswer, 0);
+    EXPECT_EQ(signalsAt(last), 14u) << signals().dump();
+    sim.admin().setResponseDelay(0);
+    ASSERT_EQ(result("setWeldingStatus", {1}), 0);
+    EXPECT_EQ(welder(last)["coils"]["0"], true);
+    EXPECT_FALSE(welder(first)["coils"].value("0", false)) << "the welder at the first address was lit";
+    EXPECT_EQ(result("setWeldingStatus", {2}), 0);
+}
+
+// A switch-on of a program whose own turn makes a move of the signals that
+// was left due (the controller stood still as the address came) stays on: the move's
+// switch-off of the welder at the old address does not come after it.
+// Before, the arc at the new address went off a millisecond after its
+// switch-on was answered 0.
+TEST_F(E2E, ASwitchOnThatMovesTheSignalsItselfStaysOn)
+{
+    ASSERT_TRUE(waitForSignals(14));
+    // A program's start-up: the control loop leaves the move to its
+    // commands while it runs.
+    ASSERT_EQ(result("addAllModbusSignal"), 0);
+    const std::string moved = "192.168.0.7,1502";
+    {
+        StoppedController stopped(sim.pid());
+        EXPECT_EQ(result("setDeviceIpPort", {"192.168.0.7", 1502}, std::chrono::seconds(30)), -1);
+    }
+    json answer;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while ((answer = result("setWeldingStatus", {1}, std::chrono::seconds(30))) != 0
+        && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_EQ(answer, 0) << agent->output();
+    const auto answered = std::chrono::steady_clock::now();
+    // Past the switch-off worker's next look at what is due.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    const json modbus = sim.admin().modbus();
+    EXPECT_EQ(modbus["devices"][moved]["coils"]["0"], true) << "the switch-on answered 0 was undone";
+    EXPECT_FALSE(firstWrite(coilWrites(modbus, moved, 0), false, answered - std::chrono::milliseconds(200)))
+        << "switched off after its switch-on";
+    EXPECT_EQ(result("setWeldingStatus", {2}), 0);
 }
 
 // A write the controller refuses (it holds no signal of that name) answers

@@ -124,14 +124,7 @@ void DeviceOperationModel::runLoopPass()
             return;
         int result = 0;
         if (!*loggedIn) {
-            std::string ip;
-            int port = 0;
-            {
-                std::lock_guard<std::recursive_mutex> lock(d->lock);
-                ip = d->hostIp;
-                port = d->hostPort;
-            }
-            result = logIn(ip, port, kRequestTimeoutMs, background);
+            result = logIn(std::nullopt, kRequestTimeoutMs, background);
         } else if (!loginHeld()) {
             // A login whose answer came after its time: the controller holds
             // it, and the robot's name is what is left of it.
@@ -207,12 +200,16 @@ tesk::velk_sdk::RpcClient& DeviceOperationModel::controller(DueOffs dueOffs)
 
 int DeviceOperationModel::connectHost(const std::string& ip, int port, int timeoutMs)
 {
-    return logIn(ip, port, timeoutMs, ControllerGate::Priority::Caller);
+    return logIn(std::make_pair(ip, port), timeoutMs, ControllerGate::Priority::Caller);
 }
 
 // A login given up before its answer came would leave the session it makes
 // on the controller: it has a turn, and so a request time-out, of its own.
-int DeviceOperationModel::logIn(const std::string& ip, int port, int timeoutMs, ControllerGate::Priority priority)
+// The address is read in the connection's own turn: a change of
+// controller while the login waited for it has taken another client, which
+// must not be connected to the controller left.
+int DeviceOperationModel::logIn(
+    const std::optional<std::pair<std::string, int>>& address, int timeoutMs, ControllerGate::Priority priority)
 {
     {
         std::lock_guard<std::recursive_mutex> lock(d->lock);
@@ -223,7 +220,12 @@ int DeviceOperationModel::logIn(const std::string& ip, int port, int timeoutMs, 
             auto turn = d->gate.enter(priority);
             if (!turn)
                 return tesk::common_interface::RequestTimeout;
-            if (const int result = controller(DueOffs::AfterTheLogin).connect(ip, port))
+            std::pair<std::string, int> at;
+            {
+                std::lock_guard<std::recursive_mutex> lock(d->lock);
+                at = address.value_or(std::make_pair(d->hostIp, d->hostPort));
+            }
+            if (const int result = controller(DueOffs::AfterTheLogin).connect(at.first, at.second))
                 return result;
         }
         auto turn = d->gate.enter(priority);

@@ -186,7 +186,10 @@ private:
     void runLoopPass();
     // connectHost, each step in a turn of its own: however long the
     // connection took, the login has a whole request time-out.
-    int logIn(const std::string& ip, int port, int timeoutMs, ControllerGate::Priority priority);
+    // The controller weld_agent drives when the connection has its turn,
+    // unless `address` names one.
+    int logIn(const std::optional<std::pair<std::string, int>>& address, int timeoutMs,
+        ControllerGate::Priority priority);
     // The login's last step, the robot's name, in a turn of its own; the
     // login counts once it is done.
     int takeRobotName(ControllerGate::Priority priority);
@@ -284,8 +287,14 @@ private:
     // takes no write before it): whoever has the turn next sends them.
     enum class DueOffs { First, AfterTheLogin };
     tesk::velk_sdk::RpcClient& controller(DueOffs dueOffs = DueOffs::First);
+    // An off a caller asks for (or the whole welder's, at a change of
+    // welder and at the end) comes after every switch-on asked before it
+    // (see noteSwitchWrite). The one a move of the signals gives the welder
+    // it leaves, or a selection gives the welder it left, does not: what is
+    // switched on after it is for the welder weld_agent drives now.
+    enum class OffAsked { AfterTheSwitchOnsBefore, ForTheWelderLeft };
     // Within the model lock: the output's off due, asked for anew.
-    void makeOffDue(const std::string& signal);
+    void makeOffDue(const std::string& signal, OffAsked asked = OffAsked::AfterTheSwitchOnsBefore);
     // How often the output's off was asked for so far.
     unsigned offsAskedOf(const std::string& signal) const;
     // The welder's outputs that make it weld or feed wire, the arc first.
@@ -312,7 +321,8 @@ private:
     // Each output's SDK code: 0 taken; a code of a request not answered in
     // time, or not sent, leaves it due for the switch-off worker.
     std::map<std::string, int> switchOffModbus(const std::vector<std::string>& outputs,
-        std::chrono::milliseconds budget, ControllerGate::Priority priority = ControllerGate::Priority::SwitchOff);
+        std::chrono::milliseconds budget, ControllerGate::Priority priority = ControllerGate::Priority::SwitchOff,
+        OffAsked asked = OffAsked::AfterTheSwitchOnsBefore);
     // Within the current turn: writes the due offs in the order of
     // nextDueOff, one request each, until none of `asked` is due (every one
     // when `asked` is empty), or one does not reach the controller in time

@@ -390,10 +390,12 @@ int DeviceOperationModel::moveSignals(ControllerGate::Priority priority)
         return -1;
     std::shared_ptr<AbstractDevice> device;
     bool oldSignalsGone = false;
+    std::string target;
     {
         std::lock_guard<std::recursive_mutex> lock(d->lock);
         device = d->device;
         oldSignalsGone = d->oldSignalsGone;
+        target = getDeviceIpPort();
     }
     if (!oldSignalsGone) {
         if (!switchOffBeforeTheMove())
@@ -431,6 +433,12 @@ int DeviceOperationModel::moveSignals(ControllerGate::Priority priority)
             return -1;
     }
     std::lock_guard<std::recursive_mutex> lock(d->lock);
+    // Another address given while the signals moved: some may name the one
+    // before. They move again, all of them, before any welder command.
+    if (getDeviceIpPort() != target) {
+        d->oldSignalsGone = false;
+        return -1;
+    }
     d->signalsToMove = false;
     d->oldSignalsGone = false;
     return 0;
@@ -440,7 +448,10 @@ int DeviceOperationModel::moveSignals(ControllerGate::Priority priority)
 // and it keeps what it was last told: a welder left burning there.
 bool DeviceOperationModel::switchOffBeforeTheMove()
 {
-    const auto codes = switchOffModbus(switchingOutputs(), d->gate.remaining());
+    // A switch-on whose turn makes the move is for the welder at the new
+    // address: these offs do not come after it.
+    const auto codes = switchOffModbus(switchingOutputs(), d->gate.remaining(), ControllerGate::Priority::SwitchOff,
+        OffAsked::ForTheWelderLeft);
     for (const std::string& signal : switchingOutputs()) {
         const int code = codes.at(signal);
         // A refusal (no output of that name there) leaves nothing on.

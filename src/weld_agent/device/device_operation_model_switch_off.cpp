@@ -114,10 +114,11 @@ std::optional<std::string> DeviceOperationModel::nextDueOff() const
     return std::nullopt;
 }
 
-void DeviceOperationModel::makeOffDue(const std::string& signal)
+void DeviceOperationModel::makeOffDue(const std::string& signal, OffAsked asked)
 {
     d->owedOffs.insert(signal);
-    ++d->offsAsked[signal];
+    if (asked == OffAsked::AfterTheSwitchOnsBefore)
+        ++d->offsAsked[signal];
     if (d->offUnanswered == signal)
         d->offUnanswered.reset();
 }
@@ -136,14 +137,14 @@ unsigned DeviceOperationModel::offsAskedOf(const std::string& signal) const
 // between is due again once it is taken (see noteSwitchWrite). An off that
 // gets no turn in time is due all the same: it goes, behind the turn that
 // kept it waiting, with the worker.
-std::map<std::string, int> DeviceOperationModel::switchOffModbus(
-    const std::vector<std::string>& outputs, std::chrono::milliseconds budget, ControllerGate::Priority priority)
+std::map<std::string, int> DeviceOperationModel::switchOffModbus(const std::vector<std::string>& outputs,
+    std::chrono::milliseconds budget, ControllerGate::Priority priority, OffAsked asked)
 {
     std::map<std::string, int> codes;
     {
         std::lock_guard<std::recursive_mutex> lock(d->lock);
         for (const std::string& signal : outputs)
-            makeOffDue(signal);
+            makeOffDue(signal, asked);
     }
     auto turn = d->gate.enter(priority, budget);
     if (!turn) {
@@ -275,7 +276,9 @@ bool DeviceOperationModel::switchOffDirectDriver()
 
 void DeviceOperationModel::switchOffBeforeTheChange()
 {
-    const auto codes = switchOffModbus(switchingOutputs(), std::chrono::milliseconds(kRequestTimeoutMs));
+    // The selection counted these offs already, as it took the new welder.
+    const auto codes = switchOffModbus(switchingOutputs(), std::chrono::milliseconds(kRequestTimeoutMs),
+        ControllerGate::Priority::SwitchOff, OffAsked::ForTheWelderLeft);
     if (std::all_of(codes.begin(), codes.end(), [](const auto& c) { return c.second == Success; }))
         WELD_AGENT_LOG("Welder switched off before the change of welder: " + weld_agent::switchOffText(codes));
     else if (switchOffsDue())
