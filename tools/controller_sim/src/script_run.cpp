@@ -38,7 +38,9 @@ constexpr int kHookMask = LUA_MASKCOUNT | LUA_MASKCALL;
 // hook loops on sleep(0) or computes. A stop or pause hook switches the
 // welder off in a few calls. A resume hook strikes again and waits for the
 // arc, polling the welder every cycle (some 1,200 device calls of 7 ms each
-// in a sanitized build); a stop cuts it at once all the same.
+// in a sanitized build); a stop cuts it at once all the same. What a pause
+// or resume hook waits for a slow service's answer goes on the run's clock
+// instead (callDevice).
 constexpr std::chrono::seconds kHookWallTime{3};
 constexpr std::chrono::seconds kResumeHookWallTime{30};
 
@@ -555,6 +557,9 @@ bool ScriptRun::pauseProgram(const Listener& listener, Outcome& outcome)
 {
     robot_.stop();
     timeline_.record(now_, "run", 0, "pause");
+    // The hooks take the run's clock on (a sleep, a slow service's answer)
+    // while the program and the arm stand.
+    const double pausedAt = now_;
     Outcome failure;
     const HookEnd paused = runHook("call_after_pause", failure);
     if (paused != HookEnd::Done) {
@@ -585,7 +590,6 @@ bool ScriptRun::pauseProgram(const Listener& listener, Outcome& outcome)
     timeline_.record(now_, "run", 0, "play (going on after the pause)");
     // The resume hook runs with the arm standing: a welding program strikes
     // its arc again there, before the rest of its seam is travelled.
-    const double hookStart = now_;
     const HookEnd resumeHook = runHook("call_before_resume", failure);
     if (resumeHook == HookEnd::Cut) {
         stopProgram("stop");
@@ -596,9 +600,12 @@ bool ScriptRun::pauseProgram(const Listener& listener, Outcome& outcome)
         outcome = failure;
         return false;
     }
-    // The program's clock stood still while the hook ran: whatever the
-    // program and its threads waited for is that much later.
-    const double spent = now_ - hookStart;
+    // The program's clock stood still while the hooks ran: whatever the
+    // program and its threads waited for, the interrupted move's end too, is
+    // that much later. A pause hook's off calls to a service beside a slow
+    // controller take seconds; counted against the move, they would have
+    // the arm skip that much of its seam.
+    const double spent = now_ - pausedAt;
     for (auto& [id, task] : tasks_)
         task.wake += spent;
     motion_.start += spent;
