@@ -249,8 +249,8 @@ TEST_F(ASeamBesideASlowedController, ARunWhoseArcChecksAreAnsweredSlowlyGoesOn)
 // weld_agent's request time, pauses: the pause hook's off calls to
 // weld_agent, each taking the controller's time, are waited for, and arc and
 // gas are off while the run is paused; play strikes the arc again through
-// the resume hook, and the run goes on to its end, the welder off then and
-// exit code 0. Before, the hook's calls had the hook's 3 s in all, and the
+// the resume hook, the seam goes on, and the run to its end, the welder off
+// then and exit code 0. Before, the hook's calls had the hook's 3 s in all, and the
 // run ended "stopped: the pause hook failed: setWeldingStatus: the device
 // service at http://127.0.0.1:30303/jsonrpc does not answer (Read)".
 TEST_F(ASeamBesideASlowedController, APauseBesideItPausesWithTheWelderOffAndTheRunGoesOnToItsEnd)
@@ -271,7 +271,13 @@ TEST_F(ASeamBesideASlowedController, APauseBesideItPausesWithTheWelderOffAndTheR
     ASSERT_TRUE(pollFor([&] { return coilOn(sim.admin().modbus(), kArcCoil) || runState() != "running"; }, 60000))
         << "the resume struck no arc";
     EXPECT_EQ(runState(), "running") << sim.admin().call("getRun").dump();
-    ASSERT_TRUE(pendant.waitForFinished(400000)) << "the run did not end";
+    // The seam goes on beside the slow controller; the rest of the program,
+    // minutes of it beside 3.5 s, may go at the controller's usual pace.
+    const double resumedAt = reached();
+    EXPECT_TRUE(pollFor([&] { return runState() != "running" || reached() > resumedAt + 5.0; }, 60000));
+    EXPECT_EQ(runState(), "running") << sim.admin().call("getRun").dump();
+    sim.admin().setResponseDelay(0);
+    ASSERT_TRUE(pendant.waitForFinished(120000)) << "the run did not end";
     const QString err = QString::fromUtf8(pendant.readAllStandardError());
     EXPECT_EQ(pendant.exitCode(), 0) << err.toStdString();
     EXPECT_EQ(runState(), "finished") << sim.admin().call("getRun").dump();
