@@ -116,6 +116,11 @@ PendantWindow::PendantWindow(PendantSession& session, QWidget* parent)
     connect(m_runPanel, &RunPanel::commandsChanged, this, &PendantWindow::followRunForInstallation);
     followRunCommands();
     connect(m_runPanel, &RunPanel::runEnded, this, [this] {
+        // What held only while the run went is no longer so.
+        if (m_lastMessage == noReadingsDuringRun()) {
+            m_lastMessage.clear();
+            statusBar()->clearMessage();
+        }
         if (m_stopBeforeClose->isActive()) {
             m_stopBeforeClose->stop();
             close();
@@ -235,6 +240,12 @@ QString PendantWindow::refusalDuringRun(const QString& what)
     return tr("%1 is refused while a program runs or is paused: stop it first.").arg(what);
 }
 
+QString PendantWindow::noReadingsDuringRun()
+{
+    return tr("While a program runs the installation screen reads no actual current or voltage: weld_agent answers "
+              "the run's calls first.");
+}
+
 // --- installation -----------------------------------------------------------
 
 void PendantWindow::attachInstallationScreen()
@@ -302,6 +313,8 @@ void PendantWindow::installationReplaced()
     // read when it opened held: the weld root's screen lights the arc
     // display through that installation's connection, which went with it.
     m_screens->reopen();
+    // The run shown was made with the installation before.
+    m_runPanel->installationReplaced();
     // A weld_agent that had ended is started again with the installation.
     refreshRunRefusal();
 }
@@ -740,8 +753,7 @@ void PendantWindow::on_tab_screens_currentChanged(int index)
         if (page == ui->wd_installation_tab) {
             refillInstallationScreen();
             if (m_runPanel->runUnderWay())
-                report(tr("While a program runs the installation screen reads no actual current or voltage: "
-                          "weld_agent answers the run's calls first."));
+                report(noReadingsDuringRun());
         } else if (m_installationOpen) {
             attempt([&] { node->closeView(); });
             m_installationOpen = false;

@@ -122,6 +122,9 @@ private:
     // True, saying so, while a run is under way or paused.
     bool refusedDuringRun(const QString& what);
     static QString refusalDuringRun(const QString& what);
+    // Why the installation screen shows no actual current or voltage while
+    // a run is under way; the status bar says it until the run has ended.
+    static QString noReadingsDuringRun();
     void closeWithoutWaiting();
     // What a file dialog opens on: `file` when one is open, else the folder
     // of `other`, else the start folder.

@@ -275,7 +275,11 @@ bool ProgramRunner::isAbort(const nlohmann::json& event)
 std::string ProgramRunner::endReason(const nlohmann::json& run, const nlohmann::json& events)
 {
     const std::string state = run.value("state", std::string());
-    if (state == "stopped" || !run.contains("error"))
+    if (!run.contains("error"))
+        return std::string();
+    // A stop asked for says no more than the state does; a run that stopped
+    // itself says why (a pause hook that failed: the run ends as on a stop).
+    if (state == "stopped" && run["error"] == "stopped")
         return std::string();
     if (state == "aborted") {
         // A program says why it aborts with a message right before abort():

@@ -100,7 +100,9 @@ public:
     static bool isAbort(const nlohmann::json& event);
     // Why a run that did not finish ended: the controller's error, or for an
     // abort the message the program recorded just before it ("the arc did
-    // not strike after 3 tries at Weldstart_0"); empty for a stop.
+    // not strike after 3 tries at Weldstart_0"); for a stop, why the run
+    // stopped itself ("the pause hook failed: ..."), empty for a stop asked
+    // for. `pendant run` and the Run tab both tell it.
     static std::string endReason(const nlohmann::json& run, const nlohmann::json& events);
     // The name of the node that wrote the line a run ended on, as the lists
     // name it (NodePathNames), by the lines of the run's script

@@ -93,6 +93,13 @@ void RunPanel::runProgram()
         }
         return;
     }
+    // A run that ended before the program's end is not gone on with: Run
+    // plays the program again from its beginning (the welder's start-up,
+    // back to the safe point), and the tab says so while the new run goes.
+    m_newRunNote = m_endedBeforeItsEnd.empty()
+        ? QString()
+        : tr("This is a new run from the program's beginning: the last one ended (%1).")
+              .arg(QString::fromStdString(m_endedBeforeItsEnd));
     // A refusal, or a stop before the run begins, must not leave the last
     // run's path and timeline to pass for this one's.
     forgetShownRun();
@@ -103,6 +110,7 @@ void RunPanel::runProgram()
         // As the script was written.
         m_runImitated = ProgramRunner::imitatesRun(m_session->host());
     } catch (const std::exception& error) {
+        m_newRunNote.clear();
         ui->lbl_run_state->setText(QString::fromStdString(error.what()));
         m_refusalShown = true;
         return;
@@ -112,7 +120,7 @@ void RunPanel::runProgram()
         followDeviceServiceWait();
         return;
     }
-    ui->lbl_run_state->setText(tr("Waiting for weld_agent to be ready for the run..."));
+    showRunUnderWay(tr("Waiting for weld_agent to be ready for the run..."));
     m_followWait->start();
     refreshCommands();
 }
@@ -142,7 +150,7 @@ void RunPanel::play()
     m_handingOver = true;
     m_stopAsked = false;
     m_playWanted = std::make_shared<std::atomic<bool>>(true);
-    ui->lbl_run_state->setText(tr("Handing the program to the controller..."));
+    showRunUnderWay(tr("Handing the program to the controller..."));
     refreshCommands();
     struct Handed
     {
@@ -385,9 +393,16 @@ void RunPanel::clear()
     noteComingRun();
 }
 
+void RunPanel::installationReplaced()
+{
+    if (!m_refusalShown)
+        clear();
+}
+
 void RunPanel::forgetShownRun()
 {
     m_refusalShown = false;
+    m_endedBeforeItsEnd.clear();
     m_events = nlohmann::json::array();
     ui->txe_timeline->clear();
     m_chart->showMoves(nlohmann::json::array());
@@ -410,13 +425,20 @@ void RunPanel::showState(const nlohmann::json& run)
     if (runUnderWay())
         setRunState(run.value("state", std::string()));
     if (ProgramRunner::ended(run)) {
+        m_newRunNote.clear();
+        const std::string state = run.value("state", std::string());
+        m_endedBeforeItsEnd = state == "finished" ? std::string() : state;
         const nlohmann::json told = m_scriptLines ? RunEndLine::placed(*m_scriptLines, run) : run;
         ui->lbl_run_state->setText(outcomeSentence(told, m_events,
             m_session && m_scriptLines ? ProgramRunner::lineNode(m_session->host(), *m_scriptLines, told)
                                        : std::string()));
     } else
-        ui->lbl_run_state->setText(
-            tr("The program is %1.").arg(QString::fromStdString(run.value("state", std::string("?")))));
+        showRunUnderWay(tr("The program is %1.").arg(QString::fromStdString(run.value("state", std::string("?")))));
+}
+
+void RunPanel::showRunUnderWay(const QString& text)
+{
+    ui->lbl_run_state->setText(m_newRunNote.isEmpty() ? text : tr("%1 %2").arg(text, m_newRunNote));
 }
 
 void RunPanel::appendEvents(const nlohmann::json& events)

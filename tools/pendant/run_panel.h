@@ -51,6 +51,10 @@ public:
         const nlohmann::json& run, const nlohmann::json& events, const std::optional<QPointF>& armAt = std::nullopt);
     // Forgets the last run: another program is loaded.
     void clear();
+    // Another installation is open: the run shown was made with the one
+    // before and goes; a refusal of the program stays, to be checked again
+    // (checkRefusalAgain) as the program stands with the new installation.
+    void installationReplaced();
     // A Run refused for what the program held (nodes not defined, a script
     // that cannot be written) says so until the program can run: while the
     // refusal shows, the program is checked again as Run would, and the
@@ -117,6 +121,8 @@ private:
     void send(void (ControllerScriptClient::*word)());
     void setRunState(const std::string& state);
     void showState(const nlohmann::json& run);
+    // What a run under way does, and that it is a new run where it is one.
+    void showRunUnderWay(const QString& text);
     void appendEvents(const nlohmann::json& events);
     void refreshCommands();
     // Before a run: whether the program as it stands strikes no arc.
@@ -147,6 +153,11 @@ private:
     bool m_runShown = false;
     // The state line holds why the program as it stood could not run.
     bool m_refusalShown = false;
+    // The state of the run shown where it ended before the program's end
+    // ("stopped", "error", "aborted"); empty otherwise.
+    std::string m_endedBeforeItsEnd;
+    // Said while a run goes that follows such an end.
+    QString m_newRunNote;
     bool m_runImitated = false;
     // The script is on its way to the controller; Stop meanwhile keeps it
     // from being played.

@@ -253,11 +253,13 @@ public:
     // more than the output's 10.
     AnalogSetPoint analogSetPoint(CalibratedMachines::Quantity quantity, double value);
     // The machine-type selector's place of the selected machine: the key's
-    // own where its built-in entry bears the selected name; else that of the
+    // own where its built-in entry bears the selected name, or where no name
+    // is stored and the key is a built-in machine's place; else that of the
     // calibrated machine of the name, whose curve goes before a built-in
     // machine's formula (files of earlier versions hold both under one
     // name); else that of the built-in machine of the name; -1 when the
-    // installation holds no machine of that name.
+    // installation holds no machine of that name (or none of the key's
+    // place without a name).
     int selectedMachinePlace() const;
     // The selector's place (5 on) of the calibrated machine of that name; -1
     // when the installation holds none.

@@ -158,7 +158,14 @@ int WeldInstallationNode::selectedMachinePlace() const
 {
     const std::string name = selectWeldingMachineName;
     const short type = weldingMachineType;
-    if (type >= 0 && type < short(std::size(kMachineEntries)) && name == kMachineEntries[type])
+    const bool builtIn = type >= 0 && type < short(std::size(kMachineEntries));
+    // Without a name (a new installation, a file that stores the key alone)
+    // the key is all there is: a built-in machine's place converts by its
+    // own conversion; a calibrated machine's converts by the name alone,
+    // which is not there, so none is selected.
+    if (name.empty())
+        return builtIn ? type : -1;
+    if (builtIn && name == kMachineEntries[type])
         return type;
     const int calibrated = calibratedMachinePlace(name);
     if (calibrated >= 0)

@@ -1,6 +1,8 @@
 #include "program_common/move_field_keyboards.h"
 
+#include <QCoreApplication>
 #include <QDebug>
+#include <QWidget>
 
 #include <velk_scope/user_interaction.h>
 #include <velk_scope/user_interface_api.h>
@@ -75,6 +77,11 @@ void MoveFieldKeyboards::registerName(QWidget* field, std::function<std::string(
 {
     if (!m_keyboards)
         return;
+    // The button says "Rename" and the keyboard shows the name as it is:
+    // the heading says what is asked for, as the calibration page's does
+    // (the host heads a keyboard by its field's accessible description).
+    if (field && field->accessibleDescription().isEmpty())
+        field->setAccessibleDescription(QCoreApplication::translate("QObject", "New name of this node:"));
     auto validator = std::make_shared<StringLengthValidator>([maxBytes]() {
         return StringLengthValidator::Bounds{0, maxBytes};
     });

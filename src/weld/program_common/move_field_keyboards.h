@@ -38,7 +38,9 @@ public:
     // A length field with fixed limits for millimetres and for inches.
     void registerLength(
         QWidget* field, double minMillimetres, double maxMillimetres, double minInches, double maxInches);
-    // A name field: 0 to maxBytes UTF-8 bytes; the accepted text goes to onAccepted.
+    // A name field: 0 to maxBytes UTF-8 bytes; the accepted text goes to
+    // onAccepted. Its keyboard is headed "New name of this node:" unless the
+    // field's accessible description says otherwise.
     void registerName(QWidget* field, std::function<std::string()> current, std::function<void(std::string)> onAccepted,
         std::uint64_t maxBytes = 15);
 

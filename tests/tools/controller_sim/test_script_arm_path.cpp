@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "fake_device_service.h"
 #include "script_runtime_fixture.h"
 
 using nlohmann::json;
@@ -206,6 +207,54 @@ TEST_F(ArmPath, AnArmHaltedMidSeamStandsOnTheSeam)
     }
     std::string why;
     runtime.setOptions({{"hold_at", nullptr}}, why);
+}
+
+// A pause hook that takes the run's clock on (its off calls to a service
+// beside a slow controller, 2 s each here, past the rest of the seam's
+// time) keeps the arm standing: after play it goes on along the rest of
+// the seam in the time that rest has. Before, the hook's time was taken
+// off the move's, and the arm was put at the seam's end at once.
+TEST_F(ArmPath, AfterAPauseHookThatTookItsTimeTheArmGoesOnAlongTheRestOfTheSeam)
+{
+    controller_sim_tests::FakeDeviceService slow("0", std::chrono::milliseconds(2000));
+    const Point seamEnd{0.3, -0.15, 0.1};
+    std::string why;
+    ASSERT_TRUE(robot.setJoints({0.0, -M_PI / 2, M_PI / 2, -M_PI / 2, -M_PI / 2, 0.0}, why));
+    // Some 3.5 s of seam.
+    ASSERT_NO_FATAL_FAILURE(startScript("local slow = sched.jsonrpc.proxy('" + slow.url()
+        + "')\nfunction app:call_after_pause(name)\nslow.setWeldingStatus(2)\nslow.setGasStatus(2)\nend\n"
+          "moveLine("
+        + poseFromStart(seamEnd, -0.4) + ", 10, 0.1, 0, 0)\n"));
+    for (int i = 0; i < 5000 && norm(minus(positionOf(robot.tcpPose()), start)) < 0.06; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    runtime.pause();
+    for (int i = 0; i < 20000 && runtime.status()["state"] != "paused"; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(runtime.status()["state"], "paused") << runtime.status().dump();
+    const Point halted = positionOf(robot.tcpPose());
+    ASSERT_GT(norm(minus(at(seamEnd), halted)), 0.2) << "the arm is to have most of the seam ahead";
+
+    ASSERT_TRUE(runtime.play(why)) << why;
+    const auto resumed = std::chrono::steady_clock::now();
+    // Until the arm is at the seam's end (the run's end-of-run switch-off
+    // then asks the slow service again).
+    std::vector<Point> rest;
+    const auto deadline = resumed + std::chrono::seconds(30);
+    while (
+        norm(minus(positionOf(robot.tcpPose()), at(seamEnd))) > 1e-6 && std::chrono::steady_clock::now() < deadline) {
+        rest.push_back(positionOf(robot.tcpPose()));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - resumed).count();
+    // The rest, some 2.5 s of it at 0.1 m/s.
+    EXPECT_GT(took, 2.0) << "seconds the rest of the seam took";
+    ASSERT_FALSE(rest.empty());
+    EXPECT_LT(norm(minus(rest.front(), halted)), 0.02) << "metres the arm went at once";
+    for (const Point& p : rest)
+        EXPECT_LT(offSegment(p, start, at(seamEnd)), kOnTheWay) << "metres off the seam on the rest of it";
+    ASSERT_TRUE(runtime.waitUntilIdle(std::chrono::seconds(30)));
+    EXPECT_EQ(runtime.status()["state"], "finished") << runtime.status().dump();
+    EXPECT_LT(norm(minus(positionOf(robot.tcpPose()), at(seamEnd))), 1e-6);
 }
 
 // A move of a real run ends when the arm has arrived: held at the move's

@@ -9,9 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include "fake_device_service.h"
 #include "loopback_services.h"
 #include "script_runtime_fixture.h"
 
+using controller_sim_tests::FakeDeviceService;
 using controller_sim_tests::SilentService;
 using controller_sim_tests::unusedLoopbackPort;
 using nlohmann::json;
@@ -270,6 +272,77 @@ TEST_F(ScriptStop, APauseHookThatFailsEndsTheRunAsAStop)
         EXPECT_FALSE(output(0)) << "arc left on";
         EXPECT_FALSE(output(1)) << "gas left on";
         EXPECT_GE(indexOf("stop hook"), 0) << runtime.timeline().events().dump();
+    }
+}
+
+// A pause or resume hook that asks a service slower than the hook's 3 s of
+// wall time allow (weld_agent beside a slow controller: 2 s an answer
+// here, two calls a hook) waits for the answers as the program does: the
+// run pauses with the welder switched off, and goes on after play with it
+// on again. Before, each call had only what was left of the hook's 3 s:
+// the second went unanswered, and the pause ended the run as a stop.
+TEST_F(ScriptStop, APauseOrResumeHookWaitsForASlowServiceAsTheProgramDoes)
+{
+    FakeDeviceService slow("0", std::chrono::milliseconds(2000));
+    start("local slow = sched.jsonrpc.proxy('" + slow.url()
+        + "')\n"
+          "function app:call_after_pause(name)\nslow.setWeldingStatus(2)\nslow.setGasStatus(2)\n"
+          "setStandardDigitalOutput(0, false)\nend\n"
+          "function app:call_before_resume(name)\nslow.setGasStatus(1)\nslow.setWeldingStatus(1)\n"
+          "setStandardDigitalOutput(0, true)\nend\n"
+          "setStandardDigitalOutput(0, true)\nwhile true do sync() end\n");
+    ASSERT_NO_FATAL_FAILURE(waitForOutput(0));
+    runtime.pause();
+    ASSERT_TRUE(waitForState("paused", std::chrono::seconds(30))) << runtime.status().dump();
+    EXPECT_FALSE(output(0)) << "the hook did not get to its end";
+    EXPECT_EQ(slow.calls(), 2);
+    std::string why;
+    ASSERT_TRUE(runtime.play(why)) << why;
+    ASSERT_NO_FATAL_FAILURE(waitForOutput(0));
+    EXPECT_EQ(runtime.status()["state"], "running") << runtime.status().dump();
+    EXPECT_EQ(slow.calls(), 4);
+    runtime.stop();
+    ASSERT_TRUE(runtime.waitUntilIdle(std::chrono::seconds(30)));
+    EXPECT_EQ(runtime.status()["state"], "stopped") << runtime.status().dump();
+}
+
+// What such a hook waits for is not its own time, yet it stays bounded: a
+// stop cuts it at once, and a hook that keeps calling a quick service,
+// whose answers take none of the run's clock, is still ended by its wall
+// time.
+TEST_F(ScriptStop, APauseHooksWaitForAServiceIsCutByAStopAndBounded)
+{
+    FakeDeviceService slow("0", std::chrono::milliseconds(2000));
+    FakeDeviceService quick("0");
+    struct Case
+    {
+        const char* name;
+        std::string hookBody;
+        bool stopped; // by a stop while the hook waits, else by itself
+        const char* said;
+    };
+    const Case cases[] = {
+        {"a stop while the hook waits for a slow service", "while true do slow.getArcSuccessful() end", true,
+            "the call_after_pause hook is cut by the stop"},
+        {"a hook calling a quick service for ever", "while true do quick.getArcSuccessful() end", false,
+            "the call_after_pause hook takes too long; it was ended"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start("local slow = sched.jsonrpc.proxy('" + slow.url() + "')\nlocal quick = sched.jsonrpc.proxy('"
+            + quick.url() + "')\nfunction app:call_after_pause(name)\n" + c.hookBody
+            + "\nend\nsetStandardDigitalOutput(0, true)\nwhile true do sync() end\n");
+        ASSERT_NO_FATAL_FAILURE(waitForOutput(0));
+        runtime.pause();
+        if (c.stopped) {
+            for (int i = 0; i < 2000 && indexOf("app:call_after_pause") < 0; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            runtime.stop();
+        }
+        ASSERT_TRUE(runtime.waitUntilIdle(std::chrono::seconds(30))) << "the run never ends";
+        EXPECT_EQ(runtime.status()["state"], "stopped") << runtime.status().dump();
+        EXPECT_GE(indexOf(c.said), 0) << runtime.timeline().events().dump();
+        EXPECT_FALSE(output(0)) << "arc left on";
     }
 }
 

@@ -180,4 +180,17 @@ inline bool coilOn(const nlohmann::json& modbus, int address)
     return false;
 }
 
+// Whether a run's arc check has read the welder's arc input: weld_agent's
+// first reading of an input sets its update frequency, a request more, and
+// two requests beside a controller answering in 3.5 s do not fit in
+// weld_agent's request time. A test slows the controller "mid-seam" once
+// this holds.
+inline bool arcInputRead(const nlohmann::json& modbus)
+{
+    const nlohmann::json signal = modbus.is_object()
+        ? modbus.value("signals", nlohmann::json::object()).value("ARCSUCCESSFUL", nlohmann::json())
+        : nlohmann::json();
+    return signal.is_object() && signal.value("frequency", 0) == 1;
+}
+
 } // namespace pendant_test

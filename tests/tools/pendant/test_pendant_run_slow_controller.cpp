@@ -245,6 +245,47 @@ TEST_F(ASeamBesideASlowedController, ARunWhoseArcChecksAreAnsweredSlowlyGoesOn)
     EXPECT_TRUE(welderOff());
 }
 
+// A pause beside a controller slowed to 3.5 s a request mid-seam, within
+// weld_agent's request time, pauses: the pause hook's off calls to
+// weld_agent, each taking the controller's time, are waited for, and arc and
+// gas are off while the run is paused; play strikes the arc again through
+// the resume hook, the seam goes on, and the run to its end, the welder off
+// then and exit code 0. Before, the hook's calls had the hook's 3 s in all, and the
+// run ended "stopped: the pause hook failed: setWeldingStatus: the device
+// service at http://127.0.0.1:30303/jsonrpc does not answer (Read)".
+TEST_F(ASeamBesideASlowedController, APauseBesideItPausesWithTheWelderOffAndTheRunGoesOnToItsEnd)
+{
+    const auto runState = [&] { return sim.admin().call("getRun").value("state", std::string()); };
+    ASSERT_TRUE(pollFor([&] { return arcInputRead(sim.admin().modbus()); }, 30000)) << runState();
+    const int served = sim.admin().state()["sdk_requests"].get<int>();
+    slowDown(3500);
+    // weld_agent's requests are answered slowly by now.
+    ASSERT_TRUE(pollFor([&] { return sim.admin().state()["sdk_requests"].get<int>() > served + 1; }, 20000));
+    ASSERT_EQ(runState(), "running");
+    sim.admin().call("pauseScript");
+    ASSERT_TRUE(pollFor([&] { return runState() != "running"; }, 60000)) << "the pause was not taken";
+    ASSERT_EQ(runState(), "paused") << sim.admin().call("getRun").dump();
+    EXPECT_TRUE(welderOff()) << "the pause left the welder on";
+
+    sim.admin().call("playScript");
+    ASSERT_TRUE(pollFor([&] { return coilOn(sim.admin().modbus(), kArcCoil) || runState() != "running"; }, 60000))
+        << "the resume struck no arc";
+    EXPECT_EQ(runState(), "running") << sim.admin().call("getRun").dump();
+    // The seam goes on beside the slow controller; the rest of the program,
+    // minutes of it beside 3.5 s, may go at the controller's usual pace.
+    const double resumedAt = reached();
+    EXPECT_TRUE(pollFor([&] { return runState() != "running" || reached() > resumedAt + 5.0; }, 60000));
+    EXPECT_EQ(runState(), "running") << sim.admin().call("getRun").dump();
+    sim.admin().setResponseDelay(0);
+    ASSERT_TRUE(pendant.waitForFinished(120000)) << "the run did not end";
+    const QString err = QString::fromUtf8(pendant.readAllStandardError());
+    EXPECT_EQ(pendant.exitCode(), 0) << err.toStdString();
+    EXPECT_EQ(runState(), "finished") << sim.admin().call("getRun").dump();
+    EXPECT_TRUE(QString::fromUtf8(pendant.readAllStandardOutput())
+                    .contains(QStringLiteral("pendant: the program finished after ")));
+    EXPECT_TRUE(welderOff());
+}
+
 // How slowly the controller answers, and whether every session is then
 // ended (the logouts handed to the controller as the pendant ends are taken
 // some requests later).

@@ -10,12 +10,16 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
+#include <QStackedWidget>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <functional>
+#include <memory>
 
+#include <velk_scope/keypad_dialog.h>
 #include <velk_scope/program_node_contribution.h>
+#include <velk_scope/touch_keyboard_manager.h>
 #include <velk_scope/tree_node.h>
 
 #include "pendant_session.h"
@@ -227,6 +231,51 @@ TEST_F(PendantWeldProgram, SeamExampleOpensReadyToRunWithEveryScreenShown)
         EXPECT_TRUE(nodeMessage().isEmpty()) << nodeMessage().toStdString();
         expectTheWindowFitsTheScreen(node->getProgramNode()->getProgramNodeContribution()->getTitle());
     });
+}
+
+// Every node screen of the seam example whose Rename opens a keyboard heads
+// it with what it asks for, as the calibration page's Rename does, and the
+// safe point's screen says once what the point is. Before, a node's
+// keyboard showed the name and OK alone, and the safe point's text stood
+// there twice.
+TEST_F(PendantWeldProgram, EveryRenameKeyboardSaysWhatItAsksFor)
+{
+    openSeamExample();
+    if (HasFatalFailure())
+        return;
+    const auto keyboards = session.host().keyboardManager();
+    auto* screens = child<QStackedWidget>("stk_node_screens");
+    ASSERT_NE(screens, nullptr);
+    QStringList asked;
+    forEachNode(programRoot(), [&](const std::shared_ptr<tesk::velk_scope::TreeNode>& node) {
+        const auto contribution = node->getProgramNode()->getProgramNodeContribution();
+        if (!contribution)
+            return;
+        window->selectNode(node);
+        const QString title = QString::fromStdString(contribution->getTitle());
+        for (const char* name : {"pbn_icon", "pbn_rename"}) {
+            auto* rename = screens->currentWidget()->findChild<QWidget*>(QString::fromLatin1(name));
+            std::unique_ptr<tesk::velk_scope::KeypadDialog> keyboard(
+                rename ? keyboards->createKeypad(rename) : nullptr);
+            if (!keyboard)
+                continue;
+            keyboard->show();
+            QStringList shown;
+            for (const QLabel* label : keyboard->findChildren<QLabel*>())
+                if (label->isVisible() && !label->text().isEmpty())
+                    shown << label->text();
+            EXPECT_EQ(shown, QStringList{"New name of this node:"}) << title.toStdString();
+            asked << title;
+        }
+    });
+    EXPECT_EQ(asked,
+        (QStringList{"SafePoint_0", "Approach_0", "Weldstart_0", "Linear_0", "Linear_1", "BindPoint_0", "BindPoint_1",
+            "Circular_0", "Exit_0"}));
+
+    window->selectNode(programRoot()->getChildren().at(0)->getChildren().at(0));
+    auto* description = screens->currentWidget()->findChild<QLabel*>(QStringLiteral("lbl_initial_point_description"));
+    ASSERT_NE(description, nullptr);
+    EXPECT_EQ(description->text(), QStringLiteral("Welding project start point."));
 }
 
 // The seam example through weld_agent with its row changed to 53 V, which

@@ -180,14 +180,8 @@ TEST_P(TheWindowBesideASlowController, WeldsAsPendantRunDoes)
                                          << panel.stateText().toStdString();
         if (!c.fromTheStart) {
             // Mid-seam: once the seam's arc check has read the arc input.
-            // weld_agent's first reading of an input sets its update
-            // frequency, a request more, and two requests beside a controller
-            // answering in 3.5 s do not fit in weld_agent's request time.
-            const auto arcInputRead = [&] {
-                const nlohmann::json signal = sim.admin().modbus()["signals"].value("ARCSUCCESSFUL", nlohmann::json());
-                return signal.is_object() && signal.value("frequency", 0) == 1;
-            };
-            ASSERT_TRUE(waitFor(arcInputRead, 30000)) << panel.stateText().toStdString();
+            ASSERT_TRUE(waitFor([&] { return arcInputRead(sim.admin().modbus()); }, 30000))
+                << panel.stateText().toStdString();
             sim.admin().setResponseDelay(c.delayMs);
         }
         const Clock::time_point struck = Clock::now();
@@ -219,6 +213,60 @@ TEST_P(TheWindowBesideASlowController, WeldsAsPendantRunDoes)
 INSTANTIATE_TEST_SUITE_P(ControllerAnswerTimes, TheWindowBesideASlowController,
     ::testing::Values(SlowController{"From1200msOn", 1200, true}, SlowController{"SlowedTo3500msMidSeam", 3500, false}),
     [](const ::testing::TestParamInfo<SlowController>& info) { return std::string(info.param.name); });
+
+// The seam example in the window, the controller slowed to 3.5 s a request
+// mid-seam, within weld_agent's request time: Pause on the tool bar pauses
+// the run with arc and gas off (the pause hook's calls to weld_agent, each
+// taking the controller's time, are waited for), Resume strikes the arc
+// again and the run goes on with it, its clock and arm too, until Stop.
+// Before, the run ended "stopped: the pause hook failed: setWeldingStatus:
+// the device service at http://127.0.0.1:30303/jsonrpc does not answer
+// (Read)".
+TEST(TheWindowBesideAControllerSlowedMidSeam, PausesWithTheWelderOffAndGoesOnOnResume)
+{
+    controller_sim_testing::ControllerSimProcess sim;
+    std::string why;
+    ASSERT_TRUE(sim.start(&why)) << why;
+    {
+        WindowOnTheController pendant(sim);
+        pendant.open();
+        if (HasFatalFailure())
+            return;
+        RunPanel& panel = pendant.window->runPanel();
+        const auto arcOn = [&] { return coilOn(sim.admin().modbus(), kArcCoil); };
+        pendant.click("act_run");
+        ASSERT_TRUE(waitFor([&] { return arcOn() || !panel.runUnderWay(); }, 150000))
+            << panel.stateText().toStdString();
+        ASSERT_TRUE(waitFor([&] { return arcInputRead(sim.admin().modbus()) || !panel.runUnderWay(); }, 30000))
+            << panel.stateText().toStdString();
+        ASSERT_TRUE(panel.runUnderWay()) << panel.stateText().toStdString();
+        const int served = sim.admin().state()["sdk_requests"].get<int>();
+        sim.admin().setResponseDelay(3500);
+        // weld_agent's requests are answered slowly by now.
+        ASSERT_TRUE(waitFor([&] { return sim.admin().state()["sdk_requests"].get<int>() > served + 1; }, 20000));
+
+        pendant.click("act_pause");
+        ASSERT_TRUE(waitFor([&] { return pendant.runState() != "running"; }, 60000)) << "the pause was not taken";
+        ASSERT_EQ(pendant.runState(), "paused") << panel.stateText().toStdString();
+        EXPECT_TRUE(pendant.welderOff()) << "the pause left the welder on";
+        ASSERT_TRUE(waitFor([&] { return panel.canRun(); }, 15000)) << panel.stateText().toStdString();
+        EXPECT_EQ(panel.stateText(), QStringLiteral("The program is paused."));
+        const double pausedAt = pendant.timelineReached();
+
+        pendant.click("act_run");
+        ASSERT_TRUE(waitFor([&] { return arcOn() || pendant.runState() != "running"; }, 60000))
+            << "the resume struck no arc: " << panel.stateText().toStdString();
+        EXPECT_TRUE(waitFor(
+            [&] { return pendant.runState() != "running" || pendant.timelineReached() > pausedAt + 5.0; }, 60000));
+        EXPECT_EQ(pendant.runState(), "running") << panel.stateText().toStdString();
+
+        pendant.click("act_stop");
+        EXPECT_TRUE(waitFor([&] { return !panel.runUnderWay(); }, 60000)) << panel.stateText().toStdString();
+        EXPECT_TRUE(waitFor([&] { return pendant.welderOff(); }, 30000)) << "the welder is still on";
+    }
+    sim.admin().setResponseDelay(0);
+    sim.stop();
+}
 
 // How quickly the controller answers a request.
 struct Controller

@@ -44,6 +44,7 @@
 #include "pendant_window.h"
 #include "program_runner.h"
 #include "run_panel.h"
+#include "run_panel_on_the_controller.h"
 #include "support/silent_listener.h"
 #include "tool_path_chart.h"
 #include "weld_agent/agent_test_support.h"
@@ -177,37 +178,6 @@ TEST(RunPanel, TheWindowRunsTheProgramOnTheControllerAndShowsTheError)
         QStringLiteral("The program ended (error): undeclared name 'fake_installation' on line 1 after 0.0 s."));
     sim.stop();
 }
-
-// The window with the fake plug-in, whose installation writes the given
-// script, against the simulated controller.
-class RunPanelOnTheController : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        std::string why;
-        ASSERT_TRUE(sim.start(&why)) << why;
-        session.load(FAKE_BUNDLE);
-        window = std::make_unique<PendantWindow>(session);
-        ASSERT_TRUE(window->newInstallation());
-    }
-    void TearDown() override
-    {
-        window.reset();
-        sim.stop();
-    }
-    RunPanel& showWith(const char* script)
-    {
-        session.host().installationDataModel()->set("script", std::string(script));
-        window->resize(1280, 800);
-        window->show();
-        return window->runPanel();
-    }
-
-    controller_sim_testing::ControllerSimProcess sim;
-    PendantSession session;
-    std::unique_ptr<PendantWindow> window;
-};
 
 // A program that calls weld_agent waits for it before it starts; while
 // weld_agent does not answer, the window goes on working, and Stop ends the

@@ -436,6 +436,48 @@ TEST(MachineSelection, SelectorKeyAndConversionAgreeAfterReviseAndDelete)
     }
 }
 
+// An installation that stores no machine name (a new one, the seam
+// example) has the key alone: the selector shows the key's built-in
+// machine, which converts, before and after Save of a calibrated machine
+// and when opened anew; a calibrated machine's place without a name
+// converts nothing, and none is shown. Before, Save left the selector blank
+// while "Atsen 350" converted and the key stayed 0.
+TEST(MachineSelection, WithoutAStoredNameTheKeysMachineStaysSelected)
+{
+    const struct
+    {
+        short type;
+        const char* shown; // empty: none
+        int place;
+        short typeAfterSave; // a place that shows none goes to -1, as a deleted machine's
+    } cases[] = {{0, "Atsen 350", 0, 0}, {2, "OTC DM 350", 2, 2}, {5, "", -1, -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        ViewHost host;
+        host.model->set("weldingMachineType", int(c.type));
+        host.open();
+        const double analog = host.node->getActualCurrentToAnalogCurrent(50);
+        const auto expectTheKeysMachine = [&](const char* when, short type) {
+            SCOPED_TRACE(when);
+            const QComboBox* selector = host.combo("cmb_weld_machine_type");
+            EXPECT_EQ(selector->currentIndex(), c.place);
+            EXPECT_EQ(selector->currentText(), c.shown);
+            EXPECT_EQ(host.model->get("weldingMachineType", 0), type);
+            EXPECT_EQ(host.model->get("selectWeldingMachineName", std::string()), "");
+            EXPECT_DOUBLE_EQ(host.node->getActualCurrentToAnalogCurrent(50), analog);
+        };
+        expectTheKeysMachine("opened", c.type);
+        BoxAnswerer boxes(host.view, "Ok");
+        host.button("pbn_curve_adaptation_add")->click();
+        saveMachineWithCurrentUpTo(host, "100");
+        ASSERT_EQ(boxes.texts.last(), "Data saved successfully");
+        expectTheKeysMachine("after Save", c.typeAfterSave);
+        host.close();
+        host.open();
+        expectTheKeysMachine("opened anew", c.typeAfterSave);
+    }
+}
+
 // The versions before left the key at the selected machine's former place
 // after Revise (which moved it to the end) and after deleting a machine
 // listed before it: opened, the key takes the place of the name, whose

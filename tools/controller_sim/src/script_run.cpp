@@ -38,7 +38,9 @@ constexpr int kHookMask = LUA_MASKCOUNT | LUA_MASKCALL;
 // hook loops on sleep(0) or computes. A stop or pause hook switches the
 // welder off in a few calls. A resume hook strikes again and waits for the
 // arc, polling the welder every cycle (some 1,200 device calls of 7 ms each
-// in a sanitized build); a stop cuts it at once all the same.
+// in a sanitized build); a stop cuts it at once all the same. What a pause
+// or resume hook waits for a slow service's answer goes on the run's clock
+// instead (callDevice).
 constexpr std::chrono::seconds kHookWallTime{3};
 constexpr std::chrono::seconds kResumeHookWallTime{30};
 
@@ -528,154 +530,6 @@ bool ScriptRun::waitUntil(double simTime)
 double ScriptRun::wallClockTime() const
 {
     return simStart_ + std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart_).count();
-}
-
-bool ScriptRun::handleRequests(const Listener& listener, Outcome& outcome)
-{
-    std::unique_lock<std::mutex> lock(control_.mutex);
-    if (control_.faults) {
-        welder_->setFaults(*control_.faults);
-        control_.faults.reset();
-    }
-    if (control_.stop) {
-        lock.unlock();
-        stopProgram("stop");
-        outcome = {"stopped", "stopped", 0, now_};
-        return false;
-    }
-    if (!control_.pause)
-        return true;
-    control_.pause = false;
-    control_.resume = false;
-    lock.unlock();
-    return pauseProgram(listener, outcome);
-}
-
-bool ScriptRun::pauseProgram(const Listener& listener, Outcome& outcome)
-{
-    robot_.stop();
-    timeline_.record(now_, "run", 0, "pause");
-    Outcome failure;
-    const HookEnd paused = runHook("call_after_pause", failure);
-    if (paused != HookEnd::Done) {
-        // Whatever the hook did not do, the arc may still be on: the run
-        // ends as on a stop.
-        stopProgram(paused == HookEnd::Cut ? "stop" : "stop: the pause hook did not end by itself");
-        outcome = {"stopped", paused == HookEnd::Cut ? "stopped" : "the pause hook failed: " + failure.error,
-            failure.line, now_};
-        return false;
-    }
-    if (listener.paused)
-        listener.paused(true);
-    std::unique_lock<std::mutex> lock(control_.mutex);
-    control_.changed.wait(lock, [this] { return control_.stop || control_.resume; });
-    const bool resumed = control_.resume && !control_.stop;
-    control_.resume = false;
-    // A welder that broke down during the pause does so before the resume
-    // hook strikes.
-    if (control_.faults) {
-        welder_->setFaults(*control_.faults);
-        control_.faults.reset();
-    }
-    lock.unlock();
-    if (listener.paused)
-        listener.paused(false);
-    if (!resumed)
-        return handleRequests(listener, outcome);
-    timeline_.record(now_, "run", 0, "play (going on after the pause)");
-    // The resume hook runs with the arm standing: a welding program strikes
-    // its arc again there, before the rest of its seam is travelled.
-    const double hookStart = now_;
-    const HookEnd resumeHook = runHook("call_before_resume", failure);
-    if (resumeHook == HookEnd::Cut) {
-        stopProgram("stop");
-        outcome = {"stopped", "stopped", 0, now_};
-        return false;
-    }
-    if (resumeHook == HookEnd::Failed) {
-        outcome = failure;
-        return false;
-    }
-    // The program's clock stood still while the hook ran: whatever the
-    // program and its threads waited for is that much later.
-    const double spent = now_ - hookStart;
-    for (auto& [id, task] : tasks_)
-        task.wake += spent;
-    motion_.start += spent;
-    motion_.end += spent;
-    wallStart_ = std::chrono::steady_clock::now();
-    simStart_ = now_;
-    recordResumedMove();
-    finishInterruptedMove();
-    return true;
-}
-
-void ScriptRun::stopProgram(const std::string& why)
-{
-    robot_.stop(); // the arm halts where it is
-    timeline_.record(now_, "run", 0, why);
-    stopping_ = true;
-    Outcome ignored;
-    runHook("call_after_stop", ignored);
-}
-
-bool ScriptRun::holdsBefore(double wake) const
-{
-    return options_.holdAt && !heldOnce_ && wake > *options_.holdAt;
-}
-
-void ScriptRun::hold(const Listener& listener)
-{
-    heldOnce_ = true;
-    // Nothing runs; the arm stands where the move in progress has brought
-    // it by now, so that a stop or a pause here is one in the middle of it.
-    std::string why;
-    if (motion_.end > now_)
-        robot_.setJoints(motion_.jointsAt(now_, robot_.kinematics()), why);
-    {
-        std::lock_guard<std::mutex> lock(control_.mutex);
-        control_.release = false;
-    }
-    if (listener.held)
-        listener.held(true);
-    std::unique_lock<std::mutex> lock(control_.mutex);
-    control_.changed.wait(lock, [this] { return control_.stop || control_.pause || control_.release; });
-    const bool released = control_.release && !control_.stop && !control_.pause;
-    control_.release = false;
-    lock.unlock();
-    if (listener.held)
-        listener.held(false);
-    if (!released)
-        return; // the stop or pause is taken at the hold time
-    wallStart_ = std::chrono::steady_clock::now();
-    simStart_ = now_;
-    finishInterruptedMove();
-}
-
-void ScriptRun::recordResumedMove()
-{
-    // Only a move the main program waits for goes on; a sleep has no path.
-    const auto main = tasks_.find(mainTask_);
-    if (main == tasks_.end() || main->second.wake != motion_.end || motion_.end <= now_)
-        return;
-    const double left = motion_.end - now_;
-    timeline_.record(now_, "move", 0, "going on with the move interrupted by the pause, " + std::to_string(left) + " s",
-        {{"type", "resumed"}, {"resumed", true}, {"target", motion_.target}, {"joints", motion_.joints},
-            {"duration", left}, {"path", motion_.pathFrom(now_)}, {"arc", arcOn_}, {"weave", motion_.weaving}});
-}
-
-void ScriptRun::finishInterruptedMove()
-{
-    // The arm halted; it goes on along the rest of the move to its target,
-    // in the time that move has left, arriving as the run's clock reaches
-    // the move's end.
-    const double left = motion_.end - now_;
-    std::string why;
-    if (options_.realTime && left > 0.0)
-        robot_.followPath(motion_.jointPath(robot_.kinematics()), motion_.doneAt(now_), wallTimeOf(now_),
-            wallTimeOf(motion_.end), why);
-    else
-        robot_.setJoints(motion_.joints, why);
 }
 
 ScriptRun::HookEnd ScriptRun::runHook(const char* hook, Outcome& failure)

@@ -171,8 +171,10 @@ public:
     // Device proxies made by sched.jsonrpc.proxy; the run owns them (the
     // built-in counts them against the script's memory).
     int addProxy(std::unique_ptr<JsonRpcProxy> proxy);
-    // The call's result. A call in a hook waits no longer than the hook has
-    // left; a stop cuts a call in flight (ScriptInterrupt), but for the
+    // The call's result. A call in the stop hook waits no longer than the
+    // hook has left; one in a pause or resume hook as long as the program's
+    // calls, its wait counted against the hook's simulated time, not its
+    // wall time. A stop cuts a call in flight (ScriptInterrupt), but for the
     // stop's own hook. Throws JsonRpcProxy::Failure. The run's clock goes on
     // while the script waits for the answer (see passWallTime).
     nlohmann::json callDevice(int proxy, const std::string& method, const nlohmann::json& params);
@@ -220,8 +222,8 @@ private:
     // does while a call keeps its script waiting, so that a move in progress
     // ends meanwhile. As fast as the machine allows, the first tenth of a
     // second of each wait takes none (kQuickAnswer). The clock passes no
-    // hold time.
-    void passWallTime(std::chrono::steady_clock::duration spent);
+    // hold time. The simulated seconds it went on by.
+    double passWallTime(std::chrono::steady_clock::duration spent);
     // The script lines of the calls that `co` stands in, innermost first.
     static std::vector<int> callLines(lua_State* co);
     // In real time, waits until the wall clock reaches the simulated time

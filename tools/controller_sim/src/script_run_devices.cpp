@@ -30,8 +30,16 @@ int ScriptRun::addProxy(std::unique_ptr<JsonRpcProxy> proxy)
 nlohmann::json ScriptRun::callDevice(int proxy, const std::string& method, const nlohmann::json& params)
 {
     JsonRpcProxy& service = *proxies_.at(static_cast<size_t>(proxy));
+    // Nothing cuts the stop hook, and the run's end waits for it: its calls
+    // wait no longer than it has left. A pause or resume hook, which a stop
+    // cuts at once, gives a call the whole time a service may take to answer
+    // (one that asks a slow controller on the script's behalf takes that
+    // controller's time), as the program does: the hook's wall time bounds
+    // its own work, and what its calls wait goes on the run's clock, which
+    // bounds the hook too (hookTimeLimit).
     std::optional<std::chrono::milliseconds> timeLimit;
-    if (runningHook_) {
+    const bool waitCountsOnTheClock = runningHook_ && !stopping_;
+    if (runningHook_ && !waitCountsOnTheClock) {
         timeLimit
             = std::chrono::duration_cast<std::chrono::milliseconds>(hookDeadline_ - std::chrono::steady_clock::now());
         if (timeLimit->count() <= 0)
@@ -59,27 +67,37 @@ nlohmann::json ScriptRun::callDevice(int proxy, const std::string& method, const
         }
     } uncut{control_, cuttable};
     const auto began = std::chrono::steady_clock::now();
+    // Only what went on the clock is taken off the hook's wall time: a hook
+    // that calls a quick service for ever still ends by its wall time.
+    const auto waited = [this, began, waitCountsOnTheClock] {
+        const double passed = passWallTime(std::chrono::steady_clock::now() - began);
+        if (waitCountsOnTheClock)
+            hookDeadline_ += std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                std::chrono::duration<double>(passed));
+    };
     try {
         nlohmann::json result = timeLimit ? service.call(method, params, *timeLimit) : service.call(method, params);
-        passWallTime(std::chrono::steady_clock::now() - began);
+        waited();
         return result;
     } catch (const JsonRpcProxy::Failure&) {
         if (cuttable && stopRequested())
             throw ScriptInterrupt();
-        passWallTime(std::chrono::steady_clock::now() - began);
+        waited();
         throw;
     }
 }
 
-void ScriptRun::passWallTime(std::chrono::steady_clock::duration spent)
+double ScriptRun::passWallTime(std::chrono::steady_clock::duration spent)
 {
     double passed = std::chrono::duration<double>(spent).count();
     if (!options_.realTime)
         passed -= kQuickAnswer.count();
     if (options_.holdAt && !heldOnce_ && now_ < *options_.holdAt)
         passed = std::min(passed, *options_.holdAt - now_);
-    if (passed > 0.0)
-        now_ += passed;
+    if (passed <= 0.0)
+        return 0.0;
+    now_ += passed;
+    return passed;
 }
 
 } // namespace controller_sim

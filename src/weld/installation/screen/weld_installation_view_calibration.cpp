@@ -223,8 +223,8 @@ void WeldInstallationNodeView::updateWeldingMachinetType()
         m_ui->cmb_weld_machine_type->addItem(tr("Bwt 1000"));
         return;
     }
+    // It selects the machine that converts, as after Save and Delete.
     refreshWeldingMachineList();
-    m_ui->cmb_weld_machine_type->setCurrentIndex(short(m_node->weldingMachineType));
 }
 
 void WeldInstallationNodeView::followSelectedWeldingMachine()
