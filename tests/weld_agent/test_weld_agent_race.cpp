@@ -129,6 +129,8 @@ TEST_F(WeldAgentRace, WhatWeldAgentAnswersHoldsOnTheWelders)
                   << outcome.calls << " calls, " << outcome.judgedSwitchOns << " switch-ons judged, quiet "
                   << outcome.quietMs << " ms, " << took.count() << " s; weld_agent " << footprints.back().text()
                   << std::endl;
+        for (const std::string& note : outcome.notes)
+            std::cout << "  note: " << note << std::endl;
         if (outcome.findings.empty())
             continue;
         ++failed;

@@ -121,14 +121,10 @@ void ControllerFaults::run(std::vector<FaultStep> steps)
     }
 }
 
-std::vector<std::string> ControllerFaults::applied(Clock::time_point roundStart) const
+std::vector<std::pair<Clock::time_point, std::string>> ControllerFaults::applied() const
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    std::vector<std::string> texts;
-    for (const auto& [at, what] : applied_)
-        texts.push_back(std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(at - roundStart).count())
-            + " ms: " + what);
-    return texts;
+    return applied_;
 }
 
 nlohmann::json ControllerFaults::coilWritesOfKilledRuns() const

@@ -33,8 +33,8 @@ public:
     // Ends the fault under way: the controller answers at once and runs.
     void end();
 
-    // What was done, since the round began, for a report.
-    std::vector<std::string> applied(Clock::time_point roundStart) const;
+    // What was done, and when, for a report.
+    std::vector<std::pair<Clock::time_point, std::string>> applied() const;
     // The coil writes the simulator had recorded when it was killed.
     nlohmann::json coilWritesOfKilledRuns() const;
     // When the controller was killed: its coils were all off when it came back.

@@ -149,9 +149,17 @@ std::vector<std::string> RaceJudge::judgeState(const Observation& o) const
     for (std::size_t c = 0; c < o.controllers.size(); ++c) {
         const ControllerView& view = o.controllers[c];
         if (!view.answered) {
-            findings.push_back(controllerName(c) + " did not answer on its admin port");
+            findings.push_back(controllerName(c) + " did not answer on its admin port: " + view.trouble);
             continue;
         }
+        // The move of a new address goes on in the loop's next pass, and a
+        // controller weld_agent logs into gets what is missing: settled,
+        // the reported controller holds the protocol's signals at the
+        // reported address, and there only.
+        if (static_cast<int>(c) == host && r.vendor == kModbusVendor && !view.holdsSignalsAt(r.welder.key()))
+            findings.push_back(controllerName(c)
+                + ", which weld_agent reports, does not hold the welder's fourteen signals at " + r.welder.key() + " ("
+                + reports + ")");
         for (const auto& [key, device] : view.devices.items()) {
             for (std::size_t i = 0; i < kOutputs.size(); ++i) {
                 if (!view.coilOn(key, kOutputs[i].coil))

@@ -13,6 +13,11 @@ std::vector<CoilWrite> ControllerView::writes(const std::string& key, int coil) 
     return result;
 }
 
+bool ControllerView::holdsSignalsAt(const std::string& key) const
+{
+    return signalsAt.size() == 1 && signalsAt.begin()->first == key && signalsAt.begin()->second == 14;
+}
+
 bool ControllerView::coilOn(const std::string& key, int coil) const
 {
     const auto device = devices.find(key);
@@ -42,6 +47,8 @@ std::string Observation::fingerprint() const
     out << (reported ? reported->text() : "no answer") << "|";
     for (const ControllerView& c : controllers) {
         out << c.answered << "," << c.sessions << "," << c.coilWrites.size() << ",";
+        for (const auto& [key, count] : c.signalsAt)
+            out << key << count << ",";
         for (const auto& [key, device] : c.devices.items())
             for (const Output& output : kOutputs)
                 out << c.coilOn(key, output.coil);
@@ -51,19 +58,20 @@ std::string Observation::fingerprint() const
     return out.str();
 }
 
-std::string Observation::text(Clock::time_point roundStart, long long roundStartTraceMs) const
+std::string Observation::text() const
 {
     std::ostringstream out;
     out << "weld_agent reports: " << (reported ? reported->text() : "(no answer)") << "\n";
-    const long long startMs = steadyMs(roundStart);
     for (std::size_t c = 0; c < controllers.size(); ++c) {
         const ControllerView& view = controllers[c];
         out << "controller " << char('A' + c) << " (" << kControllers[c].key() << "): ";
         if (!view.answered) {
-            out << "no answer\n";
+            out << "no answer (" << view.trouble << ")\n";
             continue;
         }
-        out << view.sessions << " session(s)";
+        out << view.sessions << " session(s); signals at";
+        for (const auto& [key, count] : view.signalsAt)
+            out << " " << key << " (" << count << ")";
         for (const auto& [key, device] : view.devices.items()) {
             std::string on;
             for (const Output& output : kOutputs)
@@ -71,22 +79,11 @@ std::string Observation::text(Clock::time_point roundStart, long long roundStart
                     on += std::string(on.empty() ? "" : ", ") + output.name;
             out << "; " << key << ": " << (on.empty() ? "nothing on" : on + " on");
         }
-        out << "\n  coil writes this round (ms since the round began):";
-        for (const auto& write : view.coilWrites) {
-            const int coil = write["address"].get<int>();
-            for (const Output& output : kOutputs)
-                if (output.coil == coil)
-                    out << " " << write["t_ms"].get<long long>() - startMs << " " << write["device"].get<std::string>()
-                        << " " << output.name << (write["on"].get<bool>() ? " on" : " off") << ";";
-        }
         out << "\n";
     }
     out << "direct driver: " << (driver.beating ? "selected (heartbeat)" : "not selected (no heartbeat)")
         << ", its welder now: " << outputsOn(driver.now) << ", as its last call left it: " << outputsOn(driver.asLeft)
-        << "\n  its calls this round (trace ms since the round began):";
-    for (const DriverCall& call : driver.calls)
-        out << " " << call.stampMs - roundStartTraceMs << " " << call.call << ";";
-    out << "\n";
+        << "\n";
     return out.str();
 }
 

@@ -6,6 +6,7 @@
 // on weld_agent's answers alone.
 
 #include <array>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -36,13 +37,18 @@ struct Kill
 struct ControllerView
 {
     bool answered = false;
+    std::string trouble; // why it did not answer
     nlohmann::json devices = nlohmann::json::object(); // getModbus "devices"
     // The round's coil writes (those of runs killed during it first).
     nlohmann::json coilWrites = nlohmann::json::array();
     int sessions = -1;
+    // How many of the welder's signals name each device key.
+    std::map<std::string, int> signalsAt;
     std::vector<Kill> kills;
 
     std::vector<CoilWrite> writes(const std::string& key, int coil) const;
+    // All fourteen of the welder's signals name `key`, and no others are there.
+    bool holdsSignalsAt(const std::string& key) const;
     bool coilOn(const std::string& key, int coil) const;
 };
 
@@ -70,7 +76,9 @@ struct Observation
 
     // What must stand still for the welders to be settled.
     std::string fingerprint() const;
-    std::string text(Clock::time_point roundStart, long long roundStartTraceMs) const;
+    // The welders and sessions (the round's writes and calls are in the
+    // report's timeline).
+    std::string text() const;
 };
 
 } // namespace race

@@ -29,6 +29,9 @@ ControllerView RaceObserver::lookAt(std::size_t c, long long fromMs) const
         const nlohmann::json modbus = admin.modbus();
         view.sessions = admin.state()["sessions"]["active"].get<int>();
         view.devices = modbus.value("devices", nlohmann::json::object());
+        const nlohmann::json signals = modbus.value("signals", nlohmann::json::object());
+        for (const auto& [name, signal] : signals.items())
+            ++view.signalsAt[signal.value("device", "")];
         nlohmann::json writes = faults_[c]->coilWritesOfKilledRuns();
         for (const auto& write : modbus.value("coil_writes", nlohmann::json::array()))
             writes.push_back(write);
@@ -37,8 +40,9 @@ ControllerView RaceObserver::lookAt(std::size_t c, long long fromMs) const
                 view.coilWrites.push_back(write);
         view.kills = faults_[c]->kills();
         view.answered = true;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         view.answered = false;
+        view.trouble = e.what();
     }
     return view;
 }

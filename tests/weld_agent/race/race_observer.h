@@ -23,9 +23,10 @@ public:
 
     // From the round's start on (coil writes, the driver's calls).
     Observation look(Clock::time_point roundStart, long long roundStartTraceMs) const;
+    // One controller: its welders, signals, sessions and coil writes.
+    ControllerView lookAt(std::size_t controller, long long fromMs) const;
 
 private:
-    ControllerView lookAt(std::size_t controller, long long fromMs) const;
     DriverView lookAtTheDriver(long long fromTraceMs) const;
 
     std::array<controller_sim_testing::ControllerSimProcess*, 2> controllers_;

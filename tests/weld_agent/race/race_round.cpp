@@ -1,12 +1,15 @@
 #include "race_round.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <iomanip>
 #include <sstream>
 #include <thread>
 
 #include "race_judge.h"
+#include "round_timeline.h"
 #include "support/wait_support.h"
 
 namespace race {
@@ -18,6 +21,8 @@ using nlohmann::json;
 // weld_agent's changes take their time beside a controller that has just
 // come back (a login, a move of fourteen signals, their registration).
 constexpr std::chrono::seconds kSetUpBound{45};
+// Beside a quick controller the registration takes a second or two.
+constexpr std::chrono::seconds kSignalsBound{20};
 // After the faults end: the longest answer time given, for the requests it
 // held, and a margin; then the welders must stand still this long.
 constexpr std::chrono::milliseconds kQuietMargin{2500};
@@ -36,19 +41,6 @@ Operation setupOperation(Operation::Kind kind, const std::string& method, json p
     return op;
 }
 
-bool signalsAt(controller_sim_testing::ControllerSimProcess& controller, const std::string& key)
-{
-    try {
-        const json signals = controller.admin().modbus()["signals"];
-        int at = 0;
-        for (const auto& [name, signal] : signals.items())
-            at += signal.value("device", "") == key;
-        return at == 14;
-    } catch (const std::exception&) {
-        return false;
-    }
-}
-
 // Local wall-clock time, as weld_agent's log lines stamp it, to the
 // millisecond.
 std::string wallClock(long long epochMs)
@@ -59,6 +51,25 @@ std::string wallClock(long long epochMs)
     std::ostringstream out;
     out << std::put_time(&local, "%Y-%m-%d %H:%M:%S") << "." << std::setw(3) << std::setfill('0') << epochMs % 1000;
     return out.str();
+}
+
+// Every thread's stack of the process, when WELD_RACE_BACKTRACES is set and
+// gdb is there: where weld_agent stands when the welders do not settle.
+std::string backtraces(pid_t pid)
+{
+    const char* wanted = std::getenv("WELD_RACE_BACKTRACES");
+    if (!wanted || std::string(wanted) != "1")
+        return "";
+    const std::string command
+        = "timeout 60 gdb -batch -nx -p " + std::to_string(pid) + " -ex 'thread apply all bt' 2>&1";
+    std::string text;
+    if (FILE* gdb = ::popen(command.c_str(), "r")) {
+        char buffer[4096];
+        while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, gdb))
+            text.append(buffer, n);
+        ::pclose(gdb);
+    }
+    return text;
 }
 
 } // namespace
@@ -72,6 +83,7 @@ RaceRound::RaceRound(std::array<controller_sim_testing::ControllerSimProcess*, 2
     , faults_{std::make_unique<ControllerFaults>(*controllers[0], 'A'),
           std::make_unique<ControllerFaults>(*controllers[1], 'B')}
     , observer_(controllers, {faults_[0].get(), faults_[1].get()}, caller_, std::move(tracePath))
+    , log_(agent.outputFile())
 { }
 
 void RaceRound::record(const Operation& op)
@@ -93,18 +105,32 @@ bool RaceRound::setUp(const StartState& start, std::string& trouble)
         trouble = "weld_agent did not log into " + host.key();
         return false;
     }
-    const auto moved = [&] {
-        record(setupOperation(Kind::WelderAddress, "setDeviceIpPort", {welder.ip, welder.port}));
-        return journal_.calls().back().answeredWith(0);
+    const auto movedTo = [&](const Address& address) {
+        return test_support::waitUntil(
+            [&] {
+                record(setupOperation(Kind::WelderAddress, "setDeviceIpPort", {address.ip, address.port}));
+                return journal_.calls().back().answeredWith(0);
+            },
+            kSetUpBound, [] { std::this_thread::sleep_for(std::chrono::seconds(1)); });
     };
-    if (!test_support::waitUntil(moved, kSetUpBound, [] { std::this_thread::sleep_for(std::chrono::seconds(1)); })) {
+    const auto signalsAtTheWelder
+        = [&] { return observer_.lookAt(start.controller, steadyMs(roundStart_)).holdsSignalsAt(welder.key()); };
+    if (!movedTo(welder)) {
         trouble = "weld_agent did not move the welder's signals to " + welder.key();
         return false;
     }
-    if (!test_support::waitUntil(
-            [&] { return signalsAt(*controllers_[start.controller], welder.key()); }, kSetUpBound)) {
-        trouble = "weld_agent did not register the welder's signals at " + welder.key() + " on " + host.key();
-        return false;
+    if (!test_support::waitUntil(signalsAtTheWelder, kSignalsBound)) {
+        // A controller weld_agent comes back to may still hold the signals
+        // where weld_agent left them: a move by way of another address
+        // brings them to the round's.
+        notes_.push_back("weld_agent reported the welder at " + welder.key() + " on " + host.key()
+            + " without holding its signals there; the round's setup moved them by way of another address");
+        if (!movedTo(kWelderAddresses[(start.welderAddress + 1) % kWelderAddresses.size()]) || !movedTo(welder)
+            || !test_support::waitUntil(signalsAtTheWelder, kSignalsBound)) {
+            trouble = "weld_agent, which reports the welder at " + welder.key() + " on " + host.key()
+                + ", did not hold its fourteen signals there";
+            return false;
+        }
     }
     if (start.vendor != kModbusVendor)
         record(setupOperation(Kind::Vendor, "setVendorName", {start.vendor}));
@@ -153,14 +179,15 @@ RoundOutcome RaceRound::run(const RoundPlan& plan)
 {
     RoundOutcome outcome;
     journal_.clear();
+    notes_.clear();
     roundStart_ = Clock::now();
     roundStartTraceMs_ = WeldingMachine::clockMs();
-    const std::size_t logFrom = agent_.output().size();
+    log_.forget(roundStart_);
 
     std::string trouble;
     if (!setUp(plan.start, trouble)) {
         outcome.findings.push_back("the round could not begin: " + trouble);
-        outcome.report = report(plan, observer_.look(roundStart_, roundStartTraceMs_), logFrom);
+        outcome.report = report(plan, observer_.look(roundStart_, roundStartTraceMs_));
         return outcome;
     }
 
@@ -199,26 +226,43 @@ RoundOutcome RaceRound::run(const RoundPlan& plan)
         findings.push_back("weld_agent ended (exit status " + std::to_string(agent_.exitStatus()) + ")");
     outcome.findings.insert(outcome.findings.end(), findings.begin(), findings.end());
     outcome.calls = static_cast<int>(journal_.calls().size());
-    if (!outcome.findings.empty())
-        outcome.report = report(plan, o, logFrom);
+    outcome.notes = notes_;
+    if (!outcome.findings.empty()) {
+        outcome.report = report(plan, o);
+        if (agent_.running())
+            outcome.report += "weld_agent's threads:\n" + backtraces(agent_.pid());
+    }
     return outcome;
 }
 
-std::string RaceRound::report(const RoundPlan& plan, const Observation& o, std::size_t logFrom) const
+std::string RaceRound::report(const RoundPlan& plan, const Observation& o) const
 {
     std::ostringstream out;
     out << "the round began at " << wallClock(roundStartTraceMs_) << " (weld_agent's log time)\n" << plan.text();
+    RoundTimeline timeline(roundStart_);
     for (const auto& faults : faults_)
-        for (const std::string& applied : faults->applied(roundStart_))
-            out << "  " << applied << "\n";
-    std::vector<RecordedCall> calls = journal_.calls();
-    std::sort(calls.begin(), calls.end(), [](const RecordedCall& a, const RecordedCall& b) { return a.sent < b.sent; });
-    out << "calls (ms since the round began):\n";
-    for (const RecordedCall& call : calls)
-        out << "  " << call.text(roundStart_) << "\n";
-    out << "the welders at the end:\n" << o.text(roundStart_, roundStartTraceMs_);
-    const std::string log = agent_.output();
-    out << "weld_agent's log this round:\n" << (logFrom < log.size() ? log.substr(logFrom) : std::string());
+        for (const auto& [at, what] : faults->applied())
+            timeline.add(at, "FAULT  " + what);
+    for (const RecordedCall& call : journal_.calls()) {
+        const std::string who = call.client < 0 ? std::string("setup") : "client " + std::to_string(call.client);
+        timeline.add(call.sent, "CALL   " + who + ": " + call.operation.text());
+        timeline.add(call.answered, "ANSWER " + call.text(roundStart_));
+    }
+    const auto atMs = [](long long ms) { return Clock::time_point(std::chrono::milliseconds(ms)); };
+    for (std::size_t c = 0; c < o.controllers.size(); ++c)
+        for (const auto& write : o.controllers[c].coilWrites)
+            for (const Output& output : kOutputs)
+                if (write["address"] == output.coil)
+                    timeline.add(atMs(write["t_ms"].get<long long>()),
+                        std::string("COIL   ") + char('A' + c) + " " + write["device"].get<std::string>() + " "
+                            + output.name + (write["on"].get<bool>() ? " on" : " off"));
+    for (const DriverCall& call : o.driver.calls)
+        timeline.add(roundStart_ + std::chrono::milliseconds(call.stampMs - roundStartTraceMs_), "DRIVER " + call.call);
+    for (const LogStamper::Line& line : log_.linesSince(roundStart_))
+        timeline.add(line.seen, "LOG    " + line.text);
+    out << "what happened (ms since the round began; a log line when it was seen, within a few ms):\n"
+        << timeline.text() << "the welders at the end:\n"
+        << o.text();
     return out.str();
 }
 

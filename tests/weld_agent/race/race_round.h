@@ -13,6 +13,7 @@
 
 #include "agent_caller.h"
 #include "controller_faults.h"
+#include "log_stamper.h"
 #include "race_journal.h"
 #include "race_observer.h"
 #include "race_plan.h"
@@ -22,6 +23,8 @@ namespace race {
 struct RoundOutcome
 {
     std::vector<std::string> findings;
+    // What the round's setup met and worked around.
+    std::vector<std::string> notes;
     // Everything about the round a fault needs for its reproduction.
     std::string report;
     int calls = 0;
@@ -44,7 +47,7 @@ private:
     // Until the welders stand still and pass, or the bound.
     Observation settle(Clock::time_point faultsEnded, Clock::time_point joined, std::vector<std::string>& findings,
         long long& quietMs);
-    std::string report(const RoundPlan& plan, const Observation& o, std::size_t logFrom) const;
+    std::string report(const RoundPlan& plan, const Observation& o) const;
 
     std::array<controller_sim_testing::ControllerSimProcess*, 2> controllers_;
     controller_sim_testing::ChildProcess& agent_;
@@ -53,6 +56,8 @@ private:
     std::array<std::unique_ptr<ControllerFaults>, 2> faults_;
     RaceJournal journal_;
     RaceObserver observer_;
+    LogStamper log_;
+    std::vector<std::string> notes_;
     Clock::time_point roundStart_;
     long long roundStartTraceMs_ = 0;
 };
