@@ -117,17 +117,17 @@ TEST_F(WeldAgentRace, WhatWeldAgentAnswersHoldsOnTheWelders)
 
     race::RaceRound raceRound({&sim, &controllerB}, *agent, kAgentPort, trace.path);
     race::AgentCaller caller(kAgentPort);
-    std::vector<race::ProcessFootprint> footprints;
+    std::vector<std::pair<pid_t, race::ProcessFootprint>> footprints;
     int failed = 0;
     for (int round = first; round < first + rounds; ++round) {
         const race::RoundPlan plan = race::planRound(settings, round);
         const auto began = std::chrono::steady_clock::now();
         const race::RoundOutcome outcome = raceRound.run(plan);
         const auto took = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - began);
-        footprints.push_back(race::ProcessFootprint::of(agent->pid()));
+        footprints.emplace_back(agent->pid(), race::ProcessFootprint::of(agent->pid()));
         std::cout << "round " << round << ": " << (outcome.findings.empty() ? "held" : "FAILED") << ", "
                   << outcome.calls << " calls, " << outcome.judgedSwitchOns << " switch-ons judged, quiet "
-                  << outcome.quietMs << " ms, " << took.count() << " s; weld_agent " << footprints.back().text()
+                  << outcome.quietMs << " ms, " << took.count() << " s; weld_agent " << footprints.back().second.text()
                   << std::endl;
         for (const std::string& note : outcome.notes)
             std::cout << "  note: " << note << std::endl;
@@ -142,16 +142,28 @@ TEST_F(WeldAgentRace, WhatWeldAgentAnswersHoldsOnTheWelders)
                       << outcome.report;
         startAfresh(caller);
     }
-    if (!footprints.empty()) {
-        const auto& a = footprints.front();
-        const auto& b = footprints.back();
-        std::cout << "race: " << failed << " of " << rounds << " rounds failed; weld_agent after the first round "
-                  << a.text() << ", after the last " << b.text();
-        if (footprints.size() > 1)
-            std::cout << " (" << (b.rssKb - a.rssKb) * 1024 / static_cast<long>(footprints.size() - 1)
-                      << " bytes of VmRSS a round)";
-        std::cout << std::endl;
+    // The trend of the weld_agent that ran longest without a restart.
+    std::size_t from = 0, longestFrom = 0, longest = 0;
+    for (std::size_t i = 0; i <= footprints.size(); ++i) {
+        if (i < footprints.size() && footprints[i].first == footprints[from].first)
+            continue;
+        if (i - from > longest) {
+            longest = i - from;
+            longestFrom = from;
+        }
+        from = i;
     }
+    std::cout << "race: " << failed << " of " << rounds << " rounds failed";
+    if (longest > 0) {
+        const auto& a = footprints[longestFrom].second;
+        const auto& b = footprints[longestFrom + longest - 1].second;
+        std::cout << "; weld_agent (pid " << footprints[longestFrom].first << ", " << longest
+                  << " rounds) after its first round " << a.text() << ", after its last " << b.text();
+        if (longest > 1)
+            std::cout << " (" << (b.rssKb - a.rssKb) * 1024 / static_cast<long>(longest - 1)
+                      << " bytes of VmRSS a round)";
+    }
+    std::cout << std::endl;
 }
 
 } // namespace
