@@ -21,13 +21,16 @@
 //   WELD_RACE_SEED=7 WELD_RACE_FIRST_ROUND=42 WELD_RACE_ROUNDS=1 build/tests/weld_agent_race_test
 //
 // WELD_RACE_CLIENTS (8) and WELD_RACE_SECONDS (4: how long the clients
-// start operations) change a round's size. A failing round prints its
-// findings and the path of its report (the seed, the start, the faults,
-// every call with its answer and times, the simulators' coil writes and
-// sessions, the direct driver's calls and weld_agent's log of the round),
-// kept in build/artifacts/race/. After each round the program prints
+// start operations) change a round's size; WELD_RACE_BACKTRACES=1 adds
+// every thread's stack of weld_agent (by gdb, where it is installed) to a
+// failing round's report. A failing round prints its findings and the path
+// of its report, kept in build/artifacts/race/: the seed, the start, the
+// faults, and on one clock every call with its answer, every fault, coil
+// write and direct driver's call and weld_agent's log lines, then the
+// welders and sessions at the end. After each round the program prints
 // weld_agent's memory (VmRSS, VmHWM) and threads, and at the end their
-// trend.
+// trend. A round fails and the run goes on (with both controllers started
+// afresh), so that one run finds every fault it meets.
 
 #include <cstdlib>
 #include <filesystem>
@@ -137,9 +140,11 @@ TEST_F(WeldAgentRace, WhatWeldAgentAnswersHoldsOnTheWelders)
         std::string findings;
         for (const std::string& finding : outcome.findings)
             findings += "  - " + finding + "\n";
+        // The whole report of the first failing round in the output too (a
+        // CI run keeps little else); the others in their files.
         ADD_FAILURE() << "seed " << settings.seed << ", round " << round << ":\n"
                       << findings << "report: " << keepReport(settings, round, outcome.report) << "\n"
-                      << outcome.report;
+                      << (failed == 1 ? outcome.report : std::string());
         startAfresh(caller);
     }
     // The trend of the weld_agent that ran longest without a restart.
