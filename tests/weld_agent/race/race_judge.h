@@ -1,0 +1,52 @@
+#pragma once
+
+// The rule the race holds weld_agent to: a command weld_agent answers 0 was
+// carried out by the welder it reports (vendor, address, controller) and
+// stays carried out until weld_agent itself undoes it; whatever it leaves,
+// it leaves off. Judged on the simulated welders after the round's quiet
+// period, against every call of the round. Each finding is a sentence that
+// names what is wrong where.
+
+#include <string>
+#include <vector>
+
+#include "race_observation.h"
+#include "recorded_call.h"
+
+namespace race {
+
+class RaceJudge
+{
+public:
+    RaceJudge(std::vector<RecordedCall> calls, Clock::time_point roundStart);
+
+    // The welders as weld_agent leaves them: nothing on at a controller it
+    // does not report, nor at a welder address it does not report there,
+    // nor behind the signals while the direct driver or no welder is
+    // driven, nor at the direct driver's welder once it is left; a session
+    // at the reported controller only; what is on at the reported welder
+    // put on by a switch-on answered 0 that nothing asked to undo since.
+    std::vector<std::string> judgeState(const Observation& o) const;
+    // The round's switch-ons answered 0 whose welder can be told (nothing
+    // changed it while they were under way): each lit that welder's output
+    // while it was under way, and the output stayed on until a switch-off
+    // or a change asked after the switch-on was sent.
+    // `judged` counts the switch-ons whose welder could be told.
+    std::vector<std::string> judgeHistory(const Observation& o, int* judged = nullptr) const;
+
+private:
+    std::string explainModbusCoil(
+        const Observation& o, std::size_t controller, const std::string& key, int output) const;
+    std::string explainDriverOutput(const Observation& o, int output) const;
+    void judgeSwitchOn(const Observation& o, const RecordedCall& on, std::vector<std::string>& findings) const;
+    void judgeDriverSwitchOn(
+        const Observation& o, const RecordedCall& on, long long litAt, std::vector<std::string>& findings) const;
+    // Calls that were under way, or asked, from `from` until `until`.
+    std::vector<const RecordedCall*> callsBetween(long long fromMs, long long untilMs) const;
+    std::string since(long long ms) const;
+
+    std::vector<RecordedCall> calls_;
+    Clock::time_point roundStart_;
+};
+
+} // namespace race

@@ -1,0 +1,269 @@
+#include "race_round.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <iomanip>
+#include <sstream>
+#include <thread>
+
+#include "race_judge.h"
+#include "round_timeline.h"
+#include "support/wait_support.h"
+
+namespace race {
+
+namespace {
+
+using nlohmann::json;
+
+// weld_agent's changes take their time beside a controller that has just
+// come back (a login, a move of fourteen signals, their registration).
+constexpr std::chrono::seconds kSetUpBound{45};
+// Beside a quick controller the registration takes a second or two.
+constexpr std::chrono::seconds kSignalsBound{20};
+// After the faults end: the longest answer time given, for the requests it
+// held, and a margin; then the welders must stand still this long.
+constexpr std::chrono::milliseconds kQuietMargin{2500};
+constexpr std::chrono::milliseconds kStillFor{4000};
+// Owed offs go again once a second and a controller left is waited for
+// 10 s: far past both.
+constexpr std::chrono::seconds kSettleBound{45};
+
+Operation setupOperation(Operation::Kind kind, const std::string& method, json params, int output = -1)
+{
+    Operation op;
+    op.kind = kind;
+    op.method = method;
+    op.params = std::move(params);
+    op.output = output;
+    return op;
+}
+
+// Local wall-clock time, as weld_agent's log lines stamp it, to the
+// millisecond.
+std::string wallClock(long long epochMs)
+{
+    const std::time_t seconds = static_cast<std::time_t>(epochMs / 1000);
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    std::ostringstream out;
+    out << std::put_time(&local, "%Y-%m-%d %H:%M:%S") << "." << std::setw(3) << std::setfill('0') << epochMs % 1000;
+    return out.str();
+}
+
+// Every thread's stack of the process, when WELD_RACE_BACKTRACES is set and
+// gdb is there: where weld_agent stands when the welders do not settle.
+std::string backtraces(pid_t pid)
+{
+    const char* wanted = std::getenv("WELD_RACE_BACKTRACES");
+    if (!wanted || std::string(wanted) != "1")
+        return "";
+    const std::string command
+        = "timeout 60 gdb -batch -nx -p " + std::to_string(pid) + " -ex 'thread apply all bt' 2>&1";
+    std::string text;
+    if (FILE* gdb = ::popen(command.c_str(), "r")) {
+        char buffer[4096];
+        while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, gdb))
+            text.append(buffer, n);
+        ::pclose(gdb);
+    }
+    return text;
+}
+
+} // namespace
+
+RaceRound::RaceRound(std::array<controller_sim_testing::ControllerSimProcess*, 2> controllers,
+    controller_sim_testing::ChildProcess& agent, int agentPort, std::string tracePath)
+    : controllers_(controllers)
+    , agent_(agent)
+    , caller_(agentPort)
+    , tracePath_(tracePath)
+    , faults_{std::make_unique<ControllerFaults>(*controllers[0], 'A'),
+          std::make_unique<ControllerFaults>(*controllers[1], 'B')}
+    , observer_(controllers, {faults_[0].get(), faults_[1].get()}, caller_, std::move(tracePath))
+    , log_(agent.outputFile())
+{ }
+
+void RaceRound::record(const Operation& op)
+{
+    journal_.record(caller_.carryOut(op, -1));
+}
+
+bool RaceRound::setUp(const StartState& start, std::string& trouble)
+{
+    using Kind = Operation::Kind;
+    const Address& host = kControllers[start.controller];
+    const Address& welder = kWelderAddresses[start.welderAddress];
+    record(setupOperation(Kind::Host, "setHost", {host.ip, host.port}));
+    // The protocol first, so that its signals are registered at the
+    // welder's address even when the round starts with another selection.
+    record(setupOperation(Kind::Vendor, "setVendorName", {kModbusVendor}));
+    if (!test_support::waitUntil(
+            [&] { return caller_.call("isHostAccesible").value("result", false) == true; }, kSetUpBound)) {
+        trouble = "weld_agent did not log into " + host.key();
+        return false;
+    }
+    const auto movedTo = [&](const Address& address) {
+        return test_support::waitUntil(
+            [&] {
+                record(setupOperation(Kind::WelderAddress, "setDeviceIpPort", {address.ip, address.port}));
+                return journal_.calls().back().answeredWith(0);
+            },
+            kSetUpBound, [] { std::this_thread::sleep_for(std::chrono::seconds(1)); });
+    };
+    const auto signalsAtTheWelder
+        = [&] { return observer_.lookAt(start.controller, steadyMs(roundStart_)).holdsSignalsAt(welder.key()); };
+    if (!movedTo(welder)) {
+        trouble = "weld_agent did not move the welder's signals to " + welder.key();
+        return false;
+    }
+    if (!test_support::waitUntil(signalsAtTheWelder, kSignalsBound)) {
+        // A controller weld_agent comes back to may still hold the signals
+        // where weld_agent left them: a move by way of another address
+        // brings them to the round's.
+        notes_.push_back("weld_agent reported the welder at " + welder.key() + " on " + host.key()
+            + " without holding its signals there; the round's setup moved them by way of another address");
+        if (!movedTo(kWelderAddresses[(start.welderAddress + 1) % kWelderAddresses.size()]) || !movedTo(welder)
+            || !test_support::waitUntil(signalsAtTheWelder, kSignalsBound)) {
+            trouble = "weld_agent, which reports the welder at " + welder.key() + " on " + host.key()
+                + ", did not hold its fourteen signals there";
+            return false;
+        }
+    }
+    if (start.vendor != kModbusVendor)
+        record(setupOperation(Kind::Vendor, "setVendorName", {start.vendor}));
+    for (std::size_t i = 0; i < kOutputs.size(); ++i)
+        record(setupOperation(Kind::SwitchOff, kOutputs[i].method, {2}, static_cast<int>(i)));
+    for (std::size_t i = 0; i < kOutputs.size(); ++i)
+        if (start.on[i])
+            record(setupOperation(Kind::SwitchOn, kOutputs[i].method, {1}, static_cast<int>(i)));
+    return true;
+}
+
+Observation RaceRound::settle(
+    Clock::time_point faultsEnded, Clock::time_point joined, std::vector<std::string>& findings, long long& quietMs)
+{
+    int longestDelayMs = 0;
+    for (const auto& faults : faults_)
+        longestDelayMs = std::max(longestDelayMs, faults->longestDelayMs());
+    const auto earliest = std::max(faultsEnded + std::chrono::milliseconds(longestDelayMs) + kQuietMargin, joined);
+    const auto bound = joined + kSettleBound;
+    const RaceJudge judge(journal_.calls(), roundStart_);
+    std::string still;
+    auto stillSince = Clock::now();
+    Observation o;
+    for (;;) {
+        o = observer_.look(roundStart_, roundStartTraceMs_);
+        const auto now = Clock::now();
+        if (const std::string fingerprint = o.fingerprint(); fingerprint != still) {
+            still = fingerprint;
+            stillSince = now;
+        }
+        findings = judge.judgeState(o);
+        const bool settled = now >= earliest && now - stillSince >= kStillFor;
+        if ((settled && findings.empty()) || now >= bound) {
+            if (!settled)
+                findings.push_back("the welders and sessions did not stand still within "
+                    + std::to_string(kSettleBound.count()) + " s after the faults ended");
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+    quietMs = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - joined).count();
+    return o;
+}
+
+RoundOutcome RaceRound::run(const RoundPlan& plan)
+{
+    RoundOutcome outcome;
+    journal_.clear();
+    notes_.clear();
+    roundStart_ = Clock::now();
+    roundStartTraceMs_ = WeldingMachine::clockMs();
+    log_.forget(roundStart_);
+
+    std::string trouble;
+    if (!setUp(plan.start, trouble)) {
+        outcome.findings.push_back("the round could not begin: " + trouble);
+        outcome.report = report(plan, observer_.look(roundStart_, roundStartTraceMs_));
+        return outcome;
+    }
+
+    const auto operationsEnd = Clock::now() + std::chrono::milliseconds(plan.operationsMs);
+    for (std::size_t c = 0; c < faults_.size(); ++c)
+        faults_[c]->begin(plan.faults[c]);
+    std::vector<std::thread> clients;
+    for (std::size_t c = 0; c < plan.clients.size(); ++c) {
+        clients.emplace_back([&, c] {
+            for (const Operation& op : plan.clients[c]) {
+                const auto at = Clock::now() + std::chrono::milliseconds(op.pauseBeforeMs);
+                if (at >= operationsEnd)
+                    return;
+                std::this_thread::sleep_until(at);
+                journal_.record(caller_.carryOut(op, static_cast<int>(c)));
+            }
+        });
+    }
+    std::this_thread::sleep_until(operationsEnd);
+    for (const auto& faults : faults_)
+        faults->end();
+    const auto faultsEnded = Clock::now();
+    for (auto& client : clients)
+        client.join();
+    const auto joined = Clock::now();
+
+    for (const auto& faults : faults_)
+        if (const std::string t = faults->trouble(); !t.empty())
+            outcome.findings.push_back("the harness could not restore a controller: " + t);
+    std::vector<std::string> findings;
+    const Observation o = settle(faultsEnded, joined, findings, outcome.quietMs);
+    const RaceJudge judge(journal_.calls(), roundStart_);
+    const std::vector<std::string> history = judge.judgeHistory(o, &outcome.judgedSwitchOns);
+    findings.insert(findings.end(), history.begin(), history.end());
+    if (!agent_.running())
+        findings.push_back("weld_agent ended (exit status " + std::to_string(agent_.exitStatus()) + ")");
+    outcome.findings.insert(outcome.findings.end(), findings.begin(), findings.end());
+    outcome.calls = static_cast<int>(journal_.calls().size());
+    outcome.notes = notes_;
+    if (!outcome.findings.empty()) {
+        outcome.report = report(plan, o);
+        if (agent_.running())
+            outcome.report += "weld_agent's threads:\n" + backtraces(agent_.pid());
+    }
+    return outcome;
+}
+
+std::string RaceRound::report(const RoundPlan& plan, const Observation& o) const
+{
+    std::ostringstream out;
+    out << "the round began at " << wallClock(roundStartTraceMs_) << " (weld_agent's log time)\n" << plan.text();
+    RoundTimeline timeline(roundStart_);
+    for (const auto& faults : faults_)
+        for (const auto& [at, what] : faults->applied())
+            timeline.add(at, "FAULT  " + what);
+    for (const RecordedCall& call : journal_.calls()) {
+        const std::string who = call.client < 0 ? std::string("setup") : "client " + std::to_string(call.client);
+        timeline.add(call.sent, "CALL   " + who + ": " + call.operation.text());
+        timeline.add(call.answered, "ANSWER " + call.text(roundStart_));
+    }
+    const auto atMs = [](long long ms) { return Clock::time_point(std::chrono::milliseconds(ms)); };
+    for (std::size_t c = 0; c < o.controllers.size(); ++c)
+        for (const auto& write : o.controllers[c].coilWrites)
+            for (const Output& output : kOutputs)
+                if (write["address"] == output.coil)
+                    timeline.add(atMs(write["t_ms"].get<long long>()),
+                        std::string("COIL   ") + char('A' + c) + " " + write["device"].get<std::string>() + " "
+                            + output.name + (write["on"].get<bool>() ? " on" : " off"));
+    for (const DriverCall& call : o.driver.calls)
+        timeline.add(roundStart_ + std::chrono::milliseconds(call.stampMs - roundStartTraceMs_), "DRIVER " + call.call);
+    for (const LogStamper::Line& line : log_.linesSince(roundStart_))
+        timeline.add(line.seen, "LOG    " + line.text);
+    out << "what happened (ms since the round began; a log line when it was seen, within a few ms):\n"
+        << timeline.text() << "the welders at the end:\n"
+        << o.text();
+    return out.str();
+}
+
+} // namespace race
