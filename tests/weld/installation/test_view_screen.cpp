@@ -15,6 +15,7 @@
 
 #include "installation/device_service/installation_read_back_worker.h"
 #include "support/decimal_comma_locale.h"
+#include "support/message_collector.h"
 #include "test_view_host.h"
 #include "widgets/weldabout.h"
 
@@ -97,16 +98,10 @@ TEST_F(ScreenTest, HiddenAndReadOnlyParts)
 
 TEST_F(ScreenTest, EveryNamedSlotFindsItsWidget)
 {
-    static QStringList unmatched;
-    unmatched.clear();
-    const QtMessageHandler previous
-        = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) {
-              if (m.contains("No matching signal"))
-                  unmatched << m;
-          });
+    test_support::MessageCollector unmatched(
+        [](QtMsgType, const QString& message) { return message.contains("No matching signal"); });
     host.open();
-    qInstallMessageHandler(previous);
-    EXPECT_TRUE(unmatched.isEmpty()) << unmatched.join('\n').toStdString();
+    EXPECT_TRUE(unmatched.messages().isEmpty()) << unmatched.joined();
 }
 
 TEST_F(ScreenTest, SwitchingToLaserStoresAndShowsTheLaserPages)
