@@ -32,6 +32,10 @@ protected:
         std::string why;
         ASSERT_TRUE(sim.start(&why)) << why;
         host.makeNode("/nonexistent/weld.so");
+        // The node logs in on its connection's own thread, which switches
+        // the outputs the tests look at: on a loaded machine that takes a
+        // while.
+        ASSERT_TRUE(waitFor([this] { return !node().robotProxyConnecting(); }, 30000));
     }
 
     json robot() { return sim.admin().state()["robot"]; }
@@ -284,8 +288,7 @@ TEST(NodeControllerLogin, RefusedLoginLeavesTheNodeUnconnectedAndThePasswordUnlo
 // attempt.
 TEST_F(NodeControllerTest, FailedConnectionsAreLoggedWithTheirResult)
 {
-    // The node's first connection, made as it came up, is over.
-    ASSERT_TRUE(waitFor([this] { return !node().robotProxyConnecting(); }, 10000));
+    // The node's first connection, made as it came up, is over (SetUp).
     test_support::MessageCollector messages;
     const auto failures = [&] { return messages.messages().filter(QStringLiteral("{weld} connect failed, ret:")); };
 
