@@ -17,10 +17,7 @@
 class ScriptRuntimeTest : public ::testing::Test
 {
 protected:
-    // How long a test waits for a run it expects to end: the runtime's
-    // thread may get little of a loaded machine, and a run that ends
-    // sooner is waited for no longer.
-    static constexpr std::chrono::seconds runEnds{120};
+    static constexpr std::chrono::seconds runEnds = test_support::kRunEndWait;
 
     // The controller is never started: the runtime needs no port.
     controller_sim::SimulatedController controller{controller_sim::SimSettings{}};

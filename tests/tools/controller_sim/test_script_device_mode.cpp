@@ -12,6 +12,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "support/wait_support.h"
+
 using controller_sim_testing::ChildProcess;
 using controller_sim_testing::ControllerSimProcess;
 using nlohmann::json;
@@ -119,9 +121,9 @@ protected:
         ASSERT_TRUE(agent->start(&why)) << why;
         ASSERT_TRUE(ChildProcess::waitForPort(kAgentPort, std::chrono::seconds(10)));
         // weld_agent has logged in once it has registered the welder's signals.
-        for (int i = 0; i < 100 && sim.admin().modbus()["signals"].size() < 14; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        ASSERT_EQ(sim.admin().modbus()["signals"].size(), 14u) << agent->output();
+        ASSERT_TRUE(test_support::waitUntil(
+            [&] { return sim.admin().modbus()["signals"].size() == 14; }, std::chrono::seconds(60)))
+            << agent->output();
     }
 
     void TearDown() override
