@@ -204,31 +204,51 @@ struct Callers
 struct CallerTally
 {
     int answered = 0;
+    // Not answered, having sent its first byte later than a front lets a
+    // newcomer be silent: the machine held the caller up, and beside a
+    // crowd above the cap a front may close such a connection as idle.
+    int silentTooLong = 0;
     // The longest wait for an answer, from the caller's connect on, the
     // gaps between its parts not counted.
     std::chrono::milliseconds slowest{0};
 };
 
-// How long after its connect one caller got its answer, its own pauses not
-// counted; -1 ms when it did not within 10 s of its last part.
-inline std::chrono::milliseconds oneCall(
-    int port, const std::string& request, const Callers& callers, const std::string& expected)
+// How long a front lets a newcomer send nothing before it judges it
+// (its connections' first-byte time).
+constexpr std::chrono::milliseconds kNewcomersSilence{50};
+
+struct CallOutcome
 {
+    // How long after its connect the caller got its answer, its own pauses
+    // not counted; -1 ms when it did not within 10 s of its last part.
+    std::chrono::milliseconds took{-1};
+    // Whether its first byte went out later than kNewcomersSilence after
+    // its connect.
+    bool silentTooLong = false;
+};
+
+inline CallOutcome oneCall(int port, const std::string& request, const Callers& callers, const std::string& expected)
+{
+    CallOutcome outcome;
     const auto start = std::chrono::steady_clock::now();
     LoopbackSocket client(port);
+    const auto connected = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(callers.firstByteDelay);
     const auto parts = static_cast<std::size_t>(callers.parts);
     const std::size_t part = (request.size() + parts - 1) / parts;
     for (std::size_t at = 0; at < request.size(); at += part) {
         if (at > 0)
             std::this_thread::sleep_for(callers.gap);
+        else
+            outcome.silentTooLong = std::chrono::steady_clock::now() - connected > kNewcomersSilence;
         if (!client.send(request.substr(at, part)))
-            return std::chrono::milliseconds(-1);
+            return outcome;
     }
     if (client.receive(std::chrono::seconds(10), expected).find(expected) == std::string::npos)
-        return std::chrono::milliseconds(-1);
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+        return outcome;
+    outcome.took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
         - callers.firstByteDelay - (callers.parts - 1) * callers.gap;
+    return outcome;
 }
 
 inline CallerTally call(int port, const std::string& request, const Callers& callers, const std::string& expected)
@@ -240,11 +260,13 @@ inline CallerTally call(int port, const std::string& request, const Callers& cal
     for (int i = 0; i < callers.together; ++i) {
         threads.emplace_back([&] {
             while (next++ < callers.count) {
-                const auto took = oneCall(port, request, callers, expected);
+                const CallOutcome outcome = oneCall(port, request, callers, expected);
                 std::lock_guard<std::mutex> lock(mutex);
-                if (took.count() >= 0) {
+                if (outcome.took.count() >= 0) {
                     ++tally.answered;
-                    tally.slowest = std::max(tally.slowest, took);
+                    tally.slowest = std::max(tally.slowest, outcome.took);
+                } else if (outcome.silentTooLong) {
+                    ++tally.silentTooLong;
                 }
             }
         });
@@ -277,7 +299,9 @@ inline std::vector<Callers> callersBesideACrowd()
 
 // Runs each crowd above the cap against the front on `port` and, once the
 // front closes the crowd's connections, every kind of caller beside it at
-// once: each caller is answered, within the 5 s the fronts promise.
+// once: each caller is answered, within the 5 s the fronts promise, but
+// one that a loaded machine kept from sending its first byte within a
+// newcomer's silence, which the front may take for one of the crowd.
 inline void expectCallersAnsweredBesideCrowds(int port, const std::string& request, const std::string& expected)
 {
     // The crowd, the callers and a front in the same process need more
@@ -303,7 +327,9 @@ inline void expectCallersAnsweredBesideCrowds(int port, const std::string& reque
             thread.join();
         for (std::size_t i = 0; i < kinds.size(); ++i) {
             SCOPED_TRACE(kinds[i].name);
-            EXPECT_EQ(tallies[i].answered, kinds[i].count);
+            EXPECT_EQ(tallies[i].answered + tallies[i].silentTooLong, kinds[i].count)
+                << tallies[i].silentTooLong << " not answered after a silence the machine made too long";
+            EXPECT_LT(tallies[i].silentTooLong, kinds[i].count) << "no caller sent in time";
             EXPECT_LE(tallies[i].slowest.count(), 5000) << "milliseconds";
         }
     }

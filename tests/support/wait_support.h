@@ -7,6 +7,12 @@
 
 namespace test_support {
 
+// How long a test waits for a run it expects to end: a program that asks
+// weld_agent something at every controller cycle takes many times its
+// usual wall time on a loaded machine with the sanitizers, and one that
+// ends sooner is waited for no longer.
+constexpr std::chrono::seconds kRunEndWait{240};
+
 // Asks `done` until it holds (true) or `timeout` has passed (false). Between
 // two questions `idle` runs: a short sleep by default; tests with a Qt event
 // loop pass one that processes events, so that the awaited signal can come.

@@ -96,7 +96,7 @@ protected:
     json welder(const std::string& key = kWelderKey) { return sim.admin().modbus()["devices"][key]; }
     json customCommands() { return sim.admin().modbus()["custom_commands"]; }
 
-    bool waitForSignals(std::size_t count, std::chrono::milliseconds limit = std::chrono::seconds(6))
+    bool waitForSignals(std::size_t count, std::chrono::milliseconds limit = std::chrono::seconds(60))
     {
         return waitUntil([&] { return signals().size() == count; }, limit);
     }

@@ -167,7 +167,7 @@ TEST_F(ModelWithoutController, DirectDriverSelectionConnectsTheWelderAndStartsTh
     ASSERT_EQ(model->setVendorName("AOTAI"), 0);
     // The protocol stays; only the commands change their road.
     EXPECT_EQ(model->getVendorName(), "ArtenPlus350");
-    ASSERT_TRUE(waitUntil([&] { return trace.count("robotIsReady(true)") >= 6; }));
+    ASSERT_TRUE(waitUntil([&] { return trace.count("robotIsReady(true)") >= 10; }, std::chrono::seconds(30)));
     model->disconnect();
 
     const auto calls = trace.calls();
@@ -175,11 +175,19 @@ TEST_F(ModelWithoutController, DirectDriverSelectionConnectsTheWelderAndStartsTh
         = {"createWeldingMachine(0)", "connect(192.168.1.2,502,0)", "robotReady()", "setWorkingMode(3)"};
     ASSERT_GE(calls.size(), 8u);
     EXPECT_EQ(std::vector<std::string>(calls.begin(), calls.begin() + 4), selection);
-    EXPECT_EQ(trace.count("connect(192.168.1.2,502,0)"), 2u);
+    ASSERT_EQ(trace.count("connect(192.168.1.2,502,0)"), 2u);
 
-    // One heartbeat, not two: successive beats are about 200 ms apart.
+    // One heartbeat, not two: successive beats are about 200 ms apart. The
+    // first selection's heartbeat beats on until the second selection has
+    // given its own beat and stopped it, which on a loaded machine may take
+    // 200 ms and more: two beats after the second selection's own, the
+    // beats are the second heartbeat's alone.
+    const auto secondConnect
+        = std::find(std::find(calls.begin(), calls.end(), selection[1]) + 1, calls.end(), selection[1]);
+    const auto beforeTheSecondSelection
+        = static_cast<std::size_t>(std::count(calls.begin(), secondConnect, std::string("robotIsReady(true)")));
     const auto beats = trace.stamps("robotIsReady(true)");
-    for (std::size_t i = 2; i < beats.size(); ++i)
+    for (std::size_t i = beforeTheSecondSelection + 4; i < beats.size(); ++i)
         EXPECT_GE(beats[i] - beats[i - 1], 150) << "beat " << i;
 }
 

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <csignal>
 
+#include <fcntl.h>
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 #include <pthread.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 const char* const DeviceServiceWait::directDriverVendor = "AOTAI";
 const std::chrono::milliseconds DeviceServiceWait::answerTime{6000};
@@ -142,10 +145,11 @@ void DeviceServiceWait::cancel()
     std::unique_lock<std::mutex> lock(m_lock);
     m_cancelled = true;
     m_changed.notify_all();
+    cutQuestionSocket();
     // A client stopped before its question has opened its connection cuts
     // nothing, and the question would go on for weld_agent's answer time:
     // it is stopped again until the question has ended, which it does at
-    // once when cut (a connection under way takes at most its half second).
+    // once when cut.
     while (m_asking) {
         m_asking->stop();
         m_changed.wait_for(lock, std::chrono::milliseconds(5));
@@ -194,8 +198,39 @@ httplib::Result DeviceServiceWait::call(
         std::lock_guard<std::mutex> lock(m_lock);
         m_asking = nullptr;
     }
+    {
+        std::lock_guard<std::mutex> lock(m_socketLock);
+        if (m_questionSocket >= 0)
+            ::close(m_questionSocket);
+        m_questionSocket = -1;
+    }
     m_changed.notify_all();
     return response;
+}
+
+// The client makes the socket, and connects it, holding a lock of its own
+// that its stop() takes too: hence a lock of the socket's own here, which
+// a cancel may take while it holds m_lock.
+void DeviceServiceWait::questionSocketMade(int socket)
+{
+    std::lock_guard<std::mutex> lock(m_socketLock);
+    // A copy of its own: the client closes the socket once the question is
+    // over, and its number may then be another's by the time a cancel comes.
+    if (m_questionSocket >= 0)
+        ::close(m_questionSocket);
+    m_questionSocket = ::fcntl(socket, F_DUPFD_CLOEXEC, 0);
+    if (m_questionsCut)
+        ::shutdown(socket, SHUT_RDWR);
+}
+
+// Shut down, the question's socket ends a connection under way too, which
+// stopping the client does not.
+void DeviceServiceWait::cutQuestionSocket()
+{
+    std::lock_guard<std::mutex> lock(m_socketLock);
+    m_questionsCut = true;
+    if (m_questionSocket >= 0)
+        ::shutdown(m_questionSocket, SHUT_RDWR);
 }
 
 bool DeviceServiceWait::pause(std::chrono::milliseconds delay)
@@ -212,6 +247,7 @@ void DeviceServiceWait::wait(const DeviceProxyAddress& address, const Welder& we
     // controller. A cancel cuts a question under way.
     client.set_connection_timeout(0, 500000);
     client.set_read_timeout(answerTime);
+    client.set_socket_options([this](int socket) { questionSocketMade(socket); });
     const std::string cancelledProblem = kCancelled;
     const std::string where = address.host + ":" + std::to_string(address.port);
     const auto giveUpAt = std::chrono::steady_clock::now() + limit;

@@ -94,6 +94,10 @@ private:
     // answer that never came once cancelled).
     httplib::Result call(
         httplib::Client& client, const std::string& path, const char* method, const nlohmann::json& params);
+    // The client has made the socket of a question to weld_agent.
+    void questionSocketMade(int socket);
+    // Cuts the question under way, and those to come, at their socket.
+    void cutQuestionSocket();
     void finish(std::string problem);
     // False when cancelled before `delay` has passed.
     bool pause(std::chrono::milliseconds delay);
@@ -106,5 +110,10 @@ private:
     // The client of the question to weld_agent under way, so that a cancel
     // can cut it.
     httplib::Client* m_asking = nullptr;
+    // A copy of the socket of that question (-1: none), which a cancel
+    // shuts down also while its connection is being made.
+    std::mutex m_socketLock;
+    int m_questionSocket = -1;
+    bool m_questionsCut = false;
     std::thread m_thread;
 };

@@ -12,10 +12,13 @@
 
 #include "script_runtime.h"
 #include "simulated_controller.h"
+#include "support/wait_support.h"
 
 class ScriptRuntimeTest : public ::testing::Test
 {
 protected:
+    static constexpr std::chrono::seconds runEnds = test_support::kRunEndWait;
+
     // The controller is never started: the runtime needs no port.
     controller_sim::SimulatedController controller{controller_sim::SimSettings{}};
     controller_sim::ScriptRuntime& runtime = controller.runtime();
@@ -26,7 +29,7 @@ protected:
         std::string why, compileError;
         EXPECT_TRUE(runtime.load(script, why, compileError)) << why;
         EXPECT_TRUE(runtime.play(why)) << why;
-        EXPECT_TRUE(runtime.waitUntilIdle(std::chrono::seconds(20)));
+        EXPECT_TRUE(runtime.waitUntilIdle(runEnds));
         return runtime.status();
     }
 
@@ -54,12 +57,11 @@ protected:
     // and on a loaded machine alike.
     void pauseAfterMoving(double startX, double distance)
     {
-        for (int i = 0; i < 500 && robot.tcpPose()[0] - startX < distance; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_TRUE(test_support::waitUntil([&] { return robot.tcpPose()[0] - startX >= distance; }, runEnds))
+            << runtime.status().dump();
         runtime.pause();
-        for (int i = 0; i < 200 && runtime.status()["state"] != "paused"; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        ASSERT_EQ(runtime.status()["state"], "paused");
+        ASSERT_TRUE(test_support::waitUntil([&] { return runtime.status()["state"] == "paused"; }, runEnds))
+            << runtime.status().dump();
     }
 
     bool output(int port)

@@ -454,6 +454,9 @@ TEST_F(SimRunning, BatchesOfMoreThanAHundredCallsAreRefusedWhole)
     for (const PortCall& p : portCalls()) {
         SCOPED_TRACE(p.name);
         jsonrpccxx::CppHttpLibClientConnector connector("127.0.0.1", p.port);
+        // A megabyte's refusal is waited for as long as a loaded machine
+        // may take to read it, not the client's 5 s.
+        connector.SetTimeout(std::chrono::seconds(60));
         const std::string largest = connector.Send(batchOf(100, p.call));
         EXPECT_EQ(nlohmann::json::parse(largest).size(), 100u);
         EXPECT_EQ(test_support::LoopbackSocket::occurrences(largest, p.answered), 100u);

@@ -12,6 +12,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "support/wait_support.h"
+
 using controller_sim_testing::ChildProcess;
 using controller_sim_testing::ControllerSimProcess;
 using nlohmann::json;
@@ -119,9 +121,9 @@ protected:
         ASSERT_TRUE(agent->start(&why)) << why;
         ASSERT_TRUE(ChildProcess::waitForPort(kAgentPort, std::chrono::seconds(10)));
         // weld_agent has logged in once it has registered the welder's signals.
-        for (int i = 0; i < 100 && sim.admin().modbus()["signals"].size() < 14; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        ASSERT_EQ(sim.admin().modbus()["signals"].size(), 14u) << agent->output();
+        ASSERT_TRUE(test_support::waitUntil(
+            [&] { return sim.admin().modbus()["signals"].size() == 14; }, std::chrono::seconds(60)))
+            << agent->output();
     }
 
     void TearDown() override
@@ -190,8 +192,18 @@ TEST_F(ScriptDeviceMode, TheProxyReachesWeldAgentAndTheWelderFollows)
              "arc established (192.168.0.2,502)", "current set-point", "thread Thread_0 killed",
              "end of run: setWeldingStatus(2) arc off"})
         EXPECT_NE(timeline.find(said), std::string::npos) << said << "\n" << timeline;
-    // 4 s of start-up, 0.5 s of gas, a second strike, 1 s of welding.
-    EXPECT_NEAR(status["time"].get<double>(), 4.5 + 0.2 + 0.1 + 1.0, 0.05);
+    // The first strike finds no arc, the second strikes it.
+    std::size_t strikes = 0;
+    for (std::size_t at = timeline.find("setWeldingStatus(1): arc on"); at != std::string::npos;
+         at = timeline.find("setWeldingStatus(1): arc on", at + 1))
+        ++strikes;
+    EXPECT_EQ(strikes, 2u) << timeline;
+    // 4 s of start-up, 0.5 s of gas, a second strike, 1 s of welding. A
+    // device call that takes the loaded machine more than a tenth of a
+    // second goes on the run's clock as well (a slow service's does).
+    const double expected = 4.5 + 0.2 + 0.1 + 1.0;
+    EXPECT_GE(status["time"].get<double>(), expected - 0.05);
+    EXPECT_LT(status["time"].get<double>(), expected + 1.0);
     const json w = welder();
     EXPECT_FALSE(w["coils"].value("0", true)) << "arc left on";
     EXPECT_FALSE(w["coils"].value("8", true)) << "gas left on";

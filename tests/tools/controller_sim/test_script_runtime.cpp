@@ -428,7 +428,7 @@ end
     ASSERT_TRUE(runtime.play(why)); // goes on
     ASSERT_TRUE(waitFor("running"));
     runtime.stop();
-    ASSERT_TRUE(runtime.waitUntilIdle(std::chrono::seconds(5)));
+    ASSERT_TRUE(runtime.waitUntilIdle(runEnds));
     EXPECT_EQ(runtime.status()["state"], "stopped");
     EXPECT_TRUE(timelineSays("app:call_after_stop(\"rob1\")"));
 }
@@ -451,7 +451,7 @@ TEST_F(ScriptRuntimeTest, PauseHaltsTheArmAndPlayFinishesTheMove)
     EXPECT_LT(halted - start[0], 0.09);
 
     ASSERT_TRUE(runtime.play(why));
-    ASSERT_TRUE(runtime.waitUntilIdle(std::chrono::seconds(5)));
+    ASSERT_TRUE(runtime.waitUntilIdle(runEnds));
     EXPECT_EQ(runtime.status()["state"], "finished");
     for (int i = 0; i < 100 && !robot.isSteady(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -496,7 +496,7 @@ setStandardDigitalOutput(arc_port, false)
         ASSERT_TRUE(runtime.play(why));
         ASSERT_NO_FATAL_FAILURE(pauseAfterMoving(startX, 0.02));
         ASSERT_TRUE(runtime.play(why));
-        ASSERT_TRUE(runtime.waitUntilIdle(std::chrono::seconds(5)));
+        ASSERT_TRUE(runtime.waitUntilIdle(runEnds));
         EXPECT_EQ(runtime.status()["state"], c.end);
 
         double moveEnd = -1, hookStrike = -1, played = -1, lastArcOff = -1;
@@ -537,7 +537,7 @@ TEST_F(ScriptRuntimeTest, StopInterruptsAScriptThatNeverWaits)
     ASSERT_TRUE(runtime.play(why));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     runtime.stop();
-    ASSERT_TRUE(runtime.waitUntilIdle(std::chrono::seconds(5)));
+    ASSERT_TRUE(runtime.waitUntilIdle(runEnds));
     EXPECT_EQ(runtime.status()["state"], "stopped");
     EXPECT_FALSE(output(0));
 }

@@ -139,7 +139,9 @@ TEST_F(ScriptStop, HooksThatNeverEndAreCutAndTheRunEnds)
 // One instruction of these loops takes a tenth of a second or more (a
 // library call or a concatenation on 64 MiB), so that a thousand of them
 // once held a stop or a pause off for a minute with the arc on. Each is
-// taken at the next instruction; the pause stays a pause.
+// taken at the next instruction, however long one takes on this machine:
+// told by the turns of the loop (each says so) after the request, not by a
+// time. The pause stays a pause.
 TEST_F(ScriptStop, AStopOrPauseIsTakenWhateverOneInstructionCosts)
 {
     struct Case
@@ -148,13 +150,14 @@ TEST_F(ScriptStop, AStopOrPauseIsTakenWhateverOneInstructionCosts)
         const char* loop;
     };
     const Case cases[] = {
-        {"changing the case of 64 MiB", "while true do local t = s:upper() end"},
-        {"repeating a character 64 Mi times", "while true do local t = string.rep('a', 1 << 26) end"},
-        {"joining 64 MiB to itself", "while true do local t = s .. s end"},
+        {"changing the case of 64 MiB", "while true do local t = s:upper() textmsg('turn') end"},
+        {"repeating a character 64 Mi times", "while true do local t = string.rep('a', 1 << 26) textmsg('turn') end"},
+        {"joining 64 MiB to itself", "while true do local t = s .. s textmsg('turn') end"},
     };
-    // Well below the minute of a look every thousand instructions, well
-    // above the time of one on a loaded machine.
-    constexpr std::chrono::seconds kTaken{10};
+    // The turn under way as the request comes, and one begun as it was
+    // read: a look every thousand instructions lets a hundred more go by.
+    constexpr std::size_t kTurnsAfterTheRequest = 2;
+    const auto turns = [this] { return events("message").size(); };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         start(std::string("function app:call_after_pause(name)\nsetStandardDigitalOutput(0, false)\nend\n"
@@ -162,15 +165,19 @@ TEST_F(ScriptStop, AStopOrPauseIsTakenWhateverOneInstructionCosts)
                           "local s = string.rep('s', 64 << 20)\nsetStandardDigitalOutput(0, true)\n")
             + c.loop + "\n");
         ASSERT_NO_FATAL_FAILURE(waitForOutput(0));
+        std::size_t before = turns();
         runtime.pause();
-        ASSERT_TRUE(waitForState("paused", kTaken)) << runtime.status().dump();
+        ASSERT_TRUE(waitForState("paused", runEnds)) << runtime.status().dump();
+        EXPECT_LE(turns() - before, kTurnsAfterTheRequest) << "the pause waited for more turns of the loop";
         EXPECT_FALSE(output(0)) << "arc left on";
         std::string why;
         ASSERT_TRUE(runtime.play(why)) << why;
         ASSERT_NO_FATAL_FAILURE(waitForOutput(0));
         EXPECT_EQ(runtime.status()["state"], "running") << "the loop goes on where it stood";
+        before = turns();
         runtime.stop();
-        ASSERT_TRUE(runtime.waitUntilIdle(kTaken)) << "the stop is not taken";
+        ASSERT_TRUE(runtime.waitUntilIdle(runEnds)) << "the stop is not taken";
+        EXPECT_LE(turns() - before, kTurnsAfterTheRequest) << "the stop waited for more turns of the loop";
         EXPECT_EQ(runtime.status()["state"], "stopped") << runtime.status().dump();
         EXPECT_FALSE(output(0)) << "arc left on";
     }
@@ -210,7 +217,7 @@ TEST_F(ScriptStop, AHooksSleepTakesItsTimeInRealTime)
             = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - asked);
         EXPECT_GE(waited.count(), 500) << "milliseconds from the request to the end of the hook's sleep";
         runtime.stop();
-        ASSERT_TRUE(runtime.waitUntilIdle(std::chrono::seconds(10)));
+        ASSERT_TRUE(runtime.waitUntilIdle(runEnds));
         robot.setDigital(controller_sim::SimulatedRobot::Bank::StandardDigitalOutput, 5, false);
     }
 
@@ -454,12 +461,12 @@ while true do sync() end
         ASSERT_TRUE(runtime.setWelderFaults({{"arc_fails", breaks}}, why)) << why;
         ASSERT_TRUE(runtime.play(why)) << why;
         if (breaks) {
-            ASSERT_TRUE(runtime.waitUntilIdle(std::chrono::seconds(10)));
+            ASSERT_TRUE(runtime.waitUntilIdle(runEnds));
             EXPECT_EQ(runtime.status()["state"], "aborted");
         } else {
             EXPECT_FALSE(runtime.waitUntilIdle(std::chrono::milliseconds(300)));
             runtime.stop();
-            ASSERT_TRUE(runtime.waitUntilIdle(std::chrono::seconds(10)));
+            ASSERT_TRUE(runtime.waitUntilIdle(runEnds));
             EXPECT_EQ(runtime.status()["state"], "stopped");
         }
         EXPECT_FALSE(output(0));
@@ -524,7 +531,7 @@ TEST_F(ScriptStop, APauseMidMoveIsTakenWhenItArrives)
     ASSERT_NO_FATAL_FAILURE(pauseAfterMoving(startX, 0.03));
     const double share = (robot.tcpPose()[0] - startX) / 0.1;
     ASSERT_TRUE(runtime.play(why)) << why;
-    ASSERT_TRUE(runtime.waitUntilIdle(std::chrono::seconds(10)));
+    ASSERT_TRUE(runtime.waitUntilIdle(runEnds));
     ASSERT_EQ(runtime.status()["state"], "finished");
 
     const json moves = events("move");
@@ -617,12 +624,12 @@ setStandardDigitalOutput(0, false)
 
         if (std::string(request) == "release") {
             runtime.release();
-            ASSERT_TRUE(runtime.waitUntilIdle(std::chrono::seconds(10)));
+            ASSERT_TRUE(runtime.waitUntilIdle(runEnds));
             EXPECT_EQ(runtime.timeline().events(), plainTimeline) << "as if nothing had happened";
             EXPECT_NEAR(robot.tcpPose()[0] - startX, 0.1, 1e-6);
         } else if (std::string(request) == "stop") {
             runtime.stop();
-            ASSERT_TRUE(runtime.waitUntilIdle(std::chrono::seconds(10)));
+            ASSERT_TRUE(runtime.waitUntilIdle(runEnds));
             EXPECT_EQ(runtime.status()["state"], "stopped");
             EXPECT_GE(indexOf("stop hook"), 0);
             EXPECT_FALSE(output(0));
@@ -635,7 +642,7 @@ setStandardDigitalOutput(0, false)
             EXPECT_FALSE(output(0));
             EXPECT_DOUBLE_EQ(robot.tcpPose()[0] - startX, heldX);
             ASSERT_TRUE(runtime.play(why)) << why;
-            ASSERT_TRUE(runtime.waitUntilIdle(std::chrono::seconds(10)));
+            ASSERT_TRUE(runtime.waitUntilIdle(runEnds));
             EXPECT_EQ(runtime.status()["state"], "finished");
             const json moves = events("move");
             ASSERT_EQ(moves.size(), 2u);

@@ -344,7 +344,9 @@ TEST(DeviceServiceWait, ACancelEndsTheWait)
 // A Stop right after Run meets the wait at any point of its first question,
 // also before that question has opened its connection, where stopping the
 // client cuts nothing yet. Before, the question then went on and the wait
-// ended only once weld_agent's answer time was over.
+// ended only once weld_agent's answer time was over. Once the listener's
+// queue is full, each connection stays under way until it is cut: before,
+// each cancel waited for its connection time-out.
 TEST(DeviceServiceWait, ACancelAtAnyMomentOfAQuestionEndsTheWait)
 {
     test_support::SilentListener silent;

@@ -9,6 +9,7 @@
 #include <QLoggingCategory>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <functional>
 #include <sstream>
 #include <stdexcept>
@@ -20,6 +21,7 @@
 #include "headless_commands.h"
 #include "pendant_session.h"
 #include "program_runner.h"
+#include "support/message_collector.h"
 #include "woven_seam_program.h"
 
 namespace {
@@ -48,14 +50,8 @@ protected:
     {
         // The plug-in traces each weave path it works out.
         QLoggingCategory::setFilterRules(QStringLiteral("weld.debug=true"));
-        weavesWorkedOut = 0;
-        s_previous = qInstallMessageHandler(&PendantCheck::countWeaves);
     }
-    ~PendantCheck() override
-    {
-        qInstallMessageHandler(s_previous);
-        QLoggingCategory::setFilterRules(QString());
-    }
+    ~PendantCheck() override { QLoggingCategory::setFilterRules(QString()); }
 
     // A session with the woven program loaded, as the window holds it.
     void load(PendantSession& session)
@@ -79,16 +75,15 @@ protected:
         return "started";
     }
 
-    static void countWeaves(QtMsgType type, const QMessageLogContext& context, const QString& message)
+    // The weave paths worked out since the traces were last cleared.
+    int weavesWorkedOut() const
     {
-        if (type != QtDebugMsg)
-            s_previous(type, context, message);
-        else if (message.startsWith(QStringLiteral("crescent step:")))
-            ++weavesWorkedOut;
+        const QStringList lines = traces.messages();
+        return int(std::count_if(lines.begin(), lines.end(),
+            [](const QString& line) { return line.startsWith(QStringLiteral("crescent step:")); }));
     }
 
-    static inline int weavesWorkedOut = 0;
-    static inline QtMessageHandler s_previous = nullptr;
+    test_support::MessageCollector traces{[](QtMsgType type, const QString&) { return type == QtDebugMsg; }};
     QTemporaryDir folder;
     pendant_test::WovenSeamFiles files;
 };
@@ -113,16 +108,16 @@ TEST_F(PendantCheck, ScriptAndRunWorkOutEachWovenSeamOnce)
             [this] {
                 PendantSession session;
                 load(session);
-                weavesWorkedOut = 0;
+                traces.clear();
                 const std::string error = startRun(session);
                 EXPECT_EQ(error.find("not defined"), std::string::npos) << error;
                 EXPECT_NE(error, "started");
             }},
     };
     for (const Way& way : ways) {
-        weavesWorkedOut = 0;
+        traces.clear();
         way.check();
-        EXPECT_EQ(weavesWorkedOut, kSeams) << way.name;
+        EXPECT_EQ(weavesWorkedOut(), kSeams) << way.name;
     }
 }
 

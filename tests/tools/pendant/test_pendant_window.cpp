@@ -29,6 +29,7 @@
 #include "pendant_session.h"
 #include "pendant_window.h"
 #include "run_panel.h"
+#include "support/message_collector.h"
 #include "window_test_support.h"
 
 namespace {
@@ -250,15 +251,6 @@ TEST_F(PendantWindowTest, FilesThatCannotBeOpenedKeepWhatIsThere)
     }
 }
 
-namespace {
-QStringList g_startWarnings;
-void collectStartWarning(QtMsgType type, const QMessageLogContext&, const QString& message)
-{
-    if (type == QtWarningMsg)
-        g_startWarnings << message;
-}
-} // namespace
-
 // `pendant gui --installation missing.json --program p.json`: the window
 // opens a new installation in the file's place and says so on standard
 // error and in the status bar, where the program's "Program loaded from"
@@ -272,17 +264,19 @@ TEST_F(PendantWindowTest, AStartInstallationThatCannotBeOpenedIsToldAndNewProgra
     ASSERT_TRUE(window->saveProgram(program));
     const QString missing = folder.filePath(QStringLiteral("missing.json"));
 
-    g_startWarnings.clear();
-    const QtMessageHandler previous = qInstallMessageHandler(collectStartWarning);
-    window->openStartFiles(missing, program);
-    qInstallMessageHandler(previous);
+    QStringList startWarnings;
+    {
+        test_support::MessageCollector warnings(test_support::MessageCollector::warnings());
+        window->openStartFiles(missing, program);
+        startWarnings = warnings.messages();
+    }
     const QString notice = QStringLiteral("The installation could not be opened (installation file '%1' does not "
                                           "exist); a new installation is open in its place.")
                                .arg(missing);
     EXPECT_EQ(window->lastMessage(), notice + QStringLiteral(" Program loaded from ") + program);
     EXPECT_EQ(window->statusBar()->currentMessage(), window->lastMessage());
-    EXPECT_EQ(g_startWarnings.filter(QStringLiteral("pendant: ") + notice).size(), 1)
-        << g_startWarnings.join('\n').toStdString();
+    EXPECT_EQ(startWarnings.filter(QStringLiteral("pendant: ") + notice).size(), 1)
+        << startWarnings.join('\n').toStdString();
     EXPECT_NE(child<QLabel>("fake_installation_view"), nullptr) << "a new installation is open";
     EXPECT_EQ(tree(), QStringList{"Fake move 0"});
 

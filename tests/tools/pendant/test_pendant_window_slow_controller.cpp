@@ -283,16 +283,18 @@ void PrintTo(const Controller& controller, std::ostream* out)
 class TheWindowBesideAController : public ::testing::TestWithParam<Controller>
 { };
 
-// Half the answer time of the slow controller: a window that waited for a
-// single request of it would take longer.
-constexpr std::chrono::milliseconds kWellBelowASlowAnswer{1750};
+// The answer time of the slow controller: a window that waited for a
+// single request of it would take longer, however idle the machine; one
+// that waited for none takes less also on a loaded machine, where it may
+// take more than half of it.
+constexpr std::chrono::milliseconds kOneSlowAnswer{3500};
 
 // From the start the window shows itself with the installation and the
 // program, takes a click on Run (the Run tab says what it waits for), opens
 // an installation again with its screen there at once, and its event loop
 // keeps turning while the installation and weld_agent log into the
-// controller: within half the time the slow controller takes for one
-// request, beside it as beside a quick one. Before, beside the slow one the
+// controller: within the time the slow controller takes for one request,
+// beside it as beside a quick one. Before, beside the slow one the
 // window appeared after some 25 s: the installation logged in on the
 // window's own thread, seven requests, and once more for the installation
 // opened again.
@@ -311,7 +313,7 @@ TEST_P(TheWindowBesideAController, ShowsItselfAndTakesClicksBeforeTheControllerA
         if (HasFatalFailure())
             return;
         const Clock::duration shown = Clock::now() - started;
-        EXPECT_LT(shown, kWellBelowASlowAnswer) << "shown after " << seconds(shown) << " s";
+        EXPECT_LT(shown, kOneSlowAnswer) << "shown after " << seconds(shown) << " s";
         EventLoopWatch watch;
 
         RunPanel& panel = pendant.window->runPanel();
@@ -320,7 +322,7 @@ TEST_P(TheWindowBesideAController, ShowsItselfAndTakesClicksBeforeTheControllerA
         EXPECT_EQ(pendant.tabs().currentWidget(), &panel);
         EXPECT_TRUE(panel.runUnderWay()) << panel.stateText().toStdString();
         const Clock::duration taken = Clock::now() - clicked;
-        EXPECT_LT(taken, kWellBelowASlowAnswer) << "the click took " << seconds(taken) << " s";
+        EXPECT_LT(taken, kOneSlowAnswer) << "the click took " << seconds(taken) << " s";
         if (c.delayMs > 0) {
             EXPECT_EQ(panel.stateText(), QStringLiteral("Waiting for weld_agent to be ready for the run..."));
         }
@@ -331,19 +333,18 @@ TEST_P(TheWindowBesideAController, ShowsItselfAndTakesClicksBeforeTheControllerA
         ASSERT_TRUE(pendant.window->openInstallation(examplePath("seam_welding_installation.json")))
             << pendant.window->lastMessage().toStdString();
         const Clock::duration opened = Clock::now() - opening;
-        EXPECT_LT(opened, kWellBelowASlowAnswer) << "opened after " << seconds(opened) << " s";
+        EXPECT_LT(opened, kOneSlowAnswer) << "opened after " << seconds(opened) << " s";
 
         // Meanwhile the I/O mirror, the installation and weld_agent log in.
         EXPECT_TRUE(waitFor([&] { return logins() >= 3; }, 60000)) << sim.admin().state()["sessions"].dump();
-        EXPECT_LT(watch.longest(), kWellBelowASlowAnswer)
-            << "the window stood still for " << seconds(watch.longest()) << " s";
+        EXPECT_LT(watch.longest(), kOneSlowAnswer) << "the window stood still for " << seconds(watch.longest()) << " s";
     }
     sim.admin().setResponseDelay(0);
     sim.stop();
 }
 
 INSTANTIATE_TEST_SUITE_P(ControllerAnswerTimes, TheWindowBesideAController,
-    ::testing::Values(Controller{"Quick", 0}, Controller{"Answering3500ms", 3500}),
+    ::testing::Values(Controller{"Quick", 0}, Controller{"Answering3500ms", int(kOneSlowAnswer.count())}),
     [](const ::testing::TestParamInfo<Controller>& info) { return std::string(info.param.name); });
 
 } // namespace

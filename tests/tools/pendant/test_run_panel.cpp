@@ -171,8 +171,9 @@ TEST(RunPanel, TheWindowRunsTheProgramOnTheControllerAndShowsTheError)
     EXPECT_EQ(tabs->tabText(tabs->indexOf(&window.runPanel())), QStringLiteral("Run"));
 
     window.runPanel().runProgram();
-    for (int i = 0; i < 100 && !window.runPanel().stateText().startsWith(QStringLiteral("The program ended")); ++i)
-        QTest::qWait(50);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return window.runPanel().stateText().startsWith(QStringLiteral("The program ended")); }, 30000))
+        << window.runPanel().stateText().toStdString();
     // The fake plug-in's lines name nothing the controller knows.
     EXPECT_EQ(window.runPanel().stateText(),
         QStringLiteral("The program ended (error): undeclared name 'fake_installation' on line 1 after 0.0 s."));

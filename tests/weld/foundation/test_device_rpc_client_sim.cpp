@@ -23,6 +23,7 @@
 #include <unistd.h>
 
 #include "foundation/device_rpc_client.h"
+#include "support/message_collector.h"
 
 using jsonrpccxx::json;
 
@@ -287,14 +288,6 @@ TEST(DeviceRpcClientWithHungService, CallsGiveUpWithinTheTimeOut)
     }
 }
 
-QStringList g_warnings;
-
-void collectWarning(QtMsgType type, const QMessageLogContext&, const QString& message)
-{
-    if (type == QtWarningMsg)
-        g_warnings << message;
-}
-
 TEST(DeviceRpcClientOutage, IsLoggedOnceUntilTheServiceAnswersAgain)
 {
     ScriptedService service;
@@ -308,19 +301,13 @@ TEST(DeviceRpcClientOutage, IsLoggedOnceUntilTheServiceAnswersAgain)
     };
     auto listener = up();
     ASSERT_EQ(client.getCurrent(), 1.5);
-    g_warnings.clear();
-    const QtMessageHandler previous = qInstallMessageHandler(collectWarning);
-    struct Restore
-    {
-        QtMessageHandler handler;
-        ~Restore() { qInstallMessageHandler(handler); }
-    } restore{previous};
+    test_support::MessageCollector warnings(test_support::MessageCollector::warnings());
 
     listener.reset();
     for (int tick = 0; tick < 5; ++tick)
         EXPECT_EQ(client.getCurrent(), 0.0);
-    ASSERT_EQ(g_warnings.size(), 1) << g_warnings.join('\n').toStdString();
-    EXPECT_TRUE(g_warnings[0].startsWith("weld_agent does not answer on port 30303")) << g_warnings[0].toStdString();
+    ASSERT_EQ(warnings.messages().size(), 1) << warnings.joined();
+    EXPECT_TRUE(warnings.messages()[0].startsWith("weld_agent does not answer on port 30303")) << warnings.joined();
 
     // An error reply is an answer: the caller's business, not an outage.
     listener = up();
@@ -329,7 +316,7 @@ TEST(DeviceRpcClientOutage, IsLoggedOnceUntilTheServiceAnswersAgain)
     listener.reset();
     EXPECT_EQ(client.getVoltage(), 0.0);
     EXPECT_EQ(client.getVoltage(), 0.0);
-    EXPECT_EQ(g_warnings.size(), 2) << "a new outage is logged again";
+    EXPECT_EQ(warnings.messages().size(), 2) << "a new outage is logged again";
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include "installation/calibration/calibration_curves.h"
 #include "installation/process_rows/process_parameter_rows.h"
+#include "support/message_collector.h"
 #include "test_node_host.h"
 
 using Quantity = CalibrationCurves::Quantity;
@@ -209,18 +210,6 @@ TEST(StoredCalibrationCurves, WhatCannotBeReadLoadsAndConvertsNothing)
     }
 }
 
-namespace {
-
-QStringList g_warnings;
-
-void collectWarning(QtMsgType type, const QMessageLogContext&, const QString& message)
-{
-    if (type == QtWarningMsg)
-        g_warnings << message;
-}
-
-} // namespace
-
 // Opened, the selector's key follows the selected machine's name, and what
 // is logged says what the key took. A calibrated machine under a built-in
 // machine's name (earlier renames let it in) keeps its curve where the key
@@ -257,14 +246,17 @@ TEST(StoredMachineSelection, TheKeyFollowsTheSelectedNameSayingWhatItTook)
         host.model->set("weldingMachineCurrentMatching", std::vector<std::string>{curve});
         host.model->set("selectWeldingMachineName", c.name);
         host.model->set("weldingMachineType", int(c.stored));
-        g_warnings.clear();
-        const QtMessageHandler previous = qInstallMessageHandler(collectWarning);
-        const std::string refusal = host.refusalOnLoad();
-        qInstallMessageHandler(previous);
+        QStringList warnings;
+        std::string refusal;
+        {
+            test_support::MessageCollector collector(test_support::MessageCollector::warnings());
+            refusal = host.refusalOnLoad();
+            warnings = collector.messages();
+        }
         ASSERT_EQ(refusal, "");
         EXPECT_EQ(short(host.node->weldingMachineType), c.type);
         EXPECT_NEAR(host.node->getActualCurrentToAnalogCurrent(210), c.analog, 1e-4);
         const QStringList expected = *c.warning ? QStringList{QString::fromUtf8(c.warning)} : QStringList{};
-        EXPECT_EQ(g_warnings.filter("weldingMachineType"), expected);
+        EXPECT_EQ(warnings.filter("weldingMachineType"), expected);
     }
 }

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "installation/welding_configuration_file.h"
+#include "support/message_collector.h"
 
 namespace {
 
@@ -65,14 +66,6 @@ TEST_F(WeldingConfigurationFileTest, WithoutItsFolderNothingIsCreatedAndNoLimitI
 }
 
 namespace {
-
-QStringList g_warnings;
-
-void collectWarning(QtMsgType type, const QMessageLogContext&, const QString& message)
-{
-    if (type == QtWarningMsg)
-        g_warnings << message;
-}
 
 std::string dottedKey(int parts)
 {
@@ -136,21 +129,17 @@ TEST_F(WeldingConfigurationFileTest, ContentCases)
         {"key of 10,000 parts", deepKey, 0, 0, true},
         {"larger than any such file (a key of 50,000 parts)", hugeKey, 0, 0, true},
     };
-    const QtMessageHandler previous = qInstallMessageHandler(collectWarning);
-    struct Restore
-    {
-        QtMessageHandler handler;
-        ~Restore() { qInstallMessageHandler(handler); }
-    } restore{previous};
+    test_support::MessageCollector collector(test_support::MessageCollector::warnings());
     for (const auto& c : cases) {
         write(c.content);
-        g_warnings.clear();
+        collector.clear();
         Limits limits;
         ASSERT_NO_THROW(limits = WeldingConfigurationFile::read(kPath)) << c.what;
         EXPECT_EQ(limits, (Limits{{"maximum_welding_current", c.current}, {"maximum_welding_voltage", c.voltage}}))
             << c.what;
-        EXPECT_EQ(!g_warnings.isEmpty(), c.warns) << c.what << ": " << g_warnings.join('\n').toStdString();
-        for (const QString& warning : g_warnings)
+        const QStringList warnings = collector.messages();
+        EXPECT_EQ(!warnings.isEmpty(), c.warns) << c.what << ": " << warnings.join('\n').toStdString();
+        for (const QString& warning : warnings)
             EXPECT_TRUE(warning.contains(QString::fromStdString(kPath))) << c.what << ": names no file";
         EXPECT_EQ(read(), c.content) << c.what << ": an existing file is never rewritten";
     }

@@ -13,6 +13,7 @@
 
 #include "controller_sim_testing/controller_sim_process.h"
 #include "installation/screen/weld_installation_node_view.h"
+#include "support/message_collector.h"
 #include "test_node_host.h"
 
 using namespace node_test;
@@ -31,6 +32,10 @@ protected:
         std::string why;
         ASSERT_TRUE(sim.start(&why)) << why;
         host.makeNode("/nonexistent/weld.so");
+        // The node logs in on its connection's own thread, which switches
+        // the outputs the tests look at: on a loaded machine that takes a
+        // while.
+        ASSERT_TRUE(waitFor([this] { return !node().robotProxyConnecting(); }, 30000));
     }
 
     json robot() { return sim.admin().state()["robot"]; }
@@ -258,17 +263,6 @@ TEST_F(NodeControllerTest, RunButtonSendsPlayWhileTheRobotStandsAndStopWhileItMo
     host.node.reset();
 }
 
-namespace {
-
-QStringList g_messages;
-
-void collectMessage(QtMsgType, const QMessageLogContext&, const QString& message)
-{
-    g_messages << message;
-}
-
-} // namespace
-
 TEST(NodeControllerLogin, RefusedLoginLeavesTheNodeUnconnectedAndThePasswordUnlogged)
 {
     ControllerSimProcess::Options options;
@@ -278,17 +272,15 @@ TEST(NodeControllerLogin, RefusedLoginLeavesTheNodeUnconnectedAndThePasswordUnlo
     std::string why;
     ASSERT_TRUE(sim.start(&why)) << why;
 
-    g_messages.clear();
-    const QtMessageHandler previous = qInstallMessageHandler(collectMessage);
+    test_support::MessageCollector messages;
     NodeHost host;
     const int connection = host.node->robotProxyConnection();
     host.node->setArcOperationStatus(true);
     host.node.reset();
-    qInstallMessageHandler(previous);
 
     EXPECT_NE(connection, 0);
     EXPECT_FALSE(sim.admin().state()["robot"]["io"]["standard_digital_outputs"][6].get<bool>());
-    EXPECT_FALSE(g_messages.join('\n').contains("907185")) << g_messages.join('\n').toStdString();
+    EXPECT_FALSE(messages.messages().join('\n').contains("907185")) << messages.joined();
 }
 
 // Every failed attempt leaves its result in the log; the node keeps a proxy
@@ -296,11 +288,9 @@ TEST(NodeControllerLogin, RefusedLoginLeavesTheNodeUnconnectedAndThePasswordUnlo
 // attempt.
 TEST_F(NodeControllerTest, FailedConnectionsAreLoggedWithTheirResult)
 {
-    const auto failures = [] { return g_messages.filter(QStringLiteral("{weld} connect failed, ret:")); };
-    // The node's first connection, made as it came up, is over.
-    ASSERT_TRUE(waitFor([this] { return !node().robotProxyConnecting(); }, 10000));
-    g_messages.clear();
-    const QtMessageHandler previous = qInstallMessageHandler(collectMessage);
+    // The node's first connection, made as it came up, is over (SetUp).
+    test_support::MessageCollector messages;
+    const auto failures = [&] { return messages.messages().filter(QStringLiteral("{weld} connect failed, ret:")); };
 
     sim.admin().call("setRobotListed", json::array({false}));
     EXPECT_EQ(node().robotProxyConnection(), -1);
@@ -308,21 +298,20 @@ TEST_F(NodeControllerTest, FailedConnectionsAreLoggedWithTheirResult)
     sim.admin().call("setRobotListed", json::array({true}));
 
     sim.kill();
-    g_messages.clear();
+    messages.clear();
     const int refused = node().robotProxyConnection();
     EXPECT_NE(refused, 0);
     EXPECT_EQ(failures(), QStringList{QStringLiteral("{weld} connect failed, ret: %1").arg(refused)});
 
     // A node loaded while the controller is down tries twice, on its
     // connection's own thread.
-    g_messages.clear();
+    messages.clear();
     host.makeNode("/nonexistent/weld.so");
     ASSERT_TRUE(waitFor([this] { return !node().robotProxyConnecting(); }, 10000));
-    EXPECT_EQ(failures().size(), 2) << g_messages.join('\n').toStdString();
+    EXPECT_EQ(failures().size(), 2) << messages.joined();
     ASSERT_NE(node().currentRobotProxy(), nullptr);
     EXPECT_FALSE(node().currentRobotProxy()->hasConnected());
     EXPECT_EQ(node().getRobotProxy(), nullptr);
-    qInstallMessageHandler(previous);
 
     std::string why;
     ASSERT_TRUE(sim.start(&why)) << why;
@@ -342,8 +331,14 @@ protected:
         ASSERT_FALSE(binDir().empty());
         host.node->communicationTypeIndex = short(1);
         host.makeNode(binDir() + "/weld.so");
-        ASSERT_TRUE(waitFor([this] { return signal("GASDETECTION").is_object(); }, 15000))
-            << "weld_agent registers its signals";
+        // weld_agent registers its welder's fourteen signals one by one after
+        // it has logged in; a command of a signal still missing would fail.
+        ASSERT_TRUE(waitFor([this] { return sim.admin().modbus()["signals"].size() == 14; }, 60000))
+            << "weld_agent registers its signals: " << sim.admin().modbus()["signals"].dump();
+        // Its readings wait until it has found them all there, a moment
+        // after the last one was registered: until then they answer -1.
+        ASSERT_TRUE(waitFor([this] { return node().getCurrentInModbus() >= 0.0; }, 30000))
+            << "weld_agent reads the welder's current";
     }
     void TearDown() override { host.node.reset(); }
 

@@ -19,6 +19,7 @@
 #include "foundation/device_rpc_client.h"
 #include "installation/device_service/device_service_process.h"
 #include "installation/weld_installation_node_service.h"
+#include "support/message_collector.h"
 #include "test_node_host.h"
 
 using namespace node_test;
@@ -137,27 +138,16 @@ TEST_F(NodeLifecycleTest, MissingWeldAgentLeavesTheNodeWorking)
     EXPECT_EQ(host.node->getCurrentInModbus(), 0.0);
 }
 
-namespace {
-
-QStringList g_messages;
-
-void collectMessage(QtMsgType, const QMessageLogContext&, const QString& message)
-{
-    g_messages << message;
-}
-
-} // namespace
-
+// The start's failure is logged on the installation connection's thread,
+// beside the test's own.
 TEST_F(NodeLifecycleTest, AStartThatFailsIsLoggedOnceAndNothingElseHappens)
 {
-    g_messages.clear();
-    const QtMessageHandler previous = qInstallMessageHandler(collectMessage);
+    test_support::MessageCollector messages;
     host.makeNode("/nonexistent/weld.so");
-    const bool logged = waitFor([] { return g_messages.contains("Error: The process failed to start."); }, 3000);
+    const bool logged = waitFor([&] { return messages.contains("Error: The process failed to start."); }, 3000);
     host.node.reset();
-    qInstallMessageHandler(previous);
-    EXPECT_TRUE(logged) << g_messages.join('\n').toStdString();
-    EXPECT_EQ(g_messages.filter("Error: ").size(), 1) << g_messages.join('\n').toStdString();
+    EXPECT_TRUE(logged) << messages.joined();
+    EXPECT_EQ(messages.messages().filter("Error: ").size(), 1) << messages.joined();
 }
 
 // weld_agent listens a moment after the node starts it: the selection is

@@ -10,11 +10,14 @@
 #include <chrono>
 #include <functional>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "installation/device_service/installation_read_back_worker.h"
 #include "support/decimal_comma_locale.h"
+#include "support/message_collector.h"
 #include "test_view_host.h"
 #include "widgets/weldabout.h"
 
@@ -97,16 +100,10 @@ TEST_F(ScreenTest, HiddenAndReadOnlyParts)
 
 TEST_F(ScreenTest, EveryNamedSlotFindsItsWidget)
 {
-    static QStringList unmatched;
-    unmatched.clear();
-    const QtMessageHandler previous
-        = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) {
-              if (m.contains("No matching signal"))
-                  unmatched << m;
-          });
+    test_support::MessageCollector unmatched(
+        [](QtMsgType, const QString& message) { return message.contains("No matching signal"); });
     host.open();
-    qInstallMessageHandler(previous);
-    EXPECT_TRUE(unmatched.isEmpty()) << unmatched.join('\n').toStdString();
+    EXPECT_TRUE(unmatched.messages().isEmpty()) << unmatched.joined();
 }
 
 TEST_F(ScreenTest, SwitchingToLaserStoresAndShowsTheLaserPages)
@@ -429,10 +426,14 @@ TEST(ReadBack, WeldAgentsAnswersWithoutAReadingAreNoMeasurement)
 TEST(ReadBack, ReadsOnlyInSightAndRestsAfterSlowReadings)
 {
     using namespace std::chrono;
-    std::atomic<int> reads{0};
+    // When each reading began and ended: the rest is judged by them, not by
+    // the clock around the worker's calls, which a loaded machine stretches
+    // beyond what the worker measured.
+    std::vector<std::pair<steady_clock::time_point, steady_clock::time_point>> readings;
     const auto slowReader = [&] {
-        ++reads;
+        const auto began = steady_clock::now();
         std::this_thread::sleep_for(milliseconds(60));
+        readings.emplace_back(began, steady_clock::now());
         return 20.0;
     };
     InstallationReadBackWorker worker(slowReader, slowReader, [] { return true; });
@@ -440,22 +441,21 @@ TEST(ReadBack, ReadsOnlyInSightAndRestsAfterSlowReadings)
 
     worker.setReading(false);
     worker.onTimeout();
-    EXPECT_EQ(reads, 0) << "read out of sight";
+    EXPECT_EQ(readings.size(), 0u) << "read out of sight";
 
     worker.setReading(true);
-    const auto first = steady_clock::now();
     worker.onTimeout();
-    const auto took = steady_clock::now() - first;
-    EXPECT_EQ(reads, 2);
+    EXPECT_EQ(readings.size(), 2u);
     worker.onTimeout();
-    EXPECT_EQ(reads, 2) << "read again at once";
+    EXPECT_EQ(readings.size(), 2u) << "read again at once";
     ASSERT_TRUE(waitFor(
         [&] {
             worker.onTimeout();
-            return reads == 4;
+            return readings.size() == 4;
         },
-        5000));
-    EXPECT_GE(steady_clock::now() - first, took * (1 + InstallationReadBackWorker::restPerReadTime));
+        10000));
+    const auto took = readings[1].second - readings[0].first;
+    EXPECT_GE(readings[2].first - readings[1].second, took * InstallationReadBackWorker::restPerReadTime);
 }
 
 TEST(ReadBack, DestroyingTheScreenWhileItRunsLeavesNoTick)

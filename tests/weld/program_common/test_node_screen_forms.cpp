@@ -24,6 +24,7 @@
 #include "seam/linear/linear_program_node_view.h"
 #include "spot/spot/spot_program_node_view.h"
 #include "spot/spot_weld_project/spot_weld_project_program_node_view.h"
+#include "support/message_collector.h"
 #include "weld_start/weld_parameters/weld_parameters_program_node_view.h"
 #include "weld_start/weld_start/weldstart_program_node_view.h"
 #include "widgets/plu_label.h"
@@ -32,33 +33,17 @@ namespace {
 
 using tesk::velk_scope::ReferenceHost;
 
-QStringList& styleWarnings()
-{
-    static QStringList warnings;
-    return warnings;
-}
-
-void collectStyleWarning(QtMsgType, const QMessageLogContext&, const QString& message)
-{
-    if (message.contains(QStringLiteral("stylesheet"), Qt::CaseInsensitive)
-        || message.contains(QStringLiteral("style sheet"), Qt::CaseInsensitive))
-        styleWarnings() << message;
-}
-
 // Qt's warnings about style sheets while it is alive.
 class StyleWarnings
 {
 public:
-    StyleWarnings()
-        : m_previous(qInstallMessageHandler(collectStyleWarning))
-    {
-        styleWarnings().clear();
-    }
-    ~StyleWarnings() { qInstallMessageHandler(m_previous); }
-    QStringList taken() const { return styleWarnings(); }
+    QStringList taken() const { return m_collector.messages(); }
 
 private:
-    QtMessageHandler m_previous;
+    test_support::MessageCollector m_collector{[](QtMsgType, const QString& message) {
+        return message.contains(QStringLiteral("stylesheet"), Qt::CaseInsensitive)
+            || message.contains(QStringLiteral("style sheet"), Qt::CaseInsensitive);
+    }};
 };
 
 // A screen of a type built, without a node, into a shown container, as the

@@ -16,6 +16,7 @@
 #include <velk_scope/stored_feature.h>
 
 #include "spot/spot_test_host.h"
+#include "support/message_collector.h"
 
 using namespace spot_test;
 using json = nlohmann::json;
@@ -38,14 +39,6 @@ json& firstSpot(json& program)
     return program["program"]["children"][0]["children"][1]["children"][0];
 }
 
-QStringList g_warnings;
-
-void collectWarning(QtMsgType type, const QMessageLogContext&, const QString& message)
-{
-    if (type == QtWarningMsg)
-        g_warnings << message;
-}
-
 class StoredProgramRefusals : public ::testing::Test
 {
 protected:
@@ -63,15 +56,14 @@ protected:
         EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(QByteArray::fromStdString(installation.dump(2)));
         file.close();
-        g_warnings.clear();
-        const QtMessageHandler previous = qInstallMessageHandler(collectWarning);
+        test_support::MessageCollector collector(test_support::MessageCollector::warnings());
         std::string why;
         try {
             host.host.loadInstallation(path);
         } catch (const HostFileError& error) {
             why = error.what();
         }
-        qInstallMessageHandler(previous);
+        warnings = collector.messages();
         return why;
     }
 
@@ -97,6 +89,8 @@ protected:
     SpotHost host{true};
     QTemporaryDir dir;
     std::string path;
+    // Those of the last installation loaded.
+    QStringList warnings;
 };
 
 } // namespace
@@ -141,14 +135,13 @@ TEST_F(StoredProgramRefusals, FeatureWhoseNameIsNoScriptNameOpensWithTheRootUnde
         SCOPED_TRACE(name);
         host.host.featureModel()->addFeature(
             std::make_shared<StoredFeature>(name, std::vector<double>{0.1, 0, 0, 0, 0, 0}));
-        g_warnings.clear();
-        const QtMessageHandler previous = qInstallMessageHandler(collectWarning);
+        test_support::MessageCollector collector(test_support::MessageCollector::warnings());
         const std::string why = load([name](json& p) {
             auto& data = p["program"]["children"][0]["data"];
             data["selectFeature"] = {{"type", "feature"}, {"value", name}};
             data["cmbFeatureShow"] = {{"type", "string"}, {"value", name}};
         });
-        qInstallMessageHandler(previous);
+        warnings = collector.messages();
         ASSERT_EQ(why, "");
         ASSERT_TRUE(root());
         if (std::string(name) == "Plane_1") {
@@ -156,8 +149,8 @@ TEST_F(StoredProgramRefusals, FeatureWhoseNameIsNoScriptNameOpensWithTheRootUnde
             continue;
         }
         EXPECT_FALSE(root()->isDefined());
-        EXPECT_EQ(g_warnings.filter(QStringLiteral("'selectFeature'")).filter(QString::fromLatin1(name)).size(), 1)
-            << g_warnings.join('\n').toStdString();
+        EXPECT_EQ(warnings.filter(QStringLiteral("'selectFeature'")).filter(QString::fromLatin1(name)).size(), 1)
+            << warnings.join('\n').toStdString();
         root()->setFeatureSelection(QStringLiteral("Plane_1"));
         EXPECT_TRUE(root()->isDefined()) << "another feature chosen";
     }
@@ -173,8 +166,7 @@ TEST_F(StoredProgramRefusals, ValueOfTheWrongKindIsAWarningNamingTheKey)
         data["buttonIoTypeIndex"] = {{"type", "string"}, {"value", "1"}};
     }),
         "");
-    EXPECT_EQ(g_warnings.filter(QStringLiteral("'buttonIoTypeIndex'")).size(), 1)
-        << g_warnings.join('\n').toStdString();
+    EXPECT_EQ(warnings.filter(QStringLiteral("'buttonIoTypeIndex'")).size(), 1) << warnings.join('\n').toStdString();
     const std::string refused = loadInstallation([](json& data) {
         data["communicationTypeIndex"] = {{"type", "double"}, {"value", 1.5}};
     });
@@ -185,14 +177,14 @@ TEST_F(StoredProgramRefusals, ValueOfTheWrongKindIsAWarningNamingTheKey)
         data["communicationTypeIndex"] = {{"type", "double"}, {"value", 1.0}};
     }),
         "");
-    EXPECT_TRUE(g_warnings.filter(QStringLiteral("stored key")).isEmpty()) << g_warnings.join('\n').toStdString();
+    EXPECT_TRUE(warnings.filter(QStringLiteral("stored key")).isEmpty()) << warnings.join('\n').toStdString();
 
     EXPECT_EQ(loadInstallation([](json& data) {
         data["buttonIoTypeIndex"] = {{"type", "int"}, {"value", 1}};
         data["communicationTypeIndex"] = {{"type", "int"}, {"value", 1}};
     }),
         "");
-    EXPECT_TRUE(g_warnings.filter(QStringLiteral("stored key")).isEmpty()) << g_warnings.join('\n').toStdString();
+    EXPECT_TRUE(warnings.filter(QStringLiteral("stored key")).isEmpty()) << warnings.join('\n').toStdString();
 }
 
 // A refused installation is refused with one reason: no setting has warned
@@ -220,7 +212,7 @@ TEST_F(StoredProgramRefusals, ARefusedInstallationIsToldOnceAndAsWhatItHolds)
         SCOPED_TRACE(c.key);
         const std::string refused = loadInstallation([&c](json& data) { data[c.key] = c.stored; });
         EXPECT_NE(refused.find(c.refusal), std::string::npos) << refused;
-        EXPECT_TRUE(g_warnings.filter(QStringLiteral("stored key")).isEmpty()) << g_warnings.join('\n').toStdString();
+        EXPECT_TRUE(warnings.filter(QStringLiteral("stored key")).isEmpty()) << warnings.join('\n').toStdString();
     }
 }
 
@@ -296,9 +288,9 @@ TEST_F(StoredProgramRefusals, ADefaultRowTheInstallationDoesNotHoldLoadsWithAWar
     for (const int id : {5, -1}) {
         SCOPED_TRACE(id);
         EXPECT_EQ(loadInstallation([id](json& data) { data["defaultId"] = {{"type", "int"}, {"value", id}}; }), "");
-        const QStringList named = g_warnings.filter(
+        const QStringList named = warnings.filter(
             QStringLiteral("installation key 'defaultId' names process row 5, which the arc table does not hold"));
-        EXPECT_EQ(named.size(), id == 5 ? 1 : 0) << g_warnings.join('\n').toStdString();
+        EXPECT_EQ(named.size(), id == 5 ? 1 : 0) << warnings.join('\n').toStdString();
         EXPECT_EQ(int(host.installation()->defaultId), id);
     }
 }

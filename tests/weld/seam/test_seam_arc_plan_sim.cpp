@@ -17,6 +17,7 @@
 #include "seam_host.h"
 #include "spot/spot/spot_program_node_contribution.h"
 #include "spot/spot/spot_program_node_service.h"
+#include "support/sim_run_end.h"
 #include "weld_start/weld_parameters/weld_parameters_program_node_contribution.h"
 
 using namespace seam_test;
@@ -164,15 +165,7 @@ protected:
         const auto loaded = sim.admin().call("loadScript", {script});
         EXPECT_TRUE(loaded.value("loaded", false)) << loaded.dump() << "\n" << script;
         sim.admin().call("playScript");
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(90);
-        nlohmann::json state;
-        do {
-            state = sim.admin().call("getRun");
-            const std::string name = state["state"];
-            if (name != "loaded" && name != "running" && name != "paused")
-                break;
-            QThread::msleep(20);
-        } while (std::chrono::steady_clock::now() < until);
+        const nlohmann::json state = test_support::runStateAtItsEnd(sim.admin());
         EXPECT_EQ(state["state"], "finished") << state.dump() << "\n" << script;
 
         Seen seen;

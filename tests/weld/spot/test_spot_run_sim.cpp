@@ -12,6 +12,8 @@
 #include "controller_sim_testing/child_process.h"
 #include "controller_sim_testing/controller_sim_process.h"
 #include "spot/spot_example_program.h"
+#include "support/sim_run_end.h"
+#include "support/wait_support.h"
 
 using namespace spot_test;
 using controller_sim_testing::ChildProcess;
@@ -94,9 +96,9 @@ protected:
         agent = std::make_unique<ChildProcess>(ChildProcess::Options{"weld_agent", {"30303"}, {}, ""});
         ASSERT_TRUE(agent->start(&why)) << why;
         ASSERT_TRUE(ChildProcess::waitForPort(kAgentPort, std::chrono::seconds(10)));
-        for (int i = 0; i < 100 && sim.admin().modbus()["signals"].size() < 14; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        ASSERT_EQ(sim.admin().modbus()["signals"].size(), 14u) << agent->output();
+        ASSERT_TRUE(test_support::waitUntil(
+            [&] { return sim.admin().modbus()["signals"].size() == 14; }, std::chrono::seconds(60)))
+            << agent->output();
     }
 
     nlohmann::json runToEnd(const std::string& script)
@@ -104,16 +106,7 @@ protected:
         const auto loaded = sim.admin().call("loadScript", {script});
         EXPECT_TRUE(loaded.value("loaded", false)) << loaded.dump() << "\n" << script;
         sim.admin().call("playScript");
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        nlohmann::json run;
-        do {
-            run = sim.admin().call("getRun");
-            const std::string state = run["state"];
-            if (state != "loaded" && state != "running" && state != "paused")
-                break;
-            QThread::msleep(20);
-        } while (std::chrono::steady_clock::now() < until);
-        return run;
+        return test_support::runStateAtItsEnd(sim.admin());
     }
 
     ControllerSimProcess sim{simOptions()};

@@ -327,7 +327,7 @@ TEST_F(WeldStartRun, ProgramOfTwoHundredFiftySeamsRunsToItsEnd)
         }
     }
     const std::string script = fixture->runScript();
-    const auto state = run(script, 120);
+    const auto state = run(script);
     EXPECT_EQ(state["state"], "finished") << state.dump();
     int established = 0;
     bool arcOn = false;

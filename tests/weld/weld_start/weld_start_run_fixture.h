@@ -20,7 +20,11 @@
 #include <unistd.h>
 
 #include "controller_sim_testing/controller_sim_process.h"
+<<<<<<< HEAD
 #include "spot/spot/spot_program_node_contribution.h"
+=======
+#include "support/sim_run_end.h"
+>>>>>>> loadedci
 #include "weld_start_host.h"
 
 namespace weldstart_test {
@@ -191,21 +195,12 @@ protected:
         return options;
     }
 
-    nlohmann::json run(const std::string& script, int seconds = 60)
+    nlohmann::json run(const std::string& script)
     {
         const auto loaded = sim.admin().call("loadScript", {script});
         EXPECT_TRUE(loaded.value("loaded", false)) << loaded.dump() << "\n" << script;
         sim.admin().call("playScript");
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        nlohmann::json state;
-        do {
-            state = sim.admin().call("getRun");
-            const std::string name = state["state"];
-            if (name != "loaded" && name != "running" && name != "paused")
-                break;
-            QThread::msleep(20);
-        } while (std::chrono::steady_clock::now() < until);
-        return state;
+        return test_support::runStateAtItsEnd(sim.admin());
     }
 
     // The middle of each move of the last run made with the arc (or the

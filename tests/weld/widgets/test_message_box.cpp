@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/message_collector.h"
 #include "widgets/message_box.h"
 
 namespace {
@@ -225,23 +226,11 @@ TEST(MessageBoxEnding, OpenConnectsTheReceiverToFinished)
     receiver.stop();
 }
 
+// What the message box helpers log while it is alive.
 struct LogCapture
 {
-    LogCapture()
-    {
-        messages().clear();
-        previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
-            if (text.startsWith(QLatin1String("MessageBox")))
-                messages().append({type, text});
-        });
-    }
-    ~LogCapture() { qInstallMessageHandler(previous); }
-    static QList<QPair<QtMsgType, QString>>& messages()
-    {
-        static QList<QPair<QtMsgType, QString>> list;
-        return list;
-    }
-    QtMessageHandler previous;
+    test_support::MessageCollector collector{
+        [](QtMsgType, const QString& text) { return text.startsWith(QLatin1String("MessageBox")); }};
 };
 
 using Helper = QMessageBox::StandardButton (*)(
@@ -290,11 +279,11 @@ TEST(MessageBoxHelpers, StandardButtonAnswerTitleTextIconAndLogLine)
         EXPECT_EQ(seenText, QStringLiteral("Body text"));
         EXPECT_EQ(seenIcon, QSize(22, c.iconHeight));
         EXPECT_TRUE(seenDefault);
-        const auto& lines = LogCapture::messages();
+        const auto lines = log.collector.collected();
         if (c.logs) {
             ASSERT_EQ(lines.size(), 1);
-            EXPECT_EQ(lines.first().first, c.logType);
-            EXPECT_EQ(lines.first().second, QString::fromLatin1(c.logPrefix) + QStringLiteral("Body text"));
+            EXPECT_EQ(lines.first().type, c.logType);
+            EXPECT_EQ(lines.first().text, QString::fromLatin1(c.logPrefix) + QStringLiteral("Body text"));
         } else {
             EXPECT_TRUE(lines.isEmpty());
         }
