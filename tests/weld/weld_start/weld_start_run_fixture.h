@@ -20,11 +20,8 @@
 #include <unistd.h>
 
 #include "controller_sim_testing/controller_sim_process.h"
-<<<<<<< HEAD
 #include "spot/spot/spot_program_node_contribution.h"
-=======
 #include "support/sim_run_end.h"
->>>>>>> loadedci
 #include "weld_start_host.h"
 
 namespace weldstart_test {
