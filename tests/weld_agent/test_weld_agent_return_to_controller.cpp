@@ -205,9 +205,11 @@ TEST_F(ReturnToController, AnAnswerThatCannotBeReadLeavesTheSwitchOffOwed)
     // Once it takes it, it is taken, and no more goes there.
     scripted.setScript(Script::takesEverything);
     EXPECT_TRUE(waitUntil(
-        [&] { return countInLog("The controller 127.0.0.1,30024 left has answered its switch-off (arc off, gas off, "
-                                "wire off, retract off), logged out")
-                  == 1; },
+        [&] {
+            return countInLog("The controller 127.0.0.1,30024 left has answered its switch-off (arc off, gas off, "
+                              "wire off, retract off), logged out")
+                == 1;
+        },
         std::chrono::seconds(10)))
         << linesWith("controller");
     const std::size_t sent = scripted.batchesWith("modbusSetOutputSignal");

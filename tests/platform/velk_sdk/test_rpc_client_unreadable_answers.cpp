@@ -14,8 +14,8 @@
 #include "velk_sdk/velk_sdk.h"
 
 using namespace tesk::common_interface;
-using test_support::ScriptedController;
 using tesk::velk_sdk::RpcClient;
+using test_support::ScriptedController;
 using json = nlohmann::json;
 
 namespace {
@@ -67,7 +67,8 @@ TEST(UnreadableAnswers, AreToldAsNotUnderstoodAndNeverTakenForDone)
                 EXPECT_EQ(client.getRegisterControl()->modbusSetOutputSignal("STARTWELDING", 0), ProtocolError);
             }},
         {"offs handed over answered with errors whose code is a text",
-            answering("modbusSetOutputSignal", stringCode, true), [](RpcClient& client) {
+            answering("modbusSetOutputSignal", stringCode, true),
+            [](RpcClient& client) {
                 EXPECT_EQ(handOverTwoOffsAndTheLogout(client), (std::vector<int>{ProtocolError, ProtocolError, 0}));
             }},
         {"offs handed over answered with texts", answering("modbusSetOutputSignal", {{"result", "done"}}, true),
