@@ -58,6 +58,7 @@
 #include "run_ending.h"
 #include "seed_range.h"
 #include "strike_values.h"
+#include "support/wait_support.h"
 #include "timeline_rules.h"
 #include "welder_state.h"
 
@@ -245,15 +246,17 @@ protected:
         if (ending)
             interrupt(*ending, [this](bool kill) { kill ? agent->kill() : void(agent->stop()); });
         // A run that does not end is stopped and reported like any other
-        // broken rule, with what it did until then.
-        const bool ended = runtime.waitUntilIdle(std::chrono::seconds(60));
+        // broken rule, with what it did until then. A run whose weld_agent
+        // was ended may wait for its calls' time-outs: on a loaded machine
+        // with the sanitizers that takes many times its usual wall time.
+        const bool ended = runtime.waitUntilIdle(test_support::kRunEndWait);
         if (!ended) {
             runtime.stop();
             EXPECT_TRUE(runtime.waitUntilIdle(std::chrono::seconds(20))) << "seed " << seed;
         }
         played.run = runtime.status();
         if (!ended)
-            played.run["state"] = "still running after 60 s";
+            played.run["state"] = "still running after " + std::to_string(test_support::kRunEndWait.count()) + " s";
         played.events = runtime.timeline().events();
         played.welderOn = WelderState::leftOn(controller, script, directDriverOn());
         if (directDriver)
@@ -283,7 +286,7 @@ protected:
         }
         // The pendant loads and plays the program once its weld_agent
         // answers; a run that does not end is stopped and reported.
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+        const auto until = std::chrono::steady_clock::now() + test_support::kRunEndWait;
         const auto state = [&runtime] { return runtime.status().value("state", std::string()); };
         while (state() == "loaded" && pendant.running() && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
