@@ -193,8 +193,8 @@ protected:
     // waits until the first wait of the lines appended has begun (a device
     // call's event names the line of the proxy's check); the lines as
     // written.
-    std::vector<std::string> playUntilRun(ChildProcess& agent, const std::vector<std::string>& after,
-        const std::function<void()>& prepare = nullptr)
+    std::vector<std::string> playUntilRun(
+        ChildProcess& agent, const std::vector<std::string>& after, const std::function<void()>& prepare = nullptr)
     {
         std::string why;
         EXPECT_TRUE(ChildProcess::waitForPortClosed(30303, std::chrono::seconds(10)));
@@ -428,11 +428,61 @@ TEST_F(HooksWithoutWeldAgent, ARunWhoseWelderStopsFollowingItEndsThereWithEveryW
             EXPECT_FALSE(driver.welding) << "the direct driver's arc is left on";
             EXPECT_FALSE(driver.gas) << "the direct driver's gas is left on";
             for (const std::string& call : driverCallsOfTheLastSelection(trace))
-                for (const char* command : {"startWelding", "startGas", "startWireFeed", "givenCurrent", "givenVoltage"})
+                for (const char* command :
+                    {"startWelding", "startGas", "startWireFeed", "givenCurrent", "givenVoltage"})
                     EXPECT_NE(call.rfind(command, 0), 0u) << call << " of the run reached the direct driver's welder";
         }
         agent.stop();
     }
+}
+
+// The installation's direct driver ("AOTAI") behind weld_agent, and another
+// client that selects a Modbus welder mid-weld: the run's next command other
+// than a switch-off is not sent to the welder selected after it; the run
+// ends there saying so, with the direct driver's welder off (weld_agent's
+// change) and nothing of the run's on the Modbus welder. Before, the run's
+// set-points and switch-ons went on to the Modbus welder.
+TEST_F(HooksWithoutWeldAgent, ARunOnTheDirectDriverSendsNothingToAWelderSelectedAfterIt)
+{
+    fixture->install()->communicationTypeIndex = 1;
+    fixture->install()->selectWeldingMachineName = std::string("AOTAI");
+    QTemporaryDir scratch;
+    ASSERT_TRUE(scratch.isValid());
+    const std::string trace = scratch.filePath("driver").toStdString();
+    ChildProcess agent({"weld_agent", {"30303"}, {{"POWERSOURCE_SIM_TRACE", trace}}, ""});
+    const char* const setCurrent = "weld_rpc_service.setCurrent(150)";
+    const std::vector<std::string> lines = playUntilRun(agent,
+        {"weld_rpc_service.setGasStatus(1)", "weld_rpc_service.setWeldingStatus(1)", "sleep(3)", setCurrent,
+            "weld_rpc_service.setGasStatus(1)", "weld_rpc_service.setWeldingStatus(1)"},
+        [] { EXPECT_EQ(askWeldAgent("setVendorName", {"AOTAI"}), 0); });
+    ASSERT_EQ(sim.admin().call("getRun")["state"], "running");
+    ASSERT_TRUE(WeldingMachine::stateFromTrace(trace, WeldingMachine::clockMs()).welding)
+        << "the run did not strike the direct driver's arc";
+    ASSERT_EQ(askWeldAgent("setVendorName", {"ArtenPlus350"}), 0);
+
+    const auto run = waitForEnd(20);
+    EXPECT_EQ(run["state"], "error") << run.dump();
+    EXPECT_EQ(run.value("line", 0), lineOf(lines, setCurrent, lineOf(lines, "sleep(3)"))) << run.dump();
+    EXPECT_NE(run.value("error", std::string())
+                  .find("setCurrent(150) was not sent: weld_agent no longer drives the welder the run began with (the "
+                        "direct driver's welder AOTAI at 192.168.1.2:502, its readings from ArtenPlus350 at "
+                        "192.168.0.2:502 behind the controller at 127.0.0.1:30004): it drives ArtenPlus350 at "
+                        "192.168.0.2:502 behind the controller at 127.0.0.1:30004"),
+        std::string::npos)
+        << run.dump();
+    const auto driver = WeldingMachine::stateFromTrace(trace, WeldingMachine::clockMs());
+    EXPECT_FALSE(driver.welding) << "the direct driver's arc is left on";
+    EXPECT_FALSE(driver.gas) << "the direct driver's gas is left on";
+    const auto devices = sim.admin().call("getModbus").value("devices", nlohmann::json::object());
+    ASSERT_FALSE(devices.empty()) << "weld_agent registered no welder";
+    for (const auto& [device, state] : devices.items()) {
+        const auto coils = state.value("coils", nlohmann::json::object());
+        for (const char* coil : {"0", "8", "9"})
+            EXPECT_FALSE(coils.value(coil, false)) << device << ": coil " << coil << " is on";
+        EXPECT_EQ(state.value("holding_registers", nlohmann::json::object()).value("2", 0), 0)
+            << device << " was given the run's set-point";
+    }
+    agent.stop();
 }
 
 // Another client changes the welder while the run's commands keep coming,
@@ -502,8 +552,8 @@ TEST_P(WelderChangedUnderTheRun, NoCommandOfTheRunReachesAnotherWelder)
     };
     const std::vector<std::string> lines = playUntilRun(agent,
         {"weld_rpc_service.setGasStatus(1)", "weld_rpc_service.setWeldingStatus(1)", "sleep(1)", "while true do",
-            "weld_rpc_service.setGasStatus(1)", "weld_rpc_service.setCurrent(150)", std::string("sleep(") + c.pause + ")",
-            "end"},
+            "weld_rpc_service.setGasStatus(1)", "weld_rpc_service.setCurrent(150)",
+            std::string("sleep(") + c.pause + ")", "end"},
         visitTheOtherController);
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(sim.admin().call("getRun")["state"], "running");
@@ -512,12 +562,13 @@ TEST_P(WelderChangedUnderTheRun, NoCommandOfTheRunReachesAnotherWelder)
     const auto run = waitForEnd(20);
     EXPECT_EQ(run["state"], "error") << run.dump();
     const int loop = lineOf(lines, "while true do");
-    const std::vector<int> commandLines
-        = {lineOf(lines, "weld_rpc_service.setGasStatus(1)", loop), lineOf(lines, "weld_rpc_service.setCurrent(150)", loop)};
+    const std::vector<int> commandLines = {lineOf(lines, "weld_rpc_service.setGasStatus(1)", loop),
+        lineOf(lines, "weld_rpc_service.setCurrent(150)", loop)};
     EXPECT_NE(std::find(commandLines.begin(), commandLines.end(), run.value("line", 0)), commandLines.end())
         << run.dump();
     EXPECT_NE(run.value("error", std::string()).find(c.says), std::string::npos) << run.dump();
-    const auto coils = sim.admin().call("getModbus")["devices"]["192.168.0.2,502"].value("coils", nlohmann::json::object());
+    const auto coils
+        = sim.admin().call("getModbus")["devices"]["192.168.0.2,502"].value("coils", nlohmann::json::object());
     for (const char* coil : {"0", "8", "9"})
         EXPECT_FALSE(coils.value(coil, false)) << "coil " << coil << " of the welder the run began with is left on";
 

@@ -22,12 +22,8 @@ const char* const kCommandsDone = "local weld_command_done = {setWeldingStatus =
 // Each function that ends the run is called by the command's own function,
 // which the node's line called: level 3 of its error is that line. None of
 // them is a tail call, which would take a level away.
-const char* const kProxy[] = {
+const char* const kWelderChange[] = {
     kCommandsDone,
-    // The switches weld_agent makes through the welder's own signals on
-    // the controller, where the script reads back what the welder was told.
-    "local weld_command_signal = {setWeldingStatus = \"STARTWELDING\", setGasStatus = \"GASDETECTION\", "
-    "setInchingWireFeed = \"INCHINGWIREFEEDING\"}",
     "local weld_welder_begun = nil",
     // weld_agent names the welder that carries its commands out whole, in
     // one answer: its protocol, its address and the controller it is
@@ -46,7 +42,8 @@ const char* const kProxy[] = {
     "  if driven == weld_welder_begun then",
     "    return nil",
     "  end",
-    "  return \"weld_agent no longer drives the welder the run began with (\" .. weld_welder_begun .. \"): it drives \" "
+    "  return \"weld_agent no longer drives the welder the run began with (\" .. weld_welder_begun .. \"): it drives "
+    "\" "
     ".. driven",
     "end",
     "local function weld_call_text(command, ...)",
@@ -54,6 +51,15 @@ const char* const kProxy[] = {
     "  for i, value in ipairs({...}) do given[i] = tostring(value) end",
     "  return command .. \"(\" .. table.concat(given, \",\") .. \")\"",
     "end",
+};
+
+// A Modbus welder: its answers and its own signals on the controller are
+// read back too.
+const char* const kModbusChecks[] = {
+    // The switches weld_agent makes through the welder's own signals on
+    // the controller, where the script reads back what the welder was told.
+    "local weld_command_signal = {setWeldingStatus = \"STARTWELDING\", setGasStatus = \"GASDETECTION\", "
+    "setInchingWireFeed = \"INCHINGWIREFEEDING\"}",
     // -2: the welder changed while a command waited for its turn (it wrote
     // nothing), or weld_agent drives no welder for a reading to read.
     "local function weld_answer_text(answer, reading)",
@@ -121,6 +127,40 @@ const char* const kProxy[] = {
     "    return answer",
     "  end",
     "end",
+};
+
+// The direct driver's welder: weld_agent carries its switches and set-points
+// out through the driver, whose welder has no signal on the controller to
+// read back, and the run takes its answers as it always has. What holds for
+// it too: no command but a switch-off goes to a welder the run did not
+// begin with.
+const char* const kDriverChecks[] = {
+    "local function weld_end_run(why)",
+    "  weld_arc_commanded = false",
+    "  error(why, 3)",
+    "end",
+    "local weld_command_switch = {setWeldingStatus = true, setGasStatus = true, setInchingWireFeed = true}",
+    "local function weld_checked_command(command, call, done)",
+    "  local switch = weld_command_switch[command] ~= nil",
+    "  return function(...)",
+    "    local state = ...",
+    "    local off = switch and state ~= 1",
+    "    if command == \"setWeldingStatus\" then",
+    "      weld_arc_commanded = state == 1",
+    "    end",
+    "    local change = not off and weld_welder_change()",
+    "    if change then",
+    "      weld_end_run(weld_call_text(command, ...) .. \" was not sent: \" .. change)",
+    "    end",
+    "    return call(...)",
+    "  end",
+    "end",
+    "local function weld_checked_arc_reading(call)",
+    "  return call",
+    "end",
+};
+
+const char* const kProxyTail[] = {
     "weld_rpc_service = setmetatable({}, {__index = function(commands, command)",
     "  local call = weld_rpc_device[command]",
     "  local done = weld_command_done[command]",
@@ -140,7 +180,7 @@ const char* const kProxy[] = {
 
 } // namespace
 
-void CheckedWelderProxyScript::write(tesk::velk_scope::ScriptWriter& writer)
+void CheckedWelderProxyScript::write(tesk::velk_scope::ScriptWriter& writer, Welder welder)
 {
     ScriptLines::append(writer, WelderHooksScript::arcRecordDeclarations());
     // In a block of its own: its names take none of the places the script
@@ -148,7 +188,15 @@ void CheckedWelderProxyScript::write(tesk::velk_scope::ScriptWriter& writer)
     writer.appendLine("local weld_welder_begins");
     writer.appendLine("do");
     writer.increaseIndent();
-    ScriptLines::append(writer, std::vector<std::string>(std::begin(kProxy), std::end(kProxy)));
+    const auto append = [&writer](const auto& lines) {
+        ScriptLines::append(writer, std::vector<std::string>(std::begin(lines), std::end(lines)));
+    };
+    append(kWelderChange);
+    if (welder == Welder::Modbus)
+        append(kModbusChecks);
+    else
+        append(kDriverChecks);
+    append(kProxyTail);
     writer.end();
 }
 

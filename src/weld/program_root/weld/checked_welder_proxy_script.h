@@ -6,8 +6,8 @@ namespace tesk::velk_scope {
 class ScriptWriter;
 }
 
-// The script's proxy of a Modbus welder behind weld_agent, held to what the
-// welder does. Declared by the first weld root of a program right after the
+// The script's proxy of a welder behind weld_agent, held to what the welder
+// does. Declared by the first weld root of a program right after the
 // device proxy, before the welder's start-up calls, so that those are held
 // too: the nodes' lines call it as they call weld_agent (`weld_rpc_service`),
 // and a run whose welder does not follow it ends on the line of the node
@@ -25,6 +25,9 @@ class ScriptWriter;
 //   (another welder took it: the direct driver's);
 // - an arc reading weld_agent cannot give (-1: the controller did not answer
 //   in time): the run cannot watch its arc.
+// The direct driver's welder is held to the change of welder only: it has no
+// signal on the controller to read back, and its answers are taken as they
+// come.
 // Readings other than the arc's, and the calls that change nothing on the
 // welder, go to weld_agent unchecked. Each command's function is built once,
 // at its first call.
@@ -33,11 +36,15 @@ class CheckedWelderProxyScript
 public:
     CheckedWelderProxyScript() = delete;
 
+    // The welder weld_agent drives for the run: a Modbus welder through the
+    // controller's signals, or the direct driver's.
+    enum class Welder { Modbus, DirectDriver };
+
     // The proxy, replacing `weld_rpc_service`; weld_agent's own proxy stays
     // reachable past every check, and the arc's last switch is recorded for
     // the pause hook, as the unchecked proxy declares them
     // (WelderHooksScript::arcRecordDeclarations()).
-    static void write(tesk::velk_scope::ScriptWriter& writer);
+    static void write(tesk::velk_scope::ScriptWriter& writer, Welder welder = Welder::Modbus);
     // After the start-up calls: the welder weld_agent drives now is the one
     // the run compares with from then on.
     static std::string welderBegunLine();

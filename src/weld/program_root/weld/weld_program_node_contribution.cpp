@@ -192,19 +192,27 @@ void WeldProgramNodeContribution::addArcBreakingScript(
         deviceWelder = install && install->drivesWelderDirectly() ? WelderHooksScript::DeviceWelder::DirectDriver
                                                                   : WelderHooksScript::DeviceWelder::Modbus;
     }
-    // The Modbus welder's checked proxy serves every root of the program, as
-    // the proxy itself does. It comes before the start-up calls, so that a
+    // The welder's checked proxy serves every root of the program, as the
+    // proxy itself does. It comes before the start-up calls, so that a
     // welder they do not reach ends the run before anything moves.
     const bool checksCommands
-        = form == WelderFormScript::Form::Device && deviceWelder == WelderHooksScript::DeviceWelder::Modbus;
+        = form == WelderFormScript::Form::Device && deviceWelder != WelderHooksScript::DeviceWelder::None;
+    const bool drivesDirectly = deviceWelder == WelderHooksScript::DeviceWelder::DirectDriver;
     if (deviceMode) {
         if (declareProxy) {
             writer->appendLine(QString("local %1 = sched.jsonrpc.proxy('http://127.0.0.1:%2/jsonrpc')")
                                    .arg(proxy)
                                    .arg(30303)
                                    .toStdString());
-            if (checksCommands)
-                CheckedWelderProxyScript::write(*writer);
+            if (checksCommands) {
+                CheckedWelderProxyScript::write(*writer,
+                    drivesDirectly ? CheckedWelderProxyScript::Welder::DirectDriver
+                                   : CheckedWelderProxyScript::Welder::Modbus);
+            }
+            // The direct driver's welder has no start-up calls: the run
+            // begins with the welder weld_agent drives now.
+            if (checksCommands && drivesDirectly)
+                writer->appendLine(CheckedWelderProxyScript::welderBegunLine());
         }
         // The direct driver keeps its own connection; the Modbus start-up
         // would only disturb it.
