@@ -55,14 +55,18 @@ std::vector<std::string> withoutResumeBody(const std::vector<std::string>& lines
     return kept;
 }
 
-// The Modbus welder's proxy holds every welder command to what the welder
-// does; what it does is proven where it runs (test_weld_root_run_sim.cpp):
-// here it is folded into one line, from its declaration to the start-up.
+// The device form's proxy holds every welder command to the welder the run
+// began with, a Modbus welder's to what it does besides; what it does is
+// proven where it runs (test_weld_root_run_sim.cpp): here it is folded into
+// one line, from its declaration to the start-up, or to the direct driver's
+// beginning.
 const std::string kCheckedProxy = "-- the checked proxy";
 std::vector<std::string> withCheckedProxyFolded(const std::vector<std::string>& lines)
 {
     const auto begin = std::find(lines.begin(), lines.end(), "local weld_rpc_device = weld_rpc_service");
-    const auto end = std::find(begin, lines.end(), "weld_rpc_service.addAllModbusSignal()");
+    const auto end = std::find_if(begin, lines.end(), [](const std::string& line) {
+        return line == "weld_rpc_service.addAllModbusSignal()" || line == "weld_welder_begins()";
+    });
     if (std::find(begin, end, "local weld_welder_begins") == end)
         return lines;
     std::vector<std::string> folded(lines.begin(), begin);
@@ -88,11 +92,6 @@ const std::vector<std::string> kDeviceOff{"weld_rpc_service.setWeldingStatus(2)"
 const std::vector<std::string> kModbusOff{
     "modbusSetOutputSignal(\"STARTWELDING\", 0)", "modbusSetOutputSignal(\"GASDETECTION\", 0)"};
 const std::string kLaserOff = "setStandardDigitalOutput(laser_arc_start_output_io, false)";
-// The device form's proxy remembers the last arc command for the pause hook.
-const std::vector<std::string> kArcRecord{"local weld_rpc_device = weld_rpc_service",
-    "local weld_arc_commanded = false", "weld_rpc_service = setmetatable({}, {__index = weld_rpc_device})",
-    "function weld_rpc_service.setWeldingStatus(state)", "  weld_arc_commanded = state == 1",
-    "  return weld_rpc_device.setWeldingStatus(state)", "end"};
 const auto kIoHooks = hooks(kIoOff, "getStandardDigitalOutput(arc_port)");
 // Past the check: every off call is made whatever weld_agent answers.
 const std::vector<std::string> kUncheckedDeviceOff{
@@ -140,7 +139,8 @@ INSTANTIATE_TEST_SUITE_P(WelderForms, RootScript,
         ScriptCase{"device_empty_machine", 0, 1, "", joined({kProxy, {kCheckedProxy}, kCheckedStartUp, kDeviceHooks})},
         ScriptCase{"device_other_value_other_machine", 0, 2, "Artsen",
             joined({kProxy, {kCheckedProxy}, kCheckedStartUp, kDeviceHooks})},
-        ScriptCase{"device_direct_driver", 0, 1, "AOTAI", joined({kProxy, kArcRecord, kDirectDriverHooks})},
+        ScriptCase{"device_direct_driver", 0, 1, "AOTAI",
+            joined({kProxy, {kCheckedProxy, "weld_welder_begins()"}, kDirectDriverHooks})},
         // A laser has no arc or gas port: the hooks switch the laser off.
         ScriptCase{"laser_io", 1, 0, "", hooks({kLaserOff}, kLaserBurning)},
         ScriptCase{"laser_device", 1, 1, "",

@@ -229,8 +229,6 @@ void WeldProgramNodeContribution::addArcBreakingScript(
             writer->sleep(2.0);
         }
     }
-    if (form == WelderFormScript::Form::Device && !checksCommands)
-        WelderHooksScript::writeArcRecord(*writer);
     WelderHooksScript::Restrike restrike;
     if (install) {
         // The strike again lets the gas flow for the pre-flow in force where

@@ -44,18 +44,6 @@ std::vector<std::string> WelderHooksScript::arcRecordDeclarations()
         std::string("local ") + kArcCommanded + " = false"};
 }
 
-void WelderHooksScript::writeArcRecord(tesk::velk_scope::ScriptWriter& writer)
-{
-    const std::string proxy = WelderFormScript::deviceProxyName();
-    ScriptLines::append(writer, arcRecordDeclarations());
-    writer.appendLine(proxy + " = setmetatable({}, {__index = " + kDeviceProxy + "})");
-    writer.appendLine("function " + proxy + ".setWeldingStatus(state)");
-    writer.increaseIndent();
-    writer.appendLine(std::string(kArcCommanded) + " = state == 1");
-    writer.appendLine(std::string("return ") + kDeviceProxy + ".setWeldingStatus(state)");
-    writer.end();
-}
-
 std::vector<std::string> WelderHooksScript::offLines(std::optional<Form> form, DeviceWelder deviceWelder)
 {
     std::vector<std::string> lines;

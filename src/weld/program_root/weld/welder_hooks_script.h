@@ -45,17 +45,13 @@ public:
     // direct driver, which weld_agent alone reaches.
     enum class DeviceWelder { None, Modbus, DirectDriver };
 
-    // Device form: the proxy remembers whether the script last switched the
-    // arc on, as the welder behind the device service cannot always be
-    // asked (the direct driver has no arc input). Written after the proxy's
-    // declaration, before the hooks. A Modbus welder's proxy
-    // (CheckedWelderProxyScript) records it the same way and is held to
-    // what the welder does besides.
-    static void writeArcRecord(tesk::velk_scope::ScriptWriter& writer);
-    // What either record declares first: weld_agent's own proxy
-    // (`weld_rpc_device`, past every check of the Modbus welder's proxy: the
-    // hooks' off calls go there, so that each is made whatever weld_agent
-    // answers), and the arc's record.
+    // Device form: the checked proxy (CheckedWelderProxyScript) remembers
+    // whether the script last switched the arc on, as the welder behind the
+    // device service cannot always be asked (the direct driver has no arc
+    // input). What it declares first: weld_agent's own proxy
+    // (`weld_rpc_device`, past every check: the hooks' off calls of a Modbus
+    // welder go there, so that each is made whatever weld_agent answers),
+    // and the arc's record.
     static std::vector<std::string> arcRecordDeclarations();
 
     // Without a form (no installation) the hooks switch nothing: no port or
