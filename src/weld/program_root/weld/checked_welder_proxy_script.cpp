@@ -24,6 +24,10 @@ const char* const kCommandsDone = "local weld_command_done = {setWeldingStatus =
 // them is a tail call, which would take a level away.
 const char* const kWelderChange[] = {
     kCommandsDone,
+    // The switches: a Modbus welder's are made through its own signals on
+    // the controller, where the script reads back what the welder was told.
+    "local weld_command_signal = {setWeldingStatus = \"STARTWELDING\", setGasStatus = \"GASDETECTION\", "
+    "setInchingWireFeed = \"INCHINGWIREFEEDING\"}",
     "local weld_welder_begun = nil",
     // weld_agent names the welder that carries its commands out whole, in
     // one answer: its protocol, its address and the controller it is
@@ -56,10 +60,6 @@ const char* const kWelderChange[] = {
 // A Modbus welder: its answers and its own signals on the controller are
 // read back too.
 const char* const kModbusChecks[] = {
-    // The switches weld_agent makes through the welder's own signals on
-    // the controller, where the script reads back what the welder was told.
-    "local weld_command_signal = {setWeldingStatus = \"STARTWELDING\", setGasStatus = \"GASDETECTION\", "
-    "setInchingWireFeed = \"INCHINGWIREFEEDING\"}",
     // -2: the welder changed while a command waited for its turn (it wrote
     // nothing), or weld_agent drives no welder for a reading to read.
     "local function weld_answer_text(answer, reading)",
@@ -77,21 +77,22 @@ const char* const kModbusChecks[] = {
     "  weld_arc_commanded = false",
     "  error(why, 3)",
     "end",
-    "local function weld_checked_command(command, call, done)",
-    "  local signal = weld_command_signal[command]",
+    // A reading that is neither 0 nor 1 tells nothing of the arc: the run
+    // cannot watch it and ends as when it went out.
+    "local function weld_checked_arc_reading(call)",
     "  return function(...)",
-    "    local state = ...",
-    "    local off = signal ~= nil and state ~= 1",
-    "    if command == \"setWeldingStatus\" then",
-    "      weld_arc_commanded = state == 1",
+    "    local answer = call(...)",
+    "    if answer ~= 0 and answer ~= 1 then",
+    "      weld_end_run(\"weld_agent cannot tell whether the arc burns: it answered getArcSuccessful() with \" .. "
+    "weld_answer_text(answer, true))",
     "    end",
-    // A switch-off goes out first: whichever welder weld_agent drives now
-    // is the better for it. Nothing else goes to a welder the run did not
-    // begin with.
-    "    local change = not off and weld_welder_change()",
-    "    if change then",
-    "      weld_end_run(weld_call_text(command, ...) .. \" was not sent: \" .. change)",
-    "    end",
+    "    return answer",
+    "  end",
+    "end",
+};
+
+// What a Modbus welder's command is held to once sent.
+const char* const kModbusCommandTail[] = {
     // A command that waited while the welder changed is not carried out,
     // or not in time: the run's end says that the welder changed.
     "    local answer = call(...)",
@@ -115,18 +116,6 @@ const char* const kModbusChecks[] = {
     "    return answer",
     "  end",
     "end",
-    // A reading that is neither 0 nor 1 tells nothing of the arc: the run
-    // cannot watch it and ends as when it went out.
-    "local function weld_checked_arc_reading(call)",
-    "  return function(...)",
-    "    local answer = call(...)",
-    "    if answer ~= 0 and answer ~= 1 then",
-    "      weld_end_run(\"weld_agent cannot tell whether the arc burns: it answered getArcSuccessful() with \" .. "
-    "weld_answer_text(answer, true))",
-    "    end",
-    "    return answer",
-    "  end",
-    "end",
 };
 
 // The direct driver's welder: weld_agent carries its switches and set-points
@@ -139,12 +128,27 @@ const char* const kDriverChecks[] = {
     "  weld_arc_commanded = false",
     "  error(why, 3)",
     "end",
-    "local weld_command_switch = {setWeldingStatus = true, setGasStatus = true, setInchingWireFeed = true}",
+    "local function weld_checked_arc_reading(call)",
+    "  return call",
+    "end",
+};
+
+// The direct driver's command is taken as it is answered.
+const char* const kDriverCommandTail[] = {
+    "    return call(...)",
+    "  end",
+    "end",
+};
+
+// A command's function: the arc's last switch recorded; a switch-off goes
+// out first, whichever welder weld_agent drives now is the better for it;
+// nothing else goes to a welder the run did not begin with.
+const char* const kCommandHead[] = {
     "local function weld_checked_command(command, call, done)",
-    "  local switch = weld_command_switch[command] ~= nil",
+    "  local signal = weld_command_signal[command]",
     "  return function(...)",
     "    local state = ...",
-    "    local off = switch and state ~= 1",
+    "    local off = signal ~= nil and state ~= 1",
     "    if command == \"setWeldingStatus\" then",
     "      weld_arc_commanded = state == 1",
     "    end",
@@ -152,12 +156,6 @@ const char* const kDriverChecks[] = {
     "    if change then",
     "      weld_end_run(weld_call_text(command, ...) .. \" was not sent: \" .. change)",
     "    end",
-    "    return call(...)",
-    "  end",
-    "end",
-    "local function weld_checked_arc_reading(call)",
-    "  return call",
-    "end",
 };
 
 const char* const kProxyTail[] = {
@@ -196,6 +194,11 @@ void CheckedWelderProxyScript::write(tesk::velk_scope::ScriptWriter& writer, Wel
         append(kModbusChecks);
     else
         append(kDriverChecks);
+    append(kCommandHead);
+    if (welder == Welder::Modbus)
+        append(kModbusCommandTail);
+    else
+        append(kDriverCommandTail);
     append(kProxyTail);
     writer.end();
 }
