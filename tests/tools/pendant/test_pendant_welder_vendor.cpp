@@ -27,6 +27,7 @@
 #include "pendant_window.h"
 #include "program_runner.h"
 #include "run_panel.h"
+#include "support/ended_child.h"
 #include "tool_path_chart.h"
 #include "weld_agent_welder.h"
 
@@ -246,7 +247,9 @@ TEST_F(WelderVendorInTheWindow, ARunAfterWeldAgentHasEndedSaysSoAtOnce)
     const QList<qint64> agents = weldAgents();
     ASSERT_EQ(agents.size(), 1);
     ::kill(pid_t(agents.front()), SIGKILL);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !processRuns(agents.front()); }, 10000));
+    // Ended for the window, its parent: no thread of it running is not yet
+    // that.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return test_support::childEnded(pid_t(agents.front())); }, 10000));
 
     RunPanel& panel = window->runPanel();
     window->findChild<QAction*>(QStringLiteral("act_run"))->trigger();
