@@ -93,6 +93,19 @@ protected:
         return run;
     }
 
+    // The welders weld_agent registered at the controller, by address, each
+    // one's arc, gas and wire expected off.
+    nlohmann::json registeredWeldersAllOff()
+    {
+        const auto devices = sim.admin().call("getModbus").value("devices", nlohmann::json::object());
+        for (const auto& [device, state] : devices.items()) {
+            const auto coils = state.value("coils", nlohmann::json::object());
+            for (const char* coil : {"0", "8", "9"})
+                EXPECT_FALSE(coils.value(coil, false)) << device << ": coil " << coil << " is left on";
+        }
+        return devices;
+    }
+
     // 1-based line number of the first line equal to `text` (blanks around
     // it ignored) after line `from`; 0 when there is none.
     static int lineOf(const std::vector<std::string>& lines, const std::string& text, int from = 0)
@@ -402,12 +415,9 @@ TEST_F(HooksWithoutWeldAgent, ARunWhoseWelderStopsFollowingItEndsThereWithEveryW
             endLines.push_back(lineOf(lines, line, appended));
         EXPECT_NE(std::find(endLines.begin(), endLines.end(), run.value("line", 0)), endLines.end()) << run.dump();
         EXPECT_NE(run.value("error", std::string()).find(c.says), std::string::npos) << run.dump();
-        const auto devices = sim.admin().call("getModbus").value("devices", nlohmann::json::object());
+        const auto devices = registeredWeldersAllOff();
         ASSERT_FALSE(devices.empty()) << "weld_agent registered no welder";
         for (const auto& [device, state] : devices.items()) {
-            const auto coils = state.value("coils", nlohmann::json::object());
-            for (const char* coil : {"0", "8", "9"})
-                EXPECT_FALSE(coils.value(coil, false)) << device << ": coil " << coil << " is left on";
             // Register 2 is the current's set-point.
             if (device != "192.168.0.2,502") {
                 EXPECT_EQ(state.value("holding_registers", nlohmann::json::object()).value("2", 0), 0)
@@ -473,12 +483,9 @@ TEST_F(HooksWithoutWeldAgent, ARunOnTheDirectDriverSendsNothingToAWelderSelected
     const auto driver = WeldingMachine::stateFromTrace(trace, WeldingMachine::clockMs());
     EXPECT_FALSE(driver.welding) << "the direct driver's arc is left on";
     EXPECT_FALSE(driver.gas) << "the direct driver's gas is left on";
-    const auto devices = sim.admin().call("getModbus").value("devices", nlohmann::json::object());
+    const auto devices = registeredWeldersAllOff();
     ASSERT_FALSE(devices.empty()) << "weld_agent registered no welder";
     for (const auto& [device, state] : devices.items()) {
-        const auto coils = state.value("coils", nlohmann::json::object());
-        for (const char* coil : {"0", "8", "9"})
-            EXPECT_FALSE(coils.value(coil, false)) << device << ": coil " << coil << " is on";
         EXPECT_EQ(state.value("holding_registers", nlohmann::json::object()).value("2", 0), 0)
             << device << " was given the run's set-point";
     }
