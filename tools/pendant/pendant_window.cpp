@@ -104,9 +104,9 @@ PendantWindow::PendantWindow(PendantSession& session, QWidget* parent)
         // The run's installation and program stay until it has ended; a
         // greyed command says why when the pointer rests on it.
         const bool replaceable = !m_runPanel->runUnderWay();
-        const std::pair<QAction*, QString> replacing[]
-            = {{ui->act_new_program, tr("A new program")}, {ui->act_open_program, tr("Opening a program")},
-                {ui->act_open_installation, tr("Opening an installation")}};
+        const std::pair<QAction*, QString> replacing[] = {{ui->act_new_program, tr("A new program")},
+            {ui->act_open_program, tr("Opening a program")}, {ui->act_new_installation, tr("A new installation")},
+            {ui->act_open_installation, tr("Opening an installation")}};
         for (const auto& [action, what] : replacing) {
             action->setEnabled(replaceable);
             action->setStatusTip(replaceable ? QString() : refusalDuringRun(what));
@@ -330,6 +330,8 @@ bool PendantWindow::newInstallation()
     }
     m_installationFile.clear();
     installationReplaced();
+    // The installation a file gave is gone: the status bar no longer names it.
+    report(tr("A new installation is open."));
     return true;
 }
 
@@ -684,6 +686,11 @@ void PendantWindow::on_act_save_program_triggered()
         this, tr("Save program"), dialogStart(m_programFile, m_installationFile), tr("Programs (*.json)"));
     if (!path.isEmpty())
         saveProgram(path);
+}
+
+void PendantWindow::on_act_new_installation_triggered()
+{
+    newInstallation();
 }
 
 void PendantWindow::on_act_open_installation_triggered()

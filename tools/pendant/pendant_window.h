@@ -86,6 +86,7 @@ private slots:
     void on_act_new_program_triggered();
     void on_act_open_program_triggered();
     void on_act_save_program_triggered();
+    void on_act_new_installation_triggered();
     void on_act_open_installation_triggered();
     void on_act_save_installation_triggered();
     void on_act_undo_triggered();

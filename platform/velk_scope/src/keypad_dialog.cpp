@@ -2,6 +2,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 #include <velk_scope/keypad_dialog.h>
@@ -49,6 +50,13 @@ KeypadDialog::KeypadDialog(KeyboardKind kind, const QString& initialText, Submit
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(ok, &QPushButton::clicked, this, &KeypadDialog::confirm);
     connect(m_entry, &QLineEdit::returnPressed, this, &KeypadDialog::confirm);
+
+    // Escape cancels the keypad wherever the keyboard is: the window below,
+    // which the keypad blocks, may well have it (a click there, a window
+    // manager that does not move it), and would drop the key, so that only
+    // Cancel closed the keypad. The keypad alone is not blocked: no other
+    // window's Escape (the host's Stop) can take the key meanwhile.
+    new QShortcut(QKeySequence::Cancel, this, this, &QDialog::reject, Qt::ApplicationShortcut);
 }
 
 void KeypadDialog::addKeypad(KeyboardKind kind)

@@ -7,6 +7,8 @@
 #include <jsonrpccxx/json_rpc_client.h>
 #include <jsonrpccxx/json_rpc_exception.h>
 
+#include "foundation/cuttable_weld_agent_connection.h"
+
 namespace {
 
 // weld_agent listens on the loopback interface only.
@@ -27,8 +29,6 @@ struct Channel
 struct WeldDeviceRpcClient::Private
 {
     Channel bounded{WeldDeviceRpcClient::timeout};
-    // Its own connection: a bounded call does not wait behind a patient one.
-    Channel patient{WeldDeviceRpcClient::answerTime};
     // Set while weld_agent cannot be reached, so that an outage is logged
     // once and not on every read-back tick.
     std::atomic<bool> unreachable{false};
@@ -42,6 +42,12 @@ WeldDeviceRpcClient& WeldDeviceRpcClient::Instance()
 {
     static WeldDeviceRpcClient instance;
     return instance;
+}
+
+std::unique_ptr<CuttableWeldAgentConnection> WeldDeviceRpcClient::ownConnection()
+{
+    // Its own connection: a bounded call does not wait behind a patient one.
+    return std::make_unique<CuttableWeldAgentConnection>(kServiceHost, kServicePort, answerTime);
 }
 
 WeldDeviceRpcClient::WeldDeviceRpcClient()
@@ -62,19 +68,22 @@ T WeldDeviceRpcClient::call(const char* method, T fallback, const Args&... args)
 template <typename T, typename... Args>
 T WeldDeviceRpcClient::callWith(Unreachable unreachable, const char* method, T fallback, const Args&... args)
 {
-    return callWaiting(Wait::Bounded, unreachable, method, fallback, args...);
+    return callOn(nullptr, unreachable, method, fallback, args...);
 }
 
 template <typename T, typename... Args>
-T WeldDeviceRpcClient::callWaiting(
-    Wait wait, Unreachable unreachable, const char* method, T fallback, const Args&... args)
+T WeldDeviceRpcClient::callOn(
+    CuttableWeldAgentConnection* own, Unreachable unreachable, const char* method, T fallback, const Args&... args)
 {
-    Channel& channel = wait == Wait::ForTheAnswer ? d->patient : d->bounded;
+    jsonrpccxx::JsonRpcClient& client = own ? own->client() : d->bounded.client;
     try {
-        T result = channel.client.CallMethod<T>(1, method, {jsonrpccxx::json(args)...});
+        T result = client.CallMethod<T>(1, method, {jsonrpccxx::json(args)...});
         d->unreachable = false;
         return result;
     } catch (const jsonrpccxx::JsonRpcException& error) {
+        // Its caller cut it: that tells nothing of weld_agent.
+        if (own && own->wasCut())
+            return fallback;
         if (error.Code() == jsonrpccxx::client_connector_error) {
             // A quiet call leaves the outage to be logged by the next one
             // that is not.
@@ -99,9 +108,13 @@ std::string WeldDeviceRpcClient::getBaseInfo()
 {
     return call<std::string>("getBaseInfo", "");
 }
-std::string WeldDeviceRpcClient::getVendorName(Wait wait)
+std::string WeldDeviceRpcClient::getVendorName()
 {
-    return callWaiting<std::string>(wait, Unreachable::Logged, "getVendorName", "");
+    return call<std::string>("getVendorName", "");
+}
+std::string WeldDeviceRpcClient::getVendorName(CuttableWeldAgentConnection& own)
+{
+    return callOn<std::string>(&own, Unreachable::Logged, "getVendorName", "");
 }
 std::string WeldDeviceRpcClient::getHostIP()
 {
@@ -199,11 +212,19 @@ int WeldDeviceRpcClient::setVoltageSeparationModel(double volts)
 {
     return call("setVoltageSeparationModel", -1, volts);
 }
-double WeldDeviceRpcClient::getCurrent(Wait wait)
+double WeldDeviceRpcClient::getCurrent()
 {
-    return callWaiting(wait, Unreachable::Logged, "getCurrent", 0.0);
+    return call("getCurrent", 0.0);
 }
-double WeldDeviceRpcClient::getVoltage(Wait wait)
+double WeldDeviceRpcClient::getVoltage()
 {
-    return callWaiting(wait, Unreachable::Logged, "getVoltage", 0.0);
+    return call("getVoltage", 0.0);
+}
+double WeldDeviceRpcClient::getCurrent(CuttableWeldAgentConnection& own)
+{
+    return callOn(&own, Unreachable::Logged, "getCurrent", 0.0);
+}
+double WeldDeviceRpcClient::getVoltage(CuttableWeldAgentConnection& own)
+{
+    return callOn(&own, Unreachable::Logged, "getVoltage", 0.0);
 }

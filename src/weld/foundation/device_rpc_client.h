@@ -1,8 +1,11 @@
 #pragma once
 
 #include <chrono>
+#include <memory>
 #include <set>
 #include <string>
+
+class CuttableWeldAgentConnection;
 
 // The plug-in's client of weld_agent (JSON-RPC 2.0 over HTTP on the local
 // machine, port 30303). Each operation is one blocking call; any failure
@@ -17,11 +20,13 @@
 // answers again.
 //
 // A caller on a thread of its own that asks again and again (the
-// installation screen's read-back) waits for the answer instead
-// (Wait::ForTheAnswer, on a connection of its own): beside a slow
-// controller a call given up after `timeout` and asked again would leave
-// one more request waiting in weld_agent for the controller each time, and
-// a run's own calls would wait behind them beyond weld_agent's request time.
+// installation screen's read-back) waits for the answer instead, on a
+// connection of its own (ownConnection): beside a slow controller a call
+// given up after `timeout` and asked again would leave one more request
+// waiting in weld_agent for the controller each time, and a run's own calls
+// would wait behind them beyond weld_agent's request time. Such a caller
+// cuts its connection when it is no longer wanted, so that its thread ends
+// at once rather than after weld_agent's answer.
 class WeldDeviceRpcClient
 {
 public:
@@ -33,9 +38,9 @@ public:
     // controller may take the controller's request time-out (5 s), and the
     // hop to weld_agent and back a little more.
     static const std::chrono::milliseconds answerTime;
-    // How long a call waits: `timeout` (the GUI thread's calls), or
-    // `answerTime` so that weld_agent has answered before the call ends.
-    enum class Wait { Bounded, ForTheAnswer };
+    // A connection to weld_agent of the caller's own whose calls wait
+    // `answerTime`, so that weld_agent has answered before a call ends.
+    static std::unique_ptr<CuttableWeldAgentConnection> ownConnection();
     // The fallback of the integer operations: the call did not happen.
     static const int integerFallback;
 
@@ -48,7 +53,7 @@ public:
     WeldDeviceRpcClient& operator=(const WeldDeviceRpcClient&) = delete;
 
     std::string getBaseInfo();
-    std::string getVendorName(Wait wait = Wait::Bounded);
+    std::string getVendorName();
     std::string getHostIP();
     std::string getDeviceIP();
     std::set<std::string> supportedVendors();
@@ -74,8 +79,13 @@ public:
     // Volts in fractions as the screens and scripts hold them (22.5).
     int setVoltage(double volts);
     int setVoltageSeparationModel(double volts);
-    double getCurrent(Wait wait = Wait::Bounded);
-    double getVoltage(Wait wait = Wait::Bounded);
+    double getCurrent();
+    double getVoltage();
+    // The same on a connection of the caller's own; a call cut answers the
+    // fallback and logs nothing.
+    std::string getVendorName(CuttableWeldAgentConnection& own);
+    double getCurrent(CuttableWeldAgentConnection& own);
+    double getVoltage(CuttableWeldAgentConnection& own);
 
 private:
     WeldDeviceRpcClient();
@@ -86,7 +96,8 @@ private:
     template <typename T, typename... Args>
     T callWith(Unreachable unreachable, const char* method, T fallback, const Args&... args);
     template <typename T, typename... Args>
-    T callWaiting(Wait wait, Unreachable unreachable, const char* method, T fallback, const Args&... args);
+    T callOn(
+        CuttableWeldAgentConnection* own, Unreachable unreachable, const char* method, T fallback, const Args&... args);
 
     struct Private;
     Private* d;

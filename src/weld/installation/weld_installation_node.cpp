@@ -390,7 +390,7 @@ void WeldInstallationNode::deleteWeldingMachine(std::string name)
 
 bool WeldInstallationNode::renameWeldingMachine(const std::string& oldName, const std::string& newName)
 {
-    if (isBuiltInMachineName(newName))
+    if (builtInMachineReadAs(newName))
         return false;
     // Files of earlier versions may hold a calibrated machine under a
     // built-in machine's name: renaming it leaves the built-in one selected.

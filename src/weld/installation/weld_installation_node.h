@@ -254,7 +254,8 @@ public:
     AnalogSetPoint analogSetPoint(CalibratedMachines::Quantity quantity, double value);
     // The machine-type selector's place of the selected machine: the key's
     // own where its built-in entry bears the selected name, or where no name
-    // is stored and the key is a built-in machine's place; else that of the
+    // is stored and the key is a built-in machine's place (but the direct
+    // driver's, which is driven by its name alone); else that of the
     // calibrated machine of the name, whose curve goes before a built-in
     // machine's formula (files of earlier versions hold both under one
     // name); else that of the built-in machine of the name; -1 when the
@@ -267,6 +268,10 @@ public:
     // The names of the selector's built-in entries, which a calibrated
     // machine never takes: the selector would list two machines of one name.
     static bool isBuiltInMachineName(const std::string& name);
+    // The built-in entry a name reads as, its case and the spaces around it
+    // aside (" AOTAI", "atsen 350"): a user would take the two for one
+    // machine. None for any other name.
+    static std::optional<std::string> builtInMachineReadAs(const std::string& name);
     // The stored curves that give no set-point somewhere, for the
     // calibration page to show.
     std::vector<CalibratedMachines::CurveFault> calibrationCurveFaults() const;

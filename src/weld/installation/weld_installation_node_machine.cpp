@@ -22,6 +22,9 @@ const char* const kMachineEntries[] = {"Atsen 350", "OTC CPVE 500", "OTC DM 350"
 // The built-in Modbus welders that report their arc to weld_agent, by their
 // entry: "Atsen 350" and "Ehave2".
 const int kArcReportingEntries[] = {0, 4};
+// The direct driver's entry, "AOTAI": the installation drives it by the
+// stored name alone (weld_agent's selection, the welder form's script).
+const int kDirectDriverEntry = 3;
 
 std::string machineText(const std::string& name)
 {
@@ -162,9 +165,11 @@ int WeldInstallationNode::selectedMachinePlace() const
     // Without a name (a new installation, a file that stores the key alone)
     // the key is all there is: a built-in machine's place converts by its
     // own conversion; a calibrated machine's converts by the name alone,
-    // which is not there, so none is selected.
+    // which is not there, so none is selected. Nor is the direct driver's:
+    // without its name the welder is weld_agent's Modbus one, and the
+    // selector shows the machine that is driven.
     if (name.empty())
-        return builtIn ? type : -1;
+        return builtIn && type != kDirectDriverEntry ? type : -1;
     if (builtIn && name == kMachineEntries[type])
         return type;
     const int calibrated = calibratedMachinePlace(name);
@@ -182,6 +187,16 @@ int WeldInstallationNode::calibratedMachinePlace(const std::string& name) const
 bool WeldInstallationNode::isBuiltInMachineName(const std::string& name)
 {
     return std::find(std::begin(kMachineEntries), std::end(kMachineEntries), name) != std::end(kMachineEntries);
+}
+
+std::optional<std::string> WeldInstallationNode::builtInMachineReadAs(const std::string& name)
+{
+    const QString read = QString::fromStdString(name).trimmed();
+    for (const char* entry : kMachineEntries) {
+        if (read.compare(QLatin1String(entry), Qt::CaseInsensitive) == 0)
+            return std::string(entry);
+    }
+    return std::nullopt;
 }
 
 std::vector<CalibratedMachines::CurveFault> WeldInstallationNode::calibrationCurveFaults() const

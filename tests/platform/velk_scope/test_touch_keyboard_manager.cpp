@@ -4,12 +4,15 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
 #include <velk_scope/keypad_dialog.h>
 #include <velk_scope/touch_keyboard_manager.h>
+
+#include "support/window_system_key.h"
 
 namespace velk_scope_test {
 namespace {
@@ -174,6 +177,34 @@ TEST_F(TouchKeyboardManagerTest, TouchingARegisteredFieldOpensItsKeypadOnce)
     keypads.front()->setEntry("-4.5");
     keypads.front()->confirm();
     EXPECT_EQ(field->text(), "-4.5");
+}
+
+// Escape cancels the keypad wherever the keyboard is: in the keypad, or in
+// the screen below it, which the keypad blocks (the keypad opens without
+// taking the keyboard from it). Also after a refused entry, which keeps the
+// keypad open. Before, an Escape in the screen below was dropped, and only
+// Cancel closed the keypad.
+TEST_F(TouchKeyboardManagerTest, EscapeClosesTheKeypadWhereverTheKeyboardIs)
+{
+    keyboards.registerPositiveDoubleKeyboard(field, nullptr, std::make_shared<RangeValidator>(0, 10), nullptr);
+    screen.show();
+    for (const char* where : {"the keypad", "the screen below"}) {
+        SCOPED_TRACE(where);
+        screen.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&screen));
+        QTest::mouseClick(field, Qt::LeftButton);
+        QPointer<KeypadDialog> keypad = screen.findChild<KeypadDialog*>();
+        ASSERT_TRUE(keypad && keypad->isVisible());
+        keypad->setEntry("12");
+        keypad->findChild<QPushButton*>("pbn_ok")->click();
+        ASSERT_TRUE(keypad->isVisible()) << "a refused entry keeps the keypad open";
+        QWidget* keyboard = std::string(where) == "the keypad" ? static_cast<QWidget*>(keypad) : &screen;
+        test_support::pressAsTheWindowSystem(keyboard->windowHandle(), Qt::Key_Escape);
+        EXPECT_FALSE(keypad && keypad->isVisible());
+        EXPECT_EQ(field->text(), "1");
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(keypad.isNull()) << "a closed keypad is gone";
+    }
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <utility>
 
 #include <sys/stat.h>
@@ -30,6 +31,7 @@
 #include "pendant_window.h"
 #include "run_panel.h"
 #include "support/message_collector.h"
+#include "support/window_system_key.h"
 #include "window_test_support.h"
 
 namespace {
@@ -354,6 +356,36 @@ TEST_F(PendantWindowTest, FileDialogsOpenOnTheFileOpenNow)
     expectDialogs("a program and a new installation", &Case::programOnly);
 }
 
+// New installation stands on the tool bar beside Open installation: the
+// installation open now, with whatever it holds unsaved, gives way to a new
+// one, as it does to one opened, and the status bar no longer names the
+// file it came from.
+TEST_F(PendantWindowTest, NewInstallationOnTheToolBarReplacesTheOpenOne)
+{
+    const QList<QAction*> tools = child<QToolBar>("tlb_main")->actions();
+    const int open = tools.indexOf(child<QAction>("act_open_installation"));
+    ASSERT_GT(open, 0);
+    EXPECT_EQ(tools.at(open - 1), child<QAction>("act_new_installation"));
+    EXPECT_EQ(child<QAction>("act_new_installation")->text(), QStringLiteral("New installation"));
+
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("installation.json"));
+    session.host().installationDataModel()->set("label", std::string("stored"));
+    ASSERT_TRUE(window->saveInstallation(file));
+    ASSERT_TRUE(window->openInstallation(file));
+    session.host().installationDataModel()->set("label", std::string("edited, not saved"));
+    const auto before = session.host().installationNode();
+
+    child<QAction>("act_new_installation")->trigger();
+    EXPECT_NE(session.host().installationNode(), before);
+    EXPECT_EQ(window->lastMessage(), QStringLiteral("A new installation is open."));
+    EXPECT_EQ(window->statusBar()->currentMessage(), window->lastMessage());
+    EXPECT_EQ(session.host().installationDataModel()->get("label", std::string("new")), "new");
+    child<QTabWidget>("tab_screens")->setCurrentWidget(child<QWidget>("wd_script_tab"));
+    EXPECT_TRUE(child<QPlainTextEdit>("txe_script")->toPlainText().startsWith(QStringLiteral("fake_installation(new)")))
+        << child<QPlainTextEdit>("txe_script")->toPlainText().toStdString();
+}
+
 TEST_F(PendantWindowTest, ScriptPageShowsTheRun)
 {
     ASSERT_TRUE(window->insertNode("FakeMove"));
@@ -424,6 +456,28 @@ TEST_F(PendantWindowTest, TouchingARegisteredFieldOpensTheKeypad)
             EXPECT_EQ(keypad->message(), QStringLiteral("Error: The value is between 0 and 100."));
         }
     }
+
+    // Escape closes a keypad left open by a refused entry, also from the
+    // window below it, which has the keyboard (the keypad opens without
+    // taking it): not the window's Stop, which Escape gives once no keypad
+    // is open.
+    int stops = 0;
+    QObject::connect(child<QAction>("act_stop"), &QAction::triggered, [&stops] { ++stops; });
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QTest::mouseClick(field, Qt::LeftButton);
+    keypad = window->findChild<tesk::velk_scope::KeypadDialog*>();
+    ASSERT_TRUE(keypad && keypad->isVisible());
+    keypad->setEntry(QStringLiteral("250"));
+    keypad->confirm();
+    ASSERT_TRUE(keypad->isVisible());
+    test_support::pressAsTheWindowSystem(window->windowHandle(), Qt::Key_Escape);
+    EXPECT_TRUE(keypad.isNull() || !keypad->isVisible()) << "Escape left the keypad open";
+    EXPECT_EQ(stops, 0);
+    EXPECT_EQ(field->text(), QStringLiteral("42"));
+    test_support::pressAsTheWindowSystem(window->windowHandle(), Qt::Key_Escape);
+    EXPECT_EQ(stops, 1);
 
     // Tests and scripts enter text by the same path, without the keypad.
     auto keyboards = session.host().keyboardManager();

@@ -515,7 +515,7 @@ TEST_F(RunPanelOnTheController, TheInstallationAndProgramStayWhileARunIsUnderWay
         std::function<bool()> replace;
     };
     const Case cases[] = {
-        {"A new installation", nullptr, [&] { return window->newInstallation(); }},
+        {"A new installation", "act_new_installation", [&] { return window->newInstallation(); }},
         {"Opening an installation", "act_open_installation",
             [&] { return window->openInstallation(installationFile); }},
         {"A new program", "act_new_program", [&] { return window->newProgram(); }},

@@ -150,6 +150,30 @@ inline Records storedMachines(const ViewHost& host)
     return records;
 }
 
+// Everything the host would save but the calibrated machines' own keys: a
+// change of the machines leaves the rest as stored.
+inline nlohmann::json storedBesideMachines(const ViewHost& host)
+{
+    nlohmann::json data = host.model->toJson();
+    for (const char* key : kMachineKeys)
+        data.erase(key);
+    return data;
+}
+
+// Saves the calibration list's machine (new or revised) with a voltage curve
+// (0, 0)-(10, 50) and a current curve (0, 0)-(10, highest).
+inline void saveMachineWithCurrentUpTo(ViewHost& host, const char* highest)
+{
+    const auto cell = [&host](const char* table, int row, int column) {
+        return host.w<QTableWidget>(table)->cellWidget(row, column)->findChild<QLineEdit*>();
+    };
+    ASSERT_TRUE(host.enter(cell("tbw_voltage_fitting", 1, 0), "10"));
+    ASSERT_TRUE(host.enter(cell("tbw_voltage_fitting", 1, 1), "50"));
+    ASSERT_TRUE(host.enter(cell("tbw_current_fitting", 1, 0), "10"));
+    ASSERT_TRUE(host.enter(cell("tbw_current_fitting", 1, 1), highest));
+    host.button("pbn_curve_adaptation_save")->click();
+}
+
 // Every record of machine `from` renamed to `to`, the others as they are.
 inline Records renamed(Records records, const std::string& from, const std::string& to)
 {

@@ -361,20 +361,6 @@ TEST_F(CalibrationPageTest, AFlatCurveIsRefusedAndNothingIsStored)
     EXPECT_FALSE(host.model->isSet("weldingMachineCurrentMatching"));
 }
 
-// Saves the calibration list's machine (new or revised) with a voltage curve
-// (0, 0)-(10, 50) and a current curve (0, 0)-(10, highest).
-void saveMachineWithCurrentUpTo(ViewHost& host, const char* highest)
-{
-    const auto cell = [&host](const char* table, int row, int column) {
-        return host.w<QTableWidget>(table)->cellWidget(row, column)->findChild<QLineEdit*>();
-    };
-    ASSERT_TRUE(host.enter(cell("tbw_voltage_fitting", 1, 0), "10"));
-    ASSERT_TRUE(host.enter(cell("tbw_voltage_fitting", 1, 1), "50"));
-    ASSERT_TRUE(host.enter(cell("tbw_current_fitting", 1, 0), "10"));
-    ASSERT_TRUE(host.enter(cell("tbw_current_fitting", 1, 1), highest));
-    host.button("pbn_curve_adaptation_save")->click();
-}
-
 // The selector shows the machine whose curve converts and the key holds its
 // place, after Revise (which moves the machine to the end) and Delete, and
 // again when the screen is opened anew. Type_1 converts 50 A to 5, Type_2
@@ -439,9 +425,12 @@ TEST(MachineSelection, SelectorKeyAndConversionAgreeAfterReviseAndDelete)
 // An installation that stores no machine name (a new one, the seam
 // example) has the key alone: the selector shows the key's built-in
 // machine, which converts, before and after Save of a calibrated machine
-// and when opened anew; a calibrated machine's place without a name
-// converts nothing, and none is shown. Before, Save left the selector blank
-// while "Atsen 350" converted and the key stayed 0.
+// and when opened anew; the direct driver's place ("AOTAI"), which the
+// installation drives by its name alone, and a calibrated machine's place
+// without a name show none and convert nothing. Save stores the machine
+// and nothing else: before, it left the selector blank while "Atsen 350"
+// converted, and it rewrote a calibrated machine's place to -1 and stored
+// an empty name (which weld_agent was sent, and then drove no welder).
 TEST(MachineSelection, WithoutAStoredNameTheKeysMachineStaysSelected)
 {
     const struct
@@ -449,32 +438,32 @@ TEST(MachineSelection, WithoutAStoredNameTheKeysMachineStaysSelected)
         short type;
         const char* shown; // empty: none
         int place;
-        short typeAfterSave; // a place that shows none goes to -1, as a deleted machine's
-    } cases[] = {{0, "Atsen 350", 0, 0}, {2, "OTC DM 350", 2, 2}, {5, "", -1, -1}};
+    } cases[] = {{0, "Atsen 350", 0}, {2, "OTC DM 350", 2}, {3, "", -1}, {4, "Ehave2", 4}, {5, "", -1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.type);
         ViewHost host;
         host.model->set("weldingMachineType", int(c.type));
         host.open();
         const double analog = host.node->getActualCurrentToAnalogCurrent(50);
-        const auto expectTheKeysMachine = [&](const char* when, short type) {
+        const nlohmann::json stored = storedBesideMachines(host);
+        const auto expectTheKeysMachine = [&](const char* when) {
             SCOPED_TRACE(when);
             const QComboBox* selector = host.combo("cmb_weld_machine_type");
             EXPECT_EQ(selector->currentIndex(), c.place);
             EXPECT_EQ(selector->currentText(), c.shown);
-            EXPECT_EQ(host.model->get("weldingMachineType", 0), type);
-            EXPECT_EQ(host.model->get("selectWeldingMachineName", std::string()), "");
+            EXPECT_EQ(storedBesideMachines(host), stored);
+            EXPECT_FALSE(host.model->isSet("selectWeldingMachineName"));
             EXPECT_DOUBLE_EQ(host.node->getActualCurrentToAnalogCurrent(50), analog);
         };
-        expectTheKeysMachine("opened", c.type);
+        expectTheKeysMachine("opened");
         BoxAnswerer boxes(host.view, "Ok");
         host.button("pbn_curve_adaptation_add")->click();
         saveMachineWithCurrentUpTo(host, "100");
         ASSERT_EQ(boxes.texts.last(), "Data saved successfully");
-        expectTheKeysMachine("after Save", c.typeAfterSave);
+        expectTheKeysMachine("after Save");
         host.close();
         host.open();
-        expectTheKeysMachine("opened anew", c.typeAfterSave);
+        expectTheKeysMachine("opened anew");
     }
 }
 
@@ -545,6 +534,31 @@ TEST_F(CalibrationPageTest, RenameToABuiltInMachineNameIsRefused)
             EXPECT_EQ(storedMachines(host), before);
         }
     }
+    // A name that differs from a built-in one only in case or in the spaces
+    // around it reads as that machine: it was taken, where the name itself
+    // was refused.
+    const struct
+    {
+        const char* typed;
+        const char* builtIn;
+    } alike[] = {{"Atsen 350 ", "Atsen 350"}, {" AOTAI", "AOTAI"}, {"atsen 350", "Atsen 350"}, {"\tEHAVE2\t", "Ehave2"},
+        {"otc dm 350", "OTC DM 350"}};
+    for (const auto& c : alike) {
+        SCOPED_TRACE(std::string("\"") + c.typed + "\"");
+        machines()->setCurrentText("Type_1");
+        ASSERT_TRUE(host.enter(host.button("pbn_rename_2"), c.typed));
+        EXPECT_EQ(boxes.texts.last().toStdString(),
+            std::string("\"") + c.typed + "\" differs from \"" + c.builtIn
+                + "\", the name of a built-in welding machine under Weld Machine Type, only in case or spaces: enter "
+                  "another name.");
+        EXPECT_EQ(listed(), (QStringList{"Type_1", "Type_2"}));
+        EXPECT_EQ(storedMachines(host), before);
+        EXPECT_FALSE(host.node->renameWeldingMachine("Type_1", c.typed));
+    }
+    // A name that holds a built-in one and more is a name of its own.
+    machines()->setCurrentText("Type_1");
+    ASSERT_TRUE(host.enter(host.button("pbn_rename_2"), "AOTAI 2"));
+    EXPECT_EQ(listed(), (QStringList{"AOTAI 2", "Type_2"}));
 }
 
 // Files of earlier versions may hold a calibrated machine under a built-in
@@ -597,6 +611,7 @@ TEST(MachineSelection, ACalibratedMachineUnderABuiltInNameKeepsItsPlaceUntilRena
 // A selected name the installation holds no machine of leaves none shown,
 // not another machine in its place; the name stays, and set-points are
 // refused naming it.
+// Saving another machine keeps that name too: it was not edited.
 TEST(MachineSelection, AStoredNameOfNoMachineLeavesTheSelectorEmpty)
 {
     ViewHost host;
@@ -604,9 +619,18 @@ TEST(MachineSelection, AStoredNameOfNoMachineLeavesTheSelectorEmpty)
     host.model->set("selectWeldingMachineName", std::string("A"));
     host.model->set("weldingMachineType", 5);
     host.open();
-    EXPECT_EQ(host.combo("cmb_weld_machine_type")->currentIndex(), -1);
-    EXPECT_EQ(host.model->get("weldingMachineType", 0), -1);
-    EXPECT_EQ(host.model->get("selectWeldingMachineName", std::string()), "A");
+    for (const char* when : {"opened", "after Save of another machine"}) {
+        SCOPED_TRACE(when);
+        if (std::string(when) != "opened") {
+            BoxAnswerer boxes(host.view, "Ok");
+            host.button("pbn_curve_adaptation_add")->click();
+            saveMachineWithCurrentUpTo(host, "100");
+            ASSERT_EQ(boxes.texts.last(), "Data saved successfully");
+        }
+        EXPECT_EQ(host.combo("cmb_weld_machine_type")->currentIndex(), -1);
+        EXPECT_EQ(host.model->get("weldingMachineType", 0), -1);
+        EXPECT_EQ(host.model->get("selectWeldingMachineName", std::string()), "A");
+    }
 }
 
 // Curves saved by the versions before that give no set-point somewhere, or

@@ -10,8 +10,10 @@
 #include <controller_sim_testing/child_process.h>
 #include <controller_sim_testing/controller_sim_process.h>
 #include <gtest/gtest.h>
+#include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include "calibration_page_test.h"
 #include "foundation/device_rpc_client.h"
 #include "test_view_host.h"
 
@@ -337,6 +339,58 @@ TEST_F(ManualSimTest, TheActualValuesShowNoMeasurementWhileWeldAgentHasNone)
         SCOPED_TRACE(step.what);
         step.change();
         EXPECT_TRUE(waitFor(step.showing, 20000)) << shown().toStdString();
+    }
+}
+
+// Saving a calibrated machine touches no selection the user did not make:
+// an installation that stores no machine name (a calibrated machine's
+// place alone), or a name it holds no machine of, keeps both keys as
+// stored, and weld_agent keeps driving its welder. Before, Save stored an
+// empty name and sent it to weld_agent, which then drove no welder until
+// the installation was opened again.
+TEST_F(ManualSimTest, SavingAnotherMachineLeavesWeldAgentItsWelder)
+{
+    ASSERT_TRUE(waitFor([&] { return host.node->operateDevice()->getVendorName() == "ArtenPlus350"; }, 10000))
+        << "weld_agent does not answer";
+    const auto drivenWelder = [] {
+        httplib::Client client("127.0.0.1", 30303);
+        const auto response = client.Post(
+            "/jsonrpc", R"({"jsonrpc":"2.0","id":1,"method":"getDrivenWelder","params":[]})", "application/json");
+        return response && response->status == 200
+            ? nlohmann::json::parse(response->body, nullptr, false).value("result", std::string())
+            : std::string();
+    };
+    const std::string welder = drivenWelder();
+    ASSERT_EQ(welder.rfind("ArtenPlus350 at ", 0), 0u) << welder;
+    const struct
+    {
+        const char* what;
+        short type;
+        const char* name; // none stored where null
+    } cases[] = {{"a calibrated machine's place without a name", 5, nullptr},
+        {"a name the installation holds no machine of", -1, "Gone"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        host.model->set("communicationTypeIndex", 1);
+        host.model->set("weldingMachineType", int(c.type));
+        if (c.name)
+            host.model->set("selectWeldingMachineName", std::string(c.name));
+        host.node->openView();
+        const nlohmann::json stored = calibration_page_test::storedBesideMachines(host);
+        {
+            calibration_page_test::BoxAnswerer boxes(host.view, "Ok");
+            host.button("pbn_curve_adaptation_add")->click();
+            calibration_page_test::saveMachineWithCurrentUpTo(host, "100");
+            ASSERT_EQ(boxes.texts.last(), "Data saved successfully");
+        }
+        EXPECT_EQ(calibration_page_test::storedBesideMachines(host), stored);
+        EXPECT_EQ(host.model->isSet("selectWeldingMachineName"), c.name != nullptr);
+        // A selection would have reached weld_agent by now (it is sent at
+        // once, and again every 200 ms until weld_agent answers).
+        waitFor([] { return false; }, 1000);
+        EXPECT_EQ(host.node->operateDevice()->getVendorName(), "ArtenPlus350");
+        EXPECT_EQ(drivenWelder(), welder);
+        EXPECT_TRUE(host.w<QLabel>("lbl_welder_vendor_status")->isHidden());
     }
 }
 

@@ -1,11 +1,14 @@
 // The installation screen opened on stored settings: what it shows, which
 // page it picks, what its keyboards accept, and that opening it stores nothing.
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QHostAddress>
 #include <QLabel>
+#include <QProcess>
 #include <QTableWidget>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -494,13 +497,39 @@ TEST(ReadBack, ClosingTheScreenDoesNotWaitForATickInFlight)
     host.open();
     // The first tick is under way once the hung agent has a connection.
     ASSERT_TRUE(waitFor([&] { return hungAgent.hasPendingConnections(); }, 3000));
+    QTcpSocket* question = hungAgent.nextPendingConnection();
 
     QElapsedTimer closing;
     closing.start();
     host.close();
     EXPECT_LT(closing.elapsed(), 1000) << "the GUI thread waited for weld_agent";
-    // The tick ends after the time-out with nobody left to show it to.
-    waitFor([] { return false; }, 2500);
+    // The question was cut, not left waiting for weld_agent's answer.
+    EXPECT_TRUE(waitFor([&] { return question->state() == QAbstractSocket::UnconnectedState; }, 1000));
+}
+
+// What the screen's read-back thread leaves behind when it goes is what the
+// end of the process meets: a tick left waiting on a weld_agent that hangs
+// was still calling as the libraries were unloaded, and the process died
+// (SIGSEGV, SIGABRT) after its tests had passed, in about one run in three.
+// This program runs that test again in a process of its own, which must
+// end cleanly.
+TEST(ReadBack, AProcessWhoseScreenClosedOnATickInFlightEndsCleanly)
+{
+    for (int run = 1; run <= 3; ++run) {
+        SCOPED_TRACE(run);
+        QProcess child;
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+            {QStringLiteral("--gtest_filter=ReadBack.ClosingTheScreenDoesNotWaitForATickInFlight")});
+        ASSERT_TRUE(child.waitForStarted(10000));
+        // A process that hangs as it ends fails here rather than by the
+        // suite's time-out.
+        ASSERT_TRUE(child.waitForFinished(120000)) << child.readAll().toStdString();
+        const std::string output = child.readAll().toStdString();
+        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << "the process died of a signal\n" << output;
+        EXPECT_EQ(child.exitCode(), 0) << output;
+        EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+    }
 }
 
 // A picture of `size` with something drawn on it.

@@ -14,7 +14,7 @@ namespace tesk::velk_scope {
 
 // The on-screen keyboard: what it asks for (where the field says), an entry
 // line, a keypad (none for text) and OK / Cancel. OK hands the entry to the submit function; a refused entry keeps
-// the dialog open and shows the reason.
+// the dialog open and shows the reason. Escape cancels as Cancel does, wherever the keyboard is.
 class KeypadDialog : public QDialog
 {
     Q_OBJECT

@@ -7,10 +7,11 @@ const double InstallationReadBackWorker::notReadReading = -1.0;
 const int InstallationReadBackWorker::restPerReadTime = 4;
 
 InstallationReadBackWorker::InstallationReadBackWorker(
-    Reader deviceCurrent, Reader deviceVoltage, Question drivesWelder)
+    Reader deviceCurrent, Reader deviceVoltage, Question drivesWelder, Cut cutCalls)
     : m_deviceCurrent(std::move(deviceCurrent))
     , m_deviceVoltage(std::move(deviceVoltage))
     , m_drivesWelder(std::move(drivesWelder))
+    , m_cutCalls(std::move(cutCalls))
 { }
 
 void InstallationReadBackWorker::setSnapshot(const Snapshot& snapshot)
@@ -27,6 +28,8 @@ void InstallationReadBackWorker::setReading(bool reading)
 void InstallationReadBackWorker::cancel()
 {
     m_cancelled = true;
+    if (m_cutCalls)
+        m_cutCalls();
 }
 
 void InstallationReadBackWorker::onTimeout()

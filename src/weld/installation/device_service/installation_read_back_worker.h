@@ -36,6 +36,7 @@ public:
     };
     using Reader = std::function<double()>;
     using Question = std::function<bool()>;
+    using Cut = std::function<void()>;
 
     static const double noWelderReading;
     static const double notReadReading;
@@ -43,16 +44,18 @@ public:
 
     // The readers ask the device service; they run on the worker thread.
     // `drivesWelder` asks it whether it drives a welder, only when both
-    // readings are its no-welder answer.
-    InstallationReadBackWorker(Reader deviceCurrent, Reader deviceVoltage, Question drivesWelder);
+    // readings are its no-welder answer. `cutCalls` makes a question under
+    // way end at once, and every later one.
+    InstallationReadBackWorker(Reader deviceCurrent, Reader deviceVoltage, Question drivesWelder, Cut cutCalls = Cut());
 
     // Thread-safe; called from the GUI thread.
     void setSnapshot(const Snapshot& snapshot);
     // Thread-safe: whether ticks read (the screen is in sight).
     void setReading(bool reading);
     bool reading() const { return m_reading; }
-    // Thread-safe: the screen is going. A tick in flight makes no further
-    // call on the device service, so it ends after the one it waits on.
+    // Thread-safe: the screen is going. A tick in flight has the call it
+    // waits on cut and makes no further one, so it ends at once and the
+    // thread can be joined.
     void cancel();
 
 public slots:
@@ -70,6 +73,7 @@ private:
     Reader m_deviceCurrent;
     Reader m_deviceVoltage;
     Question m_drivesWelder;
+    Cut m_cutCalls;
     std::mutex m_mutex;
     Snapshot m_snapshot;
     std::atomic<bool> m_cancelled{false};

@@ -9,6 +9,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include "foundation/cuttable_weld_agent_connection.h"
 #include "foundation/device_rpc_client.h"
 #include "installation/device_service/installation_read_back_worker.h"
 #include "installation/weld_installation_node.h"
@@ -21,8 +22,6 @@
 namespace {
 
 constexpr int readBackIntervalMs = 100;
-// How long closing the screen waits for an idle read-back thread to end.
-constexpr unsigned long readBackStopWaitMs = 200;
 constexpr quint16 commandPort = 29999;
 
 QStringList digitalPortNames(const QString& prefix)
@@ -127,16 +126,16 @@ void WeldInstallationNodeView::hideButton()
 
 void WeldInstallationNodeView::startReadBack()
 {
-    // The readers reach weld_agent through the process-wide client and
-    // hold nothing of the node or the screen: a tick still in flight when
-    // the screen goes (see stopReadBack) then touches nothing that is gone.
-    // Each waits for weld_agent's answer: one given up and asked again
-    // would leave a request behind in weld_agent each tick.
-    using Wait = WeldDeviceRpcClient::Wait;
-    auto deviceCurrent = [] { return WeldDeviceRpcClient::Instance().getCurrent(Wait::ForTheAnswer); };
-    auto deviceVoltage = [] { return WeldDeviceRpcClient::Instance().getVoltage(Wait::ForTheAnswer); };
-    auto drivesWelder = [] { return !WeldDeviceRpcClient::Instance().getVendorName(Wait::ForTheAnswer).empty(); };
-    m_readBackWorker = new InstallationReadBackWorker(deviceCurrent, deviceVoltage, drivesWelder);
+    // The readers reach weld_agent on a connection of the screen's own and
+    // hold nothing of the node or the screen. Each waits for weld_agent's
+    // answer: one given up and asked again would leave a request behind in
+    // weld_agent each tick. The screen that goes cuts the one under way.
+    const std::shared_ptr<CuttableWeldAgentConnection> own = WeldDeviceRpcClient::ownConnection();
+    auto deviceCurrent = [own] { return WeldDeviceRpcClient::Instance().getCurrent(*own); };
+    auto deviceVoltage = [own] { return WeldDeviceRpcClient::Instance().getVoltage(*own); };
+    auto drivesWelder = [own] { return !WeldDeviceRpcClient::Instance().getVendorName(*own).empty(); };
+    m_readBackWorker
+        = new InstallationReadBackWorker(deviceCurrent, deviceVoltage, drivesWelder, [own] { own->cut(); });
     // Until the host shows the screen.
     m_readBackWorker->setReading(false);
     m_readBackWorker->moveToThread(m_readBackThread);
@@ -156,29 +155,27 @@ void WeldInstallationNodeView::stopReadBack()
 {
     if (!m_readBackThread)
         return;
-    QThread* thread = m_readBackThread;
-    m_readBackThread = nullptr;
+    // A tick in flight would wait on a weld_agent that hangs for its answer
+    // time: its question is cut, so the thread ends at once and is joined.
+    // A thread left running would meet the end of the process (the client
+    // it calls through, the libraries it runs in) still calling.
     if (m_readBackWorker) {
         m_readBackWorker->cancel();
         disconnect(m_readBackWorker, nullptr, this, nullptr);
     }
-    if (!thread->isRunning()) {
-        delete m_readBackTimer;
-        delete m_readBackWorker;
-        delete thread;
-    } else {
+    if (m_readBackThread->isRunning()) {
         // Timer and worker go with the thread's end, in their own thread.
-        // A tick in flight can wait on weld_agent for the client's time-out:
-        // the GUI thread does not wait for it, and the thread object goes
-        // once that tick is over.
         m_readBackTimer->deleteLater();
         if (m_readBackWorker)
             m_readBackWorker->deleteLater();
-        connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-        thread->quit();
-        if (thread->wait(readBackStopWaitMs))
-            delete thread;
+        m_readBackThread->quit();
+        m_readBackThread->wait();
+    } else {
+        delete m_readBackTimer;
+        delete m_readBackWorker;
     }
+    delete m_readBackThread;
+    m_readBackThread = nullptr;
     m_readBackTimer = nullptr;
     m_readBackWorker = nullptr;
 }

@@ -239,7 +239,11 @@ void WeldInstallationNodeView::followSelectedWeldingMachine()
     // file of an earlier version may hold under the same name.
     const std::string selected = m_node->selectWeldingMachineName;
     const int place = m_node->calibratedMachinePlace(selected);
-    if (place < 0 && type < 0 && selected.empty())
+    // Without a name the key is all there is (a file that stores it alone),
+    // and a name the installation held no machine of before either (the key
+    // at none) names no machine that went: nothing moved, so what is stored
+    // and the welder weld_agent drives stay as they are.
+    if (selected.empty() || (place < 0 && type < 0))
         return;
     QComboBox* selector = m_ui->cmb_weld_machine_type;
     if (int(m_node->weldTypeIndex) == 0) {
@@ -657,11 +661,17 @@ void WeldInstallationNodeView::renameSelectedWeldingMachine(const std::string& n
         MessageBox::information(this, tr("Information"), tr("Please enter the name of the welding machine"));
         return;
     }
-    // The machine selector would list two machines of that name.
-    if (WeldInstallationNode::isBuiltInMachineName(newName)) {
+    // The machine selector would list two machines of that name, or two a
+    // user takes for one.
+    if (const std::optional<std::string> builtIn = WeldInstallationNode::builtInMachineReadAs(newName)) {
+        const QString typed = QString::fromStdString(newName);
         MessageBox::information(this, tr("Information"),
-            tr("\"%1\" is the name of a built-in welding machine under Weld Machine Type: enter another name.")
-                .arg(QString::fromStdString(newName)));
+            *builtIn == newName
+                ? tr("\"%1\" is the name of a built-in welding machine under Weld Machine Type: enter another name.")
+                      .arg(typed)
+                : tr("\"%1\" differs from \"%2\", the name of a built-in welding machine under Weld Machine Type, "
+                     "only in case or spaces: enter another name.")
+                      .arg(typed, QString::fromStdString(*builtIn)));
         return;
     }
     if (contains(stored, newName) || contains(m_pendingMachineNames, newName) || m_unsavedMachines.holds(newName)) {
