@@ -93,8 +93,7 @@ TEST(ControllerGate, TheEndGoesFirstThenSwitchOffsThenCallersInTheirOrderThenBac
     }
     for (auto& waiter : waiters)
         waiter.join();
-    EXPECT_EQ(order,
-        (std::vector<std::string>{"ending", "switch-off", "first caller", "second caller", "background"}));
+    EXPECT_EQ(order, (std::vector<std::string>{"ending", "switch-off", "first caller", "second caller", "background"}));
 }
 
 // Callers that come back at once for their next turn (pollers of the arc
@@ -115,8 +114,8 @@ TEST(ControllerGate, CallersHaveTheirTurnsInTheOrderTheyCame)
             }
         }
     };
-    const std::vector<std::pair<std::string, int>> queue = {
-        {"poller 1", 2}, {"poller 2", 2}, {"poller 3", 2}, {"reading", 1}, {"command", 1}, {"poller 4", 2}};
+    const std::vector<std::pair<std::string, int>> queue
+        = {{"poller 1", 2}, {"poller 2", 2}, {"poller 3", 2}, {"reading", 1}, {"command", 1}, {"poller 4", 2}};
     std::vector<std::thread> callers;
     {
         auto held = gate.enter();

@@ -76,7 +76,8 @@ protected:
     }
 
     // Starts a reading on a thread of its own once the one before it waits.
-    void startReading(int& answer, const std::string& key, const std::function<int(SharedReadings::Share&)>& ownTurn = {})
+    void startReading(
+        int& answer, const std::string& key, const std::function<int(SharedReadings::Share&)>& ownTurn = {})
     {
         const std::size_t waitingBefore = gate.callersWaiting();
         threads.emplace_back([this, &answer, key, ownTurn] { answer = read(key, ownTurn); });
@@ -139,8 +140,7 @@ TEST_F(SharedReadingsTest, AReadingWhoseTurnAsksNothingLeavesTheOthersToAsk)
     };
     const Case cases[] = {
         {"asks", {}, {1, 1, 1}},
-        {"gives up without asking (too little time left, say)", [](SharedReadings::Share&) { return -1; },
-            {-1, 1, 1}},
+        {"gives up without asking (too little time left, say)", [](SharedReadings::Share&) { return -1; }, {-1, 1, 1}},
         {"asks and gets no answer it could read",
             [this](SharedReadings::Share& share) {
                 try {

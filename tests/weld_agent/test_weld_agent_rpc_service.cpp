@@ -228,19 +228,18 @@ TEST_F(RpcServiceTest, ASwitchOffInABatchGoesFirstWhateverTheBatchsTime)
     const json arcOff = callOf(2, "setWeldingStatus", {2});
     const Case cases[] = {
         {"behind a reading", {callOf(1, "getCurrent", json::array()), arcOff}, false, {"stopWelding()"}, {-1.0, 0}},
-        {"behind a reading, the time spent", {callOf(1, "getCurrent", json::array()), arcOff}, true,
-            {"stopWelding()"}, {-32000, 0}},
+        {"behind a reading, the time spent", {callOf(1, "getCurrent", json::array()), arcOff}, true, {"stopWelding()"},
+            {-32000, 0}},
         {"behind a switch-on", {callOf(1, "setWeldingStatus", {1}), arcOff}, false,
             {"stopWelding()", "startWelding()", "stopWelding()"}, {0, 0}},
-        {"behind a switch-on, the time spent", {callOf(1, "setWeldingStatus", {1}), arcOff}, true,
-            {"stopWelding()"}, {-32000, 0}},
-        {"before a switch-on", {arcOff, callOf(3, "setWeldingStatus", {1})}, false,
-            {"stopWelding()", "startWelding()"}, {0, 0}},
+        {"behind a switch-on, the time spent", {callOf(1, "setWeldingStatus", {1}), arcOff}, true, {"stopWelding()"},
+            {-32000, 0}},
+        {"before a switch-on", {arcOff, callOf(3, "setWeldingStatus", {1})}, false, {"stopWelding()", "startWelding()"},
+            {0, 0}},
         {"behind a selection of the welder", {callOf(1, "setVendorName", {"AOTAI"}), arcOff}, false,
             {"stopWelding()", "stopWelding()"}, {0, 0}},
         {"gas on, then arc and gas off",
-            {callOf(1, "setGasStatus", {1}), arcOff,
-                {{"jsonrpc", "2.0"}, {"method", "setGasStatus"}, {"params", {2}}}},
+            {callOf(1, "setGasStatus", {1}), arcOff, {{"jsonrpc", "2.0"}, {"method", "setGasStatus"}, {"params", {2}}}},
             false, {"stopWelding()", "stopGas()", "startGas()", "stopWelding()", "stopGas()"}, {0, 0}},
     };
     ASSERT_EQ(call("setVendorName", {"AOTAI"})["result"], 0);

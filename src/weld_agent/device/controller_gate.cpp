@@ -84,8 +84,7 @@ ControllerGate::Turn ControllerGate::wait(
     if (priority == Priority::SwitchOff)
         free_.notify_all();
     const auto isAnswered = [answered] { return answered && (*answered)(); };
-    bool free = free_.wait_until(
-        lock, deadline, [&] { return isAnswered() || mayEnter(priority, ticket); });
+    bool free = free_.wait_until(lock, deadline, [&] { return isAnswered() || mayEnter(priority, ticket); });
     if (!free && priority == Priority::Background) {
         // Every caller that came before it has had its turn or given up by
         // now: it goes before those that came after it, so that callers

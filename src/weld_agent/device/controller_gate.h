@@ -82,8 +82,8 @@ public:
 private:
     void leave();
     bool mayEnter(Priority priority, std::uint64_t ticket) const;
-    Turn wait(Priority priority, std::chrono::milliseconds budget, Lending lending,
-        const std::function<bool()>* answered);
+    Turn wait(
+        Priority priority, std::chrono::milliseconds budget, Lending lending, const std::function<bool()>* answered);
 
     const std::chrono::milliseconds budget_;
     mutable std::mutex mutex_;

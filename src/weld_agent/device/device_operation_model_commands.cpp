@@ -489,8 +489,7 @@ double DeviceOperationModel::readMeasurement(
         try {
             const auto registers = controller().getRegisterControl();
             const auto asked = std::chrono::steady_clock::now();
-            raw = static_cast<uint16_t>(
-                share.ask([&] { return registers->modbusGetSignalStatus(signal) & 0xFFFF; }));
+            raw = static_cast<uint16_t>(share.ask([&] { return registers->modbusGetSignalStatus(signal) & 0xFFFF; }));
             noteReached(true);
             noteAnswerTime(std::chrono::steady_clock::now() - asked);
             noteCallerAtWork(false);

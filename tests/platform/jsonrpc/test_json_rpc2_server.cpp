@@ -1,7 +1,7 @@
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <functional>
-#include <atomic>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -314,12 +314,12 @@ TEST(Server2UrgentCalls, GoFirstWhateverTheBatchsTimeAndAgainWhereUndone)
                 return std::string(method);
             })));
         }
-        const auto named = [](const json& call, std::initializer_list<const char*> methods) {
-            const std::string method = call.value("method", std::string());
-            return std::any_of(methods.begin(), methods.end(), [&](const char* m) { return method == m; });
+        const auto named = [](std::vector<std::string> methods) {
+            return [methods](const json& call) {
+                return std::find(methods.begin(), methods.end(), call.value("method", std::string())) != methods.end();
+            };
         };
-        server.SetUrgentCalls({[&](const json& call) { return named(call, {"off", "note-off"}); },
-            [&](const json& call) { return named(call, {"on"}); }});
+        server.SetUrgentCalls({named({"off", "note-off"}), named({"on"})});
         server.SetBatchTime(c.batchTime);
         json batch = json::array();
         for (std::size_t i = 0; i < c.batch.size(); ++i) {
