@@ -73,12 +73,11 @@ ControllerGate::Turn ControllerGate::wait(
     // take a ticket: the oldest one waiting goes first.
     int* waiting = priority == Priority::Ending ? &waitingEnding_
         : priority == Priority::SwitchOff       ? &waitingSwitchOffs_
-        : priority == Priority::Background      ? &waitingBackground_
                                                 : nullptr;
-    const std::uint64_t ticket = nextCaller_++;
+    const std::uint64_t ticket = priority == Priority::Caller ? nextCaller_++ : 0;
     if (waiting)
         ++*waiting;
-    else
+    if (priority == Priority::Caller)
         waitingCallers_.insert(ticket);
     // A turn that lends may be waiting for this one.
     if (priority == Priority::SwitchOff)
@@ -98,7 +97,7 @@ ControllerGate::Turn ControllerGate::wait(
         free = false;
     if (waiting)
         --*waiting;
-    else
+    if (priority == Priority::Caller)
         waitingCallers_.erase(ticket);
     if (!free) {
         free_.notify_all();

@@ -101,7 +101,6 @@ private:
     // The callers waiting, by the order they came in.
     std::set<std::uint64_t> waitingCallers_;
     std::uint64_t nextCaller_ = 0;
-    int waitingBackground_ = 0;
     // Background work has waited a whole request time-out: callers let it go
     // first.
     bool backgroundOverdue_ = false;

@@ -1,5 +1,7 @@
 #include "shared_readings.h"
 
+#include <utility>
+
 #include "controller_gate.h"
 
 struct SharedReadings::Share::Group
@@ -33,6 +35,13 @@ SharedReadings::Share SharedReadings::join(const std::string& key)
     return Share(this, group);
 }
 
+void SharedReadings::stopWaiting(const std::shared_ptr<Share::Group>& group)
+{
+    const auto found = waiting_.find(group->key);
+    if (found != waiting_.end() && found->second == group)
+        waiting_.erase(found);
+}
+
 SharedReadings::Share::Share(SharedReadings* readings, std::shared_ptr<Group> group)
     : readings_(readings)
     , group_(std::move(group))
@@ -49,11 +58,8 @@ SharedReadings::Share::~Share()
         return;
     std::lock_guard<std::mutex> lock(readings_->mutex_);
     // A group nobody waits in any more has nobody to ask for.
-    if (--group_->members == 0 && !group_->sent) {
-        const auto found = readings_->waiting_.find(group_->key);
-        if (found != readings_->waiting_.end() && found->second == group_)
-            readings_->waiting_.erase(found);
-    }
+    if (--group_->members == 0 && !group_->sent)
+        readings_->stopWaiting(group_);
 }
 
 bool SharedReadings::Share::answered() const
@@ -71,9 +77,7 @@ int SharedReadings::Share::ask(const std::function<int()>& request)
     {
         std::lock_guard<std::mutex> lock(readings_->mutex_);
         group_->sent = true;
-        const auto found = readings_->waiting_.find(group_->key);
-        if (found != readings_->waiting_.end() && found->second == group_)
-            readings_->waiting_.erase(found);
+        readings_->stopWaiting(group_);
     }
     int answer = 0;
     try {

@@ -67,6 +67,9 @@ public:
     Share join(const std::string& key);
 
 private:
+    // Under the lock: the group takes no more readings.
+    void stopWaiting(const std::shared_ptr<Share::Group>& group);
+
     ControllerGate& gate_;
     std::mutex mutex_;
     // The groups whose request has not gone out yet, by key.
