@@ -38,18 +38,35 @@ void requireAddress(const std::string& ip, int port)
 // The methods that switch an output of the welder, on with 1 and off with
 // any other state.
 const char* const kSwitches[] = {"setWeldingStatus", "setGasStatus", "setInchingWireFeed", "setReverseWireFeed"};
+// The methods that change the welder driven.
+const char* const kChangesOfWelder[] = {"setVendorName", "setDeviceIpPort", "setHost"};
 
-// One call or notification that switches an output off.
-bool switchesOff(const jsonrpccxx::json& request)
+// Whether the request is a call or notification of one of the methods.
+template <std::size_t N>
+bool namesOneOf(const jsonrpccxx::json& request, const char* const (&methods)[N])
 {
     if (!request.is_object() || !request.contains("method") || !request["method"].is_string())
         return false;
     const std::string method = request["method"].get<std::string>();
-    if (std::find(std::begin(kSwitches), std::end(kSwitches), method) == std::end(kSwitches))
+    return std::find(std::begin(methods), std::end(methods), method) != std::end(methods);
+}
+
+// One call or notification that switches an output off.
+bool switchesOff(const jsonrpccxx::json& request)
+{
+    if (!namesOneOf(request, kSwitches))
         return false;
     const auto params = request.find("params");
     return params != request.end() && params->is_array() && params->size() == 1 && (*params)[0].is_number_integer()
         && (*params)[0] != 1;
+}
+
+// A call after which a switch-off may find something on again: a switch
+// that is no off (on, or a state it does not take), or a change of the
+// welder driven, whose new welder a switch-off asked after it is for.
+bool mayUndoASwitchOff(const jsonrpccxx::json& request)
+{
+    return namesOneOf(request, kChangesOfWelder) || (namesOneOf(request, kSwitches) && !switchesOff(request));
 }
 
 } // namespace
@@ -87,6 +104,10 @@ WeldAgentRpcService::WeldAgentRpcService(int port, DeviceOperationModel& model)
     , model_(model)
 {
     connector_->SetUrgentTest(&WeldAgentRpcService::isSwitchOff);
+    // A switch-off in a batch never waits for the batch's calls before it,
+    // nor for its time, which those may spend: it goes first, and again in
+    // its place where the batch switched on or changed the welder before it.
+    SetUrgentCalls({&switchesOff, &mayUndoASwitchOff});
     registerMethods();
 }
 

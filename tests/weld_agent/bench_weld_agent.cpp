@@ -9,17 +9,20 @@
 // The minimal chain runs as a process of its own, as weld_agent does (this
 // program started again with --minimal-chain), so that both pay the same
 // hops between processes.
-// A second run with 8 concurrent clients gives calls per second beside 8
-// clients on the bare echo. "sdk alone" is the SDK's own cost of a request:
+// Then crowds of 1, 8 and 40 concurrent clients, each on a kept-alive
+// connection of its own, give calls per second and the median latency of
+// weld_agent beside the minimal chain and the bare echo: readings that wait
+// together at weld_agent share one request to the controller, which the
+// minimal chain does not do. "sdk alone" is the SDK's own cost of a request:
 // against a controller stand-in in this process that answers at once, so
 // that what the client does around the wire (the hand-over of a request to
 // another thread, say) is not hidden by the controller's work.
-// Not a test: run it by hand,
-//   <build>/tests/weld_agent_benchmark
-// (needs the fixed controller ports free).
+// Not a test: run it by hand, in a network namespace of its own (it needs
+// the fixed controller ports and weld_agent's port free):
+//   unshare -n sh -c 'ip link set lo up; <build>/tests/weld_agent_benchmark'
+// (--benchmark_filter=none leaves the single calls out, the crowds in).
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -36,7 +39,6 @@
 #include <controller_sim_testing/controller_sim_process.h>
 #include <device/controller_credentials.h>
 #include <httplib.h>
-#include <jsonrpccxx/cpp_http_lib_client_connector.h>
 #include <nlohmann/json.hpp>
 #include <velk_sdk/register_control.h>
 #include <velk_sdk/rpc_client.h>
@@ -45,7 +47,7 @@ namespace {
 
 constexpr int kAgentPort = 30303;
 constexpr int kRepetitions = 5;
-constexpr int kClients = 8;
+constexpr int kCrowds[] = {1, 8, 40};
 
 const std::string kGetCurrent = R"({"jsonrpc":"2.0","id":1,"method":"getCurrent","params":[]})";
 const std::string kSetCurrent = R"({"jsonrpc":"2.0","id":1,"method":"setCurrent","params":[180]})";
@@ -133,27 +135,45 @@ void registerBenchmarks()
     }
 }
 
-// Calls per second of `clients` concurrent clients, each with its own
-// connection, calling for a fixed time.
-double concurrentCallsPerSecond(int port, const std::string& body, int clients)
+// What a crowd of clients got: calls per second, and the median time a
+// call took.
+struct CrowdFigure
+{
+    double callsPerSecond = 0;
+    double medianMs = 0;
+};
+
+// `clients` concurrent clients, each with a kept-alive connection of its
+// own, calling for a fixed time.
+CrowdFigure crowd(int port, const std::string& body, int clients)
 {
     const auto length = std::chrono::seconds(2);
-    std::atomic<long long> calls{0};
+    std::vector<std::vector<double>> took(clients);
     std::vector<std::thread> threads;
     const auto start = std::chrono::steady_clock::now();
     for (int c = 0; c < clients; ++c) {
-        threads.emplace_back([&] {
-            jsonrpccxx::CppHttpLibClientConnector connector("127.0.0.1", port);
+        threads.emplace_back([&, c] {
+            httplib::Client client("127.0.0.1", port);
+            client.set_keep_alive(true);
+            client.set_tcp_nodelay(true);
             while (std::chrono::steady_clock::now() - start < length) {
-                connector.Send(body);
-                ++calls;
+                const auto asked = std::chrono::steady_clock::now();
+                if (client.Post("/jsonrpc", body, "application/json"))
+                    took[c].push_back(
+                        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - asked).count());
             }
         });
     }
     for (auto& thread : threads)
         thread.join();
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-    return static_cast<double>(calls) / elapsed.count();
+    std::vector<double> all;
+    for (const auto& mine : took)
+        all.insert(all.end(), mine.begin(), mine.end());
+    if (all.empty())
+        return {};
+    std::nth_element(all.begin(), all.begin() + all.size() / 2, all.end());
+    return {static_cast<double>(all.size()) / elapsed.count(), all[all.size() / 2]};
 }
 
 struct Figure
@@ -174,8 +194,8 @@ Figure figureOf(const std::string& name)
     return {runs.front(), median};
 }
 
-// Each method beside the minimal chain and its two bare hops, then with 8
-// clients beside 8 clients on the bare echo.
+// Each method beside the minimal chain and its two bare hops, then crowds
+// of clients on each.
 void report()
 {
     std::printf("\nmicroseconds per call, min / median of %d runs\n", kRepetitions);
@@ -195,11 +215,20 @@ void report()
                 agent.median / chain.median, echo.min * 1e6, echo.median * 1e6, sdk.min * 1e6, sdk.median * 1e6);
         }
     }
-    const double bareEcho = concurrentCallsPerSecond(echoPort, kGetCurrent, kClients);
-    for (const auto& [name, body] :
-        {std::pair<const char*, std::string>{"getCurrent", kGetCurrent}, {"setCurrent", kSetCurrent}})
-        std::printf("%s, %d clients: %.0f calls/s; bare echo, %d clients: %.0f calls/s\n", name, kClients,
-            concurrentCallsPerSecond(kAgentPort, body, kClients), kClients, bareEcho);
+    std::printf("\nkept-alive connections: calls per second (median milliseconds a call)\n");
+    for (const std::string method : {"getCurrent", "setCurrent"}) {
+        const std::string& body = method == "getCurrent" ? kGetCurrent : kSetCurrent;
+        for (const int clients : kCrowds) {
+            const CrowdFigure agent = crowd(kAgentPort, body, clients);
+            const CrowdFigure chain = crowd(chainPort, body, clients);
+            const CrowdFigure echo = crowd(echoPort, body, clients);
+            std::printf("%s, %2d clients: agent %.0f (%.2f); minimal chain %.0f (%.2f) (agent %.2fx); "
+                        "bare echo %.0f (%.2f)\n",
+                method.c_str(), clients, agent.callsPerSecond, agent.medianMs, chain.callsPerSecond, chain.medianMs,
+                chain.callsPerSecond > 0 ? agent.callsPerSecond / chain.callsPerSecond : 0.0, echo.callsPerSecond,
+                echo.medianMs);
+        }
+    }
 }
 
 } // namespace

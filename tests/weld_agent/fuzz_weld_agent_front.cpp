@@ -47,6 +47,17 @@ public:
             return static_cast<int>(name.size());
         })),
             {"vendor_name"});
+        // A batch's switch-offs go first and again behind a switch-on, as
+        // weld_agent's do.
+        const auto switches = [](const jsonrpccxx::json& call, bool on) {
+            if (!call.is_object() || call.value("method", jsonrpccxx::json()) != "setWeldingStatus")
+                return false;
+            const auto params = call.find("params");
+            return params != call.end() && params->is_array() && params->size() == 1 && (*params)[0].is_number()
+                && ((*params)[0] == 1) == on;
+        };
+        server_.SetUrgentCalls({[switches](const jsonrpccxx::json& call) { return switches(call, false); },
+            [switches](const jsonrpccxx::json& call) { return switches(call, true); }});
         connector_.StartListening();
     }
 

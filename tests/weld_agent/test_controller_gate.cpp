@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -55,10 +56,10 @@ TEST(ControllerGate, AWaiterGivesUpAtItsDeadlineAndHoldsNoTime)
 }
 
 // Whoever queued first: the end goes before a switch-off, a switch-off
-// before waiting callers (a program's commands, say), they before the
-// loop's background work, and that before readings for display (the
-// installation screen's current and voltage).
-TEST(ControllerGate, TheEndGoesFirstThenSwitchOffsThenCallersThenBackgroundWorkThenReadings)
+// before waiting callers (a program's commands, the installation screen's
+// readings), they in the order they came, and they before the loop's
+// background work.
+TEST(ControllerGate, TheEndGoesFirstThenSwitchOffsThenCallersInTheirOrderThenBackgroundWork)
 {
     ControllerGate gate(3000ms);
     std::mutex orderLock;
@@ -69,25 +70,67 @@ TEST(ControllerGate, TheEndGoesFirstThenSwitchOffsThenCallersThenBackgroundWorkT
         ASSERT_TRUE(loopTurn);
         // They queue in the order of this list, lowest priority first.
         const std::pair<const char*, Priority> queue[] = {
-            {"reading", Priority::Reading},
+            {"first caller", Priority::Caller},
             {"background", Priority::Background},
-            {"caller", Priority::Caller},
+            {"second caller", Priority::Caller},
             {"switch-off", Priority::SwitchOff},
             {"ending", Priority::Ending},
         };
         for (const auto& [who, priority] : queue) {
+            const std::size_t callers = gate.callersWaiting();
             waiters.emplace_back([&, who = who, priority = priority] {
                 if (auto turn = gate.enter(priority)) {
                     std::lock_guard<std::mutex> lock(orderLock);
                     order.push_back(who);
                 }
             });
+            // The callers' order is the order they took their places in.
+            if (priority == Priority::Caller) {
+                EXPECT_TRUE(test_support::waitUntil([&] { return gate.callersWaiting() == callers + 1; }));
+            }
             std::this_thread::sleep_for(100ms);
         }
     }
     for (auto& waiter : waiters)
         waiter.join();
-    EXPECT_EQ(order, (std::vector<std::string>{"ending", "switch-off", "caller", "background", "reading"}));
+    EXPECT_EQ(order, (std::vector<std::string>{"ending", "switch-off", "first caller", "second caller", "background"}));
+}
+
+// Callers that come back at once for their next turn (pollers of the arc
+// beside a slow controller) never overtake one that waits: callers have
+// their turns in the order they came, a reading of the current too. Before,
+// whoever woke first went, and a reading went after every caller: beside
+// eight pollers it waited its whole time.
+TEST(ControllerGate, CallersHaveTheirTurnsInTheOrderTheyCame)
+{
+    ControllerGate gate(3000ms);
+    std::mutex orderLock;
+    std::vector<std::string> order;
+    const auto takeTurns = [&](const std::string& who, int turns) {
+        for (int i = 0; i < turns; ++i) {
+            if (auto turn = gate.enter()) {
+                std::lock_guard<std::mutex> lock(orderLock);
+                order.push_back(who);
+            }
+        }
+    };
+    const std::vector<std::pair<std::string, int>> queue
+        = {{"poller 1", 2}, {"poller 2", 2}, {"poller 3", 2}, {"reading", 1}, {"command", 1}, {"poller 4", 2}};
+    std::vector<std::thread> callers;
+    {
+        auto held = gate.enter();
+        ASSERT_TRUE(held);
+        for (const auto& [who, turns] : queue) {
+            callers.emplace_back(takeTurns, who, turns);
+            ASSERT_TRUE(test_support::waitUntil([&] { return gate.callersWaiting() == callers.size(); }));
+        }
+    }
+    for (auto& caller : callers)
+        caller.join();
+    ASSERT_EQ(order.size(), 10u);
+    // Then the pollers' second turns, in the order they came back.
+    EXPECT_EQ(std::vector<std::string>(order.begin(), order.begin() + 6),
+        (std::vector<std::string>{"poller 1", "poller 2", "poller 3", "reading", "command", "poller 4"}));
 }
 
 // Callers that keep coming, one always waiting while another is served (an

@@ -1,11 +1,16 @@
 // The JSON-RPC front over HTTP, in process, on a free loopback port, with a
 // model that has no controller.
 
+#include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <jsonrpccxx/request_limits.h>
 #include <nlohmann/json.hpp>
 
 #include "agent_test_support.h"
@@ -198,6 +203,64 @@ TEST_F(RpcServiceTest, RefusedSetPointsReachNoWelder)
     EXPECT_EQ(trace.count("givenCurrent(200)"), 1u);
     for (const auto& c : trace.calls())
         EXPECT_TRUE(c.rfind("givenCurrent", 0) != 0 || c == "givenCurrent(200)") << c;
+}
+
+// A switch-off in a batch goes first, on its own road, whatever the calls
+// before it do and whatever time they spend; the batch's other calls follow
+// in their order, and a switch-off behind a switch-on or a change of
+// welder goes again in its place, so that the batch leaves what it says.
+// Judged on the direct driver's welder. Before, a switch-off behind a
+// reading that took the batch's 5 s was answered "batch time spent: call
+// not run" and never carried out.
+TEST_F(RpcServiceTest, ASwitchOffInABatchGoesFirstWhateverTheBatchsTime)
+{
+    struct Case
+    {
+        const char* what;
+        json batch;
+        bool timeSpent; // the batch's time spent before its first call
+        std::vector<std::string> switched;
+        json answers; // the results, or the error codes
+    };
+    const auto callOf = [](int id, const char* method, json params) {
+        return json{{"jsonrpc", "2.0"}, {"id", id}, {"method", method}, {"params", std::move(params)}};
+    };
+    const json arcOff = callOf(2, "setWeldingStatus", {2});
+    const Case cases[] = {
+        {"behind a reading", {callOf(1, "getCurrent", json::array()), arcOff}, false, {"stopWelding()"}, {-1.0, 0}},
+        {"behind a reading, the time spent", {callOf(1, "getCurrent", json::array()), arcOff}, true, {"stopWelding()"},
+            {-32000, 0}},
+        {"behind a switch-on", {callOf(1, "setWeldingStatus", {1}), arcOff}, false,
+            {"stopWelding()", "startWelding()", "stopWelding()"}, {0, 0}},
+        {"behind a switch-on, the time spent", {callOf(1, "setWeldingStatus", {1}), arcOff}, true, {"stopWelding()"},
+            {-32000, 0}},
+        {"before a switch-on", {arcOff, callOf(3, "setWeldingStatus", {1})}, false, {"stopWelding()", "startWelding()"},
+            {0, 0}},
+        {"behind a selection of the welder", {callOf(1, "setVendorName", {"AOTAI"}), arcOff}, false,
+            {"stopWelding()", "stopWelding()"}, {0, 0}},
+        {"gas on, then arc and gas off",
+            {callOf(1, "setGasStatus", {1}), arcOff, {{"jsonrpc", "2.0"}, {"method", "setGasStatus"}, {"params", {2}}}},
+            false, {"stopWelding()", "stopGas()", "startGas()", "stopWelding()", "stopGas()"}, {0, 0}},
+    };
+    ASSERT_EQ(call("setVendorName", {"AOTAI"})["result"], 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        service->SetBatchTime(c.timeSpent ? std::chrono::milliseconds(0) : jsonrpccxx::kMaxBatchTime);
+        const std::size_t before = trace.calls().size();
+        const json reply = post(c.batch.dump());
+        const auto calls = trace.calls();
+        std::vector<std::string> switched;
+        for (std::size_t i = before; i < calls.size(); ++i)
+            if (calls[i].find("Welding()") != std::string::npos || calls[i].find("Gas()") != std::string::npos)
+                switched.push_back(calls[i]);
+        EXPECT_EQ(switched, c.switched);
+        json answers = json::array();
+        for (const json& answer : reply)
+            answers.push_back(answer.contains("result") ? answer["result"] : answer["error"]["code"]);
+        EXPECT_EQ(answers, c.answers) << reply;
+    }
+    service->SetBatchTime(jsonrpccxx::kMaxBatchTime);
+    EXPECT_EQ(call("setVendorName", {"ArtenPlus350"})["result"], 0);
 }
 
 TEST_F(RpcServiceTest, GarbageNotificationsAndBatches)

@@ -1,6 +1,7 @@
 // weld_agent beside a controller that answers late, and its orderly end on
 // SIGTERM and SIGINT.
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -13,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include <httplib.h>
 #include <signal.h>
 
 #include "agent_with_controller.h"
@@ -372,22 +374,33 @@ TEST_F(SlowController, ASwitchOffIsCarriedOutAheadOfEverythingAndUntilTheControl
     }
 }
 
-// A batch that holds a switch-off, beside a controller answering in 0.2 s
-// and 40 callers polling the arc (more than the front has workers for
-// calls): its offs go ahead of the callers' requests waiting at the
-// controller, as a lone switch-off does: between the batch's asking and
-// each coil's off the callers are answered the request under way, one that
-// takes the turn between two of the batch's calls, and on a loaded machine
-// one or two more while the batch is on its way to the controller. The
-// batch's calls run in their order and are answered as a batch.
-// Before, a batch waited for a worker of the front that a caller held: its
-// arc went off after ten or more of the callers' requests (1.6 s and more).
+// A batch that holds a switch-off, beside callers that crowd the
+// controller (pollers of the arc on kept-alive connections, 40 of them more
+// than the front has workers for calls): its switch-offs go first, on
+// workers of their own and ahead of the callers waiting at the controller,
+// as a lone switch-off does, whatever the batch's other calls take; those
+// run in their order, a reading among them in its turn among the callers',
+// and every call is answered in its place. Judged on the welder's coils and
+// on the requests the controller took between the batch's asking and the
+// off: the one under way, the off's own, and one or two more on a loaded
+// machine while the batch is on its way to the controller. Before, a batch
+// waited for a worker of the front that a caller held (its arc off after
+// ten or more of the callers' requests), and then for the calls before its
+// switch-off: a reading of the current, which went after every caller,
+// spent the batch's 5 s, and the arc's off was answered "batch time spent:
+// call not run" and never written (beside 8 callers polling, in the batch
+// as it is and padded past 64 KiB; beside 40 at 0 ms, 2 padded batches of 5).
 struct BatchOfOffs
 {
     const char* what;
     json batch;
+    // Blanks between its calls: a body past the 64 KiB the front once
+    // looked into.
+    std::size_t padding;
+    int callers;
+    int answerMs;
     // The coils it switches off, and the ids and results of its answer (a
-    // null result: any).
+    // null result: any, "reading": a reading of the welder, not -1.0).
     std::vector<int> coils;
     json answer;
 };
@@ -400,69 +413,84 @@ void PrintTo(const BatchOfOffs& b, std::ostream* out)
 class BatchBesideCallers : public SlowController, public ::testing::WithParamInterface<BatchOfOffs>
 { };
 
-TEST_P(BatchBesideCallers, ItsSwitchOffGoesAheadOfTheCallers)
+std::string bodyOf(const BatchOfOffs& b)
 {
-    constexpr int kAnswerMs = 200;
-    constexpr int kCallers = 40;
+    std::string body;
+    for (const json& call : b.batch)
+        body += (body.empty() ? "[" : "," + std::string(b.padding, ' ')) + call.dump();
+    return body + "]";
+}
+
+TEST_P(BatchBesideCallers, ItsSwitchOffGoesFirst)
+{
     const BatchOfOffs& b = GetParam();
+    // The request under way, the offs' own, one that went out as the last
+    // answer came, and two on a loaded machine.
+    const int mostRequestsUntilOff = 1 + static_cast<int>(b.coils.size()) + 1 + 2;
     ASSERT_TRUE(waitForSignals(14));
     ASSERT_EQ(result("setGasStatus", {1}), 0);
     ASSERT_EQ(result("setWeldingStatus", {1}), 0);
-    sim.admin().setResponseDelay(kAnswerMs);
+    sim.admin().setResponseDelay(b.answerMs);
 
     std::atomic<bool> polling{true};
-    std::mutex answeredLock;
-    std::vector<std::chrono::steady_clock::time_point> answered;
+    std::atomic<int> polled{0};
     std::vector<std::thread> pollers;
-    for (int i = 0; i < kCallers; ++i) {
+    for (int i = 0; i < b.callers; ++i) {
         pollers.emplace_back([&] {
+            httplib::Client keptAlive("127.0.0.1", kAgentPort);
+            keptAlive.set_keep_alive(true);
+            keptAlive.set_tcp_nodelay(true);
+            keptAlive.set_read_timeout(std::chrono::seconds(30));
+            const std::string poll
+                = json{{"jsonrpc", "2.0"}, {"id", 1}, {"method", "getArcSuccessful"}, {"params", json::array()}}.dump();
             while (polling) {
-                timedCall({"getArcSuccessful", json::array()});
-                std::lock_guard<std::mutex> lock(answeredLock);
-                answered.push_back(std::chrono::steady_clock::now());
+                keptAlive.Post("/jsonrpc", poll, "application/json");
+                ++polled;
             }
         });
     }
-    // The callers wait for the controller, holding every worker of the front.
-    EXPECT_TRUE(waitUntil(
-        [&] {
-            std::lock_guard<std::mutex> lock(answeredLock);
-            return answered.size() >= 2;
-        },
-        std::chrono::seconds(30)));
+    // The callers wait for the controller, holding the workers of the front.
+    EXPECT_TRUE(waitUntil([&] { return polled >= 2 * b.callers; }, std::chrono::seconds(30)));
 
-    jsonrpccxx::CppHttpLibClientConnector client("127.0.0.1", kAgentPort);
-    client.SetTimeout(std::chrono::seconds(30));
-    const auto asked = std::chrono::steady_clock::now();
-    const std::string reply = client.Send(b.batch.dump());
+    const int requestsBefore = sim.admin().state()["sdk_requests"].get<int>();
+    std::string reply;
+    std::thread asking([&] {
+        jsonrpccxx::CppHttpLibClientConnector client("127.0.0.1", kAgentPort);
+        client.SetTimeout(std::chrono::seconds(30));
+        reply = client.Send(bodyOf(b));
+    });
+    std::optional<int> requestsUntilOff;
     const auto offsIn = [&] {
         const json coils = welder()["coils"];
-        return std::none_of(
-            b.coils.begin(), b.coils.end(), [&](int coil) { return coils.value(std::to_string(coil), false); });
+        if (std::any_of(
+                b.coils.begin(), b.coils.end(), [&](int coil) { return coils.value(std::to_string(coil), false); }))
+            return false;
+        requestsUntilOff = sim.admin().state()["sdk_requests"].get<int>() - requestsBefore;
+        return true;
     };
     EXPECT_TRUE(waitUntil(offsIn, std::chrono::seconds(10))) << "the welder was left on";
+    asking.join();
     polling = false;
     sim.admin().setResponseDelay(0);
     for (auto& poller : pollers)
         poller.join();
 
-    // The answers in the batch's order; a reading's may be either.
+    if (b.answerMs > 0 && requestsUntilOff) {
+        EXPECT_LE(*requestsUntilOff, mostRequestsUntilOff) << "callers' requests went first";
+    }
+    // The answers in the batch's order.
     const json answers = reply.empty() ? json::array() : json::parse(reply);
     ASSERT_EQ(answers.size(), b.answer.size()) << reply;
     for (std::size_t i = 0; i < answers.size(); ++i) {
+        SCOPED_TRACE(i);
         EXPECT_EQ(answers[i]["id"], b.answer[i]["id"]) << reply;
-        if (!b.answer[i]["result"].is_null()) {
-            EXPECT_EQ(answers[i]["result"], b.answer[i]["result"]) << reply;
+        const json& expected = b.answer[i]["result"];
+        if (expected == "reading") {
+            ASSERT_TRUE(answers[i].contains("result") && answers[i]["result"].is_number()) << reply;
+            EXPECT_NE(answers[i]["result"], -1.0) << reply;
+        } else if (!expected.is_null()) {
+            EXPECT_EQ(answers[i]["result"], expected) << reply;
         }
-    }
-    const json modbus = sim.admin().modbus();
-    for (const int coil : b.coils) {
-        SCOPED_TRACE("coil " + std::to_string(coil));
-        const auto off = firstWrite(coilWrites(modbus, kWelderKey, coil), false, asked);
-        ASSERT_TRUE(off);
-        const auto before = std::count_if(answered.begin(), answered.end(),
-            [&](std::chrono::steady_clock::time_point at) { return at > asked && at < *off; });
-        EXPECT_LE(before, 4) << "callers' requests went first; off after " << millisecondsBetween(asked, *off) << " ms";
     }
 }
 
@@ -474,11 +502,16 @@ json offCall(const char* method, std::optional<int> id)
     return call;
 }
 
+json readingCall(const char* method, int id)
+{
+    return {{"jsonrpc", "2.0"}, {"id", id}, {"method", method}, {"params", json::array()}};
+}
+
 // Calls that ask nothing of the controller, then the arc's off: longer
 // than a kilobyte.
 BatchOfOffs afterQuickCalls()
 {
-    BatchOfOffs b{"arcOffAfterTwentyQuickCalls", json::array(), {0}, json::array()};
+    BatchOfOffs b{"arcOffAfterTwentyQuickCalls", json::array(), 0, 40, 200, {0}, json::array()};
     for (int i = 1; i <= 20; ++i) {
         b.batch.push_back({{"jsonrpc", "2.0"}, {"id", i}, {"method", "testFunction"}, {"params", {i}}});
         b.answer.push_back({{"id", i}, {"result", i + 1}});
@@ -488,15 +521,26 @@ BatchOfOffs afterQuickCalls()
     return b;
 }
 
+// A reading of the current, then the arc's off.
+BatchOfOffs afterAReading(const char* what, std::size_t padding, int callers, int answerMs)
+{
+    return {what, {readingCall("getCurrent", 1), offCall("setWeldingStatus", 7)}, padding, callers, answerMs, {0},
+        {{{"id", 1}, {"result", "reading"}}, {{"id", 7}, {"result", 0}}}};
+}
+
+constexpr std::size_t kPastTheFrontsLook = 70 * 1024;
+
 INSTANTIATE_TEST_SUITE_P(Batches, BatchBesideCallers,
     ::testing::Values(
-        BatchOfOffs{"arcAndGasOffCalls", {offCall("setWeldingStatus", 1), offCall("setGasStatus", 2)}, {0, 8},
-            {{{"jsonrpc", "2.0"}, {"id", 1}, {"result", 0}}, {{"jsonrpc", "2.0"}, {"id", 2}, {"result", 0}}}},
+        BatchOfOffs{"arcAndGasOffCalls", {offCall("setWeldingStatus", 1), offCall("setGasStatus", 2)}, 0, 40, 200,
+            {0, 8}, {{{"jsonrpc", "2.0"}, {"id", 1}, {"result", 0}}, {{"jsonrpc", "2.0"}, {"id", 2}, {"result", 0}}}},
         BatchOfOffs{"arcOffNotificationAndAReading",
-            {offCall("setWeldingStatus", std::nullopt),
-                {{"jsonrpc", "2.0"}, {"id", 7}, {"method", "getInWeldingStatus"}, {"params", json::array()}}},
-            {0}, {{{"id", 7}, {"result", nullptr}}}},
-        afterQuickCalls()),
+            {offCall("setWeldingStatus", std::nullopt), readingCall("getInWeldingStatus", 7)}, 0, 40, 200, {0},
+            {{{"id", 7}, {"result", nullptr}}}},
+        afterQuickCalls(), afterAReading("arcOffAfterAReadingBeside8Callers", 0, 8, 200),
+        afterAReading("arcOffAfterAReadingBeside8CallersPadded", kPastTheFrontsLook, 8, 200),
+        afterAReading("arcOffAfterAReadingBeside40CallersAt0ms", 0, 40, 0),
+        afterAReading("arcOffAfterAReadingBeside40CallersAt0msPadded", kPastTheFrontsLook, 40, 0)),
     [](const ::testing::TestParamInfo<BatchOfOffs>& info) { return std::string(info.param.what); });
 
 // A switch-on answered -1 beside a controller answering in 5.5 s, later

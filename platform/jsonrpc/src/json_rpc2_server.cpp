@@ -1,5 +1,7 @@
 #include "jsonrpccxx/json_rpc2_server.h"
 
+#include <vector>
+
 #include "jsonrpccxx/request_ids.h"
 #include "jsonrpccxx/request_limits.h"
 
@@ -79,26 +81,7 @@ std::string JsonRpc2Server::HandleRequest(const std::string& request)
             if (parsed.empty())
                 return Serialize(ErrorReply(
                     nullptr, JsonRpcException(invalid_request, "invalid request: expected array or object")));
-            // Calls not begun once the batch's time is spent are answered,
-            // not run: each call is bounded, the batch as a whole must be too.
-            const auto deadline = std::chrono::steady_clock::now() + batchTime_;
-            const auto sentIds = RequestIds::spelledBy(request);
-            std::string replies;
-            for (std::size_t i = 0; i < parsed.size(); ++i) {
-                const json& single = parsed[i];
-                std::optional<json> reply;
-                if (std::chrono::steady_clock::now() < deadline)
-                    reply = HandleSingle(single);
-                else if (single.is_object() && single.contains("id"))
-                    reply = IsAnswerableId(single["id"])
-                        ? ErrorReply(single["id"], JsonRpcException(batch_time_spent, "batch time spent: call not run"))
-                        : ErrorReply(nullptr, BadIdError());
-                if (reply) {
-                    replies += replies.empty() ? '[' : ',';
-                    replies += Serialize(*reply, RequestIds::sent(sentIds, i));
-                }
-            }
-            return replies.empty() ? std::string() : replies + ']';
+            return HandleBatch(parsed, request);
         }
         if (parsed.is_object()) {
             auto reply = HandleSingle(parsed);
@@ -112,6 +95,56 @@ std::string JsonRpc2Server::HandleRequest(const std::string& request)
     } catch (...) {
         return InternalErrorReply("");
     }
+}
+
+std::string JsonRpc2Server::HandleBatch(const json& batch, const std::string& request) const
+{
+    // Calls not begun once the batch's time is spent are answered, not
+    // run: each call is bounded, the batch as a whole must be too. Urgent
+    // calls are not bounded by it: they go first.
+    const auto deadline = std::chrono::steady_clock::now() + batchTime_;
+    std::vector<std::optional<json>> replies(batch.size());
+    std::vector<bool> urgent(batch.size(), false);
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+        if (IsUrgent(batch[i])) {
+            urgent[i] = true;
+            replies[i] = HandleSingle(batch[i]);
+        }
+    }
+    bool undone = false;
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+        const json& single = batch[i];
+        if (urgent[i]) {
+            if (undone)
+                replies[i] = HandleSingle(single);
+        } else if (std::chrono::steady_clock::now() < deadline) {
+            replies[i] = HandleSingle(single);
+            undone = undone || MayUndoUrgent(single);
+        } else if (single.is_object() && single.contains("id")) {
+            replies[i] = IsAnswerableId(single["id"])
+                ? ErrorReply(single["id"], JsonRpcException(batch_time_spent, "batch time spent: call not run"))
+                : ErrorReply(nullptr, BadIdError());
+        }
+    }
+    const auto sentIds = RequestIds::spelledBy(request);
+    std::string text;
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+        if (replies[i]) {
+            text += text.empty() ? '[' : ',';
+            text += Serialize(*replies[i], RequestIds::sent(sentIds, i));
+        }
+    }
+    return text.empty() ? std::string() : text + ']';
+}
+
+bool JsonRpc2Server::IsUrgent(const json& call) const
+{
+    return urgentCalls_.isUrgent && urgentCalls_.isUrgent(call);
+}
+
+bool JsonRpc2Server::MayUndoUrgent(const json& call) const
+{
+    return urgentCalls_.mayUndoUrgent && urgentCalls_.mayUndoUrgent(call);
 }
 
 const JsonRpc2Server::Procedure* JsonRpc2Server::Find(

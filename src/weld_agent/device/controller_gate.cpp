@@ -21,7 +21,7 @@ ControllerGate::Turn ControllerGate::enter(Priority priority)
     return enter(priority, budget_);
 }
 
-bool ControllerGate::mayEnter(Priority priority) const
+bool ControllerGate::mayEnter(Priority priority, std::uint64_t ticket) const
 {
     if (owner_ != std::thread::id() || reclaiming_)
         return false;
@@ -32,16 +32,34 @@ bool ControllerGate::mayEnter(Priority priority) const
         // A lent turn is lent to them, the end waiting or not.
         return lent_ || waitingEnding_ == 0;
     case Priority::Caller:
-        return !lent_ && waitingEnding_ == 0 && waitingSwitchOffs_ == 0 && !backgroundOverdue_;
+        return !lent_ && waitingEnding_ == 0 && waitingSwitchOffs_ == 0 && !backgroundOverdue_
+            && *waitingCallers_.begin() == ticket;
     case Priority::Background:
-        return !lent_ && waitingEnding_ == 0 && waitingSwitchOffs_ == 0 && (waitingCallers_ == 0 || backgroundOverdue_);
-    case Priority::Reading:
         break;
     }
-    return !lent_ && waitingEnding_ == 0 && waitingSwitchOffs_ == 0 && waitingCallers_ == 0 && waitingBackground_ == 0;
+    return !lent_ && waitingEnding_ == 0 && waitingSwitchOffs_ == 0 && (waitingCallers_.empty() || backgroundOverdue_);
 }
 
 ControllerGate::Turn ControllerGate::enter(Priority priority, std::chrono::milliseconds budget, Lending lending)
+{
+    return wait(priority, budget, lending, nullptr);
+}
+
+ControllerGate::Turn ControllerGate::enterUnless(const std::function<bool()>& answered)
+{
+    return wait(Priority::Caller, budget_, Lending::None, &answered);
+}
+
+void ControllerGate::wake()
+{
+    // Under the lock: a waiter that has just found itself unanswered is
+    // inside its wait before this wakes it.
+    std::lock_guard<std::mutex> lock(mutex_);
+    free_.notify_all();
+}
+
+ControllerGate::Turn ControllerGate::wait(
+    Priority priority, std::chrono::milliseconds budget, Lending lending, const std::function<bool()>* answered)
 {
     const auto me = std::this_thread::get_id();
     std::unique_lock<std::mutex> lock(mutex_);
@@ -51,34 +69,40 @@ ControllerGate::Turn ControllerGate::enter(Priority priority, std::chrono::milli
     }
     const auto deadline = std::chrono::steady_clock::now() + budget;
     // Each waiter counts itself so that lower priorities let it go first;
-    // one that gives up wakes them, they may have waited for it.
+    // one that gives up wakes them, they may have waited for it. Callers
+    // take a ticket: the oldest one waiting goes first.
     int* waiting = priority == Priority::Ending ? &waitingEnding_
         : priority == Priority::SwitchOff       ? &waitingSwitchOffs_
-        : priority == Priority::Caller          ? &waitingCallers_
-        : priority == Priority::Background      ? &waitingBackground_
                                                 : nullptr;
-    if (waiting) {
+    const std::uint64_t ticket = priority == Priority::Caller ? nextCaller_++ : 0;
+    if (waiting)
         ++*waiting;
-        // A turn that lends may be waiting for this one.
-        if (priority == Priority::SwitchOff)
-            free_.notify_all();
-    }
-    bool free = free_.wait_until(lock, deadline, [this, priority] { return mayEnter(priority); });
+    if (priority == Priority::Caller)
+        waitingCallers_.insert(ticket);
+    // A turn that lends may be waiting for this one.
+    if (priority == Priority::SwitchOff)
+        free_.notify_all();
+    const auto isAnswered = [answered] { return answered && (*answered)(); };
+    bool free = free_.wait_until(lock, deadline, [&] { return isAnswered() || mayEnter(priority, ticket); });
     if (!free && priority == Priority::Background) {
         // Every caller that came before it has had its turn or given up by
         // now: it goes before those that came after it, so that callers
         // that keep coming cannot hold background work up for ever.
         backgroundOverdue_ = true;
-        free = free_.wait_until(lock, deadline + budget, [this, priority] { return mayEnter(priority); });
+        free = free_.wait_until(lock, deadline + budget, [&] { return mayEnter(priority, ticket); });
         backgroundOverdue_ = false;
     }
-    if (waiting) {
+    // Answered meanwhile, it needs no turn, even one it could have now.
+    if (isAnswered())
+        free = false;
+    if (waiting)
         --*waiting;
-        if (!free)
-            free_.notify_all();
-    }
-    if (!free)
+    if (priority == Priority::Caller)
+        waitingCallers_.erase(ticket);
+    if (!free) {
+        free_.notify_all();
         return Turn(nullptr);
+    }
     owner_ = me;
     ownerPriority_ = priority;
     ownerLends_ = lending == Lending::ToSwitchOffs;
@@ -134,6 +158,12 @@ std::optional<ControllerGate::Priority> ControllerGate::turnPriority() const
     if (owner_ != std::this_thread::get_id())
         return std::nullopt;
     return ownerPriority_;
+}
+
+std::size_t ControllerGate::callersWaiting() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return waitingCallers_.size();
 }
 
 void ControllerGate::leave()

@@ -2,8 +2,11 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <thread>
 
 // Takes turns on the one controller connection. The SDK sends one request at
@@ -25,10 +28,7 @@
 class ControllerGate
 {
 public:
-    // Reading: a caller's reading of the welder's current or voltage, which
-    // only an installation screen shows: a program's commands, and the
-    // control loop's login and registration of the signals, go first.
-    enum class Priority { Ending, SwitchOff, Caller, Background, Reading };
+    enum class Priority { Ending, SwitchOff, Caller, Background };
     enum class Lending { None, ToSwitchOffs };
 
     class Turn
@@ -59,6 +59,12 @@ public:
     // have to wait for a request under way.
     // A nested turn keeps the outer turn's priority, deadline and lending.
     Turn enter(Priority priority, std::chrono::milliseconds budget, Lending lending = Lending::None);
+    // A caller's turn, for one whom another's turn may answer while it waits
+    // (a reading that shares the request of identical ones): it stops
+    // waiting, with no turn, as soon as `answered` holds. That is looked at
+    // under the gate's lock: whoever makes it hold calls wake() afterwards.
+    Turn enterUnless(const std::function<bool()>& answered);
+    void wake();
     // Within a turn entered with Lending::ToSwitchOffs, between two of its
     // requests: the switch-offs waiting go first, then the turn goes on
     // (its deadline running meanwhile); once that deadline has passed, it
@@ -70,10 +76,14 @@ public:
     std::chrono::milliseconds remaining() const;
     // The priority of the calling thread's turn; nothing without one.
     std::optional<Priority> turnPriority() const;
+    // How many callers wait for their turns.
+    std::size_t callersWaiting() const;
 
 private:
     void leave();
-    bool mayEnter(Priority priority) const;
+    bool mayEnter(Priority priority, std::uint64_t ticket) const;
+    Turn wait(
+        Priority priority, std::chrono::milliseconds budget, Lending lending, const std::function<bool()>* answered);
 
     const std::chrono::milliseconds budget_;
     mutable std::mutex mutex_;
@@ -88,8 +98,9 @@ private:
     bool reclaiming_ = false;
     int waitingEnding_ = 0;
     int waitingSwitchOffs_ = 0;
-    int waitingCallers_ = 0;
-    int waitingBackground_ = 0;
+    // The callers waiting, by the order they came in.
+    std::set<std::uint64_t> waitingCallers_;
+    std::uint64_t nextCaller_ = 0;
     // Background work has waited a whole request time-out: callers let it go
     // first.
     bool backgroundOverdue_ = false;

@@ -393,9 +393,11 @@ private:
     // selected and the command has a driver call, else the controller,
     // within the request time-out, for the welder driven when it was asked
     // (kWelderNotDriven once another is). Without a protocol it answers
-    // `withoutWelder`.
-    int command(
-        const char* name, const DriverCall& driverCall, const ControllerAction& action, int withoutWelder = 1);
+    // `withoutWelder`. A reading (Sharing::WithIdenticalReadings) takes the
+    // answer of an identical one's request that went out after it was asked.
+    enum class Sharing { None, WithIdenticalReadings };
+    int command(const char* name, const DriverCall& driverCall, const ControllerAction& action, int withoutWelder = 1,
+        Sharing sharing = Sharing::None);
     // A switching output's off takes the switch-off road instead.
     int writeOutput(const char* name, const char* signal, int state, int success, const DriverCall& driverCall);
     int switchOff(const char* name, const char* signal, int success, const DriverCall& driverCall);

@@ -58,6 +58,13 @@ void requireTaken(int code)
             code, "the controller refused the write (" + std::to_string(code) + ")");
 }
 
+// Readings share an answer only when they are of one signal and were asked
+// of one welder: one asked before a change of welder is not the new one's.
+std::string readingKey(const char* signal, unsigned welderAskedFor)
+{
+    return std::string(signal) + '@' + std::to_string(welderAskedFor);
+}
+
 // Write-single-register data: register address, then value, each high byte
 // first.
 std::vector<uint8_t> registerWrite(int address, long long value)
@@ -145,7 +152,7 @@ bool DeviceOperationModel::protocolSelected() const
 }
 
 int DeviceOperationModel::command(
-    const char* name, const DriverCall& driverCall, const ControllerAction& action, int withoutWelder)
+    const char* name, const DriverCall& driverCall, const ControllerAction& action, int withoutWelder, Sharing sharing)
 {
     // Before anything waits: a command is for the welder driven now.
     const unsigned asked = welderAskedFor();
@@ -161,9 +168,15 @@ int DeviceOperationModel::command(
         noteCallerAtWork();
     // One turn for what must go first and the action: the answer comes
     // within the request time-out, or is -1 as for an unreachable
-    // controller.
-    auto turn = d->gate.enter();
+    // controller. A reading for the welder driven when it was asked may
+    // take another's answer instead.
+    std::optional<SharedReadings::Share> share;
+    if (sharing == Sharing::WithIdenticalReadings)
+        share.emplace(d->readings.join(readingKey(name, asked)));
+    auto turn = share ? d->gate.enterUnless([&share] { return share->answered(); }) : d->gate.enter();
     if (!turn) {
+        if (share && share->answered())
+            return share->answer().value_or(-1);
         logNotConnected();
         return -1;
     }
@@ -181,8 +194,9 @@ int DeviceOperationModel::command(
     if (notForTheWelderDriven(name, asked))
         return kWelderNotDriven;
     try {
+        const auto registers = controller().getRegisterControl();
         const auto sent = std::chrono::steady_clock::now();
-        const int result = action(*controller().getRegisterControl());
+        const int result = share ? share->ask([&] { return action(*registers); }) : action(*registers);
         noteReached(true);
         noteAnswerTime(std::chrono::steady_clock::now() - sent);
         noteCallerAtWork();
@@ -381,7 +395,7 @@ int DeviceOperationModel::readInput(const char* signal)
                 throw;
             }
         },
-        kWelderNotDriven);
+        kWelderNotDriven, Sharing::WithIdenticalReadings);
 }
 
 bool DeviceOperationModel::updateFrequencySet(const std::string& signal) const
@@ -417,6 +431,20 @@ double DeviceOperationModel::readMeasurement(
         if (!d->device)
             return 1.0;
     }
+    // The register's value in the welder's unit; -1.0 when it was not read.
+    const auto measured = [&](std::optional<uint16_t> raw) {
+        if (!raw)
+            return -1.0;
+        if (directDriverMode()) {
+            std::lock_guard<std::mutex> driver(d->driverLock);
+            return weld_agent::guarded(signal, -1.0, [&] {
+                double value = *raw;
+                ((*machine_).*driverCall)(value);
+                return value;
+            });
+        }
+        return *raw == 0 ? 0.0 : *raw / 65535.0 * fullScale;
+    };
     std::optional<uint16_t> raw;
     {
         if (refusedForTheEnd(signal))
@@ -435,8 +463,12 @@ double DeviceOperationModel::readMeasurement(
         // slow one, and the reading may well find its signal missing.
         if (signalsInDoubt())
             return -1.0;
-        auto turn = d->gate.enter(ControllerGate::Priority::Reading);
+        // Readings of it that wait with this one take one answer.
+        auto share = d->readings.join(readingKey(signal, welderAskedFor()));
+        auto turn = d->gate.enterUnless([&share] { return share.answered(); });
         if (!turn) {
+            if (share.answered())
+                return measured(share.answer());
             logNotConnected();
             return -1.0;
         }
@@ -455,8 +487,9 @@ double DeviceOperationModel::readMeasurement(
         // The welder's input registers are unsigned 16-bit: read as signed, the
         // upper half of the range would turn into negative currents.
         try {
+            const auto registers = controller().getRegisterControl();
             const auto asked = std::chrono::steady_clock::now();
-            raw = static_cast<uint16_t>(controller().getRegisterControl()->modbusGetSignalStatus(signal) & 0xFFFF);
+            raw = static_cast<uint16_t>(share.ask([&] { return registers->modbusGetSignalStatus(signal) & 0xFFFF; }));
             noteReached(true);
             noteAnswerTime(std::chrono::steady_clock::now() - asked);
             noteCallerAtWork(false);
@@ -471,17 +504,7 @@ double DeviceOperationModel::readMeasurement(
                 noteSignalMissing();
         }
     }
-    if (!raw)
-        return -1.0;
-    if (directDriverMode()) {
-        std::lock_guard<std::mutex> driver(d->driverLock);
-        return weld_agent::guarded(signal, -1.0, [&] {
-            double value = *raw;
-            ((*machine_).*driverCall)(value);
-            return value;
-        });
-    }
-    return *raw == 0 ? 0.0 : *raw / 65535.0 * fullScale;
+    return measured(raw);
 }
 
 double DeviceOperationModel::getCurrent()

@@ -19,6 +19,7 @@
 #include "controller_gate.h"
 #include "device_operation_model.h"
 #include "known_controllers.h"
+#include "shared_readings.h"
 #include "switch_off_handover.h"
 
 struct DeviceOperationModel::Private
@@ -106,6 +107,8 @@ struct DeviceOperationModel::Private
     std::recursive_mutex lock;
     // Turns on the controller client, each bounded by the request time-out.
     ControllerGate gate{std::chrono::milliseconds(kRequestTimeoutMs)};
+    // Readings waiting for their turns share one request per signal.
+    SharedReadings readings{gate};
     // Serialises the direct driver's calls (commands and the heartbeat).
     std::mutex driverLock;
     // The turn's holder is writing the offs due: a request of theirs is not

@@ -1,8 +1,11 @@
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -271,6 +274,73 @@ TEST_F(Server2Test, BatchesAreBoundedInCallsAndTime)
     EXPECT_GE(run, 1u);
     EXPECT_LT(run, 50u);
     EXPECT_EQ(late[49]["id"], 49);
+}
+
+// Calls that may neither wait for the calls before them in a batch nor be
+// left out when its time is spent (a switch-off of the welder) go first,
+// then the others in their order; one that a call carried out before it
+// may have undone goes again in its place. Every call is answered in its
+// place. Before, a switch-off behind a reading that spent the batch's time
+// was answered "batch time spent: call not run" and never carried out.
+TEST(Server2UrgentCalls, GoFirstWhateverTheBatchsTimeAndAgainWhereUndone)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<std::string> batch; // method names: "off", "on", "read"; "note-off" without id
+        std::chrono::milliseconds batchTime;
+        std::vector<std::string> carriedOut;
+        std::vector<std::string> answers; // the results, or the error codes
+    };
+    const auto ample = std::chrono::milliseconds(60000);
+    const auto spent = std::chrono::milliseconds(0);
+    const Case cases[] = {
+        {"a switch-off behind a reading", {"read", "off"}, ample, {"off", "read"}, {"read", "off"}},
+        {"the same, the batch's time spent", {"read", "off"}, spent, {"off"}, {"-32000", "off"}},
+        {"a notification of it", {"read", "note-off"}, spent, {"note-off"}, {"-32000"}},
+        {"a switch-on before it", {"on", "off"}, ample, {"off", "on", "off"}, {"on", "off"}},
+        {"a switch-on before it not run", {"on", "off"}, spent, {"off"}, {"-32000", "off"}},
+        {"a switch-on after it", {"off", "on"}, ample, {"off", "on"}, {"off", "on"}},
+        {"two, a switch-on between them", {"off", "read", "on", "note-off", "off"}, ample,
+            {"off", "note-off", "off", "read", "on", "note-off", "off"}, {"off", "read", "on", "off"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        jsonrpccxx::JsonRpc2Server server;
+        std::vector<std::string> carriedOut;
+        for (const char* method : {"off", "on", "read", "note-off"}) {
+            server.Add(method, jsonrpccxx::GetHandle(std::function<std::string()>([&carriedOut, method] {
+                carriedOut.push_back(method);
+                return std::string(method);
+            })));
+        }
+        const auto named = [](std::vector<std::string> methods) {
+            return [methods](const json& call) {
+                return std::find(methods.begin(), methods.end(), call.value("method", std::string())) != methods.end();
+            };
+        };
+        server.SetUrgentCalls({named({"off", "note-off"}), named({"on"})});
+        server.SetBatchTime(c.batchTime);
+        json batch = json::array();
+        for (std::size_t i = 0; i < c.batch.size(); ++i) {
+            json call = {{"jsonrpc", "2.0"}, {"method", c.batch[i]}, {"params", json::array()}};
+            if (c.batch[i] != "note-off")
+                call["id"] = i;
+            batch.push_back(call);
+        }
+        const json reply = json::parse(server.HandleRequest(batch.dump()));
+        EXPECT_EQ(carriedOut, c.carriedOut);
+        std::vector<std::string> answers;
+        for (const json& answer : reply)
+            answers.push_back(
+                answer.contains("result") ? answer["result"].get<std::string>() : answer["error"]["code"].dump());
+        EXPECT_EQ(answers, c.answers);
+        for (std::size_t i = 0, a = 0; i < c.batch.size(); ++i) {
+            if (c.batch[i] != "note-off" && a < reply.size()) {
+                EXPECT_EQ(reply[a++]["id"], i) << "answered out of place";
+            }
+        }
+    }
 }
 
 // A client matches answers to calls by their id: an id comes back in the

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -31,6 +32,20 @@ public:
     // begun by then are answered with batch_time_spent.
     void SetBatchTime(std::chrono::milliseconds time) { batchTime_ = time; }
 
+    // Calls of a batch that may neither wait for the calls before them nor
+    // be left out when the batch's time is spent: they are carried out
+    // first, in their order, whatever the batch's time, and then the
+    // batch's other calls in theirs. Where a call that may undo one of them
+    // stands before it and was carried out, it is carried out again in its
+    // place, so that the batch leaves what it says last. Every call is
+    // answered in its place. Set before the server is used.
+    struct UrgentCalls
+    {
+        std::function<bool(const json& call)> isUrgent;
+        std::function<bool(const json& call)> mayUndoUrgent;
+    };
+    void SetUrgentCalls(UrgentCalls calls) { urgentCalls_ = std::move(calls); }
+
     // Answers a request, a batch or garbage with the reply text; empty when
     // nothing is to be answered (notifications only). Never throws. A
     // notification (a request without "id") of a method runs the method and
@@ -56,12 +71,16 @@ private:
 
     static const Procedure* Find(const std::unordered_map<std::string, Procedure>& table, const std::string& name);
     std::optional<json> HandleSingle(const json& request) const;
+    std::string HandleBatch(const json& batch, const std::string& request) const;
+    bool IsUrgent(const json& call) const;
+    bool MayUndoUrgent(const json& call) const;
     json Invoke(const Procedure& procedure, const json& params) const;
 
     std::unordered_map<std::string, Procedure> methods_;
     std::unordered_map<std::string, Procedure> notifications_;
     std::size_t maxRequestBytes_ = kMaxRequestBytes;
     std::chrono::milliseconds batchTime_ = kMaxBatchTime;
+    UrgentCalls urgentCalls_;
 };
 
 } // namespace jsonrpccxx
