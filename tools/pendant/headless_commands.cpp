@@ -70,6 +70,10 @@ int HeadlessCommands::printScript(
     try {
         PendantSession session;
         session.load(bundlePath.toStdString());
+        // A signal while the pendant started: no installation is made, and
+        // no weld_agent started, for a command that is to end.
+        if (stoppedBySignal())
+            return 1;
         auto& host = session.host();
         if (installationFile.isEmpty())
             host.createInstallation();

@@ -348,6 +348,16 @@ int ProgramRunner::runHeadless(const std::string& bundlePath, const std::string&
     try {
         PendantSession session;
         session.load(bundlePath);
+        // A signal while the pendant started: no installation is made, and
+        // no weld_agent started, for a run that is to end.
+        const auto stoppedBeforeTheRun = [&] {
+            if (!signalled())
+                return false;
+            PendantLine::write(err, "stopped by signal " + std::to_string(signalNumber) + " before the program ran");
+            return true;
+        };
+        if (stoppedBeforeTheRun())
+            return 1;
         auto& host = session.host();
         if (installationFile.empty())
             host.createInstallation();
@@ -355,20 +365,15 @@ int ProgramRunner::runHeadless(const std::string& bundlePath, const std::string&
             host.loadInstallation(installationFile);
         if (!programFile.empty())
             host.loadProgram(programFile);
-        if (signalled()) {
-            PendantLine::write(err, "stopped by signal " + std::to_string(signalNumber) + " before the program ran");
+        if (stoppedBeforeTheRun())
             return 1;
-        }
 
         const std::string script = prepare(host);
         const auto scriptLines = host.scriptLineNodes();
         const auto ready = waitForDeviceService(host, script);
         while (!ready->done()) {
-            if (signalled()) {
-                PendantLine::write(
-                    err, "stopped by signal " + std::to_string(signalNumber) + " before the program ran");
+            if (stoppedBeforeTheRun())
                 return 1;
-            }
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         if (const std::string why = refusal(*ready); !why.empty())
