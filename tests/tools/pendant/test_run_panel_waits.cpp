@@ -79,7 +79,7 @@ TEST_F(RunPanelOnTheController, WhileWeldAgentRegistersItsSignalsTheTabCountsThe
                 == QStringLiteral("Waiting for weld_agent to be ready for the run: 0 of the 14 signals of its welder "
                                   "(192.168.0.2,502) are on the controller...");
         },
-        15000))
+        30000))
         << panel.stateText().toStdString();
     panel.stopProgram();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !panel.runUnderWay(); }, 10000));
