@@ -333,7 +333,8 @@ TEST_F(PendantRun, AProgramFileTheWindowCannotOpenIsSaidOnStandardError)
     const Case cases[] = {
         {"missing", missing, QStringLiteral("program file '%1' does not exist").arg(missing)},
         {"a folder", folder, cannotRead.arg(folder, QStringLiteral("file to open is a directory"))},
-        {"a socket", socketFile, cannotRead.arg(socketFile, QStringLiteral("file to open is a socket, not a regular file"))},
+        {"a socket", socketFile,
+            cannotRead.arg(socketFile, QStringLiteral("file to open is a socket, not a regular file"))},
         {"unreadable", unreadable, cannotRead.arg(unreadable, QStringLiteral("Permission denied"))},
     };
     for (const Case& c : cases) {

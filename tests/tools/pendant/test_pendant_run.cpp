@@ -538,7 +538,9 @@ TEST_F(PendantRunOnController, StoredNodesThatCannotRunAreRefusedByNameAndWhyBef
                   "it was made, when the installation marked no default row it could take (\"No\" runs the seam "
                   "without an arc)",
             QStringLiteral("pendant: Weldstart_0: it waits for a process row: none has been chosen on its screen"),
-            [](nlohmann::json& root) { root["data"]["defaultId"] = {{"type", "int"}, {"value", 1}}; }},
+            [](nlohmann::json& root) {
+                root["data"]["defaultId"] = {{"type", "int"}, {"value", 1}};
+            }},
         // The spot example's project beside the seam: its spots would end
         // with the arc going off alone, without the row's end stage. Each
         // of its three spots is named, as a weld start is.
