@@ -134,6 +134,12 @@ bool DeviceServiceWait::done() const
     return m_done;
 }
 
+std::string DeviceServiceWait::progress() const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_progress;
+}
+
 std::string DeviceServiceWait::problem() const
 {
     std::lock_guard<std::mutex> lock(m_lock);
@@ -344,6 +350,11 @@ std::string DeviceServiceWait::awaitWelderSignals(
                     += reading.signals.contains(name) && reading.signals[name].value("device", std::string()) == device;
             if (holds == all)
                 return std::string();
+            {
+                std::lock_guard<std::mutex> lock(m_lock);
+                m_progress = std::to_string(holds) + " of the " + std::to_string(all) + " signals of its welder ("
+                    + device + ") are on the controller";
+            }
             if (holds > held) {
                 held = holds;
                 giveUpAt = Clock::now() + limit;

@@ -70,6 +70,11 @@ public:
     DeviceServiceWait& operator=(const DeviceServiceWait&) = delete;
 
     bool done() const;
+    // How far the wait has come, for a person: how many of its welder's
+    // signals the controller holds once weld_agent registers them ("5 of
+    // the 14 signals of its welder (192.168.0.2,502) are on the
+    // controller"); empty before the controller has told.
+    std::string progress() const;
     // Once done: empty when the service is ready, else why the run cannot
     // start ("weld_agent drives no welder ...").
     std::string problem() const;
@@ -107,6 +112,7 @@ private:
     bool m_done = false;
     bool m_cancelled = false;
     std::string m_problem;
+    std::string m_progress;
     // The client of the question to weld_agent under way, so that a cancel
     // can cut it.
     httplib::Client* m_asking = nullptr;

@@ -7,6 +7,7 @@
 #include <velk_scope/host_file_error.h>
 #include <velk_scope/node_definedness.h>
 
+#include "pendant_line.h"
 #include "pendant_session.h"
 #include "program_runner.h"
 #include "termination_signals.h"
@@ -16,11 +17,23 @@ HeadlessCommands::HeadlessCommands(std::ostream& out, std::ostream& err)
     , m_err(err)
 { }
 
+bool HeadlessCommands::saidStopped(TerminationSignals& termination)
+{
+    const int signal = termination.caught();
+    if (signal)
+        PendantLine::write(m_err, "stopped by signal " + std::to_string(signal));
+    return signal != 0;
+}
+
 int HeadlessCommands::listServices(const QString& bundlePath)
 {
+    // A signal that came as the pendant started ends the command too.
+    TerminationSignals termination;
     try {
         PendantSession session;
         session.load(bundlePath.toStdString());
+        if (saidStopped(termination))
+            return 1;
         const auto registrations = session.bundle().registrations();
         std::map<std::string, tesk::velk_scope::ReferenceHost::ProgramNodeType> types;
         for (auto& type : session.programNodeTypes())
@@ -42,7 +55,7 @@ int HeadlessCommands::listServices(const QString& bundlePath)
         }
         return 0;
     } catch (const std::exception& error) {
-        m_err << "pendant: " << error.what() << "\n";
+        PendantLine::write(m_err, error.what());
         return 1;
     }
 }
@@ -53,16 +66,14 @@ int HeadlessCommands::printScript(
     // The installation starts weld_agent: ended by a signal, the command
     // still ends the session, and weld_agent with it, before it returns.
     TerminationSignals termination;
-    const auto stoppedBySignal = [&] {
-        if (const int signal = termination.caught()) {
-            m_err << "pendant: stopped by signal " << signal << "\n";
-            return true;
-        }
-        return false;
-    };
+    const auto stoppedBySignal = [&] { return saidStopped(termination); };
     try {
         PendantSession session;
         session.load(bundlePath.toStdString());
+        // A signal while the pendant started: no installation is made, and
+        // no weld_agent started, for a command that is to end.
+        if (stoppedBySignal())
+            return 1;
         auto& host = session.host();
         if (installationFile.isEmpty())
             host.createInstallation();
@@ -75,8 +86,8 @@ int HeadlessCommands::printScript(
         if (stoppedBySignal())
             return 1;
         if (!host.installationNode())
-            m_err << "pendant: note: the installation service made no installation node; "
-                     "the script has no installation part\n";
+            PendantLine::write(
+                m_err, "note: the installation service made no installation node; the script has no installation part");
         // Each node is asked whether it is defined as it is written: a
         // seam's segments then answer from what their weld start works out
         // once for all of them.
@@ -87,11 +98,12 @@ int HeadlessCommands::printScript(
         } catch (const std::exception& error) {
             // A node that will not be written says why; the other nodes
             // that keep the program from running say it too.
-            m_err << "pendant: " << error.what() << "\n";
+            PendantLine::write(m_err, error.what());
             const auto undefined = ProgramRunner::undefinedNodesAndWhy(host, definedness);
             if (!undefined.empty())
-                m_err << "pendant: note: these nodes are not defined, so the program cannot run: "
-                      << ProgramRunner::namedWithWhy(undefined, error.what()) << "\n";
+                PendantLine::write(m_err,
+                    "note: these nodes are not defined, so the program cannot run: "
+                        + ProgramRunner::namedWithWhy(undefined, error.what()));
             return 1;
         }
         if (stoppedBySignal())
@@ -101,15 +113,16 @@ int HeadlessCommands::printScript(
         // refuses them, or the script would look ready to run.
         const auto undefined = ProgramRunner::undefinedNodesAndWhy(host, definedness);
         if (!undefined.empty()) {
-            m_err << "pendant: note: these nodes are not defined, so the program cannot run "
-                     "(the script holds their lines as they are stored): "
-                  << ProgramRunner::namedWithWhy(undefined) << "\n";
+            PendantLine::write(m_err,
+                "note: these nodes are not defined, so the program cannot run (the script holds their lines as they "
+                "are stored): "
+                    + ProgramRunner::namedWithWhy(undefined));
         }
         m_out << script;
         m_out.flush();
         return 0;
     } catch (const std::exception& error) {
-        m_err << "pendant: " << error.what() << "\n";
+        PendantLine::write(m_err, error.what());
         return 1;
     }
 }

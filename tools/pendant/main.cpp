@@ -9,6 +9,7 @@
 #include "headless_commands.h"
 #include "host_style.h"
 #include "pendant_home_folder.h"
+#include "pendant_line.h"
 #include "pendant_options.h"
 #include "pendant_session.h"
 #include "pendant_window.h"
@@ -30,7 +31,7 @@ int runWindow(const QString& bundle, const PendantOptions& options, const QStrin
     try {
         session.load(bundle.toStdString());
     } catch (const std::exception& error) {
-        std::cerr << "pendant: " << error.what() << "\n";
+        PendantLine::write(std::cerr, error.what());
         return 1;
     }
     // Before the first screen is made: the plug-in's boxes decide their look
@@ -61,9 +62,13 @@ QStringList argumentsOf(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    // Ctrl+C or a kill while the pendant starts (a loaded machine takes
+    // seconds to load Qt and the plug-in) ends it in order, as later.
+    TerminationSignals::catchFromNow();
     PendantOptions options = PendantOptions::parse(argumentsOf(argc, argv));
     if (!options.error.isEmpty()) {
-        std::cerr << "pendant: " << options.error.toStdString() << "\n\n" << PendantOptions::usage().toStdString();
+        PendantLine::write(std::cerr, options.error.toStdString() + "\n");
+        std::cerr << PendantOptions::usage().toStdString();
         return 2;
     }
     if (options.command == PendantOptions::Command::Help) {
@@ -85,7 +90,7 @@ int main(int argc, char** argv)
         : options.bundlePath;
     QString why;
     if (!PendantHomeFolder::enter(&why))
-        std::cerr << "pendant: " << why.toStdString() << "; the plug-in's configuration stays in the current folder\n";
+        PendantLine::write(std::cerr, why.toStdString() + "; the plug-in's configuration stays in the current folder");
 
     HeadlessCommands commands(std::cout, std::cerr);
     switch (options.command) {

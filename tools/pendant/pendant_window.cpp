@@ -373,8 +373,12 @@ void PendantWindow::openStartFiles(const QString& installationFile, const QStrin
     }
     if (installationFile.isEmpty() || !notice.isEmpty())
         newInstallation();
-    if (!programFile.isEmpty())
-        openProgram(programFile);
+    // A program file that cannot be opened leaves the new program the
+    // window starts with, and says so where the installation's says it.
+    if (!programFile.isEmpty() && !openProgram(programFile)) {
+        report(tr("The program could not be opened (%1); a new program is open in its place.").arg(m_lastMessage));
+        qWarning().noquote() << "pendant:" << m_lastMessage;
+    }
     // What the program's opening says must not hide that the installation
     // the user asked for is not the one open.
     if (!notice.isEmpty())

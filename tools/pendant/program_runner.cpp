@@ -22,6 +22,7 @@
 #include "device_service_wait.h"
 #include "foundation/attribute.h"
 #include "node_path_names.h"
+#include "pendant_line.h"
 #include "pendant_session.h"
 #include "printed_timeline.h"
 #include "run_end_line.h"
@@ -176,7 +177,9 @@ std::string ProgramRunner::prepare(tesk::velk_scope::ReferenceHost& host)
         // A node that knows more than that it is not defined (a weld start
         // whose process row is gone) says it when its script is asked for.
         refuseUndefined(undefinedNodesAndWhy(host, answers), error.what());
-        throw;
+        // A node that will not be written refuses the run as one that is
+        // not defined does ("...: process row 3 (craft_voltage) holds ...").
+        throw std::runtime_error("the program cannot run: " + std::string(error.what()));
     }
     refuseUndefined(undefinedNodesAndWhy(host, answers));
     return script;
@@ -345,6 +348,16 @@ int ProgramRunner::runHeadless(const std::string& bundlePath, const std::string&
     try {
         PendantSession session;
         session.load(bundlePath);
+        // A signal while the pendant started: no installation is made, and
+        // no weld_agent started, for a run that is to end.
+        const auto stoppedBeforeTheRun = [&] {
+            if (!signalled())
+                return false;
+            PendantLine::write(err, "stopped by signal " + std::to_string(signalNumber) + " before the program ran");
+            return true;
+        };
+        if (stoppedBeforeTheRun())
+            return 1;
         auto& host = session.host();
         if (installationFile.empty())
             host.createInstallation();
@@ -352,19 +365,15 @@ int ProgramRunner::runHeadless(const std::string& bundlePath, const std::string&
             host.loadInstallation(installationFile);
         if (!programFile.empty())
             host.loadProgram(programFile);
-        if (signalled()) {
-            err << "pendant: stopped by signal " << signalNumber << " before the program ran\n";
+        if (stoppedBeforeTheRun())
             return 1;
-        }
 
         const std::string script = prepare(host);
         const auto scriptLines = host.scriptLineNodes();
         const auto ready = waitForDeviceService(host, script);
         while (!ready->done()) {
-            if (signalled()) {
-                err << "pendant: stopped by signal " << signalNumber << " before the program ran\n";
+            if (stoppedBeforeTheRun())
                 return 1;
-            }
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         if (const std::string why = refusal(*ready); !why.empty())
@@ -413,12 +422,12 @@ int ProgramRunner::runHeadless(const std::string& bundlePath, const std::string&
                 if (stopSent)
                     throw;
                 if (!unansweredTold)
-                    err << "pendant: " << stillFollowed(error.what()) << "\n" << std::flush;
+                    PendantLine::write(err, stillFollowed(error.what()));
                 unansweredTold = true;
             }
         } while (!ended(run));
         if (stopSent)
-            err << "pendant: stopped by signal " << signalNumber << "\n";
+            PendantLine::write(err, "stopped by signal " + std::to_string(signalNumber));
         timeline.printRest(controller);
         // The run's end is told even when its picture cannot be saved.
         bool pictureSaved = true;
@@ -427,19 +436,19 @@ int ProgramRunner::runHeadless(const std::string& bundlePath, const std::string&
             chart.showPath(timeline.toolPath());
             pictureSaved = chart.savePicture(pathPicture);
             if (pictureSaved)
-                out << "pendant: tool path saved in " << pathPicture.toStdString() << "\n";
+                PendantLine::write(out, "tool path saved in " + pathPicture.toStdString());
             else
-                err << "pendant: cannot save the tool-path picture " << pathPicture.toStdString() << "\n";
+                PendantLine::write(err, "cannot save the tool-path picture " + pathPicture.toStdString());
         }
         if (run.value("state", std::string()) == "finished" && !stopSent) {
-            out << "pendant: " << outcome(run, timeline.endEvents()) << "\n";
+            PendantLine::write(out, outcome(run, timeline.endEvents()));
             return pictureSaved ? 0 : 1;
         }
         const nlohmann::json told = RunEndLine::placed(*scriptLines, run);
-        err << "pendant: " << outcome(told, timeline.endEvents(), lineNode(host, *scriptLines, told)) << "\n";
+        PendantLine::write(err, outcome(told, timeline.endEvents(), lineNode(host, *scriptLines, told)));
         return 1;
     } catch (const std::exception& error) {
-        err << "pendant: " << error.what() << "\n";
+        PendantLine::write(err, error.what());
         return 1;
     }
 }

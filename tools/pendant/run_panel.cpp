@@ -127,8 +127,16 @@ void RunPanel::runProgram()
 
 void RunPanel::followDeviceServiceWait()
 {
-    if (!m_deviceServiceWait || !m_deviceServiceWait->done())
+    if (!m_deviceServiceWait)
         return;
+    if (!m_deviceServiceWait->done()) {
+        // Beside a slow controller weld_agent registers its welder's
+        // signals over minutes: the tab says how far it has come.
+        const QString progress = QString::fromStdString(m_deviceServiceWait->progress());
+        if (!progress.isEmpty())
+            showRunUnderWay(tr("Waiting for weld_agent to be ready for the run: %1...").arg(progress));
+        return;
+    }
     m_followWait->stop();
     const bool cancelled = m_deviceServiceWait->cancelled();
     const std::string refusal = ProgramRunner::refusal(*m_deviceServiceWait);
@@ -149,6 +157,7 @@ void RunPanel::play()
     m_script.clear();
     m_handingOver = true;
     m_stopAsked = false;
+    m_stopping = false;
     m_playWanted = std::make_shared<std::atomic<bool>>(true);
     showRunUnderWay(tr("Handing the program to the controller..."));
     refreshCommands();
@@ -187,7 +196,7 @@ void RunPanel::played(const std::string& failure, bool wasPlayed)
     showRun({{"state", "running"}}, nlohmann::json::array());
     // A Stop that came as the program was played reaches it now.
     if (m_stopAsked)
-        send(&ControllerScriptClient::stop);
+        sendStop();
 }
 
 void RunPanel::pauseProgram()
@@ -212,10 +221,41 @@ void RunPanel::stopProgram()
         m_playWanted->store(false);
         return;
     }
-    send(&ControllerScriptClient::stop);
+    // A run started elsewhere is stopped all the same.
+    if (!runUnderWay()) {
+        send(&ControllerScriptClient::stop);
+        return;
+    }
+    // One stop on its way at a time; once the controller has it, Stop (on
+    // the tool bar, Escape) sends it again.
+    if (!m_stopWordPending)
+        sendStop();
 }
 
-void RunPanel::send(void (ControllerScriptClient::*word)())
+void RunPanel::sendStop()
+{
+    // Said at once, whenever the controller takes the stop: beside one
+    // that stands still, the run's state would say "running" until then,
+    // with Pause at hand.
+    m_stopping = true;
+    m_stopWordPending = true;
+    send(&ControllerScriptClient::stop, [this](bool sent) {
+        m_stopWordPending = false;
+        // Not sent: the run goes on as it did, and Stop can be tried again.
+        if (!sent)
+            m_stopping = false;
+        refreshCommands();
+    });
+    showRunUnderWay(stoppingText());
+    refreshCommands();
+}
+
+QString RunPanel::stoppingText() const
+{
+    return tr("Stopping the program...");
+}
+
+void RunPanel::send(void (ControllerScriptClient::*word)(), std::function<void(bool sent)> answered)
 {
     m_wordPending = true;
     ControllerScriptClient& sender = *m_wordSender;
@@ -228,7 +268,9 @@ void RunPanel::send(void (ControllerScriptClient::*word)())
                 return std::string(error.what());
             }
         },
-        [this](std::string failure) {
+        [this, answered = std::move(answered)](std::string failure) {
+            if (answered)
+                answered(failure.empty());
             if (failure.empty())
                 return;
             m_wordPending = false;
@@ -274,7 +316,8 @@ void RunPanel::followed(const Look& look)
         // A controller that stands still for a while (or is swamped) still
         // has the run: it goes on or ends there, and Stop still reaches it.
         // Its end is told once the controller answers again.
-        ui->lbl_run_state->setText(QString::fromStdString(ProgramRunner::stillFollowed(look.unanswered)));
+        const QString unanswered = QString::fromStdString(ProgramRunner::stillFollowed(look.unanswered));
+        ui->lbl_run_state->setText(m_stopping ? tr("Stopping the program: %1.").arg(unanswered) : unanswered);
         return;
     }
     if (!look.failure.empty()) {
@@ -294,6 +337,7 @@ void RunPanel::followed(const Look& look)
 void RunPanel::finishRun()
 {
     m_follow->stop();
+    m_stopping = false;
     noteDryRun(m_runImitated, tr("Imitate run was on: this run struck no arc."));
     setRunState(std::string());
     emit runEnded();
@@ -326,12 +370,17 @@ bool RunPanel::canRun() const
 {
     if (!m_session)
         return false;
-    return !runUnderWay() || (m_runState == "paused" && !m_wordPending);
+    return !runUnderWay() || (m_runState == "paused" && !m_wordPending && !m_stopping);
 }
 
 bool RunPanel::canPause() const
 {
-    return runUnderWay() && m_runState == "running" && !m_wordPending;
+    return runUnderWay() && m_runState == "running" && !m_wordPending && !m_stopping;
+}
+
+bool RunPanel::canStop() const
+{
+    return runUnderWay() && !m_stopping;
 }
 
 void RunPanel::refreshCommands()
@@ -339,7 +388,7 @@ void RunPanel::refreshCommands()
     ui->pbn_run->setText(runCommandText());
     ui->pbn_run->setEnabled(canRun());
     ui->pbn_pause->setEnabled(canPause());
-    ui->pbn_stop->setEnabled(runUnderWay());
+    ui->pbn_stop->setEnabled(canStop());
     emit commandsChanged();
 }
 
@@ -432,7 +481,9 @@ void RunPanel::showState(const nlohmann::json& run)
         ui->lbl_run_state->setText(outcomeSentence(told, m_events,
             m_session && m_scriptLines ? ProgramRunner::lineNode(m_session->host(), *m_scriptLines, told)
                                        : std::string()));
-    } else
+    } else if (m_stopping)
+        showRunUnderWay(stoppingText());
+    else
         showRunUnderWay(tr("The program is %1.").arg(QString::fromStdString(run.value("state", std::string("?")))));
 }
 

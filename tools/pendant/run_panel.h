@@ -3,6 +3,7 @@
 #include <QPointF>
 #include <QWidget>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -85,6 +86,11 @@ public:
     QString runCommandText() const;
     bool canRun() const;
     bool canPause() const;
+    // Whether the tab's Stop has something to do: a run under way that is
+    // not being stopped already.
+    bool canStop() const;
+    // A stop has been sent to the run, which has not ended yet.
+    bool stopping() const { return m_stopping; }
 
 signals:
     // The run followed here has ended, or the controller stopped answering.
@@ -117,8 +123,11 @@ private:
     void followDeviceServiceWait();
     void play();
     void played(const std::string& failure, bool wasPlayed);
-    // Sends a word that changes the run's state.
-    void send(void (ControllerScriptClient::*word)());
+    // Sends a word that changes the run's state; `answered` learns whether
+    // the controller took it.
+    void send(void (ControllerScriptClient::*word)(), std::function<void(bool sent)> answered = {});
+    void sendStop();
+    QString stoppingText() const;
     void setRunState(const std::string& state);
     void showState(const nlohmann::json& run);
     // What a run under way does, and that it is a new run where it is one.
@@ -164,6 +173,10 @@ private:
     bool m_handingOver = false;
     std::shared_ptr<std::atomic<bool>> m_playWanted;
     bool m_stopAsked = false;
+    // A stop was sent to the run followed, which has not ended yet; the
+    // word itself has not been answered yet.
+    bool m_stopping = false;
+    bool m_stopWordPending = false;
     // The state of the run followed here, as the controller last told it.
     std::string m_runState;
     // A pause or play sent in that state, which the controller has not

@@ -20,6 +20,12 @@ public:
     // Puts the previous handlers back.
     ~TerminationSignals() override;
 
+    // Catches the signals from now on, before anything of the pendant is
+    // made (the first line of main): a signal that comes before the
+    // watcher of a command is made waits for it, rather than killing the
+    // pendant outright with nothing said.
+    static void catchFromNow();
+
     // The last signal that came, 0 while none has. Also without an event
     // loop: it reads what the handler left (and emits received() for it).
     int caught();
@@ -33,5 +39,6 @@ private:
 
     QSocketNotifier* m_notifier = nullptr;
     struct sigaction m_previous[3] = {};
+    bool m_watching = false;
     int m_caught = 0;
 };

@@ -167,9 +167,10 @@ public:
     // is stored under it.
     std::string unusableProcessRow(int id);
     // Warns, naming the key, when "defaultId" names a row the current
-    // welding type's table does not hold: at load and when the type is
-    // switched. The key is kept as stored; a node made new takes it and
-    // waits for a row the table holds.
+    // welding type's table does not hold, or an id below 0 but -1 (no
+    // default row): at load and when the type is switched. The key is kept
+    // as stored; a node made new takes it and waits for a row the table
+    // holds.
     void checkDefaultRow();
     // That warning ("installation key 'defaultId' names process row 5,
     // which the arc table does not hold: ..."), for the screen too; empty

@@ -11,6 +11,13 @@
 
 #include "installation/weld_installation_node.h"
 
+namespace {
+
+// What "defaultId" holds while no row is marked as the default.
+constexpr int kNoDefaultRow = -1;
+
+} // namespace
+
 std::string WeldInstallationNode::unusableProcessRow(int id)
 {
     // A row stored under a negative id is shown in the table but found by
@@ -25,8 +32,14 @@ std::string WeldInstallationNode::unusableProcessRow(int id)
 std::string WeldInstallationNode::defaultRowWarning()
 {
     const int id = defaultId;
-    if (id < 0 || processRow(id))
+    if (id == kNoDefaultRow || processRow(id))
         return std::string();
+    // A new weld start does not take an id below 0: it waits for a row
+    // chosen on its screen.
+    if (id < 0)
+        return "installation key 'defaultId' names " + unusableProcessRow(id)
+            + ": no node can use it, so a new weld start waits for a row chosen on its screen and a spot through "
+              "weld_agent is refused; mark a row of the table as the default";
     return "installation key 'defaultId' names " + unusableProcessRow(id)
         + ": a new weld start waits for a row of that table, and the program does not run until it has one";
 }

@@ -7,6 +7,11 @@ std::string WaypointContribution::whyNotDefined()
     return TaughtPointLists::problem(nodeIsDefined, {&nodePose, &nodeJoints, &nodeTcpOffset});
 }
 
+bool WaypointContribution::pointTaught()
+{
+    return WaypointContribution::whyNotDefined().empty();
+}
+
 void WaypointContribution::setBlendRadius(const double& value)
 {
     m_node.record("set_blend_radius", [this, value] { blendRadius = value; });

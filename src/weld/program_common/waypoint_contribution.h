@@ -24,6 +24,9 @@ public:
     std::string getTitle() override { return m_identity.title(); }
     // Taught, and its lists as a move takes them.
     std::string whyNotDefined() override;
+    // Its point alone, as its screen shows it: a spot may be refused for
+    // what it welds with once its point is taught.
+    bool pointTaught();
 
     // Edits, one undo step each.
     void setBlendRadius(const double& value);

@@ -49,7 +49,7 @@ protected:
             node()->setRadioButtonBlendType(blend ? WaypointNode::WAYPOINT_BLEND : WaypointNode::NO_BLEND);
         };
         f.taughtPoint = [node] {
-            return PointScreenFields::TaughtPoint{node()->isDefined(), node()->nodeJoints, node()->nodePose};
+            return PointScreenFields::TaughtPoint{node()->pointTaught(), node()->nodeJoints, node()->nodePose};
         };
         f.teach = [node](const std::vector<double>& pose, const std::vector<double>& joints,
                       const std::vector<double>& tcpOffset) { node()->setNodePose(pose, joints, tcpOffset); };

@@ -353,6 +353,35 @@ TEST_F(ScriptStop, APauseHooksWaitForAServiceIsCutByAStopAndBounded)
     }
 }
 
+// The stop hook's calls wait no longer than the hook has left: a service
+// that answers after that (weld_agent beside a controller answering in
+// 3.5 s a request) is said to have given no answer within the hook's time.
+// The call went out and may still be carried out. Before, the timeline
+// said "setWeldingStatus(2) failed: the device service at ... does not
+// answer (Read)", as of a service that is gone.
+TEST_F(ScriptStop, AStopHooksCallAnsweredAfterTheHooksTimeSaysWhatTookTooLong)
+{
+    FakeDeviceService slow("0", std::chrono::milliseconds(4000));
+    start("local slow = sched.jsonrpc.proxy('" + slow.url()
+        + "')\nfunction app:call_after_stop(name)\nslow.setWeldingStatus(2)\nend\n"
+          "setStandardDigitalOutput(0, true)\nwhile true do sync() end\n");
+    ASSERT_NO_FATAL_FAILURE(waitForOutput(0));
+    runtime.stop();
+    ASSERT_TRUE(runtime.waitUntilIdle(std::chrono::seconds(30))) << "the run never ends";
+    EXPECT_EQ(runtime.status()["state"], "stopped") << runtime.status().dump();
+    const std::string cut
+        = "no answer from the device service at " + slow.url() + " within the call_after_stop hook's time (3 s in all)";
+    json call = json::object();
+    for (const json& event : runtime.timeline().events())
+        if (event.value("kind", "") == "device" && !event.value("end_of_run", false))
+            call = event;
+    EXPECT_EQ(call.value("text", ""), "setWeldingStatus(2): arc off: " + cut) << call.dump();
+    EXPECT_TRUE(call.value("unanswered", false)) << call.dump();
+    EXPECT_FALSE(call.value("failed", false)) << call.dump();
+    EXPECT_GE(indexOf("setWeldingStatus: " + cut), 0) << runtime.timeline().events().dump();
+    EXPECT_LT(indexOf("does not answer"), 0) << runtime.timeline().events().dump();
+}
+
 // A pause that comes while the program computes between two syncs is a
 // pause, not a stop: the program is suspended where it stands and goes on
 // from there on play.

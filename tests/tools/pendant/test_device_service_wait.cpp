@@ -246,6 +246,25 @@ TEST(DeviceServiceWait, AModbusWelderIsReadyOnceTheControllerHoldsItsSignals)
     }
 }
 
+// Beside a slow controller weld_agent registers its welder's signals over
+// minutes: the wait tells how many the controller holds as they come, so
+// that the Run tab can say it. Before, the tab said only that it waited.
+TEST(DeviceServiceWait, TellsHowManyOfTheSignalsTheControllerHoldsAsTheyCome)
+{
+    StandInService service;
+    service.signalsHeld = 5;
+    DeviceServiceWait wait(service.script(), {Kind::Protocol, "Atsen 350"}, 60s, service.port());
+    EXPECT_TRUE(test_support::waitUntil([&] { return !wait.progress().empty(); }, 30s));
+    EXPECT_EQ(wait.progress(), "5 of the 14 signals of its welder (192.168.0.2,502) are on the controller");
+    service.signalsHeld = 9;
+    EXPECT_TRUE(test_support::waitUntil([&] { return wait.progress().rfind("9 of the 14", 0) == 0; }, 30s))
+        << wait.progress();
+    EXPECT_FALSE(wait.done());
+    service.signalsHeld = 14;
+    wait.waitUntilDone();
+    EXPECT_EQ(wait.problem(), "");
+}
+
 // A reading of the signals that the admin port does not answer in time (a
 // controller on a loaded machine) tells nothing: the wait reads again, and
 // gives up only when no signal has come within the limit. Only a controller

@@ -10,7 +10,10 @@
 #include <csignal>
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 #include <velk_scope/host_program_node.h>
 
 #include "pendant_process_support.h"
@@ -78,6 +81,35 @@ protected:
 
     // The pendant's own folder, its working folder.
     QString pendantHome() const { return scratch.filePath(QStringLiteral("pendant")); }
+
+    // Starts `pendant gui` with the fake plug-in and waits until it has
+    // said `notice` (standard error and output together), then ends it by
+    // a signal, which closes the window once it is up: what it said, and
+    // whether it closed in order.
+    QString windowSays(const QStringList& arguments, const QString& notice, bool* closedInOrder)
+    {
+        QProcess window;
+        window.setProcessChannelMode(QProcess::MergedChannels);
+        startPendant(window, scratch.path(), fake(QStringList{QStringLiteral("gui")} + arguments));
+        QString said;
+        if (window.waitForStarted()) {
+            pollFor(
+                [&] {
+                    window.waitForReadyRead(50);
+                    said += QString::fromUtf8(window.readAll());
+                    return said.contains(notice);
+                },
+                60000);
+        }
+        ::kill(pid_t(window.processId()), SIGTERM);
+        const bool closed = window.waitForFinished(60000);
+        if (!closed) {
+            window.kill();
+            window.waitForFinished();
+        }
+        *closedInOrder = closed && window.exitStatus() == QProcess::NormalExit && window.exitCode() == 0;
+        return said;
+    }
 
     QTemporaryDir scratch;
 };
@@ -258,32 +290,67 @@ TEST_F(PendantRun, ANamedPipeIsRefusedAtOnceByEveryCommand)
         }
     }
 
-    QProcess window;
-    window.setProcessChannelMode(QProcess::MergedChannels);
-    startPendant(window, scratch.path(), fake({"gui", "--installation", pipe, "--program", pipe}));
-    ASSERT_TRUE(window.waitForStarted());
     const QString notice = QStringLiteral("The installation could not be opened (%1); a new installation is open in "
                                           "its place.")
                                .arg(refusal(QStringLiteral("installation")));
-    QString said;
-    pollFor(
-        [&] {
-            window.waitForReadyRead(50);
-            said += QString::fromUtf8(window.readAll());
-            return said.contains(notice);
-        },
-        60000);
-    EXPECT_TRUE(said.contains(notice)) << said.toStdString();
+    const QString programNotice
+        = QStringLiteral("The program could not be opened (%1); a new program is open in its place.")
+              .arg(refusal(QStringLiteral("program")));
     // The window closes on a signal once it is up, which it is only once
     // the program's file has been refused too.
-    ::kill(pid_t(window.processId()), SIGTERM);
-    const bool closed = window.waitForFinished(60000);
-    if (!closed) {
-        window.kill();
-        window.waitForFinished();
-    }
+    bool closed = false;
+    const QString said = windowSays({"--installation", pipe, "--program", pipe}, programNotice, &closed);
+    EXPECT_TRUE(said.contains(QStringLiteral("pendant: ") + notice)) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("pendant: ") + programNotice)) << said.toStdString();
     EXPECT_TRUE(closed) << "the window never came up";
-    EXPECT_EQ(window.exitCode(), 0);
+}
+
+// A program file `pendant gui` cannot open leaves the window with the new
+// program it starts with, and the pendant says so on standard error, as
+// it says it of an installation file. Before, only the status bar said it.
+TEST_F(PendantRun, AProgramFileTheWindowCannotOpenIsSaidOnStandardError)
+{
+    const QString folder = scratch.filePath(QStringLiteral("folder.json"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString socketFile = scratch.filePath(QStringLiteral("socket.json"));
+    const int listening = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray socketPath = QFile::encodeName(socketFile);
+    ASSERT_LT(std::size_t(socketPath.size()), sizeof address.sun_path);
+    std::copy(socketPath.begin(), socketPath.end(), address.sun_path);
+    ASSERT_EQ(::bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    const QString unreadable = file(QStringLiteral("unreadable.json"), "{}");
+    ASSERT_TRUE(QFile::setPermissions(unreadable, QFileDevice::WriteOwner));
+    struct Case
+    {
+        const char* name;
+        QString path;
+        QString reason;
+    };
+    const QString cannotRead = QStringLiteral("cannot read program file '%1': %2");
+    const QString missing = scratch.filePath(QStringLiteral("missing.json"));
+    const Case cases[] = {
+        {"missing", missing, QStringLiteral("program file '%1' does not exist").arg(missing)},
+        {"a folder", folder, cannotRead.arg(folder, QStringLiteral("file to open is a directory"))},
+        {"a socket", socketFile,
+            cannotRead.arg(socketFile, QStringLiteral("file to open is a socket, not a regular file"))},
+        {"unreadable", unreadable, cannotRead.arg(unreadable, QStringLiteral("Permission denied"))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Whoever may read every file reads this one too.
+        if (c.path == unreadable && ::geteuid() == 0)
+            continue;
+        const QString notice
+            = QStringLiteral("pendant: The program could not be opened (%1); a new program is open in its place.")
+                  .arg(c.reason);
+        bool closed = false;
+        const QString said = windowSays({"--program", c.path}, notice, &closed);
+        EXPECT_TRUE(said.contains(notice)) << said.toStdString();
+        EXPECT_TRUE(closed) << "the window never came up";
+    }
+    ::close(listening);
 }
 
 // weld_agent processes started in `folder` (a child keeps its parent's

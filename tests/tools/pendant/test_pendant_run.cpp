@@ -441,6 +441,8 @@ TEST_F(PendantRunOnController, StoredNodesThatCannotRunAreRefusedByNameAndWhyBef
     const QString weaveAt0Hz = QStringLiteral("the weave frequency of process row 1 is 0 Hz, and a weave needs more "
                                               "than 0 Hz: set it between 1 and 100 Hz in the installation's "
                                               "process table");
+    const QString endsWithRowMinus5
+        = QStringLiteral("it ends the arc with the installation's default process row -5, whose id is below 0");
     const QString noRowForTheBeads
         = QStringLiteral("MultiWeld_0; MultiWeld_0: its beads have no process row to strike with: its weld start "
                          "Weldstart_0 %1; choose a row for the pass");
@@ -506,17 +508,53 @@ TEST_F(PendantRunOnController, StoredNodesThatCannotRunAreRefusedByNameAndWhyBef
             refused + "Weldstart_0; Weldstart_0: its segments move at the speed of process row -5, whose id is below 0",
             QStringLiteral("pendant: Weldstart_0: its segments move at the speed of process row -5"),
             storeRowUnder(-5)},
+        // Suppressed, the weld start strikes nothing: its segments move at
+        // its row's speed all the same.
+        {"a weld start suppressed by its own flag, with a row stored under an id below 0",
+            [&](nlohmann::json& root) {
+                weldStart(root)["data"]["isSuppress"] = {{"type", "bool"}, {"value", true}};
+                weldStart(root)["data"]["parameterID"]["value"] = -7;
+            },
+            refused + "Weldstart_0; Weldstart_0: its segments move at the speed of process row -7, whose id is below 0",
+            QStringLiteral("pendant: Weldstart_0: its segments move at the speed of process row -7, whose id is "
+                           "below 0\n"),
+            storeRowUnder(-7)},
+        {"a weld start suppressed by its own flag, with a row the installation does not hold",
+            [&](nlohmann::json& root) {
+                weldStart(root)["data"]["isSuppress"] = {{"type", "bool"}, {"value", true}};
+                weldStart(root)["data"]["parameterID"]["value"] = 999;
+            },
+            refused
+                + "Weldstart_0; Weldstart_0: its segments move at the speed of process row 999, which the arc "
+                  "table does not hold",
+            QStringLiteral("pendant: Weldstart_0: its segments move at the speed of process row 999, which the arc "
+                           "table does not hold\n")},
+        // Made while the installation marked no default row, it took none
+        // when one was marked later.
+        {"a weld start waiting for a row where the installation marks a default row now",
+            [&](nlohmann::json& root) { weldStart(root)["data"]["parameterID"]["value"] = -2; },
+            refused
+                + "Weldstart_0; Weldstart_0: it waits for a process row: none has been chosen on its screen since "
+                  "it was made, when the installation marked no default row it could take (\"No\" runs the seam "
+                  "without an arc)",
+            QStringLiteral("pendant: Weldstart_0: it waits for a process row: none has been chosen on its screen"),
+            [](nlohmann::json& root) {
+                root["data"]["defaultId"] = {{"type", "int"}, {"value", 1}};
+            }},
         // The spot example's project beside the seam: its spots would end
-        // with the arc going off alone, without the row's end stage.
+        // with the arc going off alone, without the row's end stage. Each
+        // of its three spots is named, as a weld start is.
         {"spots that end with a default row stored under an id below 0",
             [&](nlohmann::json& root) {
                 root["children"].push_back(
                     readExample("spot_welding_program.json")["program"]["children"][0]["children"][1]);
             },
-            QStringLiteral(
-                "SpotPoint_0: it ends the arc with the installation's default process row -5, whose id is below 0"),
-            QStringLiteral("pendant: SpotPoint_0: it ends the arc with the installation's default process row -5, "
-                           "whose id is below 0"),
+            refused + "SpotPoint_0, SpotPoint_1, SpotPoint_2; SpotPoint_0: " + endsWithRowMinus5
+                + "; SpotPoint_1: " + endsWithRowMinus5 + "; SpotPoint_2: " + endsWithRowMinus5,
+            QStringLiteral("pendant: SpotPoint_0: ") + endsWithRowMinus5
+                + "\npendant: note: these nodes are not defined, so the program cannot run: SpotPoint_0, "
+                  "SpotPoint_1, SpotPoint_2; SpotPoint_1: "
+                + endsWithRowMinus5,
             storeRowUnder(-5, true)},
         {"a process row that weaves at 0 Hz", [](nlohmann::json&) {},
             refused + "Linear_0, Linear_1; Linear_0: " + weaveAt0Hz + "; Linear_1: " + weaveAt0Hz, QString(),
@@ -528,6 +566,18 @@ TEST_F(PendantRunOnController, StoredNodesThatCannotRunAreRefusedByNameAndWhyBef
             }},
         {"a pass without keys", [&](nlohmann::json& root) { addPass(root, false); },
             refused + "MultiWeld_0; MultiWeld_0: the start points of beads 1 and 2 are not taught", QString()},
+        {"a pass with its own rows on and its row \"NO\"",
+            [&](nlohmann::json& root) {
+                addPass(root, true);
+                auto& pass = root["children"][1]["children"][2]["data"];
+                pass["enableProcessParameters"] = {{"type", "bool"}, {"value", true}};
+                pass["parameterID"] = {{"type", "int"}, {"value", -1}};
+            },
+            refused
+                + "MultiWeld_0; MultiWeld_0: its beads strike with no process row: \"use Craft\" is on and its row "
+                  "is \"NO\"; choose a row for the pass, or clear \"use Craft\" so that they strike with what its "
+                  "weld start strikes with",
+            QString()},
         {"a pass under a weld start with its own suppress flag",
             underWeldStart("isSuppress", {{"type", "bool"}, {"value", true}}),
             refused + noRowForTheBeads.arg(QStringLiteral("is suppressed by its own flag")), QString()},

@@ -280,7 +280,8 @@ TEST_F(PendantWeldProgram, EveryRenameKeyboardSaysWhatItAsksFor)
 
 // The seam example through weld_agent with its row changed to 53 V, which
 // weld_agent refuses: Run hands nothing to the controller and says which
-// seam and row, as the script tab does.
+// seam and row, as the script tab does, and that the program cannot run,
+// as it says of nodes that are not defined.
 TEST_F(PendantWeldProgram, RunOfARowTheWelderCannotTakeSaysWhichSeamAndRow)
 {
     openSeamExample();
@@ -297,7 +298,7 @@ TEST_F(PendantWeldProgram, RunOfARowTheWelderCannotTakeSaysWhichSeamAndRow)
     const QString why = QStringLiteral("Weldstart_0: process row 1 (craft_voltage) holds the welding voltage 53 V, "
                                        "outside 0 to 50 V, the range weld_agent takes");
     window->runPanel().runProgram();
-    EXPECT_EQ(window->runPanel().stateText(), why);
+    EXPECT_EQ(window->runPanel().stateText(), QStringLiteral("the program cannot run: ") + why);
     EXPECT_EQ(window->scriptText(), QStringLiteral("The script cannot be written: %1").arg(why));
 }
 

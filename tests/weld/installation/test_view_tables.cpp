@@ -511,6 +511,12 @@ TEST_F(ProcessTableTest, WhatOfTheRowsCannotBeUsedIsSaidUnderTheTable)
         {"a default row the table does not hold", {1, 2}, 5, 2,
             "installation key 'defaultId' names process row 5, which the arc table does not hold: a new weld start "
             "waits for a row of that table, and the program does not run until it has one"},
+        // No row is found by an id below 0; -1 marks no default row.
+        {"a default row below 0", {1, 2}, -5, 2,
+            "installation key 'defaultId' names process row -5, whose id is below 0: no node can use it, so a new "
+            "weld start waits for a row chosen on its screen and a spot through weld_agent is refused; mark a row "
+            "of the table as the default"},
+        {"no default row", {1, 2}, -1, 2, ""},
         {"two rows with one id", {1, 1, 2}, 2, 3,
             "More than one row holds the id 1: a node that names row 1 is refused, since which of them to weld with "
             "cannot be told. Give each row an id of its own."},

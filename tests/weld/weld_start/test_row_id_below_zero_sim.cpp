@@ -43,7 +43,7 @@ protected:
 
 TEST_F(RowIdBelowZero, AWeldStartRefusesEveryIdBelow0ButNo)
 {
-    enum class Seam { ArcOn, DryRun, ArcOff };
+    enum class Seam { ArcOn, DryRun, ArcOff, Suppressed };
     struct Case
     {
         int id;
@@ -67,13 +67,19 @@ TEST_F(RowIdBelowZero, AWeldStartRefusesEveryIdBelow0ButNo)
         {-7, Seam::DryRun, movesAt + "-7, whose id is below 0"},
         {-7, Seam::ArcOff, movesAt + "-7, whose id is below 0"},
         {-2147483647, Seam::ArcOn, strikesWith + "-2147483647, whose id is below 0"},
+        // Suppressed, the weld start strikes nothing; its segments move at
+        // its row's speed all the same.
+        {3, Seam::Suppressed, ""},
+        {-7, Seam::Suppressed, movesAt + "-7, whose id is below 0"},
+        {999, Seam::Suppressed, movesAt + "999, which the arc table does not hold"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("row " + std::to_string(c.id) + (c.seam == Seam::DryRun ? ", dry run" : "")
-            + (c.seam == Seam::ArcOff ? ", arc off" : ""));
+            + (c.seam == Seam::ArcOff ? ", arc off" : "") + (c.seam == Seam::Suppressed ? ", suppressed" : ""));
         fixture->weldStart->parameterID = c.id;
         fixture->root->weldImitateRun = c.seam == Seam::DryRun;
         fixture->weldStart->chk_whethere_to_arc = c.seam != Seam::ArcOff;
+        fixture->weldStart->isSuppress = c.seam == Seam::Suppressed;
 
         EXPECT_EQ(refusal(*fixture), c.refusal);
         // The run is refused before the script is asked for, for the same
@@ -106,6 +112,11 @@ TEST_F(RowIdBelowZero, APassOfItsOwnRowBelow0IsRefusedNamingIt)
     EXPECT_EQ(pass->whyNotDefined(), "its beads strike with process row -5, whose id is below 0");
     pass->setParameterID(999);
     EXPECT_EQ(pass->whyNotDefined(), "its beads strike with process row 999, which the arc table does not hold");
+    // "NO" is no row at all, not one the table lacks.
+    pass->setParameterID(-1);
+    EXPECT_EQ(pass->whyNotDefined(),
+        "its beads strike with no process row: \"use Craft\" is on and its row is \"NO\"; choose a row for the "
+        "pass, or clear \"use Craft\" so that they strike with what its weld start strikes with");
     pass->setParameterID(3);
     EXPECT_TRUE(pass->isDefined()) << pass->whyNotDefined();
 
@@ -126,6 +137,7 @@ TEST_F(RowIdBelowZero, ASpotEndingWithADefaultRowNoNodeCanUseIsRefused)
     install->communicationTypeIndex = 1;
     const auto spot = addSpot();
     ASSERT_TRUE(spot);
+    spot->nodeIsDefined = true;
     const std::string ends = spot->getTitle() + ": it ends the arc with the installation's default process row ";
     struct Case
     {
@@ -151,6 +163,11 @@ TEST_F(RowIdBelowZero, ASpotEndingWithADefaultRowNoNodeCanUseIsRefused)
         install->communicationTypeIndex = c.communication;
         fixture->root->weldImitateRun = c.dryRun;
         EXPECT_EQ(refusal(*fixture), c.refusal);
+        // The run names every such spot before the script is asked for;
+        // the spot's screen still shows its point taught.
+        const std::string reason = c.refusal.empty() ? "" : c.refusal.substr(spot->getTitle().size() + 2);
+        EXPECT_EQ(spot->whyNotDefined(), reason);
+        EXPECT_TRUE(spot->pointTaught());
     }
     // The row's end stage where the row is found.
     install->defaultId = 3;

@@ -231,6 +231,18 @@ TEST(WeldStartScreen, ANewWeldStartUnderNoDefaultRowWaitsUntilARowOrNoIsChosen)
     EXPECT_TRUE(warning->isVisibleTo(&screen.container));
     EXPECT_TRUE(warning->text().contains("the installation marks no default row")) << warning->text().toStdString();
     expectPicture(screen, "weld_start_waiting_for_a_row");
+    // A default row marked since is not taken by a node made before: what
+    // it waits for is a row chosen here, not the installation's.
+    f.install()->defaultId = 3;
+    f.weldStart->openView();
+    EXPECT_EQ(f.weldStart->parameterID, WeldStartProgramNodeContribution::kAwaitingRow);
+    EXPECT_EQ(warning->text().toStdString(),
+        "This weld start waits for a process row: none has been chosen here since it was made, when the "
+        "installation marked no default row it could take. Choose a row here, or \"No\" to run the seam without "
+        "an arc; the program does not run until then.");
+    EXPECT_EQ(f.weldStart->missingRowReason(),
+        "it waits for a process row: none has been chosen on its screen since it was made, when the installation "
+        "marked no default row it could take (\"No\" runs the seam without an arc)");
 
     rows->setCurrentIndex(0);
     EXPECT_EQ(f.weldStart->parameterID, -1) << "\"No\", chosen";

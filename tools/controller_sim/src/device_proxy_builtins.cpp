@@ -150,6 +150,10 @@ int callMethod(lua_State* L)
     } catch (const ScriptInterrupt&) {
         run.note(L, "device", call + " cut by the stop", {{"method", method}, {"params", params}, {"cut", true}});
         throw;
+    } catch (const JsonRpcProxy::Unanswered& unanswered) {
+        run.note(L, "device", call + meaning(method, params) + ": " + unanswered.what(),
+            {{"method", method}, {"params", params}, {"unanswered", true}});
+        LuaArgs::fail("%s: %s", method.c_str(), unanswered.what());
     } catch (const JsonRpcProxy::Failure& failure) {
         run.note(L, "device", call + " failed: " + failure.what(),
             {{"method", method}, {"params", params}, {"failed", true}});

@@ -26,6 +26,12 @@ public:
     {
         using std::runtime_error::runtime_error;
     };
+    // A call whose answer did not come within the time its caller had: it
+    // went out, and the service may still carry it out.
+    struct Unanswered : Failure
+    {
+        using Failure::Failure;
+    };
 
     // Throws std::invalid_argument for a URL that is not
     // "http://<loopback host>:<port>/<path>".

@@ -567,8 +567,8 @@ ScriptRun::HookEnd ScriptRun::runHook(const char* hook, Outcome& failure)
     const int id = task.id;
     timeline_.record(now_, "run", 0, std::string("app:") + hook + "(\"" + robot_.name() + "\")");
     runningHook_ = hook;
-    hookDeadline_ = std::chrono::steady_clock::now()
-        + (std::string_view(hook) == "call_before_resume" ? kResumeHookWallTime : kHookWallTime);
+    hookWallTime_ = std::string_view(hook) == "call_before_resume" ? kResumeHookWallTime : kHookWallTime;
+    hookDeadline_ = std::chrono::steady_clock::now() + hookWallTime_;
     const double start = now_;
     const auto wallStart = std::chrono::steady_clock::now();
     HookEnd end = HookEnd::Done;

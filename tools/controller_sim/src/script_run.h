@@ -276,6 +276,7 @@ private:
     // The hook that runs, and the wall-clock time it must end by.
     const char* runningHook_ = nullptr;
     std::chrono::steady_clock::time_point hookDeadline_;
+    std::chrono::seconds hookWallTime_{};
     std::set<std::string> failedHooks_;
     // The run stops: its stop hook and its switch-off are what a stop may
     // not cut.

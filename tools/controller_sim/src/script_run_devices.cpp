@@ -18,6 +18,9 @@ namespace {
 // depend on how busy the machine is. Only what a slow service takes beyond
 // it goes on the clock.
 constexpr std::chrono::duration<double> kQuickAnswer{0.1};
+// A call cut short by its time limit fails a moment after the limit, or,
+// measured on a busy machine, a moment before it.
+constexpr std::chrono::milliseconds kAnswerCutMargin{50};
 
 } // namespace
 
@@ -83,6 +86,13 @@ nlohmann::json ScriptRun::callDevice(int proxy, const std::string& method, const
         if (cuttable && stopRequested())
             throw ScriptInterrupt();
         waited();
+        // The service did answer nothing wrong: the hook's time ran out
+        // before its answer came (beside a slow controller, weld_agent
+        // takes the controller's time for each call). Saying that it does
+        // not answer would send the user looking for a service that runs.
+        if (timeLimit && std::chrono::steady_clock::now() - began + kAnswerCutMargin >= *timeLimit)
+            throw JsonRpcProxy::Unanswered("no answer from the device service at " + service.url() + " within the "
+                + runningHook_ + " hook's time (" + std::to_string(hookWallTime_.count()) + " s in all)");
         throw;
     }
 }

@@ -10,6 +10,7 @@
 #include "installation/weld_installation_node.h"
 #include "program_common/arc_owner.h"
 #include "program_common/node_numbering.h"
+#include "program_common/process_row_list.h"
 #include "program_common/seam_segment.h"
 #include "program_root/multi_weld/multi_weld_program_node_view.h"
 
@@ -65,6 +66,10 @@ std::string MultiWeldProgramNodeContribution::whyNotDefined()
     if (!nodeIsDefine)
         return untaughtBeads();
     if (processRowMissing()) {
+        // "NO" is no row at all, not one the table lacks.
+        if (parameterID == ProcessRowList::kNoRow)
+            return "its beads strike with no process row: \"use Craft\" is on and its row is \"NO\"; choose a row "
+                   "for the pass, or clear \"use Craft\" so that they strike with what its weld start strikes with";
         const auto install = getInstall();
         return "its beads strike with "
             + (install ? install->unusableProcessRow(parameterID)

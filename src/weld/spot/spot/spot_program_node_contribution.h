@@ -39,6 +39,10 @@ public:
     ~SpotProgramNodeContribution() override;
 
     void generateScript(std::shared_ptr<tesk::velk_scope::ScriptWriter> writer) override;
+    // Its point, and the installation's default row where an arc spot
+    // through weld_agent ends with it: every spot that would end so is
+    // named, not only the first the script reaches.
+    std::string whyNotDefined() override;
 
     // Edits, one undo step each. A spot value of the other welding type
     // records its step and changes nothing.
@@ -82,6 +86,10 @@ private:
     // voltage, or a laser spot's power or frequency, the welder cannot be
     // given.
     void requireWeldableSpot(WeldInstallationNode& install, WelderType type, const SpotValues& values);
+    // Why the installation's default row cannot end this spot's arc ("it
+    // ends the arc with the installation's default process row -5, whose
+    // id is below 0"); empty where the spot does not end with it, or can.
+    std::string unusableDefaultRow();
 
     std::shared_ptr<tesk::velk_scope::DataModel> m_model;
     std::shared_ptr<SpotProgramNodeView> m_view;

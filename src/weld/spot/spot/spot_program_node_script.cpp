@@ -144,9 +144,30 @@ void SpotProgramNodeContribution::spotScript(std::shared_ptr<tesk::velk_scope::S
             spot.extinguishingTime = row->craft_arc_extinguishing_time;
             spot.fullEnd = !(isZero(spot.offCurrent) && isZero(spot.offVoltage) && isZero(spot.extinguishingTime));
         } else {
-            throw std::runtime_error(
-                getTitle() + ": it ends the arc with the installation's default " + install->unusableProcessRow(id));
+            throw std::runtime_error(getTitle() + ": " + unusableDefaultRow());
         }
     }
     WelderFormScript::writeArcSpot(*writer, form, spot);
+}
+
+std::string SpotProgramNodeContribution::whyNotDefined()
+{
+    if (std::string why = WaypointContribution::whyNotDefined(); !why.empty())
+        return why;
+    return unusableDefaultRow();
+}
+
+std::string SpotProgramNodeContribution::unusableDefaultRow()
+{
+    // Only an arc spot through weld_agent ends with the default row, and a
+    // dry run strikes no arc.
+    const auto root = m_node.weldRoot();
+    const auto install = getInstall();
+    if (!root || !install || int(install->weldTypeIndex) != ARC_WELDING || root->imitatesRun()
+        || WelderFormScript::formOf(ARC_WELDING, install->communicationTypeIndex) != WelderFormScript::Form::Device)
+        return std::string();
+    const int id = install->defaultId;
+    if (id == ProcessRowList::kNoRow || install->processRow(id))
+        return std::string();
+    return "it ends the arc with the installation's default " + install->unusableProcessRow(id);
 }

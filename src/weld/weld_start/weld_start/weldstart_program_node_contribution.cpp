@@ -124,20 +124,25 @@ std::string WeldStartProgramNodeContribution::untaughtPoint()
 
 std::string WeldStartProgramNodeContribution::missingRowReason()
 {
-    if (parameterID == kAwaitingRow) {
-        return "it waits for a process row: the installation marks no default row, and none is chosen on its "
-               "screen (\"No\" runs the seam without an arc)";
-    }
     const auto install = getInstall();
+    if (parameterID == kAwaitingRow) {
+        // The installation may have marked a default row since the node was
+        // made: a node takes it only as it is made.
+        if (!install || int(install->defaultId) == ProcessRowList::kNoRow)
+            return "it waits for a process row: the installation marks no default row, and none is chosen on its "
+                   "screen (\"No\" runs the seam without an arc)";
+        return "it waits for a process row: none has been chosen on its screen since it was made, when the "
+               "installation marked no default row it could take (\"No\" runs the seam without an arc)";
+    }
     if (!install)
         return std::string();
     const std::string row = install->unusableProcessRow(parameterID);
-    // Without an arc the row gives the segments their speed; a dry run
-    // strikes with it once it is switched off, and moves at its speed
-    // meanwhile.
+    // Without an arc the row gives the segments their speed, also while
+    // the node is suppressed; a dry run strikes with it once it is switched
+    // off, and moves at its speed meanwhile.
     const auto root = getWeldProgramRoot();
     const bool dryRun = root && root->imitatesRun();
-    if (!chk_whethere_to_arc || (dryRun && seamPlan()->segmentsMove()))
+    if (!strikesOwnArc() || (dryRun && seamPlan()->segmentsMove()))
         return "its segments move at the speed of " + row;
     const bool laser = int(install->weldTypeIndex) == 1;
     return std::string(laser ? "it starts the laser with " : "it strikes the arc with ") + row;
@@ -157,10 +162,16 @@ bool WeldStartProgramNodeContribution::waitsForRow()
     const auto install = getInstall();
     if (!install || hasWeldingProcessRow())
         return false;
-    // With its arc switched off the seam still moves at the row's speed:
-    // without the row its segments write no move, and it would "finish"
-    // where it stands.
-    return chk_whethere_to_arc || seamPlan()->segmentsMove();
+    // With its arc switched off, or suppressed, the seam still moves at the
+    // row's speed: without the row its segments write no move, and it
+    // would "finish" where it stands.
+    return strikesOwnArc() || seamPlan()->segmentsMove();
+}
+
+bool WeldStartProgramNodeContribution::strikesOwnArc()
+{
+    // Suppressed, the node writes none of its lines, its strike included.
+    return chk_whethere_to_arc && !isSuppress;
 }
 
 // --- lookups -----------------------------------------------------------------

@@ -93,6 +93,9 @@ public:
     // no taught point); empty once it is. The torch goes on with the seam
     // from then on, also while the node waits for a process row.
     std::string untaughtPoint();
+    // Its arc switched on and the node not suppressed: the seam strikes
+    // with the node's row where it strikes at all.
+    bool strikesOwnArc();
 
     // Recorded edits.
     void setWhethereToArc(bool value);

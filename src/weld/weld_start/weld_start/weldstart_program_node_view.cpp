@@ -231,9 +231,13 @@ void WeldStartProgramNodeView::updateRowWarning()
     const int row = node->parameterID;
     const QString table = int(install->weldTypeIndex) == 1 ? tr("laser") : tr("arc");
     QString text;
-    if (row == WeldStartProgramNodeContribution::kAwaitingRow)
+    if (row == WeldStartProgramNodeContribution::kAwaitingRow && int(install->defaultId) == ProcessRowList::kNoRow)
         text = tr("This weld start waits for a process row: the installation marks no default row. Choose a row "
                   "here, or \"No\" to run the seam without an arc; the program does not run until then.");
+    else if (row == WeldStartProgramNodeContribution::kAwaitingRow)
+        text = tr("This weld start waits for a process row: none has been chosen here since it was made, when the "
+                  "installation marked no default row it could take. Choose a row here, or \"No\" to run the seam "
+                  "without an arc; the program does not run until then.");
     else if (row < 0)
         text = tr("This weld start waits for a process row: row %1 has an id below 0, which no node can use. Choose "
                   "a row here; the program does not run until then.")
