@@ -23,6 +23,7 @@
 #include "device/artsen_plus350.h"
 #include "device/device_operation_model.h"
 #include "device/device_registry.h"
+#include "support/stdout_tap.h"
 
 using agent_test::waitUntil;
 using nlohmann::json;
@@ -202,7 +203,9 @@ TEST_F(ModelBesideController, TheEndGoesArcFirstWhateverWasTriedBefore)
 // of the change (T for the switch-on under way, T for its own off), then
 // gas, wire inching and retract; an off is sent again, and logged so, only
 // where its write was not answered in time (beside 1.2 s the retract's,
-// past the change's 5 s). Beside busy threads too, where the order used to
+// past the change's 5 s; on a loaded machine the change's time may run out
+// before that write leaves weld_agent, which cannot tell: its one write is
+// then logged as sent again). Beside busy threads too, where the order used to
 // depend on which thread took the controller's turn after the switch-on's
 // answer. Before, that answer cleared the arc's off the change had just
 // made due: the switch-off worker took the turn and sent the gas's off
@@ -250,7 +253,7 @@ protected:
         ASSERT_EQ(model->setInchingWireFeed(1), 6);
         sim.admin().setResponseDelay(c.answerMs);
 
-        ::testing::internal::CaptureStdout();
+        std::optional<test_support::StdoutTap> tap(std::in_place);
         int switchOn = 0;
         const auto asked = std::chrono::steady_clock::now();
         std::thread arcOn([&] { switchOn = model->setWeldingStatus(1); });
@@ -268,19 +271,27 @@ protected:
             },
             std::chrono::seconds(30));
         std::this_thread::sleep_for(std::chrono::milliseconds(2 * c.answerMs));
-        const std::string log = ::testing::internal::GetCapturedStdout();
+        // An off written twice is logged as sent again once the controller
+        // has answered it, a moment after the write.
+        std::string sentAgainUnlogged;
+        for (const auto& [address, signal] : outputs) {
+            const auto writtenTwice
+                = [&, address = address] { return offsOf(sim.admin().modbus(), address, asked).size() > 1; };
+            const std::string line = signal + " switched off again";
+            if (!waitUntil([&] { return !writtenTwice() || tap->holds(line); }, std::chrono::seconds(10)))
+                sentAgainUnlogged += signal + " ";
+        }
+        const std::string log = tap->text();
+        tap.reset();
         sim.admin().setResponseDelay(0);
         EXPECT_EQ(changeAnswer, -1);
         ASSERT_TRUE(allOff) << "the welder left is on";
+        EXPECT_EQ(sentAgainUnlogged, "") << "sent again, not logged so\n" << log;
 
         const json modbus = sim.admin().modbus();
         std::vector<std::pair<std::chrono::steady_clock::time_point, int>> firstOffs;
-        for (const auto& [address, signal] : outputs) {
-            const auto offs = offsOf(modbus, address, asked);
-            firstOffs.emplace_back(offs.front(), address);
-            const bool logged = log.find(signal + " switched off again") != std::string::npos;
-            EXPECT_EQ(logged, offs.size() > 1) << signal << ": sent " << offs.size() << " times\n" << log;
-        }
+        for (const auto& [address, signal] : outputs)
+            firstOffs.emplace_back(offsOf(modbus, address, asked).front(), address);
         std::sort(firstOffs.begin(), firstOffs.end());
         std::vector<int> order;
         for (const auto& off : firstOffs)
