@@ -240,9 +240,11 @@ std::map<std::string, int> DeviceOperationModel::writeDueOffs(const std::set<std
         }
     } done{d->writingDueOffs, nested};
     std::map<std::string, int> codes;
+    // One whose answer could not be read stays due: it has had its turn.
     const auto askedDue = [&] {
         std::lock_guard<std::recursive_mutex> lock(d->lock);
-        return std::any_of(asked.begin(), asked.end(), [&](const std::string& s) { return d->owedOffs.count(s) > 0; });
+        return std::any_of(asked.begin(), asked.end(),
+            [&](const std::string& s) { return d->owedOffs.count(s) > 0 && codes.count(s) == 0; });
     };
     while (asked.empty() || askedDue()) {
         const auto written = writeNextDueOff(asked);
