@@ -15,6 +15,7 @@
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>
+#include <sys/socket.h>
 
 namespace test_support {
 
@@ -48,6 +49,12 @@ public:
     explicit ScriptedController(Script script = takesEverything)
         : script_(std::move(script))
     {
+        // A controller a test stopped may have left its port's connections
+        // waiting out their close: the port is taken over all the same.
+        server_.set_socket_options([](socket_t sock) {
+            int yes = 1;
+            setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+        });
         server_.Post("/jsonrpc", [this](const httplib::Request& request, httplib::Response& response) {
             response.set_content(answer(request.body), "application/json");
         });

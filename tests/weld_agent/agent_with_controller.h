@@ -49,7 +49,8 @@ protected:
         agent = std::make_unique<controller_sim_testing::ChildProcess>(controller_sim_testing::ChildProcess::Options{
             "weld_agent", {"30303"}, withPassword(agentEnvironment()), ""});
         ASSERT_TRUE(agent->start(&why)) << why;
-        ASSERT_TRUE(controller_sim_testing::ChildProcess::waitForPort(kAgentPort, std::chrono::seconds(10)));
+        // A sanitized weld_agent on a busy machine takes its time to listen.
+        ASSERT_TRUE(controller_sim_testing::ChildProcess::waitForPort(kAgentPort, std::chrono::seconds(30)));
     }
 
     void TearDown() override

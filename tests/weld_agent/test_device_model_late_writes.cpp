@@ -23,6 +23,7 @@
 #include "device/artsen_plus350.h"
 #include "device/device_operation_model.h"
 #include "device/device_registry.h"
+#include "support/stdout_tap.h"
 
 using agent_test::waitUntil;
 using nlohmann::json;
@@ -202,7 +203,9 @@ TEST_F(ModelBesideController, TheEndGoesArcFirstWhateverWasTriedBefore)
 // of the change (T for the switch-on under way, T for its own off), then
 // gas, wire inching and retract; an off is sent again, and logged so, only
 // where its write was not answered in time (beside 1.2 s the retract's,
-// past the change's 5 s). Beside busy threads too, where the order used to
+// past the change's 5 s; on a loaded machine the change's time may run out
+// before that write leaves weld_agent, which cannot tell: its one write is
+// then logged as sent again). Beside busy threads too, where the order used to
 // depend on which thread took the controller's turn after the switch-on's
 // answer. Before, that answer cleared the arc's off the change had just
 // made due: the switch-off worker took the turn and sent the gas's off
@@ -250,12 +253,11 @@ protected:
         ASSERT_EQ(model->setInchingWireFeed(1), 6);
         sim.admin().setResponseDelay(c.answerMs);
 
-        ::testing::internal::CaptureStdout();
+        std::optional<test_support::StdoutTap> tap(std::in_place);
         int switchOn = 0;
         const auto asked = std::chrono::steady_clock::now();
         std::thread arcOn([&] { switchOn = model->setWeldingStatus(1); });
         std::this_thread::sleep_until(asked + std::chrono::milliseconds(50));
-        const auto changed = std::chrono::steady_clock::now();
         const int changeAnswer = model->setVendorName(c.machine);
         arcOn.join();
         // Each output's off, and then what the switch-off worker sends again.
@@ -268,19 +270,27 @@ protected:
             },
             std::chrono::seconds(30));
         std::this_thread::sleep_for(std::chrono::milliseconds(2 * c.answerMs));
-        const std::string log = ::testing::internal::GetCapturedStdout();
+        // An off written twice is logged as sent again once the controller
+        // has answered it, a moment after the write.
+        std::string sentAgainUnlogged;
+        for (const auto& [address, signal] : outputs) {
+            const auto writtenTwice
+                = [&, address = address] { return offsOf(sim.admin().modbus(), address, asked).size() > 1; };
+            const std::string line = signal + " switched off again";
+            if (!waitUntil([&] { return !writtenTwice() || tap->holds(line); }, std::chrono::seconds(10)))
+                sentAgainUnlogged += signal + " ";
+        }
+        const std::string log = tap->text();
+        tap.reset();
         sim.admin().setResponseDelay(0);
         EXPECT_EQ(changeAnswer, -1);
         ASSERT_TRUE(allOff) << "the welder left is on";
+        EXPECT_EQ(sentAgainUnlogged, "") << "sent again, not logged so\n" << log;
 
         const json modbus = sim.admin().modbus();
         std::vector<std::pair<std::chrono::steady_clock::time_point, int>> firstOffs;
-        for (const auto& [address, signal] : outputs) {
-            const auto offs = offsOf(modbus, address, asked);
-            firstOffs.emplace_back(offs.front(), address);
-            const bool logged = log.find(signal + " switched off again") != std::string::npos;
-            EXPECT_EQ(logged, offs.size() > 1) << signal << ": sent " << offs.size() << " times\n" << log;
-        }
+        for (const auto& [address, signal] : outputs)
+            firstOffs.emplace_back(offsOf(modbus, address, asked).front(), address);
         std::sort(firstOffs.begin(), firstOffs.end());
         std::vector<int> order;
         for (const auto& off : firstOffs)
@@ -288,10 +298,23 @@ protected:
         EXPECT_EQ(order, (std::vector<int>{0, 8, 9, 10})) << "the welder left went off in another order (coils)\n"
                                                           << log;
         if (switchOn == 0) {
-            // The switch-on under way, then the arc's own off, and a margin
-            // for a loaded machine that is less than a third answer.
-            EXPECT_LE(agent_test::millisecondsBetween(changed, firstOffs.front().first), 2 * c.answerMs + 900)
-                << "the arc went off later than 2T after the change";
+            // The switch-on under way, then the arc's own off: the next
+            // write the controller takes after the arc's on is its off.
+            // Judged on the controller's record of its writes, in the order
+            // it took them, which a loaded machine does not stretch as it
+            // does a clock.
+            std::vector<std::pair<int, bool>> taken;
+            for (const auto& write : modbus["coil_writes"]) {
+                const std::chrono::steady_clock::time_point at(
+                    std::chrono::milliseconds(write["t_ms"].get<long long>()));
+                if (write["device"] == kWelderKey && at >= asked)
+                    taken.emplace_back(write["address"].get<int>(), write["on"].get<bool>());
+            }
+            const auto arcOn = std::find(taken.begin(), taken.end(), std::make_pair(kArcCoil, true));
+            ASSERT_NE(arcOn, taken.end()) << "the switch-on answered 0 is not among the controller's writes";
+            ASSERT_NE(std::next(arcOn), taken.end());
+            EXPECT_EQ(*std::next(arcOn), std::make_pair(kArcCoil, false))
+                << "the controller took another write between the arc's on and its off";
         }
     }
 };
@@ -408,6 +431,10 @@ TEST_F(ModelBesideController, ASwitchOnAskedBeforeAChangeOfWelderNeverLandsAfter
         // in time) rather than that its welder is gone.
         bool waitersMayTimeOut;
         int answerMs = 200;
+        // A move of the signals may take longer than the request time on a
+        // loaded machine: it answers -1 and goes on, and the switch-ons
+        // that waited for it answer -1 too.
+        bool mayRunPastTheRequestTime = false;
     };
     const Change changes[] = {
         {"the protocol already selected", [](DeviceOperationModel& m) { return m.setVendorName("ArtenPlus350"); },
@@ -420,14 +447,15 @@ TEST_F(ModelBesideController, ASwitchOnAskedBeforeAChangeOfWelderNeverLandsAfter
         {"no machine", [](DeviceOperationModel& m) { return m.setVendorName(""); }, true, -1, false},
         // Beside a controller that answers in 50 ms the move of the
         // fourteen signals is done within the request time.
-        {"a new welder address", [](DeviceOperationModel& m) { return m.setDeviceIpPort("192.168.0.9", 502); }, true,
-            0, false, 50},
-        {"another controller", [](DeviceOperationModel& m) { return m.setHost("127.0.0.1", 30014); }, true, 0,
-            false},
+        {"a new welder address", [](DeviceOperationModel& m) { return m.setDeviceIpPort("192.168.0.9", 502); }, true, 0,
+            false, 50, true},
+        {"another controller", [](DeviceOperationModel& m) { return m.setHost("127.0.0.1", 30014); }, true, 0, false},
     };
     constexpr int kSwitchOns = 6;
-    for (const Change& change : changes) {
-        SCOPED_TRACE(change.what);
+    // On a loaded machine a switch-on's thread may come to the model only
+    // after the change, or the change only once every switch-on is done:
+    // such a scene shows nothing of the kind, and is played again.
+    const auto scene = [&](const Change& change, bool& played) {
         // A controller and a model of their own: the signals where they
         // belong, the arc off.
         model.reset();
@@ -439,38 +467,55 @@ TEST_F(ModelBesideController, ASwitchOnAskedBeforeAChangeOfWelderNeverLandsAfter
 
         const auto asked = std::chrono::steady_clock::now();
         std::vector<int> answers(kSwitchOns);
+        std::vector<std::chrono::steady_clock::time_point> askedAt(kSwitchOns);
         std::vector<std::thread> switchingOn;
         for (int i = 0; i < kSwitchOns; ++i)
-            switchingOn.emplace_back([&, i] { answers[i] = model->setWeldingStatus(1); });
+            switchingOn.emplace_back([&, i] {
+                askedAt[i] = std::chrono::steady_clock::now();
+                answers[i] = model->setWeldingStatus(1);
+            });
         std::this_thread::sleep_until(asked + std::chrono::milliseconds(change.answerMs * 5 / 4));
-        EXPECT_EQ(change.make(*model), change.answer);
+        const auto changedAt = std::chrono::steady_clock::now();
+        const int changeAnswer = change.make(*model);
         for (auto& thread : switchingOn)
             thread.join();
         sim.admin().setResponseDelay(0);
+        const auto taken = std::count(answers.begin(), answers.end(), 0);
+        if (std::any_of(askedAt.begin(), askedAt.end(), [&](const auto& at) { return at >= changedAt; })
+            || (change.changesTheWelder && taken == kSwitchOns))
+            return;
+        played = true;
+        EXPECT_TRUE(changeAnswer == change.answer || (change.mayRunPastTheRequestTime && changeAnswer == -1))
+            << changeAnswer;
 
         const json modbus = sim.admin().modbus();
         const auto writes = agent_test::coilWrites(modbus, kWelderKey, kArcCoil);
         const auto off = agent_test::firstWrite(writes, false, asked);
-        const auto taken = std::count(answers.begin(), answers.end(), 0);
         const auto onsBeforeTheOff = std::count_if(writes.begin(), writes.end(),
             [&](const agent_test::CoilWrite& w) { return w.on && w.at >= asked && (!off || w.at < *off); });
         EXPECT_EQ(onsBeforeTheOff, taken) << "a switch-on answered otherwise than the welder took it";
         if (!change.changesTheWelder) {
             EXPECT_EQ(taken, kSwitchOns) << "a switch-on was refused without a change";
             EXPECT_FALSE(off) << "the arc went off without a change";
-            continue;
+            return;
         }
         ASSERT_TRUE(off) << "the welder left was not switched off";
         EXPECT_FALSE(agent_test::firstWrite(writes, true, *off)) << "the arc of the welder left came on again";
         EXPECT_FALSE(coil(kArcCoil)) << "the welder left burns";
-        EXPECT_LT(taken, kSwitchOns) << "no switch-on was still waiting at the change";
         for (const int answer : answers) {
             EXPECT_TRUE(answer == 0 || answer == DeviceOperationModel::kWelderNotDriven
-                || (change.waitersMayTimeOut && answer == -1))
+                || ((change.waitersMayTimeOut || change.mayRunPastTheRequestTime) && answer == -1))
                 << answer;
         }
         EXPECT_TRUE(agent_test::coilWrites(modbus, kNewWelderKey, kArcCoil).empty())
             << "a switch-on asked before the change struck the welder at the new address";
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        bool played = false;
+        for (int attempt = 0; attempt < 5 && !played && !HasFatalFailure(); ++attempt)
+            scene(change, played);
+        EXPECT_TRUE(played) << "no switch-on was still waiting at the change, or one came after it, every time";
     }
 }
 

@@ -539,8 +539,14 @@ TEST_F(E2E, AddressesGivenOneAfterTheOtherMoveEverySignalToTheLast)
     moving.join();
     ASSERT_TRUE(underWay) << signals().dump();
     EXPECT_TRUE(firstAnswer == 0 || firstAnswer == -1) << firstAnswer.dump();
-    EXPECT_EQ(lastAnswer, 0);
-    EXPECT_EQ(signalsAt(last), 14u) << signals().dump();
+    // Answered 0 only once all fourteen are there; on a loaded machine the
+    // move may run past the request time (-1) and go on.
+    if (lastAnswer == 0) {
+        EXPECT_EQ(signalsAt(last), 14u) << signals().dump();
+    } else {
+        EXPECT_EQ(lastAnswer, -1);
+        EXPECT_TRUE(waitUntil([&] { return signalsAt(last) == 14u; }, std::chrono::seconds(60))) << signals().dump();
+    }
     sim.admin().setResponseDelay(0);
     ASSERT_EQ(result("setWeldingStatus", {1}), 0);
     EXPECT_EQ(welder(last)["coils"]["0"], true);

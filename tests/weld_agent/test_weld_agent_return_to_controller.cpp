@@ -218,4 +218,41 @@ TEST_F(ReturnToController, AnAnswerThatCannotBeReadLeavesTheSwitchOffOwed)
     EXPECT_EQ(countInLog("json.exception"), 0u) << agent->output();
 }
 
+// Offs asked at a controller weld_agent never reached, where it switched
+// nothing on, are tried with the change away from it and given up when it
+// cannot be reached: setHost answers 0 and nothing goes there once it
+// comes up. Before, they were tried once a second for as long as weld_agent
+// ran. Offs a controller is still owed from an earlier stay are not given
+// up that way: back at it, and away again before it was reached, they go
+// once it answers.
+TEST_F(ReturnToController, OffsAskedWhereNothingWasSwitchedOnAreGivenUpWhenItIsLeftUnreached)
+{
+    constexpr int kAbsentPort = 30034;
+    ASSERT_TRUE(waitForSignals(14));
+    ASSERT_TRUE(waitUntil([&] { return result("setWeldingStatus", {1}) == 0; }, std::chrono::seconds(20)));
+    sim.kill();
+    EXPECT_EQ(result("setHost", {"127.0.0.1", kOtherControllerPort}, std::chrono::seconds(30)), -1);
+    EXPECT_EQ(result("setHost", {"127.0.0.1", 30004}, std::chrono::seconds(30)), 0);
+    EXPECT_EQ(result("setHost", {"127.0.0.1", kOtherControllerPort}, std::chrono::seconds(30)), -1)
+        << linesWith("controller");
+    test_support::ScriptedController backAtTheFirst;
+    ASSERT_TRUE(backAtTheFirst.start(30004));
+    EXPECT_TRUE(
+        waitUntil([&] { return backAtTheFirst.batchesWith("modbusSetOutputSignal") > 0; }, std::chrono::seconds(15)))
+        << "the offs owed from the earlier stay were lost\n"
+        << linesWith("controller");
+
+    ASSERT_EQ(result("setHost", {"127.0.0.1", kAbsentPort}, std::chrono::seconds(30)), 0);
+    EXPECT_EQ(result("setGasStatus", {2}), -1);
+    EXPECT_EQ(result("setWeldingStatus", {1}), -1);
+    EXPECT_EQ(result("setHost", {"127.0.0.1", kOtherControllerPort}, std::chrono::seconds(30)), 0);
+    EXPECT_EQ(countInLog("The offs asked at the controller 127.0.0.1,30034 are given up"), 1u)
+        << linesWith("controller");
+    test_support::ScriptedController nowThere;
+    ASSERT_TRUE(nowThere.start(kAbsentPort));
+    // Three of the once-a-second tries it had before.
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    EXPECT_TRUE(nowThere.received().empty()) << nowThere.received().front().dump();
+}
+
 } // namespace

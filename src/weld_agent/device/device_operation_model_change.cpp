@@ -164,8 +164,10 @@ int DeviceOperationModel::setHost(const std::string& ip, int port)
 }
 
 // A controller weld_agent has not been logged into since its address was
-// set has nothing of weld_agent's switched on: only what was still owed
-// there, and a session, if any.
+// set has nothing of weld_agent's switched on: only what it was still owed
+// from an earlier stay, and a session, if any. The offs asked there all
+// the same go with the change, once: where the controller cannot be
+// reached they are given up, as nothing of weld_agent's can burn there.
 std::shared_ptr<weld_agent::LeftControllers::Left> DeviceOperationModel::leaveTheController(
     const std::string& newIp, int newPort)
 {
@@ -179,11 +181,13 @@ std::shared_ptr<weld_agent::LeftControllers::Left> DeviceOperationModel::leaveTh
     std::string ip;
     int port = 0;
     std::string signalsMove;
+    bool owedThere = false;
     {
         std::lock_guard<std::recursive_mutex> lock(d->lock);
         ip = d->hostIp;
         port = d->hostPort;
         left->address = ip + "," + std::to_string(port);
+        owedThere = d->hostReachedOnce || d->offsOwedFromAnEarlierStay;
         for (const std::string& signal : switchingOutputs())
             if ((d->hostReachedOnce && before == Welder::Signals) || d->owedOffs.count(signal))
                 left->offs.push_back(signal);
@@ -193,7 +197,9 @@ std::shared_ptr<weld_agent::LeftControllers::Left> DeviceOperationModel::leaveTh
         d->owedOffs.clear();
         d->offUnanswered.reset();
         d->writesUnanswered.clear();
+        d->unreadOffs.clear();
         d->hostReachedOnce = false;
+        d->offsOwedFromAnEarlierStay = back && !back->offs.empty();
         d->reachedAt.reset();
         d->loginHeld = false;
         noteWelderChange(false);
@@ -215,7 +221,10 @@ std::shared_ptr<weld_agent::LeftControllers::Left> DeviceOperationModel::leaveTh
     left->handover
         = std::make_unique<weld_agent::SwitchOffHandover>(*left->client, d->credentials, std::move(ip), port);
     left->handedOver = left->handover->handOver(left->offs);
-    if (!left->handedOver && left->offs.empty())
+    if (!left->handedOver && !left->offs.empty() && !owedThere)
+        WELD_AGENT_LOG("The offs asked at the controller " + left->address
+            + " are given up: it cannot be reached, and weld_agent has switched nothing on there");
+    if (!left->handedOver && (left->offs.empty() || !owedThere))
         return nullptr;
     return leftControllers_->keep(std::move(left), true);
 }

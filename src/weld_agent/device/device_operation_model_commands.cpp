@@ -42,10 +42,28 @@ bool outcomeUnknown(int code)
     return connectionLost(code) || code == tesk::common_interface::ProtocolError;
 }
 
+std::string notTakenBecause(int code)
+{
+    using namespace tesk::common_interface;
+    switch (code) {
+    case RequestTimeout:
+        return "the controller did not answer in time";
+    case NotLoggedIn:
+        return "weld_agent is not logged in there";
+    case ProtocolError:
+        return "the controller's answer could not be read";
+    case NotConnected:
+    case ConnectionDenied:
+        return "weld_agent is not connected to the controller";
+    default:
+        return "the controller refused it";
+    }
+}
+
 void requireReached(int code)
 {
     if (outcomeUnknown(code))
-        throw tesk::common_interface::VelkException(code, "the controller was not reached");
+        throw tesk::common_interface::VelkException(code, notTakenBecause(code) + " (" + std::to_string(code) + ")");
 }
 
 // A write is done only when the controller took it: one that never reached
@@ -84,20 +102,7 @@ bool DeviceOperationModel::controllerReached(int code)
 
 std::string DeviceOperationModel::whyNotTaken(int code)
 {
-    using namespace tesk::common_interface;
-    switch (code) {
-    case RequestTimeout:
-        return "the controller did not answer in time";
-    case NotLoggedIn:
-        return "weld_agent is not logged in there";
-    case ProtocolError:
-        return "the controller's answer could not be read";
-    case NotConnected:
-    case ConnectionDenied:
-        return "weld_agent is not connected to the controller";
-    default:
-        return "the controller refused it";
-    }
+    return notTakenBecause(code);
 }
 
 // No request goes to ask whether the controller is there: the command's own

@@ -21,6 +21,7 @@
 #include "known_controllers.h"
 #include "shared_readings.h"
 #include "switch_off_handover.h"
+#include "unread_offs.h"
 
 struct DeviceOperationModel::Private
 {
@@ -76,6 +77,9 @@ struct DeviceOperationModel::Private
     // Of the outputs due off, those whose last write was not answered in
     // time: sending their off is sending it again.
     std::set<std::string> writesUnanswered;
+    // Of those, the ones whose last off was answered with what could not
+    // be read: each goes again after a pause, in turns.
+    weld_agent::UnreadOffs unreadOffs;
     // Changes of the welder weld_agent drives (protocol, direct driver,
     // welder address, controller), counted: a command asked before one
     // writes nothing after it.
@@ -86,6 +90,9 @@ struct DeviceOperationModel::Private
     // The controller has answered as logged in since its address was set:
     // weld_agent may have switched something on there.
     bool hostReachedOnce = false;
+    // Offs the controller was still owed from an earlier stay came back
+    // with it: owed there whether weld_agent reaches it again or not.
+    bool offsOwedFromAnEarlierStay = false;
     // weld_agent's login is done, the robot's name included, and no request
     // has found it gone since. Until then a caller's request is not sent:
     // the controller would refuse it, after its whole answer time, and

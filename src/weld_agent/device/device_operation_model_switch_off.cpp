@@ -24,8 +24,12 @@
 
 namespace {
 
+using tesk::common_interface::ProtocolError;
 using tesk::common_interface::RequestTimeout;
 using tesk::common_interface::Success;
+
+// What becomes of an off whose answer could not be read (UnreadOffs' pause).
+constexpr const char* kGoesUntilTaken = "it goes again once a second until an answer says it was taken";
 
 } // namespace
 
@@ -49,12 +53,14 @@ bool DeviceOperationModel::isSwitchingOutput(const std::string& signal)
 // asked after the on was asked comes after it, however the answers fall:
 // it stays due, and goes before anything else, the whole welder's arc
 // first. An off the controller refused found no such output there:
-// nothing to switch off.
+// nothing to switch off. An off answered with what cannot be read stays
+// due, and waits its turn among the others so answered (UnreadOffs).
 void DeviceOperationModel::noteSwitchWrite(
     const std::string& signal, int value, int code, std::optional<unsigned> offsAskedWhenAsked)
 {
     if (!isSwitchingOutput(signal))
         return;
+    const auto answered = std::chrono::steady_clock::now();
     bool owed = false;
     {
         std::lock_guard<std::recursive_mutex> lock(d->lock);
@@ -71,13 +77,19 @@ void DeviceOperationModel::noteSwitchWrite(
                 d->writesUnanswered.insert(signal);
         }
         owed = d->owedOffs.count(signal) > 0;
+        // An off not tried yet goes in the order of the outputs; one whose
+        // answer could not be read has had its turn.
+        if (owed && value == 0 && code == ProtocolError)
+            d->unreadOffs.note(signal, answered);
+        else if (!owed || value != 0 || code == RequestTimeout)
+            d->unreadOffs.forget(signal);
         auto& late = d->offUnanswered;
         if (late == signal)
             late.reset();
         // An off that timed out behind another off still unanswered may
         // have waited for that answer all its time and never gone out: it
         // counts as not tried, so that it goes before the one that did.
-        if (code != RequestTimeout && !controllerReached(code))
+        if (code != RequestTimeout && code != ProtocolError && !controllerReached(code))
             late.reset(); // the connection is gone, and with it what was under way
         else if (owed && value == 0 && code == RequestTimeout && !late)
             late = signal;
@@ -102,13 +114,20 @@ bool DeviceOperationModel::switchOffsDue() const
 // its place in the order again, so a switch-off of the whole welder (a
 // change of welder or of its address, the end) goes arc first whatever was
 // tried before.
+// An off whose answer could not be read went out and was answered: the
+// controller is there, and the offs not tried go before it. Sent again at
+// once, arc first, it would keep the others from their turns as long as
+// the answers could not be read: it waits a pause, and those so answered
+// take turns.
 std::optional<std::string> DeviceOperationModel::nextDueOff() const
 {
     std::lock_guard<std::recursive_mutex> lock(d->lock);
     const auto& late = d->offUnanswered;
     for (const std::string& signal : switchingOutputs())
-        if (d->owedOffs.count(signal) && late != signal)
+        if (d->owedOffs.count(signal) && late != signal && !d->unreadOffs.holds(signal))
             return signal;
+    if (const auto unread = d->unreadOffs.next(d->owedOffs, std::chrono::steady_clock::now()))
+        return unread;
     if (late && d->owedOffs.count(*late))
         return late;
     return std::nullopt;
@@ -121,6 +140,7 @@ void DeviceOperationModel::makeOffDue(const std::string& signal, OffAsked asked)
         ++d->offsAsked[signal];
     if (d->offUnanswered == signal)
         d->offUnanswered.reset();
+    d->unreadOffs.forget(signal);
 }
 
 unsigned DeviceOperationModel::offsAskedOf(const std::string& signal) const
@@ -177,9 +197,11 @@ std::optional<std::pair<std::string, int>> DeviceOperationModel::writeNextDueOff
         return std::make_pair(*signal, e.code());
     }
     bool sentAgain = false;
+    bool answeredUnread = false;
     {
         std::lock_guard<std::recursive_mutex> lock(d->lock);
         sentAgain = d->writesUnanswered.count(*signal) > 0;
+        answeredUnread = d->unreadOffs.holds(*signal);
     }
     int code = RequestTimeout;
     try {
@@ -188,11 +210,17 @@ std::optional<std::pair<std::string, int>> DeviceOperationModel::writeNextDueOff
         code = e.code();
     }
     noteSwitchWrite(*signal, 0, code);
+    // Those asked for, or left by a change of welder, are not news.
+    const bool news = asked.count(*signal) == 0;
     if (code == Success) {
         noteReached(true);
-        // Those asked for, or left by a change of welder, are not news.
-        if (sentAgain && asked.count(*signal) == 0)
+        if (news && sentAgain)
             WELD_AGENT_LOG(*signal + " switched off again: a write of it was not answered in time");
+        else if (news && answeredUnread)
+            WELD_AGENT_LOG(*signal + " switched off again: the controller's answer to its off could not be read");
+    } else if (code == ProtocolError && news && !answeredUnread) {
+        WELD_AGENT_LOG(
+            *signal + " off not known to be taken: the controller's answer could not be read; " + kGoesUntilTaken);
     }
     return std::make_pair(*signal, code);
 }
@@ -212,16 +240,20 @@ std::map<std::string, int> DeviceOperationModel::writeDueOffs(const std::set<std
         }
     } done{d->writingDueOffs, nested};
     std::map<std::string, int> codes;
+    // One whose answer could not be read stays due: it has had its turn.
     const auto askedDue = [&] {
         std::lock_guard<std::recursive_mutex> lock(d->lock);
-        return std::any_of(asked.begin(), asked.end(), [&](const std::string& s) { return d->owedOffs.count(s) > 0; });
+        return std::any_of(asked.begin(), asked.end(),
+            [&](const std::string& s) { return d->owedOffs.count(s) > 0 && codes.count(s) == 0; });
     };
     while (asked.empty() || askedDue()) {
         const auto written = writeNextDueOff(asked);
         if (!written)
             break;
         codes[written->first] = written->second;
-        if (controllerReached(written->second))
+        // Answered, readably or not: the next goes (one whose answer could
+        // not be read waits its pause first).
+        if (controllerReached(written->second) || written->second == ProtocolError)
             continue;
         // Not answered in time: the turn's time is spent. Not sent: the
         // controller is not there. Either way the rest stays due as well.
@@ -245,12 +277,16 @@ weld_agent::RetryingWorker::Outcome DeviceOperationModel::carryDueOffs()
         // From the end on, the end sends what is due.
         if (d->ending || !switchOffsDue())
             return Outcome::Done;
+        // Those due wait out the pause after an answer that could not be
+        // read; no turn is taken meanwhile.
+        if (!nextDueOff())
+            return Outcome::Later;
         auto turn = d->gate.enter(ControllerGate::Priority::SwitchOff, std::chrono::milliseconds(kDueSwitchOffTurnMs));
         if (!turn)
             return Outcome::Again;
         const auto written = writeNextDueOff({});
-        if (!written)
-            return Outcome::Done;
+        if (!written || written->second == ProtocolError)
+            continue;
         // Not answered in time: the next attempt waits for that answer first.
         if (written->second == RequestTimeout)
             return Outcome::Again;
@@ -315,9 +351,13 @@ int DeviceOperationModel::switchOff(const char* name, const char* signal, int su
     }
     if (controllerReached(code)) {
         WELD_AGENT_LOG(std::string(name) + " failed: the controller refused the write (" + std::to_string(code) + ")");
-    } else {
-        WELD_AGENT_LOG(std::string(name) + " failed: " + whyNotTaken(code) + " (" + std::to_string(code)
-            + "); it goes once the controller answers");
+        return -1;
+    }
+    // An answer that could not be read came from a controller that is there.
+    const bool answered = code == ProtocolError;
+    WELD_AGENT_LOG(std::string(name) + " failed: " + whyNotTaken(code) + " (" + std::to_string(code) + "); "
+        + (answered ? kGoesUntilTaken : "it goes once the controller answers"));
+    if (!answered) {
         noteReached(false);
         logNotConnected();
     }

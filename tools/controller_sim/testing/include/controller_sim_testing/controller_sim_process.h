@@ -39,8 +39,10 @@ public:
     // Starts the simulator and waits (up to `timeout`) until it has bound
     // every port, starting it again while a port is still taken; false with
     // a reason in `why` when the time runs out (for instance because
-    // another process holds a port).
-    bool start(std::string* why = nullptr, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    // another process holds a port). A sanitized simulator on a busy
+    // machine may take more than ten seconds to bind; one that cannot bind
+    // ends at once, and is not waited for.
+    bool start(std::string* why = nullptr, std::chrono::milliseconds timeout = std::chrono::seconds(30));
     // SIGTERM; true when it ended cleanly.
     bool stop();
     // SIGKILL, for a controller that vanishes; waits until the ports close.
