@@ -80,8 +80,12 @@ public:
     static constexpr int kLogoutTimeoutMs = 2000;
     // A due switch-off that nobody waits for may wait longer for its answer
     // than a caller: beside a controller that answers later than the request
-    // time-out it is then taken once, not sent again and again.
-    static constexpr int kDueSwitchOffTurnMs = 2 * kRequestTimeoutMs;
+    // time-out it is then taken once, not sent again and again. No longer,
+    // though, than the end can wait for the turn it holds: the controller's
+    // connection is the worker's until its request is answered or given up,
+    // and the end must still hand its own switch-off over behind it within
+    // its time.
+    static constexpr int kDueSwitchOffTurnMs = kSwitchOffTimeoutMs - 1000;
     // A program, from its start-up call (addAllModbusSignal) on, is taken
     // to run until its welder calls have paused for this long: the loop's
     // checks wait until then (see loopStepsAside).

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <csignal>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include <controller_sim_testing/child_process.h>
@@ -649,6 +650,49 @@ TEST_F(PendantRunOnController, ATerminationSignalStopsTheProgramTheArcAndWeldAge
         EXPECT_TRUE(endWithin5s(agents)) << "weld_agent was left running";
         EXPECT_EQ(sim.admin().state()["sessions"]["active"], 0) << "a session was left open";
     }
+}
+
+// The same in the direct driver's form ("AOTAI"): the pendant ends within
+// weld_agent's 12 s of the signal, the driver's welder off.
+TEST_F(PendantRunOnController, ATerminationSignalEndsADirectDriverRunWithinWeldAgentsBound)
+{
+    const QString slow = slowSeamInstallation(scratch.path());
+    ASSERT_FALSE(slow.isEmpty());
+    const QString installation = scratch.filePath(QStringLiteral("slow_direct_driver.json"));
+    {
+        PendantSession session;
+        session.load(QDir(binDir()).filePath(QStringLiteral("weld.so")).toStdString());
+        session.host().loadInstallation(slow.toStdString());
+        session.host().installationDataModel()->set("weldingMachineType", 3);
+        session.host().installationDataModel()->set("selectWeldingMachineName", std::string("AOTAI"));
+        session.host().saveInstallation(installation.toStdString());
+    }
+    const QString trace = scratch.filePath(QStringLiteral("driver_trace.txt"));
+    qputenv("POWERSOURCE_SIM_TRACE", trace.toLocal8Bit());
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        QFile::remove(trace);
+        sim.admin().call("setRunOptions", nlohmann::json::array({{{"hold_at", 200.0}}}));
+        QProcess process;
+        QString why;
+        const QList<qint64> agents = startPendantUntil(
+            process, scratch.path(),
+            {QStringLiteral("run"), QStringLiteral("--installation"), installation, QStringLiteral("--program"),
+                examplePath("seam_welding_program.json")},
+            [&] { return sim.admin().call("getRun").value("held", false); }, 120000, &why);
+        ASSERT_FALSE(agents.isEmpty()) << "the program never held: " << why.toStdString();
+        const auto signalled = std::chrono::steady_clock::now();
+        ::kill(pid_t(process.processId()), signal);
+        ASSERT_TRUE(process.waitForFinished(60000)) << "the pendant did not end";
+        const auto took = std::chrono::steady_clock::now() - signalled;
+        const QString err = QString::fromUtf8(process.readAllStandardError());
+        fprintf(stderr, "DBG took %lld ms\n", (long long)std::chrono::duration_cast<std::chrono::milliseconds>(took).count());
+        EXPECT_LT(took, std::chrono::seconds(12)) << err.toStdString();
+        EXPECT_EQ(process.exitCode(), 1) << err.toStdString();
+        EXPECT_TRUE(err.contains(QStringLiteral("stopped by signal %1").arg(signal))) << err.toStdString();
+        EXPECT_TRUE(endWithin5s(agents)) << "weld_agent was left running";
+    }
+    qunsetenv("POWERSOURCE_SIM_TRACE");
 }
 
 // weld_agent drives no welder: a run through it, whose welder commands
