@@ -14,6 +14,9 @@
 #include <signal.h>
 
 #include "agent_with_controller.h"
+#include <velk_sdk/register_control.h>
+#include <velk_sdk/rpc_client.h>
+
 #include "device/device_operation_model.h"
 #include "support/scripted_controller.h"
 
@@ -37,6 +40,26 @@ protected:
             if (signal.value("device", std::string()) != device)
                 return false;
         return true;
+    }
+
+    // The three inputs and the two registers registered anew at `device` by
+    // a client of the test's own, as a move that was cut short leaves them.
+    void moveTheInputsTo(const std::string& device)
+    {
+        tesk::velk_sdk::RpcClient client;
+        ASSERT_EQ(client.connect("127.0.0.1", 30004), 0);
+        ASSERT_EQ(client.login("velk", kPassword), 0);
+        const auto registers = client.getRegisterControl();
+        for (const char* name : {"ARCSUCCESSFUL", "INWELDINGSTATUS", "COMMUNICATIONREADY", "GETCURRENTADDR",
+                 "GETVOLTAGEADDR"}) {
+            const json signal = signals()[name];
+            ASSERT_EQ(registers->modbusDeleteSignal(name), 0) << name;
+            ASSERT_EQ(registers->modbusAddSignal(device, signal["slave"].get<int>(), signal["address"].get<int>(),
+                          signal["type"].get<int>(), name, false),
+                0)
+                << name;
+        }
+        client.logout();
     }
 
     void restartAgent()

@@ -252,8 +252,8 @@ TEST_F(SlowController, BatchesAndSlowOrIdleClientsDoNotHoldOthersUp)
 // hook asks, is carried out whatever the controller and the other callers
 // do: it goes ahead of read-backs, however many callers wait (more than the
 // front has workers for calls), and of an address move that is due (it
-// waits for the request under way only, then for the switch-offs asked
-// with it), stays due until the controller has taken it, and goes the
+// waits for the request under way only, the move's one batch, then for the
+// switch-offs asked with it), stays due until the controller has taken it, and goes the
 // moment a stopped controller answers again. Judged on the simulator's
 // record of the welder's coils; an answer of 0 says the coil was off by
 // then. Before: beside 8 callers polling, -1 and the arc still on; beside
@@ -275,7 +275,7 @@ TEST_F(SlowController, ASwitchOffIsCarriedOutAheadOfEverythingAndUntilTheControl
         {"controller answering in 1.2 s, 8 callers polling the arc", 1200, 8, false, 0, 0},
         // More than the front has workers for calls.
         {"controller answering in 0.2 s, 40 callers polling the arc", 200, 40, false, 0, 0},
-        {"controller answering in 3.5 s, an address move due", 3500, 0, true, 0, std::nullopt},
+        {"controller answering in 3.5 s, an address move under way", 3500, 0, true, 0, std::nullopt},
         {"controller answering in 5.5 s", 5500, 0, false, 0, -1},
         {"controller stopped for 8 s", 0, 0, false, 8000, -1},
     };
@@ -305,8 +305,14 @@ TEST_F(SlowController, ASwitchOffIsCarriedOutAheadOfEverythingAndUntilTheControl
             });
         }
         EXPECT_TRUE(waitUntil([&] { return polled >= std::min(c.busyCallers, 2); }, std::chrono::seconds(30)));
+        // The move's one request under way as the switch-offs are asked.
+        json moveAnswer;
+        std::thread moving;
         if (c.moveDue) {
-            EXPECT_EQ(result("setDeviceIpPort", {"192.168.0.5", 502}, std::chrono::seconds(30)), -1);
+            moving = std::thread(
+                [&] { moveAnswer = result("setDeviceIpPort", {"192.168.0.5", 502}, std::chrono::seconds(30)); });
+            EXPECT_TRUE(waitUntil([&] { return countInLog("Set ip,port success: 192.168.0.5,502") == 1; }));
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
         }
         std::optional<StoppedController> stopped;
         if (c.stoppedForMs > 0)
@@ -328,6 +334,10 @@ TEST_F(SlowController, ASwitchOffIsCarriedOutAheadOfEverythingAndUntilTheControl
         }
         for (auto& thread : switching)
             thread.join();
+        if (moving.joinable()) {
+            moving.join();
+            EXPECT_TRUE(moveAnswer == 0 || moveAnswer == -1) << moveAnswer.dump();
+        }
         polling = false;
         for (auto& poller : pollers)
             poller.join();
