@@ -42,16 +42,17 @@ protected:
         return true;
     }
 
-    // The three inputs and the two registers registered anew at `device` by
-    // a client of the test's own, as a move that was cut short leaves them.
-    void moveTheInputsTo(const std::string& device)
+    // What a move cut short leaves (the controller stood still while
+    // weld_agent moved its signals, weld_agent was killed, the controller
+    // went on): two inputs and the two readings registered anew at `device`
+    // by a client of the test's own, the rest where they were.
+    void splitTheSignalsTo(const std::string& device)
     {
         tesk::velk_sdk::RpcClient client;
         ASSERT_EQ(client.connect("127.0.0.1", 30004), 0);
         ASSERT_EQ(client.login("velk", kPassword), 0);
         const auto registers = client.getRegisterControl();
-        for (const char* name : {"ARCSUCCESSFUL", "INWELDINGSTATUS", "COMMUNICATIONREADY", "GETCURRENTADDR",
-                 "GETVOLTAGEADDR"}) {
+        for (const char* name : {"COMMUNICATIONREADY", "INWELDINGSTATUS", "GETCURRENTADDR", "GETVOLTAGEADDR"}) {
             const json signal = signals()[name];
             ASSERT_EQ(registers->modbusDeleteSignal(name), 0) << name;
             ASSERT_EQ(registers->modbusAddSignal(device, signal["slave"].get<int>(), signal["address"].get<int>(),
@@ -137,6 +138,84 @@ TEST_F(ReturnToController, TheSignalsThereMoveToTheWelderReportedBeforeAnyComman
         ASSERT_TRUE(waitUntil([&] { return result("setCurrent", {0}) == 0; }, std::chrono::seconds(30)));
         ASSERT_TRUE(allName(otherSignals(), kWelderKey));
         ASSERT_EQ(result("setHost", {"127.0.0.1", 30004}), 0);
+    }
+}
+
+// A weld_agent that starts where an earlier one left the welder's signals
+// cannot tell which welder address they name: it moves every one of them
+// to the address it reports, switching off through them first the welder
+// they name, before any command but a switch-off goes there. Before, it
+// took them to name its start-up address: a switch-on answered 0 lit the
+// welder at the address the earlier weld_agent had moved them to, while
+// getDrivenWelder named the other, and setDeviceIpPort of the address it
+// reported did nothing.
+TEST_F(ReturnToController, AWeldAgentThatStartsWhereAnotherLeftTheSignalsMovesThemToTheWelderItReports)
+{
+    constexpr const char* kEarlierWelder = "192.168.0.9,502";
+    struct Case
+    {
+        const char* what;
+        bool killed; // else ended cleanly (SIGTERM)
+        // A move cut short: some inputs at weld_agent's start-up address,
+        // the outputs at the one the earlier weld_agent gave.
+        bool split;
+    };
+    const Case cases[] = {
+        {"after a weld_agent that moved them and ended cleanly", false, false},
+        {"after a weld_agent that moved them and was killed, the arc on", true, false},
+        {"split between two addresses by a move cut short, the arc on", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(waitForSignals(14));
+        ASSERT_TRUE(waitUntil([&] { return result("setDeviceIpPort", {"192.168.0.9", 502}) == 0; }));
+        ASSERT_TRUE(allName(signals(), kEarlierWelder));
+        ASSERT_EQ(result("setWeldingStatus", {1}), 0);
+        ASSERT_EQ(welder(kEarlierWelder)["coils"]["0"], true);
+        if (c.killed) {
+            agent->kill();
+        } else {
+            ASSERT_EQ(0, ::kill(agent->pid(), SIGTERM));
+            ASSERT_TRUE(waitUntil([&] { return !agent->running(); }, std::chrono::seconds(15)));
+        }
+        if (c.split)
+            splitTheSignalsTo(kWelderKey);
+        ASSERT_TRUE(controller_sim_testing::ChildProcess::waitForPortClosed(kAgentPort, std::chrono::seconds(10)));
+        const auto started = std::chrono::steady_clock::now();
+        std::string why;
+        ASSERT_TRUE(agent->start(&why)) << why;
+        ASSERT_TRUE(controller_sim_testing::ChildProcess::waitForPort(kAgentPort, std::chrono::seconds(10)));
+
+        EXPECT_EQ(result("getDrivenWelder"), "ArtenPlus350 at 192.168.0.2:502 behind the controller at 127.0.0.1:30004");
+        EXPECT_EQ(result("getDeviceIP"), "192.168.0.2");
+        // Every answer but 0 writes nothing; the first 0 comes with every
+        // signal at the welder reported.
+        bool answeredZero = false;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!answeredZero && std::chrono::steady_clock::now() < until) {
+            const json answer = result("setWeldingStatus", {1});
+            if (answer == 0) {
+                answeredZero = true;
+                EXPECT_TRUE(allName(signals(), kWelderKey)) << signals().dump();
+            } else {
+                EXPECT_EQ(answer, -1);
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+        }
+        ASSERT_TRUE(answeredZero) << agent->output();
+        const json modbus = sim.admin().modbus();
+        EXPECT_EQ(modbus["devices"][kWelderKey]["coils"]["0"], true) << "the welder reported was not lit";
+        EXPECT_FALSE(modbus["devices"][kEarlierWelder]["coils"].value("0", false))
+            << "the welder the signals named was left burning";
+        for (const CoilWrite& write : coilWrites(modbus, kEarlierWelder, 0))
+            EXPECT_FALSE(write.on && write.at >= started) << "the welder weld_agent does not report was lit";
+        EXPECT_EQ(countInLog("The welder signals on the controller 127.0.0.1,30004 were not registered by this "
+                             "weld_agent, so the welder address they name cannot be told: they move to "
+                             "192.168.0.2,502 before any welder command goes there"),
+            1u)
+            << agent->output();
+        EXPECT_EQ(result("setWeldingStatus", {2}), 0);
+        EXPECT_FALSE(welder()["coils"].value("0", false));
     }
 }
 

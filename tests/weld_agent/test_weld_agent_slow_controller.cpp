@@ -666,6 +666,77 @@ TEST_F(SlowControllerFromTheStart, TheInstallationScreensReadingsLeaveTheLoginAn
     EXPECT_EQ(sim.admin().state()["sessions"]["accepted_logins"], 1);
 }
 
+// weld_agent starts beside a controller that answers in 3.5 s: it
+// registers the fourteen signals, or moves those an earlier weld_agent left
+// at another address (switching the welder there off first), in one
+// request after its login, so that all fourteen name its welder within
+// 30 s of its start, whether or not the installation screen reads current
+// and voltage meanwhile. Before, they were registered one or two requests
+// at a time: after 60 s they were not all there.
+TEST_F(SlowController, AtItsStartAllFourteenSignalsNameItsWelderWithin30s)
+{
+    constexpr const char* kEarlierWelder = "192.168.0.9,502";
+    struct Case
+    {
+        const char* what;
+        bool signalsLeftElsewhere; // by an earlier weld_agent, killed with the arc on
+        bool screenReading;
+    };
+    const Case cases[] = {
+        {"a controller that holds none", false, false},
+        {"a controller that holds none, the installation screen reading", false, true},
+        {"signals left at another address, the arc on there", true, false},
+    };
+    const auto allNameTheWelder = [&] {
+        const json registered = signals();
+        std::size_t named = 0;
+        for (const auto& signal : registered)
+            named += signal["device"] == kWelderKey;
+        return registered.size() == 14 && named == 14;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        startAfresh();
+        if (c.signalsLeftElsewhere) {
+            ASSERT_TRUE(waitForSignals(14));
+            ASSERT_TRUE(waitUntil([&] { return result("setDeviceIpPort", {"192.168.0.9", 502}) == 0; }));
+            ASSERT_EQ(result("setWeldingStatus", {1}), 0);
+        }
+        agent->kill();
+        if (!c.signalsLeftElsewhere)
+            sim.admin().call("clearModbus");
+        sim.admin().setResponseDelay(3500);
+        ASSERT_TRUE(controller_sim_testing::ChildProcess::waitForPortClosed(kAgentPort, std::chrono::seconds(10)));
+        const auto started = std::chrono::steady_clock::now();
+        std::string why;
+        ASSERT_TRUE(agent->start(&why)) << why;
+        std::atomic<bool> reading{c.screenReading};
+        std::thread screen([&] {
+            while (reading) {
+                for (const char* method : {"getCurrent", "getVoltage"}) {
+                    timedCall({method, json::array()}, std::chrono::seconds(2));
+                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                }
+            }
+        });
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            started + std::chrono::seconds(30) - std::chrono::steady_clock::now());
+        const bool named = waitUntil(allNameTheWelder, left);
+        reading = false;
+        screen.join();
+        EXPECT_TRUE(named) << signals().dump() << "\n" << agent->output();
+        sim.admin().setResponseDelay(0);
+        if (c.signalsLeftElsewhere) {
+            EXPECT_FALSE(welder(kEarlierWelder)["coils"].value("0", false))
+                << "the welder the signals named was left burning";
+        }
+        // The commands are carried out.
+        EXPECT_TRUE(waitUntil([&] { return result("setWeldingStatus", {1}) == 0; }));
+        EXPECT_EQ(welder()["coils"]["0"], true);
+        EXPECT_EQ(result("setWeldingStatus", {2}), 0);
+    }
+}
+
 TEST_F(SlowController, EndsCleanlyOnTermAndInt)
 {
     for (const int signal : {SIGTERM, SIGINT}) {
