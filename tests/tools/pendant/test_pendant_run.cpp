@@ -9,9 +9,9 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <functional>
-#include <optional>
 #include <string>
 
 #include <controller_sim_testing/child_process.h>
@@ -652,8 +652,9 @@ TEST_F(PendantRunOnController, ATerminationSignalStopsTheProgramTheArcAndWeldAge
     }
 }
 
-// The same in the direct driver's form ("AOTAI"): the pendant ends within
-// weld_agent's 12 s of the signal, the driver's welder off.
+// The same in the direct driver's form ("AOTAI"), the run held in its seam:
+// the pendant ends within weld_agent's 12 s of the signal, and leaves
+// neither the driver's welder on nor weld_agent running.
 TEST_F(PendantRunOnController, ATerminationSignalEndsADirectDriverRunWithinWeldAgentsBound)
 {
     const QString slow = slowSeamInstallation(scratch.path());
@@ -669,7 +670,7 @@ TEST_F(PendantRunOnController, ATerminationSignalEndsADirectDriverRunWithinWeldA
     }
     const QString trace = scratch.filePath(QStringLiteral("driver_trace.txt"));
     qputenv("POWERSOURCE_SIM_TRACE", trace.toLocal8Bit());
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGINT, SIGTERM, SIGHUP}) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
         SCOPED_TRACE(signal);
         QFile::remove(trace);
         sim.admin().call("setRunOptions", nlohmann::json::array({{{"hold_at", 200.0}}}));
@@ -680,18 +681,21 @@ TEST_F(PendantRunOnController, ATerminationSignalEndsADirectDriverRunWithinWeldA
             {QStringLiteral("run"), QStringLiteral("--installation"), installation, QStringLiteral("--program"),
                 examplePath("seam_welding_program.json")},
             [&] { return sim.admin().call("getRun").value("held", false); }, 120000, &why);
-        ASSERT_FALSE(agents.isEmpty()) << "the program never held: " << why.toStdString();
+        ASSERT_FALSE(agents.isEmpty()) << "the run never held in its seam: " << why.toStdString();
         const auto signalled = std::chrono::steady_clock::now();
         ::kill(pid_t(process.processId()), signal);
         ASSERT_TRUE(process.waitForFinished(60000)) << "the pendant did not end";
         const auto took = std::chrono::steady_clock::now() - signalled;
         const QString err = QString::fromUtf8(process.readAllStandardError());
-        fprintf(stderr, "DBG took %lld ms\n", (long long)std::chrono::duration_cast<std::chrono::milliseconds>(took).count());
         EXPECT_LT(took, std::chrono::seconds(12)) << err.toStdString();
         EXPECT_EQ(process.exitCode(), 1) << err.toStdString();
         EXPECT_TRUE(err.contains(QStringLiteral("stopped by signal %1").arg(signal))) << err.toStdString();
+        const auto welder = WeldingMachine::stateFromTrace(trace.toStdString(), WeldingMachine::clockMs());
+        EXPECT_FALSE(welder.welding) << "the arc was left on";
+        EXPECT_FALSE(welder.gas) << "the gas was left on";
         EXPECT_TRUE(endWithin5s(agents)) << "weld_agent was left running";
     }
+    sim.admin().call("setRunOptions", nlohmann::json::array({{{"hold_at", nullptr}}}));
     qunsetenv("POWERSOURCE_SIM_TRACE");
 }
 
