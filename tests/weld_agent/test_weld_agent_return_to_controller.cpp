@@ -12,11 +12,10 @@
 #include <thread>
 
 #include <signal.h>
-
-#include "agent_with_controller.h"
 #include <velk_sdk/register_control.h>
 #include <velk_sdk/rpc_client.h>
 
+#include "agent_with_controller.h"
 #include "device/device_operation_model.h"
 #include "support/scripted_controller.h"
 
@@ -186,7 +185,8 @@ TEST_F(ReturnToController, AWeldAgentThatStartsWhereAnotherLeftTheSignalsMovesTh
         ASSERT_TRUE(agent->start(&why)) << why;
         ASSERT_TRUE(controller_sim_testing::ChildProcess::waitForPort(kAgentPort, std::chrono::seconds(10)));
 
-        EXPECT_EQ(result("getDrivenWelder"), "ArtenPlus350 at 192.168.0.2:502 behind the controller at 127.0.0.1:30004");
+        EXPECT_EQ(
+            result("getDrivenWelder"), "ArtenPlus350 at 192.168.0.2:502 behind the controller at 127.0.0.1:30004");
         EXPECT_EQ(result("getDeviceIP"), "192.168.0.2");
         // Every answer but 0 writes nothing; the first 0 comes with every
         // signal at the welder reported.

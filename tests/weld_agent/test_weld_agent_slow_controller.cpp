@@ -309,8 +309,9 @@ TEST_F(SlowController, ASwitchOffIsCarriedOutAheadOfEverythingAndUntilTheControl
         json moveAnswer;
         std::thread moving;
         if (c.moveDue) {
-            moving = std::thread(
-                [&] { moveAnswer = result("setDeviceIpPort", {"192.168.0.5", 502}, std::chrono::seconds(30)); });
+            moving = std::thread([&] {
+                moveAnswer = result("setDeviceIpPort", {"192.168.0.5", 502}, std::chrono::seconds(30));
+            });
             EXPECT_TRUE(waitUntil([&] { return countInLog("Set ip,port success: 192.168.0.5,502") == 1; }));
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
         }

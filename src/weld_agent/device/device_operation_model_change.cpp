@@ -256,10 +256,11 @@ std::string DeviceOperationModel::arriveAtTheController(const std::string& addre
     }
     if (!d->signalsToMove)
         return std::string();
-    const std::string why = named ? "name " + *named
-        : known                   ? std::string("were left part-way through a move")
-                                  : std::string("were not registered by this weld_agent, so the welder address they "
-                                                "name cannot be told");
+    std::string why = "were not registered by this weld_agent, so the welder address they name cannot be told";
+    if (named)
+        why = "name " + *named;
+    else if (known)
+        why = "were left part-way through a move";
     return "The welder signals on the controller " + address + " " + why + ": they move to " + driven
         + " before any welder command goes there";
 }

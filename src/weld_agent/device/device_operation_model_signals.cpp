@@ -244,8 +244,8 @@ int DeviceOperationModel::registerSignals(
     const bool background = priority == ControllerGate::Priority::Background;
     // The switch-offs waiting go first.
     d->gate.letSwitchOffsIn();
-    auto turn = d->gate.enter(
-        priority, std::chrono::milliseconds(kRequestTimeoutMs), ControllerGate::Lending::ToSwitchOffs);
+    auto turn
+        = d->gate.enter(priority, std::chrono::milliseconds(kRequestTimeoutMs), ControllerGate::Lending::ToSwitchOffs);
     if (!turn || (background ? !loopRunning() : !timeLeftFor(1)) || !signalBatchSettled())
         return -1;
     auto batch = std::make_unique<weld_agent::WelderSignalBatch>();
@@ -440,9 +440,8 @@ bool DeviceOperationModel::sendSignalBatch(
     std::unique_ptr<weld_agent::WelderSignalBatch> batch, const std::optional<std::string>& movesTo)
 {
     const auto handedAt = std::chrono::steady_clock::now();
-    const bool handed = guarded("registering the welder signals", false, [&] {
-        return batch->handOver(controller(movesTo ? DueOffs::InTheRequest : DueOffs::First));
-    });
+    const bool handed = guarded("registering the welder signals", false,
+        [&] { return batch->handOver(controller(movesTo ? DueOffs::InTheRequest : DueOffs::First)); });
     if (!handed) {
         takeInSignalBatch(*batch, movesTo);
         noteReached(false);

@@ -29,9 +29,8 @@ void WelderSignalBatch::remove(const std::string& signal)
 
 void WelderSignalBatch::add(const std::string& device, int slave, int address, int type, const std::string& signal)
 {
-    push({Kind::Add, signal, address, type}, [=](RegisterControl& r) {
-        return r.modbusAddSignal(device, slave, address, type, signal, false);
-    });
+    push({Kind::Add, signal, address, type},
+        [=](RegisterControl& r) { return r.modbusAddSignal(device, slave, address, type, signal, false); });
 }
 
 void WelderSignalBatch::setRunState(const std::string& robot, int address, const std::string& signal)

@@ -175,9 +175,8 @@ std::string StartState::text() const
     for (std::size_t i = 0; i < kOutputs.size(); ++i)
         if (this->on[i])
             on += std::string(on.empty() ? "" : ", ") + kOutputs[i].name;
-    static const char* const restarts[]
-        = {"", "weld_agent started anew after its end, ", "weld_agent started anew after a kill, ",
-            "weld_agent started anew after a kill in the middle of a move, "};
+    static const char* const restarts[] = {"", "weld_agent started anew after its end, ",
+        "weld_agent started anew after a kill, ", "weld_agent started anew after a kill in the middle of a move, "};
     return restarts[static_cast<int>(restart)] + std::string("controller ") + char('A' + controller) + ", welder "
         + kWelderAddresses[welderAddress].key() + ", vendor \"" + vendor + "\", on: " + (on.empty() ? "nothing" : on);
 }

@@ -170,9 +170,8 @@ bool RaceRound::restartAgent(StartState::Restart how, std::string& trouble)
         trouble = "weld_agent, started anew, did not log into " + kControllers[0].key();
         return false;
     }
-    const auto arcOutput = [](Operation::Kind kind, int state) {
-        return setupOperation(kind, kOutputs[0].method, {state}, 0);
-    };
+    const auto arcOutput
+        = [](Operation::Kind kind, int state) { return setupOperation(kind, kOutputs[0].method, {state}, 0); };
     const bool lit = test_support::waitUntil(
         [&] {
             journal_.record(caller_.carryOut(arcOutput(Operation::Kind::SwitchOn, 1), -1));
@@ -223,8 +222,8 @@ bool RaceRound::setUp(const StartState& start, std::string& trouble)
         // brings them to the round's.
         notes_.push_back("weld_agent reported the welder at " + welder.key() + " on " + host.key()
             + " without holding its signals there; the round's setup moved them by way of another address");
-        if (!moveTheSignalsTo(kWelderAddresses[(start.welderAddress + 1) % kWelderAddresses.size()]) || !moveTheSignalsTo(welder)
-            || !test_support::waitUntil(signalsAtTheWelder, kSignalsBound)) {
+        if (!moveTheSignalsTo(kWelderAddresses[(start.welderAddress + 1) % kWelderAddresses.size()])
+            || !moveTheSignalsTo(welder) || !test_support::waitUntil(signalsAtTheWelder, kSignalsBound)) {
             trouble = "weld_agent, which reports the welder at " + welder.key() + " on " + host.key()
                 + ", did not hold its fourteen signals there";
             return false;
