@@ -6,6 +6,7 @@
 // controllers' signals and coils.
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,6 +26,15 @@ namespace {
 
 constexpr const char* kMovedWelder = "192.168.0.7,1502";
 
+// A controller weld_agent leaves that answers later than setHost waits for
+// it, or stands still.
+struct SlowOrStopped
+{
+    const char* what;
+    bool stopped; // else slowed to 12 s
+};
+const SlowOrStopped kSlowOrStopped[] = {{"slowed to 12 s", false}, {"stopped", true}};
+
 class ReturnToController : public AgentBesideTwoControllers
 {
 protected:
@@ -39,6 +49,48 @@ protected:
             if (signal.value("device", std::string()) != device)
                 return false;
         return true;
+    }
+
+    // Arc and gas on at the welder behind this controller's signals.
+    void arcAndGasOn()
+    {
+        ASSERT_TRUE(waitForSignals(14));
+        ASSERT_TRUE(waitUntil([&] { return result("setWeldingStatus", {1}) == 0; }));
+        ASSERT_EQ(result("setGasStatus", {1}), 0);
+    }
+
+    // This controller slowed or stopped, left for the other (setHost gives
+    // it up: -1) and come back to (0); stopped for as long as what is
+    // returned lives.
+    std::unique_ptr<StoppedController> leaveAndComeBack(const SlowOrStopped& c)
+    {
+        std::unique_ptr<StoppedController> stopped;
+        if (c.stopped)
+            stopped = std::make_unique<StoppedController>(sim.pid());
+        else
+            sim.admin().setResponseDelay(12000);
+        EXPECT_EQ(result("setHost", {"127.0.0.1", kOtherControllerPort}, std::chrono::seconds(30)), -1);
+        EXPECT_EQ(result("setHost", {"127.0.0.1", 30004}, std::chrono::seconds(30)), 0);
+        return stopped;
+    }
+
+    // Asks for the arc until weld_agent answers 0, every other answer -1
+    // (a command that writes nothing while the signals move): when it
+    // does, every signal `signalsNow` shows names `welder`. False when it
+    // never did.
+    bool arcOnOnceTheSignalsName(const std::string& welder, const std::function<json()>& signalsNow)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < until) {
+            const json answer = result("setWeldingStatus", {1});
+            if (answer == 0) {
+                EXPECT_TRUE(allName(signalsNow(), welder)) << signalsNow().dump();
+                return true;
+            }
+            EXPECT_EQ(answer, -1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
     }
 
     // What a move cut short leaves (the controller stood still while
@@ -109,19 +161,7 @@ TEST_F(ReturnToController, TheSignalsThereMoveToTheWelderReportedBeforeAnyComman
         ASSERT_EQ(result("setHost", {"127.0.0.1", kOtherControllerPort}), 0);
         ASSERT_EQ(result("getDeviceIP"), "192.168.0.7");
         ASSERT_EQ(result("getDevicePort"), 1502);
-        bool answeredZero = false;
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!answeredZero && std::chrono::steady_clock::now() < until) {
-            const json answer = result("setWeldingStatus", {1});
-            if (answer == 0) {
-                answeredZero = true;
-                EXPECT_TRUE(allName(otherSignals(), kMovedWelder)) << otherSignals().dump();
-            } else {
-                EXPECT_EQ(answer, -1);
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            }
-        }
-        ASSERT_TRUE(answeredZero) << agent->output();
+        ASSERT_TRUE(arcOnOnceTheSignalsName(kMovedWelder, [&] { return otherSignals(); })) << agent->output();
         const json modbus = otherController.admin().modbus();
         EXPECT_EQ(modbus["devices"][kMovedWelder]["coils"]["0"], true);
         for (const CoilWrite& write : coilWrites(modbus, kWelderKey, 0))
@@ -188,21 +228,7 @@ TEST_F(ReturnToController, AWeldAgentThatStartsWhereAnotherLeftTheSignalsMovesTh
         EXPECT_EQ(
             result("getDrivenWelder"), "ArtenPlus350 at 192.168.0.2:502 behind the controller at 127.0.0.1:30004");
         EXPECT_EQ(result("getDeviceIP"), "192.168.0.2");
-        // Every answer but 0 writes nothing; the first 0 comes with every
-        // signal at the welder reported.
-        bool answeredZero = false;
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!answeredZero && std::chrono::steady_clock::now() < until) {
-            const json answer = result("setWeldingStatus", {1});
-            if (answer == 0) {
-                answeredZero = true;
-                EXPECT_TRUE(allName(signals(), kWelderKey)) << signals().dump();
-            } else {
-                EXPECT_EQ(answer, -1);
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            }
-        }
-        ASSERT_TRUE(answeredZero) << agent->output();
+        ASSERT_TRUE(arcOnOnceTheSignalsName(kWelderKey, [&] { return signals(); })) << agent->output();
         const json modbus = sim.admin().modbus();
         EXPECT_EQ(modbus["devices"][kWelderKey]["coils"]["0"], true) << "the welder reported was not lit";
         EXPECT_FALSE(modbus["devices"][kEarlierWelder]["coils"].value("0", false))
@@ -227,25 +253,11 @@ TEST_F(ReturnToController, AWeldAgentThatStartsWhereAnotherLeftTheSignalsMovesTh
 // controller stopped instead of slowed the order held by chance.
 TEST_F(ReturnToController, OffsItIsStillOwedGoBeforeALaterSwitchOnThere)
 {
-    struct Case
-    {
-        const char* what;
-        bool stopped;
-    };
-    const Case cases[] = {{"slowed to 12 s", false}, {"stopped for 12 s", true}};
-    for (const Case& c : cases) {
+    for (const SlowOrStopped& c : kSlowOrStopped) {
         SCOPED_TRACE(c.what);
-        ASSERT_TRUE(waitForSignals(14));
-        ASSERT_TRUE(waitUntil([&] { return result("setWeldingStatus", {1}) == 0; }));
-        ASSERT_EQ(result("setGasStatus", {1}), 0);
-        std::unique_ptr<StoppedController> stopped;
+        ASSERT_NO_FATAL_FAILURE(arcAndGasOn());
         const auto left = std::chrono::steady_clock::now();
-        if (c.stopped)
-            stopped = std::make_unique<StoppedController>(sim.pid());
-        else
-            sim.admin().setResponseDelay(12000);
-        EXPECT_EQ(result("setHost", {"127.0.0.1", kOtherControllerPort}, std::chrono::seconds(30)), -1);
-        EXPECT_EQ(result("setHost", {"127.0.0.1", 30004}, std::chrono::seconds(30)), 0);
+        std::unique_ptr<StoppedController> stopped = leaveAndComeBack(c);
         if (c.stopped) {
             std::this_thread::sleep_until(left + std::chrono::seconds(12));
             stopped.reset();
@@ -332,25 +344,11 @@ TEST_F(ReturnToController, AnAnswerThatCannotBeReadLeavesTheSwitchOffOwed)
 // took 12 s.
 TEST_F(ReturnToController, TheEndAfterAReturnKeepsItsBoundAndHandsItsSwitchOffOver)
 {
-    struct Case
-    {
-        const char* what;
-        bool stopped;
-    };
-    const Case cases[] = {{"slowed to 12 s", false}, {"stopped", true}};
-    for (const Case& c : cases) {
+    for (const SlowOrStopped& c : kSlowOrStopped) {
         SCOPED_TRACE(c.what);
-        ASSERT_TRUE(waitForSignals(14));
-        ASSERT_TRUE(waitUntil([&] { return result("setWeldingStatus", {1}) == 0; }));
-        ASSERT_EQ(result("setGasStatus", {1}), 0);
+        ASSERT_NO_FATAL_FAILURE(arcAndGasOn());
         const int loginsBefore = sim.admin().state()["sessions"]["accepted_logins"].get<int>();
-        std::unique_ptr<StoppedController> stopped;
-        if (c.stopped)
-            stopped = std::make_unique<StoppedController>(sim.pid());
-        else
-            sim.admin().setResponseDelay(12000);
-        EXPECT_EQ(result("setHost", {"127.0.0.1", kOtherControllerPort}, std::chrono::seconds(30)), -1);
-        EXPECT_EQ(result("setHost", {"127.0.0.1", 30004}, std::chrono::seconds(30)), 0);
+        std::unique_ptr<StoppedController> stopped = leaveAndComeBack(c);
         const auto signalled = std::chrono::steady_clock::now();
         ASSERT_EQ(0, ::kill(agent->pid(), SIGTERM));
         ASSERT_TRUE(waitUntil([&] { return !agent->running(); }, std::chrono::seconds(30)));

@@ -81,6 +81,13 @@ protected:
         return {QStringLiteral("run"), QStringLiteral("--installation"), examplePath("seam_welding_installation.json"),
             QStringLiteral("--program"), examplePath("seam_welding_program.json")};
     }
+    // The same with another installation.
+    static QStringList seamRunWith(const QString& installation)
+    {
+        QStringList run = seamRun();
+        run[2] = installation;
+        return run;
+    }
     // The seam example's script, line by line.
     QStringList seamScript()
     {
@@ -93,9 +100,7 @@ protected:
     // came.
     QList<qint64> runTheSeamUntilTheArcBurns(QProcess& process, const QString& installation = QString())
     {
-        QStringList run = seamRun();
-        if (!installation.isEmpty())
-            run[2] = installation;
+        const QStringList run = installation.isEmpty() ? seamRun() : seamRunWith(installation);
         QString why;
         const QList<qint64> agents = startPendantUntil(
             process, scratch.path(), run,
@@ -631,10 +636,7 @@ TEST_F(PendantRunOnController, ATerminationSignalStopsTheProgramTheArcAndWeldAge
         SCOPED_TRACE(signal);
         QProcess process;
         QString why;
-        const QList<qint64> agents = startPendantUntil(
-            process, scratch.path(),
-            {QStringLiteral("run"), QStringLiteral("--installation"), installation, QStringLiteral("--program"),
-                examplePath("seam_welding_program.json")},
+        const QList<qint64> agents = startPendantUntil(process, scratch.path(), seamRunWith(installation),
             [&] { return sim.admin().call("getRun")["state"] == "running" && coil(kArcCoil); }, 60000, &why);
         ASSERT_FALSE(agents.isEmpty()) << "the program never struck the arc: " << why.toStdString();
 
@@ -676,10 +678,7 @@ TEST_F(PendantRunOnController, ATerminationSignalEndsADirectDriverRunWithinWeldA
         sim.admin().call("setRunOptions", nlohmann::json::array({{{"hold_at", 200.0}}}));
         QProcess process;
         QString why;
-        const QList<qint64> agents = startPendantUntil(
-            process, scratch.path(),
-            {QStringLiteral("run"), QStringLiteral("--installation"), installation, QStringLiteral("--program"),
-                examplePath("seam_welding_program.json")},
+        const QList<qint64> agents = startPendantUntil(process, scratch.path(), seamRunWith(installation),
             [&] { return sim.admin().call("getRun").value("held", false); }, 120000, &why);
         ASSERT_FALSE(agents.isEmpty()) << "the run never held in its seam: " << why.toStdString();
         const auto signalled = std::chrono::steady_clock::now();
