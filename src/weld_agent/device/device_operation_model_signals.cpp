@@ -443,9 +443,12 @@ bool DeviceOperationModel::sendSignalBatch(
     const bool handed = guarded("registering the welder signals", false,
         [&] { return batch->handOver(controller(movesTo ? DueOffs::InTheRequest : DueOffs::First)); });
     if (!handed) {
-        takeInSignalBatch(*batch, movesTo);
-        noteReached(false);
-        logNotConnected();
+        // Nothing went (the offs of a move go with its next batch); a call
+        // refused for want of a connection or a login tells that.
+        if (!batch->empty() && batch->calls().front().code != tesk::common_interface::RequestTimeout) {
+            noteReached(false);
+            logNotConnected();
+        }
         return false;
     }
     if (!batch->await(*d->client, d->gate.remaining())) {
