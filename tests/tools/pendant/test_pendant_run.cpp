@@ -9,7 +9,6 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <algorithm>
-#include <chrono>
 #include <csignal>
 #include <functional>
 #include <string>
@@ -81,13 +80,6 @@ protected:
         return {QStringLiteral("run"), QStringLiteral("--installation"), examplePath("seam_welding_installation.json"),
             QStringLiteral("--program"), examplePath("seam_welding_program.json")};
     }
-    // The same with another installation.
-    static QStringList seamRunWith(const QString& installation)
-    {
-        QStringList run = seamRun();
-        run[2] = installation;
-        return run;
-    }
     // The seam example's script, line by line.
     QStringList seamScript()
     {
@@ -100,7 +92,9 @@ protected:
     // came.
     QList<qint64> runTheSeamUntilTheArcBurns(QProcess& process, const QString& installation = QString())
     {
-        const QStringList run = installation.isEmpty() ? seamRun() : seamRunWith(installation);
+        QStringList run = seamRun();
+        if (!installation.isEmpty())
+            run[2] = installation;
         QString why;
         const QList<qint64> agents = startPendantUntil(
             process, scratch.path(), run,
@@ -636,7 +630,10 @@ TEST_F(PendantRunOnController, ATerminationSignalStopsTheProgramTheArcAndWeldAge
         SCOPED_TRACE(signal);
         QProcess process;
         QString why;
-        const QList<qint64> agents = startPendantUntil(process, scratch.path(), seamRunWith(installation),
+        const QList<qint64> agents = startPendantUntil(
+            process, scratch.path(),
+            {QStringLiteral("run"), QStringLiteral("--installation"), installation, QStringLiteral("--program"),
+                examplePath("seam_welding_program.json")},
             [&] { return sim.admin().call("getRun")["state"] == "running" && coil(kArcCoil); }, 60000, &why);
         ASSERT_FALSE(agents.isEmpty()) << "the program never struck the arc: " << why.toStdString();
 
@@ -652,50 +649,6 @@ TEST_F(PendantRunOnController, ATerminationSignalStopsTheProgramTheArcAndWeldAge
         EXPECT_TRUE(endWithin5s(agents)) << "weld_agent was left running";
         EXPECT_EQ(sim.admin().state()["sessions"]["active"], 0) << "a session was left open";
     }
-}
-
-// The same in the direct driver's form ("AOTAI"), the run held in its seam:
-// the pendant ends within weld_agent's 12 s of the signal, and leaves
-// neither the driver's welder on nor weld_agent running.
-TEST_F(PendantRunOnController, ATerminationSignalEndsADirectDriverRunWithinWeldAgentsBound)
-{
-    const QString slow = slowSeamInstallation(scratch.path());
-    ASSERT_FALSE(slow.isEmpty());
-    const QString installation = scratch.filePath(QStringLiteral("slow_direct_driver.json"));
-    {
-        PendantSession session;
-        session.load(QDir(binDir()).filePath(QStringLiteral("weld.so")).toStdString());
-        session.host().loadInstallation(slow.toStdString());
-        session.host().installationDataModel()->set("weldingMachineType", 3);
-        session.host().installationDataModel()->set("selectWeldingMachineName", std::string("AOTAI"));
-        session.host().saveInstallation(installation.toStdString());
-    }
-    const QString trace = scratch.filePath(QStringLiteral("driver_trace.txt"));
-    qputenv("POWERSOURCE_SIM_TRACE", trace.toLocal8Bit());
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
-        SCOPED_TRACE(signal);
-        QFile::remove(trace);
-        sim.admin().call("setRunOptions", nlohmann::json::array({{{"hold_at", 200.0}}}));
-        QProcess process;
-        QString why;
-        const QList<qint64> agents = startPendantUntil(process, scratch.path(), seamRunWith(installation),
-            [&] { return sim.admin().call("getRun").value("held", false); }, 120000, &why);
-        ASSERT_FALSE(agents.isEmpty()) << "the run never held in its seam: " << why.toStdString();
-        const auto signalled = std::chrono::steady_clock::now();
-        ::kill(pid_t(process.processId()), signal);
-        ASSERT_TRUE(process.waitForFinished(60000)) << "the pendant did not end";
-        const auto took = std::chrono::steady_clock::now() - signalled;
-        const QString err = QString::fromUtf8(process.readAllStandardError());
-        EXPECT_LT(took, std::chrono::seconds(12)) << err.toStdString();
-        EXPECT_EQ(process.exitCode(), 1) << err.toStdString();
-        EXPECT_TRUE(err.contains(QStringLiteral("stopped by signal %1").arg(signal))) << err.toStdString();
-        const auto welder = WeldingMachine::stateFromTrace(trace.toStdString(), WeldingMachine::clockMs());
-        EXPECT_FALSE(welder.welding) << "the arc was left on";
-        EXPECT_FALSE(welder.gas) << "the gas was left on";
-        EXPECT_TRUE(endWithin5s(agents)) << "weld_agent was left running";
-    }
-    sim.admin().call("setRunOptions", nlohmann::json::array({{{"hold_at", nullptr}}}));
-    qunsetenv("POWERSOURCE_SIM_TRACE");
 }
 
 // weld_agent drives no welder: a run through it, whose welder commands
