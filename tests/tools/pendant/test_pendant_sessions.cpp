@@ -16,8 +16,8 @@
 #include <powersource/welding_machine.h>
 
 #include "controller_link.h"
-#include "pendant_session.h"
 #include "pendant_process_support.h"
+#include "pendant_session.h"
 #include "weld_agent/agent_test_support.h"
 
 namespace {
@@ -185,7 +185,6 @@ INSTANTIATE_TEST_SUITE_P(PendantSessions, APendantRunEndedBesideAControllerAnswe
         return std::string(info.param == SIGINT ? "Sigint" : "Sigterm");
     });
 
-
 // The same in the direct driver's form ("AOTAI"), the run held in its seam
 // (the driver's welder paces nothing, so the run goes at the controller's
 // pace): the pendant ends within weld_agent's 12 s of SIGINT, SIGTERM or
@@ -201,7 +200,8 @@ TEST_P(APendantRunOfTheDirectDriversWelderEnded, EndsWithin12sWithTheWelderOffAn
     const QString installation = scratch.filePath(QStringLiteral("direct_driver.json"));
     {
         PendantSession session;
-        session.load(QDir(QString::fromLocal8Bit(qgetenv("WELD_BIN_DIR"))).filePath(QStringLiteral("weld.so")).toStdString());
+        session.load(
+            QDir(QString::fromLocal8Bit(qgetenv("WELD_BIN_DIR"))).filePath(QStringLiteral("weld.so")).toStdString());
         session.host().loadInstallation(slow.toStdString());
         session.host().installationDataModel()->set("weldingMachineType", 3);
         session.host().installationDataModel()->set("selectWeldingMachineName", std::string("AOTAI"));
@@ -212,9 +212,7 @@ TEST_P(APendantRunOfTheDirectDriversWelderEnded, EndsWithin12sWithTheWelderOffAn
     sim.admin().call("setRunOptions", nlohmann::json::array({{{"hold_at", 200.0}}}));
     QProcess pendant;
     QString why;
-    const QList<qint64> agents = startPendantUntil(pendant, scratch.path(),
-        {QStringLiteral("run"), QStringLiteral("--installation"), installation, QStringLiteral("--program"),
-            examplePath("seam_welding_program.json")},
+    const QList<qint64> agents = startPendantUntil(pendant, scratch.path(), seamRunWith(installation),
         [&] {
             return sim.admin().call("getRun").value("held", false)
                 && WeldingMachine::stateFromTrace(trace.toStdString(), WeldingMachine::clockMs()).welding;
