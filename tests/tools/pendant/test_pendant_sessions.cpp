@@ -212,7 +212,8 @@ TEST_P(APendantRunOfTheDirectDriversWelderEnded, EndsWithin12sWithTheWelderOffAn
     sim.admin().call("setRunOptions", nlohmann::json::array({{{"hold_at", 200.0}}}));
     QProcess pendant;
     QString why;
-    const QList<qint64> agents = startPendantUntil(pendant, scratch.path(), seamRunWith(installation),
+    const QList<qint64> agents = startPendantUntil(
+        pendant, scratch.path(), seamRunWith(installation),
         [&] {
             return sim.admin().call("getRun").value("held", false)
                 && WeldingMachine::stateFromTrace(trace.toStdString(), WeldingMachine::clockMs()).welding;
