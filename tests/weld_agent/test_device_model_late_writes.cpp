@@ -45,7 +45,6 @@ protected:
         std::string why;
         ASSERT_TRUE(sim.start(&why)) << why;
         newModel();
-        ASSERT_EQ(model->checkAllModbusSignal({}), 0);
         ASSERT_EQ(sim.admin().modbus()["signals"].size(), 14u);
     }
 
@@ -55,11 +54,13 @@ protected:
         sim.stop();
     }
 
-    // Logged in, its loop not started.
+    // Logged in, the signals it found moved to its welder, its loop not
+    // started.
     void newModel()
     {
         model = std::make_unique<DeviceOperationModel>(weld_agent::ControllerCredentials{"velk", kPassword});
         ASSERT_EQ(model->connectHost("127.0.0.1", 30004, DeviceOperationModel::kRequestTimeoutMs), 0);
+        ASSERT_EQ(model->checkAllModbusSignal({}), 0);
     }
 
     // Arc and gas asked off at the same moment, as a stop hook asks them:

@@ -272,7 +272,13 @@ TEST_F(ModelWithoutController, ControllerAndWelderAddresses)
     EXPECT_EQ(model->setHost("127.0.0.1", 30005), 0);
     EXPECT_EQ(model->getHostPort(), 30005);
 
-    EXPECT_EQ(logOf([&] { EXPECT_EQ(model->setDeviceIpPort("192.168.0.2", 502), 0); }), "");
+    // The address it drives: the signals of a controller weld_agent has not
+    // been logged into may name another, and without a controller they
+    // cannot move there yet.
+    const std::string same = logOf([&] { EXPECT_EQ(model->setDeviceIpPort("192.168.0.2", 502), -1); });
+    EXPECT_EQ(same.find("Set ip,port success"), std::string::npos) << same;
+    EXPECT_NE(same.find("The welder signals move to 192.168.0.2,502 once the controller answers"), std::string::npos)
+        << same;
     // Without a controller the signals cannot move yet: -1, and the address
     // is kept for the move once the controller is there.
     const std::string log = logOf([&] { EXPECT_EQ(model->setDeviceIpPort("10.0.0.5", 502), -1); });

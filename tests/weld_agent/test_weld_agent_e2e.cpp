@@ -71,11 +71,15 @@ TEST_F(E2E, RegistersTheWelderSignalsWhileTheControllerIsIdle)
     EXPECT_EQ(countInLog("] Add signal: "), 9u);
 }
 
+// The loop's registration of missing signals waits for the runtime
+// machine; the move of the signals at weld_agent's start (below) does not,
+// as no move does.
 TEST_F(E2E, AddsNoSignalsUntilTheRuntimeMachineIsIdleOrRunning)
 {
+    ASSERT_TRUE(waitForSignals(14));
+    ASSERT_TRUE(waitUntil([&] { return result("setCurrent", {0}) == 0; }));
     sim.admin().setRuntimeStatus(1);
     sim.admin().call("clearModbus");
-    ASSERT_TRUE(agent->waitForOutput("robot_name_:rob1", std::chrono::seconds(5)));
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     EXPECT_EQ(signals().size(), 0u);
     sim.admin().setRuntimeStatus(7);

@@ -3,7 +3,10 @@
 // outputs on and off, set and read it, and change its protocol ("AOTAI",
 // a name weld_agent does not know, ""), its address and its controller,
 // while the controllers answer late (0.2 to 12 s), stand still (SIGSTOP)
-// or are killed and started again. Then the faults end, nothing is
+// or are killed and started again; some rounds begin with weld_agent
+// started anew beside the signals the one before moved away from its
+// start-up address (after its clean end, a kill, or a kill in the middle
+// of that move), its first switch-on judged as every other. Then the faults end, nothing is
 // switched on, and once the welders have stood still the round is judged
 // on the simulators: weld_agent's answers alone prove nothing. The rule: a
 // command weld_agent answers 0 was carried out by the welder it reports

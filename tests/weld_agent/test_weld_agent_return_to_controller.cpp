@@ -6,12 +6,15 @@
 // controllers' signals and coils.
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <thread>
 
 #include <signal.h>
+#include <velk_sdk/register_control.h>
+#include <velk_sdk/rpc_client.h>
 
 #include "agent_with_controller.h"
 #include "device/device_operation_model.h"
@@ -22,6 +25,15 @@ using namespace agent_test;
 namespace {
 
 constexpr const char* kMovedWelder = "192.168.0.7,1502";
+
+// A controller weld_agent leaves that answers later than setHost waits for
+// it, or stands still.
+struct SlowOrStopped
+{
+    const char* what;
+    bool stopped; // else slowed to 12 s
+};
+const SlowOrStopped kSlowOrStopped[] = {{"slowed to 12 s", false}, {"stopped", true}};
 
 class ReturnToController : public AgentBesideTwoControllers
 {
@@ -37,6 +49,69 @@ protected:
             if (signal.value("device", std::string()) != device)
                 return false;
         return true;
+    }
+
+    // Arc and gas on at the welder behind this controller's signals.
+    void arcAndGasOn()
+    {
+        ASSERT_TRUE(waitForSignals(14));
+        ASSERT_TRUE(waitUntil([&] { return result("setWeldingStatus", {1}) == 0; }));
+        ASSERT_EQ(result("setGasStatus", {1}), 0);
+    }
+
+    // This controller slowed or stopped, left for the other (setHost gives
+    // it up: -1) and come back to (0); stopped for as long as what is
+    // returned lives.
+    std::unique_ptr<StoppedController> leaveAndComeBack(const SlowOrStopped& c)
+    {
+        std::unique_ptr<StoppedController> stopped;
+        if (c.stopped)
+            stopped = std::make_unique<StoppedController>(sim.pid());
+        else
+            sim.admin().setResponseDelay(12000);
+        EXPECT_EQ(result("setHost", {"127.0.0.1", kOtherControllerPort}, std::chrono::seconds(30)), -1);
+        EXPECT_EQ(result("setHost", {"127.0.0.1", 30004}, std::chrono::seconds(30)), 0);
+        return stopped;
+    }
+
+    // Asks for the arc until weld_agent answers 0, every other answer -1
+    // (a command that writes nothing while the signals move): when it
+    // does, every signal `signalsNow` shows names `welder`. False when it
+    // never did.
+    bool arcOnOnceTheSignalsName(const std::string& welder, const std::function<json()>& signalsNow)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < until) {
+            const json answer = result("setWeldingStatus", {1});
+            if (answer == 0) {
+                EXPECT_TRUE(allName(signalsNow(), welder)) << signalsNow().dump();
+                return true;
+            }
+            EXPECT_EQ(answer, -1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
+    // What a move cut short leaves (the controller stood still while
+    // weld_agent moved its signals, weld_agent was killed, the controller
+    // went on): two inputs and the two readings registered anew at `device`
+    // by a client of the test's own, the rest where they were.
+    void splitTheSignalsTo(const std::string& device)
+    {
+        tesk::velk_sdk::RpcClient client;
+        ASSERT_EQ(client.connect("127.0.0.1", 30004), 0);
+        ASSERT_EQ(client.login("velk", kPassword), 0);
+        const auto registers = client.getRegisterControl();
+        for (const char* name : {"COMMUNICATIONREADY", "INWELDINGSTATUS", "GETCURRENTADDR", "GETVOLTAGEADDR"}) {
+            const json signal = signals()[name];
+            ASSERT_EQ(registers->modbusDeleteSignal(name), 0) << name;
+            ASSERT_EQ(registers->modbusAddSignal(device, signal["slave"].get<int>(), signal["address"].get<int>(),
+                          signal["type"].get<int>(), name, false),
+                0)
+                << name;
+        }
+        client.logout();
     }
 
     void restartAgent()
@@ -86,19 +161,7 @@ TEST_F(ReturnToController, TheSignalsThereMoveToTheWelderReportedBeforeAnyComman
         ASSERT_EQ(result("setHost", {"127.0.0.1", kOtherControllerPort}), 0);
         ASSERT_EQ(result("getDeviceIP"), "192.168.0.7");
         ASSERT_EQ(result("getDevicePort"), 1502);
-        bool answeredZero = false;
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!answeredZero && std::chrono::steady_clock::now() < until) {
-            const json answer = result("setWeldingStatus", {1});
-            if (answer == 0) {
-                answeredZero = true;
-                EXPECT_TRUE(allName(otherSignals(), kMovedWelder)) << otherSignals().dump();
-            } else {
-                EXPECT_EQ(answer, -1);
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            }
-        }
-        ASSERT_TRUE(answeredZero) << agent->output();
+        ASSERT_TRUE(arcOnOnceTheSignalsName(kMovedWelder, [&] { return otherSignals(); })) << agent->output();
         const json modbus = otherController.admin().modbus();
         EXPECT_EQ(modbus["devices"][kMovedWelder]["coils"]["0"], true);
         for (const CoilWrite& write : coilWrites(modbus, kWelderKey, 0))
@@ -117,6 +180,71 @@ TEST_F(ReturnToController, TheSignalsThereMoveToTheWelderReportedBeforeAnyComman
     }
 }
 
+// A weld_agent that starts where an earlier one left the welder's signals
+// cannot tell which welder address they name: it moves every one of them
+// to the address it reports, switching off through them first the welder
+// they name, before any command but a switch-off goes there. Before, it
+// took them to name its start-up address: a switch-on answered 0 lit the
+// welder at the address the earlier weld_agent had moved them to, while
+// getDrivenWelder named the other, and setDeviceIpPort of the address it
+// reported did nothing.
+TEST_F(ReturnToController, AWeldAgentThatStartsWhereAnotherLeftTheSignalsMovesThemToTheWelderItReports)
+{
+    constexpr const char* kEarlierWelder = "192.168.0.9,502";
+    struct Case
+    {
+        const char* what;
+        bool killed; // else ended cleanly (SIGTERM)
+        // A move cut short: some inputs at weld_agent's start-up address,
+        // the outputs at the one the earlier weld_agent gave.
+        bool split;
+    };
+    const Case cases[] = {
+        {"after a weld_agent that moved them and ended cleanly", false, false},
+        {"after a weld_agent that moved them and was killed, the arc on", true, false},
+        {"split between two addresses by a move cut short, the arc on", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(waitForSignals(14));
+        ASSERT_TRUE(waitUntil([&] { return result("setDeviceIpPort", {"192.168.0.9", 502}) == 0; }));
+        ASSERT_TRUE(allName(signals(), kEarlierWelder));
+        ASSERT_EQ(result("setWeldingStatus", {1}), 0);
+        ASSERT_EQ(welder(kEarlierWelder)["coils"]["0"], true);
+        if (c.killed) {
+            agent->kill();
+        } else {
+            ASSERT_EQ(0, ::kill(agent->pid(), SIGTERM));
+            ASSERT_TRUE(waitUntil([&] { return !agent->running(); }, std::chrono::seconds(15)));
+        }
+        if (c.split)
+            splitTheSignalsTo(kWelderKey);
+        ASSERT_TRUE(controller_sim_testing::ChildProcess::waitForPortClosed(kAgentPort, std::chrono::seconds(10)));
+        const auto started = std::chrono::steady_clock::now();
+        std::string why;
+        ASSERT_TRUE(agent->start(&why)) << why;
+        ASSERT_TRUE(controller_sim_testing::ChildProcess::waitForPort(kAgentPort, std::chrono::seconds(10)));
+
+        EXPECT_EQ(
+            result("getDrivenWelder"), "ArtenPlus350 at 192.168.0.2:502 behind the controller at 127.0.0.1:30004");
+        EXPECT_EQ(result("getDeviceIP"), "192.168.0.2");
+        ASSERT_TRUE(arcOnOnceTheSignalsName(kWelderKey, [&] { return signals(); })) << agent->output();
+        const json modbus = sim.admin().modbus();
+        EXPECT_EQ(modbus["devices"][kWelderKey]["coils"]["0"], true) << "the welder reported was not lit";
+        EXPECT_FALSE(modbus["devices"][kEarlierWelder]["coils"].value("0", false))
+            << "the welder the signals named was left burning";
+        for (const CoilWrite& write : coilWrites(modbus, kEarlierWelder, 0))
+            EXPECT_FALSE(write.on && write.at >= started) << "the welder weld_agent does not report was lit";
+        EXPECT_EQ(countInLog("The welder signals on the controller 127.0.0.1,30004 were not registered by this "
+                             "weld_agent, so the welder address they name cannot be told: they move to "
+                             "192.168.0.2,502 before any welder command goes there"),
+            1u)
+            << agent->output();
+        EXPECT_EQ(result("setWeldingStatus", {2}), 0);
+        EXPECT_FALSE(welder()["coils"].value("0", false));
+    }
+}
+
 // weld_agent leaves a controller that takes 12 s to answer (setHost gives
 // up after 10 s) and comes back to it at once: the switch-off handed to it
 // when it was left comes there before anything weld_agent sends later, so
@@ -125,25 +253,11 @@ TEST_F(ReturnToController, TheSignalsThereMoveToTheWelderReportedBeforeAnyComman
 // controller stopped instead of slowed the order held by chance.
 TEST_F(ReturnToController, OffsItIsStillOwedGoBeforeALaterSwitchOnThere)
 {
-    struct Case
-    {
-        const char* what;
-        bool stopped;
-    };
-    const Case cases[] = {{"slowed to 12 s", false}, {"stopped for 12 s", true}};
-    for (const Case& c : cases) {
+    for (const SlowOrStopped& c : kSlowOrStopped) {
         SCOPED_TRACE(c.what);
-        ASSERT_TRUE(waitForSignals(14));
-        ASSERT_TRUE(waitUntil([&] { return result("setWeldingStatus", {1}) == 0; }));
-        ASSERT_EQ(result("setGasStatus", {1}), 0);
-        std::unique_ptr<StoppedController> stopped;
+        ASSERT_NO_FATAL_FAILURE(arcAndGasOn());
         const auto left = std::chrono::steady_clock::now();
-        if (c.stopped)
-            stopped = std::make_unique<StoppedController>(sim.pid());
-        else
-            sim.admin().setResponseDelay(12000);
-        EXPECT_EQ(result("setHost", {"127.0.0.1", kOtherControllerPort}, std::chrono::seconds(30)), -1);
-        EXPECT_EQ(result("setHost", {"127.0.0.1", 30004}, std::chrono::seconds(30)), 0);
+        std::unique_ptr<StoppedController> stopped = leaveAndComeBack(c);
         if (c.stopped) {
             std::this_thread::sleep_until(left + std::chrono::seconds(12));
             stopped.reset();
@@ -256,3 +370,44 @@ TEST_F(ReturnToController, OffsAskedWhereNothingWasSwitchedOnAreGivenUpWhenItIsL
 }
 
 } // namespace
+
+// weld_agent leaves a controller that takes 12 s to answer, or stands
+// still (setHost gives up after 10 s), comes back to it and is ended: the
+// end keeps its own bound of 10 s, inside the 12 s after which the plug-in
+// kills it, and still hands its switch-off over (behind a login of its own,
+// the session it held having been ended by the switch-off handed over when
+// it left), which the controller carries out when it gets to it. Before, the
+// end waited for the switch-off worker's request, sent on the return, and
+// took 12 s.
+TEST_F(ReturnToController, TheEndAfterAReturnKeepsItsBoundAndHandsItsSwitchOffOver)
+{
+    for (const SlowOrStopped& c : kSlowOrStopped) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(arcAndGasOn());
+        const int loginsBefore = sim.admin().state()["sessions"]["accepted_logins"].get<int>();
+        std::unique_ptr<StoppedController> stopped = leaveAndComeBack(c);
+        const auto signalled = std::chrono::steady_clock::now();
+        ASSERT_EQ(0, ::kill(agent->pid(), SIGTERM));
+        ASSERT_TRUE(waitUntil([&] { return !agent->running(); }, std::chrono::seconds(30)));
+        const auto took = std::chrono::steady_clock::now() - signalled;
+        // The end's own bound, and less than the plug-in's grace.
+        EXPECT_LT(took,
+            std::chrono::milliseconds(
+                DeviceOperationModel::kSwitchOffTimeoutMs + DeviceOperationModel::kLogoutTimeoutMs + 1000))
+            << agent->output();
+        stopped.reset();
+        sim.admin().setResponseDelay(0);
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                const json state = sim.admin().state()["sessions"];
+                const json coils = welder()["coils"];
+                return state["accepted_logins"].get<int>() > loginsBefore && state["active"] == 0
+                    && !coils.value("0", false) && !coils.value("8", false);
+            },
+            std::chrono::seconds(60)))
+            << sim.admin().state()["sessions"].dump() << welder().dump();
+        std::string why;
+        ASSERT_TRUE(agent->start(&why)) << why;
+        ASSERT_TRUE(controller_sim_testing::ChildProcess::waitForPort(kAgentPort, std::chrono::seconds(10)));
+    }
+}

@@ -90,7 +90,9 @@ TEST_F(RpcServiceTest, ServesTheMethodTable)
         {"getHostConnectResult", json::array(), "Host: OK"},
         {"setHost", {"127.0.0.1", 30004}, 0},
         {"setHost", {{"ip", "127.0.0.1"}, {"port", 30004}, {"extra", 1}}, 0},
-        {"setDeviceIpPort", {{"ip", "192.168.0.2"}, {"port", 502}}, 0},
+        // The address it drives, but the signals of a controller it has
+        // not been logged into move there first: not yet.
+        {"setDeviceIpPort", {{"ip", "192.168.0.2"}, {"port", 502}}, -1},
         {"setVendorName", {{"vendor_name", "ArtenPlus350"}}, 0},
         {"robotReady", {1}, -1},
         {"addAllModbusSignal", json::array(), 0},

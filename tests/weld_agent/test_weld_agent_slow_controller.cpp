@@ -254,8 +254,8 @@ TEST_F(SlowController, BatchesAndSlowOrIdleClientsDoNotHoldOthersUp)
 // hook asks, is carried out whatever the controller and the other callers
 // do: it goes ahead of read-backs, however many callers wait (more than the
 // front has workers for calls), and of an address move that is due (it
-// waits for the request under way only, then for the switch-offs asked
-// with it), stays due until the controller has taken it, and goes the
+// waits for the request under way only, the move's one batch, then for the
+// switch-offs asked with it), stays due until the controller has taken it, and goes the
 // moment a stopped controller answers again. Judged on the simulator's
 // record of the welder's coils; an answer of 0 says the coil was off by
 // then. Before: beside 8 callers polling, -1 and the arc still on; beside
@@ -277,7 +277,7 @@ TEST_F(SlowController, ASwitchOffIsCarriedOutAheadOfEverythingAndUntilTheControl
         {"controller answering in 1.2 s, 8 callers polling the arc", 1200, 8, false, 0, 0},
         // More than the front has workers for calls.
         {"controller answering in 0.2 s, 40 callers polling the arc", 200, 40, false, 0, 0},
-        {"controller answering in 3.5 s, an address move due", 3500, 0, true, 0, std::nullopt},
+        {"controller answering in 3.5 s, an address move under way", 3500, 0, true, 0, std::nullopt},
         {"controller answering in 5.5 s", 5500, 0, false, 0, -1},
         {"controller stopped for 8 s", 0, 0, false, 8000, -1},
     };
@@ -307,8 +307,15 @@ TEST_F(SlowController, ASwitchOffIsCarriedOutAheadOfEverythingAndUntilTheControl
             });
         }
         EXPECT_TRUE(waitUntil([&] { return polled >= std::min(c.busyCallers, 2); }, std::chrono::seconds(30)));
+        // The move's one request under way as the switch-offs are asked.
+        json moveAnswer;
+        std::thread moving;
         if (c.moveDue) {
-            EXPECT_EQ(result("setDeviceIpPort", {"192.168.0.5", 502}, std::chrono::seconds(30)), -1);
+            moving = std::thread([&] {
+                moveAnswer = result("setDeviceIpPort", {"192.168.0.5", 502}, std::chrono::seconds(30));
+            });
+            EXPECT_TRUE(waitUntil([&] { return countInLog("Set ip,port success: 192.168.0.5,502") == 1; }));
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
         }
         std::optional<StoppedController> stopped;
         if (c.stoppedForMs > 0)
@@ -330,6 +337,10 @@ TEST_F(SlowController, ASwitchOffIsCarriedOutAheadOfEverythingAndUntilTheControl
         }
         for (auto& thread : switching)
             thread.join();
+        if (moving.joinable()) {
+            moving.join();
+            EXPECT_TRUE(moveAnswer == 0 || moveAnswer == -1) << moveAnswer.dump();
+        }
         polling = false;
         for (auto& poller : pollers)
             poller.join();
@@ -698,6 +709,77 @@ TEST_F(SlowControllerFromTheStart, TheInstallationScreensReadingsLeaveTheLoginAn
     EXPECT_TRUE(registering) << "no signal within 20 s of the login\n" << linesWith("failed");
     EXPECT_GT(refused, 0);
     EXPECT_EQ(sim.admin().state()["sessions"]["accepted_logins"], 1);
+}
+
+// weld_agent starts beside a controller that answers in 3.5 s: it
+// registers the fourteen signals, or moves those an earlier weld_agent left
+// at another address (switching the welder there off first), in one
+// request after its login, so that all fourteen name its welder within
+// 30 s of its start, whether or not the installation screen reads current
+// and voltage meanwhile. Before, they were registered one or two requests
+// at a time: after 60 s they were not all there.
+TEST_F(SlowController, AtItsStartAllFourteenSignalsNameItsWelderWithin30s)
+{
+    constexpr const char* kEarlierWelder = "192.168.0.9,502";
+    struct Case
+    {
+        const char* what;
+        bool signalsLeftElsewhere; // by an earlier weld_agent, killed with the arc on
+        bool screenReading;
+    };
+    const Case cases[] = {
+        {"a controller that holds none", false, false},
+        {"a controller that holds none, the installation screen reading", false, true},
+        {"signals left at another address, the arc on there", true, false},
+    };
+    const auto allNameTheWelder = [&] {
+        const json registered = signals();
+        std::size_t named = 0;
+        for (const auto& signal : registered)
+            named += signal["device"] == kWelderKey;
+        return registered.size() == 14 && named == 14;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        startAfresh();
+        if (c.signalsLeftElsewhere) {
+            ASSERT_TRUE(waitForSignals(14));
+            ASSERT_TRUE(waitUntil([&] { return result("setDeviceIpPort", {"192.168.0.9", 502}) == 0; }));
+            ASSERT_EQ(result("setWeldingStatus", {1}), 0);
+        }
+        agent->kill();
+        if (!c.signalsLeftElsewhere)
+            sim.admin().call("clearModbus");
+        sim.admin().setResponseDelay(3500);
+        ASSERT_TRUE(controller_sim_testing::ChildProcess::waitForPortClosed(kAgentPort, std::chrono::seconds(10)));
+        const auto started = std::chrono::steady_clock::now();
+        std::string why;
+        ASSERT_TRUE(agent->start(&why)) << why;
+        std::atomic<bool> reading{c.screenReading};
+        std::thread screen([&] {
+            while (reading) {
+                for (const char* method : {"getCurrent", "getVoltage"}) {
+                    timedCall({method, json::array()}, std::chrono::seconds(2));
+                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                }
+            }
+        });
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            started + std::chrono::seconds(30) - std::chrono::steady_clock::now());
+        const bool named = waitUntil(allNameTheWelder, left);
+        reading = false;
+        screen.join();
+        EXPECT_TRUE(named) << signals().dump() << "\n" << agent->output();
+        sim.admin().setResponseDelay(0);
+        if (c.signalsLeftElsewhere) {
+            EXPECT_FALSE(welder(kEarlierWelder)["coils"].value("0", false))
+                << "the welder the signals named was left burning";
+        }
+        // The commands are carried out.
+        EXPECT_TRUE(waitUntil([&] { return result("setWeldingStatus", {1}) == 0; }));
+        EXPECT_EQ(welder()["coils"]["0"], true);
+        EXPECT_EQ(result("setWeldingStatus", {2}), 0);
+    }
 }
 
 TEST_F(SlowController, EndsCleanlyOnTermAndInt)

@@ -46,6 +46,14 @@ DeviceOperationModel::DeviceOperationModel(weld_agent::ControllerCredentials cre
         [this] { return carryDueOffs(); }, std::chrono::seconds(1));
     leftControllers_ = std::make_unique<weld_agent::LeftControllers>();
     setVendorName(d->vendorName);
+    // Whatever the controller holds of the welder's signals was left by
+    // another weld_agent, if any: they move to the welder it drives.
+    std::string signalsMove;
+    {
+        std::lock_guard<std::recursive_mutex> lock(d->lock);
+        signalsMove = arriveAtTheController(d->hostIp + "," + std::to_string(d->hostPort));
+    }
+    WELD_AGENT_LOG(signalsMove);
 }
 
 DeviceOperationModel::~DeviceOperationModel()

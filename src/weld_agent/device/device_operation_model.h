@@ -27,6 +27,9 @@ class RegisterControl;
 namespace tesk::velk_sdk {
 class RpcClient;
 }
+namespace weld_agent {
+class WelderSignalBatch;
+}
 
 // The device service's one model: the controller connection and login, the
 // welder's Modbus signals kept registered on the controller, the selected
@@ -80,8 +83,12 @@ public:
     static constexpr int kLogoutTimeoutMs = 2000;
     // A due switch-off that nobody waits for may wait longer for its answer
     // than a caller: beside a controller that answers later than the request
-    // time-out it is then taken once, not sent again and again.
-    static constexpr int kDueSwitchOffTurnMs = 2 * kRequestTimeoutMs;
+    // time-out it is then taken once, not sent again and again. No longer,
+    // though, than the end can wait for the turn it holds: the controller's
+    // connection is the worker's until its request is answered or given up,
+    // and the end must still hand its own switch-off over behind it within
+    // its time.
+    static constexpr int kDueSwitchOffTurnMs = kSwitchOffTimeoutMs - 1000;
     // A program, from its start-up call (addAllModbusSignal) on, is taken
     // to run until its welder calls have paused for this long: the loop's
     // checks wait until then (see loopStepsAside).
@@ -219,8 +226,9 @@ private:
     // controller at `address`, which weld_agent leaves.
     void rememberTheController(const std::string& address);
     // Within the model lock: the signals of the controller at `address`,
-    // which weld_agent comes to, as it left them (a move due where they
-    // name another welder address); what is to be logged of a move due.
+    // which weld_agent comes to (at its start too), as it left them; a move
+    // due where they name, or may name, another welder address. What is to
+    // be logged of that move, empty when none is due.
     std::string arriveAtTheController(const std::string& address);
     // `budgetMs` after the end began.
     std::chrono::steady_clock::time_point endDeadline(int budgetMs) const;
@@ -267,25 +275,32 @@ private:
     void addOutputSignal(int address, const std::string& name);
     void setOutputRunState(int address, const std::string& name);
     void noteRegistrationAnswered(std::chrono::steady_clock::time_point asked);
-    // An input's update frequency, set within the calling thread's turn.
-    void refreshInput(const std::string& name);
-    // Registers the signals of the table that `present` does not name.
+    // Registers the signals of the table that `present` does not name, in
+    // one batch.
     int registerSignals(
         const AbstractDevice& device, const std::vector<std::string>& present, ControllerGate::Priority priority);
-    // Before a change of address takes the signals away from the welder:
-    // its arc, gas and wire off. False when the controller did not take it.
-    bool switchOffBeforeTheMove();
-    // Moves the welder's signals to its address when a change of address
-    // left them behind: 0 when none (or no more) are left behind, -1 when the
+    // Moves the welder's signals to its address, in one batch with the
+    // switch-off of the welder they leave, when they name, or may name,
+    // another: 0 when none (or no more) are left behind, -1 when the
     // controller was not reached in time (the move stays due).
     int moveSignals(ControllerGate::Priority priority);
     bool signalsLeftBehind() const;
+    // Within a turn: a batch of the signals whose answer did not come in
+    // its own turn awaited, and taken in; false while it is under way.
+    bool signalBatchSettled();
+    // Within a turn: the batch handed over, its answer awaited and taken
+    // in; `movesTo`, the welder address of a move. True once it did all it
+    // was for.
+    bool sendSignalBatch(
+        std::unique_ptr<weld_agent::WelderSignalBatch> batch, const std::optional<std::string>& movesTo);
+    bool takeInSignalBatch(const weld_agent::WelderSignalBatch& batch, const std::optional<std::string>& movesTo);
     // The controller client for one request within the calling thread's turn:
     // its time-out is what is left of the turn. Throws VelkException
     // (RequestTimeout) when nothing is left. Offs that are due go first, in
     // the same turn, unless the request is one of a login (the controller
-    // takes no write before it): whoever has the turn next sends them.
-    enum class DueOffs { First, AfterTheLogin };
+    // takes no write before it) or carries them itself (a move of the
+    // signals): whoever has the turn next sends them.
+    enum class DueOffs { First, AfterTheLogin, InTheRequest };
     tesk::velk_sdk::RpcClient& controller(DueOffs dueOffs = DueOffs::First);
     // An off a caller asks for (or the whole welder's, at a change of
     // welder and at the end) comes after every switch-on asked before it

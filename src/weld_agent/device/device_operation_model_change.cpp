@@ -217,7 +217,7 @@ std::shared_ptr<weld_agent::LeftControllers::Left> DeviceOperationModel::leaveTh
         switchOffWorker_->wake();
     }
     if (!signalsMove.empty())
-        WELD_AGENT_LOG("The welder signals on the controller " + newAddress + " " + signalsMove);
+        WELD_AGENT_LOG(signalsMove);
     left->handover
         = std::make_unique<weld_agent::SwitchOffHandover>(*left->client, d->credentials, std::move(ip), port);
     left->handedOver = left->handover->handOver(left->offs);
@@ -242,21 +242,21 @@ void DeviceOperationModel::rememberTheController(const std::string& address)
 }
 
 // Within the model lock: the welder's signals on the controller come to
-// are taken as they were left there, or, on one weld_agent has not been
-// logged into, as at weld_agent's start (the names it finds there name the
-// welder address it drives from its start). Where they name another
+// are taken as they were left there. On a controller weld_agent has not
+// been logged into (as at its start), or left part-way through a move, the
+// welder address they name cannot be told: the SDK names no signal's
+// address, and an earlier weld_agent may have moved them, or left some at
+// one address and some at another. Where they name, or may name, another
 // address than the one weld_agent drives, they move there before any
 // welder command goes to that controller. What is to be logged of it.
 std::string DeviceOperationModel::arriveAtTheController(const std::string& address)
 {
     const auto known = d->knownControllers.recall(address);
-    const std::string startUp
-        = std::string(Private::kDefaultDeviceIp) + "," + std::to_string(Private::kDefaultDevicePort);
-    const std::optional<std::string> named = known ? known->welderAddress : std::optional<std::string>(startUp);
+    const std::optional<std::string> named = known ? known->welderAddress : std::nullopt;
     const std::string driven = getDeviceIpPort();
     d->signalsToMove = named != driven;
-    d->oldSignalsGone = false;
-    d->signalsInDoubt = true;
+    d->signalBatch.reset();
+    d->signalBatchMovesTo.reset();
     d->inputsRefreshed.clear();
     d->rememberedSignals.clear();
     if (!d->signalsToMove && known) {
@@ -265,6 +265,11 @@ std::string DeviceOperationModel::arriveAtTheController(const std::string& addre
     }
     if (!d->signalsToMove)
         return std::string();
-    return (named ? "name " + *named : std::string("were left part-way through a move"))
-        + ": they move to " + driven + " before any welder command goes there";
+    std::string why = "were not registered by this weld_agent, so the welder address they name cannot be told";
+    if (named)
+        why = "name " + *named;
+    else if (known)
+        why = "were left part-way through a move";
+    return "The welder signals on the controller " + address + " " + why + ": they move to " + driven
+        + " before any welder command goes there";
 }

@@ -22,6 +22,7 @@
 #include "shared_readings.h"
 #include "switch_off_handover.h"
 #include "unread_offs.h"
+#include "welder_signal_batch.h"
 
 struct DeviceOperationModel::Private
 {
@@ -37,9 +38,7 @@ struct DeviceOperationModel::Private
     int hostPort = 30004;
     std::string robotName;
     int lastConnectionResult = 0;
-    // The welder address weld_agent drives until told another; the
-    // signals it finds on a controller it has not been logged into are
-    // taken to name it, as at its start.
+    // The welder address weld_agent drives until told another.
     static constexpr const char* kDefaultDeviceIp = "192.168.0.2";
     static constexpr int kDefaultDevicePort = 502;
     std::string deviceIp = kDefaultDeviceIp;
@@ -50,12 +49,18 @@ struct DeviceOperationModel::Private
     // The controllers weld_agent has been logged into and left: what their
     // signals name there.
     weld_agent::KnownControllers knownControllers;
-    // The welder's address changed, and the signals on the controller have
-    // not moved yet: no welder command is carried out before they do.
-    bool signalsToMove = false;
-    // The move has taken the signals away from the old address; registering
-    // them at the new one is what is left of it.
-    bool oldSignalsGone = false;
+    // The signals on the controller may name another welder address than
+    // the one weld_agent drives (the address changed; or they are not
+    // weld_agent's own, as on a controller it comes to unknown, its start
+    // included): no welder command is carried out before they have moved.
+    bool signalsToMove = true;
+    // A batch of the welder's signals handed to the controller whose answer
+    // has not come within its turn, and the welder address a move in it
+    // was for: what is sent of the signals next waits for that answer, so
+    // that batches do not pile up behind a controller that stands still,
+    // and takes in what the controller did.
+    std::unique_ptr<weld_agent::WelderSignalBatch> signalBatch;
+    std::optional<std::string> signalBatchMovesTo;
     // Switching outputs (arc, gas, wire) due to be switched off: asked for
     // and not taken yet, or whose last write was not answered (the
     // controller may take it late). They stay due until the controller has

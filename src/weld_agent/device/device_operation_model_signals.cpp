@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
+#include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,6 +19,7 @@
 #include "device_operation_model_p.h"
 #include "guarded_call.h"
 #include "switch_off_text.h"
+#include "welder_signal_batch.h"
 
 namespace {
 
@@ -62,6 +66,29 @@ std::vector<std::string> signalsInDeletionOrder()
     std::sort(outputs.begin(), outputs.end());
     outputs.insert(outputs.end(), inputs.begin(), inputs.end());
     return outputs;
+}
+
+// The registration of the table's signals that `present` does not name: an
+// output added and its run state set, an input added and its update
+// frequency set, a register added. An input `present` names whose update
+// frequency weld_agent has not set (`frequencySet`, when given) gets it.
+void addRegistrations(weld_agent::WelderSignalBatch& batch, const AbstractDevice& device, const std::string& deviceKey,
+    const std::string& robotName, const std::vector<std::string>& present,
+    const std::function<bool(const std::string&)>& frequencySet)
+{
+    for (const auto& signal : kSignals) {
+        if (DeviceOperationModel::exist(present, signal.name)) {
+            if (frequencySet && signal.kind == ModbusInput && !frequencySet(signal.name))
+                batch.setUpdateFrequency(signal.name);
+            continue;
+        }
+        const int address = (device.*signal.address)();
+        batch.add(deviceKey, kModbusSlave, address, signal.kind, signal.name);
+        if (signal.kind == ModbusOutput)
+            batch.setRunState(robotName, address, signal.name);
+        else if (signal.kind == ModbusInput)
+            batch.setUpdateFrequency(signal.name);
+    }
 }
 
 // The SDK answers a request that did not reach the controller, or was not
@@ -164,8 +191,9 @@ int DeviceOperationModel::checkAllModbusSignal(const std::vector<std::string>& p
 }
 
 // A caller's check holds one turn for the whole walk, so it ends within its
-// time; the loop's check takes a turn per signal and lets callers in between.
-// Either lets switch-offs in between its requests.
+// time; the loop's takes a turn for a move and one for the registration,
+// each one batch, and lets callers in between. Either lets the switch-offs
+// waiting go first.
 int DeviceOperationModel::checkSignals(const std::vector<std::string>& present, ControllerGate::Priority priority)
 {
     std::shared_ptr<AbstractDevice> device;
@@ -202,77 +230,35 @@ int DeviceOperationModel::checkSignals(const std::vector<std::string>& present, 
     return result;
 }
 
-// A caller's walk sends no request that the controller's last answer time
-// says cannot be answered within what is left of its time: one that ran
-// out would stay under way, and the caller's next command (a program's
-// robotReady after its addAllModbusSignal) would wait for it in vain. The
-// loop makes one request a turn, each with the whole request time: beside
-// a controller that answers in 3.5 s an output's two requests do not fit
-// in one, and a caller may come between them.
+// The signals of the table that `present` does not name go to the controller
+// in one batch, so that beside a controller that answers in seconds all
+// fourteen are there one answer after the login, not a hundred seconds
+// later, and no caller's request has to wait for more than that one. Only
+// inputs found registered without the update frequency weld_agent sets (by
+// an earlier weld_agent, say) get it, so that a reading of them is one
+// request (see readInput); a caller's walk, which names none present, sends
+// what its time holds one answer for.
 int DeviceOperationModel::registerSignals(
     const AbstractDevice& device, const std::vector<std::string>& present, ControllerGate::Priority priority)
 {
     const bool background = priority == ControllerGate::Priority::Background;
-    // One request in a turn of its own (within a caller's whole turn: in it,
-    // when what is left of it holds the answer), switch-offs let in before
-    // it; false when there was no turn, or no time, for it.
-    const auto request = [&](const std::function<void()>& send) {
-        d->gate.letSwitchOffsIn();
-        auto turn = d->gate.enter(
-            priority, std::chrono::milliseconds(kRequestTimeoutMs), ControllerGate::Lending::ToSwitchOffs);
-        if (!turn || (background ? !loopRunning() : !timeLeftFor(1)))
-            return false;
-        send();
-        return true;
-    };
-    return guarded("checkAllModbusSignal", -1, [&] {
-        for (const auto& signal : kSignals) {
-            if (exist(present, signal.name)) {
-                // Found registered (by an earlier weld_agent, say): a
-                // reading of it then is one request (see readInput).
-                if (background && signal.kind == ModbusInput && !updateFrequencySet(signal.name)
-                    && !request([&] { refreshInput(signal.name); }))
-                    return -1;
-                continue;
-            }
-            // An output is added, then its run state set.
-            const int requests = signal.kind == ModbusOutput ? 2 : 1;
-            if (!background && !timeLeftFor(requests))
-                return -1;
-            const int address = (device.*signal.address)();
-            bool sent = false;
-            switch (signal.kind) {
-            case ModbusOutput:
-                sent = request([&] { addOutputSignal(address, signal.name); })
-                    && request([&] { setOutputRunState(address, signal.name); });
-                break;
-            case ModbusInput:
-                sent = request([&] { addModbusSignalInput(address, signal.name); })
-                    && (!background || request([&] { refreshInput(signal.name); }));
-                break;
-            default:
-                sent = request([&] { addModbusSignalregisterInput(address, signal.name); });
-                break;
-            }
-            if (!sent)
-                return -1;
-        }
-        return 0;
-    });
-}
-
-void DeviceOperationModel::refreshInput(const std::string& name)
-{
-    const auto asked = std::chrono::steady_clock::now();
-    const int code = controller().getRegisterControl()->modbusSetSignalUpdateFrequency(name, 1);
-    if (!controllerReached(code))
-        throw tesk::common_interface::VelkException(
-            code, "the controller did not take the update frequency of " + name + " (" + std::to_string(code) + ")");
-    noteRegistrationAnswered(asked);
-    if (code == tesk::common_interface::Success) {
+    // The switch-offs waiting go first.
+    d->gate.letSwitchOffsIn();
+    auto turn
+        = d->gate.enter(priority, std::chrono::milliseconds(kRequestTimeoutMs), ControllerGate::Lending::ToSwitchOffs);
+    if (!turn || (background ? !loopRunning() : !timeLeftFor(1)) || !signalBatchSettled())
+        return -1;
+    auto batch = std::make_unique<weld_agent::WelderSignalBatch>();
+    std::string robotName;
+    {
         std::lock_guard<std::recursive_mutex> lock(d->lock);
-        d->inputsRefreshed.insert(name);
+        robotName = d->robotName;
     }
+    addRegistrations(*batch, device, getDeviceIpPort(), robotName, present,
+        [this](const std::string& input) { return updateFrequencySet(input); });
+    if (batch->empty())
+        return 0;
+    return sendSignalBatch(std::move(batch), std::nullopt) ? 0 : -1;
 }
 
 // A program's start-up call: the welder calls of its run follow, and from
@@ -344,9 +330,6 @@ int DeviceOperationModel::setDeviceIpPort(const std::string& ip, int port)
         d->devicePort = port;
         d->signalsToMove = true;
         if (changed) {
-            // Signals a move still under way registered at the address
-            // before move again too.
-            d->oldSignalsGone = false;
             // The move switches the welder left off before anything goes to
             // the new one; commands asked before go to neither.
             noteWelderChange(false);
@@ -365,103 +348,205 @@ bool DeviceOperationModel::signalsLeftBehind() const
     return d->signalsToMove;
 }
 
-// The welder moves as a whole, in one turn, so no welder command comes
-// between (a switch-off may: it is safe wherever the signals are, and must
-// not wait for forty-odd requests): its arc, gas and wire are switched off
-// while the signals still
-// reach it, every one of the fourteen names that the controller holds is
-// deleted, whoever registered it (those of an earlier weld_agent are not
-// remembered), then all are registered under the welder's address. A turn
-// that runs out part-way leaves the move due: the next one goes on from
-// where it stopped, and the answer is 0 only once all fourteen have moved.
+// The welder moves as a whole, in one batch that the controller carries out
+// in order (no request of weld_agent's comes between, a switch-off neither:
+// it goes before or after the batch, through the signals as they are then):
+// the arc, gas and wire of the welder the signals name are switched off
+// while they still reach it, since once they are gone it keeps what it was
+// last told; every one of the fourteen names the controller holds is
+// deleted, whoever registered it (another weld_agent too); all are
+// registered under the welder's address. Beside a controller that answers
+// later than the turn, the batch is under way when the turn ends: the next
+// turn takes in its answer, and answers 0 only once all fourteen have moved.
 int DeviceOperationModel::moveSignals(ControllerGate::Priority priority)
 {
     if (!signalsLeftBehind())
         return 0;
+    d->gate.letSwitchOffsIn();
     auto turn = d->gate.enter(
         priority, std::chrono::milliseconds(kRequestTimeoutMs), ControllerGate::Lending::ToSwitchOffs);
     if (!turn) {
         logNotConnected();
         return -1;
     }
-    if (!signalsLeftBehind())
-        return 0; // moved by another caller meanwhile
     if (!reachedRecently() && !hostAccessible(priority))
         return -1;
+    // Taken in, a batch under way may have made the move.
+    if (!signalBatchSettled())
+        return -1;
+    if (!signalsLeftBehind())
+        return 0; // moved by another caller meanwhile
+    if (priority != ControllerGate::Priority::Background && !timeLeftFor(1))
+        return -1;
     std::shared_ptr<AbstractDevice> device;
-    bool oldSignalsGone = false;
     std::string target;
+    std::string robotName;
     {
         std::lock_guard<std::recursive_mutex> lock(d->lock);
         device = d->device;
-        oldSignalsGone = d->oldSignalsGone;
         target = getDeviceIpPort();
+        robotName = d->robotName;
     }
-    if (!oldSignalsGone) {
-        if (!switchOffBeforeTheMove())
-            return -1;
-        const bool deleted = guarded("moving the welder signals", false, [this] {
-            for (const std::string& name : signalsInDeletionOrder()) {
-                d->gate.letSwitchOffsIn();
-                const int result = controller().getRegisterControl()->modbusDeleteSignal(name);
-                if (result == tesk::common_interface::UnknownName)
-                    continue; // not registered: nothing to move
-                if (result != tesk::common_interface::Success)
-                    throw tesk::common_interface::VelkException(
-                        result, "the controller did not delete " + name + " (" + std::to_string(result) + ")");
-                WELD_AGENT_LOG("Delete signal: " + name);
-            }
+    // The offs are for the welder left, whatever was owed it before: a
+    // switch-on whose own turn makes the move is for the welder the signals
+    // will name, and they do not count against it.
+    auto batch = std::make_unique<weld_agent::WelderSignalBatch>();
+    for (const std::string& signal : switchingOutputs())
+        batch->switchOff(signal);
+    for (const std::string& name : signalsInDeletionOrder())
+        batch->remove(name);
+    // Without a protocol there are no addresses: selecting one registers them.
+    if (device)
+        addRegistrations(*batch, *device, target, robotName, {}, nullptr);
+    return sendSignalBatch(std::move(batch), target) ? 0 : -1;
+}
+
+// Within the turn. A batch whose answer did not come in its turn is under
+// way on the controller's connection, and anything sent of the signals now
+// would go behind it: its answer is awaited first, in what is left of this
+// turn, and what it did is taken in. False while it is still under way.
+bool DeviceOperationModel::signalBatchSettled()
+{
+    // The end hands its own switch-off over on the connection, which the
+    // batch's answer can no longer be told from.
+    if (d->ending)
+        return false;
+    std::unique_ptr<weld_agent::WelderSignalBatch> batch;
+    std::optional<std::string> movesTo;
+    {
+        std::lock_guard<std::recursive_mutex> lock(d->lock);
+        if (!d->signalBatch)
             return true;
-        });
-        if (!deleted)
-            return -1;
+        batch = std::move(d->signalBatch);
+        movesTo = std::move(d->signalBatchMovesTo);
+        d->signalBatchMovesTo.reset();
+    }
+    if (!batch->await(*d->client, d->gate.remaining())) {
+        std::lock_guard<std::recursive_mutex> lock(d->lock);
+        d->signalBatch = std::move(batch);
+        d->signalBatchMovesTo = std::move(movesTo);
+        return false;
+    }
+    takeInSignalBatch(*batch, movesTo);
+    return true;
+}
+
+// Within the turn: the batch handed to the controller and its answer
+// awaited for what is left of the turn, then taken in. The offs of a move
+// are in the batch itself: nothing else is sent before it. False when it
+// did not do all it was for, or its answer did not come (it is then looked
+// at again before anything else of the signals goes).
+bool DeviceOperationModel::sendSignalBatch(
+    std::unique_ptr<weld_agent::WelderSignalBatch> batch, const std::optional<std::string>& movesTo)
+{
+    const auto handedAt = std::chrono::steady_clock::now();
+    const bool handed = guarded("registering the welder signals", false,
+        [&] { return batch->handOver(controller(movesTo ? DueOffs::InTheRequest : DueOffs::First)); });
+    if (!handed) {
+        // Nothing went (the offs of a move go with its next batch); a call
+        // refused for want of a connection or a login tells that.
+        if (!batch->empty() && batch->calls().front().code != tesk::common_interface::RequestTimeout) {
+            noteReached(false);
+            logNotConnected();
+        }
+        return false;
+    }
+    if (!batch->await(*d->client, d->gate.remaining())) {
+        // Its offs are the controller's to carry out with it: sent again on
+        // their own they would come behind it, at the welder the signals
+        // name then. Lost with the connection, they are owed (taken in).
+        std::lock_guard<std::recursive_mutex> lock(d->lock);
+        d->signalBatch = std::move(batch);
+        d->signalBatchMovesTo = movesTo;
+        return false;
+    }
+    noteAnswerTime(std::chrono::steady_clock::now() - handedAt);
+    return takeInSignalBatch(*batch, movesTo);
+}
+
+// What the controller did of the batch: the offs taken, the signals deleted
+// and registered (each output remembered and logged, each input's update
+// frequency known). A move is made once every signal is at the address it
+// was for, and that is still the welder's address.
+bool DeviceOperationModel::takeInSignalBatch(
+    const weld_agent::WelderSignalBatch& batch, const std::optional<std::string>& movesTo)
+{
+    using tesk::common_interface::Success;
+    using tesk::common_interface::UnknownName;
+    using Kind = weld_agent::WelderSignalBatch::Kind;
+    bool done = true;
+    bool reached = false;
+    std::map<std::string, int> offs;
+    std::set<std::string> added;
+    if (movesTo) {
         std::lock_guard<std::recursive_mutex> lock(d->lock);
         d->rememberedSignals.clear();
         d->inputsRefreshed.clear();
-        d->oldSignalsGone = true;
     }
-    // Without a protocol there are no addresses: selecting one registers them.
-    if (device) {
-        std::optional<std::vector<std::string>> present = std::vector<std::string>();
-        if (oldSignalsGone) {
-            present = guarded("moving the welder signals", std::optional<std::vector<std::string>>(),
-                [this]() -> std::optional<std::vector<std::string>> {
-                    return controller().getRegisterControl()->modbusGetSignalNames();
-                });
+    for (const auto& call : batch.calls()) {
+        reached = reached || controllerReached(call.code);
+        switch (call.kind) {
+        case Kind::SwitchOff:
+            noteSwitchWrite(call.signal, 0, call.code);
+            offs[call.signal] = call.code;
+            done = done && controllerReached(call.code);
+            break;
+        case Kind::Delete:
+            if (call.code == Success)
+                WELD_AGENT_LOG("Delete signal: " + call.signal);
+            else if (call.code != UnknownName)
+                done = false; // still there, at whatever address it names
+            break;
+        case Kind::Add:
+            // Refused, the name is registered already: where it was found,
+            // as before; a move needs it registered anew.
+            if (controllerReached(call.code) && (call.code == Success || !movesTo))
+                added.insert(call.signal);
+            else
+                done = false;
+            // Registered anew, it has the controller's own frequency.
+            if (call.code == Success && call.type == tesk::common_interface::ModbusInput)
+                forgetUpdateFrequency(call.signal);
+            break;
+        case Kind::RunState:
+            if (added.count(call.signal)) {
+                std::lock_guard<std::recursive_mutex> lock(d->lock);
+                d->rememberedSignals.insert(call.signal);
+                WELD_AGENT_LOG("Add signal: " + call.signal + " addr: " + std::to_string(call.address));
+            }
+            break;
+        case Kind::UpdateFrequency:
+            if (call.code == Success) {
+                std::lock_guard<std::recursive_mutex> lock(d->lock);
+                d->inputsRefreshed.insert(call.signal);
+            } else if (!controllerReached(call.code)) {
+                done = false;
+            }
+            break;
         }
-        if (!present || registerSignals(*device, *present, priority) != 0)
-            return -1;
     }
+    noteReached(reached);
+    if (!offs.empty()) {
+        if (std::all_of(offs.begin(), offs.end(), [](const auto& off) { return controllerReached(off.second); })) {
+            // A controller that holds none of them had nothing switched on.
+            if (std::any_of(offs.begin(), offs.end(), [](const auto& off) { return off.second == Success; }))
+                WELD_AGENT_LOG("Welder switched off before its signals move: " + weld_agent::switchOffText(offs));
+        } else {
+            WELD_AGENT_LOG("moving the welder signals failed: the welder could not be switched off ("
+                + weld_agent::switchOffText(offs) + ")");
+        }
+    }
+    if (!done || !movesTo)
+        return done;
     std::lock_guard<std::recursive_mutex> lock(d->lock);
-    // Another address given while the signals moved: some may name the one
-    // before. They move again, all of them, before any welder command.
-    if (getDeviceIpPort() != target) {
-        d->oldSignalsGone = false;
-        return -1;
-    }
+    // Another address given meanwhile: they move again, all of them, before
+    // any welder command.
+    if (getDeviceIpPort() != *movesTo)
+        return false;
     d->signalsToMove = false;
-    d->oldSignalsGone = false;
-    return 0;
-}
-
-// Once its signals are gone nothing reaches the welder at the old address,
-// and it keeps what it was last told: a welder left burning there.
-bool DeviceOperationModel::switchOffBeforeTheMove()
-{
-    // A switch-on whose turn makes the move is for the welder at the new
-    // address: these offs do not come after it.
-    const auto codes = switchOffModbus(switchingOutputs(), d->gate.remaining(), ControllerGate::Priority::SwitchOff,
-        OffAsked::ForTheWelderLeft);
-    for (const std::string& signal : switchingOutputs()) {
-        const int code = codes.at(signal);
-        // A refusal (no output of that name there) leaves nothing on.
-        if (!controllerReached(code)) {
-            WELD_AGENT_LOG("moving the welder signals failed: " + signal + " could not be switched off ("
-                + std::to_string(code) + ")");
-            return false;
-        }
-    }
-    WELD_AGENT_LOG("Welder switched off before its signals move: " + weld_agent::switchOffText(codes));
+    // All fourteen are there now, at the welder's address.
+    if (d->device)
+        d->signalsInDoubt = false;
     return true;
 }
 

@@ -87,6 +87,13 @@ inline bool processRuns(qint64 pid)
     return false;
 }
 
+// `pendant run` of the seam example's program with `installation`.
+inline QStringList seamRunWith(const QString& installation)
+{
+    return {QStringLiteral("run"), QStringLiteral("--installation"), installation, QStringLiteral("--program"),
+        examplePath("seam_welding_program.json")};
+}
+
 // Starts the pendant and waits until `underWay` holds; answers the
 // pendant's weld_agent children then. When it never holds, the pendant is
 // killed, the answer is empty and `why` holds what the pendant said.

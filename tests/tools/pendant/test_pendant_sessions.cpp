@@ -3,6 +3,7 @@
 // sessions, however the controller answers as the pendant ends; and the
 // pendant ends within what its README says, the welder off.
 
+#include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -12,9 +13,11 @@
 
 #include <controller_sim_testing/controller_sim_process.h>
 #include <gtest/gtest.h>
+#include <powersource/welding_machine.h>
 
 #include "controller_link.h"
 #include "pendant_process_support.h"
+#include "pendant_session.h"
 #include "weld_agent/agent_test_support.h"
 
 namespace {
@@ -180,6 +183,63 @@ TEST_P(APendantRunEndedBesideAControllerAnsweringIn2s, EndsWithin12sWithTheWelde
 INSTANTIATE_TEST_SUITE_P(PendantSessions, APendantRunEndedBesideAControllerAnsweringIn2s,
     ::testing::Values(SIGINT, SIGTERM), [](const ::testing::TestParamInfo<int>& info) {
         return std::string(info.param == SIGINT ? "Sigint" : "Sigterm");
+    });
+
+// The same in the direct driver's form ("AOTAI"), the run held in its seam
+// (the driver's welder paces nothing, so the run goes at the controller's
+// pace): the pendant ends within weld_agent's 12 s of SIGINT, SIGTERM or
+// SIGHUP, the driver's welder off and every session ended.
+class APendantRunOfTheDirectDriversWelderEnded : public PendantSessions, public ::testing::WithParamInterface<int>
+{ };
+
+TEST_P(APendantRunOfTheDirectDriversWelderEnded, EndsWithin12sWithTheWelderOffAndNoSessionLeft)
+{
+    const int signal = GetParam();
+    const QString slow = slowSeamInstallation(scratch.path());
+    ASSERT_FALSE(slow.isEmpty());
+    const QString installation = scratch.filePath(QStringLiteral("direct_driver.json"));
+    {
+        PendantSession session;
+        session.load(
+            QDir(QString::fromLocal8Bit(qgetenv("WELD_BIN_DIR"))).filePath(QStringLiteral("weld.so")).toStdString());
+        session.host().loadInstallation(slow.toStdString());
+        session.host().installationDataModel()->set("weldingMachineType", 3);
+        session.host().installationDataModel()->set("selectWeldingMachineName", std::string("AOTAI"));
+        session.host().saveInstallation(installation.toStdString());
+    }
+    const QString trace = scratch.filePath(QStringLiteral("driver_trace.txt"));
+    qputenv("POWERSOURCE_SIM_TRACE", trace.toLocal8Bit());
+    sim.admin().call("setRunOptions", nlohmann::json::array({{{"hold_at", 200.0}}}));
+    QProcess pendant;
+    QString why;
+    const QList<qint64> agents = startPendantUntil(
+        pendant, scratch.path(), seamRunWith(installation),
+        [&] {
+            return sim.admin().call("getRun").value("held", false)
+                && WeldingMachine::stateFromTrace(trace.toStdString(), WeldingMachine::clockMs()).welding;
+        },
+        120000, &why);
+    qunsetenv("POWERSOURCE_SIM_TRACE");
+    ASSERT_FALSE(agents.isEmpty()) << "the run never held in its seam, the arc on: " << why.toStdString();
+
+    const auto signalled = Clock::now();
+    ::kill(pid_t(pendant.processId()), signal);
+    ASSERT_TRUE(pendant.waitForFinished(60000)) << "the pendant did not end";
+    const double took = secondsSince(signalled);
+    const std::string err = pendant.readAllStandardError().toStdString();
+    EXPECT_LT(took, 12.0) << "the pendant ended " << took << " s after the signal";
+    EXPECT_EQ(pendant.exitCode(), 1) << err;
+    EXPECT_NE(err.find("pendant: stopped by signal " + std::to_string(signal) + "\n"), std::string::npos) << err;
+    const auto welder = WeldingMachine::stateFromTrace(trace.toStdString(), WeldingMachine::clockMs());
+    EXPECT_FALSE(welder.welding) << "the arc was left on";
+    EXPECT_FALSE(welder.gas) << "the gas was left on";
+    EXPECT_TRUE(endWithin5s(agents)) << "weld_agent was left running";
+    EXPECT_TRUE(noSessionLeft(20000, 0)) << sessions().dump();
+}
+
+INSTANTIATE_TEST_SUITE_P(PendantSessions, APendantRunOfTheDirectDriversWelderEnded,
+    ::testing::Values(SIGINT, SIGTERM, SIGHUP), [](const ::testing::TestParamInfo<int>& info) {
+        return std::string(info.param == SIGINT ? "Sigint" : info.param == SIGTERM ? "Sigterm" : "Sighup");
     });
 
 } // namespace

@@ -15,14 +15,6 @@ bool driverOutputOn(const WeldingMachine::State& s, int output)
     return on[output];
 }
 
-int controllerIndex(const Address& host)
-{
-    for (std::size_t c = 0; c < kControllers.size(); ++c)
-        if (kControllers[c] == host)
-            return static_cast<int>(c);
-    return -1;
-}
-
 std::string controllerName(std::size_t c)
 {
     return std::string("controller ") + char('A' + c) + " (" + kControllers[c].key() + ")";

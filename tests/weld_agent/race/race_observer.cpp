@@ -28,6 +28,8 @@ ControllerView RaceObserver::lookAt(std::size_t c, long long fromMs) const
         controller_sim_testing::AdminClient& admin = controllers_[c]->admin();
         const nlohmann::json modbus = admin.modbus();
         view.sessions = admin.state()["sessions"]["active"].get<int>();
+        if (left_[c].controller == controllers_[c]->pid())
+            view.sessions -= left_[c].count;
         view.devices = modbus.value("devices", nlohmann::json::object());
         const nlohmann::json signals = modbus.value("signals", nlohmann::json::object());
         for (const auto& [name, signal] : signals.items())
@@ -45,6 +47,17 @@ ControllerView RaceObserver::lookAt(std::size_t c, long long fromMs) const
         view.trouble = e.what();
     }
     return view;
+}
+
+void RaceObserver::noteSessionsOfAKilledAgent()
+{
+    for (std::size_t c = 0; c < controllers_.size(); ++c) {
+        try {
+            left_[c] = {controllers_[c]->pid(), controllers_[c]->admin().state()["sessions"]["active"].get<int>()};
+        } catch (const std::exception&) {
+            // Not answering: nothing is known of its sessions.
+        }
+    }
 }
 
 DriverView RaceObserver::lookAtTheDriver(long long fromTraceMs) const

@@ -25,8 +25,19 @@ public:
     Observation look(Clock::time_point roundStart, long long roundStartTraceMs) const;
     // One controller: its welders, signals, sessions and coil writes.
     ControllerView lookAt(std::size_t controller, long long fromMs) const;
+    // weld_agent is about to be killed: the sessions each controller holds
+    // now stay there (nothing logs them out) until that controller is
+    // started anew, and are not counted as the next weld_agent's.
+    void noteSessionsOfAKilledAgent();
 
 private:
+    struct LeftSessions
+    {
+        pid_t controller = 0;
+        int count = 0;
+    };
+    std::array<LeftSessions, 2> left_;
+
     DriverView lookAtTheDriver(long long fromTraceMs) const;
 
     std::array<controller_sim_testing::ControllerSimProcess*, 2> controllers_;

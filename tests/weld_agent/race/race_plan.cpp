@@ -134,6 +134,14 @@ std::vector<FaultStep> faultsOfOneController(Random& random, int operationsMs)
 
 } // namespace
 
+int controllerIndex(const Address& host)
+{
+    for (std::size_t c = 0; c < kControllers.size(); ++c)
+        if (kControllers[c] == host)
+            return static_cast<int>(c);
+    return -1;
+}
+
 std::string Operation::text() const
 {
     return method + "(" + (params.empty() ? std::string() : params.dump().substr(1, params.dump().size() - 2)) + ")";
@@ -167,8 +175,10 @@ std::string StartState::text() const
     for (std::size_t i = 0; i < kOutputs.size(); ++i)
         if (this->on[i])
             on += std::string(on.empty() ? "" : ", ") + kOutputs[i].name;
-    return std::string("controller ") + char('A' + controller) + ", welder " + kWelderAddresses[welderAddress].key()
-        + ", vendor \"" + vendor + "\", on: " + (on.empty() ? "nothing" : on);
+    static const char* const restarts[] = {"", "weld_agent started anew after its end, ",
+        "weld_agent started anew after a kill, ", "weld_agent started anew after a kill in the middle of a move, "};
+    return restarts[static_cast<int>(restart)] + std::string("controller ") + char('A' + controller) + ", welder "
+        + kWelderAddresses[welderAddress].key() + ", vendor \"" + vendor + "\", on: " + (on.empty() ? "nothing" : on);
 }
 
 std::string RoundPlan::text() const
@@ -199,6 +209,14 @@ RoundPlan planRound(const Settings& settings, int round)
     plan.start.vendor = kVendorNames[vendorPicks[uniform(start, 0, 6)]];
     for (bool& on : plan.start.on)
         on = chance(start, 0.4);
+    // A stream of its own, so that the rest of a round's plan is as before.
+    Random restart = randomFor(settings, round, 2000);
+    const int restartPick = uniform(restart, 0, 99);
+    using Restart = StartState::Restart;
+    plan.start.restart = restartPick < 10 ? Restart::AfterAnEnd
+        : restartPick < 20                ? Restart::AfterAKill
+        : restartPick < 28                ? Restart::AfterAKillMidMove
+                                          : Restart::None;
 
     // Calm rounds, where a switch-on can often be told from a change, and
     // wild ones.

@@ -40,6 +40,8 @@ struct Address
 
 // The two simulated controllers, and a loopback port where none listens.
 extern const std::array<Address, 2> kControllers;
+// Which of them is at `host`; -1 for none.
+int controllerIndex(const Address& host);
 extern const Address kNowhere;
 extern const std::array<Address, 3> kWelderAddresses;
 extern const std::array<const char*, 4> kVendorNames;
@@ -72,6 +74,12 @@ struct FaultStep
 
 struct StartState
 {
+    // weld_agent started anew before the round, beside the signals the one
+    // before left: after its clean end (SIGTERM), after a kill, or after a
+    // kill while it moved the signals to another welder address beside its
+    // controller stopped (which carries the move out once it goes on).
+    enum class Restart { None, AfterAnEnd, AfterAKill, AfterAKillMidMove };
+    Restart restart = Restart::None;
     int controller = 0; // index into kControllers
     int welderAddress = 0; // index into kWelderAddresses
     std::string vendor = kModbusVendor;

@@ -5,11 +5,15 @@
 #include <cstdlib>
 #include <ctime>
 #include <iomanip>
+#include <optional>
 #include <sstream>
 #include <thread>
 
+#include <signal.h>
+
 #include "race_judge.h"
 #include "round_timeline.h"
+#include "support/stopped_process.h"
 #include "support/wait_support.h"
 
 namespace race {
@@ -79,6 +83,7 @@ RaceRound::RaceRound(std::array<controller_sim_testing::ControllerSimProcess*, 2
     : controllers_(controllers)
     , agent_(agent)
     , caller_(agentPort)
+    , agentPort_(agentPort)
     , tracePath_(tracePath)
     , faults_{std::make_unique<ControllerFaults>(*controllers[0], 'A'),
           std::make_unique<ControllerFaults>(*controllers[1], 'B')}
@@ -91,32 +96,124 @@ void RaceRound::record(const Operation& op)
     journal_.record(caller_.carryOut(op, -1));
 }
 
+bool RaceRound::moveTheSignalsTo(const Address& welder)
+{
+    return test_support::waitUntil(
+        [&] {
+            record(setupOperation(Operation::Kind::WelderAddress, "setDeviceIpPort", {welder.ip, welder.port}));
+            return journal_.calls().back().answeredWith(0);
+        },
+        kSetUpBound, [] { std::this_thread::sleep_for(std::chrono::seconds(1)); });
+}
+
+bool RaceRound::loggedIn()
+{
+    return test_support::waitUntil(
+        [&] { return caller_.call("isHostAccesible").value("result", false) == true; }, kSetUpBound);
+}
+
+// As a technician meets it: weld_agent moves the signals on the controller
+// it starts beside (A) away from the welder address it starts with, and
+// ends, is killed, or is killed while it hands that move to the controller
+// standing still (which carries it out once it goes on). The one started
+// anew must light the welder it reports: its first switch-on is judged as
+// every switch-on of the round is.
+bool RaceRound::restartAgent(StartState::Restart how, std::string& trouble)
+{
+    using Restart = StartState::Restart;
+    if (how == Restart::None)
+        return true;
+    const Address& startUpWelder = kWelderAddresses[0];
+    const Address& away = kWelderAddresses[2];
+    record(setupOperation(Operation::Kind::Host, "setHost", {kControllers[0].ip, kControllers[0].port}));
+    if (!loggedIn()) {
+        trouble = "weld_agent did not log into " + kControllers[0].key() + " before its restart";
+        return false;
+    }
+    if (how != Restart::AfterAKillMidMove && !moveTheSignalsTo(away)) {
+        trouble = "weld_agent did not move the welder's signals to " + away.key() + " before its restart";
+        return false;
+    }
+    if (how != Restart::AfterAnEnd)
+        observer_.noteSessionsOfAKilledAgent();
+    std::optional<test_support::StoppedController> stopped;
+    std::thread moving;
+    if (how == Restart::AfterAKillMidMove) {
+        stopped.emplace(controllers_[0]->pid());
+        moving = std::thread([this, away] { caller_.call("setDeviceIpPort", {away.ip, away.port}); });
+        const std::string asked = "Set ip,port success: " + away.key();
+        test_support::waitUntil(
+            [&] {
+                const auto lines = log_.linesSince(roundStart_);
+                return std::any_of(lines.begin(), lines.end(),
+                    [&](const LogStamper::Line& line) { return line.text.find(asked) != std::string::npos; });
+            },
+            std::chrono::seconds(5));
+        // The move's request on its way.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    } else if (how == Restart::AfterAnEnd) {
+        ::kill(agent_.pid(), SIGTERM);
+        test_support::waitUntil([&] { return !agent_.running(); }, std::chrono::seconds(15));
+    }
+    agent_.kill();
+    if (moving.joinable())
+        moving.join();
+    stopped.reset();
+    std::string why;
+    if (!controller_sim_testing::ChildProcess::waitForPortClosed(agentPort_, std::chrono::seconds(10))
+        || !agent_.start(&why)
+        || !controller_sim_testing::ChildProcess::waitForPort(agentPort_, std::chrono::seconds(10))) {
+        trouble = "weld_agent could not be started anew: " + why;
+        return false;
+    }
+    if (!loggedIn()) {
+        trouble = "weld_agent, started anew, did not log into " + kControllers[0].key();
+        return false;
+    }
+    const auto arcOutput
+        = [](Operation::Kind kind, int state) { return setupOperation(kind, kOutputs[0].method, {state}, 0); };
+    const bool lit = test_support::waitUntil(
+        [&] {
+            journal_.record(caller_.carryOut(arcOutput(Operation::Kind::SwitchOn, 1), -1));
+            return journal_.calls().back().succeeded();
+        },
+        kSetUpBound, [] { std::this_thread::sleep_for(std::chrono::milliseconds(200)); });
+    record(arcOutput(Operation::Kind::SwitchOff, 2));
+    if (!lit) {
+        trouble = "weld_agent, started anew beside the signals the one before left, carried no switch-on out as "
+                  "it reports the welder at "
+            + startUpWelder.key();
+        return false;
+    }
+    return true;
+}
+
 bool RaceRound::setUp(const StartState& start, std::string& trouble)
 {
     using Kind = Operation::Kind;
+    if (!restartAgent(start.restart, trouble))
+        return false;
     const Address& host = kControllers[start.controller];
     const Address& welder = kWelderAddresses[start.welderAddress];
     record(setupOperation(Kind::Host, "setHost", {host.ip, host.port}));
     // The protocol first, so that its signals are registered at the
     // welder's address even when the round starts with another selection.
     record(setupOperation(Kind::Vendor, "setVendorName", {kModbusVendor}));
-    if (!test_support::waitUntil(
-            [&] { return caller_.call("isHostAccesible").value("result", false) == true; }, kSetUpBound)) {
+    if (!loggedIn()) {
         trouble = "weld_agent did not log into " + host.key();
         return false;
     }
-    const auto movedTo = [&](const Address& address) {
-        return test_support::waitUntil(
-            [&] {
-                record(setupOperation(Kind::WelderAddress, "setDeviceIpPort", {address.ip, address.port}));
-                return journal_.calls().back().answeredWith(0);
-            },
-            kSetUpBound, [] { std::this_thread::sleep_for(std::chrono::seconds(1)); });
-    };
     const auto signalsAtTheWelder
         = [&] { return observer_.lookAt(start.controller, steadyMs(roundStart_)).holdsSignalsAt(welder.key()); };
-    if (!movedTo(welder)) {
+    if (!moveTheSignalsTo(welder)) {
         trouble = "weld_agent did not move the welder's signals to " + welder.key();
+        return false;
+    }
+    // A weld_agent started anew does not know where the signals are: it
+    // must move them to the welder it reports, whatever they name.
+    if (start.restart != StartState::Restart::None && !test_support::waitUntil(signalsAtTheWelder, kSignalsBound)) {
+        trouble = "weld_agent, started anew, reports the welder at " + welder.key() + " on " + host.key()
+            + " and answered its move 0, without holding its fourteen signals there";
         return false;
     }
     if (!test_support::waitUntil(signalsAtTheWelder, kSignalsBound)) {
@@ -125,8 +222,8 @@ bool RaceRound::setUp(const StartState& start, std::string& trouble)
         // brings them to the round's.
         notes_.push_back("weld_agent reported the welder at " + welder.key() + " on " + host.key()
             + " without holding its signals there; the round's setup moved them by way of another address");
-        if (!movedTo(kWelderAddresses[(start.welderAddress + 1) % kWelderAddresses.size()]) || !movedTo(welder)
-            || !test_support::waitUntil(signalsAtTheWelder, kSignalsBound)) {
+        if (!moveTheSignalsTo(kWelderAddresses[(start.welderAddress + 1) % kWelderAddresses.size()])
+            || !moveTheSignalsTo(welder) || !test_support::waitUntil(signalsAtTheWelder, kSignalsBound)) {
             trouble = "weld_agent, which reports the welder at " + welder.key() + " on " + host.key()
                 + ", did not hold its fourteen signals there";
             return false;

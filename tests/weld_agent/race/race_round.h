@@ -43,6 +43,13 @@ public:
 private:
     // weld_agent at the round's start; false with what went wrong.
     bool setUp(const StartState& start, std::string& trouble);
+    // weld_agent ended as the round asks and started anew.
+    bool restartAgent(StartState::Restart how, std::string& trouble);
+    // Until the welder's signals are moved there (answered 0), within the
+    // setup's bound.
+    bool moveTheSignalsTo(const Address& welder);
+    // Until weld_agent says it is logged in, within the setup's bound.
+    bool loggedIn();
     void record(const Operation& op);
     // Until the welders stand still and pass, or the bound.
     Observation settle(Clock::time_point faultsEnded, Clock::time_point joined, std::vector<std::string>& findings,
@@ -52,6 +59,7 @@ private:
     std::array<controller_sim_testing::ControllerSimProcess*, 2> controllers_;
     controller_sim_testing::ChildProcess& agent_;
     AgentCaller caller_;
+    int agentPort_;
     std::string tracePath_;
     std::array<std::unique_ptr<ControllerFaults>, 2> faults_;
     RaceJournal journal_;
