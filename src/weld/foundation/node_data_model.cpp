@@ -11,7 +11,7 @@ NodeDataModel::NodeDataModel(std::shared_ptr<DataModel> stored)
 void NodeDataModel::declare(const std::string& key, SettingKind::Kind kind)
 {
     // Two settings on one key (a node's own and its identity's) count once.
-    const std::pair<std::string, SettingKind::Kind> declared(key, kind);
+    const DeclaredKind declared(key, kind);
     if (std::find(m_declared.begin(), m_declared.end(), declared) == m_declared.end())
         m_declared.push_back(declared);
 }

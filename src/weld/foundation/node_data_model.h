@@ -24,8 +24,13 @@ class NodeDataModel : public DataModel
 public:
     explicit NodeDataModel(std::shared_ptr<DataModel> stored);
 
+    using DeclaredKind = std::pair<std::string, SettingKind::Kind>;
+
     // A setting of the node reads `key` as `kind`.
     void declare(const std::string& key, SettingKind::Kind kind);
+    // The keys the node's settings read, each with its kind, in the order
+    // the settings were made.
+    const std::vector<DeclaredKind>& declaredKinds() const { return m_declared; }
 
     // Each key the node's settings cannot read as stored, with what it holds
     // ("key 'parameterID' holds the number 1.5, not a whole number"), in the
@@ -70,7 +75,7 @@ private:
     void write(const std::string& key, const T& value);
 
     std::shared_ptr<DataModel> m_stored;
-    std::vector<std::pair<std::string, SettingKind::Kind>> m_declared;
+    std::vector<DeclaredKind> m_declared;
     std::function<void()> m_written;
 };
 

@@ -10,6 +10,7 @@
 #include <velk_scope/script_writer.h>
 
 #include "foundation/node_data_model.h"
+#include "program_common/checked_stored_values.h"
 #include "program_common/stored_value_note.h"
 
 // A program node of any type as its service makes it: it reads its stored
@@ -20,7 +21,7 @@
 // default for what is stored. Its screen says which values those are while
 // it shows the node.
 template <class Contribution, class View>
-class StoredValueCheckedNode final : public Contribution
+class StoredValueCheckedNode final : public Contribution, public CheckedStoredValues
 {
 public:
     StoredValueCheckedNode(std::shared_ptr<tesk::velk_scope::ProgramApiProvider> api, std::shared_ptr<View> view,
@@ -33,6 +34,8 @@ public:
         m_model->setWriteListener([this] { m_note.follow(this, m_model->unreadableValues()); });
     }
     ~StoredValueCheckedNode() override { m_model->setWriteListener(nullptr); }
+
+    const tesk::velk_scope::NodeDataModel& storedValues() const override { return *m_model; }
 
     std::string whyNotDefined() override
     {
