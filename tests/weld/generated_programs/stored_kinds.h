@@ -68,12 +68,14 @@ public:
         const auto& value = others[std::uniform_int_distribution<std::size_t>(0, others.size() - 1)(rng)];
         node.stored->restore(key, value);
         edits.push_back("stored " + node.title + "'s '" + key + "' as " + stored_value_variants::describe(value));
-        return Unreadable{node.title, key};
+        // A title the node cannot read is its default one, which names it now.
+        return Unreadable{node.contribution->getTitle(), key};
     }
 
 private:
     struct Node
     {
+        std::shared_ptr<tesk::velk_scope::ProgramNodeContribution> contribution;
         std::string title;
         std::shared_ptr<tesk::velk_scope::MemoryDataModel> stored;
         std::vector<tesk::velk_scope::NodeDataModel::DeclaredKind> kinds;
@@ -96,7 +98,7 @@ private:
             const auto node = std::dynamic_pointer_cast<tesk::velk_scope::HostProgramNode>(child->getProgramNode());
             const auto contribution = node ? node->getProgramNodeContribution() : nullptr;
             if (const auto* checked = dynamic_cast<const CheckedStoredValues*>(contribution.get()))
-                nodes.push_back({contribution->getTitle(),
+                nodes.push_back({contribution, contribution->getTitle(),
                     std::dynamic_pointer_cast<tesk::velk_scope::MemoryDataModel>(node->dataModel()),
                     checked->storedValues().declaredKinds()});
             collect(child, written, nodes);
