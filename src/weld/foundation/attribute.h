@@ -89,13 +89,17 @@ template <typename T>
 struct Checked<T, std::void_t<decltype(probes(std::declval<const T&>()))>> : std::true_type
 { };
 
-// The value the key holds as kind U, when it holds one.
+// The value the key holds as kind U, when it holds one: a read that does
+// not answer its default holds it, and a value equal to one default is
+// told by the other. A value that equals nothing (a number that is not a
+// number, in a list too) is held all the same.
 template <typename U>
 std::optional<U> heldAs(const DataModel& model, const std::string& key)
 {
     const auto [first, second] = probes(U());
-    const U value = model.get(key, first);
-    if (value == model.get(key, second))
+    if (U value = model.get(key, first); !(value == first))
+        return value;
+    if (U value = model.get(key, second); !(value == second))
         return value;
     return std::nullopt;
 }

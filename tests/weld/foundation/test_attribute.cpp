@@ -1,6 +1,7 @@
 // Typed data-model attributes: every read goes to the data model, the default
 // is never written, and a short is kept as the low 16 bits of the stored int.
 
+#include <cmath>
 #include <type_traits>
 #include <variant>
 
@@ -163,6 +164,10 @@ TEST_F(AttributeTest, AValueThatCannotBeReadIsToldAsWhatItHolds)
         {true, Kind::Number, "the true/false value true, not a number"},
         {std::string(60, 'x'), Kind::Number, "the text \"" + std::string(40, 'x') + "...\", not a number"},
         {std::vector<double>{1.5}, Kind::WholeNumbers, "a list of numbers, not a list of whole numbers"},
+        // Equal to nothing, a number that is not a number is held all the
+        // same: where it is wrong is the node's own judgement.
+        {std::vector<double>{0.1, std::nan("")}, Kind::Numbers, ""},
+        {std::nan(""), Kind::Number, ""},
     };
     for (const Case& c : cases) {
         model->restore("key", c.stored);
