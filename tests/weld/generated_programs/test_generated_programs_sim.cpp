@@ -11,7 +11,12 @@
 // mid-seam (RunEnding: a stop, a pause and play, weld_agent ended or
 // killed); after every run, however it ended, the welder itself must be
 // off (WelderState). A few direct-driver programs are stored and run with
-// `pendant run`, as a user runs them without a window.
+// `pendant run`, as a user runs them without a window. Every program keeps
+// about a third of its nodes' keys as other kinds that hold their values
+// exactly ("1" and 1.0 for 1, 0 and "false" for a switch off, a list of
+// texts for a pose), which must write the script the values write; one in
+// eight holds a value no setting of its kind reads, which must refuse it
+// naming the node and the key (through `pendant run` too), nothing run.
 //
 // CI runs a fixed seed. To try others by hand:
 //   WELD_GENERATED_SEED=12345 WELD_GENERATED_COUNT=2000 WELD_GENERATED_DEVICE_COUNT=200
