@@ -1,5 +1,6 @@
 #pragma once
 
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -11,6 +12,8 @@
 #include <vector>
 
 #include <velk_scope/data_model.h>
+
+#include "foundation/node_data_model.h"
 
 namespace tesk::velk_scope {
 
@@ -86,13 +89,17 @@ template <typename T>
 struct Checked<T, std::void_t<decltype(probes(std::declval<const T&>()))>> : std::true_type
 { };
 
-// The value the key holds as kind U, when it holds one.
+// The value the key holds as kind U, when it holds one: a read that does
+// not answer its default holds it, and a value equal to one default is
+// told by the other. A value that equals nothing (a number that is not a
+// number, in a list too) is held all the same.
 template <typename U>
 std::optional<U> heldAs(const DataModel& model, const std::string& key)
 {
     const auto [first, second] = probes(U());
-    const U value = model.get(key, first);
-    if (value == model.get(key, second))
+    if (U value = model.get(key, first); !(value == first))
+        return value;
+    if (U value = model.get(key, second); !(value == second))
         return value;
     return std::nullopt;
 }
@@ -102,33 +109,117 @@ inline bool isWholeInt(double value)
     return std::isfinite(value) && std::trunc(value) == value && value >= double(INT_MIN) && value <= double(INT_MAX);
 }
 
-// A number stored as the other kind of number that is exactly a value of
-// T: a whole number written with a point (2.0) is the whole number 2, a
-// whole number (90) is the number 90.0. A fraction is no whole number, and
-// nothing else is read as a number.
+// The number a text spells, written as a program writes one ("1", "-2.5",
+// "1e3"): the whole text, no blank, no comma, nothing after it, finite.
+inline std::optional<double> numberInText(const std::string& text)
+{
+    double number = 0.0;
+    const char* const end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, number);
+    if (text.empty() || error != std::errc() || stop != end || !std::isfinite(number))
+        return std::nullopt;
+    return number;
+}
+
+// One stored value read as a value of kind T, when it is exactly one: a
+// number as a whole number when it is one an int holds, as a number when it
+// is finite, as a switch when it is 0 or 1; a text as the number it spells,
+// as a switch when it spells "true" or "false" (or a number that is one); a
+// switch as a switch only, and a text as a text only.
+template <typename T>
+std::optional<T> exactly(double stored)
+{
+    if constexpr (std::is_same_v<T, bool>) {
+        if (stored == 0.0 || stored == 1.0)
+            return stored == 1.0;
+    } else if constexpr (std::is_same_v<T, int>) {
+        if (isWholeInt(stored))
+            return int(stored);
+    } else if constexpr (std::is_same_v<T, double>) {
+        if (std::isfinite(stored))
+            return stored;
+    }
+    return std::nullopt;
+}
+template <typename T>
+std::optional<T> exactly(int stored)
+{
+    return exactly<T>(double(stored));
+}
+template <typename T>
+std::optional<T> exactly(bool stored)
+{
+    if constexpr (std::is_same_v<T, bool>)
+        return stored;
+    else
+        return std::nullopt;
+}
+template <typename T>
+std::optional<T> exactly(const std::string& stored)
+{
+    if constexpr (std::is_same_v<T, std::string>) {
+        return stored;
+    } else {
+        if constexpr (std::is_same_v<T, bool>) {
+            if (stored == "true" || stored == "false")
+                return stored == "true";
+        }
+        if (const auto number = numberInText(stored))
+            return exactly<T>(*number);
+        return std::nullopt;
+    }
+}
+
+// A list read element by element: every element exactly a value of E, or
+// the list is none.
+template <typename E, typename Stored>
+std::optional<std::vector<E>> exactlyEach(const std::vector<Stored>& stored)
+{
+    std::vector<E> values;
+    values.reserve(stored.size());
+    for (const auto& element : stored) {
+        const auto value = exactly<E>(static_cast<Stored>(element));
+        if (!value)
+            return std::nullopt;
+        values.push_back(*value);
+    }
+    return values;
+}
+
+template <typename T>
+struct IsList : std::false_type
+{ };
+template <typename E>
+struct IsList<std::vector<E>> : std::true_type
+{ };
+
+// What a key stored as another kind than T holds as a value of T, when it
+// is exactly one (above): a whole number written with a point (2.0) is the
+// whole number 2, 90 is the number 90.0, "180" is 180, "false" and 0 are
+// the switch off. A fraction is no whole number, a switch no number, a
+// number no text.
 template <typename T>
 std::optional<T> exactlyOfOtherKind(const DataModel& model, const std::string& key)
 {
-    if constexpr (std::is_same_v<T, int>) {
-        const auto stored = heldAs<double>(model, key);
-        if (stored && isWholeInt(*stored))
-            return int(*stored);
-    } else if constexpr (std::is_same_v<T, double>) {
-        if (const auto stored = heldAs<int>(model, key))
-            return double(*stored);
-    } else if constexpr (std::is_same_v<T, std::vector<int>>) {
-        if (const auto stored = heldAs<std::vector<double>>(model, key)) {
-            std::vector<int> whole;
-            for (const double value : *stored) {
-                if (!isWholeInt(value))
-                    return std::nullopt;
-                whole.push_back(int(value));
-            }
-            return whole;
-        }
-    } else if constexpr (std::is_same_v<T, std::vector<double>>) {
+    if constexpr (IsList<T>::value) {
+        using E = typename T::value_type;
+        if (const auto stored = heldAs<std::vector<bool>>(model, key))
+            return exactlyEach<E>(*stored);
         if (const auto stored = heldAs<std::vector<int>>(model, key))
-            return std::vector<double>(stored->begin(), stored->end());
+            return exactlyEach<E>(*stored);
+        if (const auto stored = heldAs<std::vector<double>>(model, key))
+            return exactlyEach<E>(*stored);
+        if (const auto stored = heldAs<std::vector<std::string>>(model, key))
+            return exactlyEach<E>(*stored);
+    } else {
+        if (const auto stored = heldAs<bool>(model, key))
+            return exactly<T>(*stored);
+        if (const auto stored = heldAs<int>(model, key))
+            return exactly<T>(*stored);
+        if (const auto stored = heldAs<double>(model, key))
+            return exactly<T>(*stored);
+        if (const auto stored = heldAs<std::string>(model, key))
+            return exactly<T>(*stored);
     }
     return std::nullopt;
 }
@@ -136,10 +227,15 @@ std::optional<T> exactlyOfOtherKind(const DataModel& model, const std::string& k
 } // namespace attribute_kind
 
 // How a stored key reads as a setting of type T. The one rule for every
-// setting: a value of T is read as it is, and so is a number stored as the
-// other kind of number that is exactly a value of T (2.0 as 2, 90 as 90.0);
-// anything else (a fraction where a whole number belongs, a text, a true/false
-// value) is of another kind, and the setting reads its default in its place.
+// setting: a value of T is read as it is, and so is a value stored as
+// another kind that is exactly a value of T (2.0 and "2" as 2, 90 as 90.0,
+// 0 and "false" as the switch off; a list element by element); anything
+// else (a fraction where a whole number belongs, a number beyond an int, a
+// text that spells no number, a switch where a number belongs, a number
+// where a text belongs) is of another kind, and the setting reads its
+// default in its place. A program node's value of another kind refuses its
+// program (NodeDataModel); the installation refuses itself for the keys
+// that drive the welder.
 template <typename T>
 struct StoredValue
 {
@@ -183,6 +279,21 @@ void check(const DataModel& model, const std::string& key)
     if constexpr (Checked<T>::value) {
         if (readStored<T>(model, key).ofOtherKind())
             warnStoredKindDiffers(key, name(T()));
+    }
+}
+
+// A setting made on a program node's data model tells it the kind it reads
+// its key as: a value of another kind is judged where the node's program is
+// checked, whenever that is. Elsewhere (the installation) it is warned about
+// as the setting is made.
+template <typename T>
+void declare(DataModel& model, const std::string& key)
+{
+    if (auto* node = dynamic_cast<NodeDataModel*>(&model)) {
+        if (const auto kind = SettingKind::of<T>())
+            node->declare(key, *kind);
+    } else {
+        check<std::conditional_t<std::is_same_v<T, short>, int, T>>(model, key);
     }
 }
 
@@ -232,7 +343,7 @@ public:
         , m_defaultValue(std::move(defaultValue))
         , m_model(std::move(model))
     {
-        attribute_kind::check<T>(*m_model, m_key);
+        attribute_kind::declare<T>(*m_model, m_key);
     }
 
     Attribute(const Attribute&) = default;
@@ -264,7 +375,7 @@ public:
         , m_defaultValue(defaultValue)
         , m_model(std::move(model))
     {
-        attribute_kind::check<int>(*m_model, m_key);
+        attribute_kind::declare<short>(*m_model, m_key);
     }
 
     Attribute(const Attribute&) = default;

@@ -1,11 +1,10 @@
 #include "installation/installation_value_ranges.h"
 
-#include <QString>
-#include <cmath>
 #include <limits>
 #include <vector>
 
 #include "foundation/attribute.h"
+#include "foundation/setting_kind.h"
 #include "installation/process_rows/process_row_tables.h"
 
 namespace {
@@ -56,7 +55,7 @@ const std::vector<Range>& ranges()
     return all;
 }
 
-enum class Kind { WholeNumber, Number, Text, Texts, WholeNumbers };
+using Kind = tesk::velk_scope::SettingKind::Kind;
 
 // Keys whose default, read in place of a value of another kind, would
 // change how, with what or at which port the welder is driven: another
@@ -114,91 +113,14 @@ const TypedKey kWelderKeys[] = {
     {"scanningFrequencyIoPort", Kind::WholeNumber},
 };
 
-// Whether the key holds something its setting cannot read as its own kind.
-bool ofOtherKind(const tesk::velk_scope::DataModel& model, const TypedKey& typed)
-{
-    switch (typed.kind) {
-    case Kind::WholeNumber:
-        return readStored<int>(model, typed.key).ofOtherKind();
-    case Kind::Number:
-        return readStored<double>(model, typed.key).ofOtherKind();
-    case Kind::Text:
-        return readStored<std::string>(model, typed.key).ofOtherKind();
-    case Kind::Texts:
-        return readStored<std::vector<std::string>>(model, typed.key).ofOtherKind();
-    case Kind::WholeNumbers:
-        return readStored<std::vector<int>>(model, typed.key).ofOtherKind();
-    }
-    return false;
-}
-
-const char* kindName(Kind kind)
-{
-    switch (kind) {
-    case Kind::WholeNumber:
-        return "a whole number";
-    case Kind::Number:
-        return "a number";
-    case Kind::Text:
-        return "a text";
-    case Kind::Texts:
-        return "a list of texts";
-    case Kind::WholeNumbers:
-        return "a list of whole numbers";
-    }
-    return "";
-}
-
-// What the key holds instead, for a person.
-std::string storedInstead(const tesk::velk_scope::DataModel& model, const char* key)
-{
-    using tesk::velk_scope::attribute_kind::heldAs;
-    if (const auto number = heldAs<double>(model, key))
-        return "the number " + QString::number(*number, 'g', 15).toStdString();
-    if (const auto whole = heldAs<int>(model, key))
-        return "the whole number " + std::to_string(*whole);
-    if (heldAs<bool>(model, key))
-        return "a true/false value";
-    if (const auto text = heldAs<std::string>(model, key))
-        return "the text \"" + *text + "\"";
-    if (heldAs<std::vector<double>>(model, key))
-        return "a list of numbers";
-    if (heldAs<std::vector<int>>(model, key))
-        return "a list of whole numbers";
-    if (heldAs<std::vector<std::string>>(model, key))
-        return "a list of texts";
-    return "a value of another type";
-}
-
-// A whole number stored as a number beyond what an int holds is a whole
-// number all the same: it is too large (or too small) for the key, which
-// is what to change. Empty for anything else.
-std::string beyondAnInt(const tesk::velk_scope::DataModel& model, const TypedKey& typed)
-{
-    if (typed.kind != Kind::WholeNumber)
-        return std::string();
-    const auto number = tesk::velk_scope::attribute_kind::heldAs<double>(model, typed.key);
-    if (!number || !std::isfinite(*number) || std::trunc(*number) != *number)
-        return std::string();
-    const bool large = *number > std::numeric_limits<int>::max();
-    if (!large && *number >= std::numeric_limits<int>::min())
-        return std::string();
-    const std::string what = std::string(typed.key) == "defaultId" ? "a row id" : "this key";
-    return "the whole number " + QString::number(*number, 'g', 15).toStdString() + ", too "
-        + (large ? "large" : "small") + " for " + what + ", which is at "
-        + (large ? "most " + std::to_string(std::numeric_limits<int>::max())
-                 : "least " + std::to_string(std::numeric_limits<int>::min()));
-}
-
 } // namespace
 
 std::string InstallationValueRanges::problem(const tesk::velk_scope::DataModel& model)
 {
     for (const TypedKey& typed : kWelderKeys) {
-        if (ofOtherKind(model, typed)) {
-            std::string held = beyondAnInt(model, typed);
-            if (held.empty())
-                held = storedInstead(model, typed.key) + ", not " + kindName(typed.kind);
+        const std::string what = std::string(typed.key) == "defaultId" ? "a row id" : "this key";
+        if (const std::string held = tesk::velk_scope::SettingKind::unreadable(model, typed.key, typed.kind, what);
+            !held.empty()) {
             return "installation key '" + std::string(typed.key) + "' holds " + held
                 + ": its default in its place would change how or with what the welder is driven";
         }

@@ -30,8 +30,9 @@ NodeIdentity::NodeIdentity(std::shared_ptr<tesk::velk_scope::DataModel> model, K
 {
     // The number goes into script variable names ("SpotPoint_3_p"): a
     // negative one, or one the 16-bit key cannot hold, would break the
-    // script, so a stored node carrying it is refused.
-    const int stored = model->get(keys.number, 0);
+    // script, so a stored node carrying it is refused (as the number it
+    // is read as, "40000" and 40000.0 alike).
+    const int stored = tesk::velk_scope::readSetting(*model, keys.number, 0);
     if (stored < 0 || stored > kLargestNumber)
         throw std::invalid_argument("key '" + keys.number + "' holds the node number " + std::to_string(stored)
             + ", outside 0 to " + std::to_string(kLargestNumber));

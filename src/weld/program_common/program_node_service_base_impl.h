@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 
 #include "program_common/program_node_service_base.h"
+#include "program_common/stored_value_checked_node.h"
 
 template <class Contribution, class View>
 ProgramNodeServiceBase<Contribution, View>::ProgramNodeServiceBase(const char* id, const char* title, const char* icon)
@@ -43,13 +44,15 @@ std::shared_ptr<tesk::velk_scope::ProgramNodeView> ProgramNodeServiceBase<Contri
 }
 
 // A host without screens (a script run) passes no view, or one of another
-// type: the node then works without a screen.
+// type: the node then works without a screen. Every node reads its stored
+// values by the one rule, and is checked for those it cannot read.
 template <class Contribution, class View>
 std::shared_ptr<tesk::velk_scope::ProgramNodeContribution> ProgramNodeServiceBase<Contribution, View>::createNode(
     std::shared_ptr<tesk::velk_scope::ProgramApiProvider> api, std::shared_ptr<tesk::velk_scope::ProgramNodeView> view,
     std::shared_ptr<tesk::velk_scope::DataModel> model,
     std::shared_ptr<tesk::velk_scope::ProgramCreationContext> context)
 {
-    return std::make_shared<Contribution>(
-        std::move(api), std::dynamic_pointer_cast<View>(view), std::move(model), std::move(context));
+    return std::make_shared<StoredValueCheckedNode<Contribution, View>>(std::move(api),
+        std::dynamic_pointer_cast<View>(view), std::make_shared<tesk::velk_scope::NodeDataModel>(std::move(model)),
+        std::move(context));
 }

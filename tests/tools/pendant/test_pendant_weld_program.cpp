@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 
+#include <velk_scope/host_program_node.h>
 #include <velk_scope/keypad_dialog.h>
 #include <velk_scope/program_node_contribution.h>
 #include <velk_scope/touch_keyboard_manager.h>
@@ -317,6 +318,38 @@ TEST_F(PendantWeldProgram, RunOfASeamWhoseRowIsGoneSaysWhichRow)
     EXPECT_EQ(window->runPanel().stateText(),
         QStringLiteral("the program cannot run: these nodes are not defined: Weldstart_0; Weldstart_0: it strikes the "
                        "arc with process row 1, which the arc table does not hold"));
+}
+
+// A weld start whose row a file stores as 1.5: Run and the script refuse
+// it naming the node and the key, and its screen names the key above the
+// fields; the row chosen anew there, the program can be written again.
+// Before, the row read as "No" and the seam ran without an arc.
+TEST_F(PendantWeldProgram, ANodeHoldingAValueItCannotReadIsRefusedNamingTheKeyUntilItIsSetAnew)
+{
+    openSeamExample();
+    if (HasFatalFailure())
+        return;
+    const auto weldStart = programRoot()->getChildren().at(0)->getChildren().at(1)->getChildren().at(1);
+    std::dynamic_pointer_cast<tesk::velk_scope::HostProgramNode>(weldStart->getProgramNode())
+        ->dataModel()
+        ->set("parameterID", 1.5);
+
+    const QString why = QStringLiteral("Weldstart_0: key 'parameterID' holds the number 1.5, not a whole number");
+    window->runPanel().runProgram();
+    EXPECT_EQ(window->runPanel().stateText(),
+        QStringLiteral("the program cannot run: these nodes are not defined: Weldstart_0; ") + why);
+    EXPECT_EQ(window->scriptText(), QStringLiteral("The script cannot be written: %1").arg(why));
+
+    window->selectNode(weldStart);
+    auto* note = child<QLabel>("lbl_unreadable_stored_values");
+    ASSERT_NE(note, nullptr);
+    EXPECT_TRUE(note->isVisibleTo(window.get()));
+    EXPECT_TRUE(note->text().contains(QStringLiteral("key 'parameterID' holds the number 1.5")))
+        << note->text().toStdString();
+    auto* rows = child<QComboBox>("cmb_craft_id");
+    rows->setCurrentIndex(rows->findText(QStringLiteral("1")));
+    EXPECT_FALSE(note->isVisibleTo(window.get()));
+    EXPECT_FALSE(window->scriptText().startsWith(QStringLiteral("The script cannot be written")));
 }
 
 // Below a weld root (in its tree or in a folder of it) no second root is

@@ -11,7 +11,12 @@
 // mid-seam (RunEnding: a stop, a pause and play, weld_agent ended or
 // killed); after every run, however it ended, the welder itself must be
 // off (WelderState). A few direct-driver programs are stored and run with
-// `pendant run`, as a user runs them without a window.
+// `pendant run`, as a user runs them without a window. Every program keeps
+// about a third of its nodes' keys as other kinds that hold their values
+// exactly ("1" and 1.0 for 1, 0 and "false" for a switch off, a list of
+// texts for a pose), which must write the script the values write; one in
+// eight holds a value no setting of its kind reads, which must refuse it
+// naming the node and the key (through `pendant run` too), nothing run.
 //
 // CI runs a fixed seed. To try others by hand:
 //   WELD_GENERATED_SEED=12345 WELD_GENERATED_COUNT=2000 WELD_GENERATED_DEVICE_COUNT=200
@@ -57,6 +62,7 @@
 #include "program_shape.h"
 #include "run_ending.h"
 #include "seed_range.h"
+#include "stored_kinds.h"
 #include "strike_values.h"
 #include "support/wait_support.h"
 #include "timeline_rules.h"
@@ -101,6 +107,8 @@ struct Tally
 {
     int run = 0;
     int refused = 0;
+    // Refused for a key stored as a value no setting of its kind reads.
+    int refusedUnreadable = 0;
     // Strikes whose values were judged: none, and the values were never
     // looked at.
     std::size_t strikesJudged = 0;
@@ -401,9 +409,72 @@ protected:
         return unknown;
     }
 
+    static std::string scriptOrRefusal(GeneratedProgramHost& host)
+    {
+        try {
+            return host.host.generateScript();
+        } catch (const std::exception& refusal) {
+            return std::string("refused: ") + refusal.what();
+        }
+    }
+
+    // Stores some of the program's keys as other kinds, as a file written
+    // elsewhere may hold them: those that hold their values exactly must
+    // leave the script as it was; in one program of eight a key holds no
+    // value of its kind, and the program must be refused naming the node
+    // and the key (through `pendant run` too, with `files`), nothing run.
+    // False for such a program.
+    bool storeOtherKinds(
+        GeneratedProgramHost& host, std::uint64_t seed, bool files, std::vector<std::string>& edits, Tally& tally)
+    {
+        const auto fail = [&](const std::string& what) {
+            std::string report = "program seed " + std::to_string(seed) + ": " + what + "\n  edits:\n";
+            for (const auto& edit : edits)
+                report += "    " + edit + "\n";
+            tally.failures.push_back(report + "  tree:\n" + indented(ProgramShape::dump(host.programRoot()), "    "));
+        };
+        std::mt19937_64 rng(seed ^ 0x6b696e6473ULL);
+        const std::string asStored = scriptOrRefusal(host);
+        StoredKinds::storeExactly(host.programRoot(), rng, edits);
+        if (const std::string read = scriptOrRefusal(host); read != asStored)
+            fail("values stored as other kinds that hold them exactly changed the script:\n" + read.substr(0, 2000));
+        if (std::uniform_int_distribution<int>(0, 7)(rng) != 0)
+            return true;
+        const auto unreadable = StoredKinds::storeUnreadable(host.programRoot(), rng, edits);
+        if (!unreadable)
+            return true;
+        ++tally.refusedUnreadable;
+        const std::string named = unreadable->node + ": key '" + unreadable->key + "' holds ";
+        std::string told;
+        try {
+            ProgramRunner::prepare(host.host);
+        } catch (const std::exception& refusal) {
+            told = refusal.what();
+        }
+        if (told.rfind("the program cannot run: ", 0) != 0 || told.find(named) == std::string::npos)
+            fail("a value no setting of its kind reads was not refused naming \"" + named + "\": " + told);
+        if (files) {
+            const std::string installation = scratch + "/installation_" + std::to_string(seed) + ".json";
+            const std::string program = scratch + "/program_" + std::to_string(seed) + ".json";
+            host.host.saveInstallation(installation);
+            host.host.saveProgram(program);
+            std::string why;
+            std::string compileError;
+            controller.runtime().load("", why, compileError);
+            PendantRun pendant(scratch, installation, program, trace);
+            const bool ended = pendant.start(&why) && pendant.waitForEnd(std::chrono::seconds(60));
+            const std::string state = controller.runtime().status().value("state", std::string());
+            if (!ended || state != "loaded" || pendant.output().find(named) == std::string::npos)
+                fail("pendant run did not refuse a value no setting of its kind reads (" + state
+                    + "): " + pendant.output().substr(0, 2000));
+        }
+        return false;
+    }
+
     // Builds program `seed` as a user would; false when the pendant would
-    // refuse it for undefined nodes (counted in `tally`). With `files`, the
-    // installation and the program are stored there for `pendant run`.
+    // refuse it for undefined nodes or a value it cannot read (counted in
+    // `tally`). With `files`, the installation and the program are stored
+    // there for `pendant run`.
     bool build(std::uint64_t seed, WelderForm form, Tally& tally, bool files, BuiltProgram& built)
     {
         GeneratedProgramHost host;
@@ -414,6 +485,9 @@ protected:
             [this, spread](std::mt19937_64& rng, const Taught* near) { return reachable(rng, near, spread); });
         generator.build();
         QCoreApplication::processEvents();
+        std::vector<std::string> edits = generator.edits();
+        if (!storeOtherKinds(host, seed, files, edits, tally))
+            return false;
 
         const auto undefined = ProgramRunner::undefinedNodes(host.host);
         if (!undefined.empty()) {
@@ -424,7 +498,7 @@ protected:
         }
         built.script = host.host.generateScript();
         built.shape = ProgramShape::of(host.programRoot(), *host.install());
-        built.edits = generator.edits();
+        built.edits = edits;
         built.tree = ProgramShape::dump(host.programRoot());
         if (files) {
             built.shape.tags.insert(ProgramShape::kThroughPendantRun);
@@ -542,6 +616,7 @@ protected:
         summary << "programs " << from << " to " << to - 1 << " of " << count << " (seeds " << firstSeed + from
                 << " to " << firstSeed + to - 1 << "): " << tally.run << " programs run, " << tally.refused
                 << " refused for undefined nodes" << (tally.refused ? " (first: " + tally.firstRefusal + ")" : "")
+                << ", " << tally.refusedUnreadable << " for a value of another kind"
                 << ", " << tally.failures.size() << " broke a rule; the values of " << tally.strikesJudged
                 << " strikes judged\n";
         for (const auto& [ending, programs] : tally.endings)

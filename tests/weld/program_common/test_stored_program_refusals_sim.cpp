@@ -159,11 +159,11 @@ TEST_F(StoredProgramRefusals, FeatureWhoseNameIsNoScriptNameOpensWithTheRootUnde
 // A value stored as another kind than its setting reads is not silently
 // replaced by the default: the user is told which key. Where the default
 // would drive the welder otherwise, the installation is refused instead. A
-// whole number written with a point is the whole number.
+// whole number written with a point, or as a text, is the whole number.
 TEST_F(StoredProgramRefusals, ValueOfTheWrongKindIsAWarningNamingTheKey)
 {
     EXPECT_EQ(loadInstallation([](json& data) {
-        data["buttonIoTypeIndex"] = {{"type", "string"}, {"value", "1"}};
+        data["buttonIoTypeIndex"] = {{"type", "string"}, {"value", "one"}};
     }),
         "");
     EXPECT_EQ(warnings.filter(QStringLiteral("'buttonIoTypeIndex'")).size(), 1) << warnings.join('\n').toStdString();
@@ -174,7 +174,7 @@ TEST_F(StoredProgramRefusals, ValueOfTheWrongKindIsAWarningNamingTheKey)
         << refused;
     EXPECT_EQ(loadInstallation([](json& data) {
         data["buttonIoTypeIndex"] = {{"type", "double"}, {"value", 1.0}};
-        data["communicationTypeIndex"] = {{"type", "double"}, {"value", 1.0}};
+        data["communicationTypeIndex"] = {{"type", "string"}, {"value", "1"}};
     }),
         "");
     EXPECT_TRUE(warnings.filter(QStringLiteral("stored key")).isEmpty()) << warnings.join('\n').toStdString();

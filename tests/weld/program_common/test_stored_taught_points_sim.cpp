@@ -15,28 +15,13 @@
 #include <gtest/gtest.h>
 #include <velk_scope/host_program_node.h>
 
+#include "program_common/example_program_nodes.h"
 #include "spot/spot_test_host.h"
 
 using namespace spot_test;
+using namespace example_program_nodes;
 
 namespace {
-
-std::string examplePath(const char* name)
-{
-    QString source = QStringLiteral(__FILE__);
-    if (QFileInfo(source).isRelative())
-        source = QCoreApplication::applicationDirPath() + QStringLiteral("/../") + source;
-    return QFileInfo(source).dir().filePath(QStringLiteral("../../../examples/%1").arg(name)).toStdString();
-}
-
-void forEachNode(
-    const std::shared_ptr<TreeNode>& node, const std::function<void(const std::shared_ptr<TreeNode>&)>& visit)
-{
-    for (const auto& child : node->getChildrenNotSuppressed()) {
-        visit(child);
-        forEachNode(child, visit);
-    }
-}
 
 // One list of a taught point in an example program.
 struct ListCase

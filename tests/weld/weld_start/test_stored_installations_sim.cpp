@@ -359,10 +359,10 @@ TEST_F(StoredInstallations, OpenWhatTheyCanReadAndRefuseOnlyWhatWouldWeldWrongly
             "installation key 'communicationTypeIndex' holds the number 1.5, not a whole number: its default in its "
             "place would change how or with what the welder is driven",
             "", std::nullopt},
-        {"the welding type stored as text", revised, setKey("weldTypeIndex", {{"type", "string"}, {"value", "1"}}), 1,
-            Program::Seam, 0,
-            "installation key 'weldTypeIndex' holds the text \"1\", not a whole number: its default in its place would "
-            "change how or with what the welder is driven",
+        {"the welding type stored as a text that is no number", revised,
+            setKey("weldTypeIndex", {{"type", "string"}, {"value", "arc"}}), 1, Program::Seam, 0,
+            "installation key 'weldTypeIndex' holds the text \"arc\", not a whole number: its default in its place "
+            "would change how or with what the welder is driven",
             "", std::nullopt},
         {"the tool voltage stored as a fraction", revised,
             setKey("toolVoltageOutput", {{"type", "double"}, {"value", 2.5}}), 1, Program::Seam, 0,
@@ -419,10 +419,13 @@ TEST_F(StoredInstallations, OpenWhatTheyCanReadAndRefuseOnlyWhatWouldWeldWrongly
         {"the arc-end current stored as a whole number", revised,
             setKey("offCurrentParam", {{"type", "int"}, {"value", 90}}), 1, Program::Seam, 0, "", "", std::nullopt,
             {[](WeldInstallationNode& i) { return double(i.offCurrentParam); }, 90}},
-        {"the arc-end current stored as text", revised,
-            setKey("offCurrentParam", {{"type", "string"}, {"value", "90"}}), 1, Program::Seam, 0,
-            "installation key 'offCurrentParam' holds the text \"90\", not a number: its default in its place would "
-            "change how or with what the welder is driven",
+        {"the arc-end current stored as the text of its number", revised,
+            setKey("offCurrentParam", {{"type", "string"}, {"value", "90"}}), 1, Program::Seam, 0, "", "", std::nullopt,
+            {[](WeldInstallationNode& i) { return double(i.offCurrentParam); }, 90}},
+        {"the arc-end current stored as a text that is no number", revised,
+            setKey("offCurrentParam", {{"type", "string"}, {"value", "90 A"}}), 1, Program::Seam, 0,
+            "installation key 'offCurrentParam' holds the text \"90 A\", not a number: its default in its place "
+            "would change how or with what the welder is driven",
             "", std::nullopt},
         {"the default row written with a point", revised, setKey("defaultId", {{"type", "int"}, {"value", 1.0}}), 1,
             Program::Seam, 0, "", "", std::nullopt, {[](WeldInstallationNode& i) { return double(i.defaultId); }, 1}},

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <velk_scope/host_program_node.h>
 
 #include "weld_start_host.h"
 
@@ -45,6 +46,12 @@ struct Fixture : WeldStartHost
     }
 
     std::shared_ptr<TreeNode> child(const std::string& typeName) { return add(weldStartTree, typeName); }
+    // The weld start's keys as the host keeps them.
+    std::shared_ptr<MemoryDataModel> stored() const
+    {
+        const auto node = std::dynamic_pointer_cast<HostProgramNode>(weldStartTree->getProgramNode());
+        return node ? std::dynamic_pointer_cast<MemoryDataModel>(node->dataModel()) : nullptr;
+    }
     // The user's name for a seam node.
     static void retitle(const std::shared_ptr<TreeNode>& node, const std::string& title)
     {
@@ -136,7 +143,7 @@ TEST(WeldStartNode, EachSetterIsOneUndoStepOnItsKeys)
     };
     for (const auto& c : cases) {
         Fixture f;
-        auto model = std::dynamic_pointer_cast<MemoryDataModel>(f.weldStart->m_model);
+        auto model = f.stored();
         ASSERT_TRUE(model);
         const auto before = model->toJson();
         c.edit(*f.weldStart);
@@ -171,9 +178,9 @@ TEST(WeldStartNode, ReloadKeepsEveryKey)
     f.weldStart->setWhethereToArc(false);
     f.weldStart->setCmbWeldTrackSelect(1);
     f.weldStart->setShowName("Seam A");
-    const auto before = std::dynamic_pointer_cast<MemoryDataModel>(f.weldStart->m_model)->toJson();
+    const auto before = f.stored()->toJson();
     f.reload();
-    EXPECT_EQ(std::dynamic_pointer_cast<MemoryDataModel>(f.weldStart->m_model)->toJson(), before);
+    EXPECT_EQ(f.stored()->toJson(), before);
     EXPECT_TRUE(f.weldStart->isDefined());
 }
 

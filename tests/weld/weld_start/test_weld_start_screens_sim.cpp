@@ -430,3 +430,33 @@ TEST(TaughtPointScreens, ATeachAnsweredAfterTheScreenClosedChangesNothing)
             f, lastSegment<CircularProgramNodeContribution>(f), "pbn_edit_point");
     }
 }
+
+// A stored value the node cannot read is named above its screen, whose
+// field shows the default in its place; set anew on the screen, the note
+// goes. Before, the row list showed "No" as if it were stored.
+TEST(WeldStartScreen, AStoredValueItCannotReadIsNamedAboveItsFieldsUntilSetAnew)
+{
+    Fixture f;
+    f.weldStart->m_model->set("parameterID", 1.5);
+    EXPECT_NE(f.weldStart->whyNotDefined().find("key 'parameterID' holds the number 1.5"), std::string::npos);
+    WeldStartScreen screen(f, serviceTypeName<WeldStartProgramNodeService>(), f.weldStart);
+    auto* note = screen.container.findChild<QLabel*>("lbl_unreadable_stored_values");
+    ASSERT_TRUE(note);
+    EXPECT_TRUE(note->isVisibleTo(&screen.container));
+    EXPECT_EQ(note->text().toStdString(),
+        "Stored values of this node cannot be read: key 'parameterID' holds the number 1.5, not a whole number. Its "
+        "fields show their defaults in their place, and the program cannot run until each is set anew.");
+    expectPicture(screen, "weld_start_with_a_value_it_cannot_read");
+
+    auto* rows = screen.w<QComboBox>("cmb_craft_id");
+    rows->setCurrentIndex(rows->findText("5"));
+    EXPECT_EQ(f.weldStart->parameterID, 5);
+    EXPECT_FALSE(note->isVisibleTo(&screen.container)) << "the row chosen anew";
+    EXPECT_EQ(f.weldStart->whyNotDefined().find("parameterID"), std::string::npos);
+
+    f.undo()->undo();
+    f.weldStart->openView();
+    EXPECT_TRUE(note->isVisibleTo(&screen.container)) << "undone, the value is back";
+    f.weldStart->closeView();
+    EXPECT_FALSE(note->isVisibleTo(&screen.container)) << "the screen left";
+}

@@ -1,0 +1,140 @@
+#include "foundation/node_data_model.h"
+
+#include <algorithm>
+
+namespace tesk::velk_scope {
+
+NodeDataModel::NodeDataModel(std::shared_ptr<DataModel> stored)
+    : m_stored(std::move(stored))
+{ }
+
+void NodeDataModel::declare(const std::string& key, SettingKind::Kind kind)
+{
+    // Two settings on one key (a node's own and its identity's) count once.
+    const DeclaredKind declared(key, kind);
+    if (std::find(m_declared.begin(), m_declared.end(), declared) == m_declared.end())
+        m_declared.push_back(declared);
+}
+
+std::vector<std::string> NodeDataModel::unreadableValues() const
+{
+    std::vector<std::string> unreadable;
+    for (const auto& [key, kind] : m_declared) {
+        // Most keys hold what they should: ask the kinds only of a key that holds something.
+        if (!m_stored->isSet(key))
+            continue;
+        if (const std::string held = SettingKind::unreadable(*m_stored, key, kind); !held.empty())
+            unreadable.push_back("key '" + key + "' holds " + held);
+    }
+    return unreadable;
+}
+
+template <typename T>
+void NodeDataModel::write(const std::string& key, const T& value)
+{
+    m_stored->set(key, value);
+    if (m_written)
+        m_written();
+}
+
+bool NodeDataModel::get(const std::string& key, bool defaultValue) const
+{
+    return m_stored->get(key, defaultValue);
+}
+int NodeDataModel::get(const std::string& key, int defaultValue) const
+{
+    return m_stored->get(key, defaultValue);
+}
+double NodeDataModel::get(const std::string& key, double defaultValue) const
+{
+    return m_stored->get(key, defaultValue);
+}
+std::string NodeDataModel::get(const std::string& key, const std::string& defaultValue) const
+{
+    return m_stored->get(key, defaultValue);
+}
+std::vector<double> NodeDataModel::get(const std::string& key, const std::vector<double>& defaultValue) const
+{
+    return m_stored->get(key, defaultValue);
+}
+std::vector<bool> NodeDataModel::get(const std::string& key, const std::vector<bool>& defaultValue) const
+{
+    return m_stored->get(key, defaultValue);
+}
+std::vector<int> NodeDataModel::get(const std::string& key, const std::vector<int>& defaultValue) const
+{
+    return m_stored->get(key, defaultValue);
+}
+std::vector<std::string> NodeDataModel::get(const std::string& key, const std::vector<std::string>& defaultValue) const
+{
+    return m_stored->get(key, defaultValue);
+}
+std::shared_ptr<TCP> NodeDataModel::get(const std::string& key, const std::shared_ptr<TCP>& defaultValue) const
+{
+    return m_stored->get(key, defaultValue);
+}
+std::shared_ptr<Feature> NodeDataModel::get(const std::string& key, const std::shared_ptr<Feature>& defaultValue) const
+{
+    return m_stored->get(key, defaultValue);
+}
+
+void NodeDataModel::set(const std::string& key, bool value)
+{
+    write(key, value);
+}
+void NodeDataModel::set(const std::string& key, int value)
+{
+    write(key, value);
+}
+void NodeDataModel::set(const std::string& key, double value)
+{
+    write(key, value);
+}
+void NodeDataModel::set(const std::string& key, const std::string& value)
+{
+    write(key, value);
+}
+void NodeDataModel::set(const std::string& key, const std::vector<double>& value)
+{
+    write(key, value);
+}
+void NodeDataModel::set(const std::string& key, const std::vector<bool>& value)
+{
+    write(key, value);
+}
+void NodeDataModel::set(const std::string& key, const std::vector<int>& value)
+{
+    write(key, value);
+}
+void NodeDataModel::set(const std::string& key, const std::vector<std::string>& value)
+{
+    write(key, value);
+}
+void NodeDataModel::set(const std::string& key, const std::shared_ptr<TCP>& value)
+{
+    write(key, value);
+}
+void NodeDataModel::set(const std::string& key, const std::shared_ptr<Feature>& value)
+{
+    write(key, value);
+}
+
+bool NodeDataModel::isSet(const std::string& key) const
+{
+    return m_stored->isSet(key);
+}
+
+bool NodeDataModel::remove(const std::string& key)
+{
+    const bool removed = m_stored->remove(key);
+    if (m_written)
+        m_written();
+    return removed;
+}
+
+std::vector<std::string> NodeDataModel::getKeys() const
+{
+    return m_stored->getKeys();
+}
+
+} // namespace tesk::velk_scope

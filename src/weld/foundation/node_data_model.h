@@ -1,0 +1,82 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <velk_scope/data_model.h>
+
+#include "foundation/setting_kind.h"
+
+namespace tesk::velk_scope {
+
+// A program node's data model as its settings read it: every read and write
+// goes to the data model the host keeps for the node, and each setting, as
+// it is made, declares the kind it reads its key as. A stored value that no
+// setting of its kind can read (1.5 where a whole number belongs, "abc"
+// where a number does) is then found where the node's program is checked,
+// instead of being read as the setting's default, which would change what
+// is welded.
+class NodeDataModel : public DataModel
+{
+public:
+    explicit NodeDataModel(std::shared_ptr<DataModel> stored);
+
+    using DeclaredKind = std::pair<std::string, SettingKind::Kind>;
+
+    // A setting of the node reads `key` as `kind`.
+    void declare(const std::string& key, SettingKind::Kind kind);
+    // The keys the node's settings read, each with its kind, in the order
+    // the settings were made.
+    const std::vector<DeclaredKind>& declaredKinds() const { return m_declared; }
+
+    // Each key the node's settings cannot read as stored, with what it holds
+    // ("key 'parameterID' holds the number 1.5, not a whole number"), in the
+    // order the settings were made; empty when every one reads as stored.
+    std::vector<std::string> unreadableValues() const;
+
+    // Called after every write through this model, so that what is shown of
+    // its values follows an edit; none by default.
+    void setWriteListener(std::function<void()> listener) { m_written = std::move(listener); }
+
+    using DataModel::get;
+    using DataModel::set;
+
+    bool get(const std::string& key, bool defaultValue) const override;
+    int get(const std::string& key, int defaultValue) const override;
+    double get(const std::string& key, double defaultValue) const override;
+    std::string get(const std::string& key, const std::string& defaultValue) const override;
+    std::vector<double> get(const std::string& key, const std::vector<double>& defaultValue) const override;
+    std::vector<bool> get(const std::string& key, const std::vector<bool>& defaultValue) const override;
+    std::vector<int> get(const std::string& key, const std::vector<int>& defaultValue) const override;
+    std::vector<std::string> get(const std::string& key, const std::vector<std::string>& defaultValue) const override;
+    std::shared_ptr<TCP> get(const std::string& key, const std::shared_ptr<TCP>& defaultValue) const override;
+    std::shared_ptr<Feature> get(const std::string& key, const std::shared_ptr<Feature>& defaultValue) const override;
+
+    void set(const std::string& key, bool value) override;
+    void set(const std::string& key, int value) override;
+    void set(const std::string& key, double value) override;
+    void set(const std::string& key, const std::string& value) override;
+    void set(const std::string& key, const std::vector<double>& value) override;
+    void set(const std::string& key, const std::vector<bool>& value) override;
+    void set(const std::string& key, const std::vector<int>& value) override;
+    void set(const std::string& key, const std::vector<std::string>& value) override;
+    void set(const std::string& key, const std::shared_ptr<TCP>& value) override;
+    void set(const std::string& key, const std::shared_ptr<Feature>& value) override;
+
+    bool isSet(const std::string& key) const override;
+    bool remove(const std::string& key) override;
+    std::vector<std::string> getKeys() const override;
+
+private:
+    template <typename T>
+    void write(const std::string& key, const T& value);
+
+    std::shared_ptr<DataModel> m_stored;
+    std::vector<DeclaredKind> m_declared;
+    std::function<void()> m_written;
+};
+
+} // namespace tesk::velk_scope
