@@ -99,11 +99,12 @@ protected:
 
 // Arc, gas, wire inching and retract switched on, each answered -1 (the
 // write's answer cannot be read, so its off goes right behind), while a
-// caller keeps the controller busy: every output goes off, and each off is
-// sent again about once a second, not with every request. Before, the
-// arc's off went before every request (some twenty a second) and was the
-// only one ever sent: the gas stayed on for as long as the answers could
-// not be read, and the log said the controller was not reached.
+// caller keeps the controller busy: every output goes off, and the offs go
+// again in turn, one about once a second at the controller, not with every
+// request. Before, the arc's off went before every request (some twenty a
+// second) and was the only one ever sent: the gas stayed on for as long as
+// the answers could not be read, and the log said the controller was not
+// reached.
 TEST_F(UnreadableAnswers, EveryOffOwedGetsItsTurnAboutOnceASecond)
 {
     struct Case
@@ -143,7 +144,7 @@ TEST_F(UnreadableAnswers, EveryOffOwedGetsItsTurnAboutOnceASecond)
                         return false;
                 return true;
             },
-            std::chrono::seconds(15)))
+            std::chrono::seconds(25)))
             << "an off whose answer could not be read was not sent again";
         const auto spanStart = std::chrono::steady_clock::now();
         const auto atStart = outputs.writes();
@@ -151,12 +152,12 @@ TEST_F(UnreadableAnswers, EveryOffOwedGetsItsTurnAboutOnceASecond)
         const auto atEnd = outputs.writes();
         const auto span
             = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - spanStart);
-        for (const std::string& output : kSwitchingOutputs) {
-            if (output == c.askedByTheCaller)
-                continue;
-            EXPECT_LE(atEnd.at(output) - atStart.at(output), static_cast<std::size_t>(span.count()) + 2)
-                << output << " was sent again more often than once a second";
-        }
+        std::size_t resent = 0;
+        for (const std::string& output : kSwitchingOutputs)
+            if (output != c.askedByTheCaller)
+                resent += atEnd.at(output) - atStart.at(output);
+        EXPECT_LE(resent, static_cast<std::size_t>(span.count()) + 2)
+            << "the offs were sent again more often than once a second at the controller";
         polling = false;
         poller.join();
         EXPECT_NE(countInLog("setGasStatus failed: the controller's answer could not be read (-7)"), 0u)
@@ -171,7 +172,7 @@ TEST_F(UnreadableAnswers, EveryOffOwedGetsItsTurnAboutOnceASecond)
                 return countInLog("switched off again: the controller's answer to its off")
                     >= takenBefore + kSwitchingOutputs.size();
             },
-            std::chrono::seconds(10)))
+            std::chrono::seconds(20)))
             << linesWith("switched off");
         const auto settled = outputs.writes();
         std::this_thread::sleep_for(std::chrono::milliseconds(2500));

@@ -489,7 +489,11 @@ bool DeviceOperationModel::takeInSignalBatch(
         case Kind::SwitchOff:
             noteSwitchWrite(call.signal, 0, call.code);
             offs[call.signal] = call.code;
-            done = done && controllerReached(call.code);
+            // An off whose answer could not be read was carried out in the
+            // batch's order all the same; it stays owed (sent again in its
+            // turn) rather than holding the move back, which would send the
+            // whole batch again with every request.
+            done = done && (controllerReached(call.code) || call.code == tesk::common_interface::ProtocolError);
             break;
         case Kind::Delete:
             if (call.code == Success)
@@ -527,10 +531,16 @@ bool DeviceOperationModel::takeInSignalBatch(
     }
     noteReached(reached);
     if (!offs.empty()) {
+        const auto unread = [](const auto& off) { return off.second == tesk::common_interface::ProtocolError; };
         if (std::all_of(offs.begin(), offs.end(), [](const auto& off) { return controllerReached(off.second); })) {
             // A controller that holds none of them had nothing switched on.
             if (std::any_of(offs.begin(), offs.end(), [](const auto& off) { return off.second == Success; }))
                 WELD_AGENT_LOG("Welder switched off before its signals move: " + weld_agent::switchOffText(offs));
+        } else if (std::all_of(offs.begin(), offs.end(),
+                       [&](const auto& off) { return controllerReached(off.second) || unread(off); })) {
+            WELD_AGENT_LOG("The welder was switched off before its signals move, but the controller's answer could "
+                           "not be read for some offs, which go again: "
+                + weld_agent::switchOffText(offs));
         } else {
             WELD_AGENT_LOG("moving the welder signals failed: the welder could not be switched off ("
                 + weld_agent::switchOffText(offs) + ")");

@@ -4,7 +4,10 @@ namespace weld_agent {
 
 bool UnreadOffs::note(const std::string& signal, Clock::time_point answered)
 {
-    return answered_.insert_or_assign(signal, answered).second;
+    const bool news = answered_.insert_or_assign(signal, answered).second;
+    if (!news)
+        lastResent_ = answered;
+    return news;
 }
 
 void UnreadOffs::forget(const std::string& signal)
@@ -15,6 +18,7 @@ void UnreadOffs::forget(const std::string& signal)
 void UnreadOffs::clear()
 {
     answered_.clear();
+    lastResent_.reset();
 }
 
 bool UnreadOffs::holds(const std::string& signal) const
@@ -24,6 +28,8 @@ bool UnreadOffs::holds(const std::string& signal) const
 
 std::optional<std::string> UnreadOffs::next(const std::set<std::string>& owed, Clock::time_point now) const
 {
+    if (lastResent_ && now - *lastResent_ < kPause)
+        return std::nullopt;
     std::optional<std::string> oldest;
     Clock::time_point oldestAnswer;
     for (const auto& [signal, answered] : answered_) {

@@ -12,9 +12,10 @@ namespace weld_agent {
 // (an error code that is no number, say). Whether the controller carried
 // such an off out is not known, so it stays owed; but sent again at once,
 // and arc first, the arc's off alone would go out, as often as requests
-// come, and the gas's would never get its turn. So each waits a pause
-// after its answer before it goes again, and they take turns: the one
-// answered longest ago goes first. Not locked: its holder's lock guards it.
+// come, and the gas's would never get its turn. So they take turns, the
+// one answered longest ago first, and one goes again about once a second
+// at the controller, however many are owed: a controller that answers what
+// cannot be read is not flooded. Not locked: its holder's lock guards it.
 class UnreadOffs
 {
 public:
@@ -31,12 +32,15 @@ public:
     void clear();
     // Whether the last answer to its off could not be read.
     bool holds(const std::string& signal) const;
-    // Of those it holds that are `owed`, the one whose pause is over that
-    // was answered longest ago.
+    // Of those it holds that are `owed`, the one answered longest ago, once
+    // the pause since the last one sent again is over.
     std::optional<std::string> next(const std::set<std::string>& owed, Clock::time_point now) const;
 
 private:
     std::map<std::string, Clock::time_point> answered_;
+    // The answer to the last off sent again: an off asked for anew is no
+    // resend and does not hold the others back.
+    std::optional<Clock::time_point> lastResent_;
 };
 
 } // namespace weld_agent
