@@ -82,6 +82,31 @@ std::string drivesNoWelder(const std::string& machine)
           "machine weld_agent knows under Weld Machine Type";
 }
 
+// The welder the installation's weld_agent drives from its start, behind
+// the controller the pendant runs its programs on, after the protocol's
+// name: the installation names no other, and opening it again starts
+// weld_agent again with this one.
+const char* const kInstallationsWelderPlace = " at 192.168.0.2:502 behind the controller at 127.0.0.1:30004";
+
+// weld_agent names its welder with the selection since which it drives it.
+bool drivesTheWelder(const std::string& driven, const std::string& welder)
+{
+    const std::string named = welder + " since selection ";
+    return driven.compare(0, named.size(), named) == 0;
+}
+
+// Another client of weld_agent has selected another welder, a welder
+// address or a controller since the installation started it: the run's
+// commands would reach that welder, and its switches would not show on the
+// signals of the controller the run goes to.
+std::string drivesAnotherWelder(const std::string& machine, const std::string& installations, const std::string& driven)
+{
+    return "weld_agent drives another welder than the installation's: it drives " + driven
+        + ", while the installation's welder, its machine \"" + machine + "\", is " + installations
+        + " (another client of weld_agent changed the welder, its address or its controller). Open the installation "
+          "again, which starts weld_agent again with the installation's welder";
+}
+
 const char* const kCancelled = "the wait for weld_agent was cancelled";
 
 std::string seconds(std::chrono::milliseconds limit)
@@ -264,13 +289,21 @@ void DeviceServiceWait::wait(const DeviceProxyAddress& address, const Welder& we
         } else if (welder.kind == Welder::Kind::Protocol) {
             const nlohmann::json protocol
                 = askWeldAgent(client, address.path, "getVendorName", nlohmann::json::array());
-            if (protocol.is_string() && !protocol.get<std::string>().empty()) {
-                finish(controllerAdminPort ? awaitWelderSignals(client, address, *controllerAdminPort, limit)
-                                           : std::string());
+            if (protocol.is_string() && protocol.get<std::string>().empty()) {
+                finish(drivesNoWelder(welder.machine));
                 return;
             }
-            if (protocol.is_string()) {
-                finish(drivesNoWelder(welder.machine));
+            const nlohmann::json driven
+                = protocol.is_string() ? askWeldAgent(client, address.path, "getDrivenWelder", nlohmann::json::array())
+                                       : nlohmann::json();
+            if (driven.is_string()) {
+                const std::string installations = protocol.get<std::string>() + kInstallationsWelderPlace;
+                if (!drivesTheWelder(driven.get<std::string>(), installations)) {
+                    finish(drivesAnotherWelder(welder.machine, installations, driven.get<std::string>()));
+                    return;
+                }
+                finish(controllerAdminPort ? awaitWelderSignals(client, address, *controllerAdminPort, limit)
+                                           : std::string());
                 return;
             }
             problem = "weld_agent does not say which welder it drives (waited " + seconds(limit) + ")";

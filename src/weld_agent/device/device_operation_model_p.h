@@ -75,10 +75,16 @@ struct DeviceOperationModel::Private
     // Of the outputs due off, those whose last write was not answered in
     // time: sending their off is sending it again.
     std::set<std::string> writesUnanswered;
-    // Changes of the welder weld_agent drives (protocol, direct driver,
-    // welder address, controller), counted: a command asked before one
-    // writes nothing after it.
-    unsigned welderChanges = 0;
+    // Selections of the welder weld_agent drives (protocol, direct driver,
+    // welder address, controller), counted from the start, a selection of
+    // the one driven included: the direct driver's is made anew by it, and
+    // a caller that began with a welder may not tell otherwise that it was
+    // switched off and selected again. The selection since which each of
+    // the two welders is driven as it is: a command asked before it writes
+    // nothing to that welder.
+    unsigned selections = 0;
+    unsigned signalsWelderSelection = 0;
+    unsigned driversWelderSelection = 0;
     // When the controller last answered as logged in; empty when a request
     // found it gone. A command made soon after needs no login check of its own.
     std::optional<std::chrono::steady_clock::time_point> reachedAt;
