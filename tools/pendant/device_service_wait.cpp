@@ -278,6 +278,16 @@ void DeviceServiceWait::wait(const DeviceProxyAddress& address, const Welder& we
     const auto giveUpAt = std::chrono::steady_clock::now() + limit;
     std::string problem;
     for (;;) {
+        // weld_agent names its welder without asking the controller: one
+        // that is not the installation's is told at once, logged in or not.
+        std::optional<std::string> drivesAnother;
+        if (welder.kind == Welder::Kind::Protocol) {
+            drivesAnother = anotherWelderThanTheInstallations(client, address.path, welder);
+            if (drivesAnother && !drivesAnother->empty()) {
+                finish(*drivesAnother);
+                return;
+            }
+        }
         const nlohmann::json loggedIn = askWeldAgent(client, address.path, "isHostAccesible", nlohmann::json::array());
         if (loggedIn.is_null()) {
             problem = "weld_agent does not answer on " + where + " (waited " + seconds(limit) + ")";
@@ -287,21 +297,7 @@ void DeviceServiceWait::wait(const DeviceProxyAddress& address, const Welder& we
             finish(std::string());
             return;
         } else if (welder.kind == Welder::Kind::Protocol) {
-            const nlohmann::json protocol
-                = askWeldAgent(client, address.path, "getVendorName", nlohmann::json::array());
-            if (protocol.is_string() && protocol.get<std::string>().empty()) {
-                finish(drivesNoWelder(welder.machine));
-                return;
-            }
-            const nlohmann::json driven
-                = protocol.is_string() ? askWeldAgent(client, address.path, "getDrivenWelder", nlohmann::json::array())
-                                       : nlohmann::json();
-            if (driven.is_string()) {
-                const std::string installations = protocol.get<std::string>() + kInstallationsWelderPlace;
-                if (!drivesTheWelder(driven.get<std::string>(), installations)) {
-                    finish(drivesAnotherWelder(welder.machine, installations, driven.get<std::string>()));
-                    return;
-                }
+            if (drivesAnother) {
                 finish(controllerAdminPort ? awaitWelderSignals(client, address, *controllerAdminPort, limit)
                                            : std::string());
                 return;
@@ -331,6 +327,23 @@ void DeviceServiceWait::wait(const DeviceProxyAddress& address, const Welder& we
             break;
     }
     finish(problem);
+}
+
+std::optional<std::string> DeviceServiceWait::anotherWelderThanTheInstallations(
+    httplib::Client& client, const std::string& path, const Welder& welder)
+{
+    const nlohmann::json protocol = askWeldAgent(client, path, "getVendorName", nlohmann::json::array());
+    if (!protocol.is_string())
+        return std::nullopt;
+    if (protocol.get<std::string>().empty())
+        return drivesNoWelder(welder.machine);
+    const nlohmann::json driven = askWeldAgent(client, path, "getDrivenWelder", nlohmann::json::array());
+    if (!driven.is_string())
+        return std::nullopt;
+    const std::string installations = protocol.get<std::string>() + kInstallationsWelderPlace;
+    if (drivesTheWelder(driven.get<std::string>(), installations))
+        return std::string();
+    return drivesAnotherWelder(welder.machine, installations, driven.get<std::string>());
 }
 
 // weld_agent registers its welder's signals on the controller after it has

@@ -171,14 +171,18 @@ const char* const kOffCompared[] = {
     "    end",
 };
 
-// A Modbus welder's switch is read back on its own signal.
+// A Modbus welder's switch is read back on its own signal: one that does
+// not follow went to another welder, selected under the run as it was
+// sent, which the end then names.
 const char* const kModbusReadBack[] = {
     "    if signal ~= nil then",
     "      local reading = modbusGetSignalStatus(signal)",
     "      if reading ~= (off and 0 or 1) then",
-    "        weld_end_run(\"the welder the run began with did not take \" .. weld_call_text(command, ...) .. \": "
-    "weld_agent answered \" .. weld_answer_text(answer) .. \", but its \" .. signal .. \" signal reads \" .. "
-    "tostring(reading) .. \": weld_agent no longer drives it\")",
+    "        change = weld_welder_change(command)",
+    "        weld_end_run((change and weld_welder_changed or \"\") .. \"the welder the run began with did not take \" "
+    ".. weld_call_text(command, ...) .. \": weld_agent answered \" .. weld_answer_text(answer) .. \", but its \" .. "
+    "signal .. \" signal reads \" .. tostring(reading) .. (change and \"; \" .. change or \": weld_agent no longer "
+    "drives it\"))",
     "      end",
     "    end",
 };
