@@ -560,11 +560,11 @@ std::string DeviceOperationModel::getDrivenWelder()
 {
     std::lock_guard<std::recursive_mutex> lock(d->lock);
     const auto since = [](unsigned selection) { return " since selection " + std::to_string(selection); };
-    const std::string behindTheController = d->device
-        ? d->device->vendorName() + " at " + d->deviceIp + ":" + std::to_string(d->devicePort)
+    std::string behindTheController;
+    if (d->device)
+        behindTheController = d->device->vendorName() + " at " + d->deviceIp + ":" + std::to_string(d->devicePort)
             + " behind the controller at " + d->hostIp + ":" + std::to_string(d->hostPort)
-            + since(d->signalsWelderSelection)
-        : std::string();
+            + since(d->signalsWelderSelection);
     if (d->vendorName == kDirectDriverVendor)
         return std::string("the direct driver's welder ") + kDirectDriverVendor + " at " + kDirectDriverIp + ":"
             + std::to_string(kDirectDriverPort) + since(d->driversWelderSelection)

@@ -251,8 +251,7 @@ TEST_F(WelderVendorInTheWindow, ARunWhoseWelderIsChangedSaysSoFirstAndThatItIsOf
                         .match(said)
                         .hasMatch())
             << said.toStdString();
-        EXPECT_TRUE(panel.timelineText().contains(
-            QStringLiteral("error: the welder was changed mid-seam: ")))
+        EXPECT_TRUE(panel.timelineText().contains(QStringLiteral("error: the welder was changed mid-seam: ")))
             << panel.timelineText().toStdString();
         EXPECT_TRUE(panel.timelineText().contains(QStringLiteral("weld_agent no longer drives the welder the run began "
                                                                  "with (ArtenPlus350 at 192.168.0.2:502")))
@@ -280,7 +279,8 @@ TEST_F(WelderVendorInTheWindow, ARunWhoseWeldAgentDrivesAnotherWelderIsRefusedBe
         const char* driven; // how weld_agent names it
     };
     const Change changes[] = {
-        {"the direct driver", "setVendorName", {"AOTAI"}, "it drives the direct driver's welder AOTAI at 192.168.1.2:502"},
+        {"the direct driver", "setVendorName", {"AOTAI"},
+            "it drives the direct driver's welder AOTAI at 192.168.1.2:502"},
         {"another welder address", "setDeviceIpPort", {"192.168.0.3", 502},
             "it drives ArtenPlus350 at 192.168.0.3:502 behind the controller at 127.0.0.1:30004"},
         // Not there at all: weld_agent names it all the same.
@@ -298,8 +298,8 @@ TEST_F(WelderVendorInTheWindow, ARunWhoseWeldAgentDrivesAnotherWelderIsRefusedBe
         window->findChild<QAction*>(QStringLiteral("act_run"))->trigger();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !panel.runUnderWay(); }, 30000)) << panel.stateText().toStdString();
         const QString said = panel.stateText();
-        EXPECT_TRUE(said.startsWith(QStringLiteral(
-            "the program cannot run: weld_agent drives another welder than the installation's: ")))
+        EXPECT_TRUE(said.startsWith(
+            QStringLiteral("the program cannot run: weld_agent drives another welder than the installation's: ")))
             << said.toStdString();
         EXPECT_TRUE(said.contains(QString::fromUtf8(c.driven))) << said.toStdString();
         EXPECT_TRUE(said.contains(QStringLiteral("the installation's welder, its machine \"Atsen 350\", is "

@@ -94,8 +94,8 @@ TEST_P(WelderSelectedUnderTheRun, TheRunSeesEverySelectionItUses)
     ASSERT_TRUE(scratch.isValid());
     const std::string trace = scratch.filePath(QStringLiteral("driver_trace")).toStdString();
     ChildProcess agent({"weld_agent", {"30303"}, {{"POWERSOURCE_SIM_TRACE", trace}}, ""});
-    std::vector<std::string> after
-        = {"weld_rpc_service.setGasStatus(1)", "weld_rpc_service.setWeldingStatus(1)", std::string("sleep(") + c.seam + ")"};
+    std::vector<std::string> after = {"weld_rpc_service.setGasStatus(1)", "weld_rpc_service.setWeldingStatus(1)",
+        std::string("sleep(") + c.seam + ")"};
     after.insert(after.end(), c.end.begin(), c.end.end());
     // The installation selects the direct driver in weld_agent as it starts.
     const auto selectTheDirectDriver = [&] {

@@ -167,7 +167,8 @@ const char* const kModbusAnswer[] = {
 const char* const kOffCompared[] = {
     "    change = off and weld_welder_change(command)",
     "    if change then",
-    "      weld_end_run(weld_welder_changed .. weld_call_text(command, ...) .. \" went to another welder: \" .. change)",
+    "      weld_end_run(weld_welder_changed .. weld_call_text(command, ...) .. \" went to another welder: \" .. "
+    "change)",
     "    end",
 };
 
