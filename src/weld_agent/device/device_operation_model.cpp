@@ -597,7 +597,7 @@ int DeviceOperationModel::setVendorName(const std::string& name)
         if (kept && before != Welder::DirectDriver) {
             // Nothing changes, but a run that began with the welder sees
             // the selection, as it sees every one.
-            noteWelderChange(Selected::SignalsWelder);
+            noteSelection(Selected::SignalsWelder);
             if (d->device)
                 d->vendorName = name;
             WELD_AGENT_LOG("The vendor agreement has been set to " + name);

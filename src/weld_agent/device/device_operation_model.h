@@ -356,14 +356,16 @@ private:
     // controller), the direct driver's, or, where the selection changes
     // which of them the commands reach, either.
     enum class Selected { SignalsWelder, DirectDriversWelder, Either };
-    // Within the model lock, the one step of a selection, a change of
-    // welder or a selection of the one driven again: counted, so that no
-    // command asked before it reaches the welder it selected, and named
-    // with that welder (getDrivenWelder), so that a caller that began with
-    // the welder before tells it also where the new one bears the same
-    // name; with the offs of the welder behind the signals due when that
-    // is the one left, so that whoever has the controller's turn next sends
-    // them before anything of the new welder.
+    // Within the model lock, a selection, of the welder driven again too:
+    // counted, and named with the welder it selects (getDrivenWelder), so
+    // that a caller that began with the welder before tells it also where
+    // the welder bears the same name as before.
+    void noteSelection(Selected selected);
+    // Within the model lock, the one step of a change of welder: a
+    // selection that also keeps every command asked before it from the
+    // welder it selects, with the offs of the welder behind the signals due
+    // when that is the one left, so that whoever has the controller's turn
+    // next sends them before anything of the new welder.
     void noteWelderChange(Selected selected, bool signalsWelderLeft = false);
     // A change of the protocol or to or from the direct driver: the direct
     // driver's welder switched off when it is the one left, then `prepare`
@@ -374,8 +376,8 @@ private:
     bool changeWelder(
         Welder before, const std::function<void()>& select, const std::function<void()>& prepare = nullptr);
     // The selections so far: taken when a command is asked, looked at
-    // again once it has its turn, for the welder that carries it out (the
-    // direct driver's, or the one behind the signals).
+    // again once it has its turn, for a change of the welder that carries
+    // it out (the direct driver's, or the one behind the signals).
     unsigned welderAskedFor() const;
     bool welderChangedSince(unsigned asked, Selected welder) const;
     // The same, logged as not carried out when the welder changed.

@@ -25,13 +25,22 @@
 // is left it is switched off, and nothing of weld_agent reaches it again: a
 // switch-on that waited for its turn meanwhile would keep it burning where
 // no switch-off can find it, or strike the arc of a welder nobody asked.
-void DeviceOperationModel::noteWelderChange(Selected selected, bool signalsWelderLeft)
+void DeviceOperationModel::noteSelection(Selected selected)
 {
     ++d->selections;
     if (selected != Selected::DirectDriversWelder)
         d->signalsWelderSelection = d->selections;
     if (selected != Selected::SignalsWelder)
         d->driversWelderSelection = d->selections;
+}
+
+void DeviceOperationModel::noteWelderChange(Selected selected, bool signalsWelderLeft)
+{
+    noteSelection(selected);
+    if (selected != Selected::DirectDriversWelder)
+        d->signalsWelderChange = d->selections;
+    if (selected != Selected::SignalsWelder)
+        d->driversWelderChange = d->selections;
     if (signalsWelderLeft)
         for (const std::string& signal : switchingOutputs())
             makeOffDue(signal);
@@ -65,9 +74,8 @@ unsigned DeviceOperationModel::welderAskedFor() const
 bool DeviceOperationModel::welderChangedSince(unsigned asked, Selected welder) const
 {
     std::lock_guard<std::recursive_mutex> lock(d->lock);
-    const unsigned selected
-        = welder == Selected::DirectDriversWelder ? d->driversWelderSelection : d->signalsWelderSelection;
-    return selected > asked;
+    const unsigned changed = welder == Selected::DirectDriversWelder ? d->driversWelderChange : d->signalsWelderChange;
+    return changed > asked;
 }
 
 bool DeviceOperationModel::notForTheWelderDriven(const char* name, unsigned asked, Selected welder) const
@@ -107,7 +115,7 @@ int DeviceOperationModel::setHost(const std::string& ip, int port)
         // The controller driven, selected again: a run that began with its
         // welder tells it all the same, as it does every selection.
         if (ip == d->hostIp && port == d->hostPort) {
-            noteWelderChange(Selected::SignalsWelder);
+            noteSelection(Selected::SignalsWelder);
             return 0;
         }
     }

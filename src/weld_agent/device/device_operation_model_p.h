@@ -77,14 +77,17 @@ struct DeviceOperationModel::Private
     std::set<std::string> writesUnanswered;
     // Selections of the welder weld_agent drives (protocol, direct driver,
     // welder address, controller), counted from the start, a selection of
-    // the one driven included: the direct driver's is made anew by it, and
-    // a caller that began with a welder may not tell otherwise that it was
-    // switched off and selected again. The selection since which each of
-    // the two welders is driven as it is: a command asked before it writes
+    // the one driven included: a caller that began with a welder may not
+    // tell otherwise that it was switched off, or made anew, and selected
+    // again. The selection each of the two welders is named with, and the
+    // last that changed it (another protocol, address or controller, the
+    // direct driver's made anew): a command asked before that writes
     // nothing to that welder.
     unsigned selections = 0;
     unsigned signalsWelderSelection = 0;
     unsigned driversWelderSelection = 0;
+    unsigned signalsWelderChange = 0;
+    unsigned driversWelderChange = 0;
     // When the controller last answered as logged in; empty when a request
     // found it gone. A command made soon after needs no login check of its own.
     std::optional<std::chrono::steady_clock::time_point> reachedAt;

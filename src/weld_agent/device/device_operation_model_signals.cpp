@@ -338,11 +338,10 @@ int DeviceOperationModel::setDeviceIpPort(const std::string& ip, int port)
     {
         std::lock_guard<std::recursive_mutex> lock(d->lock);
         const bool changed = ip != d->deviceIp || port != d->devicePort;
-        // The move switches the welder left off before anything goes to the
-        // new one; commands asked before go to neither. The address driven,
-        // selected again, is counted too: a run that began with its welder
-        // tells it, as it does every selection.
-        noteWelderChange(Selected::SignalsWelder);
+        // The address driven, selected again: a run that began with its
+        // welder tells it, as it does every selection.
+        if (!changed)
+            noteSelection(Selected::SignalsWelder);
         if (!changed && !d->signalsToMove)
             return 0;
         d->deviceIp = ip;
@@ -352,6 +351,9 @@ int DeviceOperationModel::setDeviceIpPort(const std::string& ip, int port)
             // Signals a move still under way registered at the address
             // before move again too.
             d->oldSignalsGone = false;
+            // The move switches the welder left off before anything goes to
+            // the new one; commands asked before go to neither.
+            noteWelderChange(Selected::SignalsWelder);
             WELD_AGENT_LOG("Set ip,port success: " + getDeviceIpPort());
         }
     }

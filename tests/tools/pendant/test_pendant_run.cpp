@@ -592,6 +592,11 @@ TEST_F(PendantRunOnController, ARunWaitsForTheDeviceServiceItsScriptCalls)
             DeviceServiceWait ready(script, {kind, directDriver ? "AOTAI" : "Atsen 350"}, std::chrono::seconds(15));
             ready.waitUntilDone();
             EXPECT_EQ(ready.problem(), "") << agent.output();
+            // The direct driver's wait selected it: an installation of a
+            // Modbus welder has its weld_agent drive the protocol.
+            if (directDriver) {
+                EXPECT_TRUE(tellWeldAgent("setVendorName", {"ArtenPlus350"}));
+            }
         }
     }
     sim.admin().setResponseDelay(0);
