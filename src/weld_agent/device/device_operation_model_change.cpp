@@ -21,10 +21,10 @@
 
 // ---------------------------------------------------------------- changes of welder
 
-// A command is for the welder driven when it was asked. Once that welder
-// is left it is switched off, and nothing of weld_agent reaches it again: a
-// switch-on that waited for its turn meanwhile would keep it burning where
-// no switch-off can find it, or strike the arc of a welder nobody asked.
+// A welder selected away and back, or again, bears the same name as
+// before, but may have been switched off, or made anew, in between: the
+// number of the selection since which it is driven tells a caller that
+// began with it.
 void DeviceOperationModel::noteSelection(Selected selected)
 {
     ++d->selections;
@@ -34,6 +34,10 @@ void DeviceOperationModel::noteSelection(Selected selected)
         d->driversWelderSelection = d->selections;
 }
 
+// A command is for the welder driven when it was asked. Once that welder
+// is left it is switched off, and nothing of weld_agent reaches it again: a
+// switch-on that waited for its turn meanwhile would keep it burning where
+// no switch-off can find it, or strike the arc of a welder nobody asked.
 void DeviceOperationModel::noteWelderChange(Selected selected, bool signalsWelderLeft)
 {
     noteSelection(selected);
