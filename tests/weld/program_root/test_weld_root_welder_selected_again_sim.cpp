@@ -135,7 +135,8 @@ TEST_P(WelderSelectedUnderTheRun, TheRunSeesEverySelectionItUses)
         for (const std::string& call : driverCallsSince(trace, changed))
             for (const char* command : kRunsDriverCalls)
                 EXPECT_NE(call.rfind(command, 0), 0u) << "the run's " << call << " reached the direct driver's welder";
-        for (const auto& [device, state] : sim.admin().modbus()["devices"].items()) {
+        const nlohmann::json devices = sim.admin().modbus()["devices"];
+        for (const auto& [device, state] : devices.items()) {
             // Register 2 is the current's set-point.
             EXPECT_EQ(state.value("holding_registers", nlohmann::json::object()).value("2", 0), 0)
                 << device << " was given the run's set-point";
