@@ -12,7 +12,7 @@
 // direct driver's trace.
 
 #include <QTemporaryDir>
-#include <chrono>
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <utility>
@@ -152,12 +152,10 @@ TEST_P(WelderSelectedUnderTheRun, TheRunSeesEverySelectionItUses)
     agent.stop();
 }
 
-// weld_agent's own selection at its start is the first; the direct
-// driver's, as the installation makes it, the second.
 const std::vector<const char*> kSetPointAndOffs = {kSetCurrent, kArcOff, kGasOff};
-const char* const kModbusWelder = "ArtenPlus350 at 192.168.0.2:502 behind the controller at 127.0.0.1:30004";
-const char* const kDriversWelder = "the direct driver's welder AOTAI at 192.168.1.2:502";
 
+// In the texts weld_agent's own selection at its start is the first; the
+// direct driver's, as the installation makes it, the second.
 INSTANTIATE_TEST_SUITE_P(Selections, WelderSelectedUnderTheRun,
     ::testing::Values(
         Selection{"theDirectDriverAndBack", false, {{"setVendorName", {"AOTAI"}}, {"setVendorName", {"ArtenPlus350"}}},
