@@ -407,7 +407,12 @@ namespace {
 // The welder weld_agent names as the one that carries its commands out:
 // every change of protocol, of address, of controller and to or from the
 // direct driver changes the name, so that a run that began with one welder
-// tells, in one question, that another would carry its next command out.
+// tells, in one question, that another would carry its next command out;
+// and so does every selection of the welder driven, its address or its
+// controller again (the direct driver's makes its welder anew), through
+// the selection named with each welder, so that a change and back is told
+// too. A change of the welder behind the signals leaves the direct
+// driver's named as it was. An address refused is no selection.
 TEST_F(ModelWithoutController, TheDrivenWelderIsNamedWholeAndEveryChangeRenamesIt)
 {
     struct Step
@@ -418,21 +423,32 @@ TEST_F(ModelWithoutController, TheDrivenWelderIsNamedWholeAndEveryChangeRenamesI
     };
     const Step steps[] = {
         {"at the start", [](DeviceOperationModel&) {},
-            "ArtenPlus350 at 192.168.0.2:502 behind the controller at 127.0.0.1:30004"},
+            "ArtenPlus350 at 192.168.0.2:502 behind the controller at 127.0.0.1:30004 since selection 1"},
         {"another welder address", [](DeviceOperationModel& m) { m.setDeviceIpPort("192.168.0.7", 1502); },
-            "ArtenPlus350 at 192.168.0.7:1502 behind the controller at 127.0.0.1:30004"},
+            "ArtenPlus350 at 192.168.0.7:1502 behind the controller at 127.0.0.1:30004 since selection 2"},
+        {"an address refused", [](DeviceOperationModel& m) { m.setDeviceIpPort("192.168.0", 502); },
+            "ArtenPlus350 at 192.168.0.7:1502 behind the controller at 127.0.0.1:30004 since selection 2"},
         {"the direct driver", [](DeviceOperationModel& m) { m.setVendorName("AOTAI"); },
-            "the direct driver's welder AOTAI at 192.168.1.2:502, its readings from ArtenPlus350 at 192.168.0.7:1502 "
-            "behind the controller at 127.0.0.1:30004"},
+            "the direct driver's welder AOTAI at 192.168.1.2:502 since selection 3, its readings from ArtenPlus350 "
+            "at 192.168.0.7:1502 behind the controller at 127.0.0.1:30004 since selection 3"},
+        {"the direct driver again", [](DeviceOperationModel& m) { m.setVendorName("AOTAI"); },
+            "the direct driver's welder AOTAI at 192.168.1.2:502 since selection 4, its readings from ArtenPlus350 "
+            "at 192.168.0.7:1502 behind the controller at 127.0.0.1:30004 since selection 3"},
         {"another controller", [](DeviceOperationModel& m) { m.setHost("127.0.0.1", 9); },
-            "the direct driver's welder AOTAI at 192.168.1.2:502, its readings from ArtenPlus350 at 192.168.0.7:1502 "
-            "behind the controller at 127.0.0.1:9"},
+            "the direct driver's welder AOTAI at 192.168.1.2:502 since selection 4, its readings from ArtenPlus350 "
+            "at 192.168.0.7:1502 behind the controller at 127.0.0.1:9 since selection 5"},
         {"back to the protocol", [](DeviceOperationModel& m) { m.setVendorName("ArtenPlus350"); },
-            "ArtenPlus350 at 192.168.0.7:1502 behind the controller at 127.0.0.1:9"},
+            "ArtenPlus350 at 192.168.0.7:1502 behind the controller at 127.0.0.1:9 since selection 6"},
+        {"the protocol again", [](DeviceOperationModel& m) { m.setVendorName("ArtenPlus350"); },
+            "ArtenPlus350 at 192.168.0.7:1502 behind the controller at 127.0.0.1:9 since selection 7"},
+        {"the controller again", [](DeviceOperationModel& m) { m.setHost("127.0.0.1", 9); },
+            "ArtenPlus350 at 192.168.0.7:1502 behind the controller at 127.0.0.1:9 since selection 8"},
+        {"the welder address again", [](DeviceOperationModel& m) { m.setDeviceIpPort("192.168.0.7", 1502); },
+            "ArtenPlus350 at 192.168.0.7:1502 behind the controller at 127.0.0.1:9 since selection 9"},
         {"a machine weld_agent knows no welder for", [](DeviceOperationModel& m) { m.setVendorName("OTC DM 350"); },
             "no welder"},
         {"the direct driver without a protocol", [](DeviceOperationModel& m) { m.setVendorName("AOTAI"); },
-            "the direct driver's welder AOTAI at 192.168.1.2:502"},
+            "the direct driver's welder AOTAI at 192.168.1.2:502 since selection 11"},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);

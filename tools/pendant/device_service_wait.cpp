@@ -82,6 +82,31 @@ std::string drivesNoWelder(const std::string& machine)
           "machine weld_agent knows under Weld Machine Type";
 }
 
+// The welder the installation's weld_agent drives from its start, behind
+// the controller the pendant runs its programs on, after the protocol's
+// name: the installation names no other, and opening it again starts
+// weld_agent again with this one.
+const char* const kInstallationsWelderPlace = " at 192.168.0.2:502 behind the controller at 127.0.0.1:30004";
+
+// weld_agent names its welder with the selection since which it drives it.
+bool drivesTheWelder(const std::string& driven, const std::string& welder)
+{
+    const std::string named = welder + " since selection ";
+    return driven.compare(0, named.size(), named) == 0;
+}
+
+// Another client of weld_agent has selected another welder, a welder
+// address or a controller since the installation started it: the run's
+// commands would reach that welder, and its switches would not show on the
+// signals of the controller the run goes to.
+std::string drivesAnotherWelder(const std::string& machine, const std::string& installations, const std::string& driven)
+{
+    return "weld_agent drives another welder than the installation's: it drives " + driven
+        + ", while the installation's welder, its machine \"" + machine + "\", is " + installations
+        + " (another client of weld_agent changed the welder, its address or its controller). Open the installation "
+          "again, which starts weld_agent again with the installation's welder";
+}
+
 const char* const kCancelled = "the wait for weld_agent was cancelled";
 
 std::string seconds(std::chrono::milliseconds limit)
@@ -259,6 +284,16 @@ void DeviceServiceWait::wait(const DeviceProxyAddress& address, const Welder& we
     const auto giveUpAt = std::chrono::steady_clock::now() + limit;
     std::string problem;
     for (;;) {
+        // weld_agent names its welder without asking the controller: one
+        // that is not the installation's is told at once, logged in or not.
+        std::optional<std::string> drivesAnother;
+        if (welder.kind == Welder::Kind::Protocol) {
+            drivesAnother = anotherWelderThanTheInstallations(client, address.path, welder);
+            if (drivesAnother && !drivesAnother->empty()) {
+                finish(*drivesAnother);
+                return;
+            }
+        }
         const nlohmann::json loggedIn = askWeldAgent(client, address.path, "isHostAccesible", nlohmann::json::array());
         if (loggedIn.is_null()) {
             problem = "weld_agent does not answer on " + where + " (waited " + seconds(limit) + ")";
@@ -268,15 +303,9 @@ void DeviceServiceWait::wait(const DeviceProxyAddress& address, const Welder& we
             finish(std::string());
             return;
         } else if (welder.kind == Welder::Kind::Protocol) {
-            const nlohmann::json protocol
-                = askWeldAgent(client, address.path, "getVendorName", nlohmann::json::array());
-            if (protocol.is_string() && !protocol.get<std::string>().empty()) {
+            if (drivesAnother) {
                 finish(controllerAdminPort ? awaitWelderSignals(client, address, *controllerAdminPort, limit)
                                            : std::string());
-                return;
-            }
-            if (protocol.is_string()) {
-                finish(drivesNoWelder(welder.machine));
                 return;
             }
             problem = "weld_agent does not say which welder it drives (waited " + seconds(limit) + ")";
@@ -304,6 +333,23 @@ void DeviceServiceWait::wait(const DeviceProxyAddress& address, const Welder& we
             break;
     }
     finish(problem);
+}
+
+std::optional<std::string> DeviceServiceWait::anotherWelderThanTheInstallations(
+    httplib::Client& client, const std::string& path, const Welder& welder)
+{
+    const nlohmann::json protocol = askWeldAgent(client, path, "getVendorName", nlohmann::json::array());
+    if (!protocol.is_string())
+        return std::nullopt;
+    if (protocol.get<std::string>().empty())
+        return drivesNoWelder(welder.machine);
+    const nlohmann::json driven = askWeldAgent(client, path, "getDrivenWelder", nlohmann::json::array());
+    if (!driven.is_string())
+        return std::nullopt;
+    const std::string installations = protocol.get<std::string>() + kInstallationsWelderPlace;
+    if (drivesTheWelder(driven.get<std::string>(), installations))
+        return std::string();
+    return drivesAnotherWelder(welder.machine, installations, driven.get<std::string>());
 }
 
 // weld_agent registers its welder's signals on the controller after it has

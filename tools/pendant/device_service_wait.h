@@ -22,15 +22,18 @@ class Result;
 // calls is ready for the run: logged into the controller and driving the
 // welder the run needs. For a Modbus welder weld_agent tells that by naming
 // its welder protocol (`getVendorName`; none, after it was given a machine
-// it knows no welder for), and the controller then holds that welder's
-// signals once weld_agent has registered them (see awaitWelderSignals); for
+// it knows no welder for) and the welder it drives (`getDrivenWelder`: the
+// one it drives from its start, at its address and behind the controller
+// the run goes to, as the installation names no other), and the controller
+// then holds that welder's signals once weld_agent has registered them (see
+// awaitWelderSignals); for
 // the direct driver's welder ("AOTAI") by taking its selection (answering
 // it with 0). weld_agent starts with the
 // installation and comes up a little later, so readiness is asked again
 // every 100 ms up to a limit; a question asked by then gets as long for its
 // answer as weld_agent may take beside a slow controller. weld_agent that
-// answers that it drives no welder is a refusal at once: nothing of the
-// run's would change that. The window looks at done() from its event loop
+// answers that it drives no welder, or another than the installation's, is
+// a refusal at once: nothing of the run's would change that. The window looks at done() from its event loop
 // and stays usable meanwhile (Stop cancels the wait); `pendant run` looks
 // between its signal checks.
 class DeviceServiceWait
@@ -87,6 +90,11 @@ public:
 private:
     void wait(const DeviceProxyAddress& address, const Welder& welder, std::chrono::milliseconds limit,
         std::optional<int> controllerAdminPort);
+    // For a Modbus welder: empty when weld_agent drives the one the
+    // installation names, else why the run cannot start (none, or
+    // another); nothing when weld_agent did not tell.
+    std::optional<std::string> anotherWelderThanTheInstallations(
+        httplib::Client& client, const std::string& path, const Welder& welder);
     // Until the controller holds every signal weld_agent registers for its
     // welder, for as long as another one comes within `limit`: empty then,
     // else why not.

@@ -31,6 +31,15 @@ struct RunPanel::Look
 
 namespace {
 
+// How the weld program's checked proxy begins the end of a run whose welder
+// another client of weld_agent selected anew under it.
+const char* const kWelderChangedMidSeam = "the welder was changed mid-seam: ";
+
+bool endedByAChangeOfWelder(const std::string& reason)
+{
+    return reason.rfind(kWelderChangedMidSeam, 0) == 0;
+}
+
 // Where the arm stands, as the controller reports it (millimetres seen from
 // above); none when it does not.
 std::optional<QPointF> armPosition(ControllerScriptClient& controller)
@@ -517,16 +526,25 @@ QString RunPanel::outcomeSentence(const nlohmann::json& run, const nlohmann::jso
     const std::string state = run.value("state", std::string("?"));
     if (state == "finished")
         return tr("The program finished after %1 s.").arg(time);
-    QString text = tr("The program ended (%1)").arg(QString::fromStdString(state));
     const std::string reason = ProgramRunner::endReason(run, events);
-    if (!reason.empty())
-        text += QStringLiteral(": ") + QString::fromStdString(reason);
     const QString line = QString::number(run.value("line", 0));
     const std::string node = ProgramRunner::lineNodeNotSaid(reason, lineNode);
+    QString where;
     if (run.value("line", 0) > 0)
-        text += node.empty() ? tr(" on line %1").arg(line)
+        where = node.empty() ? tr(" on line %1").arg(line)
                              : tr(" on line %1 (%2)").arg(line, QString::fromStdString(node));
-    return text + tr(" after %1 s.").arg(time);
+    // The welders' names and selections would fill the tab for lines: what
+    // happened, and that nothing burns, comes first; the timeline keeps
+    // the proxy's whole account.
+    if (endedByAChangeOfWelder(reason))
+        return tr("The welder was changed mid-seam, and it is off: another client of weld_agent selected a welder, "
+                  "its address or its controller. The program ended%1 after %2 s; the timeline tells which welder "
+                  "the run began with and which one weld_agent drives now.")
+            .arg(where, time);
+    QString text = tr("The program ended (%1)").arg(QString::fromStdString(state));
+    if (!reason.empty())
+        text += QStringLiteral(": ") + QString::fromStdString(reason);
+    return text + where + tr(" after %1 s.").arg(time);
 }
 
 QString RunPanel::stateText() const

@@ -561,16 +561,21 @@ std::string DeviceOperationModel::getVendorName()
     return d->device ? d->device->vendorName() : std::string();
 }
 
+// Each welder is named with the selection since which it is driven as it
+// is: a welder switched off, or made anew, by a selection and selected
+// again bears the same name otherwise.
 std::string DeviceOperationModel::getDrivenWelder()
 {
     std::lock_guard<std::recursive_mutex> lock(d->lock);
-    const std::string behindTheController = d->device
-        ? d->device->vendorName() + " at " + d->deviceIp + ":" + std::to_string(d->devicePort)
+    const auto since = [](unsigned selection) { return " since selection " + std::to_string(selection); };
+    std::string behindTheController;
+    if (d->device)
+        behindTheController = d->device->vendorName() + " at " + d->deviceIp + ":" + std::to_string(d->devicePort)
             + " behind the controller at " + d->hostIp + ":" + std::to_string(d->hostPort)
-        : std::string();
+            + since(d->signalsWelderSelection);
     if (d->vendorName == kDirectDriverVendor)
         return std::string("the direct driver's welder ") + kDirectDriverVendor + " at " + kDirectDriverIp + ":"
-            + std::to_string(kDirectDriverPort)
+            + std::to_string(kDirectDriverPort) + since(d->driversWelderSelection)
             + (behindTheController.empty() ? std::string() : ", its readings from " + behindTheController);
     return behindTheController.empty() ? std::string("no welder") : behindTheController;
 }
@@ -598,6 +603,9 @@ int DeviceOperationModel::setVendorName(const std::string& name)
         std::lock_guard<std::recursive_mutex> lock(d->lock);
         kept = d->device ? d->device->vendorName() == name : name.empty();
         if (kept && before != Welder::DirectDriver) {
+            // Nothing changes, but a run that began with the welder sees
+            // the selection, as it sees every one.
+            noteSelection(Selected::SignalsWelder);
             if (d->device)
                 d->vendorName = name;
             WELD_AGENT_LOG("The vendor agreement has been set to " + name);
@@ -684,7 +692,13 @@ void DeviceOperationModel::selectDirectDriver(Welder before)
     if (before != Welder::DirectDriver) {
         changeWelder(before, [this] { d->vendorName = kDirectDriverVendor; }, connectDriver);
     } else {
+        // The driver's welder is made anew (createWeldingMachine), whatever
+        // it was doing: a command asked before is not carried out by it.
         std::lock_guard<std::mutex> driver(d->driverLock);
+        {
+            std::lock_guard<std::recursive_mutex> lock(d->lock);
+            noteWelderChange(Selected::DirectDriversWelder);
+        }
         connectDriver();
     }
     stopHeartbeat();

@@ -146,12 +146,15 @@ public:
     std::string getVendorName();
     int setVendorName(const std::string& name);
     // The welder that carries the welder commands out, as one text that
-    // names it whole ("ArtenPlus350 at 192.168.0.2:502 behind the
-    // controller at 127.0.0.1:30004"; the direct driver's welder with the
-    // welder its readings come from; "no welder"): whatever changes which
-    // welder that is changes the text, so a caller that began with one can
-    // tell, in one request, that it is no longer driven. getVendorName
-    // names the protocol only, the direct driver's too.
+    // names it whole, with the selection since which it is driven as it is
+    // ("ArtenPlus350 at 192.168.0.2:502 behind the controller at
+    // 127.0.0.1:30004 since selection 1"; the direct driver's welder with
+    // the welder its readings come from, each with its own selection; "no
+    // welder"): whatever changes which welder that is, and every selection
+    // of a welder, an address or a controller (the one driven again
+    // included), changes the text, so a caller that began with one can
+    // tell, in one request, that it is no longer driven as it was.
+    // getVendorName names the protocol only, the direct driver's too.
     std::string getDrivenWelder();
 
     // Welder commands
@@ -363,12 +366,22 @@ private:
     // Whose welder weld_agent drives now.
     enum class Welder { None, Signals, DirectDriver };
     Welder drivenWelder() const;
-    // Within the model lock, the one step of a change of welder: counted,
-    // so that no command asked before it reaches the welder after it, and
-    // with the offs of the welder behind the signals due when that is the
-    // one left, so that whoever has the controller's turn next sends them
-    // before anything of the new welder.
-    void noteWelderChange(bool signalsWelderLeft);
+    // Which of the two welders a selection makes the one driven anew: the
+    // one behind the controller's signals (its protocol, its address, its
+    // controller), the direct driver's, or, where the selection changes
+    // which of them the commands reach, either.
+    enum class Selected { SignalsWelder, DirectDriversWelder, Either };
+    // Within the model lock, a selection, of the welder driven again too:
+    // counted, and named with the welder it selects (getDrivenWelder), so
+    // that a caller that began with the welder before tells it also where
+    // the welder bears the same name as before.
+    void noteSelection(Selected selected);
+    // Within the model lock, the one step of a change of welder: a
+    // selection that also keeps every command asked before it from the
+    // welder it selects, with the offs of the welder behind the signals due
+    // when that is the one left, so that whoever has the controller's turn
+    // next sends them before anything of the new welder.
+    void noteWelderChange(Selected selected, bool signalsWelderLeft = false);
     // A change of the protocol or to or from the direct driver: the direct
     // driver's welder switched off when it is the one left, then `prepare`
     // (the driver's connection, for the direct driver), then `select` and
@@ -377,12 +390,13 @@ private:
     // switched off.
     bool changeWelder(
         Welder before, const std::function<void()>& select, const std::function<void()>& prepare = nullptr);
-    // The changes of welder so far: taken when a command is asked, looked
-    // at again once it has its turn.
+    // The selections so far: taken when a command is asked, looked at
+    // again once it has its turn, for a change of the welder that carries
+    // it out (the direct driver's, or the one behind the signals).
     unsigned welderAskedFor() const;
-    bool welderChangedSince(unsigned asked) const;
+    bool welderChangedSince(unsigned asked, Selected welder) const;
     // The same, logged as not carried out when the welder changed.
-    bool notForTheWelderDriven(const char* name, unsigned asked) const;
+    bool notForTheWelderDriven(const char* name, unsigned asked, Selected welder) const;
 
     // Within a caller's turn, before a welder request: the signals are at
     // the welder's address and nothing a failed write may have left on stays

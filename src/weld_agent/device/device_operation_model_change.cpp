@@ -21,13 +21,30 @@
 
 // ---------------------------------------------------------------- changes of welder
 
+// A welder selected away and back, or again, bears the same name as
+// before, but may have been switched off, or made anew, in between: the
+// number of the selection since which it is driven tells a caller that
+// began with it.
+void DeviceOperationModel::noteSelection(Selected selected)
+{
+    ++d->selections;
+    if (selected != Selected::DirectDriversWelder)
+        d->signalsWelderSelection = d->selections;
+    if (selected != Selected::SignalsWelder)
+        d->driversWelderSelection = d->selections;
+}
+
 // A command is for the welder driven when it was asked. Once that welder
 // is left it is switched off, and nothing of weld_agent reaches it again: a
 // switch-on that waited for its turn meanwhile would keep it burning where
 // no switch-off can find it, or strike the arc of a welder nobody asked.
-void DeviceOperationModel::noteWelderChange(bool signalsWelderLeft)
+void DeviceOperationModel::noteWelderChange(Selected selected, bool signalsWelderLeft)
 {
-    ++d->welderChanges;
+    noteSelection(selected);
+    if (selected != Selected::DirectDriversWelder)
+        d->signalsWelderChange = d->selections;
+    if (selected != Selected::SignalsWelder)
+        d->driversWelderChange = d->selections;
     if (signalsWelderLeft)
         for (const std::string& signal : switchingOutputs())
             makeOffDue(signal);
@@ -48,25 +65,26 @@ bool DeviceOperationModel::changeWelder(
         prepare();
     std::lock_guard<std::recursive_mutex> lock(d->lock);
     select();
-    noteWelderChange(before == Welder::Signals);
+    noteWelderChange(Selected::Either, before == Welder::Signals);
     return leftDirectDriver;
 }
 
 unsigned DeviceOperationModel::welderAskedFor() const
 {
     std::lock_guard<std::recursive_mutex> lock(d->lock);
-    return d->welderChanges;
+    return d->selections;
 }
 
-bool DeviceOperationModel::welderChangedSince(unsigned asked) const
+bool DeviceOperationModel::welderChangedSince(unsigned asked, Selected welder) const
 {
     std::lock_guard<std::recursive_mutex> lock(d->lock);
-    return d->welderChanges != asked;
+    const unsigned changed = welder == Selected::DirectDriversWelder ? d->driversWelderChange : d->signalsWelderChange;
+    return changed > asked;
 }
 
-bool DeviceOperationModel::notForTheWelderDriven(const char* name, unsigned asked) const
+bool DeviceOperationModel::notForTheWelderDriven(const char* name, unsigned asked, Selected welder) const
 {
-    if (!welderChangedSince(asked))
+    if (!welderChangedSince(asked, welder))
         return false;
     WELD_AGENT_LOG(std::string(name)
         + " not carried out: weld_agent drives another welder than when it was asked (the welder, its address or the "
@@ -98,8 +116,12 @@ int DeviceOperationModel::setHost(const std::string& ip, int port)
         return -3;
     {
         std::lock_guard<std::recursive_mutex> lock(d->lock);
-        if (ip == d->hostIp && port == d->hostPort)
+        // The controller driven, selected again: a run that began with its
+        // welder tells it all the same, as it does every selection.
+        if (ip == d->hostIp && port == d->hostPort) {
+            noteSelection(Selected::SignalsWelder);
             return 0;
+        }
     }
     // The end's switch-off and logout go to the controller it finds.
     if (refusedForTheEnd("setHost"))
@@ -202,7 +224,7 @@ std::shared_ptr<weld_agent::LeftControllers::Left> DeviceOperationModel::leaveTh
         d->offsOwedFromAnEarlierStay = back && !back->offs.empty();
         d->reachedAt.reset();
         d->loginHeld = false;
-        noteWelderChange(false);
+        noteWelderChange(Selected::SignalsWelder);
         left->client = std::exchange(d->client, back ? std::move(back->client) : std::make_unique<tesk::velk_sdk::RpcClient>(0));
         d->hostIp = newIp;
         d->hostPort = newPort;

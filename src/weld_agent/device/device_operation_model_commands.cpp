@@ -140,9 +140,12 @@ std::optional<int> DeviceOperationModel::byDirectDriver(
     // command that came first is carried out before it, none after it.
     if (refusedForTheEndToo && refusedForTheEnd(name))
         return -1;
-    // A command asked of the welder behind the controller that waited for
-    // the driver while a selection connected it is not the driver's welder's.
-    if (asked && notForTheWelderDriven(name, *asked))
+    // A command asked of the welder behind the controller, or of the
+    // driver's welder before a selection made it anew, that waited for the
+    // driver while that selection connected it is not this welder's. A
+    // change of the welder behind the signals alone (its address, its
+    // controller) leaves the driver's welder as it was.
+    if (asked && notForTheWelderDriven(name, *asked, Selected::DirectDriversWelder))
         return kWelderNotDriven;
     return weld_agent::guarded(name, -1, [&] {
         driverCall(*machine_);
@@ -192,11 +195,11 @@ int DeviceOperationModel::command(
     // that welder off, and it is not driven any more: the command writes
     // nothing. One that comes later waits for this turn, and so for the
     // command's write, before its own switch-off.
-    if (notForTheWelderDriven(name, asked))
+    if (notForTheWelderDriven(name, asked, Selected::SignalsWelder))
         return kWelderNotDriven;
     if (!readyForWelderRequest(ControllerGate::Priority::Caller))
         return -1;
-    if (notForTheWelderDriven(name, asked))
+    if (notForTheWelderDriven(name, asked, Selected::SignalsWelder))
         return kWelderNotDriven;
     try {
         const auto registers = controller().getRegisterControl();

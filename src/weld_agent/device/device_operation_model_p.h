@@ -85,10 +85,19 @@ struct DeviceOperationModel::Private
     // Of those, the ones whose last off was answered with what could not
     // be read: each goes again after a pause, in turns.
     weld_agent::UnreadOffs unreadOffs;
-    // Changes of the welder weld_agent drives (protocol, direct driver,
-    // welder address, controller), counted: a command asked before one
-    // writes nothing after it.
-    unsigned welderChanges = 0;
+    // Selections of the welder weld_agent drives (protocol, direct driver,
+    // welder address, controller), counted from the start, a selection of
+    // the one driven included: a caller that began with a welder may not
+    // tell otherwise that it was switched off, or made anew, and selected
+    // again. The selection each of the two welders is named with, and the
+    // last that changed it (another protocol, address or controller, the
+    // direct driver's made anew): a command asked before that writes
+    // nothing to that welder.
+    unsigned selections = 0;
+    unsigned signalsWelderSelection = 0;
+    unsigned driversWelderSelection = 0;
+    unsigned signalsWelderChange = 0;
+    unsigned driversWelderChange = 0;
     // When the controller last answered as logged in; empty when a request
     // found it gone. A command made soon after needs no login check of its own.
     std::optional<std::chrono::steady_clock::time_point> reachedAt;

@@ -324,6 +324,10 @@ int DeviceOperationModel::setDeviceIpPort(const std::string& ip, int port)
     {
         std::lock_guard<std::recursive_mutex> lock(d->lock);
         const bool changed = ip != d->deviceIp || port != d->devicePort;
+        // The address driven, selected again: a run that began with its
+        // welder tells it, as it does every selection.
+        if (!changed)
+            noteSelection(Selected::SignalsWelder);
         if (!changed && !d->signalsToMove)
             return 0;
         d->deviceIp = ip;
@@ -332,7 +336,7 @@ int DeviceOperationModel::setDeviceIpPort(const std::string& ip, int port)
         if (changed) {
             // The move switches the welder left off before anything goes to
             // the new one; commands asked before go to neither.
-            noteWelderChange(false);
+            noteWelderChange(Selected::SignalsWelder);
             WELD_AGENT_LOG("Set ip,port success: " + getDeviceIpPort());
         }
     }

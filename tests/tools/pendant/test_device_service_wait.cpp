@@ -22,9 +22,13 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Answers "isHostAccesible", "getVendorName" and "setVendorName" as it is
-// told, as late as it is told, on a free port of its own, and counts the
-// selections.
+// What weld_agent names as its welder as the installation starts it.
+const char* const kStartUpWelder
+    = "ArtenPlus350 at 192.168.0.2:502 behind the controller at 127.0.0.1:30004 since selection 1";
+
+// Answers "isHostAccesible", "getVendorName", "getDrivenWelder" and
+// "setVendorName" as it is told, as late as it is told, on a free port of
+// its own, and counts the selections.
 class StandInService
 {
 public:
@@ -43,6 +47,9 @@ public:
             } else if (method == "getVendorName") {
                 std::lock_guard<std::mutex> lock(m_lock);
                 result = m_protocol;
+            } else if (method == "getDrivenWelder") {
+                std::lock_guard<std::mutex> lock(m_lock);
+                result = m_driven;
             } else if (method == "getDeviceIP") {
                 result = "192.168.0.2";
             } else if (method == "getDevicePort") {
@@ -92,6 +99,12 @@ public:
         m_protocol = std::move(protocol);
     }
 
+    void setDrivenWelder(std::string driven)
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_driven = std::move(driven);
+    }
+
     // How many of the welder's signals the controller holds.
     std::atomic<int> signalsHeld{0};
     std::atomic<bool> loggedIn{true};
@@ -107,6 +120,7 @@ public:
 private:
     std::mutex m_lock;
     std::string m_protocol = "ArtenPlus350";
+    std::string m_driven = kStartUpWelder;
     httplib::Server m_server;
     int m_port = 0;
     std::thread m_thread;
@@ -115,6 +129,12 @@ private:
 using Welder = DeviceServiceWait::Welder;
 using Kind = Welder::Kind;
 
+// The installation names the Modbus welder weld_agent drives from its
+// start: another that a client of weld_agent selected since (the direct
+// driver, another address or controller) is refused before anything moves,
+// naming both and what to do; the same welder selected again is the
+// installation's. Before, the run started, moved, and ended at its first
+// switch, which another welder took.
 TEST(DeviceServiceWait, ReadyOnlyWhenLoggedInAndDrivingTheWelderTheInstallationNames)
 {
     struct Case
@@ -126,6 +146,7 @@ TEST(DeviceServiceWait, ReadyOnlyWhenLoggedInAndDrivingTheWelderTheInstallationN
         Kind kind;
         const char* machine;
         std::string problem;
+        const char* driven = kStartUpWelder; // what it names as the welder it drives
     };
     const std::string noWelder
         = "weld_agent drives no welder, so no welder command of the run would be carried out: it was given a "
@@ -135,6 +156,20 @@ TEST(DeviceServiceWait, ReadyOnlyWhenLoggedInAndDrivingTheWelderTheInstallationN
         std::string text = noWelder;
         return text.replace(text.find("%s"), 2, installation);
     };
+    const auto another = [](const std::string& driven) {
+        return "weld_agent drives another welder than the installation's: it drives " + driven
+            + ", while the installation's welder, its machine \"Atsen 350\", is ArtenPlus350 at 192.168.0.2:502 "
+              "behind the controller at 127.0.0.1:30004 (another client of weld_agent changed the welder, its "
+              "address or its controller). Open the installation again, which starts weld_agent again with the "
+              "installation's welder";
+    };
+    const char* const directDriver = "the direct driver's welder AOTAI at 192.168.1.2:502 since selection 2, its "
+                                     "readings from ArtenPlus350 at 192.168.0.2:502 behind the controller at "
+                                     "127.0.0.1:30004 since selection 2";
+    const char* const otherAddress
+        = "ArtenPlus350 at 192.168.0.3:502 behind the controller at 127.0.0.1:30004 since selection 2";
+    const char* const otherController
+        = "ArtenPlus350 at 192.168.0.2:502 behind the controller at 127.0.0.1:30014 since selection 2";
     const Case cases[] = {
         {"Modbus welder driven: no selection asked", true, -1, "ArtenPlus350", Kind::Protocol, "Atsen 350", ""},
         {"Modbus welder, none driven", true, 0, "", Kind::Protocol, "OTC DM 350",
@@ -147,6 +182,14 @@ TEST(DeviceServiceWait, ReadyOnlyWhenLoggedInAndDrivingTheWelderTheInstallationN
             "weld_agent has not logged into the controller (waited 300 ms)"},
         {"direct driver not taken", true, -1, "ArtenPlus350", Kind::DirectDriver, "AOTAI",
             "weld_agent has not taken the welder the installation names (\"AOTAI\"): it answered -1 (waited 300 ms)"},
+        {"the direct driver selected by another client", true, 0, "ArtenPlus350", Kind::Protocol, "Atsen 350",
+            another(directDriver), directDriver},
+        {"another welder address", true, 0, "ArtenPlus350", Kind::Protocol, "Atsen 350", another(otherAddress),
+            otherAddress},
+        {"another controller", true, 0, "ArtenPlus350", Kind::Protocol, "Atsen 350", another(otherController),
+            otherController},
+        {"the installation's welder selected again", true, 0, "ArtenPlus350", Kind::Protocol, "Atsen 350", "",
+            "ArtenPlus350 at 192.168.0.2:502 behind the controller at 127.0.0.1:30004 since selection 4"},
     };
     StandInService service;
     for (const Case& c : cases) {
@@ -154,6 +197,7 @@ TEST(DeviceServiceWait, ReadyOnlyWhenLoggedInAndDrivingTheWelderTheInstallationN
         service.loggedIn = c.loggedIn;
         service.selectionAnswer = c.selectionAnswer;
         service.setProtocol(c.protocol);
+        service.setDrivenWelder(c.driven);
         service.selections = 0;
         const Welder welder{c.kind, c.machine};
         const auto began = std::chrono::steady_clock::now();

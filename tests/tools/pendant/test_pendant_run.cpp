@@ -642,6 +642,11 @@ TEST_F(PendantRunOnController, ARunWaitsForTheDeviceServiceItsScriptCalls)
             DeviceServiceWait ready(script, {kind, directDriver ? "AOTAI" : "Atsen 350"}, std::chrono::seconds(15));
             ready.waitUntilDone();
             EXPECT_EQ(ready.problem(), "") << agent.output();
+            // The direct driver's wait selected it: an installation of a
+            // Modbus welder has its weld_agent drive the protocol.
+            if (directDriver) {
+                EXPECT_TRUE(tellWeldAgent("setVendorName", {"ArtenPlus350"}));
+            }
         }
     }
     sim.admin().setResponseDelay(0);
@@ -797,9 +802,9 @@ TEST_F(PendantRunOnController, ARunWhoseWelderWeldAgentChangesEndsNamingTheNode)
 // burns (a seam of minutes): it switches the welder off and drives none from
 // then on, and its arc reading says that there is no arc to read. The run's
 // arc detection ends the run at once, at its line of the seam's node, with
-// arc, gas and wire off. Before, weld_agent read the arc of no welder as
-// burning, and the robot went on along the seam without an arc until the
-// seam's next welder command.
+// arc, gas and wire off, saying that the welder was changed. Before,
+// weld_agent read the arc of no welder as burning, and the robot went on
+// along the seam without an arc until the seam's next welder command.
 TEST_F(PendantRunOnController, ARunWhoseWeldAgentDrivesNoWelderAnyMoreEndsAtItsArcReading)
 {
     const QString installation = slowSeamInstallation(scratch.path());
@@ -816,9 +821,10 @@ TEST_F(PendantRunOnController, ARunWhoseWeldAgentDrivesNoWelderAnyMoreEndsAtItsA
     }
     const QString err = QString::fromUtf8(process.readAllStandardError());
     EXPECT_EQ(process.exitCode(), 1) << err.toStdString();
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("the program ended: error: weld_agent cannot tell whether the arc "
-                                                  "burns: it answered getArcSuccessful\\(\\) with -2 \\(it drives "
-                                                  "no welder\\) \\(line \\d+, "
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("the program ended: error: the welder was changed mid-seam: "
+                                                  "weld_agent no longer drives the welder the run began with \\(.*\\): "
+                                                  "it drives no welder; its arc reading getArcSuccessful\\(\\) "
+                                                  "answered (-2 \\(it drives no welder\\)|0) \\(line \\d+, "
                                                   "(Weldstart_0|Linear_[01]|BindPoint_[01]|Circular_0)\\) after"))
                     .match(err)
                     .hasMatch())

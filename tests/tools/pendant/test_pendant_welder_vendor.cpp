@@ -2,9 +2,10 @@
 // installation opened in the window leaves weld_agent with its default
 // welder however often it is opened, a machine the user picks reaches
 // weld_agent however soon after the start, and a program whose weld_agent
-// drives no welder is refused on the Run tab before anything moves, or,
-// where weld_agent loses its welder during the run, ends there on the line
-// of the node that gave the command.
+// drives no welder, or another than the installation's, is refused on the
+// Run tab before anything moves, or, where another client changes the
+// welder during the run, ends there on the line of the node that gave the
+// command, saying so first.
 
 #include <QAction>
 #include <QComboBox>
@@ -15,6 +16,7 @@
 #include <QTest>
 #include <csignal>
 #include <functional>
+#include <vector>
 
 #include <controller_sim_testing/controller_sim_process.h>
 #include <gtest/gtest.h>
@@ -204,36 +206,110 @@ TEST_F(WelderVendorInTheWindow, ARunWhoseWeldAgentDrivesNoWelderIsRefusedBeforeA
     EXPECT_EQ(panel.chart().arcStretches(), 0);
 }
 
-// The seam example, whose weld_agent loses its welder once the run is under
-// way: the Run tab tells the end on the line of the node whose command the
-// welder did not carry out, or whose arc reading weld_agent could not give
-// (it drives no welder to read), and names that node. Before, it gave the
-// line alone.
-TEST_F(WelderVendorInTheWindow, ARunWhoseWeldAgentLosesItsWelderEndsNamingTheNode)
+// The seam example, whose welder another client of weld_agent changes once
+// the run is under way, so that weld_agent drives none, or selects it
+// away and back: the Run tab leads with what happened and that the welder
+// is off, names the node whose command or arc reading found the change on
+// its line, and leaves the welders' names to the timeline. Before, it read
+// "setWeldingStatus(2) went to another welder: ..." over five lines, as if
+// the arc might still burn, and a change and back went unseen: the seam
+// "finished" with its arc out.
+TEST_F(WelderVendorInTheWindow, ARunWhoseWelderIsChangedSaysSoFirstAndThatItIsOff)
 {
-    ASSERT_TRUE(open());
-    ASSERT_TRUE(window->openProgram(examplePath("seam_welding_program.json"))) << window->lastMessage().toStdString();
-    RunPanel& panel = window->runPanel();
-    window->findChild<QAction*>(QStringLiteral("act_run"))->trigger();
-    // Once the arc burns (a welder lost before is found by the start-up).
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return sim.admin().call("getRun")["state"] == "running" && coilOn(sim.admin().modbus(), kArcCoil); },
-        30000))
-        << panel.stateText().toStdString();
-    ASSERT_TRUE(deselectWeldAgentsWelder(5000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !panel.runUnderWay(); }, 60000)) << panel.stateText().toStdString();
+    struct Change
+    {
+        const char* what;
+        std::vector<const char*> vendors; // told to weld_agent in turn
+    };
+    const Change changes[] = {
+        {"a machine weld_agent knows no welder for", {"OTC DM 350"}},
+        {"the direct driver and back", {"AOTAI", "ArtenPlus350"}},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(open());
+        ASSERT_TRUE(window->openProgram(examplePath("seam_welding_program.json")))
+            << window->lastMessage().toStdString();
+        RunPanel& panel = window->runPanel();
+        window->findChild<QAction*>(QStringLiteral("act_run"))->trigger();
+        // Once the arc burns (a welder lost before is found by the start-up).
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return sim.admin().call("getRun")["state"] == "running" && coilOn(sim.admin().modbus(), kArcCoil); },
+            30000))
+            << panel.stateText().toStdString();
+        for (const char* vendor : c.vendors)
+            ASSERT_TRUE(tellWeldAgent("setVendorName", {vendor}));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !panel.runUnderWay(); }, 60000)) << panel.stateText().toStdString();
 
-    const QString said = panel.stateText();
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^The program ended \\(error\\): .*(weld_agent no longer drives the "
-                                                  "welder the run began with .*: it drives no welder|weld_agent "
-                                                  "answered 1 \\(it drives no welder\\)|weld_agent cannot tell "
-                                                  "whether the arc burns: it answered getArcSuccessful\\(\\) with "
-                                                  "-2 \\(it drives no welder\\)) on line \\d+ "
-                                                  "\\((Weldstart_0|Linear_[01]|BindPoint_[01]|Circular_0|Exit_0)\\) "
-                                                  "after"))
-                    .match(said)
-                    .hasMatch())
-        << said.toStdString();
+        const QString said = panel.stateText();
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^The welder was changed mid-seam, and it is off: another client "
+                                                      "of weld_agent selected a welder, its address or its "
+                                                      "controller\\. The program ended on line \\d+ "
+                                                      "\\((Weldstart_0|Linear_[01]|BindPoint_[01]|Circular_0|Exit_0)"
+                                                      "\\) after [0-9.]+ s; the timeline tells which welder the run "
+                                                      "began with and which one weld_agent drives now\\.$"))
+                        .match(said)
+                        .hasMatch())
+            << said.toStdString();
+        EXPECT_TRUE(panel.timelineText().contains(QStringLiteral("error: the welder was changed mid-seam: ")))
+            << panel.timelineText().toStdString();
+        EXPECT_TRUE(panel.timelineText().contains(QStringLiteral("weld_agent no longer drives the welder the run began "
+                                                                 "with (ArtenPlus350 at 192.168.0.2:502")))
+            << panel.timelineText().toStdString();
+        const nlohmann::json modbus = sim.admin().modbus();
+        for (const int coil : {kArcCoil, kGasCoil, kWireCoil})
+            EXPECT_FALSE(coilOn(modbus, coil)) << "coil " << coil << " was left on: " << modbus.dump();
+    }
+}
+
+// Another client of weld_agent has given it another welder than the
+// installation's (the direct driver, another address or controller): Run
+// is refused on the Run tab before anything reaches the controller,
+// naming both welders and what to do, as a weld_agent that drives no welder
+// is. Before, the run started, moved the arm for seconds and ended at its
+// first switch, which another welder took ("the welder the run began with
+// did not take setGasStatus(1) ...").
+TEST_F(WelderVendorInTheWindow, ARunWhoseWeldAgentDrivesAnotherWelderIsRefusedBeforeAnythingMoves)
+{
+    struct Change
+    {
+        const char* what;
+        const char* method;
+        nlohmann::json params;
+        const char* driven; // how weld_agent names it
+    };
+    const Change changes[] = {
+        {"the direct driver", "setVendorName", {"AOTAI"},
+            "it drives the direct driver's welder AOTAI at 192.168.1.2:502"},
+        {"another welder address", "setDeviceIpPort", {"192.168.0.3", 502},
+            "it drives ArtenPlus350 at 192.168.0.3:502 behind the controller at 127.0.0.1:30004"},
+        // Not there at all: weld_agent names it all the same.
+        {"another controller", "setHost", {"127.0.0.1", 30014},
+            "it drives ArtenPlus350 at 192.168.0.2:502 behind the controller at 127.0.0.1:30014"},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(open());
+        ASSERT_TRUE(window->openProgram(examplePath("seam_welding_program.json")))
+            << window->lastMessage().toStdString();
+        ASSERT_TRUE(tellWeldAgent(c.method, c.params));
+
+        RunPanel& panel = window->runPanel();
+        window->findChild<QAction*>(QStringLiteral("act_run"))->trigger();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !panel.runUnderWay(); }, 30000)) << panel.stateText().toStdString();
+        const QString said = panel.stateText();
+        EXPECT_TRUE(said.startsWith(
+            QStringLiteral("the program cannot run: weld_agent drives another welder than the installation's: ")))
+            << said.toStdString();
+        EXPECT_TRUE(said.contains(QString::fromUtf8(c.driven))) << said.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral("the installation's welder, its machine \"Atsen 350\", is "
+                                                 "ArtenPlus350 at 192.168.0.2:502 behind the controller at "
+                                                 "127.0.0.1:30004")))
+            << said.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral("Open the installation again"))) << said.toStdString();
+        EXPECT_EQ(sim.admin().call("getRun")["state"], "idle") << "the program reached the controller";
+        EXPECT_EQ(panel.chart().arcStretches(), 0);
+    }
 }
 
 // The weld_agent the installation started is killed (a technician ends

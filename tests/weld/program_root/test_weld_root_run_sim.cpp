@@ -7,8 +7,6 @@
 #include <QThread>
 #include <atomic>
 #include <chrono>
-#include <fstream>
-#include <functional>
 #include <map>
 #include <sstream>
 #include <thread>
@@ -18,112 +16,10 @@
 #include <powersource/welding_machine.h>
 #include <velk_scope/script_text_writer.h>
 
-#include "controller_sim_testing/controller_sim_process.h"
-#include "positioning/single_point/single_point_move_contribution.h"
 #include "program_root/weld/checked_welder_proxy_script.h"
-#include "weld_root_host.h"
-#include "weld_start/weld_start/weldstart_program_node_contribution.h"
+#include "root_run_fixture.h"
 
 using namespace root_test;
-using controller_sim_testing::ChildProcess;
-using controller_sim_testing::ControllerSimProcess;
-
-namespace {
-
-class RootRun : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        std::string why;
-        ASSERT_TRUE(sim.start(&why)) << why;
-        fixture = std::make_unique<WeldRootHost>(false);
-        fixture->real<InitialProgramNodeService>();
-        fixture->real<ApproachProgramNodeService>();
-        fixture->real<WeldStartProgramNodeService>();
-        fixture->real<ExitProgramNodeService>();
-        root = fixture->insertRoot();
-        root->buildWeldProcess();
-        root->setImitateRun(false);
-        teachEveryPoint();
-    }
-    void TearDown() override { fixture.reset(); }
-
-    static ControllerSimProcess::Options simOptions()
-    {
-        ControllerSimProcess::Options options;
-        options.binDir = ChildProcess::binDir();
-        return options;
-    }
-
-    // Every point at the robot's current pose, as the teach dialog gives it.
-    void teachEveryPoint()
-    {
-        const auto install = fixture->install();
-        const auto pose = install->getRobotCurrentPose();
-        const auto joints = install->getRobotCurrentJoints();
-        const auto offset = install->getRobotCurrentTcpOffset();
-        std::function<void(const std::shared_ptr<TreeNode>&)> teach = [&](const std::shared_ptr<TreeNode>& node) {
-            const auto contribution = node->getProgramNode()->getProgramNodeContribution();
-            if (auto point = std::dynamic_pointer_cast<SinglePointMoveContribution>(contribution))
-                point->setPose(pose, joints, offset);
-            if (auto weldStart = std::dynamic_pointer_cast<WeldStartProgramNodeContribution>(contribution)) {
-                weldStart->setPose(pose, joints, offset);
-                // The installation holds no process row: the seam is set
-                // to run without one, "No".
-                weldStart->parameterID = -1;
-            }
-            for (const auto& child : node->getChildren())
-                teach(child);
-        };
-        teach(fixture->rootTree);
-    }
-
-    nlohmann::json waitForEnd(int seconds)
-    {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        nlohmann::json run;
-        do {
-            run = sim.admin().call("getRun");
-            const std::string state = run["state"];
-            if (state != "loaded" && state != "running" && state != "paused")
-                return run;
-            QThread::msleep(20);
-        } while (std::chrono::steady_clock::now() < until);
-        return run;
-    }
-
-    // The welders weld_agent registered at the controller, by address, each
-    // one's arc, gas and wire expected off.
-    nlohmann::json registeredWeldersAllOff()
-    {
-        const auto devices = sim.admin().call("getModbus").value("devices", nlohmann::json::object());
-        for (const auto& [device, state] : devices.items()) {
-            const auto coils = state.value("coils", nlohmann::json::object());
-            for (const char* coil : {"0", "8", "9"})
-                EXPECT_FALSE(coils.value(coil, false)) << device << ": coil " << coil << " is left on";
-        }
-        return devices;
-    }
-
-    // 1-based line number of the first line equal to `text` (blanks around
-    // it ignored) after line `from`; 0 when there is none.
-    static int lineOf(const std::vector<std::string>& lines, const std::string& text, int from = 0)
-    {
-        for (int i = from; i < int(lines.size()); ++i) {
-            const auto first = lines[i].find_first_not_of(' ');
-            if (first != std::string::npos && lines[i].substr(first) == text)
-                return i + 1;
-        }
-        return 0;
-    }
-
-    ControllerSimProcess sim{simOptions()};
-    std::unique_ptr<WeldRootHost> fixture;
-    std::shared_ptr<WeldProgramNodeContribution> root;
-};
-
-} // namespace
 
 TEST_F(RootRun, TaughtProgramRunsToItsEndInTheArcAndTheLaserForm)
 {
@@ -183,95 +79,6 @@ TEST_F(RootRun, StopHookSwitchesArcAndGasOff)
         << "the stop hook did not switch the gas off";
 }
 
-namespace {
-
-// A run of the weld program with `after` appended, stopped once the last of
-// those lines has run and weld_agent has gone; the lines as written.
-class HooksWithoutWeldAgent : public RootRun
-{
-protected:
-    std::vector<std::string> stopWithWeldAgentGone(const std::vector<std::string>& after)
-    {
-        ChildProcess agent({"weld_agent", {"30303"}, {}, ""});
-        const std::vector<std::string> lines = playUntilRun(agent, after);
-        agent.stop();
-        EXPECT_TRUE(ChildProcess::waitForPortClosed(30303, std::chrono::seconds(10)));
-        sim.admin().call("stopScript");
-        EXPECT_EQ(waitForEnd(20)["state"], "stopped");
-        return lines;
-    }
-
-    // Starts `agent` (and, once it answers, `prepare`), then the weld
-    // program in real time with `after` appended and a long wait last, and
-    // waits until the first wait of the lines appended has begun (a device
-    // call's event names the line of the proxy's check); the lines as
-    // written.
-    std::vector<std::string> playUntilRun(
-        ChildProcess& agent, const std::vector<std::string>& after, const std::function<void()>& prepare = nullptr)
-    {
-        std::string why;
-        EXPECT_TRUE(ChildProcess::waitForPortClosed(30303, std::chrono::seconds(10)));
-        EXPECT_TRUE(agent.start(&why)) << why;
-        EXPECT_TRUE(deviceServiceAnswers(std::chrono::seconds(20))) << agent.output();
-        if (prepare)
-            prepare();
-        std::vector<std::string> lines = fixture->runScript();
-        const int program = int(lines.size());
-        lines.insert(lines.end(), after.begin(), after.end());
-        lines.push_back("sleep(100)");
-        int waiting = program;
-        while (lines[std::size_t(waiting)].rfind("sleep(", 0) != 0)
-            ++waiting;
-        ++waiting; // 1-based
-        std::ostringstream script;
-        for (const auto& line : lines)
-            script << line << "\n";
-        sim.admin().call("setRunOptions", {{{"real_time", true}}});
-        const auto loaded = sim.admin().call("loadScript", {script.str()});
-        EXPECT_TRUE(loaded.value("loaded", false)) << loaded.dump() << "\n" << script.str();
-        sim.admin().call("playScript");
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        bool reached = false;
-        while (!reached && std::chrono::steady_clock::now() < until) {
-            for (const auto& event : sim.admin().call("getTimeline", {0}))
-                reached = reached || event.value("line", 0) == waiting;
-            QThread::msleep(20);
-        }
-        EXPECT_TRUE(reached) << sim.admin().call("getRun").dump() << "\n" << script.str();
-        return lines;
-    }
-
-    static bool deviceServiceAnswers(std::chrono::seconds limit)
-    {
-        httplib::Client client("127.0.0.1", 30303);
-        client.set_connection_timeout(1);
-        const auto until = std::chrono::steady_clock::now() + limit;
-        do {
-            const auto response = client.Post(
-                "/jsonrpc", R"({"jsonrpc":"2.0","id":1,"method":"isHostAccesible","params":[]})", "application/json");
-            if (response && response->status == 200 && response->body.find("true") != std::string::npos)
-                return true;
-            QThread::msleep(100);
-        } while (std::chrono::steady_clock::now() < until);
-        return false;
-    }
-
-    // The error the stop hook ended with, if any.
-    std::string hookError()
-    {
-        bool stopped = false;
-        for (const auto& event : sim.admin().call("getTimeline", {0})) {
-            const std::string kind = event.value("kind", std::string());
-            stopped = stopped || (kind == "run" && event.value("text", std::string()) == "stop");
-            if (stopped && kind == "error")
-                return event.value("text", std::string());
-        }
-        return std::string();
-    }
-};
-
-} // namespace
-
 // A laser installation with weld_agent selected: the stop hook switches the
 // laser off through the controller before it asks weld_agent, which is gone
 // and fails the hook.
@@ -313,42 +120,6 @@ TEST_F(HooksWithoutWeldAgent, ModbusWelderGoesOffThroughTheController)
     }
 }
 
-namespace {
-
-// One call of weld_agent's; its result, null when it does not answer.
-nlohmann::json askWeldAgent(const std::string& method, const nlohmann::json& params)
-{
-    httplib::Client client("127.0.0.1", 30303);
-    client.set_connection_timeout(1);
-    const nlohmann::json request{{"jsonrpc", "2.0"}, {"id", 1}, {"method", method}, {"params", params}};
-    const auto response = client.Post("/jsonrpc", request.dump(), "application/json");
-    if (!response || response->status != 200)
-        return nullptr;
-    return nlohmann::json::parse(response->body, nullptr, false).value("result", nlohmann::json());
-}
-
-} // namespace
-
-namespace {
-
-// What the direct driver's welder heard since the last selection of it
-// began: the trace's calls from its last createWeldingMachine on.
-std::vector<std::string> driverCallsOfTheLastSelection(const std::string& trace)
-{
-    std::vector<std::string> calls;
-    std::ifstream in(trace);
-    long long stamp = 0;
-    std::string call;
-    while (in >> stamp >> call) {
-        if (call.rfind("createWeldingMachine(", 0) == 0)
-            calls.clear();
-        calls.push_back(call);
-    }
-    return calls;
-}
-
-} // namespace
-
 // A Modbus welder whose weld_agent stops following the run mid-weld (arc,
 // gas and wire inching on): the run ends at the first welder command that
 // finds it, on that command's line, naming the command and why, with arc,
@@ -374,24 +145,25 @@ TEST_F(HooksWithoutWeldAgent, ARunWhoseWelderStopsFollowingItEndsThereWithEveryW
     const char* const gasOn = "weld_rpc_service.setGasStatus(1)";
     const Case cases[] = {
         {"a machine weld_agent knows no welder for", "setVendorName", {"OTC DM 350"}, {setCurrent},
-            "setCurrent(150) was not sent: weld_agent no longer drives the welder the run began with (ArtenPlus350 at "
-            "192.168.0.2:502 behind the controller at 127.0.0.1:30004): it drives no welder"},
+            "the welder was changed mid-seam: setCurrent(150) was not sent: weld_agent no longer drives the welder the "
+            "run began with (ArtenPlus350 at 192.168.0.2:502 behind the controller at 127.0.0.1:30004 since selection "
+            "1): it drives no welder"},
         {"a new welder address", "setDeviceIpPort", {"192.168.0.3", 502}, {setCurrent},
-            "setCurrent(150) was not sent: weld_agent no longer drives the welder the run began with (ArtenPlus350 at "
-            "192.168.0.2:502 behind the controller at 127.0.0.1:30004): it drives ArtenPlus350 at 192.168.0.3:502 "
-            "behind the controller at 127.0.0.1:30004"},
+            "the welder was changed mid-seam: setCurrent(150) was not sent: weld_agent no longer drives the welder the "
+            "run began with (ArtenPlus350 at 192.168.0.2:502 behind the controller at 127.0.0.1:30004 since selection "
+            "1): it drives ArtenPlus350 at 192.168.0.3:502 behind the controller at 127.0.0.1:30004 since selection 2"},
         // The same protocol and address, its switches and set-points
         // carried out by another welder.
         {"the direct driver", "setVendorName", {"AOTAI"}, {setCurrent},
-            "setCurrent(150) was not sent: weld_agent no longer drives the welder the run began with (ArtenPlus350 at "
-            "192.168.0.2:502 behind the controller at 127.0.0.1:30004): it drives the direct driver's welder AOTAI at "
-            "192.168.1.2:502, its readings from ArtenPlus350 at 192.168.0.2:502 behind the controller at "
-            "127.0.0.1:30004"},
+            "the welder was changed mid-seam: setCurrent(150) was not sent: weld_agent no longer drives the welder the "
+            "run began with (ArtenPlus350 at 192.168.0.2:502 behind the controller at 127.0.0.1:30004 since selection "
+            "1): it drives the direct driver's welder AOTAI at 192.168.1.2:502 since selection 2, its readings from "
+            "ArtenPlus350 at 192.168.0.2:502 behind the controller at 127.0.0.1:30004 since selection 2"},
         // Another controller is another welder, reached or not.
         {"a controller weld_agent does not reach", "setHost", {"127.0.0.1", 9}, {setCurrent},
-            "setCurrent(150) was not sent: weld_agent no longer drives the welder the run began with (ArtenPlus350 at "
-            "192.168.0.2:502 behind the controller at 127.0.0.1:30004): it drives ArtenPlus350 at 192.168.0.2:502 "
-            "behind the controller at 127.0.0.1:9"},
+            "the welder was changed mid-seam: setCurrent(150) was not sent: weld_agent no longer drives the welder the "
+            "run began with (ArtenPlus350 at 192.168.0.2:502 behind the controller at 127.0.0.1:30004 since selection "
+            "1): it drives ArtenPlus350 at 192.168.0.2:502 behind the controller at 127.0.0.1:9 since selection 2"},
     };
     fixture->install()->communicationTypeIndex = 1;
     QTemporaryDir scratch;
@@ -474,10 +246,11 @@ TEST_F(HooksWithoutWeldAgent, ARunOnTheDirectDriverSendsNothingToAWelderSelected
     EXPECT_EQ(run["state"], "error") << run.dump();
     EXPECT_EQ(run.value("line", 0), lineOf(lines, setCurrent, lineOf(lines, "sleep(3)"))) << run.dump();
     EXPECT_NE(run.value("error", std::string())
-                  .find("setCurrent(150) was not sent: weld_agent no longer drives the welder the run began with (the "
-                        "direct driver's welder AOTAI at 192.168.1.2:502, its readings from ArtenPlus350 at "
-                        "192.168.0.2:502 behind the controller at 127.0.0.1:30004): it drives ArtenPlus350 at "
-                        "192.168.0.2:502 behind the controller at 127.0.0.1:30004"),
+                  .find("the welder was changed mid-seam: setCurrent(150) was not sent: weld_agent no longer drives "
+                        "the welder the run began with (the direct driver's welder AOTAI at 192.168.1.2:502 since "
+                        "selection 2, its readings from ArtenPlus350 at 192.168.0.2:502 behind the controller at "
+                        "127.0.0.1:30004 since selection 2): it drives ArtenPlus350 at 192.168.0.2:502 behind the "
+                        "controller at 127.0.0.1:30004 since selection 3"),
         std::string::npos)
         << run.dump();
     const auto driver = WeldingMachine::stateFromTrace(trace, WeldingMachine::clockMs());
@@ -524,13 +297,7 @@ void PrintTo(const RacingChange& c, std::ostream* out)
 class WelderChangedUnderTheRun : public HooksWithoutWeldAgent, public ::testing::WithParamInterface<RacingChange>
 {
 protected:
-    ControllerSimProcess otherController{[] {
-        ControllerSimProcess::Options options = simOptions();
-        options.sdkPorts = {30014};
-        options.textPort = 29998;
-        options.adminPort = 30101;
-        return options;
-    }()};
+    ControllerSimProcess otherController{otherControllerOptions()};
 };
 
 TEST_P(WelderChangedUnderTheRun, NoCommandOfTheRunReachesAnotherWelder)
@@ -597,8 +364,8 @@ INSTANTIATE_TEST_SUITE_P(Changes, WelderChangedUnderTheRun,
     ::testing::Values(
         RacingChange{"anotherController", "setHost", {"127.0.0.1", 30014}, false, "1.5",
             "weld_agent no longer drives the welder the run began with (ArtenPlus350 at 192.168.0.2:502 behind the "
-            "controller at 127.0.0.1:30004): it drives ArtenPlus350 at 192.168.0.2:502 behind the controller at "
-            "127.0.0.1:30014"},
+            "controller at 127.0.0.1:30004 since selection 3): it drives ArtenPlus350 at 192.168.0.2:502 behind the "
+            "controller at 127.0.0.1:30014 since selection 4"},
         RacingChange{"theDirectDriver", "setVendorName", {"AOTAI"}, true, "0.02",
             "weld_agent answered -2 (it drives another welder than when it was asked)"}),
     [](const ::testing::TestParamInfo<RacingChange>& info) { return std::string(info.param.what); });

@@ -97,7 +97,9 @@ const auto kIoHooks = hooks(kIoOff, "getStandardDigitalOutput(arc_port)");
 const std::vector<std::string> kUncheckedDeviceOff{
     "weld_rpc_device.setWeldingStatus(2)", "weld_rpc_device.setGasStatus(2)"};
 const auto kDeviceHooks = hooks(joined({kModbusOff, kUncheckedDeviceOff}), "weld_arc_commanded");
-const auto kDirectDriverHooks = hooks(kDeviceOff, "weld_arc_commanded");
+// The direct driver's alike: an off call that reaches a welder selected
+// under the run must not end the hook before the gas's.
+const auto kDirectDriverHooks = hooks(kUncheckedDeviceOff, "weld_arc_commanded");
 const std::string kLaserBurning = "getStandardDigitalOutput(laser_arc_start_output_io)";
 
 struct ScriptCase

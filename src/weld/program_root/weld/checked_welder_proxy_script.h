@@ -16,18 +16,22 @@ class ScriptWriter;
 // - a welder command weld_agent does not carry out (1: it drives no welder;
 //   -1: it did not reach the controller; -2: the welder changed while the
 //   command waited), saying so when the welder changed;
-// - a change of the welder weld_agent drives (its protocol, its address or
-//   the controller it is behind) since the start-up: a switch-off is sent
-//   first and compared after, anything else is not sent to a welder that
-//   changed;
+// - a selection of the welder weld_agent drives (its protocol, its address
+//   or the controller it is behind, the one driven selected again included,
+//   which may have switched it off) since the start-up: a switch-off is
+//   sent first and compared after, anything else is not sent; the run's
+//   end leads with "the welder was changed mid-seam";
 // - a switch of arc, gas or wire inching that weld_agent answered as done
 //   while the welder's own signal on the controller does not follow it
 //   (another welder took it: the direct driver's);
 // - an arc reading weld_agent cannot give (-1: the controller did not answer
-//   in time): the run cannot watch its arc.
-// The direct driver's welder is held to the change of welder only: it has no
+//   in time), or one of an arc that does not burn after such a selection:
+//   the run cannot watch its arc.
+// The direct driver's welder is held to its selections only: it has no
 // signal on the controller to read back, and its answers are taken as they
-// come.
+// come. Its switches and set-points are compared with the driver's welder,
+// the rest (the arc reading) with the welder behind the controller's
+// signals, so that a change of the one a run does not use leaves it welding.
 // Readings other than the arc's, and the calls that change nothing on the
 // welder, go to weld_agent unchecked. Each command's function is built once,
 // at its first call.

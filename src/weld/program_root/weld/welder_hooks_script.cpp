@@ -63,10 +63,10 @@ std::vector<std::string> WelderHooksScript::offLines(std::optional<Form> form, D
         for (const char* signal : {kArcSignal, kGasSignal})
             lines.push_back(std::string("modbusSetOutputSignal(\"") + signal + "\", 0)");
     }
-    if (*form == Form::Device && deviceWelder == DeviceWelder::Modbus) {
-        // Past the check of the Modbus welder's proxy (CheckedWelderProxyScript): an
-        // off call weld_agent does not carry out must not end the hook before
-        // the next one is made.
+    if (*form == Form::Device) {
+        // Past the check of the welder's proxy (CheckedWelderProxyScript): an
+        // off call weld_agent does not carry out, or makes to another welder
+        // than the run's, must not end the hook before the next one is made.
         for (const char* call : {"setWeldingStatus(2)", "setGasStatus(2)"})
             lines.push_back(std::string(kDeviceProxy) + "." + call);
         return lines;

@@ -49,8 +49,9 @@ public:
     // whether the script last switched the arc on, as the welder behind the
     // device service cannot always be asked (the direct driver has no arc
     // input). What it declares first: weld_agent's own proxy
-    // (`weld_rpc_device`, past every check: the hooks' off calls of a Modbus
-    // welder go there, so that each is made whatever weld_agent answers),
+    // (`weld_rpc_device`, past every check: the hooks' off calls go there,
+    // so that each is made whatever weld_agent answers and to whichever
+    // welder it drives),
     // and the arc's record.
     static std::vector<std::string> arcRecordDeclarations();
 
