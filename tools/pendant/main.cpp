@@ -41,10 +41,14 @@ int runWindow(const QString& bundle, const PendantOptions& options, const QStrin
     window.setStartFolder(startFolder);
     // An installation file that cannot be opened leaves the user with a new
     // installation, and says so.
-    window.openStartFiles(options.installationFile, options.programFile);
+    const bool opened = window.openStartFiles(options.installationFile, options.programFile);
     QObject::connect(&termination, &TerminationSignals::received, &window, &QWidget::close, Qt::QueuedConnection);
     window.show();
-    if (options.runAtStart)
+    // What stands in for a file that could not be opened is not what the
+    // user asked to run: the window stays, nothing moves.
+    if (options.runAtStart && !opened)
+        PendantLine::write(std::cerr, "the program is not run: a file given could not be opened");
+    else if (options.runAtStart)
         QTimer::singleShot(0, &window, &PendantWindow::runProgram);
     termination.caught();
     return QApplication::exec();

@@ -363,9 +363,10 @@ bool PendantWindow::saveInstallation(const QString& path)
     return problem.isEmpty();
 }
 
-void PendantWindow::openStartFiles(const QString& installationFile, const QString& programFile)
+bool PendantWindow::openStartFiles(const QString& installationFile, const QString& programFile)
 {
     QString notice;
+    bool opened = true;
     if (!installationFile.isEmpty() && !openInstallation(installationFile)) {
         notice = tr("The installation could not be opened (%1); a new installation is open in its place.")
                      .arg(m_lastMessage);
@@ -378,11 +379,15 @@ void PendantWindow::openStartFiles(const QString& installationFile, const QStrin
     if (!programFile.isEmpty() && !openProgram(programFile)) {
         report(tr("The program could not be opened (%1); a new program is open in its place.").arg(m_lastMessage));
         qWarning().noquote() << "pendant:" << m_lastMessage;
+        opened = false;
     }
     // What the program's opening says must not hide that the installation
     // the user asked for is not the one open.
-    if (!notice.isEmpty())
+    if (!notice.isEmpty()) {
         report(programFile.isEmpty() ? notice : tr("%1 %2").arg(notice, m_lastMessage));
+        opened = false;
+    }
+    return opened;
 }
 
 // --- program ----------------------------------------------------------------

@@ -47,7 +47,9 @@ public:
     // installation file that cannot be opened leaves a new installation in
     // its place, which is said on standard error and in the status bar,
     // beside what the program's opening says there.
-    void openStartFiles(const QString& installationFile, const QString& programFile);
+    // False when a file given could not be opened (a new one is open in
+    // its place).
+    bool openStartFiles(const QString& installationFile, const QString& programFile);
     // Inserts a node of the type after the selected node (into the program's
     // end when none is selected) as one undoable step.
     bool insertNode(const std::string& typeName);

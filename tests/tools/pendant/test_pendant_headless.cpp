@@ -350,6 +350,13 @@ TEST_F(PendantRun, AProgramFileTheWindowCannotOpenIsSaidOnStandardError)
         EXPECT_TRUE(said.contains(notice)) << said.toStdString();
         EXPECT_TRUE(closed) << "the window never came up";
     }
+    // Asked to run it, the window runs nothing in its place.
+    bool closed = false;
+    const QString notRun = QStringLiteral("pendant: the program is not run: a file given could not be opened");
+    const QString said = windowSays({"--program", missing, "--run"}, notRun, &closed);
+    EXPECT_TRUE(said.contains(notRun)) << said.toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral("finished"))) << said.toStdString();
+    EXPECT_TRUE(closed) << "the window never came up";
     ::close(listening);
 }
 
