@@ -36,6 +36,8 @@ public:
                 result = "192.168.0.2";
             else if (method == "getDevicePort")
                 result = 502;
+            else if (method == "getDrivenWelder")
+                result = "ArtenPlus350 at 192.168.0.2:502 behind the controller at 127.0.0.1:30004 since selection 1";
             reply.set_content(nlohmann::json{{"jsonrpc", "2.0"}, {"id", request["id"]}, {"result", result}}.dump(),
                 "application/json");
         });
