@@ -12,7 +12,7 @@ namespace {
 constexpr long long kSlackMs = 2;
 // weld_agent takes a call within this of its sending, on a loaded machine
 // too: a change sent later came after it.
-constexpr long long kAskedWithinMs = 1000;
+constexpr long long kAskedWithinMs = 500;
 // A request weld_agent sends to a controller that holds none back is
 // carried out within this; one answered 0 within weld_agent's request
 // time-out (5 s) and a margin, however late the controller answers.
