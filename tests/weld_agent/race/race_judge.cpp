@@ -1,6 +1,7 @@
 #include "race_judge.h"
 
 #include <algorithm>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -51,6 +52,14 @@ long long lagBoundMs(const ControllerView& view, long long tMs)
         if (steadyMs(held.until) >= tMs - kHeldLagMs && steadyMs(held.from) <= tMs)
             return kHeldLagMs;
     return kPromptLagMs;
+}
+
+bool heldBackBetween(const ControllerView& view, long long fromMs, long long untilMs)
+{
+    for (const HeldBack& held : view.heldBack)
+        if (steadyMs(held.until) >= fromMs && steadyMs(held.from) <= untilMs)
+            return true;
+    return false;
 }
 
 bool lostToAKill(const ControllerView& view, long long fromMs, long long untilMs)
@@ -437,11 +446,18 @@ void RaceJudge::judgeLeftModbusWelders(const Observation& o, std::vector<std::st
                             before = &write;
                     if (!before || !before->on || lostToAKill(view, before->tMs, change.sentMs()))
                         continue;
+                    // Alone, and beside a controller that answers at once,
+                    // a change answers 0 once that welder is off.
+                    const bool offByTheAnswer = change.answeredWith(0) && aloneAmongChanges(change)
+                        && !heldBackBetween(view, change.sentMs() - kHeldLagMs, change.answeredMs());
+                    std::optional<long long> offAt;
                     for (const CoilWrite& write : writes) {
                         if (write.tMs < change.sentMs())
                             continue;
-                        if (!write.on || lostToAKill(view, change.sentMs() - kSlackMs, write.tMs))
+                        if (!write.on || lostToAKill(view, change.sentMs() - kSlackMs, write.tMs)) {
+                            offAt = write.tMs;
                             break;
+                        }
                         // Sent before the change came, and carried out late.
                         if (write.tMs <= change.answeredMs() + lagBoundMs(view, write.tMs))
                             continue;
@@ -451,6 +467,13 @@ void RaceJudge::judgeLeftModbusWelders(const Observation& o, std::vector<std::st
                             + " with no switch-off between");
                         break;
                     }
+                    if (offByTheAnswer && (!offAt || *offAt > change.answeredMs() + kSlackMs)
+                        && !lostToAKill(view, change.sentMs(), change.answeredMs()))
+                        findings.push_back(controllerName(c) + ": " + out.name + " at " + key + " on since "
+                            + since(before->tMs) + " when " + change.text(roundStart_)
+                            + " left that welder beside a controller that answered at once, and not switched off "
+                              "by its answer"
+                            + (offAt ? " (off at " + since(*offAt) + ")" : std::string(" (nor since)")));
                 }
             }
         }
@@ -474,11 +497,14 @@ void RaceJudge::judgeLeftDriversWelder(const Observation& o, std::vector<std::st
                     before = &call;
             if (!before || before->call != kOutputs[i].driverOn)
                 continue;
+            std::optional<long long> offAt;
             for (const DriverCall& call : calls) {
                 if (call.stampMs < change.sentTraceMs || !switches(call))
                     continue;
-                if (switchesDriverOutput(call.call, output, false))
+                if (switchesDriverOutput(call.call, output, false)) {
+                    offAt = call.stampMs;
                     break;
+                }
                 if (call.stampMs <= change.answeredTraceMs + kSlackMs)
                     continue;
                 findings.push_back(std::string("the direct driver's welder: ") + kOutputs[i].name + " on since trace "
@@ -487,8 +513,24 @@ void RaceJudge::judgeLeftDriversWelder(const Observation& o, std::vector<std::st
                     + " with no switch-off between");
                 break;
             }
+            // Alone, a selection answers once the driver's welder it leaves
+            // is off or made anew.
+            if (aloneAmongChanges(change) && (!offAt || *offAt > change.answeredTraceMs + kSlackMs))
+                findings.push_back(std::string("the direct driver's welder: ") + kOutputs[i].name + " on since trace "
+                    + std::to_string(before->stampMs) + " when " + change.text(roundStart_)
+                    + " left it (or made it anew), and not switched off by its answer"
+                    + (offAt ? " (off at trace " + std::to_string(*offAt) + ")" : std::string(" (nor since)")));
         }
     }
+}
+
+bool RaceJudge::aloneAmongChanges(const RecordedCall& change) const
+{
+    for (const RecordedCall& call : calls_)
+        if (&call != &change && call.operation.isChange() && call.sentMs() <= change.answeredMs() + kSlackMs
+            && call.answeredMs() >= change.sentMs() - kSlackMs)
+            return false;
+    return true;
 }
 
 void RaceJudge::judgeSelectionCount(std::vector<std::string>& findings) const

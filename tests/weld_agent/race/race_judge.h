@@ -39,7 +39,8 @@ public:
     // came as it was sent), it lit that welder before any change of it
     // asked later, never the welder after the change. Then every welder a
     // change left with an output on was switched off before anything
-    // switched it on again, and the selection named grew by one for each
+    // switched it on again (a change alone, beside a controller that
+    // answers at once, by its answer), and the selection named grew by one for each
     // selection carried out between two looks, and never went down.
     // `judged` counts the switch-ons whose welder could be told.
     std::vector<std::string> judgeHistory(const Observation& o, int* judged = nullptr) const;
@@ -58,6 +59,8 @@ private:
     // A change, asked as the switch-on was sent, may have come before weld_agent
     // took it, for the welder after that change.
     bool mayBeForAnotherWelder(const RecordedCall& on) const;
+    // No other change was under way while it was.
+    bool aloneAmongChanges(const RecordedCall& change) const;
     void judgeLeftModbusWelders(const Observation& o, std::vector<std::string>& findings) const;
     void judgeLeftDriversWelder(const Observation& o, std::vector<std::string>& findings) const;
     void judgeSelectionCount(std::vector<std::string>& findings) const;
