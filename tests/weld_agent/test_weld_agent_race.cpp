@@ -2,17 +2,22 @@
 // (the default ports) and B: each round, clients switch the welder's
 // outputs on and off, set and read it, and change its protocol ("AOTAI",
 // a name weld_agent does not know, ""), its address and its controller,
-// while the controllers answer late (0.2 to 12 s), stand still (SIGSTOP)
-// or are killed and started again; some rounds begin with weld_agent
-// started anew beside the signals the one before moved away from its
-// start-up address (after its clean end, a kill, or a kill in the middle
-// of that move), its first switch-on judged as every other. Then the faults end, nothing is
-// switched on, and once the welders have stood still the round is judged
-// on the simulators: weld_agent's answers alone prove nothing. The rule: a
-// command weld_agent answers 0 was carried out by the welder it reports
-// (vendor, address, controller) and stays carried out until weld_agent
-// itself undoes it; what it leaves, it leaves off and logged out (see
-// race/race_judge.h for each check).
+// change one of them and back 0.1 to 1 s later, or select the one the
+// round started with again, while the controllers answer late (0.2 to
+// 12 s), stand still (SIGSTOP) or are killed and started again; some
+// rounds begin with weld_agent started anew beside the signals the one
+// before moved away from its start-up address (after its clean end, a
+// kill, or a kill in the middle of that move), its first switch-on judged
+// as every other. Then the faults end, nothing is switched on, and once
+// the welders have stood still the round is judged on the simulators:
+// weld_agent's answers alone prove nothing. The rule: a command weld_agent
+// answers 0 was carried out by the welder it named as driven when the
+// command was asked (getDrivenWelder: vendor, address, controller and the
+// selection since which it is driven as it is, so that a welder changed
+// and back is another) and stays carried out until weld_agent itself
+// undoes it; what it leaves, it leaves off and logged out, also when it
+// comes back to it; and the selection it names grows by one with each it
+// carries out (see race/race_judge.h for each check).
 //
 // The operations of a round follow from the seed and the round's number
 // alone (race/race_plan.h); the timing of a run varies. ctest runs a few

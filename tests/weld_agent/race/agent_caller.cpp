@@ -45,13 +45,16 @@ json AgentCaller::call(const std::string& method, const json& params) const
 
 std::optional<Reported> AgentCaller::reported() const
 {
-    static const char* const getters[] = {"getVendorName", "getHostIP", "getHostPort", "getDeviceIP", "getDevicePort"};
+    static const char* const getters[]
+        = {"getVendorName", "getHostIP", "getHostPort", "getDeviceIP", "getDevicePort", "getDrivenWelder"};
     json batch = json::array();
-    for (int i = 0; i < 5; ++i)
+    json results = json::array();
+    for (int i = 0; i < 6; ++i) {
         batch.push_back(request(getters[i], json::array(), i));
+        results.push_back(nullptr);
+    }
     try {
         const json replies = json::parse(send(batch.dump()));
-        json results = json::array({nullptr, nullptr, nullptr, nullptr, nullptr});
         for (const json& reply : replies)
             if (reply.contains("result") && reply["id"].is_number_integer())
                 results[reply["id"].get<int>()] = reply["result"];
@@ -59,6 +62,7 @@ std::optional<Reported> AgentCaller::reported() const
         r.vendor = results[0].get<std::string>();
         r.host = {results[1].get<std::string>(), results[2].get<int>()};
         r.welder = {results[3].get<std::string>(), results[4].get<int>()};
+        r.driven = results[5].get<std::string>();
         return r;
     } catch (const std::exception&) {
         return std::nullopt;

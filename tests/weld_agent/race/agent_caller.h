@@ -25,8 +25,9 @@ public:
     // The operation, recorded; a switch-on between two looks at what
     // weld_agent reports.
     RecordedCall carryOut(const Operation& operation, int client) const;
-    // vendor, welder and controller as weld_agent reports them, in one
-    // batch; nothing when it does not answer.
+    // vendor, welder and controller as weld_agent reports them, and the
+    // welder it names as driven, in one batch; nothing when it does not
+    // answer.
     std::optional<Reported> reported() const;
 
 private:

@@ -26,6 +26,7 @@ void ControllerFaults::begin(std::vector<FaultStep> steps)
     applied_.clear();
     killedWrites_ = nlohmann::json::array();
     kills_.clear();
+    heldBack_.clear();
     longestDelayMs_ = 0;
     trouble_.clear();
     thread_ = std::thread([this, steps = std::move(steps)] { run(steps); });
@@ -71,6 +72,12 @@ void ControllerFaults::killKeepingTheRecord()
     kills_.push_back({readAt, Clock::now()});
 }
 
+void ControllerFaults::noteHeldBack(Clock::time_point from, Clock::time_point until)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    heldBack_.push_back({from, until});
+}
+
 void ControllerFaults::run(std::vector<FaultStep> steps)
 {
     const std::string who = std::string("controller ") + name_ + ": ";
@@ -84,6 +91,7 @@ void ControllerFaults::run(std::vector<FaultStep> steps)
             break;
         case FaultStep::Kind::Delay: {
             note(who + "answers in " + std::to_string(step.delayMs) + " ms");
+            const auto from = Clock::now();
             sim_.admin().setResponseDelay(step.delayMs);
             {
                 std::lock_guard<std::mutex> lock(mutex_);
@@ -91,19 +99,24 @@ void ControllerFaults::run(std::vector<FaultStep> steps)
             }
             going = pause(step.forMs);
             sim_.admin().setResponseDelay(0);
+            // A request that came just before is answered a delay later.
+            noteHeldBack(from, Clock::now() + std::chrono::milliseconds(step.delayMs));
             note(who + "answers at once");
             break;
         }
         case FaultStep::Kind::Stop: {
             note(who + "stopped");
+            const auto from = Clock::now();
             {
                 const test_support::StoppedController stopped(sim_.pid());
                 going = pause(step.forMs);
             }
+            noteHeldBack(from, Clock::now());
             note(who + "continued");
             break;
         }
         case FaultStep::Kind::Restart: {
+            const auto from = Clock::now();
             killKeepingTheRecord();
             note(who + "killed");
             going = pause(step.forMs);
@@ -112,6 +125,7 @@ void ControllerFaults::run(std::vector<FaultStep> steps)
                 std::lock_guard<std::mutex> lock(mutex_);
                 trouble_ += "it could not be started again: " + why + "\n";
             }
+            noteHeldBack(from, Clock::now());
             note(who + "started again");
             break;
         }
@@ -137,6 +151,12 @@ std::vector<Kill> ControllerFaults::kills() const
 {
     std::lock_guard<std::mutex> lock(mutex_);
     return kills_;
+}
+
+std::vector<HeldBack> ControllerFaults::heldBack() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return heldBack_;
 }
 
 int ControllerFaults::longestDelayMs() const

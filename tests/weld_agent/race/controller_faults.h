@@ -39,6 +39,8 @@ public:
     nlohmann::json coilWritesOfKilledRuns() const;
     // When the controller was killed: its coils were all off when it came back.
     std::vector<Kill> kills() const;
+    // When it held requests back this round.
+    std::vector<HeldBack> heldBack() const;
     // The longest answer time given this round.
     int longestDelayMs() const;
     // The controller's state as the faults left it could not be restored.
@@ -50,6 +52,7 @@ private:
     bool pause(int ms);
     void note(const std::string& what);
     void killKeepingTheRecord();
+    void noteHeldBack(Clock::time_point from, Clock::time_point until);
 
     controller_sim_testing::ControllerSimProcess& sim_;
     char name_;
@@ -59,6 +62,7 @@ private:
     std::vector<std::pair<Clock::time_point, std::string>> applied_;
     nlohmann::json killedWrites_ = nlohmann::json::array();
     std::vector<Kill> kills_;
+    std::vector<HeldBack> heldBack_;
     int longestDelayMs_ = 0;
     std::string trouble_;
     std::thread thread_;

@@ -34,6 +34,14 @@ struct Kill
     Clock::time_point killedAt;
 };
 
+// A time the controller held requests back: it answered late, stood still
+// or was gone. A request that came then was carried out as late as `until`.
+struct HeldBack
+{
+    Clock::time_point from;
+    Clock::time_point until;
+};
+
 struct ControllerView
 {
     bool answered = false;
@@ -45,6 +53,7 @@ struct ControllerView
     // How many of the welder's signals name each device key.
     std::map<std::string, int> signalsAt;
     std::vector<Kill> kills;
+    std::vector<HeldBack> heldBack;
 
     std::vector<CoilWrite> writes(const std::string& key, int coil) const;
     // All fourteen of the welder's signals name `key`, and no others are there.

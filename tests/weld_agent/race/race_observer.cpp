@@ -41,6 +41,7 @@ ControllerView RaceObserver::lookAt(std::size_t c, long long fromMs) const
             if (write["t_ms"].get<long long>() >= fromMs)
                 view.coilWrites.push_back(write);
         view.kills = faults_[c]->kills();
+        view.heldBack = faults_[c]->heldBack();
         view.answered = true;
     } catch (const std::exception& e) {
         view.answered = false;

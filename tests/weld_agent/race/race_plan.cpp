@@ -51,13 +51,89 @@ struct Mood
     int maxPauseMs;
 };
 
-Operation nextOperation(Random& random, const Mood& mood)
+Operation changeOperation(Operation::Kind kind, const char* method, nlohmann::json params, int pauseBeforeMs)
+{
+    Operation op;
+    op.kind = kind;
+    op.method = method;
+    op.params = std::move(params);
+    op.pauseBeforeMs = pauseBeforeMs;
+    return op;
+}
+
+Operation vendorSelection(const std::string& vendor, int pauseBeforeMs)
+{
+    return changeOperation(Operation::Kind::Vendor, "setVendorName", {vendor}, pauseBeforeMs);
+}
+
+Operation addressSelection(const Address& a, int pauseBeforeMs)
+{
+    return changeOperation(Operation::Kind::WelderAddress, "setDeviceIpPort", {a.ip, a.port}, pauseBeforeMs);
+}
+
+Operation hostSelection(const Address& a, int pauseBeforeMs)
+{
+    return changeOperation(Operation::Kind::Host, "setHost", {a.ip, a.port}, pauseBeforeMs);
+}
+
+// A change of the protocol, the welder address or the controller.
+Operation change(Random& random, int pauseBeforeMs)
+{
+    const int what = uniform(random, 0, 2);
+    if (what == 0) {
+        // The protocol and the direct driver most often.
+        static const int vendorPicks[] = {0, 0, 0, 1, 1, 1, 2, 3};
+        return vendorSelection(kVendorNames[vendorPicks[uniform(random, 0, 7)]], pauseBeforeMs);
+    }
+    if (what == 1)
+        return addressSelection(kWelderAddresses[uniform(random, 0, 2)], pauseBeforeMs);
+    return hostSelection(chance(random, 0.1) ? kNowhere : kControllers[uniform(random, 0, 1)], pauseBeforeMs);
+}
+
+// Away from the welder the round starts with and back to it 0.1 to 1 s
+// later, as a technician who tries another machine, address or controller
+// and thinks better of it: the welder is the same again, but it was left.
+void changeAndBack(Random& random, const StartState& start, int pauseBeforeMs, std::vector<Operation>& ops)
+{
+    const int what = uniform(random, 0, 2);
+    const int backAfterMs = uniform(random, 100, 1000);
+    if (what == 0) {
+        const std::string back = start.vendor.empty() ? kModbusVendor : start.vendor;
+        ops.push_back(
+            vendorSelection(back == kDirectDriverVendor ? kModbusVendor : kDirectDriverVendor, pauseBeforeMs));
+        ops.push_back(vendorSelection(back, backAfterMs));
+    } else if (what == 1) {
+        const int away = (start.welderAddress + uniform(random, 1, 2)) % static_cast<int>(kWelderAddresses.size());
+        ops.push_back(addressSelection(kWelderAddresses[away], pauseBeforeMs));
+        ops.push_back(addressSelection(kWelderAddresses[start.welderAddress], backAfterMs));
+    } else {
+        ops.push_back(hostSelection(kControllers[1 - start.controller], pauseBeforeMs));
+        ops.push_back(hostSelection(kControllers[start.controller], backAfterMs));
+    }
+    ops.back().back = true;
+}
+
+// The protocol, the welder address or the controller the round starts with,
+// selected again.
+Operation reselection(Random& random, const StartState& start, int pauseBeforeMs)
+{
+    const int what = uniform(random, 0, 2);
+    if (what == 0)
+        return vendorSelection(start.vendor, pauseBeforeMs);
+    if (what == 1)
+        return addressSelection(kWelderAddresses[start.welderAddress], pauseBeforeMs);
+    return hostSelection(kControllers[start.controller], pauseBeforeMs);
+}
+
+// A client's next operation, or two for a change and back.
+void nextOperations(Random& random, const Mood& mood, const StartState& start, std::vector<Operation>& ops)
 {
     using Kind = Operation::Kind;
-    Operation op;
-    op.pauseBeforeMs = uniform(random, 0, mood.maxPauseMs);
+    const int pauseBeforeMs = uniform(random, 0, mood.maxPauseMs);
     const int switches = 44, setPoints = 8, readings = 14;
     const int pick = uniform(random, 0, switches + setPoints + readings + 3 * mood.changeWeight - 1);
+    Operation op;
+    op.pauseBeforeMs = pauseBeforeMs;
     if (pick < switches) {
         op.output = uniform(random, 0, 3);
         op.method = kOutputs[op.output].method;
@@ -79,26 +155,14 @@ Operation nextOperation(Random& random, const Mood& mood)
         op.kind = Kind::Reading;
         op.method = readingMethods[uniform(random, 0, 4)];
     } else {
-        const int change = (pick - switches - setPoints - readings) / mood.changeWeight;
-        if (change == 0) {
-            op.kind = Kind::Vendor;
-            op.method = "setVendorName";
-            // The protocol and the direct driver most often.
-            static const int vendorPicks[] = {0, 0, 0, 1, 1, 1, 2, 3};
-            op.params = {kVendorNames[vendorPicks[uniform(random, 0, 7)]]};
-        } else if (change == 1) {
-            op.kind = Kind::WelderAddress;
-            op.method = "setDeviceIpPort";
-            const Address& a = kWelderAddresses[uniform(random, 0, 2)];
-            op.params = {a.ip, a.port};
-        } else {
-            op.kind = Kind::Host;
-            op.method = "setHost";
-            const Address& a = chance(random, 0.1) ? kNowhere : kControllers[uniform(random, 0, 1)];
-            op.params = {a.ip, a.port};
+        const int which = (pick - switches - setPoints - readings) / mood.changeWeight;
+        if (which == 1) {
+            changeAndBack(random, start, pauseBeforeMs, ops);
+            return;
         }
+        op = which == 0 ? change(random, pauseBeforeMs) : reselection(random, start, pauseBeforeMs);
     }
-    return op;
+    ops.push_back(std::move(op));
 }
 
 std::vector<FaultStep> faultsOfOneController(Random& random, int operationsMs)
@@ -231,8 +295,8 @@ RoundPlan planRound(const Settings& settings, int round)
     for (int c = 0; c < settings.clients; ++c) {
         Random random = randomFor(settings, round, 1 + c);
         std::vector<Operation> ops;
-        for (int i = 0; i < operations; ++i)
-            ops.push_back(nextOperation(random, mood));
+        while (static_cast<int>(ops.size()) < operations)
+            nextOperations(random, mood, plan.start, ops);
         plan.clients.push_back(std::move(ops));
     }
     for (std::size_t c = 0; c < plan.faults.size(); ++c) {

@@ -56,6 +56,9 @@ struct Operation
     nlohmann::json params = nlohmann::json::array();
     int output = -1; // index into kOutputs for a switch
     int pauseBeforeMs = 0;
+    // The way back of a change and back: it goes after the change, even
+    // past the clients' time.
+    bool back = false;
 
     bool isChange() const { return kind == Kind::Vendor || kind == Kind::WelderAddress || kind == Kind::Host; }
     std::string text() const;
@@ -102,8 +105,9 @@ struct RoundPlan
     std::vector<std::vector<Operation>> clients;
     std::array<std::vector<FaultStep>, 2> faults;
     int operationsMs = 0;
-    // How often the clients change the welder (against 66 other picks), and
-    // their longest pause between two operations.
+    // How often the clients change the welder, change it and back, or
+    // select the one they start with again (each against 66 other picks),
+    // and their longest pause between two operations.
     int changeWeight = 0;
     int maxPauseMs = 0;
     std::string text() const;

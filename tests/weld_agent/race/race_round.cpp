@@ -296,7 +296,7 @@ RoundOutcome RaceRound::run(const RoundPlan& plan)
         clients.emplace_back([&, c] {
             for (const Operation& op : plan.clients[c]) {
                 const auto at = Clock::now() + std::chrono::milliseconds(op.pauseBeforeMs);
-                if (at >= operationsEnd)
+                if (at >= operationsEnd && !op.back)
                     return;
                 std::this_thread::sleep_until(at);
                 journal_.record(caller_.carryOut(op, static_cast<int>(c)));

@@ -22,20 +22,23 @@ inline long long steadyMs(Clock::time_point at)
 }
 
 // The welder weld_agent reports: its protocol, its address and the
-// controller behind it.
+// controller behind it, and the welder it names as driven
+// (getDrivenWelder), with the selection since which it is.
 struct Reported
 {
     std::string vendor;
     Address host;
     Address welder;
+    std::string driven;
     bool operator==(const Reported& other) const
     {
-        return vendor == other.vendor && host == other.host && welder == other.welder;
+        return vendor == other.vendor && host == other.host && welder == other.welder && driven == other.driven;
     }
     bool operator!=(const Reported& other) const { return !(*this == other); }
     std::string text() const
     {
-        return "vendor \"" + vendor + "\", welder " + welder.key() + ", controller " + host.key();
+        return "vendor \"" + vendor + "\", welder " + welder.key() + ", controller " + host.key() + ", driving "
+            + driven;
     }
 };
 
