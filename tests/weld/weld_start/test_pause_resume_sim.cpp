@@ -529,10 +529,11 @@ protected:
             if (once["state"] != "finished" || hold < 0)
                 return {};
             sim.admin().setJointPositions(home);
-            const auto state = runPausedAt(script, hold);
+            bool held = false;
+            const auto state = runPausedAt(script, hold, &held);
             EXPECT_EQ(state["state"], "finished") << state.dump() << "\n" << script;
             const auto paused = gasAndArc(device);
-            if (where(atPause(paused), plain))
+            if (held && where(atPause(paused), plain))
                 return paused;
         }
         ADD_FAILURE() << "the pause never landed where it was meant to";

@@ -229,19 +229,30 @@ protected:
         return runPausedAt(script, move == ArcMove::First ? middles.front() : middles.back());
     }
 
-    // Plays the script held at `t`, pauses it there and plays on.
-    nlohmann::json runPausedAt(const std::string& script, double t)
+    // Plays the script held at `t`, pauses it there and plays on. With
+    // `held` given, a run that never got to `t` is told through it (a
+    // caller that measured `t` in an earlier run may try again: on a
+    // loaded machine a run's times differ from the one before) and played
+    // to its end unpaused.
+    nlohmann::json runPausedAt(const std::string& script, double t, bool* held = nullptr)
     {
         auto& admin = sim.admin();
         admin.call("setRunOptions", nlohmann::json::array({nlohmann::json{{"hold_at", t}}}));
         const auto loaded = admin.call("loadScript", {script});
         EXPECT_TRUE(loaded.value("loaded", false)) << loaded.dump();
         admin.call("playScript");
-        EXPECT_TRUE(waitFor([&] { return admin.call("getRun").value("held", false); })) << "never held";
-        admin.call("pauseScript");
-        EXPECT_TRUE(waitFor([&] { return admin.call("getRun")["state"] == "paused"; })) << "never paused";
+        const bool reached = waitFor([&] { return admin.call("getRun").value("held", false); });
+        if (held)
+            *held = reached;
+        else
+            EXPECT_TRUE(reached) << "never held";
+        if (reached) {
+            admin.call("pauseScript");
+            EXPECT_TRUE(waitFor([&] { return admin.call("getRun")["state"] == "paused"; })) << "never paused";
+        }
         admin.call("setRunOptions", nlohmann::json::array({nlohmann::json{{"hold_at", nullptr}}}));
-        admin.call("playScript");
+        if (reached)
+            admin.call("playScript");
         EXPECT_TRUE(waitFor([&] {
             const std::string state = admin.call("getRun")["state"];
             return state != "running" && state != "paused";
