@@ -168,6 +168,16 @@ protected:
         otherController.stop();
     }
 
+    // This controller held up past setHost's wait for it: slowed to answer
+    // in 12 s, or stopped (SIGSTOP) for as long as what is returned lives.
+    std::unique_ptr<StoppedController> holdUp(bool stop)
+    {
+        if (stop)
+            return std::make_unique<StoppedController>(sim.pid());
+        sim.admin().setResponseDelay(12000);
+        return nullptr;
+    }
+
     controller_sim_testing::ControllerSimProcess otherController{[] {
         controller_sim_testing::ControllerSimProcess::Options options;
         options.sdkPorts = {kOtherControllerPort};

@@ -128,10 +128,9 @@ TEST_F(ChangeOfWelder, TheControllerLeftSwitchesItsWelderOffAndEndsTheSessionHow
         {"controller stopped, no machine selected before", 0, true, true, false, -1},
         {"controller stopped, weld_agent ended meanwhile", 0, true, false, true, std::nullopt},
     };
-    constexpr auto kEndBound = std::chrono::milliseconds(
-        DeviceOperationModel::kSwitchOffTimeoutMs + DeviceOperationModel::kLogoutTimeoutMs + 2000);
-    constexpr auto kSetHostWait
-        = std::chrono::milliseconds(DeviceOperationModel::kSwitchOffTimeoutMs + DeviceOperationModel::kLogoutTimeoutMs);
+    // weld_agent's bound from the signal to its exit.
+    constexpr auto kEndBound = std::chrono::seconds(10);
+    constexpr auto kSetHostWait = std::chrono::milliseconds(DeviceOperationModel::kLeaveTimeoutMs);
     const auto sessions = [&] { return sim.admin().state()["sessions"]["active"].get<int>(); };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

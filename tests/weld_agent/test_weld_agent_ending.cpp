@@ -8,7 +8,9 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,12 +29,12 @@ constexpr int kArcCoil = 0;
 constexpr int kGasCoil = 8;
 constexpr int kWireCoil = 9;
 constexpr int kRetractCoil = 10;
-// The end's own budget (switch-off, then logout), which the plug-in's grace
-// before the kill covers, and a margin for a loaded machine.
-constexpr auto kEndBound = std::chrono::milliseconds(
-    DeviceOperationModel::kSwitchOffTimeoutMs + DeviceOperationModel::kLogoutTimeoutMs + 2000);
+// From the signal to the exit, whatever the controller does: the plug-in
+// kills weld_agent 12 s after the signal, and a kill that races the end
+// leaves nobody to hand the switch-off over.
+constexpr auto kEndBound = std::chrono::seconds(10);
 
-class Ending : public AgentWithDriverTrace
+class Ending : public AgentBesideTwoControllers
 {
 protected:
     void TearDown() override
@@ -43,7 +45,7 @@ protected:
             std::string why;
             EXPECT_TRUE(agent->start(&why)) << why;
         }
-        AgentWithDriverTrace::TearDown();
+        AgentBesideTwoControllers::TearDown();
     }
 
     bool coil(int address) { return welder()["coils"].value(std::to_string(address), false); }
@@ -85,7 +87,7 @@ protected:
     }
 
     // Sends the signal; true when weld_agent ended by itself within `limit`.
-    bool endWith(int signal, std::chrono::milliseconds limit = std::chrono::seconds(10))
+    bool endWith(int signal, std::chrono::milliseconds limit = kEndBound)
     {
         EXPECT_EQ(0, ::kill(agent->pid(), signal));
         return waitUntil([&] { return !agent->running(); }, limit);
@@ -156,7 +158,7 @@ TEST_F(Ending, ASlowOrLostControllerDoesNotHoldTheEndUp)
             sim.kill();
         const auto signalled = std::chrono::steady_clock::now();
         // Not a speed goal: a hang would never end.
-        ASSERT_TRUE(endWith(SIGTERM, kEndBound)) << agent->output();
+        ASSERT_TRUE(endWith(SIGTERM)) << agent->output();
         EXPECT_EQ(agent->exitStatus(), 0) << agent->output();
         if (c.responseDelayMs == 300) {
             EXPECT_EQ(countInLog("Welder switched off before ending: arc off, gas off"), 1u) << agent->output();
@@ -205,7 +207,7 @@ TEST_F(Ending, BesideASlowControllerAnEndDuringALoginSwitchesOffAndLogsOut)
         // again.
         ASSERT_EQ(result("setHost", {"127.0.0.1", 30000}, std::chrono::seconds(20)), 0);
         std::this_thread::sleep_for(std::chrono::milliseconds(afterMs));
-        ASSERT_TRUE(endWith(SIGTERM, kEndBound)) << agent->output();
+        ASSERT_TRUE(endWith(SIGTERM)) << agent->output();
         EXPECT_EQ(agent->exitStatus(), 0) << agent->output();
         expectSwitchedOff(false);
         EXPECT_TRUE(waitUntil([&] { return sessions() == 0; })) << "a session stays open\n" << agent->output();
@@ -250,7 +252,7 @@ TEST_F(Ending, BesideAControllerAnswering2sAnEndDuringTheLoginSwitchesTheWholeWe
         restartAgent();
         std::this_thread::sleep_for(std::chrono::milliseconds(afterStartMs));
         const auto signalled = std::chrono::steady_clock::now();
-        ASSERT_TRUE(endWith(SIGTERM, kEndBound)) << agent->output();
+        ASSERT_TRUE(endWith(SIGTERM)) << agent->output();
         EXPECT_EQ(agent->exitStatus(), 0) << agent->output();
         // The last of them, the logout, comes some 12 s after the signal.
         EXPECT_TRUE(waitUntil([&] { return sessions() == leftByTheKill; }, std::chrono::seconds(20)))
@@ -282,7 +284,7 @@ TEST_F(Ending, AControllerStandingStillTakesEveryOffAndTheLogoutWhenItGoesOn)
     const auto signalled = std::chrono::steady_clock::now();
     {
         StoppedController stopped(sim.pid());
-        ASSERT_TRUE(endWith(SIGTERM, kEndBound)) << agent->output();
+        ASSERT_TRUE(endWith(SIGTERM)) << agent->output();
         EXPECT_EQ(agent->exitStatus(), 0) << agent->output();
         EXPECT_EQ(countInLog("The welder could not be switched off before ending: arc -1, gas -1"), 1u)
             << agent->output();
@@ -347,10 +349,10 @@ TEST_F(Ending, BesideAStoppedControllerTheEndKeepsItsBoundAndTheWelderGoesOffOnc
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(500));
         }
-        if (endWith(SIGTERM, kEndBound)) {
+        if (endWith(SIGTERM)) {
             EXPECT_EQ(agent->exitStatus(), 0) << agent->output();
         } else {
-            ADD_FAILURE() << "weld_agent did not end within " << kEndBound.count() << " ms\n" << agent->output();
+            ADD_FAILURE() << "weld_agent did not end within " << kEndBound.count() << " s\n" << agent->output();
             agent->kill();
         }
         for (auto& thread : switchOffs)
@@ -407,7 +409,7 @@ TEST_F(Ending, RequestsUnderWayBesideASlowControllerNeitherDelayNorUndoTheSwitch
         EXPECT_TRUE(waitUntil([&] { return answered >= 6; }, std::chrono::seconds(20)));
         // As the plug-in ends it: SIGTERM, and SIGKILL when it still runs
         // after the grace, which covers the end's budget.
-        const bool endedInTime = endWith(SIGTERM, kEndBound);
+        const bool endedInTime = endWith(SIGTERM);
         if (!endedInTime)
             agent->kill();
         done = true;
@@ -418,6 +420,102 @@ TEST_F(Ending, RequestsUnderWayBesideASlowControllerNeitherDelayNorUndoTheSwitch
         restartAgent();
     }
 }
+
+// What stands between the signal and the end, beside this controller (A)
+// and the other one (B).
+enum class BeforeTheEnd {
+    Nothing,
+    AStopped,
+    // setHost B answered -1 after its 10 s, A still owing the switch-off
+    // handed to it, and setHost A back answered 0: the switch-off worker's
+    // request there is under way as the end begins.
+    ReturnToASlowedTo12s,
+    ReturnToAStopped,
+    // setHost B answered -1, A stopped: the end comes at B, A's switch-off
+    // handed over and not answered.
+    OffsOwedAtAStoppedALeft,
+};
+
+struct EndCase
+{
+    const char* name;
+    BeforeTheEnd before;
+    // The controller driven at the end answers at once.
+    bool answered;
+};
+
+void PrintTo(const EndCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class EndWithinTheBound : public Ending, public ::testing::WithParamInterface<EndCase>
+{ };
+
+// weld_agent ends within 10 s of SIGTERM whatever holds it up, so the
+// plug-in's kill 12 s after the signal never races its end, and the
+// welder's offs reach the coils: at once beside a controller that answers,
+// else once the controller, slowed or stopped, gets to the switch-off
+// handed to it; a controller left before the end takes its own likewise.
+// Before, the end after a return to a controller answering in 12 s, or
+// stopped, took 10.02 s, and the end beside a stopped controller 10.0 s:
+// the switch-off, the logout and the controllers left counted their times
+// from their own starts, the logout 2 s after the switch-off's 8 s.
+TEST_P(EndWithinTheBound, TheOffsReachTheWelderOrAreHandedOver)
+{
+    const EndCase& c = GetParam();
+    strikeTheArc(false);
+    ASSERT_EQ(result("setInchingWireFeed", {1}), 6);
+    std::unique_ptr<StoppedController> stopped;
+    if (c.before != BeforeTheEnd::Nothing)
+        stopped = holdUp(c.before != BeforeTheEnd::ReturnToASlowedTo12s);
+    if (c.before != BeforeTheEnd::Nothing && c.before != BeforeTheEnd::AStopped) {
+        EXPECT_EQ(result("setHost", {"127.0.0.1", kOtherControllerPort}, std::chrono::seconds(30)), -1);
+        if (c.before == BeforeTheEnd::OffsOwedAtAStoppedALeft) {
+            ASSERT_TRUE(waitUntil(
+                [&] { return otherController.admin().modbus()["signals"].size() == 14; }, std::chrono::seconds(30)));
+        } else {
+            EXPECT_EQ(result("setHost", {"127.0.0.1", 30004}, std::chrono::seconds(30)), 0);
+        }
+    }
+    const auto signalled = std::chrono::steady_clock::now();
+    ASSERT_EQ(0, ::kill(agent->pid(), SIGTERM));
+    // Waited for past the bound, to tell a late end from a hang.
+    ASSERT_TRUE(waitUntil([&] { return !agent->running(); }, std::chrono::seconds(30))) << agent->output();
+    EXPECT_LT(std::chrono::steady_clock::now() - signalled, kEndBound) << agent->output();
+    EXPECT_EQ(agent->exitStatus(), 0) << agent->output();
+    const char* const said = c.answered
+        ? "Welder switched off before ending: arc off, gas off, wire off, retract off"
+        : "The welder could not be switched off before ending: arc -1, gas -1, wire -1, retract -1";
+    EXPECT_EQ(countInLog(said), 1u) << agent->output();
+    stopped.reset();
+    sim.admin().setResponseDelay(0);
+    const auto sessions = [](controller_sim_testing::ControllerSimProcess& controller) {
+        return controller.admin().state()["sessions"]["active"].get<int>();
+    };
+    const auto offAndLoggedOut = [&] {
+        return !coil(kArcCoil) && !coil(kGasCoil) && !coil(kWireCoil) && sessions(sim) == 0
+            && sessions(otherController) == 0;
+    };
+    EXPECT_TRUE(waitUntil(offAndLoggedOut, std::chrono::seconds(60)))
+        << welder().dump() << "\n"
+        << sim.admin().state()["sessions"].dump() << "\n"
+        << otherController.admin().state()["sessions"].dump() << "\n"
+        << agent->output();
+    const OffsTaken offs = offsTaken(sim.admin().modbus(), signalled);
+    if (offs.arc && offs.gas && offs.wire) {
+        EXPECT_LE(*offs.arc, *offs.gas) << "the gas went off before the arc";
+        EXPECT_LE(*offs.gas, *offs.wire);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EndWithinTheBound,
+    ::testing::Values(EndCase{"Plain", BeforeTheEnd::Nothing, true},
+        EndCase{"BesideAStoppedController", BeforeTheEnd::AStopped, false},
+        EndCase{"AfterAReturnToAControllerAnswering12s", BeforeTheEnd::ReturnToASlowedTo12s, false},
+        EndCase{"AfterAReturnToAStoppedController", BeforeTheEnd::ReturnToAStopped, false},
+        EndCase{"AtAnotherControllerWithOffsOwedAtAStoppedOneLeft", BeforeTheEnd::OffsOwedAtAStoppedALeft, true}),
+    [](const ::testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
 
 // SIGKILL leaves the welder as it was: for a direct-driver welder only its
 // own robot interface is left, which ends arc and gas once the heartbeat has

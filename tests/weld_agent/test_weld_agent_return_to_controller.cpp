@@ -17,7 +17,6 @@
 #include <velk_sdk/rpc_client.h>
 
 #include "agent_with_controller.h"
-#include "device/device_operation_model.h"
 #include "support/scripted_controller.h"
 
 using namespace agent_test;
@@ -64,11 +63,7 @@ protected:
     // returned lives.
     std::unique_ptr<StoppedController> leaveAndComeBack(const SlowOrStopped& c)
     {
-        std::unique_ptr<StoppedController> stopped;
-        if (c.stopped)
-            stopped = std::make_unique<StoppedController>(sim.pid());
-        else
-            sim.admin().setResponseDelay(12000);
+        std::unique_ptr<StoppedController> stopped = holdUp(c.stopped);
         EXPECT_EQ(result("setHost", {"127.0.0.1", kOtherControllerPort}, std::chrono::seconds(30)), -1);
         EXPECT_EQ(result("setHost", {"127.0.0.1", 30004}, std::chrono::seconds(30)), 0);
         return stopped;
@@ -371,44 +366,3 @@ TEST_F(ReturnToController, OffsAskedWhereNothingWasSwitchedOnAreGivenUpWhenItIsL
 }
 
 } // namespace
-
-// weld_agent leaves a controller that takes 12 s to answer, or stands
-// still (setHost gives up after 10 s), comes back to it and is ended: the
-// end keeps its own bound of 10 s, inside the 12 s after which the plug-in
-// kills it, and still hands its switch-off over (behind a login of its own,
-// the session it held having been ended by the switch-off handed over when
-// it left), which the controller carries out when it gets to it. Before, the
-// end waited for the switch-off worker's request, sent on the return, and
-// took 12 s.
-TEST_F(ReturnToController, TheEndAfterAReturnKeepsItsBoundAndHandsItsSwitchOffOver)
-{
-    for (const SlowOrStopped& c : kSlowOrStopped) {
-        SCOPED_TRACE(c.what);
-        ASSERT_NO_FATAL_FAILURE(arcAndGasOn());
-        const int loginsBefore = sim.admin().state()["sessions"]["accepted_logins"].get<int>();
-        std::unique_ptr<StoppedController> stopped = leaveAndComeBack(c);
-        const auto signalled = std::chrono::steady_clock::now();
-        ASSERT_EQ(0, ::kill(agent->pid(), SIGTERM));
-        ASSERT_TRUE(waitUntil([&] { return !agent->running(); }, std::chrono::seconds(30)));
-        const auto took = std::chrono::steady_clock::now() - signalled;
-        // The end's own bound, and less than the plug-in's grace.
-        EXPECT_LT(took,
-            std::chrono::milliseconds(
-                DeviceOperationModel::kSwitchOffTimeoutMs + DeviceOperationModel::kLogoutTimeoutMs + 1000))
-            << agent->output();
-        stopped.reset();
-        sim.admin().setResponseDelay(0);
-        EXPECT_TRUE(waitUntil(
-            [&] {
-                const json state = sim.admin().state()["sessions"];
-                const json coils = welder()["coils"];
-                return state["accepted_logins"].get<int>() > loginsBefore && state["active"] == 0
-                    && !coils.value("0", false) && !coils.value("8", false);
-            },
-            std::chrono::seconds(60)))
-            << sim.admin().state()["sessions"].dump() << welder().dump();
-        std::string why;
-        ASSERT_TRUE(agent->start(&why)) << why;
-        ASSERT_TRUE(controller_sim_testing::ChildProcess::waitForPort(kAgentPort, std::chrono::seconds(10)));
-    }
-}

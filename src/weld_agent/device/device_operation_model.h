@@ -70,17 +70,22 @@ public:
     static bool isPort(int port) { return port >= 1 && port <= 65535; }
     // Every controller request is answered (or given up) within this time.
     static constexpr int kRequestTimeoutMs = 5000;
-    // On the way out: the switch-off, counted from the end's signal (a
-    // request under way is answered first: the controller takes requests
-    // in order), then the logout's answer. The four offs and the logout
-    // (behind a login where there is none) go to the controller in one
-    // request, so beside a controller that answers within about 4 s all are
-    // answered in time, and a slower one, or one that stands still for a
-    // while, carries them out after the end; together they fit in the
-    // plug-in's grace before it kills the service (12 s). A change of
-    // controller waits for the controller it leaves within the same times.
-    static constexpr int kSwitchOffTimeoutMs = 8000;
-    static constexpr int kLogoutTimeoutMs = 2000;
+    // On the way out, every step is counted from the end's signal, not from
+    // its own start, so that the service is gone well within 10 s of the
+    // signal, also on a loaded machine, inside the 12 s after which the
+    // plug-in kills it. The switch-off: its turn (a request under way is
+    // answered first: the controller takes requests in order), the offs
+    // and the logout handed over in one request (behind a login where there
+    // is none), and their answers, so beside a controller that answers
+    // within about 3.5 s all are answered in time, and a slower one, or one
+    // that stands still for a while, carries them out after the end. Then
+    // the logout's answer, the last thing the end waits for: what follows
+    // waits for nothing the controller does.
+    static constexpr int kSwitchOffTimeoutMs = 7500;
+    static constexpr int kEndTimeoutMs = 8000;
+    // A change of controller waits this long for the controller it leaves
+    // to take its welder's switch-off.
+    static constexpr int kLeaveTimeoutMs = 10000;
     // A due switch-off that nobody waits for may wait longer for its answer
     // than a caller: beside a controller that answers later than the request
     // time-out it is then taken once, not sent again and again. No longer,
@@ -88,7 +93,7 @@ public:
     // connection is the worker's until its request is answered or given up,
     // and the end must still hand its own switch-off over behind it within
     // its time.
-    static constexpr int kDueSwitchOffTurnMs = kSwitchOffTimeoutMs - 1000;
+    static constexpr int kDueSwitchOffTurnMs = kSwitchOffTimeoutMs - 500;
     // A program, from its start-up call (addAllModbusSignal) on, is taken
     // to run until its welder calls have paused for this long: the loop's
     // checks wait until then (see loopStepsAside).
@@ -182,7 +187,8 @@ public:
     // refused (answered as for an unreachable controller), and the welder
     // weld_agent drives, or drove last, is switched off (arc, gas, wire and
     // what else is due), ahead of every caller waiting for the controller,
-    // within kSwitchOffTimeoutMs. Once only; later calls do nothing.
+    // within kSwitchOffTimeoutMs of its start. Once only; later calls do
+    // nothing.
     void switchOffForTheEnd();
     // The orderly end: the welder switched off (unless already done), the
     // loop stopped, the heartbeat stopped, the controller login given up.
@@ -210,13 +216,14 @@ private:
     bool loginShown() const;
     // Within the end's turn: every off due and the logout handed to the
     // controller in one request, arc first (behind a login, and a
-    // connection, where there is none), then its answer awaited within the
-    // turn. Each off's SDK code.
+    // connection, where there is none), then what the controllers left are
+    // still owed, then its answer awaited within the switch-off's time.
+    // Each off's SDK code.
     std::map<std::string, int> handOverTheEnd(const std::vector<std::string>& outputs);
     // The end's logout, handed over with the switch-off (or now, when the
-    // end sent nothing else), answered within kLogoutTimeoutMs of the
-    // switch-off's end; then the session of a login that was under way and
-    // has been answered since.
+    // end sent nothing else), answered within kEndTimeoutMs of the end's
+    // start; then the session of a login that was under way and has been
+    // answered since.
     void logOutForTheEnd();
     // A change of controller in one step, within its turn: the new address
     // and a new connection taken, and what the controller left is owed (the
@@ -233,8 +240,10 @@ private:
     // due where they name, or may name, another welder address. What is to
     // be logged of that move, empty when none is due.
     std::string arriveAtTheController(const std::string& address);
-    // `budgetMs` after the end began.
+    // `budgetMs` after the end began, and what is left of it (a moment at
+    // least, for a turn that is free at once).
     std::chrono::steady_clock::time_point endDeadline(int budgetMs) const;
+    std::chrono::milliseconds endTimeLeft(int budgetMs) const;
     // Once the end has begun, a command of a caller is not carried out.
     bool refusedForTheEnd(const char* name) const;
     bool loopRunning() const;

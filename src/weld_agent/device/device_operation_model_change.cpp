@@ -104,7 +104,7 @@ bool DeviceOperationModel::notForTheWelderDriven(const char* name, unsigned aske
 // controller comes between. Sent one after the other, the offs would each
 // wait for an answer, and beside a slow controller, or one that stands
 // still for a while, the later ones would never go out. The answer is
-// awaited within the end's times (for that controller it is an end); a
+// awaited within kLeaveTimeoutMs (for that controller it is an end); a
 // controller that does not answer in time, or cannot be reached, is looked
 // after until it has taken them (LeftControllers), whatever weld_agent
 // does meanwhile. The direct driver's welder is not behind the controller
@@ -126,8 +126,7 @@ int DeviceOperationModel::setHost(const std::string& ip, int port)
     // The end's switch-off and logout go to the controller it finds.
     if (refusedForTheEnd("setHost"))
         return -1;
-    const auto bound
-        = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSwitchOffTimeoutMs + kLogoutTimeoutMs);
+    const auto bound = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLeaveTimeoutMs);
     std::shared_ptr<weld_agent::LeftControllers::Left> left;
     {
         // A request under way is no reason to wait (the switch-off goes

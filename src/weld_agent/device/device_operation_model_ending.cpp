@@ -33,20 +33,24 @@ std::chrono::steady_clock::time_point DeviceOperationModel::endDeadline(int budg
     return d->endBegan.value_or(std::chrono::steady_clock::now()) + std::chrono::milliseconds(budgetMs);
 }
 
+std::chrono::milliseconds DeviceOperationModel::endTimeLeft(int budgetMs) const
+{
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        endDeadline(budgetMs) - std::chrono::steady_clock::now());
+    return std::max(left, std::chrono::milliseconds(1));
+}
+
 // The logout went to the controller with the switch-off, as the
-// switch-off began; only its answer is awaited here, within 2 s of the
-// switch-off's end. A controller that is there takes it even when its
-// answer comes after the end. Where the end sent nothing to the controller
-// (the direct driver's welder, nothing due behind the signals), it hands
-// the logout over alone now. A login that was under way then (one its
-// caller gave up), answered since, made a session of its own: its logout
-// follows.
+// switch-off began; only its answer is awaited here, until the end's time
+// is up. A controller that is there takes it even when its answer comes
+// after the end. Where the end sent nothing to the controller (the direct
+// driver's welder, nothing due behind the signals), it hands the logout
+// over alone now. A login that was under way then (one its caller gave
+// up), answered since, made a session of its own: its logout follows.
 void DeviceOperationModel::logOutForTheEnd()
 {
-    const auto deadline = endDeadline(kSwitchOffTimeoutMs + kLogoutTimeoutMs);
-    const auto left
-        = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    auto turn = d->gate.enter(ControllerGate::Priority::Ending, std::max(left, std::chrono::milliseconds(1)));
+    const auto deadline = endDeadline(kEndTimeoutMs);
+    auto turn = d->gate.enter(ControllerGate::Priority::Ending, endTimeLeft(kEndTimeoutMs));
     if (!turn)
         return;
     guarded("logout", 0, [&] {
@@ -99,13 +103,12 @@ void DeviceOperationModel::switchOffForTheEnd()
         for (const std::string& signal : outputs)
             d->endOffs[signal] = tesk::common_interface::RequestTimeout;
     }
-    leftControllers_->handOverForTheEnd();
     if (!directDriver || switchOffsDue()) {
         // One turn for the whole switch-off: it waits for the request under
         // way, and nothing comes between its steps. With the direct driver
         // selected, only what the welder behind the signals still owes
         // from before goes.
-        auto turn = d->gate.enter(ControllerGate::Priority::Ending, std::chrono::milliseconds(kSwitchOffTimeoutMs));
+        auto turn = d->gate.enter(ControllerGate::Priority::Ending, endTimeLeft(kSwitchOffTimeoutMs));
         if (turn) {
             const auto codes = handOverTheEnd(outputs);
             if (!directDriver)
@@ -113,6 +116,8 @@ void DeviceOperationModel::switchOffForTheEnd()
                     offs[signal] = codes.count(signal) && codes.at(signal) == tesk::common_interface::Success ? 0 : -1;
         }
     }
+    // Where the end had no turn, or nothing of its own to send.
+    leftControllers_->handOverForTheEnd(endDeadline(kSwitchOffTimeoutMs));
     if (std::all_of(offs.begin(), offs.end(), [](const auto& off) { return off.second == 0; }))
         WELD_AGENT_LOG("Welder switched off before ending: " + weld_agent::switchOffText(offs));
     else
@@ -155,11 +160,15 @@ std::map<std::string, int> DeviceOperationModel::handOverTheEnd(const std::vecto
         d->endHandover = std::make_unique<weld_agent::SwitchOffHandover>(*d->client, d->credentials, ip, port);
         auto& handover = *d->endHandover;
         const auto deadline = endDeadline(kSwitchOffTimeoutMs);
+        const bool handedOver = handover.handOver(offs, deadline);
+        // The welder driven first; the welders left were handed theirs as
+        // they were left, and only what could not go then goes now.
+        leftControllers_->handOverForTheEnd(deadline);
         // A controller restarted meanwhile holds no login of weld_agent's:
         // the offs go again behind a login of their own.
-        if (handover.handOver(offs) && handover.await(deadline) && handover.sessionLost()) {
+        if (handedOver && handover.await(deadline) && handover.sessionLost()) {
             d->client->disconnect();
-            if (handover.handOver(offs))
+            if (handover.handOver(offs, deadline))
                 handover.await(deadline);
         }
         codes = handover.offs();

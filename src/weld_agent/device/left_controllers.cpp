@@ -98,11 +98,13 @@ std::shared_ptr<LeftControllers::Left> LeftControllers::takeBack(const std::stri
     return found;
 }
 
-void LeftControllers::handOverForTheEnd()
+void LeftControllers::handOverForTheEnd(Clock::time_point deadline)
 {
     std::vector<std::shared_ptr<Left>> lefts;
     {
         std::lock_guard<std::mutex> lock(mutex_);
+        if (ending_)
+            return;
         ending_ = true;
         lefts = lefts_;
     }
@@ -111,7 +113,7 @@ void LeftControllers::handOverForTheEnd()
     for (const auto& left : lefts) {
         std::lock_guard<std::mutex> use(left->use);
         if (!left->handedOver)
-            left->handedOver = left->handover->handOver(left->offs);
+            left->handedOver = left->handover->handOver(left->offs, deadline);
     }
     worker_->stop();
 }

@@ -89,10 +89,10 @@ public:
     // still owed, with the client it went on; nothing when it is owed
     // nothing.
     std::shared_ptr<Left> takeBack(const std::string& address);
-    // weld_agent ends: what is still to be handed over goes now, once, and
-    // nothing is awaited any more (what was handed over stays with the
-    // controllers).
-    void handOverForTheEnd();
+    // weld_agent ends: what is still to be handed over goes now, once, by
+    // the deadline, and nothing is awaited any more (what was handed over
+    // stays with the controllers). Later calls do nothing.
+    void handOverForTheEnd(Clock::time_point deadline);
 
 private:
     RetryingWorker::Outcome attempt();

@@ -27,13 +27,16 @@ SwitchOffHandover::SwitchOffHandover(
     , port_(port)
 { }
 
-bool SwitchOffHandover::handOver(const std::vector<std::string>& offs)
+bool SwitchOffHandover::handOver(const std::vector<std::string>& offs, Clock::time_point deadline)
 {
     sent_.clear();
     codes_.clear();
     offs_.clear();
     ownLogin_ = lateLogout_ = loggedOut_ = false;
-    client_.setRequestTimeout(kHandOverMs);
+    // Past the deadline a connection still has a moment: one to this
+    // machine is made at once, or not at all.
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    client_.setRequestTimeout(static_cast<int>(std::clamp<long long>(left.count(), 1, kHandOverMs)));
     client_.handOver(true);
     collect(offs);
     // What was collected goes now, as one request.

@@ -31,9 +31,10 @@ public:
     SwitchOffHandover(tesk::velk_sdk::RpcClient& client, ControllerCredentials credentials, std::string ip, int port);
 
     // Hands the offs over, then the logout; with no offs, only the logout
-    // of a session the client holds. False when nothing went: no connection
-    // could be made, or there was nothing to end.
-    bool handOver(const std::vector<std::string>& offs);
+    // of a session the client holds. A connection it makes is given up at
+    // the deadline. False when nothing went: no connection could be made,
+    // or there was nothing to end.
+    bool handOver(const std::vector<std::string>& offs, Clock::time_point deadline = Clock::time_point::max());
     // Reads the answer until it has come or the deadline; true once nothing
     // more will come (answered, or lost with the connection).
     bool await(Clock::time_point deadline);
