@@ -17,9 +17,11 @@
 #include <thread>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <httplib.h>
 
 #include "support/loopback_socket.h"
+#include "support/wait_support.h"
 
 namespace test_support {
 
@@ -117,8 +119,9 @@ private:
 inline bool answers(int port, const std::string& body, const std::string& expected)
 {
     httplib::Client http("127.0.0.1", port);
-    http.set_connection_timeout(10, 0);
-    http.set_read_timeout(10, 0);
+    const auto wait = std::chrono::duration_cast<std::chrono::seconds>(asBuilt(std::chrono::seconds(10)));
+    http.set_connection_timeout(wait.count(), 0);
+    http.set_read_timeout(wait.count(), 0);
     const auto reply = http.Post("/jsonrpc", body, "application/json");
     return reply && reply->status == 200 && reply->body.find(expected) != std::string::npos;
 }
@@ -139,6 +142,15 @@ inline std::chrono::milliseconds slowestCall(int calls, const std::function<bool
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
     return slowest;
+}
+
+// Ten calls one after another beside a crowd: each is answered, within the
+// 5 s the fronts promise (as built: see asBuilt).
+inline void expectTenCallsAnsweredWithin5s(const std::function<bool()>& call)
+{
+    const auto slowest = slowestCall(10, call);
+    EXPECT_GE(slowest.count(), 0) << "a call was not answered";
+    EXPECT_LE(slowest, asBuilt(std::chrono::seconds(5))) << slowest.count() << " milliseconds";
 }
 
 } // namespace test_support

@@ -220,7 +220,8 @@ constexpr std::chrono::milliseconds kNewcomersSilence{50};
 struct CallOutcome
 {
     // How long after its connect the caller got its answer, its own pauses
-    // not counted; -1 ms when it did not within 10 s of its last part.
+    // not counted; -1 ms when it did not within 10 s of its last part (as
+    // built: see asBuilt).
     std::chrono::milliseconds took{-1};
     // Whether its first byte went out later than kNewcomersSilence after
     // its connect.
@@ -244,7 +245,7 @@ inline CallOutcome oneCall(int port, const std::string& request, const Callers& 
         if (!client.send(request.substr(at, part)))
             return outcome;
     }
-    if (client.receive(std::chrono::seconds(10), expected).find(expected) == std::string::npos)
+    if (client.receive(asBuilt(std::chrono::seconds(10)), expected).find(expected) == std::string::npos)
         return outcome;
     outcome.took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
         - callers.firstByteDelay - (callers.parts - 1) * callers.gap;
@@ -299,7 +300,8 @@ inline std::vector<Callers> callersBesideACrowd()
 
 // Runs each crowd above the cap against the front on `port` and, once the
 // front closes the crowd's connections, every kind of caller beside it at
-// once: each caller is answered, within the 5 s the fronts promise, but
+// once: each caller is answered, within the 5 s the fronts promise (as
+// built: see asBuilt), but
 // one that a loaded machine kept from sending its first byte within a
 // newcomer's silence, which the front may take for one of the crowd.
 inline void expectCallersAnsweredBesideCrowds(int port, const std::string& request, const std::string& expected)
@@ -330,7 +332,8 @@ inline void expectCallersAnsweredBesideCrowds(int port, const std::string& reque
             EXPECT_EQ(tallies[i].answered + tallies[i].silentTooLong, kinds[i].count)
                 << tallies[i].silentTooLong << " not answered after a silence the machine made too long";
             EXPECT_LT(tallies[i].silentTooLong, kinds[i].count) << "no caller sent in time";
-            EXPECT_LE(tallies[i].slowest.count(), 5000) << "milliseconds";
+            EXPECT_LE(tallies[i].slowest, asBuilt(std::chrono::seconds(5)))
+                << tallies[i].slowest.count() << " milliseconds";
         }
     }
 }

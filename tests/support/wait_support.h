@@ -13,6 +13,21 @@ namespace test_support {
 // ends sooner is waited for no longer.
 constexpr std::chrono::seconds kRunEndWait{240};
 
+// How many times its own time a bound of the system under test gets when
+// the sanitizers slow every process of the test down (several times, more
+// on a busy machine): a test judges the bound the product states in the
+// build users get, and this many times it in the sanitized one.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kSanitizedSlowdown = 4;
+#else
+constexpr int kSanitizedSlowdown = 1;
+#endif
+
+constexpr std::chrono::milliseconds asBuilt(std::chrono::milliseconds bound)
+{
+    return bound * kSanitizedSlowdown;
+}
+
 // Asks `done` until it holds (true) or `timeout` has passed (false). Between
 // two questions `idle` runs: a short sleep by default; tests with a Qt event
 // loop pass one that processes events, so that the awaited signal can come.

@@ -61,14 +61,18 @@ TEST(ControllerGate, AWaiterGivesUpAtItsDeadlineAndHoldsNoTime)
 // background work.
 TEST(ControllerGate, TheEndGoesFirstThenSwitchOffsThenCallersInTheirOrderThenBackgroundWork)
 {
-    ControllerGate gate(3000ms);
+    // Time enough for every waiter to queue however busy the machine: the
+    // turns follow each other as soon as the loop's ends.
+    ControllerGate gate(60s);
     std::mutex orderLock;
     std::vector<std::string> order;
     std::vector<std::thread> waiters;
     {
         auto loopTurn = gate.enter(Priority::Background);
         ASSERT_TRUE(loopTurn);
-        // They queue in the order of this list, lowest priority first.
+        // They queue in the order of this list, lowest priority first, each
+        // once the one before waits (the callers' order is the order they
+        // took their places in).
         const std::pair<const char*, Priority> queue[] = {
             {"first caller", Priority::Caller},
             {"background", Priority::Background},
@@ -77,18 +81,14 @@ TEST(ControllerGate, TheEndGoesFirstThenSwitchOffsThenCallersInTheirOrderThenBac
             {"ending", Priority::Ending},
         };
         for (const auto& [who, priority] : queue) {
-            const std::size_t callers = gate.callersWaiting();
+            const std::size_t waiting = gate.waiting();
             waiters.emplace_back([&, who = who, priority = priority] {
                 if (auto turn = gate.enter(priority)) {
                     std::lock_guard<std::mutex> lock(orderLock);
                     order.push_back(who);
                 }
             });
-            // The callers' order is the order they took their places in.
-            if (priority == Priority::Caller) {
-                EXPECT_TRUE(test_support::waitUntil([&] { return gate.callersWaiting() == callers + 1; }));
-            }
-            std::this_thread::sleep_for(100ms);
+            EXPECT_TRUE(test_support::waitUntil([&] { return gate.waiting() == waiting + 1; }, 60s)) << who;
         }
     }
     for (auto& waiter : waiters)
@@ -197,6 +197,7 @@ TEST(ControllerGate, OnlyATurnThatLendsLetsAWaitingSwitchOffInBetween)
                     note(who);
             });
         }
+        EXPECT_TRUE(test_support::waitUntil([&] { return gate.waiting() == 2; }));
         // Between two of the holder's requests, again until the switch-off
         // has come and gone.
         if (lends) {
@@ -205,7 +206,6 @@ TEST(ControllerGate, OnlyATurnThatLendsLetsAWaitingSwitchOffInBetween)
                 return !noted().empty();
             }));
         } else {
-            std::this_thread::sleep_for(200ms);
             gate.letSwitchOffsIn();
         }
         EXPECT_GT(gate.remaining(), 0ms) << "the holder has its turn back";

@@ -639,7 +639,8 @@ TEST_F(E2E, ASecondInstanceServesNothingButRunsItsLoop)
     controller_sim_testing::ChildProcess second({"weld_agent", {"30303"}, withPassword({}), ""});
     std::string why;
     ASSERT_TRUE(second.start(&why)) << why;
-    EXPECT_TRUE(second.waitForOutput("robot_name_:rob1", std::chrono::seconds(5))) << second.output();
+    // Its loop logs in: on a busy machine a sanitized process takes its time.
+    EXPECT_TRUE(second.waitForOutput("robot_name_:rob1", std::chrono::seconds(60))) << second.output();
     // Every call reaches the first instance; the second never got the port.
     for (int i = 0; i < 20; ++i)
         EXPECT_EQ(result("setVendorName", {"ArtenPlus350"}), 0);

@@ -24,10 +24,8 @@ TEST_F(Faults, SlowSendersAndAConnectionFloodHoldNoCallerUp)
     test_support::HostileCrowd crowd({kAgentPort});
     ASSERT_TRUE(waitUntil([&] { return crowd.gathered(); }, std::chrono::seconds(20)));
     const std::string call = R"({"jsonrpc":"2.0","id":1,"method":"testFunction","params":[41]})";
-    const auto slowest
-        = test_support::slowestCall(10, [&] { return test_support::answers(kAgentPort, call, "\"result\":42"); });
-    EXPECT_GE(slowest.count(), 0) << "a call was not answered";
-    EXPECT_LE(slowest.count(), 5000) << "milliseconds";
+    test_support::expectTenCallsAnsweredWithin5s(
+        [&] { return test_support::answers(kAgentPort, call, "\"result\":42"); });
 }
 
 // Crowds above the connection cap that come back as soon as they are

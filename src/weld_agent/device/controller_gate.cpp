@@ -73,6 +73,7 @@ ControllerGate::Turn ControllerGate::wait(
     // take a ticket: the oldest one waiting goes first.
     int* waiting = priority == Priority::Ending ? &waitingEnding_
         : priority == Priority::SwitchOff       ? &waitingSwitchOffs_
+        : priority == Priority::Background      ? &waitingBackground_
                                                 : nullptr;
     const std::uint64_t ticket = priority == Priority::Caller ? nextCaller_++ : 0;
     if (waiting)
@@ -164,6 +165,12 @@ std::size_t ControllerGate::callersWaiting() const
 {
     std::lock_guard<std::mutex> lock(mutex_);
     return waitingCallers_.size();
+}
+
+std::size_t ControllerGate::waiting() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return static_cast<std::size_t>(waitingEnding_ + waitingSwitchOffs_ + waitingBackground_) + waitingCallers_.size();
 }
 
 void ControllerGate::leave()

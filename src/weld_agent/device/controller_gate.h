@@ -78,6 +78,8 @@ public:
     std::optional<Priority> turnPriority() const;
     // How many callers wait for their turns.
     std::size_t callersWaiting() const;
+    // How many wait for their turns, whatever their priority.
+    std::size_t waiting() const;
 
 private:
     void leave();
@@ -98,6 +100,7 @@ private:
     bool reclaiming_ = false;
     int waitingEnding_ = 0;
     int waitingSwitchOffs_ = 0;
+    int waitingBackground_ = 0;
     // The callers waiting, by the order they came in.
     std::set<std::uint64_t> waitingCallers_;
     std::uint64_t nextCaller_ = 0;

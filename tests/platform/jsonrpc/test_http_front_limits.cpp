@@ -195,10 +195,8 @@ TEST_F(HttpFrontLimits, SlowBodySendersAndAConnectionFloodHoldNoCallerUp)
     test_support::HostileCrowd crowd({listener.Port()});
     ASSERT_TRUE(test_support::waitUntil([&] { return crowd.gathered(); }, std::chrono::seconds(20)));
     const std::string call = R"({"jsonrpc":"2.0","id":1,"method":"add","params":[1,2]})";
-    const auto slowest
-        = test_support::slowestCall(10, [&] { return test_support::answers(listener.Port(), call, "\"result\":3"); });
-    EXPECT_GE(slowest.count(), 0) << "a call was not answered";
-    EXPECT_LE(slowest.count(), 5000) << "milliseconds";
+    test_support::expectTenCallsAnsweredWithin5s(
+        [&] { return test_support::answers(listener.Port(), call, "\"result\":3"); });
     EXPECT_GT(crowd.floodConnections(), 256);
 }
 

@@ -400,10 +400,7 @@ TEST_F(SimRunning, SlowSendersAndAConnectionFloodHoldNoCallerUp)
         SCOPED_TRACE(p.name);
         test_support::HostileCrowd crowd({p.port});
         ASSERT_TRUE(waitUntil([&] { return crowd.gathered(); }, std::chrono::seconds(20)));
-        const auto slowest
-            = test_support::slowestCall(10, [&] { return test_support::answers(p.port, p.call, p.answered); });
-        EXPECT_GE(slowest.count(), 0) << "a call was not answered";
-        EXPECT_LE(slowest.count(), 5000) << "milliseconds";
+        test_support::expectTenCallsAnsweredWithin5s([&] { return test_support::answers(p.port, p.call, p.answered); });
     }
     EXPECT_TRUE(sim.running());
 }

@@ -170,8 +170,9 @@ TEST_F(ASeamBesideASlowedController, AnArcWeldAgentCannotReadEndsTheRunWithTheWe
 }
 
 // The controller stands still (SIGSTOP) for 13 s in the middle of the
-// seam, longer than the pendant waits for an answer (10 s): `pendant run`
-// says so and goes on following the run, and once the controller answers
+// seam, longer than the pendant waits for an answer (10 s), and until the
+// pendant has said so (on a busy machine its wait may begin late):
+// `pendant run` goes on following the run, and once the controller answers
 // again it ends as the run did there, with its reason, line and node: the
 // arc check under way when the controller stopped, which weld_agent could
 // not answer, ends it; without one under way the run goes on to its end.
@@ -179,17 +180,28 @@ TEST_F(ASeamBesideASlowedController, AnArcWeldAgentCannotReadEndsTheRunWithTheWe
 // standstill saying only that the controller did not answer getRun.
 TEST_F(ASeamBesideASlowedController, ARunIsFollowedAcrossAControllerStandstillAndEndsAsItDid)
 {
+    const QString followed = QStringLiteral(
+        "pendant: the controller did not answer getRun within 10 s; the run is followed until the controller "
+        "answers again\n");
+    QString err;
+    const auto readErr = [&] { err += QString::fromUtf8(pendant.readAllStandardError()); };
     {
         agent_test::StoppedController standstill(sim.pid());
-        EXPECT_FALSE(pendant.waitForFinished(13000))
-            << "the pendant ended while the controller stood still: " << pendant.readAllStandardError().toStdString();
+        EXPECT_FALSE(pendant.waitForFinished(13000)) << "the pendant ended while the controller stood still";
+        readErr();
+        // Its output comes in while it is waited for.
+        EXPECT_TRUE(test_support::waitUntil(
+            [&] {
+                readErr();
+                return err.contains(followed) || pendant.state() == QProcess::NotRunning;
+            },
+            std::chrono::seconds(60), [&] { pendant.waitForFinished(50); }));
+        EXPECT_EQ(pendant.state(), QProcess::Running) << "the pendant ended while the controller stood still";
     }
     ASSERT_TRUE(pendant.waitForFinished(120000)) << "the run was not followed to its end";
-    const QString err = QString::fromUtf8(pendant.readAllStandardError());
+    readErr();
     const QString out = QString::fromUtf8(pendant.readAllStandardOutput());
-    EXPECT_TRUE(err.contains(QStringLiteral("pendant: the controller did not answer getRun within 10 s; the run is "
-                                            "followed until the controller answers again\n")))
-        << err.toStdString();
+    EXPECT_TRUE(err.contains(followed)) << err.toStdString();
     const nlohmann::json run = sim.admin().call("getRun");
     if (run["state"] == "finished") {
         EXPECT_EQ(pendant.exitCode(), 0) << err.toStdString();

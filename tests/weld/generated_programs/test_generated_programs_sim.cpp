@@ -328,8 +328,10 @@ protected:
     void interrupt(const RunEnding& ending, const std::function<void(bool kill)>& endAgent)
     {
         auto& runtime = controller.runtime();
-        // A moment past the run's end: the run ended by itself.
-        if (!runtime.waitUntilHeld(std::chrono::seconds(60)))
+        // A moment past the run's end: the run ended by itself. Sanitized
+        // on a loaded machine, a run through weld_agent takes many times its
+        // usual wall time to get there.
+        if (!runtime.waitUntilHeld(test_support::kRunEndWait))
             return;
         std::string why;
         switch (ending.kind) {
@@ -544,8 +546,10 @@ protected:
                 unknown.push_back({violation.rule, violation.detail + " (run " + ended + ")"});
             if (!played.welderOn.empty())
                 switchWelderOff(script);
-            // The pendant starts a weld_agent of its own for each run.
-            if (ending.endsWeldAgent() && !throughPendant) {
+            // The pendant starts a weld_agent of its own for each run; a run
+            // that ended by itself before the ending's moment left its
+            // weld_agent running.
+            if (ending.endsWeldAgent() && !throughPendant && !(agent && agent->running())) {
                 startAgent(directDriver);
                 if (HasFatalFailure())
                     return;
