@@ -220,8 +220,7 @@ TEST_F(ReturnToController, AWeldAgentThatStartsWhereAnotherLeftTheSignalsMovesTh
         ASSERT_TRUE(agent->start(&why)) << why;
         ASSERT_TRUE(controller_sim_testing::ChildProcess::waitForPort(kAgentPort, std::chrono::seconds(10)));
 
-        EXPECT_EQ(
-            result("getDrivenWelder"),
+        EXPECT_EQ(result("getDrivenWelder"),
             "ArtenPlus350 at 192.168.0.2:502 behind the controller at 127.0.0.1:30004 since selection 1");
         EXPECT_EQ(result("getDeviceIP"), "192.168.0.2");
         ASSERT_TRUE(arcOnOnceTheSignalsName(kWelderKey, [&] { return signals(); })) << agent->output();

@@ -367,8 +367,8 @@ int DeviceOperationModel::moveSignals(ControllerGate::Priority priority)
     if (!signalsLeftBehind())
         return 0;
     d->gate.letSwitchOffsIn();
-    auto turn = d->gate.enter(
-        priority, std::chrono::milliseconds(kRequestTimeoutMs), ControllerGate::Lending::ToSwitchOffs);
+    auto turn
+        = d->gate.enter(priority, std::chrono::milliseconds(kRequestTimeoutMs), ControllerGate::Lending::ToSwitchOffs);
     if (!turn) {
         logNotConnected();
         return -1;
