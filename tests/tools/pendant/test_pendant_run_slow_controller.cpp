@@ -180,9 +180,11 @@ TEST_F(ASeamBesideASlowedController, AnArcWeldAgentCannotReadEndsTheRunWithTheWe
 // standstill saying only that the controller did not answer getRun.
 TEST_F(ASeamBesideASlowedController, ARunIsFollowedAcrossAControllerStandstillAndEndsAsItDid)
 {
-    const QString followed = QStringLiteral(
-        "pendant: the controller did not answer getRun within 10 s; the run is followed until the controller "
-        "answers again\n");
+    // The pendant asks for the run's state and then for its timeline: the
+    // standstill catches either question.
+    const QRegularExpression followed(QStringLiteral(
+        "pendant: the controller did not answer (getRun|getTimeline) within 10 s; the run is followed until the "
+        "controller answers again\n"));
     QString err;
     const auto readErr = [&] { err += QString::fromUtf8(pendant.readAllStandardError()); };
     {

@@ -9,6 +9,7 @@
 #include <QGraphicsTextItem>
 #include <QImage>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -367,8 +368,12 @@ TEST_F(RunPanelOnTheController, ARunFollowedAcrossAControllerStandstillTellsHowI
         EXPECT_LT(stoodStill, std::chrono::seconds(2))
             << "the window stood still for " << std::chrono::duration<double>(stoodStill).count() << " s";
     }
-    EXPECT_TRUE(said.contains(QStringLiteral(
-        "the controller did not answer getRun within 10 s; the run is followed until the controller answers again")))
+    // Each look asks for the run's state and then for its timeline: the
+    // standstill catches either question.
+    EXPECT_FALSE(said.filter(QRegularExpression(QStringLiteral(
+                                 "^the controller did not answer (getRun|getTimeline) within 10 s; the run is followed "
+                                 "until the controller answers again$")))
+                     .isEmpty())
         << said.join(QStringLiteral(" | ")).toStdString();
     EXPECT_TRUE(stopOfferedMeanwhile);
 
