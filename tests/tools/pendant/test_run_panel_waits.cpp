@@ -3,6 +3,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QRegularExpression>
 #include <QTest>
 #include <atomic>
 #include <thread>
@@ -118,8 +119,9 @@ TEST_F(RunPanelOnTheController, AStopWhileTheControllerStandsStillIsShownAtOnce)
         EXPECT_FALSE(tabStop->isEnabled());
         EXPECT_TRUE(QTest::qWaitFor(
             [&] {
-                return panel.stateText().startsWith(
-                    QStringLiteral("Stopping the program: the controller did not answer getRun within 10 s"));
+                // Whichever of the look's questions the standstill caught.
+                return panel.stateText().contains(QRegularExpression(QStringLiteral(
+                    "^Stopping the program: the controller did not answer (getRun|getTimeline) within 10 s")));
             },
             30000))
             << panel.stateText().toStdString();
