@@ -282,7 +282,14 @@ TEST_F(ASeamBesideASlowedController, APauseBesideItPausesWithTheWelderOffAndTheR
     EXPECT_TRUE(welderOff()) << "the pause left the welder on";
 
     sim.admin().call("playScript");
-    ASSERT_TRUE(pollFor([&] { return coilOn(sim.admin().modbus(), kArcCoil) || runState() != "running"; }, 60000))
+    // The run says "paused" until its thread has taken the play, which on a
+    // busy machine comes a while after the call.
+    ASSERT_TRUE(pollFor(
+        [&] {
+            const std::string state = runState();
+            return coilOn(sim.admin().modbus(), kArcCoil) || (state != "running" && state != "paused");
+        },
+        60000))
         << "the resume struck no arc";
     EXPECT_EQ(runState(), "running") << sim.admin().call("getRun").dump();
     // The seam goes on beside the slow controller; the rest of the program,
