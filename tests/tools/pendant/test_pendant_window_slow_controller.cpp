@@ -254,7 +254,14 @@ TEST(TheWindowBesideAControllerSlowedMidSeam, PausesWithTheWelderOffAndGoesOnOnR
         const double pausedAt = pendant.timelineReached();
 
         pendant.click("act_run");
-        ASSERT_TRUE(waitFor([&] { return arcOn() || pendant.runState() != "running"; }, 60000))
+        // The run says "paused" until its thread has taken the play, which on
+        // a busy machine comes a while after the click.
+        ASSERT_TRUE(waitFor(
+            [&] {
+                const std::string state = pendant.runState();
+                return arcOn() || (state != "running" && state != "paused");
+            },
+            60000))
             << "the resume struck no arc: " << panel.stateText().toStdString();
         EXPECT_TRUE(waitFor(
             [&] { return pendant.runState() != "running" || pendant.timelineReached() > pausedAt + 5.0; }, 60000));
