@@ -212,13 +212,15 @@ TEST_F(ASeamBesideASlowedController, ARunIsFollowedAcrossAControllerStandstillAn
         EXPECT_EQ(pendant.exitCode(), 1) << err.toStdString();
         EXPECT_EQ(run["state"], "error") << run.dump();
         // weld_agent could not reach the stopped controller in its time; or
-        // the run's own call to weld_agent, going on after the standstill,
-        // found that weld_agent had closed its connection meanwhile. The
-        // line named is the run's, or that of the seam calling it.
+        // the run's own call to weld_agent, going on after the standstill
+        // (its arc check, or its look at the welder driven before a
+        // command), found that weld_agent had closed its connection
+        // meanwhile. The line named is the run's, or that of the seam
+        // calling it.
         const QRegularExpression ending(
             QStringLiteral("pendant: the program ended: error: (weld_agent cannot tell whether the arc burns: it "
                            "answered getArcSuccessful\\(\\) with -1 \\(it did not reach the controller\\)"
-                           "|getArcSuccessful: the device service at \\S+ does not answer \\(Write\\)) "
+                           "|(?:getArcSuccessful|getDrivenWelder): the device service at \\S+ does not answer \\(Write\\)) "
                            "\\(line (\\d+), Weldstart_0\\) after "));
         const QRegularExpressionMatch said = ending.match(err);
         ASSERT_TRUE(said.hasMatch()) << err.toStdString();
