@@ -27,8 +27,9 @@ class Result;
 // the run goes to, as the installation names no other), and the controller
 // then holds that welder's signals once weld_agent has registered them (see
 // awaitWelderSignals); for
-// the direct driver's welder ("AOTAI") by taking its selection (answering
-// it with 0). weld_agent starts with the
+// the direct driver's welder ("AOTAI") by naming it as the welder it drives,
+// or else by taking its selection (answering it with 0): the installation's
+// may not have been carried out yet. weld_agent starts with the
 // installation and comes up a little later, so readiness is asked again
 // every 100 ms up to a limit; a question asked by then gets as long for its
 // answer as weld_agent may take beside a slow controller. weld_agent that

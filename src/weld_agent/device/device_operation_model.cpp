@@ -524,8 +524,14 @@ int DeviceOperationModel::deviceIsConnectedNormally()
 void DeviceOperationModel::getArcInitiationSuccessSignal()
 { }
 
-bool DeviceOperationModel::isDottedIpv4(const std::string& text)
+// Each of the four numbers is read as the decimal number it spells, also
+// with leading zeros ("192.168.000.002", as some welders' panels show an
+// address): held as written, the same address would name another welder
+// (another device key for its signals, another welder in getDrivenWelder),
+// and a run would be refused as driving another welder than its own.
+std::optional<std::string> DeviceOperationModel::plainIpv4(const std::string& text)
 {
+    std::string plain;
     int parts = 0;
     std::size_t at = 0;
     while (at <= text.size()) {
@@ -536,16 +542,18 @@ bool DeviceOperationModel::isDottedIpv4(const std::string& text)
             ++digits;
         }
         if (digits == 0 || digits > 3 || value > 255)
-            return false;
+            return std::nullopt;
         ++parts;
+        plain += std::to_string(value);
         at += digits;
         if (at == text.size())
-            return parts == 4;
+            return parts == 4 ? std::optional<std::string>(plain) : std::nullopt;
         if (text[at] != '.' || parts == 4)
-            return false;
+            return std::nullopt;
+        plain += '.';
         ++at;
     }
-    return false;
+    return std::nullopt;
 }
 
 // ---------------------------------------------------------------- protocol selection

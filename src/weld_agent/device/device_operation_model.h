@@ -65,8 +65,10 @@ public:
     static bool currentInRange(int amperes) { return amperes >= 0 && amperes <= kMaxCurrent; }
     static bool voltageInRange(double volts) { return volts >= 0 && volts <= kMaxVoltage; }
     // Addresses of the controller and the welder: a dotted IPv4 address and a
-    // port from 1 to 65535.
-    static bool isDottedIpv4(const std::string& text);
+    // port from 1 to 65535. An address is held, compared and named in its
+    // plain form, each number without leading zeros.
+    static std::optional<std::string> plainIpv4(const std::string& text);
+    static bool isDottedIpv4(const std::string& text) { return plainIpv4(text).has_value(); }
     static bool isPort(int port) { return port >= 1 && port <= 65535; }
     // Every controller request is answered (or given up) within this time.
     static constexpr int kRequestTimeoutMs = 5000;

@@ -4,8 +4,11 @@
 // without weld_agent, so the stand-in is the only one listening.
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <algorithm>
+#include <chrono>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -43,7 +46,10 @@ public:
     static constexpr double current = 123.5;
     static constexpr double voltage = 21.25;
 
-    RecordingDeviceService()
+    // `selectionAnswerMs`: how long setVendorName waits before it answers,
+    // as weld_agent does while its switch-off of the welder left waits for
+    // a controller that stands still.
+    explicit RecordingDeviceService(int selectionAnswerMs = 0)
     {
         m_clock.start();
         // Address reuse lets the stand-in follow a weld_agent whose closed
@@ -52,7 +58,7 @@ public:
             int yes = 1;
             setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
         });
-        m_server.Post("/jsonrpc", [this](const httplib::Request& http, httplib::Response& reply) {
+        m_server.Post("/jsonrpc", [this, selectionAnswerMs](const httplib::Request& http, httplib::Response& reply) {
             const json request = json::parse(http.body);
             const std::string method = request.value("method", "");
             {
@@ -60,7 +66,13 @@ public:
                 m_requests.push_back({method, request.value("params", json::array()), m_clock.elapsed()});
             }
             json result = 0;
-            if (method == "getCurrent") {
+            if (method == "setVendorName") {
+                std::this_thread::sleep_for(std::chrono::milliseconds(selectionAnswerMs));
+                // As weld_agent: its protocol and the direct driver only.
+                const json params = request.value("params", json::array());
+                const json vendor = params.empty() ? json() : params[0];
+                result = vendor == "AOTAI" || vendor == "ArtenPlus350" ? 0 : -1;
+            } else if (method == "getCurrent") {
                 result = current;
             } else if (method == "getVoltage") {
                 result = voltage;
@@ -205,6 +217,46 @@ TEST_F(NodeDeviceCallsTest, DirectDriverVendorIsSelectedOnceWeldAgentAnswers)
     ASSERT_TRUE(waitFor([&] { return !late.requests().empty(); }, 4000)) << "no selection after the first";
     waitFor([] { return false; }, 1000);
     EXPECT_EQ(late.requests(), std::vector<Request>{kDirectDriverSelection});
+}
+
+// weld_agent carries out every selection it gets, answered or not, and
+// each one ends a run under way (the direct driver's welder made anew):
+// one that reached it is never sent again, however late its answer comes
+// (beside a controller that stands still, many seconds after the client's
+// usual 2 s). The answer is waited for and taken all the same. Before, the
+// selection went again every 200 ms once 2 s had passed without an answer.
+TEST_F(NodeDeviceCallsTest, ASelectionAnsweredLateIsMadeOnce)
+{
+    service.stop();
+    RecordingDeviceService late(2500);
+    ASSERT_TRUE(late.start());
+    const struct
+    {
+        const char* what;
+        std::function<void()> select;
+        std::optional<std::string> withoutWelder; // once answered
+    } cases[] = {
+        {"the direct driver's at the start",
+            [&] {
+                host.model->set("selectWeldingMachineName", std::string("AOTAI"));
+                host.makeNode("/nonexistent/weld.so");
+            },
+            std::nullopt},
+        {"a machine picked that weld_agent refuses", [&] { host.node->updateEquipmentName("Ehave2"); }, "Ehave2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        late.clear();
+        c.select();
+        // Past the answer and another client time-out.
+        waitFor([] { return false; }, 5000);
+        EXPECT_EQ(host.node->machineWithoutWelder(), c.withoutWelder) << "the late answer is taken";
+        const std::vector<Request> requests = late.requests();
+        EXPECT_EQ(std::count_if(
+                      requests.begin(), requests.end(), [](const Request& r) { return r.method == "setVendorName"; }),
+            1)
+            << ::testing::PrintToString(requests);
+    }
 }
 
 TEST_F(NodeDeviceCallsTest, NoSelectionForOtherNamesAfterAnotherMachineOrAfterTheNodeIsGone)
