@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <mutex>
@@ -72,6 +73,7 @@ public:
                 const json params = request.value("params", json::array());
                 const json vendor = params.empty() ? json() : params[0];
                 result = vendor == "AOTAI" || vendor == "ArtenPlus350" ? 0 : -1;
+                ++m_selectionsAnswered;
             } else if (method == "getCurrent") {
                 result = current;
             } else if (method == "getVoltage") {
@@ -112,13 +114,17 @@ public:
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_requests.clear();
+        m_selectionsAnswered = 0;
     }
+
+    int selectionsAnswered() const { return m_selectionsAnswered; }
 
 private:
     httplib::Server m_server;
     std::thread m_thread;
     std::mutex m_mutex;
     std::vector<Request> m_requests;
+    std::atomic<int> m_selectionsAnswered{0};
     QElapsedTimer m_clock;
 };
 
@@ -228,7 +234,7 @@ TEST_F(NodeDeviceCallsTest, DirectDriverVendorIsSelectedOnceWeldAgentAnswers)
 TEST_F(NodeDeviceCallsTest, ASelectionAnsweredLateIsMadeOnce)
 {
     service.stop();
-    RecordingDeviceService late(2500);
+    RecordingDeviceService late(3000);
     ASSERT_TRUE(late.start());
     const struct
     {
@@ -248,9 +254,11 @@ TEST_F(NodeDeviceCallsTest, ASelectionAnsweredLateIsMadeOnce)
         SCOPED_TRACE(c.what);
         late.clear();
         c.select();
-        // Past the answer and another client time-out.
-        waitFor([] { return false; }, 5000);
-        EXPECT_EQ(host.node->machineWithoutWelder(), c.withoutWelder) << "the late answer is taken";
+        // The answer comes past the client's usual 2 s: a selection made
+        // again after them has come by then.
+        ASSERT_TRUE(waitFor([&] { return late.selectionsAnswered() > 0; }, 10000));
+        EXPECT_TRUE(waitFor([&] { return host.node->machineWithoutWelder() == c.withoutWelder; }, 3000))
+            << "the late answer is taken";
         const std::vector<Request> requests = late.requests();
         EXPECT_EQ(std::count_if(
                       requests.begin(), requests.end(), [](const Request& r) { return r.method == "setVendorName"; }),
