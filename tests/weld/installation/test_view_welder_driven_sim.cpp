@@ -76,7 +76,8 @@ protected:
 
     // Every coil and register write any Modbus welder of either controller
     // was given, and every call of the direct driver's welder but its
-    // heartbeat: what a manual test may have reached.
+    // heartbeat and the screen's readings: what a manual test may have
+    // reached.
     std::string welderWrites()
     {
         std::string writes;
@@ -85,7 +86,8 @@ protected:
             writes += modbus["coil_writes"].dump() + modbus["custom_commands"].dump() + "\n";
         }
         for (const std::string& driverCall : trace.calls())
-            if (driverCall != "robotIsReady(true)")
+            if (driverCall != "robotIsReady(true)" && driverCall.rfind("weldingCurrent(", 0) != 0
+                && driverCall.rfind("weldingVoltage(", 0) != 0)
                 writes += driverCall + "\n";
         return writes;
     }
