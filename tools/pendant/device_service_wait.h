@@ -91,9 +91,9 @@ public:
 private:
     void wait(const DeviceProxyAddress& address, const Welder& welder, std::chrono::milliseconds limit,
         std::optional<int> controllerAdminPort);
-    // For a Modbus welder: empty when weld_agent drives the one the
-    // installation names, else why the run cannot start (none, or
-    // another); nothing when weld_agent did not tell.
+    // Empty when weld_agent drives the welder the installation names (its
+    // Modbus welder, or the direct driver's), else why the run cannot
+    // start (none, or another); nothing when weld_agent did not tell.
     std::optional<std::string> anotherWelderThanTheInstallations(
         httplib::Client& client, const std::string& path, const Welder& welder);
     // Until the controller holds every signal weld_agent registers for its
