@@ -311,7 +311,11 @@ void RpcChannel::logOutGiven(const std::optional<std::string>& session)
     try {
         callLocked("logout", json::array());
     } catch (const VelkException&) {
-        // Gone or slow: nothing more can be done for it.
+        // Slow: the controller takes it when it gets to it. Not sent, for
+        // want of time to send it: it goes before the next login. Gone:
+        // nothing more can be done for it.
+        if (connector_ && !connector_->lastRequestSent())
+            strandedSession_ = session;
     }
     if (connector_)
         connector_->setSession(std::string());

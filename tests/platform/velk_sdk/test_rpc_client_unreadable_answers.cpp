@@ -46,57 +46,78 @@ std::vector<int> handOverTwoOffsAndTheLogout(RpcClient& client)
     return client.awaitHandedOver(5000);
 }
 
-TEST(UnreadableAnswers, AreToldAsNotUnderstoodAndNeverTakenForDone)
+// One controller's answers, and what the client makes of them: the codes
+// of its connection and its login (nothing more is asked where either
+// fails), then the check of the rest.
+struct AnswerCase
 {
-    struct Case
-    {
-        const char* what;
-        ScriptedController::Script script;
-        std::function<void(RpcClient&)> check;
-    };
-    const json stringCode = {{"error", {{"code", "not-a-number"}, {"message", "refused"}}}};
-    const Case cases[] = {
-        {"a handshake naming its version as a number", answering("hello", {{"result", {{"version", 2}}}}),
-            [](RpcClient&) {}},
-        {"a ping whose login state is a text", answering("ping", {{"result", {{"logged_in", "yes"}}}}),
-            [](RpcClient& client) { EXPECT_FALSE(client.hasLogined()); }},
-        {"a write answered with an error whose code is a text", answering("modbusSetOutputSignal", stringCode),
-            [](RpcClient& client) {
-                EXPECT_EQ(client.getRegisterControl()->modbusSetOutputSignal("STARTWELDING", 0), ProtocolError);
-            }},
-        {"a write answered with a text", answering("modbusSetOutputSignal", {{"result", "done"}}),
-            [](RpcClient& client) {
-                EXPECT_EQ(client.getRegisterControl()->modbusSetOutputSignal("STARTWELDING", 0), ProtocolError);
-            }},
-        {"offs handed over answered with errors whose code is a text",
-            answering("modbusSetOutputSignal", stringCode, true),
-            [](RpcClient& client) {
-                EXPECT_EQ(handOverTwoOffsAndTheLogout(client), (std::vector<int>{ProtocolError, ProtocolError, 0}));
-            }},
-        {"offs handed over answered with texts", answering("modbusSetOutputSignal", {{"result", "done"}}, true),
-            [](RpcClient& client) {
-                EXPECT_EQ(handOverTwoOffsAndTheLogout(client), (std::vector<int>{ProtocolError, ProtocolError, 0}));
-            }},
-        {"a logout handed over answered with an error whose code is a text", answering("logout", stringCode, true),
-            [](RpcClient& client) {
-                EXPECT_EQ(handOverTwoOffsAndTheLogout(client), (std::vector<int>{0, 0, ProtocolError}));
-            }},
-    };
-    for (const Case& c : cases) {
+    const char* what;
+    ScriptedController::Script script;
+    int connected;
+    int loggedIn;
+    std::function<void(RpcClient&)> check;
+};
+
+void expectToldAsCodes(const std::vector<AnswerCase>& cases)
+{
+    for (const AnswerCase& c : cases) {
         SCOPED_TRACE(c.what);
         ScriptedController controller(c.script);
         ASSERT_TRUE(controller.start(kPort));
         RpcClient client;
         client.setRequestTimeout(2000);
-        const int connected = client.connect("127.0.0.1", kPort);
-        if (std::string(c.what).find("handshake") != std::string::npos) {
-            EXPECT_EQ(connected, VersionMismatch);
+        int connected = Success;
+        ASSERT_NO_THROW(connected = client.connect("127.0.0.1", kPort));
+        EXPECT_EQ(connected, c.connected);
+        if (connected != Success)
+            continue;
+        int loggedIn = Success;
+        ASSERT_NO_THROW(loggedIn = client.login("velk", "secret"));
+        EXPECT_EQ(loggedIn, c.loggedIn);
+        if (loggedIn != Success) {
+            EXPECT_NO_THROW(EXPECT_FALSE(client.hasLogined()));
             continue;
         }
-        ASSERT_EQ(connected, Success);
-        ASSERT_EQ(client.login("velk", "secret"), Success);
         EXPECT_NO_THROW(c.check(client));
     }
+}
+
+void nothingMore(RpcClient&)
+{ }
+
+TEST(UnreadableAnswers, AreToldAsNotUnderstoodAndNeverTakenForDone)
+{
+    const json stringCode = {{"error", {{"code", "not-a-number"}, {"message", "refused"}}}};
+    expectToldAsCodes({
+        {"a handshake naming its version as a number", answering("hello", {{"result", {{"version", 2}}}}),
+            VersionMismatch, Success, nothingMore},
+        {"a ping whose login state is a text", answering("ping", {{"result", {{"logged_in", "yes"}}}}), Success,
+            Success, [](RpcClient& client) { EXPECT_FALSE(client.hasLogined()); }},
+        {"a write answered with an error whose code is a text", answering("modbusSetOutputSignal", stringCode), Success,
+            Success,
+            [](RpcClient& client) {
+                EXPECT_EQ(client.getRegisterControl()->modbusSetOutputSignal("STARTWELDING", 0), ProtocolError);
+            }},
+        {"a write answered with a text", answering("modbusSetOutputSignal", {{"result", "done"}}), Success, Success,
+            [](RpcClient& client) {
+                EXPECT_EQ(client.getRegisterControl()->modbusSetOutputSignal("STARTWELDING", 0), ProtocolError);
+            }},
+        {"offs handed over answered with errors whose code is a text",
+            answering("modbusSetOutputSignal", stringCode, true), Success, Success,
+            [](RpcClient& client) {
+                EXPECT_EQ(handOverTwoOffsAndTheLogout(client), (std::vector<int>{ProtocolError, ProtocolError, 0}));
+            }},
+        {"offs handed over answered with texts", answering("modbusSetOutputSignal", {{"result", "done"}}, true),
+            Success, Success,
+            [](RpcClient& client) {
+                EXPECT_EQ(handOverTwoOffsAndTheLogout(client), (std::vector<int>{ProtocolError, ProtocolError, 0}));
+            }},
+        {"a logout handed over answered with an error whose code is a text", answering("logout", stringCode, true),
+            Success, Success,
+            [](RpcClient& client) {
+                EXPECT_EQ(handOverTwoOffsAndTheLogout(client), (std::vector<int>{0, 0, ProtocolError}));
+            }},
+    });
 }
 
 // A number no double holds, in any member of any answer the SDK reads, is
@@ -105,20 +126,16 @@ TEST(UnreadableAnswers, AreToldAsNotUnderstoodAndNeverTakenForDone)
 TEST(UnreadableAnswers, NumbersBeyondADoubleAreAnswersNotUnderstood)
 {
     const std::string beyond = ScriptedController::kBeyondADouble;
-    struct Case
-    {
-        const char* what;
-        ScriptedController::Script script;
-        std::function<void(RpcClient&)> check;
-    };
-    const Case cases[] = {
-        {"the handshake's version", answering("hello", {{"result", {{"version", beyond}}}}), [](RpcClient&) {}},
-        {"the login's session", answering("login", {{"result", {{"session", beyond}}}}), [](RpcClient&) {}},
+    expectToldAsCodes({
+        {"the handshake's version", answering("hello", {{"result", {{"version", beyond}}}}), ProtocolError, Success,
+            nothingMore},
+        {"the login's session", answering("login", {{"result", {{"session", beyond}}}}), Success, ProtocolError,
+            nothingMore},
         {"a member beside the login's session", answering("login", {{"result", {{"session", "s"}, {"n", beyond}}}}),
-            [](RpcClient&) {}},
-        {"the ping's logged-in state", answering("ping", {{"result", {{"logged_in", beyond}}}}),
+            Success, ProtocolError, nothingMore},
+        {"the ping's logged-in state", answering("ping", {{"result", {{"logged_in", beyond}}}}), Success, Success,
             [](RpcClient& client) { EXPECT_FALSE(client.hasLogined()); }},
-        {"a robot name", answering("getRobotNames", {{"result", json::array({"rob1", beyond})}}),
+        {"a robot name", answering("getRobotNames", {{"result", json::array({"rob1", beyond})}}), Success, Success,
             [](RpcClient& client) {
                 try {
                     client.getRobotNames();
@@ -127,47 +144,25 @@ TEST(UnreadableAnswers, NumbersBeyondADoubleAreAnswersNotUnderstood)
                     EXPECT_EQ(e.code(), ProtocolError);
                 }
             }},
-        {"a write's result", answering("modbusSetOutputSignal", {{"result", beyond}}),
+        {"a write's result", answering("modbusSetOutputSignal", {{"result", beyond}}), Success, Success,
             [](RpcClient& client) {
                 EXPECT_EQ(client.getRegisterControl()->modbusSetOutputSignal("STARTWELDING", 0), ProtocolError);
             }},
         {"a write's error code", answering("modbusSetOutputSignal", {{"error", {{"code", beyond}, {"message", "m"}}}}),
+            Success, Success,
             [](RpcClient& client) {
                 EXPECT_EQ(client.getRegisterControl()->modbusSetOutputSignal("STARTWELDING", 0), ProtocolError);
             }},
-        {"a reading", answering("modbusGetSignalStatus", {{"result", beyond}}),
+        {"a reading", answering("modbusGetSignalStatus", {{"result", beyond}}), Success, Success,
             [](RpcClient& client) {
                 EXPECT_THROW(client.getRegisterControl()->modbusGetSignalStatus("ARCSUCCESSFUL"), VelkException);
             }},
-        {"offs handed over", answering("modbusSetOutputSignal", {{"result", beyond}}, true),
+        {"offs handed over", answering("modbusSetOutputSignal", {{"result", beyond}}, true), Success, Success,
             [](RpcClient& client) {
                 EXPECT_EQ(handOverTwoOffsAndTheLogout(client),
                     (std::vector<int>{ProtocolError, ProtocolError, ProtocolError}));
             }},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        ScriptedController controller(c.script);
-        ASSERT_TRUE(controller.start(kPort));
-        RpcClient client;
-        client.setRequestTimeout(2000);
-        int connected = Success;
-        ASSERT_NO_THROW(connected = client.connect("127.0.0.1", kPort));
-        if (std::string(c.what).find("handshake") != std::string::npos) {
-            EXPECT_EQ(connected, ProtocolError);
-            continue;
-        }
-        ASSERT_EQ(connected, Success);
-        int loggedIn = Success;
-        ASSERT_NO_THROW(loggedIn = client.login("velk", "secret"));
-        if (std::string(c.what).find("login") != std::string::npos) {
-            EXPECT_EQ(loggedIn, ProtocolError);
-            EXPECT_NO_THROW(EXPECT_FALSE(client.hasLogined()));
-            continue;
-        }
-        ASSERT_EQ(loggedIn, Success);
-        EXPECT_NO_THROW(c.check(client));
-    }
+    });
 }
 
 // A login whose answer names its session in a form the client cannot use
