@@ -112,6 +112,13 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         unreadableLoginStates_ = unreadable;
     }
+    // Every session ends, as when a controller restarts (its outputs as
+    // they were).
+    void endAllSessions()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        activeSessions_.clear();
+    }
     // The sessions made and not ended, and the logins that made them.
     std::size_t activeSessions() const
     {
@@ -151,7 +158,9 @@ private:
         return session.is_string() ? session.get<std::string>() : session.dump();
     }
 
-    // A login, logout or ping while sessions are kept; nothing otherwise.
+    // While sessions are kept: a login, logout or ping, and the refusal of
+    // any other call without a session (as a controller refuses it);
+    // nothing otherwise.
     std::optional<json> sessionCall(const std::string& method, const std::string& header, std::string& batchSession)
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -172,6 +181,8 @@ private:
             return json{{"result", {{"logged_in", "perhaps"}}}};
         if (method == "ping")
             return json{{"result", {{"logged_in", activeSessions_.count(header) > 0}}}};
+        if (method != "hello" && !activeSessions_.count(header) && !activeSessions_.count(batchSession))
+            return json{{"error", {{"code", -5}, {"message", "not logged in"}}}};
         return std::nullopt;
     }
 

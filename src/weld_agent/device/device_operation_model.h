@@ -375,11 +375,11 @@ private:
     // Whether the offs due may go to the controller now: only with
     // weld_agent's session, without which the controller refuses them after
     // its whole answer time; and where weld_agent has switched nothing on
-    // (none of its logins there was done: at its start, or since a change
-    // of controller), not before the login is done: nothing of its own
-    // burns there, and each off sent first would hold the login up by a
-    // whole answer (beside a slow controller, the four offs of a change of
-    // welder by longer than a run waits for the login).
+    // (no switch-on went there since weld_agent came to it: at its start,
+    // or since a change of controller), not before the login is done:
+    // nothing of its own burns there, and each off sent first would hold
+    // the login up by a whole answer (beside a slow controller, the four
+    // offs of a change of welder by longer than a run waits for the login).
     bool offsMayGo() const;
     // One attempt of the switch-off worker.
     weld_agent::RetryingWorker::Outcome carryDueOffs();

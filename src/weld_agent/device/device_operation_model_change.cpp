@@ -220,6 +220,7 @@ std::shared_ptr<weld_agent::LeftControllers::Left> DeviceOperationModel::leaveTh
         d->writesUnanswered.clear();
         d->unreadOffs.clear();
         d->hostReachedOnce = false;
+        d->switchedOnHere = false;
         d->offsOwedFromAnEarlierStay = back && !back->offs.empty();
         d->reachedAt.reset();
         d->loginHeld = false;

@@ -105,6 +105,10 @@ struct DeviceOperationModel::Private
     // The controller has answered as logged in since its address was set:
     // weld_agent may have switched something on there.
     bool hostReachedOnce = false;
+    // A switch-on of the arc, the gas or the wire went to the controller
+    // since its address was set: its offs owed matter for the arc there
+    // (see offsMayGo).
+    bool switchedOnHere = false;
     // Offs the controller was still owed from an earlier stay came back
     // with it: owed there whether weld_agent reaches it again or not.
     bool offsOwedFromAnEarlierStay = false;

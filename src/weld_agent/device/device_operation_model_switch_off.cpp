@@ -64,6 +64,7 @@ void DeviceOperationModel::noteSwitchWrite(
     bool owed = false;
     {
         std::lock_guard<std::recursive_mutex> lock(d->lock);
+        d->switchedOnHere = d->switchedOnHere || value != 0;
         const bool offAskedSince = value != 0 && offsAskedWhenAsked && d->offsAsked[signal] != *offsAskedWhenAsked;
         if (code == Success && offAskedSince) {
             d->owedOffs.insert(signal);
@@ -107,7 +108,7 @@ bool DeviceOperationModel::switchOffsDue() const
 bool DeviceOperationModel::offsMayGo() const
 {
     std::lock_guard<std::recursive_mutex> lock(d->lock);
-    return d->sessionHeld && (d->loginHeld || d->hostReachedOnce || d->offsOwedFromAnEarlierStay);
+    return d->sessionHeld && (d->loginHeld || d->switchedOnHere || d->offsOwedFromAnEarlierStay);
 }
 
 // An off that was sent and not answered in time is taken by the controller
