@@ -62,7 +62,7 @@ SignalsReading signalsOf(const httplib::Result& response)
         return {Kind::NoSuchPort, {}};
     const nlohmann::json answer = nlohmann::json::parse(response->body, nullptr, false);
     const nlohmann::json error = answer.is_object() ? answer.value("error", nlohmann::json()) : nlohmann::json();
-    if (error.is_object() && error.value("code", 0) == kMethodNotFound)
+    if (error.is_object() && error.value("code", nlohmann::json()) == kMethodNotFound)
         return {Kind::NoSuchPort, {}};
     const nlohmann::json result = resultOf(response);
     if (!result.is_object())

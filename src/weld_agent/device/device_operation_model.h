@@ -211,6 +211,14 @@ private:
     // The login's last step, the robot's name, in a turn of its own; the
     // login counts once it is done.
     int takeRobotName(ControllerGate::Priority priority);
+    // The login answered with weld_agent's session, the robot's name maybe
+    // still due: offs that may go now go.
+    void noteSessionHeld();
+    // The loop's login may go now (LoginPace); else nothing is asked.
+    bool loginDue() const;
+    // The loop's login failed with `code`: after an answer that could not
+    // be read the next login waits its pause.
+    void noteLoginFailed(int code);
     // weld_agent's login is done and no request has found it gone since.
     bool loginHeld() const;
     // The same, and no request has found the controller gone since it last
@@ -366,6 +374,15 @@ private:
     // retract; those whose off was tried unanswered after the others.
     std::optional<std::string> nextDueOff() const;
     bool switchOffsDue() const;
+    // Whether the offs due may go to the controller now: only with
+    // weld_agent's session, without which the controller refuses them after
+    // its whole answer time; and where weld_agent has switched nothing on
+    // (no switch-on went there since weld_agent came to it: at its start,
+    // or since a change of controller), not before the login is done:
+    // nothing of its own burns there, and each off sent first would hold
+    // the login up by a whole answer (beside a slow controller, the four
+    // offs of a change of welder by longer than a run waits for the login).
+    bool offsMayGo() const;
     // One attempt of the switch-off worker.
     weld_agent::RetryingWorker::Outcome carryDueOffs();
     // The direct driver's welder off (arc, gas, wire), the caller holding

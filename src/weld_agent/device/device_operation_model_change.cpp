@@ -222,9 +222,12 @@ std::shared_ptr<weld_agent::LeftControllers::Left> DeviceOperationModel::leaveTh
         d->writesUnanswered.clear();
         d->unreadOffs.clear();
         d->hostReachedOnce = false;
+        d->switchedOnHere = false;
         d->offsOwedFromAnEarlierStay = back && !back->offs.empty();
         d->reachedAt.reset();
         d->loginHeld = false;
+        d->sessionHeld = false;
+        d->loginPace.reset();
         noteWelderChange(Selected::SignalsWelder);
         left->client = std::exchange(d->client, back ? std::move(back->client) : std::make_unique<tesk::velk_sdk::RpcClient>(0));
         d->hostIp = newIp;
