@@ -155,8 +155,7 @@ TEST_F(ReferenceHostTest, ALoadedProgramIsOneChangeForWhoeverFollowsTheTree)
         told = 0;
         try {
             host.loadProgram(file);
-        } catch (const HostFileError&) {
-        }
+        } catch (const HostFileError&) { }
         EXPECT_EQ(told, 1);
     }
     told = 0;
