@@ -11,9 +11,16 @@
 // hops between processes.
 // Then crowds of 1, 8 and 40 concurrent clients, each on a kept-alive
 // connection of its own, give calls per second and the median latency of
-// weld_agent beside the minimal chain and the bare echo: readings that wait
-// together at weld_agent share one request to the controller, which the
-// minimal chain does not do. "sdk alone" is the SDK's own cost of a request:
+// weld_agent beside the minimal chain and the bare echo, on setCurrent: a
+// call no two callers can share, so that both make one controller request
+// a call (readings that wait together at weld_agent share one request,
+// which the minimal chain does not do: a crowd of getCurrent would measure
+// that, not the chain). The minimal chain serves every connection at once,
+// as weld_agent does (the HTTP library's default pool would serve 8 of 40
+// kept-alive clients and leave the others waiting). Last, a reading of the
+// current behind 8 callers of setCurrent beside a controller that answers
+// in 0.2 s: how long it waits, median and longest, which weld_agent's
+// README states. "sdk alone" is the SDK's own cost of a request:
 // against a controller stand-in in this process that answers at once, so
 // that what the client does around the wire (the hand-over of a request to
 // another thread, say) is not hidden by the controller's work.
@@ -23,10 +30,12 @@
 // (--benchmark_filter=none leaves the single calls out, the crowds in).
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -48,6 +57,10 @@ namespace {
 constexpr int kAgentPort = 30303;
 constexpr int kRepetitions = 5;
 constexpr int kCrowds[] = {1, 8, 40};
+// Each crowd figure is the median of so many runs of 2 s, weld_agent's and
+// the chain's taking turns, so that a burst of load elsewhere on the
+// machine does not decide the ratio.
+constexpr int kCrowdRuns = 3;
 
 const std::string kGetCurrent = R"({"jsonrpc":"2.0","id":1,"method":"getCurrent","params":[]})";
 const std::string kSetCurrent = R"({"jsonrpc":"2.0","id":1,"method":"setCurrent","params":[180]})";
@@ -135,12 +148,14 @@ void registerBenchmarks()
     }
 }
 
-// What a crowd of clients got: calls per second, and the median time a
-// call took.
+// What a crowd of clients got: calls per second, the median time a call
+// took, and the fewest calls one client had answered (a server that serves
+// only some of the connections at once starves the others).
 struct CrowdFigure
 {
     double callsPerSecond = 0;
     double medianMs = 0;
+    std::size_t fewest = 0;
 };
 
 // `clients` concurrent clients, each with a kept-alive connection of its
@@ -168,12 +183,22 @@ CrowdFigure crowd(int port, const std::string& body, int clients)
         thread.join();
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
     std::vector<double> all;
-    for (const auto& mine : took)
+    std::size_t fewest = took.front().size();
+    for (const auto& mine : took) {
         all.insert(all.end(), mine.begin(), mine.end());
+        fewest = std::min(fewest, mine.size());
+    }
     if (all.empty())
         return {};
     std::nth_element(all.begin(), all.begin() + all.size() / 2, all.end());
-    return {static_cast<double>(all.size()) / elapsed.count(), all[all.size() / 2]};
+    return {static_cast<double>(all.size()) / elapsed.count(), all[all.size() / 2], fewest};
+}
+
+CrowdFigure medianOf(std::vector<CrowdFigure> figures)
+{
+    std::sort(figures.begin(), figures.end(),
+        [](const CrowdFigure& a, const CrowdFigure& b) { return a.callsPerSecond < b.callsPerSecond; });
+    return figures[figures.size() / 2];
 }
 
 struct Figure
@@ -215,20 +240,80 @@ void report()
                 agent.median / chain.median, echo.min * 1e6, echo.median * 1e6, sdk.min * 1e6, sdk.median * 1e6);
         }
     }
-    std::printf("\nkept-alive connections: calls per second (median milliseconds a call)\n");
-    for (const std::string method : {"getCurrent", "setCurrent"}) {
-        const std::string& body = method == "getCurrent" ? kGetCurrent : kSetCurrent;
-        for (const int clients : kCrowds) {
-            const CrowdFigure agent = crowd(kAgentPort, body, clients);
-            const CrowdFigure chain = crowd(chainPort, body, clients);
-            const CrowdFigure echo = crowd(echoPort, body, clients);
-            std::printf("%s, %2d clients: agent %.0f (%.2f); minimal chain %.0f (%.2f) (agent %.2fx); "
-                        "bare echo %.0f (%.2f)\n",
-                method.c_str(), clients, agent.callsPerSecond, agent.medianMs, chain.callsPerSecond, chain.medianMs,
-                chain.callsPerSecond > 0 ? agent.callsPerSecond / chain.callsPerSecond : 0.0, echo.callsPerSecond,
-                echo.medianMs);
+    std::printf("\nsetCurrent on kept-alive connections: calls per second (median milliseconds a call, fewest "
+                "calls of one client), median of %d runs\n",
+        kCrowdRuns);
+    for (const int clients : kCrowds) {
+        std::vector<CrowdFigure> agent;
+        std::vector<CrowdFigure> chain;
+        for (int run = 0; run < kCrowdRuns; ++run) {
+            agent.push_back(crowd(kAgentPort, kSetCurrent, clients));
+            chain.push_back(crowd(chainPort, kSetCurrent, clients));
         }
+        const CrowdFigure a = medianOf(agent);
+        const CrowdFigure c = medianOf(chain);
+        const CrowdFigure echo = crowd(echoPort, kSetCurrent, clients);
+        std::printf("%2d clients: agent %.0f (%.2f, fewest %zu); minimal chain %.0f (%.2f, fewest %zu) (agent %.2fx); "
+                    "bare echo %.0f (%.2f)\n",
+            clients, a.callsPerSecond, a.medianMs, a.fewest, c.callsPerSecond, c.medianMs, c.fewest,
+            c.callsPerSecond > 0 ? a.callsPerSecond / c.callsPerSecond : 0.0, echo.callsPerSecond, echo.medianMs);
     }
+}
+
+// A reading of the current behind `callers` callers of setCurrent, each
+// calling again as soon as it has its answer, beside a controller that
+// answers in `answerMs`: the seconds each reading took, from its asking to
+// its answer.
+std::vector<double> readingsBehindCallers(
+    controller_sim_testing::ControllerSimProcess& sim, int callers, int answerMs, int readings)
+{
+    sim.admin().setResponseDelay(answerMs);
+    std::atomic<bool> calling{true};
+    std::vector<std::thread> threads;
+    for (int c = 0; c < callers; ++c) {
+        threads.emplace_back([&] {
+            httplib::Client client("127.0.0.1", kAgentPort);
+            client.set_keep_alive(true);
+            client.set_tcp_nodelay(true);
+            client.set_read_timeout(std::chrono::seconds(30));
+            while (calling)
+                client.Post("/jsonrpc", kSetCurrent, "application/json");
+        });
+    }
+    // Once every caller waits at the controller.
+    std::this_thread::sleep_for(std::chrono::milliseconds(3 * answerMs * (callers + 1)));
+    httplib::Client reader("127.0.0.1", kAgentPort);
+    reader.set_keep_alive(true);
+    reader.set_tcp_nodelay(true);
+    reader.set_read_timeout(std::chrono::seconds(30));
+    std::vector<double> took;
+    for (int r = 0; r < readings; ++r) {
+        const auto asked = std::chrono::steady_clock::now();
+        if (reader.Post("/jsonrpc", kGetCurrent, "application/json"))
+            took.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - asked).count());
+        // Asked at another moment of the request under way each time.
+        std::this_thread::sleep_for(std::chrono::milliseconds(answerMs * (r % 7) / 7));
+    }
+    calling = false;
+    for (auto& thread : threads)
+        thread.join();
+    sim.admin().setResponseDelay(0);
+    return took;
+}
+
+void reportReadingBehindCallers(controller_sim_testing::ControllerSimProcess& sim)
+{
+    constexpr int kCallers = 8;
+    constexpr int kAnswerMs = 200;
+    std::vector<double> took = readingsBehindCallers(sim, kCallers, kAnswerMs, 60);
+    if (took.empty()) {
+        std::printf("\na reading behind %d callers: no answer\n", kCallers);
+        return;
+    }
+    std::sort(took.begin(), took.end());
+    std::printf("\na reading of the current behind %d callers of setCurrent, the controller answering in %d ms: "
+                "median %.2f s, longest %.2f s, of %zu\n",
+        kCallers, kAnswerMs, took[took.size() / 2], took.back(), took.size());
 }
 
 } // namespace
@@ -257,6 +342,10 @@ int serveMinimalChain()
     // otherwise wait for a delayed acknowledgement.
     httplib::Server chain;
     chain.set_tcp_nodelay(true);
+    // A thread for every client of the largest crowd, and some: the
+    // library's default pool serves only so many kept-alive connections at
+    // once and leaves the others waiting however quick the calls are.
+    chain.new_task_queue = [] { return new httplib::ThreadPool(2 * kCrowds[std::size(kCrowds) - 1]); };
     chain.Post("/jsonrpc", [](const httplib::Request& request, httplib::Response& response) {
         const std::string method = request.body.find("getCurrent") != std::string::npos ? "getCurrent" : "setCurrent";
         response.set_content(R"({"jsonrpc":"2.0","id":1,"result":)" + sdkCall(method) + "}", "application/json");
@@ -350,6 +439,7 @@ int main(int argc, char** argv)
         registerBenchmarks();
         benchmark::RunSpecifiedBenchmarks();
         report();
+        reportReadingBehindCallers(sim);
     }
     chain.kill();
     agent.kill();

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -131,6 +132,78 @@ TEST(ControllerGate, CallersHaveTheirTurnsInTheOrderTheyCame)
     // Then the pollers' second turns, in the order they came back.
     EXPECT_EQ(std::vector<std::string>(order.begin(), order.begin() + 6),
         (std::vector<std::string>{"poller 1", "poller 2", "poller 3", "reading", "command", "poller 4"}));
+}
+
+// Each waiter is woken alone, so one that leaves without its turn (its time
+// up, or its reading answered by another's request) must hand the turn on:
+// the callers behind it have their turns, in their order, as soon as the
+// holder leaves, long before their own time is up.
+TEST(ControllerGate, AWaiterThatLeavesWithoutItsTurnHandsItOn)
+{
+    struct Case
+    {
+        const char* name;
+        Priority priority;
+        // Its reading is answered; else its time runs out while it waits.
+        bool answered;
+        // Answered as the holder leaves, before anyone wakes it for that.
+        bool answeredAsTheTurnComesFree;
+    };
+    const Case cases[] = {
+        {"the first caller's time runs out", Priority::Caller, false, false},
+        {"a switch-off's time runs out", Priority::SwitchOff, false, false},
+        {"the end's time runs out", Priority::Ending, false, false},
+        {"the first caller's reading is answered", Priority::Caller, true, false},
+        {"the first caller's reading is answered as the turn comes free", Priority::Caller, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ControllerGate gate(60s);
+        std::mutex orderLock;
+        std::vector<std::string> order;
+        const auto note = [&](const std::string& who) {
+            std::lock_guard<std::mutex> lock(orderLock);
+            order.push_back(who);
+        };
+        std::atomic<bool> answered{false};
+        const std::function<bool()> isAnswered = [&] { return answered.load(); };
+        std::atomic<bool> left{false};
+        std::optional<ControllerGate::Turn> holder(gate.enter(Priority::Background));
+        ASSERT_TRUE(*holder);
+        std::vector<std::thread> waiters;
+        waiters.emplace_back([&] {
+            auto turn = c.answered ? gate.enterUnless(isAnswered) : gate.enter(c.priority, 1000ms);
+            if (turn)
+                note("the one that leaves");
+            left = true;
+        });
+        // Queued one after the other; the one that leaves counts as there
+        // once it has left.
+        const auto queued = [&](std::size_t count) {
+            return test_support::waitUntil([&] { return gate.waiting() + (left ? 1u : 0u) == count; });
+        };
+        ASSERT_TRUE(queued(1));
+        for (const char* who : {"first caller behind", "second caller behind"}) {
+            waiters.emplace_back([&, who] {
+                if (auto turn = gate.enter())
+                    note(who);
+            });
+            ASSERT_TRUE(queued(waiters.size()));
+        }
+        if (c.answered)
+            answered = true;
+        if (!c.answeredAsTheTurnComesFree) {
+            if (c.answered)
+                gate.wake();
+            ASSERT_TRUE(test_support::waitUntil([&] { return left.load(); }, 30s));
+        }
+        const auto released = std::chrono::steady_clock::now();
+        holder.reset();
+        for (auto& waiter : waiters)
+            waiter.join();
+        EXPECT_LT(std::chrono::steady_clock::now() - released, 30s) << "a waiter was never woken";
+        EXPECT_EQ(order, (std::vector<std::string>{"first caller behind", "second caller behind"}));
+    }
 }
 
 // Callers that keep coming, one always waiting while another is served (an

@@ -34,6 +34,11 @@ int runWindow(const QString& bundle, const PendantOptions& options, const QStrin
         PendantLine::write(std::cerr, error.what());
         return 1;
     }
+    // A signal while the plug-in loaded would close the window as soon as it
+    // is up: nothing is opened for it, as a program of thousands of seams
+    // takes its time to open.
+    if (termination.caught() != 0)
+        return 0;
     // Before the first screen is made: the plug-in's boxes decide their look
     // when they are created.
     HostStyle::apply(*qApp);

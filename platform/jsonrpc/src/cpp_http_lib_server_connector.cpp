@@ -35,6 +35,9 @@ CppHttpLibServerConnector::CppHttpLibServerConnector(
     auto& routes = http_->routes();
     const std::size_t maxBody = http_->limits().maxBodyBytes;
     const std::string tooLarge = "invalid request: body exceeds " + std::to_string(maxBody) + " bytes";
+    // A body sent in chunks far past the limit is cut before it is all in,
+    // with the same error.
+    http_->setTooLargeAnswer("application/json", ErrorBody(invalid_request, tooLarge));
     // A body announced over the limit is refused before it is read.
     routes.set_error_handler([tooLarge](const httplib::Request&, httplib::Response& response) {
         if (response.status == 413) {

@@ -42,9 +42,7 @@ constexpr std::size_t kMaxSortedBody = 1024 * 1024;
 
 constexpr char kContinue[] = "HTTP/1.1 100 Continue\r\n\r\n";
 
-// Answers the front gives without the library, to requests it will not
-// read; the connection is closed after them.
-std::string refusalText(int status)
+const char* reasonPhrase(int status)
 {
     const char* reason = "Bad Request";
     switch (status) {
@@ -66,7 +64,7 @@ std::string refusalText(int status)
     default:
         break;
     }
-    return "HTTP/1.1 " + std::to_string(status) + " " + reason + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+    return reason;
 }
 
 bool isUnreadable(int status)
@@ -120,6 +118,24 @@ PolledHttpServer::PolledHttpServer(HttpServingLimits limits)
 PolledHttpServer::~PolledHttpServer()
 {
     stop();
+}
+
+void PolledHttpServer::setTooLargeAnswer(std::string contentType, std::string body)
+{
+    tooLargeType_ = std::move(contentType);
+    tooLargeBody_ = std::move(body);
+}
+
+// Answers the front gives without the library, to requests it will not
+// read; the connection is closed after them.
+std::string PolledHttpServer::refusalText(int status) const
+{
+    std::string text = "HTTP/1.1 " + std::to_string(status) + " " + reasonPhrase(status) + "\r\n";
+    const bool withBody = status == 413 && !tooLargeBody_.empty();
+    if (withBody)
+        text += "Content-Type: " + tooLargeType_ + "\r\n";
+    const std::string body = withBody ? tooLargeBody_ : std::string();
+    return text + "Content-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
 }
 
 httplib::Server& PolledHttpServer::routes()

@@ -1,4 +1,6 @@
+#include <functional>
 #include <stdexcept>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 #include <velk_scope/fixed_creation_context.h>
@@ -175,6 +177,21 @@ void HostProgramModel::loadJson(const json& in)
 {
     if (!in.is_object())
         throw std::invalid_argument("a program must be a JSON object");
+    // A program read whole is one change for whoever follows the tree, told
+    // by its loader once it is in: told for every node attached, a view
+    // that shows the whole tree again each time would take time growing
+    // with the square of the program's size (minutes for thousands of
+    // seams).
+    struct Quiet
+    {
+        explicit Quiet(TreeChangeSignal& signal)
+            : signal(signal)
+            , callback(std::exchange(signal.callback, nullptr))
+        { }
+        ~Quiet() { signal.callback = std::move(callback); }
+        TreeChangeSignal& signal;
+        std::function<void()> callback;
+    } quiet(*m_changed);
     if (in.contains("name")) {
         if (!in["name"].is_string())
             throw std::invalid_argument("the program's \"name\" must be a text");

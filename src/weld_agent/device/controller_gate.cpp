@@ -40,6 +40,50 @@ bool ControllerGate::mayEnter(Priority priority, std::uint64_t ticket) const
     return !lent_ && waitingEnding_ == 0 && waitingSwitchOffs_ == 0 && (waitingCallers_.empty() || backgroundOverdue_);
 }
 
+bool ControllerGate::mayGo(const Waiter& waiter) const
+{
+    // A lent turn comes back once no switch-off waits for it, or, its time
+    // being up, as soon as the one that has it leaves.
+    if (waiter.lender)
+        return owner_ == std::thread::id() && (reclaiming_ || waitingSwitchOffs_ == 0);
+    return mayEnter(waiter.priority, waiter.ticket);
+}
+
+bool ControllerGate::isAnswered(const Waiter& waiter)
+{
+    return waiter.answered && (*waiter.answered)();
+}
+
+void ControllerGate::handOver()
+{
+    // Only one can take the turn; the one woken goes back to its wait
+    // should another have taken it first, and is woken again as that one
+    // leaves. A reading answered meanwhile, woken so, leaves without the
+    // turn and hands it on in its turn.
+    for (Waiter* waiter : waiters_) {
+        if (isAnswered(*waiter) || mayGo(*waiter)) {
+            waiter->wakeUp.notify_one();
+            return;
+        }
+    }
+}
+
+class ControllerGate::Queued
+{
+public:
+    Queued(std::list<Waiter*>& waiters, Waiter& waiter)
+        : waiters_(waiters)
+        , at_(waiters.insert(waiters.end(), &waiter))
+    { }
+    Queued(const Queued&) = delete;
+    Queued& operator=(const Queued&) = delete;
+    ~Queued() { waiters_.erase(at_); }
+
+private:
+    std::list<Waiter*>& waiters_;
+    std::list<Waiter*>::iterator at_;
+};
+
 ControllerGate::Turn ControllerGate::enter(Priority priority, std::chrono::milliseconds budget, Lending lending)
 {
     return wait(priority, budget, lending, nullptr);
@@ -55,7 +99,10 @@ void ControllerGate::wake()
     // Under the lock: a waiter that has just found itself unanswered is
     // inside its wait before this wakes it.
     std::lock_guard<std::mutex> lock(mutex_);
-    free_.notify_all();
+    for (Waiter* waiter : waiters_) {
+        if (isAnswered(*waiter))
+            waiter->wakeUp.notify_one();
+    }
 }
 
 ControllerGate::Turn ControllerGate::wait(
@@ -69,39 +116,44 @@ ControllerGate::Turn ControllerGate::wait(
     }
     const auto deadline = std::chrono::steady_clock::now() + budget;
     // Each waiter counts itself so that lower priorities let it go first;
-    // one that gives up wakes them, they may have waited for it. Callers
-    // take a ticket: the oldest one waiting goes first.
+    // one that gives up hands the turn on, they may have waited for it.
+    // Callers take a ticket: the oldest one waiting goes first.
     int* waiting = priority == Priority::Ending ? &waitingEnding_
         : priority == Priority::SwitchOff       ? &waitingSwitchOffs_
         : priority == Priority::Background      ? &waitingBackground_
                                                 : nullptr;
-    const std::uint64_t ticket = priority == Priority::Caller ? nextCaller_++ : 0;
-    if (waiting)
-        ++*waiting;
-    if (priority == Priority::Caller)
-        waitingCallers_.insert(ticket);
-    // A turn that lends may be waiting for this one.
-    if (priority == Priority::SwitchOff)
-        free_.notify_all();
-    const auto isAnswered = [answered] { return answered && (*answered)(); };
-    bool free = free_.wait_until(lock, deadline, [&] { return isAnswered() || mayEnter(priority, ticket); });
-    if (!free && priority == Priority::Background) {
-        // Every caller that came before it has had its turn or given up by
-        // now: it goes before those that came after it, so that callers
-        // that keep coming cannot hold background work up for ever.
-        backgroundOverdue_ = true;
-        free = free_.wait_until(lock, deadline + budget, [&] { return mayEnter(priority, ticket); });
-        backgroundOverdue_ = false;
+    Waiter waiter;
+    waiter.priority = priority;
+    waiter.ticket = priority == Priority::Caller ? nextCaller_++ : 0;
+    waiter.answered = answered;
+    bool free = false;
+    {
+        const Queued queued(waiters_, waiter);
+        if (waiting)
+            ++*waiting;
+        if (priority == Priority::Caller)
+            waitingCallers_.insert(waiter.ticket);
+        const auto ready = [&] { return isAnswered(waiter) || mayGo(waiter); };
+        free = waiter.wakeUp.wait_until(lock, deadline, ready);
+        if (!free && priority == Priority::Background) {
+            // Every caller that came before it has had its turn or given up
+            // by now: it goes before those that came after it, so that
+            // callers that keep coming cannot hold background work up for
+            // ever.
+            backgroundOverdue_ = true;
+            free = waiter.wakeUp.wait_until(lock, deadline + budget, [&] { return mayGo(waiter); });
+            backgroundOverdue_ = false;
+        }
+        // Answered meanwhile, it needs no turn, even one it could have now.
+        if (isAnswered(waiter))
+            free = false;
+        if (waiting)
+            --*waiting;
+        if (priority == Priority::Caller)
+            waitingCallers_.erase(waiter.ticket);
     }
-    // Answered meanwhile, it needs no turn, even one it could have now.
-    if (isAnswered())
-        free = false;
-    if (waiting)
-        --*waiting;
-    if (priority == Priority::Caller)
-        waitingCallers_.erase(ticket);
     if (!free) {
-        free_.notify_all();
+        handOver();
         return Turn(nullptr);
     }
     owner_ = me;
@@ -123,17 +175,22 @@ void ControllerGate::letSwitchOffsIn()
     const auto deadline = deadline_;
     owner_ = std::thread::id();
     lent_ = true;
-    free_.notify_all();
+    handOver();
     // Back once no switch-off waits: each of them is bounded by its own
     // deadline. Once this turn's own time is up, back as soon as the one
     // that has it leaves, however many come after it (the switch-off worker
     // takes one turn for each off): the turn's caller is owed its answer,
     // and the switch-offs still waiting go as soon as it has it.
-    const auto back = [this] { return owner_ == std::thread::id() && waitingSwitchOffs_ == 0; };
-    if (!free_.wait_until(lock, deadline, back)) {
-        reclaiming_ = true;
-        free_.wait(lock, [this] { return owner_ == std::thread::id(); });
-        reclaiming_ = false;
+    Waiter lender;
+    lender.lender = true;
+    {
+        const Queued queued(waiters_, lender);
+        const auto back = [&] { return mayGo(lender); };
+        if (!lender.wakeUp.wait_until(lock, deadline, back)) {
+            reclaiming_ = true;
+            lender.wakeUp.wait(lock, back);
+            reclaiming_ = false;
+        }
     }
     lent_ = false;
     owner_ = me;
@@ -175,11 +232,9 @@ std::size_t ControllerGate::waiting() const
 
 void ControllerGate::leave()
 {
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (--depth_ > 0)
-            return;
-        owner_ = std::thread::id();
-    }
-    free_.notify_all();
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (--depth_ > 0)
+        return;
+    owner_ = std::thread::id();
+    handOver();
 }

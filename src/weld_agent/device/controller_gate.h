@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <list>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -25,6 +26,9 @@
 // Work of many requests that switches nothing on (moving or registering the
 // welder's signals) may lend its turn between two requests to switch-offs
 // that wait meanwhile, so that a switch-off waits for one request at most.
+// Each waiter has a wake-up of its own: a turn that ends wakes the one
+// waiter that goes next, not every waiter (beside dozens of callers, each
+// turn would wake them all to find that one of them goes).
 class ControllerGate
 {
 public:
@@ -82,14 +86,33 @@ public:
     std::size_t waiting() const;
 
 private:
+    // One thread waiting at the gate, with its own wake-up.
+    struct Waiter
+    {
+        Priority priority = Priority::Caller;
+        std::uint64_t ticket = 0;
+        // Waits for its lent turn to come back (letSwitchOffsIn).
+        bool lender = false;
+        const std::function<bool()>* answered = nullptr;
+        std::condition_variable wakeUp;
+    };
+    // Keeps a waiter in the gate's list while it waits.
+    class Queued;
+
     void leave();
     bool mayEnter(Priority priority, std::uint64_t ticket) const;
+    bool mayGo(const Waiter& waiter) const;
+    static bool isAnswered(const Waiter& waiter);
+    // Under the lock, after anything that may let a waiter go: wakes the
+    // first waiter, in the order they came, that may go now.
+    void handOver();
     Turn wait(
         Priority priority, std::chrono::milliseconds budget, Lending lending, const std::function<bool()>* answered);
 
     const std::chrono::milliseconds budget_;
     mutable std::mutex mutex_;
-    std::condition_variable free_;
+    // Every waiter, in the order they came.
+    std::list<Waiter*> waiters_;
     std::thread::id owner_;
     Priority ownerPriority_ = Priority::Caller;
     bool ownerLends_ = false;

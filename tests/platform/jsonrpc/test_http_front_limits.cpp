@@ -75,9 +75,12 @@ TEST_F(HttpFrontLimits, BodiesAreRefusedAtTheLimitWhateverTheirEncoding)
         {"chunked at the limit", kLimit, true, false, 200, 0},
         {"chunked one byte over", kLimit + 1, true, false, 200, -32600},
         {"chunked twice the limit", 2 * kLimit, true, false, 200, -32600},
+        // Cut by the front before it is all in: the same error, with 413.
+        {"chunked three times the limit", 3 * kLimit, true, false, 413, -32600},
         {"announced one byte over", kLimit + 1, false, false, 200, -32600},
         {"compressed", 1000, false, true, 415, 0},
     };
+    std::string refusal;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         httplib::Client http("127.0.0.1", listener.Port());
@@ -96,13 +99,18 @@ TEST_F(HttpFrontLimits, BodiesAreRefusedAtTheLimitWhateverTheirEncoding)
                                : http.Post("/jsonrpc", body, "application/json");
         ASSERT_TRUE(reply);
         EXPECT_EQ(reply->status, c.status);
-        if (c.status != 200)
+        if (c.status != 200 && c.code == 0)
             continue;
-        const json answer = json::parse(reply->body);
-        if (c.code == 0)
+        const json answer = json::parse(reply->body, nullptr, false);
+        if (c.code == 0) {
             EXPECT_EQ(answer["result"], 3) << reply->body;
-        else
-            EXPECT_EQ(answer["error"]["code"], c.code) << reply->body;
+            continue;
+        }
+        EXPECT_EQ(answer["error"]["code"], c.code) << reply->body;
+        // Every refusal of a body too large says the same.
+        if (refusal.empty())
+            refusal = reply->body;
+        EXPECT_EQ(reply->body, refusal);
     }
 }
 

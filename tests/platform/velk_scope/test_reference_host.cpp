@@ -136,6 +136,34 @@ TEST_F(ReferenceHostTest, LoadedNodeFindsItsTreeNodeAndTheProgramBeingLoaded)
     EXPECT_EQ(contribution->api()->getProgramApi()->getProgramModel()->getTreeNode(contribution.get()), loaded);
 }
 
+// A program loaded whole is one change for whoever follows the tree (the
+// pendant's window shows the whole tree again on each), loaded or refused;
+// told for every node attached, a program of thousands of seams took
+// minutes to open. Changes after it are told again as they come.
+TEST_F(ReferenceHostTest, ALoadedProgramIsOneChangeForWhoeverFollowsTheTree)
+{
+    for (int i = 0; i < 20; ++i)
+        root()->addChild(make(kLeaf));
+    host.saveProgram(path("p.json"));
+    writeFile(path("unknown.json"),
+        R"({"format": "velk_scope-program", "version": 1, "program": {"children": [
+                    {"type": "8LeafNode"}, {"type": "8LeafNode"}, {"type": "17NoSuchNodeService"}]}})");
+    int told = 0;
+    host.setProgramChangedCallback([&told] { ++told; });
+    for (const std::string& file : {path("p.json"), path("unknown.json")}) {
+        SCOPED_TRACE(file);
+        told = 0;
+        try {
+            host.loadProgram(file);
+        } catch (const HostFileError&) { }
+        EXPECT_EQ(told, 1);
+    }
+    told = 0;
+    root()->addChild(make(kLeaf));
+    EXPECT_EQ(told, 1) << "a change after the load was not told";
+    host.setProgramChangedCallback(nullptr);
+}
+
 TEST_F(ReferenceHostTest, BadProgramFilesAreRefusedAndTheOldProgramStays)
 {
     root()->addChild(make(kLeaf));

@@ -25,6 +25,8 @@
 #include "pendant_window.h"
 #include "run_panel.h"
 #include "support/silent_listener.h"
+#include "support/wait_support.h"
+#include "woven_seam_program.h"
 
 namespace {
 
@@ -298,6 +300,44 @@ TEST_F(ClosingDuringARun, ASignalToTheWindowStopsTheProgramBeforeThePendantEnds)
         EXPECT_TRUE(endWithin5s(agents)) << "weld_agent was left running";
         EXPECT_EQ(sim.admin().state()["sessions"]["active"], 0) << "a session was left open";
     }
+}
+
+// A program of thousands of seams holds the window's end up no longer than
+// the seam example does: `pendant gui --run` of 3,000 woven seams through
+// weld_agent, ended by a signal as it welds, stops the program with arc and
+// gas off and ends within weld_agent's 10 s, weld_agent with it. Before,
+// opening such a program drew the program tree anew for every node it
+// loaded, for minutes on a loaded machine, during which the signal waited
+// (105 s after SIGTERM; 7 s on a quiet machine without a run).
+TEST_F(ClosingDuringARun, AProgramOfThousandsOfSeamsEndsWithinWeldAgentsBound)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto files = writeWovenSeamProgram(QStringLiteral(EXAMPLES_DIR), scratch.path(), 3000);
+    QProcess process;
+    QString why;
+    const QList<qint64> agents = startPendantUntil(
+        process, scratch.path(),
+        {QStringLiteral("gui"), QStringLiteral("--installation"), examplePath("seam_welding_installation.json"),
+            QStringLiteral("--program"), files.program, QStringLiteral("--run")},
+        [&] { return runState() == "running" && coil(kArcCoil); }, 120000, &why);
+    ASSERT_FALSE(agents.isEmpty()) << "the program never struck the arc: " << why.toStdString();
+
+    const auto signalled = Clock::now();
+    ::kill(pid_t(process.processId()), SIGTERM);
+    const bool ended = process.waitForFinished(60000);
+    const auto took = Clock::now() - signalled;
+    ASSERT_TRUE(ended) << "the pendant did not end";
+    EXPECT_LT(took, test_support::asBuilt(std::chrono::seconds(10)))
+        << "the pendant ended " << std::chrono::duration<double>(took).count() << " s after the signal";
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0) << err.toStdString();
+    EXPECT_EQ(runState(), "stopped") << err.toStdString();
+    EXPECT_FALSE(coil(kArcCoil)) << "the arc was left on";
+    EXPECT_FALSE(coil(kGasCoil)) << "the gas was left on";
+    EXPECT_TRUE(endWithin5s(agents)) << "weld_agent was left running";
+    EXPECT_TRUE(pollFor([&] { return sim.admin().state()["sessions"]["active"] == 0; }, 10000))
+        << "a session was left open";
 }
 
 // How `pendant gui` is closed beside a slow controller: while the window

@@ -316,11 +316,19 @@ struct SlowAnswers
 {
     int milliseconds;
     bool everySessionLoggedOut;
+    // The run paused (its hook's offs taken) before the signal.
+    bool paused = false;
+    int signal = SIGTERM;
 };
+
+std::string nameOf(const SlowAnswers& answers)
+{
+    return (answers.paused ? "Paused" : "") + std::to_string(answers.milliseconds) + "ms";
+}
 
 void PrintTo(const SlowAnswers& answers, std::ostream* out)
 {
-    *out << answers.milliseconds << " ms";
+    *out << nameOf(answers);
 }
 
 // `pendant run` ended by a signal in the middle of the seam beside a
@@ -329,7 +337,9 @@ void PrintTo(const SlowAnswers& answers, std::ostream* out)
 // README says, with the welder off: weld_agent's end, which switches the
 // welder off itself first, goes beside the stopped run's. Before,
 // weld_agent was asked to end only once the run had: beside 1.2 s the
-// pendant took 14 to 16 s, beside 2.5 s about 19.
+// pendant took 14 to 16 s, beside 2.5 s about 19. A run paused beside a
+// controller answering in 3.5 s (its pause hook's offs taken) and ended by
+// Ctrl+C ends so too.
 class ASignalToASeamBesideASlowedController : public ASeamBesideASlowedController,
                                               public ::testing::WithParamInterface<SlowAnswers>
 { };
@@ -337,12 +347,22 @@ class ASignalToASeamBesideASlowedController : public ASeamBesideASlowedControlle
 TEST_P(ASignalToASeamBesideASlowedController, EndsThePendantWithin12sWithTheWelderOff)
 {
     using Clock = std::chrono::steady_clock;
+    const SlowAnswers& answers = GetParam();
+    const auto runState = [&] { return sim.admin().call("getRun").value("state", std::string()); };
+    if (answers.paused) {
+        ASSERT_TRUE(pollFor([&] { return arcInputRead(sim.admin().modbus()); }, 30000)) << runState();
+    }
     const int served = sim.admin().state()["sdk_requests"].get<int>();
-    slowDown(GetParam().milliseconds);
+    slowDown(answers.milliseconds);
     // weld_agent's requests are answered slowly by now.
     ASSERT_TRUE(pollFor([&] { return sim.admin().state()["sdk_requests"].get<int>() > served + 1; }, 20000));
+    if (answers.paused) {
+        sim.admin().call("pauseScript");
+        ASSERT_TRUE(pollFor([&] { return runState() != "running"; }, 60000)) << "the pause was not taken";
+        ASSERT_EQ(runState(), "paused") << sim.admin().call("getRun").dump();
+    }
     const auto signalled = Clock::now();
-    ::kill(pid_t(pendant.processId()), SIGTERM);
+    ::kill(pid_t(pendant.processId()), answers.signal);
     EXPECT_TRUE(pollFor([&] { return !coilOn(sim.admin().modbus(), kArcCoil); }, 2000)) << "the arc stayed on";
     ASSERT_TRUE(pendant.waitForFinished(60000)) << "the pendant did not end";
     const auto took = Clock::now() - signalled;
@@ -351,18 +371,17 @@ TEST_P(ASignalToASeamBesideASlowedController, EndsThePendantWithin12sWithTheWeld
     const QString err = QString::fromUtf8(pendant.readAllStandardError());
     EXPECT_EQ(pendant.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(pendant.exitCode(), 1) << err.toStdString();
-    EXPECT_TRUE(err.contains(QStringLiteral("pendant: stopped by signal 15\n"))) << err.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("pendant: stopped by signal %1\n").arg(answers.signal)))
+        << err.toStdString();
     EXPECT_TRUE(welderOff());
-    if (GetParam().everySessionLoggedOut) {
+    if (answers.everySessionLoggedOut) {
         EXPECT_TRUE(noSessionLeft()) << sim.admin().state()["sessions"].dump();
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(ControllerAnswerTimes, ASignalToASeamBesideASlowedController,
-    ::testing::Values(SlowAnswers{1200, true}, SlowAnswers{2500, true}),
-    [](const ::testing::TestParamInfo<SlowAnswers>& answers) {
-        return std::to_string(answers.param.milliseconds) + "ms";
-    });
+    ::testing::Values(SlowAnswers{1200, true}, SlowAnswers{2500, true}, SlowAnswers{3500, true, true, SIGINT}),
+    [](const ::testing::TestParamInfo<SlowAnswers>& answers) { return nameOf(answers.param); });
 
 // The seam example with what else a weld program strikes an arc with
 // through weld_agent: a weld-parameters node before its weld pattern, a

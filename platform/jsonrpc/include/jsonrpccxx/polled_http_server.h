@@ -64,6 +64,11 @@ public:
     // start(); the test is made on the same bodies as the notification
     // test.
     void setUrgentTest(RequestTest test) { isUrgent_ = std::move(test); }
+    // What the front's own HTTP 413 (a body sent in chunks past the limit,
+    // cut before it is all in) carries in place of an empty body: a
+    // service's own error, as its clients read it where the library refuses
+    // a body for its stated length. Set before start().
+    void setTooLargeAnswer(std::string contentType, std::string body);
 
     // Binds host:port (port 0: a free one) and listens; false when it
     // cannot. Clients that connect before start() wait in the backlog.
@@ -95,6 +100,7 @@ private:
     Next advance(Connection& connection);
     Received receive(Connection& connection);
     Next refuse(Connection& connection, int status);
+    std::string refusalText(int status) const;
     Next drain(Connection& connection);
     Next afterAnswer(Connection& connection);
     // Whether the body of the request that is whole at the front of the
@@ -119,6 +125,8 @@ private:
     std::unique_ptr<HttpRequestProcessor> processor_;
     NotificationTest isNotification_;
     RequestTest isUrgent_;
+    std::string tooLargeType_;
+    std::string tooLargeBody_;
     std::unique_ptr<httplib::ThreadPool> workers_;
     std::unique_ptr<httplib::ThreadPool> notificationWorkers_;
     std::unique_ptr<httplib::ThreadPool> urgentWorkers_;

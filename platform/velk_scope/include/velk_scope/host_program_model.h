@@ -62,7 +62,9 @@ public:
     // Drops every node and contribution; the model is empty afterwards.
     void release();
 
-    // Called after every change of the tree's shape; revision() counts them.
+    // Called after every change of the tree's shape, but for the nodes
+    // loadJson attaches (its caller tells of the program loaded, once);
+    // revision() counts them all.
     void setTreeChangedCallback(std::function<void()> callback) { m_changed->callback = std::move(callback); }
     std::uint64_t revision() const { return m_changed->revision; }
 
