@@ -534,15 +534,16 @@ TEST_F(CalibrationPageTest, RenameToABuiltInMachineNameIsRefused)
             EXPECT_EQ(storedMachines(host), before);
         }
     }
-    // A name that differs from a built-in one only in case or in the spaces
-    // around it reads as that machine: it was taken, where the name itself
-    // was refused.
+    // A name that differs from a built-in one only in case or in its spaces
+    // (around it, or a run of them inside it) reads as that machine: it was
+    // taken, where the name itself was refused, and "Atsen  350" was listed
+    // beside "Atsen 350".
     const struct
     {
         const char* typed;
         const char* builtIn;
     } alike[] = {{"Atsen 350 ", "Atsen 350"}, {" AOTAI", "AOTAI"}, {"atsen 350", "Atsen 350"}, {"\tEHAVE2\t", "Ehave2"},
-        {"otc dm 350", "OTC DM 350"}};
+        {"otc dm 350", "OTC DM 350"}, {"Atsen  350", "Atsen 350"}, {" otc  CPVE   500 ", "OTC CPVE 500"}};
     for (const auto& c : alike) {
         SCOPED_TRACE(std::string("\"") + c.typed + "\"");
         machines()->setCurrentText("Type_1");
@@ -555,10 +556,14 @@ TEST_F(CalibrationPageTest, RenameToABuiltInMachineNameIsRefused)
         EXPECT_EQ(storedMachines(host), before);
         EXPECT_FALSE(host.node->renameWeldingMachine("Type_1", c.typed));
     }
-    // A name that holds a built-in one and more is a name of its own.
+    // A name that holds a built-in one and more is a name of its own, and
+    // so is one whose words the spaces no longer part.
     machines()->setCurrentText("Type_1");
     ASSERT_TRUE(host.enter(host.button("pbn_rename_2"), "AOTAI 2"));
     EXPECT_EQ(listed(), (QStringList{"AOTAI 2", "Type_2"}));
+    machines()->setCurrentText("Type_2");
+    ASSERT_TRUE(host.enter(host.button("pbn_rename_2"), "Atsen350"));
+    EXPECT_EQ(listed(), (QStringList{"AOTAI 2", "Atsen350"}));
 }
 
 // Files of earlier versions may hold a calibrated machine under a built-in
@@ -605,6 +610,52 @@ TEST(MachineSelection, ACalibratedMachineUnderABuiltInNameKeepsItsPlaceUntilRena
         EXPECT_EQ(host.model->get("selectWeldingMachineName", std::string()), c.selectedAfterRename);
         EXPECT_NEAR(host.node->getActualCurrentToAnalogCurrent(50), c.analog, 1e-9);
         EXPECT_TRUE(faults->isHidden());
+    }
+}
+
+// A stored name a user takes for a built-in machine's (its case or its
+// spaces apart, a run of them inside it too) is that machine: the selector
+// shows it, it converts, and the key and the name take its place and its
+// spelling. Before, no machine was selected and every set-point was
+// refused. A calibrated machine of exactly that name (an earlier rename let
+// it in) keeps the selection, and the calibration page names it.
+TEST(MachineSelection, AStoredNameTakenForABuiltInMachineIsThatMachine)
+{
+    const auto selected = [](const char* calibratedName, const char* name, int type) {
+        return [=](nlohmann::json& data) {
+            stored_installation::renamed("A", calibratedName)(data);
+            data["selectWeldingMachineName"]["value"] = name;
+            data["weldingMachineType"]["value"] = type;
+        };
+    };
+    const struct
+    {
+        stored_installation::Edit edit;
+        const char* shown;
+        short type;
+        double analog; // of 50 A
+        const char* fault;
+    } cases[] = {
+        {selected("A", "otc dm 350", 2), "OTC DM 350", 2, 20.0 / 37, ""},
+        {selected("A", " OTC  DM 350 ", 5), "OTC DM 350", 2, 20.0 / 37, ""},
+        {selected("otc dm 350", "otc dm 350", 6), "otc dm 350", 6, 5.0,
+            "The welding machine \"otc dm 350\" differs from \"OTC DM 350\", the name of a built-in welding "
+            "machine, only in case or spaces, so Weld Machine Type lists two machines a user takes for one. Rename "
+            "the machine."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        ViewHost host;
+        nlohmann::json data = stored_installation::read("revised_machine_apart_from_its_place.json")["data"];
+        c.edit(data);
+        host.model->loadJson(data);
+        host.open();
+        EXPECT_EQ(host.combo("cmb_weld_machine_type")->currentIndex(), c.type);
+        EXPECT_EQ(host.combo("cmb_weld_machine_type")->currentText(), c.shown);
+        EXPECT_EQ(host.model->get("weldingMachineType", 0), c.type);
+        EXPECT_EQ(host.model->get("selectWeldingMachineName", std::string()), c.shown);
+        EXPECT_NEAR(host.node->getActualCurrentToAnalogCurrent(50), c.analog, 1e-9);
+        EXPECT_EQ(host.w<QLabel>("lbl_calibration_faults")->text().toStdString(), c.fault);
     }
 }
 

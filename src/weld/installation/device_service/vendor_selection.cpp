@@ -2,6 +2,8 @@
 
 #include <QDebug>
 
+#include "foundation/shown_text.h"
+
 const std::chrono::milliseconds VendorSelection::retryInterval{200};
 const std::chrono::milliseconds VendorSelection::bound{30000};
 
@@ -48,7 +50,7 @@ void VendorSelection::keepSelecting()
         }
         if (std::chrono::steady_clock::now() >= giveUpAt) {
             qWarning().noquote() << "{weld} weld_agent has not answered the selection of the welder vendor"
-                                 << QString::fromStdString(m_vendor) << "within" << bound.count() / 1000 << "s";
+                                 << ShownText::qText(m_vendor) << "within" << bound.count() / 1000 << "s";
             return;
         }
     }
