@@ -10,6 +10,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "foundation/shown_text.h"
+
 const char* const DeviceServiceWait::directDriverVendor = "AOTAI";
 const std::chrono::milliseconds DeviceServiceWait::answerTime{6000};
 
@@ -74,7 +76,7 @@ SignalsReading signalsOf(const httplib::Result& response)
 std::string drivesNoWelder(const std::string& machine)
 {
     const std::string installation = machine.empty() ? std::string("the installation names no welding machine")
-                                                     : "the installation's machine is \"" + machine + "\"";
+                                                     : "the installation's machine is \"" + ShownText::of(machine) + "\"";
     return "weld_agent drives no welder, so no welder command of the run would be carried out: it was given a "
            "welding machine it knows no welder for ("
         + installation
@@ -102,7 +104,7 @@ bool drivesTheWelder(const std::string& driven, const std::string& welder)
 std::string drivesAnotherWelder(const std::string& machine, const std::string& installations, const std::string& driven)
 {
     return "weld_agent drives another welder than the installation's: it drives " + driven
-        + ", while the installation's welder, its machine \"" + machine + "\", is " + installations
+        + ", while the installation's welder, its machine \"" + ShownText::of(machine) + "\", is " + installations
         + " (another client of weld_agent changed the welder, its address or its controller). Open the installation "
           "again, which starts weld_agent again with the installation's welder";
 }
