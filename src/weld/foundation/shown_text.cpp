@@ -8,8 +8,6 @@ namespace {
 QString escaped(uint character)
 {
     switch (character) {
-    case '\\':
-        return QStringLiteral("\\\\");
     case '\n':
         return QStringLiteral("\\n");
     case '\r':

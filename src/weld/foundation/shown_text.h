@@ -12,9 +12,9 @@
 // restyled or erased the terminal's line. So every character that cuts,
 // breaks or steers a line is shown escaped, as JSON spells it: "\n", "\r",
 // "\t", and "\u0000", "\u001b" for the other controls of C0 and C1, DEL
-// and the line and paragraph separators; a backslash is doubled, so that
-// an escape is never taken for the text's own characters. Any other
-// character, Chinese among them, is shown as it is.
+// and the line and paragraph separators. Any other character, a backslash,
+// a quote and Chinese among them, is shown as it is: a name is quoted as
+// the person wrote it.
 class ShownText
 {
 public:

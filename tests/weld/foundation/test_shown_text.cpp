@@ -31,11 +31,9 @@ TEST(ShownText, EscapesWhatCutsBreaksOrSteersALineAndNothingElse)
         // separators, which break a label's line.
         {"\u0080\u009b2K\u009f", "\\u0080\\u009b2K\\u009f"},
         {"a\u2028b\u2029", "a\\u2028b\\u2029"},
-        // A backslash is doubled: the text's own "\n" is no newline.
-        {"C:\\n", "C:\\\\n"},
-        // Printable characters beyond ASCII stay as they are.
+        // Printable characters stay as they are, beyond ASCII too.
+        {"Seam \"A\" \\ 1 'x'", "Seam \"A\" \\ 1 'x'"},
         {"焊接 ±5 \u00a0°", "焊接 ±5 \u00a0°"},
-        {"\"quoted\" 'text'", "\"quoted\" 'text'"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.shown);
