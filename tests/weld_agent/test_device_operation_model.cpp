@@ -7,7 +7,9 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <optional>
 #include <sstream>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -330,6 +332,32 @@ TEST_F(ModelWithoutController, RefusesAddressesThatAreNotIpv4AndAPort)
     EXPECT_EQ(model->getDeviceIpPort(), "192.168.0.2,502");
     EXPECT_EQ(model->getHostIP(), "127.0.0.1");
     EXPECT_EQ(model->getHostPort(), 30004);
+}
+
+// Leading zeros spell the same number: the address is held in its plain
+// form, whoever compares it (the device key, the controllers known).
+TEST_F(ModelWithoutController, HoldsAnAddressInItsPlainForm)
+{
+    const struct
+    {
+        const char* written;
+        const char* plain;
+    } cases[] = {
+        {"192.168.000.002", "192.168.0.2"},
+        {"010.001.000.099", "10.1.0.99"},
+        {"000.000.000.000", "0.0.0.0"},
+        {"192.168.0.2", "192.168.0.2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.written);
+        EXPECT_EQ(DeviceOperationModel::plainIpv4(c.written), std::optional<std::string>(c.plain));
+    }
+    EXPECT_EQ(model->setDeviceIpPort("010.000.000.005", 502), -1);
+    EXPECT_EQ(model->getDeviceIpPort(), "10.0.0.5,502");
+    // The same address written plain: the move still due is tried again,
+    // not a new one.
+    const std::string log = logOf([&] { EXPECT_EQ(model->setDeviceIpPort("10.0.0.5", 502), -1); });
+    EXPECT_EQ(log.find("Set ip,port success"), std::string::npos) << log;
 }
 
 TEST_F(ModelWithoutController, LogLinesCarryNoRawControlCharacters)

@@ -4,6 +4,7 @@
 // themselves: the Modbus welder's coils on the simulated controller, the
 // direct driver's welder by its trace.
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -214,6 +215,58 @@ TEST_F(ChangeOfWelder, TheControllerLeftSwitchesItsWelderOffAndEndsTheSessionHow
             ASSERT_EQ(result("setHost", {"127.0.0.1", 30004}, std::chrono::seconds(20)), 0);
             ASSERT_EQ(result("setVendorName", {"ArtenPlus350"}), 0);
         }
+    }
+}
+
+// An address written with leading zeros (as some welders' panels show
+// theirs) is the address it spells: held, named and compared in its plain
+// form. The welder's own address, or the controller driven, so written
+// changes nothing on the welder, which keeps its arc on; another one moves
+// the signals to the plain address, as it would written plain. Before,
+// "192.168.000.002" was kept as written: the signals moved to
+// "192.168.000.002,502", switching the welder off, and getDrivenWelder
+// named another welder than the installation's, which refused its runs.
+TEST_F(ChangeOfWelder, AnAddressWithLeadingZerosIsTheAddressItSpells)
+{
+    struct Case
+    {
+        const char* what;
+        const char* method;
+        const char* written;
+        int port;
+        const char* plain;
+        bool sameWelder;
+    };
+    const Case cases[] = {
+        {"the welder's own address", "setDeviceIpPort", "192.168.000.002", 502, "192.168.0.2", true},
+        {"the controller driven", "setHost", "127.000.000.001", 30004, "127.0.0.1", true},
+        {"another welder address", "setDeviceIpPort", "192.168.000.009", 502, "192.168.0.9", false},
+    };
+    const auto signalsAt = [&](const std::string& key) {
+        const json registered = signals();
+        return registered.size() == 14
+            && std::all_of(registered.begin(), registered.end(), [&](const json& s) { return s["device"] == key; });
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(waitUntil([&] { return signalsAt(kWelderKey); })) << signals().dump();
+        ASSERT_TRUE(waitUntil([&] { return result("isHostAccesible") == true; }));
+        ASSERT_EQ(result("setWeldingStatus", {1}), 0);
+        const std::string driven = result("getDrivenWelder");
+        ASSERT_EQ(result(c.method, {c.written, c.port}, std::chrono::seconds(20)), 0);
+        const bool hostChanged = std::string(c.method) == "setHost";
+        EXPECT_EQ(result(hostChanged ? "getHostIP" : "getDeviceIP"), c.plain);
+        const std::string welderKey = std::string(c.sameWelder ? "192.168.0.2" : c.plain) + ",502";
+        EXPECT_TRUE(waitUntil([&] { return signalsAt(welderKey); })) << signals().dump();
+        EXPECT_EQ(welder(kWelderKey)["coils"]["0"], c.sameWelder) << "the arc of the welder driven";
+        const std::string named = result("getDrivenWelder");
+        const std::string place = std::string(" at ") + (c.sameWelder ? "192.168.0.2" : c.plain)
+            + ":502 behind the controller at 127.0.0.1:30004 since selection ";
+        EXPECT_EQ(named.find(place), std::string("ArtenPlus350").size()) << named;
+        EXPECT_NE(named, driven) << "a selection all the same";
+        EXPECT_EQ(agent->output().find(c.written), std::string::npos) << linesWith(c.written);
+        ASSERT_EQ(result("setWeldingStatus", {2}), 0);
+        ASSERT_EQ(result("setDeviceIpPort", {"192.168.0.2", 502}, std::chrono::seconds(20)), 0);
     }
 }
 

@@ -8,7 +8,9 @@
 // rounds begin with weld_agent started anew beside the signals the one
 // before moved away from its start-up address (after its clean end, a
 // kill, or a kill in the middle of that move), its first switch-on judged
-// as every other. Then the faults end, nothing is switched on, and once
+// as every other, or as an installation of the direct driver opens beside
+// controller A standing still (the installation's selection of "AOTAI",
+// made as the installation makes it, must be carried out once). Then the faults end, nothing is switched on, and once
 // the welders have stood still the round is judged on the simulators:
 // weld_agent's answers alone prove nothing. The rule: a command weld_agent
 // answers 0 was carried out by the welder it named as driven when the
@@ -21,7 +23,9 @@
 //
 // The operations of a round follow from the seed and the round's number
 // alone (race/race_plan.h); the timing of a run varies. ctest runs a few
-// rounds. By hand, longer, with other seeds, or one round again (the
+// rounds, and a round that begins as an installation of the direct driver
+// opens beside a controller standing still. By hand, longer, with other
+// seeds, or one round again (the
 // program moves into a network namespace of its own, so several runs go
 // side by side):
 //
@@ -177,6 +181,27 @@ TEST_F(WeldAgentRace, WhatWeldAgentAnswersHoldsOnTheWelders)
                       << " bytes of VmRSS a round)";
     }
     std::cout << std::endl;
+}
+
+// An installation of the direct driver that opens beside a controller
+// standing still longer than weld_agent's request time-out, in a round of
+// its own whatever the seed's rounds begin with: its selection, answered
+// late, is carried out once (see RaceRound::openAnInstallation), and the
+// round's clients race beside it as in every round.
+TEST_F(WeldAgentRace, AnInstallationOpensBesideAControllerThatStandsStill)
+{
+    race::Settings settings;
+    settings.seed = static_cast<std::uint64_t>(environmentNumber("WELD_RACE_SEED", 59));
+    race::RoundPlan plan = race::planRound(settings, 1);
+    plan.start.restart = race::StartState::Restart::AsAnInstallationOpens;
+    plan.start.standstillMs = 6000;
+    race::RaceRound raceRound({&sim, &controllerB}, *agent, kAgentPort, trace.path);
+    const race::RoundOutcome outcome = raceRound.run(plan);
+    std::string findings;
+    for (const std::string& finding : outcome.findings)
+        findings += "  - " + finding + "\n";
+    EXPECT_TRUE(outcome.findings.empty()) << findings << "report: " << keepReport(settings, 0, outcome.report) << "\n"
+                                          << outcome.report;
 }
 
 } // namespace

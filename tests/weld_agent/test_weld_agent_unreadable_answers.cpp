@@ -27,8 +27,8 @@ const std::vector<std::string> kSwitchingOutputs
     = {"STARTWELDING", "GASDETECTION", "INCHINGWIREFEEDING", "REVERSEDRAWINGANDWIREFEEDING"};
 
 // The outputs of a controller that carries every write of one out, and
-// answers such a write with an error whose code is no number while
-// `unreadable` is set.
+// answers such a write with what cannot be read while told to: an error
+// whose code is no number, or what the test gives.
 class ControllerOutputs
 {
 public:
@@ -40,16 +40,21 @@ public:
             const std::string name = params[0].get<std::string>();
             on_[name] = params[1].get<int>() != 0;
             ++writes_[name];
-            if (unreadable_)
-                return {{"error", {{"code", "busy"}, {"message", "the write is queued"}}}};
+            if (!unreadable_.is_null())
+                return unreadable_;
         }
         return test_support::ScriptedController::takesEverything(method, params, inBatch);
     }
 
     void setUnreadable(bool unreadable)
     {
+        answerWritesWith(unreadable ? json{{"error", {{"code", "busy"}, {"message", "the write is queued"}}}} : json());
+    }
+    // Null: answers that can be read.
+    void answerWritesWith(const json& answer)
+    {
         std::lock_guard<std::mutex> lock(mutex_);
-        unreadable_ = unreadable;
+        unreadable_ = answer;
     }
     bool on(const std::string& name) const
     {
@@ -65,7 +70,7 @@ public:
 
 private:
     mutable std::mutex mutex_;
-    bool unreadable_ = false;
+    json unreadable_;
     std::map<std::string, bool> on_;
     std::map<std::string, std::size_t> writes_;
 };
@@ -179,6 +184,48 @@ TEST_F(UnreadableAnswers, EveryOffOwedGetsItsTurnAboutOnceASecond)
         EXPECT_EQ(outputs.writes(), settled) << "an off was sent again once taken";
         EXPECT_TRUE(allOff());
     }
+}
+
+// Offs the controller carried out, answered with a number no double holds:
+// an answer that cannot be read like any other. Each answers -1 and logs
+// so, the next off due goes at once, they go again about once a second,
+// and every other request is served meanwhile. Before, the JSON library's
+// error came back to the caller as JSON-RPC error -32603, the gas's off
+// never went out behind the arc's, and every later request failed alike.
+TEST_F(UnreadableAnswers, OffsAnsweredWithANumberBeyondADoubleAreOwedNotErrors)
+{
+    ASSERT_EQ(result("setWeldingStatus", {1}), 0);
+    ASSERT_EQ(result("setGasStatus", {1}), 0);
+    outputs.answerWritesWith({{"result", test_support::ScriptedController::kBeyondADouble}});
+    for (const char* method : {"setWeldingStatus", "setGasStatus"}) {
+        SCOPED_TRACE(method);
+        const json reply = call(method, {2});
+        EXPECT_EQ(reply.value("result", json()), -1) << reply.dump();
+        EXPECT_FALSE(reply.contains("error")) << reply.dump();
+        EXPECT_NE(countInLog(std::string(method) + " failed: the controller's answer could not be read (-7)"), 0u)
+            << linesWith(method);
+    }
+    EXPECT_FALSE(outputs.on("STARTWELDING"));
+    EXPECT_FALSE(outputs.on("GASDETECTION"));
+    const auto before = outputs.writes();
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            const auto now = outputs.writes();
+            return now.at("STARTWELDING") > before.at("STARTWELDING")
+                && now.at("GASDETECTION") > before.at("GASDETECTION");
+        },
+        std::chrono::seconds(15)))
+        << "an off whose answer could not be read was not sent again\n"
+        << linesWith("off");
+    EXPECT_EQ(result("setCurrent", {100}), 0) << linesWith("failed");
+    EXPECT_EQ(countInLog("json.exception"), 0u) << linesWith("json.exception");
+
+    outputs.answerWritesWith(json());
+    EXPECT_TRUE(
+        waitUntil([&] { return countInLog("GASDETECTION switched off again: the controller's answer to its off") > 0; },
+            std::chrono::seconds(15)))
+        << linesWith("switched off");
+    EXPECT_FALSE(outputs.on("GASDETECTION"));
 }
 
 } // namespace

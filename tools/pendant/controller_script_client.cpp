@@ -97,9 +97,13 @@ nlohmann::json ControllerScriptClient::post(const std::string& method, std::size
             if (response->status != 200 || answer.is_discarded() || !answer.is_object())
                 throw std::runtime_error("the controller's answer to " + method + " is not JSON (HTTP "
                     + std::to_string(response->status) + ")");
-            if (answer.contains("error"))
-                throw std::runtime_error(
-                    "the controller refused " + method + ": " + answer["error"].value("message", std::string("?")));
+            if (answer.contains("error")) {
+                // Of whatever shape: reading it must not fail in turn.
+                const nlohmann::json& error = answer["error"];
+                const nlohmann::json message = error.is_object() ? error.value("message", nlohmann::json()) : error;
+                throw std::runtime_error("the controller refused " + method + ": "
+                    + (message.is_string() ? message.get<std::string>() : message.dump()));
+            }
             // Moved out rather than copied: a page of the timeline is
             // megabytes of values.
             const auto result = answer.find("result");

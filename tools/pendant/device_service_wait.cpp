@@ -10,7 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "foundation/shown_text.h"
+#include "foundation/installations_welder.h"
 
 const char* const DeviceServiceWait::directDriverVendor = "AOTAI";
 const std::chrono::milliseconds DeviceServiceWait::answerTime{6000};
@@ -62,51 +62,12 @@ SignalsReading signalsOf(const httplib::Result& response)
         return {Kind::NoSuchPort, {}};
     const nlohmann::json answer = nlohmann::json::parse(response->body, nullptr, false);
     const nlohmann::json error = answer.is_object() ? answer.value("error", nlohmann::json()) : nlohmann::json();
-    if (error.is_object() && error.value("code", 0) == kMethodNotFound)
+    if (error.is_object() && error.value("code", nlohmann::json()) == kMethodNotFound)
         return {Kind::NoSuchPort, {}};
     const nlohmann::json result = resultOf(response);
     if (!result.is_object())
         return {Kind::NotAnswered, {}};
     return {Kind::Signals, result.value("signals", nlohmann::json::object())};
-}
-
-// weld_agent knows no welder for the machine it was given last: a new
-// weld_agent, started when the installation is opened again, drives its
-// default welder protocol; picking a machine it knows selects that one.
-std::string drivesNoWelder(const std::string& machine)
-{
-    const std::string installation = machine.empty() ? std::string("the installation names no welding machine")
-                                                     : "the installation's machine is \"" + ShownText::of(machine) + "\"";
-    return "weld_agent drives no welder, so no welder command of the run would be carried out: it was given a "
-           "welding machine it knows no welder for ("
-        + installation
-        + "). Open the installation again, which starts weld_agent again with its default welder, or pick a "
-          "machine weld_agent knows under Weld Machine Type";
-}
-
-// The welder the installation's weld_agent drives from its start, behind
-// the controller the pendant runs its programs on, after the protocol's
-// name: the installation names no other, and opening it again starts
-// weld_agent again with this one.
-const char* const kInstallationsWelderPlace = " at 192.168.0.2:502 behind the controller at 127.0.0.1:30004";
-
-// weld_agent names its welder with the selection since which it drives it.
-bool drivesTheWelder(const std::string& driven, const std::string& welder)
-{
-    const std::string named = welder + " since selection ";
-    return driven.compare(0, named.size(), named) == 0;
-}
-
-// Another client of weld_agent has selected another welder, a welder
-// address or a controller since the installation started it: the run's
-// commands would reach that welder, and its switches would not show on the
-// signals of the controller the run goes to.
-std::string drivesAnotherWelder(const std::string& machine, const std::string& installations, const std::string& driven)
-{
-    return "weld_agent drives another welder than the installation's: it drives " + driven
-        + ", while the installation's welder, its machine \"" + ShownText::of(machine) + "\", is " + installations
-        + " (another client of weld_agent changed the welder, its address or its controller). Open the installation "
-          "again, which starts weld_agent again with the installation's welder";
 }
 
 const char* const kCancelled = "the wait for weld_agent was cancelled";
@@ -311,10 +272,15 @@ void DeviceServiceWait::wait(const DeviceProxyAddress& address, const Welder& we
                 return;
             }
             problem = "weld_agent does not say which welder it drives (waited " + seconds(limit) + ")";
+        } else if (const auto drives = anotherWelderThanTheInstallations(client, address.path, welder);
+                   drives && drives->empty()) {
+            // The installation's selection is taken: selected again, the
+            // driver's welder would be made anew for nothing.
+            finish(std::string());
+            return;
         } else {
-            // weld_agent tells whether it drives the direct driver only by
-            // taking its selection: the installation has selected it
-            // already, so this repeats what is in force.
+            // The installation has selected it already, but weld_agent may
+            // not have carried that out yet: this repeats what is in force.
             const nlohmann::json taken
                 = askWeldAgent(client, address.path, "setVendorName", nlohmann::json::array({directDriverVendor}));
             if (taken == 0) {
@@ -340,18 +306,20 @@ void DeviceServiceWait::wait(const DeviceProxyAddress& address, const Welder& we
 std::optional<std::string> DeviceServiceWait::anotherWelderThanTheInstallations(
     httplib::Client& client, const std::string& path, const Welder& welder)
 {
+    const InstallationsWelder installations(welder.kind == Welder::Kind::DirectDriver
+            ? InstallationsWelder::Kind::DirectDriver
+            : InstallationsWelder::Kind::Protocol,
+        welder.machine);
     const nlohmann::json protocol = askWeldAgent(client, path, "getVendorName", nlohmann::json::array());
     if (!protocol.is_string())
         return std::nullopt;
-    if (protocol.get<std::string>().empty())
-        return drivesNoWelder(welder.machine);
+    // No protocol, no Modbus welder: nothing more to ask.
+    if (protocol.get<std::string>().empty() && welder.kind == Welder::Kind::Protocol)
+        return installations.problem(protocol.get<std::string>(), std::string());
     const nlohmann::json driven = askWeldAgent(client, path, "getDrivenWelder", nlohmann::json::array());
     if (!driven.is_string())
         return std::nullopt;
-    const std::string installations = protocol.get<std::string>() + kInstallationsWelderPlace;
-    if (drivesTheWelder(driven.get<std::string>(), installations))
-        return std::string();
-    return drivesAnotherWelder(welder.machine, installations, driven.get<std::string>());
+    return installations.problem(protocol.get<std::string>(), driven.get<std::string>());
 }
 
 // weld_agent registers its welder's signals on the controller after it has

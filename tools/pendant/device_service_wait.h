@@ -27,8 +27,9 @@ class Result;
 // the run goes to, as the installation names no other), and the controller
 // then holds that welder's signals once weld_agent has registered them (see
 // awaitWelderSignals); for
-// the direct driver's welder ("AOTAI") by taking its selection (answering
-// it with 0). weld_agent starts with the
+// the direct driver's welder ("AOTAI") by naming it as the welder it drives,
+// or else by taking its selection (answering it with 0): the installation's
+// may not have been carried out yet. weld_agent starts with the
 // installation and comes up a little later, so readiness is asked again
 // every 100 ms up to a limit; a question asked by then gets as long for its
 // answer as weld_agent may take beside a slow controller. weld_agent that
@@ -90,9 +91,9 @@ public:
 private:
     void wait(const DeviceProxyAddress& address, const Welder& welder, std::chrono::milliseconds limit,
         std::optional<int> controllerAdminPort);
-    // For a Modbus welder: empty when weld_agent drives the one the
-    // installation names, else why the run cannot start (none, or
-    // another); nothing when weld_agent did not tell.
+    // Empty when weld_agent drives the welder the installation names (its
+    // Modbus welder, or the direct driver's), else why the run cannot
+    // start (none, or another); nothing when weld_agent did not tell.
     std::optional<std::string> anotherWelderThanTheInstallations(
         httplib::Client& client, const std::string& path, const Welder& welder);
     // Until the controller holds every signal weld_agent registers for its

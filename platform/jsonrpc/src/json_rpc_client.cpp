@@ -13,11 +13,13 @@ json JsonRpcClient::Request(const std::string& name, const json& params) const
 
 namespace {
 
+// Any answer that cannot be read is one: a syntax error, and as much a
+// number no double holds (out_of_range) or whatever else the parser finds.
 json ParseReply(const std::string& text)
 {
     try {
         return json::parse(text);
-    } catch (const json::parse_error& e) {
+    } catch (const json::exception& e) {
         throw JsonRpcException(parse_error, std::string("invalid JSON response from server: ") + e.what());
     }
 }

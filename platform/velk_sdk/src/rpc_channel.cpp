@@ -91,6 +91,36 @@ int resultCodeOf(const std::string& method, const json& result)
     }
 }
 
+// The session a login's answer names, as the text that goes in the
+// session header: a non-empty text that a header can carry. Anything else
+// (a number, an object, null, a text with line breaks) is no session the
+// channel can use.
+std::optional<std::string> usableSession(const json& answer)
+{
+    const auto session = memberOf<std::string>(answer, "session");
+    if (!session || session->empty())
+        return std::nullopt;
+    const bool headerSafe
+        = std::none_of(session->begin(), session->end(), [](char c) { return c == '\r' || c == '\n' || c == '\0'; });
+    return headerSafe ? session : std::nullopt;
+}
+
+// What a login's answer gave as its session, when it is none the channel
+// can use, as the text a logout may name it by (a number as its digits);
+// nothing when it gave none.
+std::optional<std::string> givenSession(const json& answer)
+{
+    if (!answer.is_object() || !answer.contains("session"))
+        return std::nullopt;
+    const json& given = answer["session"];
+    std::string text
+        = given.is_string() ? given.get<std::string>() : given.dump(-1, ' ', true, json::error_handler_t::replace);
+    // Line breaks would end the header early: they are left out.
+    text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n' || c == '\0'; }),
+        text.end());
+    return text;
+}
+
 } // namespace
 
 RpcChannel::RpcChannel() = default;
@@ -120,13 +150,14 @@ int RpcChannel::connect(const std::string& host, int port)
         // given up before the new connection.
         if (!connector_->settle())
             return RequestTimeout;
-        if (loggedIn_) {
+        if (loggedIn_ || sessionInDoubt_) {
             try {
                 callLocked("logout", json::array());
             } catch (const VelkException&) {
                 // Gone or slow: the new connection is made all the same.
             }
         }
+        endStrandedSession();
     }
     forgetConnection();
     if (!isLoopback(host) || port <= 0 || port > 65535)
@@ -183,6 +214,8 @@ void RpcChannel::forgetConnection()
 {
     connected_ = false;
     loggedIn_ = false;
+    sessionInDoubt_ = false;
+    strandedSession_.reset();
     rpc_.reset();
     connector_.reset();
 }
@@ -194,7 +227,9 @@ bool RpcChannel::connected()
         return false;
     try {
         const json answer = callLocked("ping", json::array());
-        loggedIn_ = loggedIn_ && memberOf<bool>(answer, "logged_in").value_or(false);
+        const auto state = memberOf<bool>(answer, "logged_in");
+        sessionInDoubt_ = !state && (loggedIn_ || sessionInDoubt_);
+        loggedIn_ = loggedIn_ && state.value_or(false);
     } catch (const VelkException&) {
         // callLocked forgets a connection whose controller is gone; a slow
         // answer keeps it.
@@ -210,8 +245,19 @@ bool RpcChannel::loggedIn()
         return false;
     try {
         const json answer = callLocked("ping", json::array());
-        loggedIn_ = memberOf<bool>(answer, "logged_in").value_or(false);
-    } catch (const VelkException&) { }
+        const auto state = memberOf<bool>(answer, "logged_in");
+        // A login state that cannot be read tells nothing of the session
+        // held: it counts as no login, and is ended before another is made.
+        sessionInDoubt_ = !state && (loggedIn_ || sessionInDoubt_);
+        loggedIn_ = state.value_or(false);
+    } catch (const VelkException& e) {
+        // Not answered in time, or gone: the login known stands. An answer
+        // that cannot be read at all tells as little as its state.
+        if (e.code() == ProtocolError) {
+            sessionInDoubt_ = loggedIn_ || sessionInDoubt_;
+            loggedIn_ = false;
+        }
+    }
     return loggedIn_;
 }
 
@@ -235,16 +281,50 @@ int RpcChannel::login(const std::string& user, const std::string& password)
     if (!wasLoggedIn && loggedIn_)
         return Success;
     try {
+        if (sessionInDoubt_ && !loggedIn_) {
+            callLocked("logout", json::array());
+            sessionInDoubt_ = false;
+        }
+        endStrandedSession();
         const json answer = callLocked("login", json::array({user, password}));
-        const std::string session = memberOf<std::string>(answer, "session").value_or(std::string());
-        if (session.empty())
+        const auto session = usableSession(answer);
+        if (!session) {
+            // The controller may have made a session all the same: it is
+            // ended by what the answer gave, so that none is left behind.
+            logOutGiven(givenSession(answer));
             return ProtocolError;
-        connector_->setSession(session);
+        }
+        connector_->setSession(*session);
         loggedIn_ = true;
+        sessionInDoubt_ = false;
         return Success;
     } catch (const VelkException& e) {
         return e.code();
     }
+}
+
+void RpcChannel::logOutGiven(const std::optional<std::string>& session)
+{
+    if (!session)
+        return;
+    connector_->setSession(*session);
+    try {
+        callLocked("logout", json::array());
+    } catch (const VelkException&) {
+        // Slow: the controller takes it when it gets to it. Not sent, for
+        // want of time to send it: it goes before the next login. Gone:
+        // nothing more can be done for it.
+        if (connector_ && !connector_->lastRequestSent())
+            strandedSession_ = session;
+    }
+    if (connector_)
+        connector_->setSession(std::string());
+}
+
+void RpcChannel::endStrandedSession()
+{
+    if (!loggedIn_ && strandedSession_)
+        logOutGiven(std::exchange(strandedSession_, std::nullopt));
 }
 
 int RpcChannel::logout()
@@ -272,7 +352,7 @@ int RpcChannel::logout()
     }
     // The logout goes after the answer to a request under way (the request
     // waits for it), so that a login among them is logged out too.
-    if (!loggedIn_ && !connector_->requestUnderWay())
+    if (!loggedIn_ && !sessionInDoubt_ && !connector_->requestUnderWay())
         return NotLoggedIn;
     int result = Success;
     try {
@@ -285,6 +365,7 @@ int RpcChannel::logout()
         result = e.code();
     }
     loggedIn_ = false;
+    sessionInDoubt_ = false;
     if (connector_)
         connector_->setSession(std::string());
     return result;
@@ -301,10 +382,13 @@ void RpcChannel::takeLateLogin(const std::string& request, const std::string& an
             return;
         const json reply = json::parse(answer);
         const json result = reply.is_object() ? reply.value("result", json()) : json();
-        const std::string session = memberOf<std::string>(result, "session").value_or(std::string());
-        if (session.empty())
+        const auto session = usableSession(result);
+        if (!session) {
+            // Ended before the next login (no request can go from here).
+            strandedSession_ = givenSession(result);
             return;
-        connector_->setSession(session);
+        }
+        connector_->setSession(*session);
         loggedIn_ = true;
     } catch (const json::exception&) {
         // Not a login's answer.
@@ -478,6 +562,10 @@ json RpcChannel::callLocked(const std::string& method, const json& params)
         if (code == NotConnected)
             forgetConnection();
         throw VelkException(code, method + ": " + e.Message());
+    } catch (const json::exception& e) {
+        // Whatever the answer holds, nothing of the JSON library leaves the
+        // SDK: an answer it cannot read is one.
+        throw VelkException(ProtocolError, method + ": the answer could not be read: " + e.what());
     }
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -83,6 +84,10 @@ private:
     int takeIds(int count);
     // The answer to a request whose caller stopped waiting (SessionConnector).
     void takeLateLogin(const std::string& request, const std::string& answer);
+    // A logout of a session the channel cannot use, named as given.
+    void logOutGiven(const std::optional<std::string>& session);
+    // The session of a late login's answer that the channel could not use.
+    void endStrandedSession();
     nlohmann::json callLocked(const std::string& method, const nlohmann::json& params);
     void forgetConnection();
     // A request handed over needs the session it is sent with: the
@@ -108,6 +113,12 @@ private:
     std::unique_ptr<jsonrpccxx::JsonRpcClient> rpc_;
     bool connected_ = false;
     bool loggedIn_ = false;
+    // The controller's answer to a look at the login could not be read: the
+    // session held may still be there, and is ended before a new login.
+    bool sessionInDoubt_ = false;
+    // A late login's answer named its session in a form the channel cannot
+    // use: it is ended before the next login.
+    std::optional<std::string> strandedSession_;
     int timeoutMs_ = 5000;
     int nextId_ = 1;
     bool handingOver_ = false;

@@ -24,12 +24,19 @@ std::string CuttableWeldAgentConnection::Send(const std::string& request)
 {
     {
         std::lock_guard<std::mutex> lock(m_lock);
+        m_lastCallReached = false;
         if (m_cut || m_calling)
             throw jsonrpccxx::JsonRpcException(jsonrpccxx::client_connector_error,
                 m_cut ? "the connection to weld_agent was cut" : "a call to weld_agent is under way already");
         m_calling = true;
     }
     const httplib::Result reply = m_http->Post("/jsonrpc", request, "application/json");
+    const bool reached
+        = reply || (reply.error() != httplib::Error::Connection && reply.error() != httplib::Error::ConnectionTimeout);
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_lastCallReached = reached;
+    }
     forgetSocket();
     if (!reply || reply->status != 200)
         throw jsonrpccxx::JsonRpcException(
@@ -54,6 +61,12 @@ bool CuttableWeldAgentConnection::wasCut() const
 {
     std::lock_guard<std::mutex> lock(m_lock);
     return m_cut;
+}
+
+bool CuttableWeldAgentConnection::lastCallReached() const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_lastCallReached;
 }
 
 void CuttableWeldAgentConnection::socketMade(int socket)

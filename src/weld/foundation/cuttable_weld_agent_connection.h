@@ -36,6 +36,11 @@ public:
     // Thread-safe. Returns once no call is under way any more.
     void cut();
     bool wasCut() const;
+    // Whether the last call reached weld_agent: it was answered, or it was
+    // sent and its answer did not come. A call that found nobody listening
+    // did not (weld_agent carries out every call it got whole, answered or
+    // not, so only such a call may be made again without being made twice).
+    bool lastCallReached() const;
 
 private:
     void socketMade(int socket);
@@ -45,6 +50,7 @@ private:
     std::condition_variable m_callEnded;
     bool m_cut = false;
     bool m_calling = false;
+    bool m_lastCallReached = false;
     // A copy of the socket of the call under way, -1 for none: the client
     // closes its own once the call is over, and the number may then be
     // another's by the time a cut comes.

@@ -44,10 +44,10 @@ WeldDeviceRpcClient& WeldDeviceRpcClient::Instance()
     return instance;
 }
 
-std::unique_ptr<CuttableWeldAgentConnection> WeldDeviceRpcClient::ownConnection()
+std::unique_ptr<CuttableWeldAgentConnection> WeldDeviceRpcClient::ownConnection(std::chrono::milliseconds wait)
 {
     // Its own connection: a bounded call does not wait behind a patient one.
-    return std::make_unique<CuttableWeldAgentConnection>(kServiceHost, kServicePort, answerTime);
+    return std::make_unique<CuttableWeldAgentConnection>(kServiceHost, kServicePort, wait);
 }
 
 WeldDeviceRpcClient::WeldDeviceRpcClient()
@@ -75,6 +75,14 @@ template <typename T, typename... Args>
 T WeldDeviceRpcClient::callOn(
     CuttableWeldAgentConnection* own, Unreachable unreachable, const char* method, T fallback, const Args&... args)
 {
+    std::optional<T> answer = answerOn<T>(own, unreachable, method, args...);
+    return answer ? std::move(*answer) : fallback;
+}
+
+template <typename T, typename... Args>
+std::optional<T> WeldDeviceRpcClient::answerOn(
+    CuttableWeldAgentConnection* own, Unreachable unreachable, const char* method, const Args&... args)
+{
     jsonrpccxx::JsonRpcClient& client = own ? own->client() : d->bounded.client;
     try {
         T result = client.CallMethod<T>(1, method, {jsonrpccxx::json(args)...});
@@ -83,7 +91,7 @@ T WeldDeviceRpcClient::callOn(
     } catch (const jsonrpccxx::JsonRpcException& error) {
         // Its caller cut it: that tells nothing of weld_agent.
         if (own && own->wasCut())
-            return fallback;
+            return std::nullopt;
         if (error.Code() == jsonrpccxx::client_connector_error) {
             // A quiet call leaves the outage to be logged by the next one
             // that is not.
@@ -96,11 +104,11 @@ T WeldDeviceRpcClient::callOn(
             // weld_agent answered, if not with a usable result.
             d->unreachable = false;
         }
-        return fallback;
+        return std::nullopt;
     } catch (...) {
-        // The callers have no use for the reason: the fallback tells them the
+        // The callers have no use for the reason: no answer tells them the
         // call did not happen.
-        return fallback;
+        return std::nullopt;
     }
 }
 
@@ -131,6 +139,32 @@ std::set<std::string> WeldDeviceRpcClient::supportedVendors()
 int WeldDeviceRpcClient::setVendorName(const std::string& name, Unreachable unreachable)
 {
     return callWith(unreachable, "setVendorName", integerFallback, name);
+}
+WeldDeviceRpcClient::Selection WeldDeviceRpcClient::setVendorName(
+    CuttableWeldAgentConnection& own, const std::string& name)
+{
+    Selection selection;
+    selection.answer = answerOn<int>(&own, Unreachable::Quiet, "setVendorName", name);
+    selection.reached = selection.answer || own.lastCallReached();
+    return selection;
+}
+std::optional<WeldDeviceRpcClient::DrivenWelder> WeldDeviceRpcClient::drivenWelder()
+{
+    return drivenWelderOn(nullptr);
+}
+std::optional<WeldDeviceRpcClient::DrivenWelder> WeldDeviceRpcClient::drivenWelder(CuttableWeldAgentConnection& own)
+{
+    return drivenWelderOn(&own);
+}
+std::optional<WeldDeviceRpcClient::DrivenWelder> WeldDeviceRpcClient::drivenWelderOn(CuttableWeldAgentConnection* own)
+{
+    std::optional<std::string> protocol = answerOn<std::string>(own, Unreachable::Logged, "getVendorName");
+    if (!protocol)
+        return std::nullopt;
+    std::optional<std::string> driven = answerOn<std::string>(own, Unreachable::Logged, "getDrivenWelder");
+    if (!driven)
+        return std::nullopt;
+    return DrivenWelder{std::move(*protocol), std::move(*driven)};
 }
 int WeldDeviceRpcClient::setHost(const std::string& ip, int port)
 {

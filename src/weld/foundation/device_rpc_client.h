@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -39,8 +40,9 @@ public:
     // hop to weld_agent and back a little more.
     static const std::chrono::milliseconds answerTime;
     // A connection to weld_agent of the caller's own whose calls wait
-    // `answerTime`, so that weld_agent has answered before a call ends.
-    static std::unique_ptr<CuttableWeldAgentConnection> ownConnection();
+    // `wait` (`answerTime` unless told), so that weld_agent has answered
+    // before a call ends.
+    static std::unique_ptr<CuttableWeldAgentConnection> ownConnection(std::chrono::milliseconds wait = answerTime);
     // The fallback of the integer operations: the call did not happen.
     static const int integerFallback;
 
@@ -84,6 +86,29 @@ public:
     // The same on a connection of the caller's own; a call cut answers the
     // fallback and logs nothing.
     std::string getVendorName(CuttableWeldAgentConnection& own);
+
+    // A selection that is made once, on a connection of the caller's own:
+    // weld_agent's answer, if it came, and whether the selection reached
+    // weld_agent at all. weld_agent carries out a selection it got whether
+    // or not its answer comes back, and counts it, and every selection ends
+    // a run under way: one that reached it is never made again.
+    struct Selection
+    {
+        std::optional<int> answer;
+        bool reached = false;
+    };
+    Selection setVendorName(CuttableWeldAgentConnection& own, const std::string& name);
+
+    // What weld_agent says of the welder it drives: its protocol
+    // (getVendorName, empty for none) and the welder that carries the
+    // commands out (getDrivenWelder). None when it did not answer both.
+    struct DrivenWelder
+    {
+        std::string protocol;
+        std::string driven;
+    };
+    std::optional<DrivenWelder> drivenWelder();
+    std::optional<DrivenWelder> drivenWelder(CuttableWeldAgentConnection& own);
     double getCurrent(CuttableWeldAgentConnection& own);
     double getVoltage(CuttableWeldAgentConnection& own);
 
@@ -98,6 +123,11 @@ private:
     template <typename T, typename... Args>
     T callOn(
         CuttableWeldAgentConnection* own, Unreachable unreachable, const char* method, T fallback, const Args&... args);
+    // The answer, none when the call did not happen.
+    template <typename T, typename... Args>
+    std::optional<T> answerOn(
+        CuttableWeldAgentConnection* own, Unreachable unreachable, const char* method, const Args&... args);
+    std::optional<DrivenWelder> drivenWelderOn(CuttableWeldAgentConnection* own);
 
     struct Private;
     Private* d;

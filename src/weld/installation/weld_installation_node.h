@@ -127,6 +127,14 @@ public:
     // empty (no machine selected). None while it drives one, or has not
     // answered yet.
     std::optional<std::string> machineWithoutWelder() const;
+    // Why a welder command of the installation's manual tests, sent through
+    // weld_agent, would not reach the installation's welder, and what to
+    // do; empty while weld_agent drives it, where the welder is not driven
+    // through weld_agent, or where weld_agent did not tell. `protocol` and
+    // `driven`: weld_agent's answers to getVendorName and getDrivenWelder.
+    std::string welderProblem(const std::string& protocol, const std::string& driven);
+    // The same, as weld_agent answers now.
+    std::string welderProblemNow();
 
     // Manual tests through the controller's I/O (I/O mode, and the laser).
     void manualOperationWeld(weld_common_datatype::welder::WelderType type, const short& code, const bool& on);
@@ -263,6 +271,9 @@ public:
     // installation holds no machine of that name (or none of the key's
     // place without a name).
     int selectedMachinePlace() const;
+    // The machine the selector shows: the stored name, or without one the
+    // built-in machine of the key; empty for none.
+    std::string selectedMachineName() const;
     // The selector's place (5 on) of the calibrated machine of that name; -1
     // when the installation holds none.
     int calibratedMachinePlace(const std::string& name) const;

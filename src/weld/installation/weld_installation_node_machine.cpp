@@ -180,6 +180,15 @@ int WeldInstallationNode::selectedMachinePlace() const
     return entry != std::end(kMachineEntries) ? int(entry - std::begin(kMachineEntries)) : -1;
 }
 
+std::string WeldInstallationNode::selectedMachineName() const
+{
+    const std::string name = selectWeldingMachineName;
+    if (!name.empty())
+        return name;
+    const int place = selectedMachinePlace();
+    return place >= 0 && place < int(std::size(kMachineEntries)) ? kMachineEntries[place] : std::string();
+}
+
 int WeldInstallationNode::calibratedMachinePlace(const std::string& name) const
 {
     return m_machines.selectorPlace(name);

@@ -124,6 +124,10 @@ void DeviceOperationModel::runLoopPass()
         std::lock_guard<std::recursive_mutex> lock(d->lock);
         d->lastConnectionResult = 0;
     } else {
+        // After a login whose answer could not be read nothing is asked
+        // until the next may go.
+        if (!loginDue())
+            return;
         // A controller kept busy by callers for a whole turn is there all
         // the same: a new login would leave the one it holds behind. The
         // pass ends, the next one looks again.
@@ -143,6 +147,7 @@ void DeviceOperationModel::runLoopPass()
             d->lastConnectionResult = result;
         }
         if (result != 0) {
+            noteLoginFailed(result);
             logNotConnected();
             return;
         }
@@ -194,7 +199,7 @@ tesk::velk_sdk::RpcClient& DeviceOperationModel::controller(DueOffs dueOffs)
     // takes the turn before the switch-off worker, goes after it (beside a
     // slow controller, a whole answer later otherwise). Switch-off turns
     // send what is due themselves.
-    if (dueOffs == DueOffs::First && !switchingOff && !d->writingDueOffs && switchOffsDue())
+    if (dueOffs == DueOffs::First && !switchingOff && !d->writingDueOffs && switchOffsDue() && offsMayGo())
         writeDueOffs({});
     const auto left = d->gate.remaining();
     if (left.count() <= 0)
@@ -222,7 +227,9 @@ int DeviceOperationModel::logIn(
     {
         std::lock_guard<std::recursive_mutex> lock(d->lock);
         d->loginHeld = false;
+        d->sessionHeld = false;
     }
+    using tesk::common_interface::ProtocolError;
     try {
         {
             auto turn = d->gate.enter(priority);
@@ -233,16 +240,27 @@ int DeviceOperationModel::logIn(
                 std::lock_guard<std::recursive_mutex> lock(d->lock);
                 at = address.value_or(std::make_pair(d->hostIp, d->hostPort));
             }
-            if (const int result = controller(DueOffs::AfterTheLogin).connect(at.first, at.second))
+            if (const int result = controller(DueOffs::AfterTheLogin).connect(at.first, at.second)) {
+                if (result == ProtocolError)
+                    WELD_AGENT_LOG("connectHost failed: the controller's answer to the handshake could not be read ("
+                        + std::to_string(result) + ")");
                 return result;
+            }
         }
         auto turn = d->gate.enter(priority);
         if (!turn)
             return tesk::common_interface::RequestTimeout;
         const auto asked = std::chrono::steady_clock::now();
-        if (const int result = controller(DueOffs::AfterTheLogin).login(d->credentials.user, d->credentials.password))
+        if (const int result = controller(DueOffs::AfterTheLogin).login(d->credentials.user, d->credentials.password)) {
+            if (result == ProtocolError)
+                WELD_AGENT_LOG("connectHost failed: the controller's answer to the login could not be read ("
+                    + std::to_string(result)
+                    + "): it holds no session as text, or a number no double holds; a session it names otherwise "
+                      "is logged out, and weld_agent is not logged in");
             return result;
+        }
         noteAnswerTime(std::chrono::steady_clock::now() - asked);
+        noteSessionHeld();
         d->client->setRequestTimeout(timeoutMs);
     } catch (const std::exception& e) {
         WELD_AGENT_LOG(std::string("connectHost failed: ") + e.what());
@@ -266,6 +284,8 @@ int DeviceOperationModel::takeRobotName(ControllerGate::Priority priority)
             d->robotName = names.front();
         robotName = d->robotName;
         d->loginHeld = true;
+        d->sessionHeld = true;
+        d->loginPace.reset();
         // What the controller holds now is not known: its signals are
         // looked at at once, whoever is at work.
         d->signalsInDoubt = true;
@@ -325,13 +345,45 @@ std::optional<bool> DeviceOperationModel::loginState(ControllerGate::Priority pr
     } catch (const std::exception& e) {
         WELD_AGENT_LOG(std::string("isHostAccesible failed: ") + e.what());
     }
+    if (accessible)
+        noteSessionHeld();
     noteReached(accessible);
     if (!accessible) {
         std::lock_guard<std::recursive_mutex> lock(d->lock);
         d->loginHeld = false;
+        d->sessionHeld = false;
         logNotConnected();
     }
     return accessible;
+}
+
+void DeviceOperationModel::noteSessionHeld()
+{
+    {
+        std::lock_guard<std::recursive_mutex> lock(d->lock);
+        d->sessionHeld = true;
+    }
+    if (switchOffsDue() && offsMayGo())
+        switchOffWorker_->wake();
+}
+
+bool DeviceOperationModel::loginDue() const
+{
+    std::lock_guard<std::recursive_mutex> lock(d->lock);
+    return d->loginPace.due(std::chrono::steady_clock::now());
+}
+
+void DeviceOperationModel::noteLoginFailed(int code)
+{
+    if (code != tesk::common_interface::ProtocolError)
+        return;
+    std::chrono::seconds pause;
+    {
+        std::lock_guard<std::recursive_mutex> lock(d->lock);
+        pause = d->loginPace.unreadAnswer(std::chrono::steady_clock::now());
+    }
+    WELD_AGENT_LOG("The next login goes in " + std::to_string(pause.count())
+        + " s: the controller's answer to the login could not be read");
 }
 
 bool DeviceOperationModel::loginHeld() const
@@ -524,8 +576,14 @@ int DeviceOperationModel::deviceIsConnectedNormally()
 void DeviceOperationModel::getArcInitiationSuccessSignal()
 { }
 
-bool DeviceOperationModel::isDottedIpv4(const std::string& text)
+// Each of the four numbers is read as the decimal number it spells, also
+// with leading zeros ("192.168.000.002", as some welders' panels show an
+// address): held as written, the same address would name another welder
+// (another device key for its signals, another welder in getDrivenWelder),
+// and a run would be refused as driving another welder than its own.
+std::optional<std::string> DeviceOperationModel::plainIpv4(const std::string& text)
 {
+    std::string plain;
     int parts = 0;
     std::size_t at = 0;
     while (at <= text.size()) {
@@ -536,16 +594,18 @@ bool DeviceOperationModel::isDottedIpv4(const std::string& text)
             ++digits;
         }
         if (digits == 0 || digits > 3 || value > 255)
-            return false;
+            return std::nullopt;
         ++parts;
+        plain += std::to_string(value);
         at += digits;
         if (at == text.size())
-            return parts == 4;
+            return parts == 4 ? std::optional<std::string>(plain) : std::nullopt;
         if (text[at] != '.' || parts == 4)
-            return false;
+            return std::nullopt;
+        plain += '.';
         ++at;
     }
-    return false;
+    return std::nullopt;
 }
 
 // ---------------------------------------------------------------- protocol selection

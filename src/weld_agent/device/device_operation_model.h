@@ -65,8 +65,10 @@ public:
     static bool currentInRange(int amperes) { return amperes >= 0 && amperes <= kMaxCurrent; }
     static bool voltageInRange(double volts) { return volts >= 0 && volts <= kMaxVoltage; }
     // Addresses of the controller and the welder: a dotted IPv4 address and a
-    // port from 1 to 65535.
-    static bool isDottedIpv4(const std::string& text);
+    // port from 1 to 65535. An address is held, compared and named in its
+    // plain form, each number without leading zeros.
+    static std::optional<std::string> plainIpv4(const std::string& text);
+    static bool isDottedIpv4(const std::string& text) { return plainIpv4(text).has_value(); }
     static bool isPort(int port) { return port >= 1 && port <= 65535; }
     // Every controller request is answered (or given up) within this time.
     static constexpr int kRequestTimeoutMs = 5000;
@@ -209,6 +211,14 @@ private:
     // The login's last step, the robot's name, in a turn of its own; the
     // login counts once it is done.
     int takeRobotName(ControllerGate::Priority priority);
+    // The login answered with weld_agent's session, the robot's name maybe
+    // still due: offs that may go now go.
+    void noteSessionHeld();
+    // The loop's login may go now (LoginPace); else nothing is asked.
+    bool loginDue() const;
+    // The loop's login failed with `code`: after an answer that could not
+    // be read the next login waits its pause.
+    void noteLoginFailed(int code);
     // weld_agent's login is done and no request has found it gone since.
     bool loginHeld() const;
     // The same, and no request has found the controller gone since it last
@@ -364,6 +374,15 @@ private:
     // retract; those whose off was tried unanswered after the others.
     std::optional<std::string> nextDueOff() const;
     bool switchOffsDue() const;
+    // Whether the offs due may go to the controller now: only with
+    // weld_agent's session, without which the controller refuses them after
+    // its whole answer time; and where weld_agent has switched nothing on
+    // (no switch-on went there since weld_agent came to it: at its start,
+    // or since a change of controller), not before the login is done:
+    // nothing of its own burns there, and each off sent first would hold
+    // the login up by a whole answer (beside a slow controller, the four
+    // offs of a change of welder by longer than a run waits for the login).
+    bool offsMayGo() const;
     // One attempt of the switch-off worker.
     weld_agent::RetryingWorker::Outcome carryDueOffs();
     // The direct driver's welder off (arc, gas, wire), the caller holding

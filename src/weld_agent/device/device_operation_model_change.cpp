@@ -109,11 +109,13 @@ bool DeviceOperationModel::notForTheWelderDriven(const char* name, unsigned aske
 // after until it has taken them (LeftControllers), whatever weld_agent
 // does meanwhile. The direct driver's welder is not behind the controller
 // and stays driven.
-int DeviceOperationModel::setHost(const std::string& ip, int port)
+int DeviceOperationModel::setHost(const std::string& written, int port)
 {
     using Standing = weld_agent::LeftControllers::Standing;
-    if (!isDottedIpv4(ip) || !isPort(port))
+    const std::optional<std::string> plain = plainIpv4(written);
+    if (!plain || !isPort(port))
         return -3;
+    const std::string& ip = *plain;
     {
         std::lock_guard<std::recursive_mutex> lock(d->lock);
         // The controller driven, selected again: a run that began with its
@@ -220,9 +222,12 @@ std::shared_ptr<weld_agent::LeftControllers::Left> DeviceOperationModel::leaveTh
         d->writesUnanswered.clear();
         d->unreadOffs.clear();
         d->hostReachedOnce = false;
+        d->switchedOnHere = false;
         d->offsOwedFromAnEarlierStay = back && !back->offs.empty();
         d->reachedAt.reset();
         d->loginHeld = false;
+        d->sessionHeld = false;
+        d->loginPace.reset();
         noteWelderChange(Selected::SignalsWelder);
         left->client = std::exchange(d->client, back ? std::move(back->client) : std::make_unique<tesk::velk_sdk::RpcClient>(0));
         d->hostIp = newIp;

@@ -19,6 +19,7 @@
 #include "controller_gate.h"
 #include "device_operation_model.h"
 #include "known_controllers.h"
+#include "login_pace.h"
 #include "shared_readings.h"
 #include "switch_off_handover.h"
 #include "unread_offs.h"
@@ -104,9 +105,20 @@ struct DeviceOperationModel::Private
     // The controller has answered as logged in since its address was set:
     // weld_agent may have switched something on there.
     bool hostReachedOnce = false;
+    // A switch-on of the arc, the gas or the wire went to the controller
+    // since its address was set: its offs owed matter for the arc there
+    // (see offsMayGo).
+    bool switchedOnHere = false;
     // Offs the controller was still owed from an earlier stay came back
     // with it: owed there whether weld_agent reaches it again or not.
     bool offsOwedFromAnEarlierStay = false;
+    // The controller has answered weld_agent's login with its session, and
+    // no request has found it gone since: it takes writes from here on,
+    // while the robot's name may still be due (see offsMayGo).
+    bool sessionHeld = false;
+    // When the loop's next login may go: after one whose answer could not
+    // be read, a pause.
+    weld_agent::LoginPace loginPace;
     // weld_agent's login is done, the robot's name included, and no request
     // has found it gone since. Until then a caller's request is not sent:
     // the controller would refuse it, after its whole answer time, and

@@ -317,10 +317,12 @@ int DeviceOperationModel::deleteAllModbusSignal()
 // controller is back, by the loop or by the first welder command, before
 // anything reaches the welder. A call with the same address tries a move
 // still due again.
-int DeviceOperationModel::setDeviceIpPort(const std::string& ip, int port)
+int DeviceOperationModel::setDeviceIpPort(const std::string& written, int port)
 {
-    if (!isDottedIpv4(ip) || !isPort(port))
+    const std::optional<std::string> plain = plainIpv4(written);
+    if (!plain || !isPort(port))
         return -3;
+    const std::string& ip = *plain;
     {
         std::lock_guard<std::recursive_mutex> lock(d->lock);
         const bool changed = ip != d->deviceIp || port != d->devicePort;

@@ -64,6 +64,7 @@ void DeviceOperationModel::noteSwitchWrite(
     bool owed = false;
     {
         std::lock_guard<std::recursive_mutex> lock(d->lock);
+        d->switchedOnHere = d->switchedOnHere || value != 0;
         const bool offAskedSince = value != 0 && offsAskedWhenAsked && d->offsAsked[signal] != *offsAskedWhenAsked;
         if (code == Success && offAskedSince) {
             d->owedOffs.insert(signal);
@@ -102,6 +103,12 @@ bool DeviceOperationModel::switchOffsDue() const
 {
     std::lock_guard<std::recursive_mutex> lock(d->lock);
     return !d->owedOffs.empty();
+}
+
+bool DeviceOperationModel::offsMayGo() const
+{
+    std::lock_guard<std::recursive_mutex> lock(d->lock);
+    return d->sessionHeld && (d->loginHeld || d->switchedOnHere || d->offsOwedFromAnEarlierStay);
 }
 
 // An off that was sent and not answered in time is taken by the controller
@@ -177,9 +184,17 @@ std::map<std::string, int> DeviceOperationModel::switchOffModbus(const std::vect
     // What is due behind them goes with the worker.
     if (switchOffsDue())
         switchOffWorker_->wake();
+    std::lock_guard<std::recursive_mutex> lock(d->lock);
     for (const std::string& signal : outputs) {
         const auto code = written.find(signal);
-        codes[signal] = code == written.end() ? Success : code->second;
+        if (code != written.end())
+            codes[signal] = code->second;
+        else if (!d->owedOffs.count(signal))
+            codes[signal] = Success; // another turn had it taken meanwhile
+        else
+            // Another turn sent it while this one waited, and its answer
+            // could not be read: it waits its pause before it goes again.
+            codes[signal] = d->unreadOffs.holds(signal) ? ProtocolError : RequestTimeout;
     }
     return codes;
 }
@@ -189,6 +204,9 @@ std::optional<std::pair<std::string, int>> DeviceOperationModel::writeNextDueOff
     const auto signal = nextDueOff();
     if (!signal)
         return std::nullopt;
+    // Not sent: it goes once it may (see offsMayGo).
+    if (!offsMayGo())
+        return std::make_pair(*signal, static_cast<int>(tesk::common_interface::NotLoggedIn));
     tesk::velk_sdk::RpcClient* client = nullptr;
     try {
         client = &controller();
@@ -278,8 +296,8 @@ weld_agent::RetryingWorker::Outcome DeviceOperationModel::carryDueOffs()
         if (d->ending || !switchOffsDue())
             return Outcome::Done;
         // Those due wait out the pause after an answer that could not be
-        // read; no turn is taken meanwhile.
-        if (!nextDueOff())
+        // read, or for the login; no turn is taken meanwhile.
+        if (!nextDueOff() || !offsMayGo())
             return Outcome::Later;
         auto turn = d->gate.enter(ControllerGate::Priority::SwitchOff, std::chrono::milliseconds(kDueSwitchOffTurnMs));
         if (!turn)

@@ -88,6 +88,14 @@ TEST_P(ClientFailureTest, ThrowsTheError)
 
 INSTANTIATE_TEST_SUITE_P(Replies, ClientFailureTest,
     ::testing::Values(FailureCase{"NotJson", "<html>", -32700, "invalid JSON response from server: "},
+        // A number no double holds is an answer that cannot be read, wherever
+        // it stands, not a JSON library's error of another kind.
+        FailureCase{"ResultBeyondADouble", R"({"jsonrpc":"2.0","id":1,"result":1e999})", -32700,
+            "invalid JSON response from server: "},
+        FailureCase{"ErrorCodeBeyondADouble", R"({"jsonrpc":"2.0","id":1,"error":{"code":-1e999,"message":"m"}})",
+            -32700, "invalid JSON response from server: "},
+        FailureCase{"IdBeyondADouble", R"({"jsonrpc":"2.0","id":1e999,"result":0})", -32700,
+            "invalid JSON response from server: "},
         FailureCase{
             "ErrorObject", R"({"jsonrpc":"2.0","id":1,"error":{"code":-32602,"message":"bad"}})", -32602, "bad"},
         FailureCase{"ErrorString", R"({"jsonrpc":"2.0","id":1,"error":"went wrong"})", -32603, "went wrong"},
@@ -131,7 +139,7 @@ TEST_F(ClientTest, BatchesGoAsOneRequestAndRepliesAreMatchedByTheirIds)
     // What does not answer every call is a failure of the whole batch.
     for (const char* reply : {R"({"jsonrpc":"2.0","id":null,"error":{"code":-32600,"message":"too many"}})",
              R"([{"jsonrpc":"2.0","id":7,"result":0}])", R"([{"jsonrpc":"2.0","id":9,"result":0}])", "[]", "7",
-             "not json"}) {
+             "not json", R"([{"jsonrpc":"2.0","id":7,"result":0},{"jsonrpc":"2.0","id":8,"result":1e999}])"}) {
         SCOPED_TRACE(reply);
         connector.reply = reply;
         EXPECT_THROW(client.CallBatch(7, {{"a", json::array()}, {"b", json::array()}}), jsonrpccxx::JsonRpcException);

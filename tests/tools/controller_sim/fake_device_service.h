@@ -14,14 +14,18 @@ namespace controller_sim_tests {
 
 // A loopback JSON-RPC service for the script's proxy: answers every call
 // with `answer` (JSON text) as the result, `delay` after it came, and tells
-// from which client ports the calls came and what they asked.
+// from which client ports the calls came and what they asked. With
+// Reply::Whole, `answer` is the whole reply, "{{id}}" standing for the
+// call's id.
 class FakeDeviceService
 {
 public:
-    explicit FakeDeviceService(std::string answer, std::chrono::milliseconds delay = {})
+    enum class Reply { Result, Whole };
+
+    explicit FakeDeviceService(std::string answer, std::chrono::milliseconds delay = {}, Reply reply = Reply::Result)
         : answer_(std::move(answer))
     {
-        server_.Post("/jsonrpc", [this, delay](const httplib::Request& request, httplib::Response& response) {
+        server_.Post("/jsonrpc", [this, delay, reply](const httplib::Request& request, httplib::Response& response) {
             std::this_thread::sleep_for(delay);
             {
                 std::lock_guard<std::mutex> lock(mutex_);
@@ -34,8 +38,14 @@ public:
                 received_.push_back(
                     {{"method", call.value("method", "")}, {"params", call.value("params", nlohmann::json())}});
             }
-            response.set_content(
-                R"({"jsonrpc":"2.0","id":)" + call["id"].dump() + R"(,"result":)" + answer_ + "}", "application/json");
+            std::string body = R"({"jsonrpc":"2.0","id":)" + call["id"].dump() + R"(,"result":)" + answer_ + "}";
+            if (reply == Reply::Whole) {
+                body = answer_;
+                const auto id = body.find("{{id}}");
+                if (id != std::string::npos)
+                    body.replace(id, 6, call["id"].dump());
+            }
+            response.set_content(body, "application/json");
         });
         server_.set_keep_alive_max_count(10000);
         server_.set_tcp_nodelay(true);

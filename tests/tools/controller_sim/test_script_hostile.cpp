@@ -300,6 +300,32 @@ TEST_F(HostileScript, DeepAnswersAndHugeArgumentsOfDeviceCalls)
     }
 }
 
+// A service's error of any shape, or an answer holding a number no double
+// holds, ends the run with an error on the call's line that tells what
+// came; reading it never fails in turn.
+TEST_F(HostileScript, AnswersThatCannotBeReadEndTheRunOnTheirLine)
+{
+    struct Case
+    {
+        const char* reply;
+        const char* told;
+    };
+    const Case cases[] = {
+        {R"({"jsonrpc":"2.0","id":{{id}},"error":"went wrong"})", "error null: went wrong"},
+        {R"({"jsonrpc":"2.0","id":{{id}},"error":{"code":"busy","message":7}})", "error busy: 7"},
+        {R"({"jsonrpc":"2.0","id":{{id}},"error":{"code":-1e999,"message":"m"}})", "answered no JSON"},
+        {R"({"jsonrpc":"2.0","id":{{id}},"result":1e999})", "answered no JSON"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reply);
+        FakeDeviceService service(c.reply, {}, FakeDeviceService::Reply::Whole);
+        const json status = run("local w = sched.jsonrpc.proxy('" + service.url() + "')\nlocal v = w.getCurrent()\n");
+        EXPECT_EQ(status["state"], "error");
+        EXPECT_EQ(status["line"], 2);
+        EXPECT_NE(status.value("error", std::string()).find(c.told), std::string::npos) << status.dump();
+    }
+}
+
 // The arc-detection thread asks every scheduler cycle: one connection
 // serves every call of a proxy.
 TEST_F(HostileScript, AProxyKeepsItsConnection)

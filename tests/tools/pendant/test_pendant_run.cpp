@@ -8,9 +8,11 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 #include <algorithm>
 #include <csignal>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include <controller_sim_testing/child_process.h>
@@ -23,6 +25,7 @@
 #include "pendant_process_support.h"
 #include "pendant_session.h"
 #include "program_runner.h"
+#include "support/stopped_process.h"
 #include "weld_agent_welder.h"
 
 namespace {
@@ -105,6 +108,20 @@ protected:
         return agents;
     }
 
+    // The seam example's installation naming the direct driver's welder.
+    // `machine`: the name stored for it.
+    QString directDriverInstallation(const char* machine = "AOTAI")
+    {
+        const QString installation = scratch.filePath(QStringLiteral("direct_driver.json"));
+        PendantSession session;
+        session.load(QDir(binDir()).filePath(QStringLiteral("weld.so")).toStdString());
+        session.host().loadInstallation(examplePath("seam_welding_installation.json").toStdString());
+        session.host().installationDataModel()->set("weldingMachineType", 3);
+        session.host().installationDataModel()->set("selectWeldingMachineName", std::string(machine));
+        session.host().saveInstallation(installation.toStdString());
+        return installation;
+    }
+
     controller_sim_testing::ControllerSimProcess sim;
 };
 
@@ -159,15 +176,7 @@ TEST_F(PendantRunOnController, ADirectDriverInstallationWeldsWithTheDriversWelde
 {
     for (const char* name : {"AOTAI", "aotai", " AOTAI"}) {
         SCOPED_TRACE(std::string("\"") + name + "\"");
-        const QString installation = scratch.filePath(QStringLiteral("direct_driver.json"));
-        {
-            PendantSession session;
-            session.load(QDir(binDir()).filePath(QStringLiteral("weld.so")).toStdString());
-            session.host().loadInstallation(examplePath("seam_welding_installation.json").toStdString());
-            session.host().installationDataModel()->set("weldingMachineType", 3);
-            session.host().installationDataModel()->set("selectWeldingMachineName", std::string(name));
-            session.host().saveInstallation(installation.toStdString());
-        }
+        const QString installation = directDriverInstallation(name);
         const QString trace = scratch.filePath(QStringLiteral("driver_trace.txt"));
         QFile::remove(trace);
         qputenv("POWERSOURCE_SIM_TRACE", trace.toLocal8Bit());
@@ -202,6 +211,49 @@ TEST_F(PendantRunOnController, ADirectDriverInstallationWeldsWithTheDriversWelde
         EXPECT_EQ(nlohmann::json::parse(savedFile.readAll().toStdString())["data"]["selectWeldingMachineName"]["value"],
             "AOTAI");
     }
+}
+
+// The installation selects the direct driver's welder in weld_agent as it
+// opens; beside a controller that stands still longer than weld_agent's
+// request time-out meanwhile, weld_agent answers that selection late (its
+// switch-off of the Modbus welder waits for its turn). The selection is
+// made once all the same, and the run, which starts once weld_agent names
+// that welder, welds to its end: on the driver's trace the welder was made
+// once (each selection makes it anew) and both seam groups struck their
+// arc. Before, the installation sent the selection again every 200 ms once
+// 2 s had passed, and a late one ended the run as a change of welder.
+TEST_F(PendantRunOnController, ADirectDriverInstallationOpenedBesideAControllerStandingStillWeldsToItsEnd)
+{
+    const QString installation = directDriverInstallation();
+    const QString trace = scratch.filePath(QStringLiteral("driver_trace_standstill.txt"));
+    qputenv("POWERSOURCE_SIM_TRACE", trace.toLocal8Bit());
+    QProcess process;
+    QString why;
+    std::optional<test_support::StoppedController> standing;
+    const QList<qint64> agents = startPendantUntil(
+        process, scratch.path(), seamRunWith(installation),
+        [&] {
+            standing.emplace(sim.pid());
+            return true;
+        },
+        60000, &why);
+    qunsetenv("POWERSOURCE_SIM_TRACE");
+    ASSERT_FALSE(agents.isEmpty()) << why.toStdString();
+    QThread::msleep(6000);
+    standing.reset();
+    ASSERT_TRUE(process.waitForFinished(240000)) << "the run did not end";
+    const QString out = QString::fromUtf8(process.readAllStandardOutput());
+    EXPECT_EQ(process.exitCode(), 0) << out.toStdString() << process.readAllStandardError().toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("the program finished"))) << out.toStdString();
+
+    QFile file(trace);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "the driver heard nothing";
+    const QString calls = QString::fromUtf8(file.readAll());
+    EXPECT_EQ(calls.count(QStringLiteral(" createWeldingMachine(")), 1) << calls.toStdString();
+    EXPECT_EQ(calls.count(QStringLiteral(" startWelding")), 2) << calls.toStdString();
+    const auto welder = WeldingMachine::stateFromTrace(trace.toStdString(), WeldingMachine::clockMs());
+    EXPECT_FALSE(welder.welding) << "the arc was left on";
+    EXPECT_FALSE(welder.gas) << "the gas was left on";
 }
 
 TEST_F(PendantRunOnController, AScriptErrorEndsWithItsLineAndExitCode1)

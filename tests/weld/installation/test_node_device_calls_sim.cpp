@@ -4,8 +4,12 @@
 // without weld_agent, so the stand-in is the only one listening.
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -43,7 +47,10 @@ public:
     static constexpr double current = 123.5;
     static constexpr double voltage = 21.25;
 
-    RecordingDeviceService()
+    // `selectionAnswerMs`: how long setVendorName waits before it answers,
+    // as weld_agent does while its switch-off of the welder left waits for
+    // a controller that stands still.
+    explicit RecordingDeviceService(int selectionAnswerMs = 0)
     {
         m_clock.start();
         // Address reuse lets the stand-in follow a weld_agent whose closed
@@ -52,7 +59,7 @@ public:
             int yes = 1;
             setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
         });
-        m_server.Post("/jsonrpc", [this](const httplib::Request& http, httplib::Response& reply) {
+        m_server.Post("/jsonrpc", [this, selectionAnswerMs](const httplib::Request& http, httplib::Response& reply) {
             const json request = json::parse(http.body);
             const std::string method = request.value("method", "");
             {
@@ -60,7 +67,14 @@ public:
                 m_requests.push_back({method, request.value("params", json::array()), m_clock.elapsed()});
             }
             json result = 0;
-            if (method == "getCurrent") {
+            if (method == "setVendorName") {
+                std::this_thread::sleep_for(std::chrono::milliseconds(selectionAnswerMs));
+                // As weld_agent: its protocol and the direct driver only.
+                const json params = request.value("params", json::array());
+                const json vendor = params.empty() ? json() : params[0];
+                result = vendor == "AOTAI" || vendor == "ArtenPlus350" ? 0 : -1;
+                ++m_selectionsAnswered;
+            } else if (method == "getCurrent") {
                 result = current;
             } else if (method == "getVoltage") {
                 result = voltage;
@@ -100,13 +114,17 @@ public:
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_requests.clear();
+        m_selectionsAnswered = 0;
     }
+
+    int selectionsAnswered() const { return m_selectionsAnswered; }
 
 private:
     httplib::Server m_server;
     std::thread m_thread;
     std::mutex m_mutex;
     std::vector<Request> m_requests;
+    std::atomic<int> m_selectionsAnswered{0};
     QElapsedTimer m_clock;
 };
 
@@ -214,6 +232,48 @@ TEST_F(NodeDeviceCallsTest, DirectDriverVendorIsSelectedOnceWeldAgentAnswers)
     ASSERT_TRUE(waitFor([&] { return !late.requests().empty(); }, 4000)) << "no selection after the first";
     waitFor([] { return false; }, 1000);
     EXPECT_EQ(late.requests(), std::vector<Request>{kDirectDriverSelection});
+}
+
+// weld_agent carries out every selection it gets, answered or not, and
+// each one ends a run under way (the direct driver's welder made anew):
+// one that reached it is never sent again, however late its answer comes
+// (beside a controller that stands still, many seconds after the client's
+// usual 2 s). The answer is waited for and taken all the same. Before, the
+// selection went again every 200 ms once 2 s had passed without an answer.
+TEST_F(NodeDeviceCallsTest, ASelectionAnsweredLateIsMadeOnce)
+{
+    service.stop();
+    RecordingDeviceService late(3000);
+    ASSERT_TRUE(late.start());
+    const struct
+    {
+        const char* what;
+        std::function<void()> select;
+        std::optional<std::string> withoutWelder; // once answered
+    } cases[] = {
+        {"the direct driver's at the start",
+            [&] {
+                host.model->set("selectWeldingMachineName", std::string("AOTAI"));
+                host.makeNode("/nonexistent/weld.so");
+            },
+            std::nullopt},
+        {"a machine picked that weld_agent refuses", [&] { host.node->updateEquipmentName("Ehave2"); }, "Ehave2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        late.clear();
+        c.select();
+        // The answer comes past the client's usual 2 s: a selection made
+        // again after them has come by then.
+        ASSERT_TRUE(waitFor([&] { return late.selectionsAnswered() > 0; }, 10000));
+        EXPECT_TRUE(waitFor([&] { return host.node->machineWithoutWelder() == c.withoutWelder; }, 3000))
+            << "the late answer is taken";
+        const std::vector<Request> requests = late.requests();
+        EXPECT_EQ(std::count_if(
+                      requests.begin(), requests.end(), [](const Request& r) { return r.method == "setVendorName"; }),
+            1)
+            << ::testing::PrintToString(requests);
+    }
 }
 
 TEST_F(NodeDeviceCallsTest, NoSelectionForOtherNamesAfterAnotherMachineOrAfterTheNodeIsGone)

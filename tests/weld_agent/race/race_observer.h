@@ -29,6 +29,8 @@ public:
     // now stay there (nothing logs them out) until that controller is
     // started anew, and are not counted as the next weld_agent's.
     void noteSessionsOfAKilledAgent();
+    // The direct driver's welder: its calls from `fromTraceMs` on.
+    DriverView lookAtTheDriver(long long fromTraceMs) const;
 
 private:
     struct LeftSessions
@@ -37,8 +39,6 @@ private:
         int count = 0;
     };
     std::array<LeftSessions, 2> left_;
-
-    DriverView lookAtTheDriver(long long fromTraceMs) const;
 
     std::array<controller_sim_testing::ControllerSimProcess*, 2> controllers_;
     std::array<const ControllerFaults*, 2> faults_;

@@ -240,8 +240,12 @@ std::string StartState::text() const
         if (this->on[i])
             on += std::string(on.empty() ? "" : ", ") + kOutputs[i].name;
     static const char* const restarts[] = {"", "weld_agent started anew after its end, ",
-        "weld_agent started anew after a kill, ", "weld_agent started anew after a kill in the middle of a move, "};
-    return restarts[static_cast<int>(restart)] + std::string("controller ") + char('A' + controller) + ", welder "
+        "weld_agent started anew after a kill, ", "weld_agent started anew after a kill in the middle of a move, ",
+        "weld_agent started anew as an installation of the direct driver opens beside controller A standing still "
+        "for "};
+    const std::string standstill
+        = restart == Restart::AsAnInstallationOpens ? std::to_string(standstillMs) + " ms, " : std::string();
+    return restarts[static_cast<int>(restart)] + standstill + "controller " + char('A' + controller) + ", welder "
         + kWelderAddresses[welderAddress].key() + ", vendor \"" + vendor + "\", on: " + (on.empty() ? "nothing" : on);
 }
 
@@ -280,7 +284,11 @@ RoundPlan planRound(const Settings& settings, int round)
     plan.start.restart = restartPick < 10 ? Restart::AfterAnEnd
         : restartPick < 20                ? Restart::AfterAKill
         : restartPick < 28                ? Restart::AfterAKillMidMove
+        : restartPick < 36                ? Restart::AsAnInstallationOpens
                                           : Restart::None;
+    // Shorter and longer than weld_agent's request time-out, which its
+    // switch-off of the welder left waits at most.
+    plan.start.standstillMs = uniform(restart, 1000, 8000);
 
     // Calm rounds, where a switch-on can often be told from a change, and
     // wild ones.

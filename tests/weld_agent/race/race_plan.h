@@ -80,9 +80,13 @@ struct StartState
     // weld_agent started anew before the round, beside the signals the one
     // before left: after its clean end (SIGTERM), after a kill, or after a
     // kill while it moved the signals to another welder address beside its
-    // controller stopped (which carries the move out once it goes on).
-    enum class Restart { None, AfterAnEnd, AfterAKill, AfterAKillMidMove };
+    // controller stopped (which carries the move out once it goes on); or
+    // ended and started anew as an installation of the direct driver opens
+    // beside controller A standing still for `standstillMs` (the
+    // installation's own selection of "AOTAI" made as it does).
+    enum class Restart { None, AfterAnEnd, AfterAKill, AfterAKillMidMove, AsAnInstallationOpens };
     Restart restart = Restart::None;
+    int standstillMs = 0;
     int controller = 0; // index into kControllers
     int welderAddress = 0; // index into kWelderAddresses
     std::string vendor = kModbusVendor;

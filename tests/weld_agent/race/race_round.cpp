@@ -11,6 +11,8 @@
 
 #include <signal.h>
 
+#include "driven_welder.h"
+#include "installation/device_service/vendor_selection.h"
 #include "race_judge.h"
 #include "round_timeline.h"
 #include "support/stopped_process.h"
@@ -118,11 +120,14 @@ bool RaceRound::loggedIn()
 // standing still (which carries it out once it goes on). The one started
 // anew must light the welder it reports: its first switch-on is judged as
 // every switch-on of the round is.
-bool RaceRound::restartAgent(StartState::Restart how, std::string& trouble)
+bool RaceRound::restartAgent(const StartState& start, std::string& trouble)
 {
     using Restart = StartState::Restart;
+    const Restart how = start.restart;
     if (how == Restart::None)
         return true;
+    if (how == Restart::AsAnInstallationOpens)
+        return openAnInstallation(start.standstillMs, trouble);
     const Address& startUpWelder = kWelderAddresses[0];
     const Address& away = kWelderAddresses[2];
     record(setupOperation(Operation::Kind::Host, "setHost", {kControllers[0].ip, kControllers[0].port}));
@@ -188,10 +193,80 @@ bool RaceRound::restartAgent(StartState::Restart how, std::string& trouble)
     return true;
 }
 
+// As a technician meets it: an installation of the direct driver opens
+// while the controller stands still a few seconds. The installation that
+// goes ends its weld_agent (SIGTERM); the new one launches its own and
+// selects "AOTAI" in it as every installation does (VendorSelection: again
+// while nobody listens yet, never again once the selection has reached
+// weld_agent, however late its answer comes). weld_agent, which answers it
+// only once its switch-off of the welder left has had its turn, carries out
+// that one selection: the direct driver's welder made anew once, and the
+// selection it names the second (its own of its default protocol is the
+// first). A selection made again would end a run under way as a change of
+// welder. The selection is recorded as the installation's call, so that
+// the round judges it as every other.
+bool RaceRound::openAnInstallation(int standstillMs, std::string& trouble)
+{
+    if (agent_.running()) {
+        ::kill(agent_.pid(), SIGTERM);
+        if (!test_support::waitUntil([&] { return !agent_.running(); }, std::chrono::seconds(15)))
+            observer_.noteSessionsOfAKilledAgent();
+    }
+    agent_.kill();
+    if (!controller_sim_testing::ChildProcess::waitForPortClosed(agentPort_, std::chrono::seconds(10))) {
+        trouble = "the weld_agent before the installation's did not end";
+        return false;
+    }
+    const long long openedTraceMs = WeldingMachine::clockMs();
+    RecordedCall selection;
+    selection.client = kInstallation;
+    selection.operation = setupOperation(Operation::Kind::Vendor, "setVendorName", {kDirectDriverVendor});
+    std::unique_ptr<VendorSelection> installations;
+    {
+        const test_support::StoppedController standing(controllers_[0]->pid());
+        std::string why;
+        if (!agent_.start(&why)) {
+            trouble = "weld_agent could not be started anew: " + why;
+            return false;
+        }
+        selection.sent = selection.lookedFrom = Clock::now();
+        selection.sentTraceMs = WeldingMachine::clockMs();
+        installations = VendorSelection::inWeldAgent(kDirectDriverVendor, [] { return true; });
+        std::this_thread::sleep_for(std::chrono::milliseconds(standstillMs));
+    }
+    const bool settled = test_support::waitUntil([&] { return !installations->pending(); }, kSetUpBound);
+    selection.answeredTraceMs = WeldingMachine::clockMs();
+    selection.answered = selection.lookedUntil = Clock::now();
+    const std::optional<int> answer = installations->answer();
+    selection.reply = answer ? json{{"result", *answer}} : json{{"transport", "not answered"}};
+    journal_.record(selection);
+    if (!settled) {
+        trouble = "the installation's selection of \"AOTAI\" was neither answered nor given up";
+        return false;
+    }
+    if (!loggedIn()) {
+        trouble = "weld_agent, started as the installation opened, did not log into " + kControllers[0].key();
+        return false;
+    }
+    int madeAnew = 0;
+    for (const DriverCall& call : observer_.lookAtTheDriver(openedTraceMs).calls)
+        madeAnew += call.call.rfind("createWeldingMachine(", 0) == 0;
+    const std::optional<Reported> reported = caller_.reported();
+    const auto named = reported ? DrivenWelder::parse(reported->driven) : std::nullopt;
+    const std::optional<unsigned> counted = named ? named->selectionsCounted() : std::nullopt;
+    if (madeAnew != 1 || !named || !named->switchesByTheDriver() || counted != 2u)
+        startFindings_.push_back("the installation's one selection of \"AOTAI\" (answered "
+            + (answer ? std::to_string(*answer) : std::string("nothing")) + ") made the direct driver's welder anew "
+            + std::to_string(madeAnew) + " times, and weld_agent names "
+            + (reported ? reported->driven : std::string("nothing"))
+            + " (it should drive that welder since selection 2)");
+    return true;
+}
+
 bool RaceRound::setUp(const StartState& start, std::string& trouble)
 {
     using Kind = Operation::Kind;
-    if (!restartAgent(start.restart, trouble))
+    if (!restartAgent(start, trouble))
         return false;
     const Address& host = kControllers[start.controller];
     const Address& welder = kWelderAddresses[start.welderAddress];
@@ -277,6 +352,7 @@ RoundOutcome RaceRound::run(const RoundPlan& plan)
     RoundOutcome outcome;
     journal_.clear();
     notes_.clear();
+    startFindings_.clear();
     roundStart_ = Clock::now();
     roundStartTraceMs_ = WeldingMachine::clockMs();
     log_.forget(roundStart_);
@@ -314,8 +390,10 @@ RoundOutcome RaceRound::run(const RoundPlan& plan)
     for (const auto& faults : faults_)
         if (const std::string t = faults->trouble(); !t.empty())
             outcome.findings.push_back("the harness could not restore a controller: " + t);
-    std::vector<std::string> findings;
-    const Observation o = settle(faultsEnded, joined, findings, outcome.quietMs);
+    std::vector<std::string> findings = startFindings_;
+    std::vector<std::string> settling;
+    const Observation o = settle(faultsEnded, joined, settling, outcome.quietMs);
+    findings.insert(findings.end(), settling.begin(), settling.end());
     const RaceJudge judge(journal_.calls(), roundStart_);
     const std::vector<std::string> history = judge.judgeHistory(o, &outcome.judgedSwitchOns);
     findings.insert(findings.end(), history.begin(), history.end());
@@ -341,8 +419,7 @@ std::string RaceRound::report(const RoundPlan& plan, const Observation& o) const
         for (const auto& [at, what] : faults->applied())
             timeline.add(at, "FAULT  " + what);
     for (const RecordedCall& call : journal_.calls()) {
-        const std::string who = call.client < 0 ? std::string("setup") : "client " + std::to_string(call.client);
-        timeline.add(call.sent, "CALL   " + who + ": " + call.operation.text());
+        timeline.add(call.sent, "CALL   " + callerName(call.client) + ": " + call.operation.text());
         timeline.add(call.answered, "ANSWER " + call.text(roundStart_));
     }
     const auto atMs = [](long long ms) { return Clock::time_point(std::chrono::milliseconds(ms)); };

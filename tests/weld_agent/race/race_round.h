@@ -44,7 +44,10 @@ private:
     // weld_agent at the round's start; false with what went wrong.
     bool setUp(const StartState& start, std::string& trouble);
     // weld_agent ended as the round asks and started anew.
-    bool restartAgent(StartState::Restart how, std::string& trouble);
+    bool restartAgent(const StartState& start, std::string& trouble);
+    // weld_agent ended and started anew as an installation of the direct
+    // driver opens, controller A standing still meanwhile.
+    bool openAnInstallation(int standstillMs, std::string& trouble);
     // Until the welder's signals are moved there (answered 0), within the
     // setup's bound.
     bool moveTheSignalsTo(const Address& welder);
@@ -66,6 +69,8 @@ private:
     RaceObserver observer_;
     LogStamper log_;
     std::vector<std::string> notes_;
+    // What the round's start found wrong.
+    std::vector<std::string> startFindings_;
     Clock::time_point roundStart_;
     long long roundStartTraceMs_ = 0;
 };

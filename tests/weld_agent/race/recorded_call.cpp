@@ -4,14 +4,21 @@
 
 namespace race {
 
+std::string callerName(int client)
+{
+    if (client == kInstallation)
+        return "installation";
+    return client < 0 ? std::string("setup") : "client " + std::to_string(client);
+}
+
 std::string RecordedCall::text(Clock::time_point roundStart) const
 {
     std::ostringstream out;
     const auto since = [&](Clock::time_point at) {
         return std::chrono::duration_cast<std::chrono::milliseconds>(at - roundStart).count();
     };
-    out << (client < 0 ? std::string("setup") : "client " + std::to_string(client)) << ": " << operation.text()
-        << " sent " << since(sent) << " ms, answered " << since(answered) << " ms: ";
+    out << callerName(client) << ": " << operation.text() << " sent " << since(sent) << " ms, answered "
+        << since(answered) << " ms: ";
     if (reply.contains("result"))
         out << reply["result"].dump();
     else

@@ -42,9 +42,17 @@ struct Reported
     }
 };
 
+// The client of a call the harness made setting the round up, and of the
+// selection an installation made as it opened.
+constexpr int kSetup = -1;
+constexpr int kInstallation = -2;
+
+// Who made the call, for a report.
+std::string callerName(int client);
+
 struct RecordedCall
 {
-    int client = -1; // -1: the harness itself, setting the round up
+    int client = kSetup; // or a client of the round, from 0
     Operation operation;
     Clock::time_point sent;
     Clock::time_point answered;

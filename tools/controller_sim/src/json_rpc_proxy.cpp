@@ -191,9 +191,16 @@ nlohmann::json JsonRpcProxy::call(const std::string& method, const nlohmann::jso
             "the device service at " + url_ + " answered no JSON the controller takes (" + refused.Message() + ")");
     }
     if (answer.contains("error")) {
+        // An error of any shape is told as it came: its code and message
+        // may be of any kind, and reading them must not fail in turn.
         const auto& error = answer["error"];
-        throw Failure(
-            "error " + std::to_string(error.value("code", 0)) + ": " + error.value("message", std::string("?")));
+        const auto text = [](const nlohmann::json& value) {
+            return value.is_string() ? value.get<std::string>()
+                                     : value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        };
+        const nlohmann::json code = error.is_object() ? error.value("code", nlohmann::json()) : nlohmann::json();
+        const nlohmann::json message = error.is_object() ? error.value("message", nlohmann::json("?")) : error;
+        throw Failure("error " + text(code) + ": " + text(message));
     }
     if (!answer.contains("result"))
         throw Failure("the device service at " + url_ + " answered neither a result nor an error");

@@ -7,10 +7,11 @@ const double InstallationReadBackWorker::notReadReading = -1.0;
 const int InstallationReadBackWorker::restPerReadTime = 4;
 
 InstallationReadBackWorker::InstallationReadBackWorker(
-    Reader deviceCurrent, Reader deviceVoltage, Question drivesWelder, Cut cutCalls)
+    Reader deviceCurrent, Reader deviceVoltage, Question drivesWelder, WelderLook drivenWelder, Cut cutCalls)
     : m_deviceCurrent(std::move(deviceCurrent))
     , m_deviceVoltage(std::move(deviceVoltage))
     , m_drivesWelder(std::move(drivesWelder))
+    , m_drivenWelder(std::move(drivenWelder))
     , m_cutCalls(std::move(cutCalls))
 { }
 
@@ -49,11 +50,14 @@ void InstallationReadBackWorker::onTimeout()
             return;
         const double voltage = m_deviceVoltage ? m_deviceVoltage() : 0.0;
         const bool nothing = measuredNothing(current, voltage);
+        const std::optional<Welder> welder = m_drivenWelder && !m_cancelled ? m_drivenWelder() : std::nullopt;
         m_restUntil = Clock::now() + (Clock::now() - began) * restPerReadTime;
         if (nothing)
             emit nothingMeasured();
         else
             emit valuesRead(current, voltage);
+        if (welder)
+            emit welderTold(snapshot.welderSelections, welder->protocol, welder->driven);
     } else {
         emit valuesRead(snapshot.feedCurrent, snapshot.feedVoltage);
     }

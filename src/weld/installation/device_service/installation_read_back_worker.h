@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 #include <atomic>
 #include <chrono>
 #include <functional>
 #include <mutex>
+#include <optional>
 
 // The welder's actual current and voltage, fetched on a worker thread every
 // tick so that a slow or absent device service never stalls the screen.
@@ -24,6 +26,10 @@
 // 1.0 while it drives no welder, -1.0 when the controller did not give it
 // the value. Neither is the welder's, so such a tick reports that nothing
 // was measured instead of values.
+//
+// Each tick through weld_agent also asks which welder it drives (it answers
+// without asking the controller): another client of weld_agent may have
+// given it another since, which the screen then says.
 class InstallationReadBackWorker : public QObject
 {
     Q_OBJECT
@@ -33,9 +39,21 @@ public:
         bool deviceMode = false;
         double feedCurrent = 0.0;
         double feedVoltage = 0.0;
+        // The screen's count of the installation's welder selections, handed
+        // back with what weld_agent told of its welder, so that an answer
+        // asked before the latest one is told apart.
+        quint64 welderSelections = 0;
+    };
+    // weld_agent's protocol and the welder it drives (getVendorName,
+    // getDrivenWelder); none when it did not tell.
+    struct Welder
+    {
+        QString protocol;
+        QString driven;
     };
     using Reader = std::function<double()>;
     using Question = std::function<bool()>;
+    using WelderLook = std::function<std::optional<Welder>()>;
     using Cut = std::function<void()>;
 
     static const double noWelderReading;
@@ -46,7 +64,8 @@ public:
     // `drivesWelder` asks it whether it drives a welder, only when both
     // readings are its no-welder answer. `cutCalls` makes a question under
     // way end at once, and every later one.
-    InstallationReadBackWorker(Reader deviceCurrent, Reader deviceVoltage, Question drivesWelder, Cut cutCalls = Cut());
+    InstallationReadBackWorker(Reader deviceCurrent, Reader deviceVoltage, Question drivesWelder,
+        WelderLook drivenWelder = WelderLook(), Cut cutCalls = Cut());
 
     // Thread-safe; called from the GUI thread.
     void setSnapshot(const Snapshot& snapshot);
@@ -66,6 +85,9 @@ signals:
     void valuesRead(double current, double voltage);
     // The device service answered, but with no measurement of the welder.
     void nothingMeasured();
+    // What weld_agent told of its welder, asked with the snapshot's count of
+    // selections.
+    void welderTold(quint64 welderSelections, const QString& protocol, const QString& driven);
 
 private:
     bool measuredNothing(double current, double voltage) const;
@@ -73,6 +95,7 @@ private:
     Reader m_deviceCurrent;
     Reader m_deviceVoltage;
     Question m_drivesWelder;
+    WelderLook m_drivenWelder;
     Cut m_cutCalls;
     std::mutex m_mutex;
     Snapshot m_snapshot;

@@ -134,8 +134,15 @@ void WeldInstallationNodeView::startReadBack()
     auto deviceCurrent = [own] { return WeldDeviceRpcClient::Instance().getCurrent(*own); };
     auto deviceVoltage = [own] { return WeldDeviceRpcClient::Instance().getVoltage(*own); };
     auto drivesWelder = [own] { return !WeldDeviceRpcClient::Instance().getVendorName(*own).empty(); };
-    m_readBackWorker
-        = new InstallationReadBackWorker(deviceCurrent, deviceVoltage, drivesWelder, [own] { own->cut(); });
+    auto drivenWelder = [own]() -> std::optional<InstallationReadBackWorker::Welder> {
+        const auto told = WeldDeviceRpcClient::Instance().drivenWelder(*own);
+        if (!told)
+            return std::nullopt;
+        return InstallationReadBackWorker::Welder{
+            QString::fromStdString(told->protocol), QString::fromStdString(told->driven)};
+    };
+    m_readBackWorker = new InstallationReadBackWorker(
+        deviceCurrent, deviceVoltage, drivesWelder, drivenWelder, [own] { own->cut(); });
     // Until the host shows the screen.
     m_readBackWorker->setReading(false);
     m_readBackWorker->moveToThread(m_readBackThread);
@@ -147,6 +154,8 @@ void WeldInstallationNodeView::startReadBack()
         Qt::QueuedConnection);
     connect(m_readBackWorker, &InstallationReadBackWorker::nothingMeasured, this,
         &WeldInstallationNodeView::showNoReadBack, Qt::QueuedConnection);
+    connect(m_readBackWorker, &InstallationReadBackWorker::welderTold, this, &WeldInstallationNodeView::showWelderTold,
+        Qt::QueuedConnection);
     m_readBackTimer->setInterval(readBackIntervalMs);
     m_readBackThread->start(QThread::InheritPriority);
 }
@@ -185,6 +194,7 @@ void WeldInstallationNodeView::handReadBackWhatItNeeds()
     if (!m_readBackWorker)
         return;
     InstallationReadBackWorker::Snapshot snapshot;
+    snapshot.welderSelections = m_welderSelections;
     if (m_node) {
         snapshot.deviceMode = short(m_node->communicationTypeIndex) != 0;
         if (!snapshot.deviceMode) {
@@ -387,7 +397,7 @@ void WeldInstallationNodeView::updateErrClear()
 
 void WeldInstallationNodeView::on_pbn_err_clear_clicked()
 {
-    if (!m_node)
+    if (!m_node || manualTestRefused())
         return;
     m_node->errClear();
     m_node->workingmode();
@@ -423,7 +433,8 @@ void WeldInstallationNodeView::on_cmb_working_mode_currentIndexChanged(int index
     if (!m_node)
         return;
     m_node->workingModeIndex = index;
-    m_node->workingmode();
+    if (!manualTestRefused())
+        m_node->workingmode();
 }
 
 void WeldInstallationNodeView::openView()

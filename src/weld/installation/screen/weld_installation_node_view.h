@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -122,9 +123,14 @@ public:
     void refreshWeldingMachineList();
     void refreshWeldingMachineList(const std::vector<std::string>& names);
     void updateWeldingMachinetType();
-    // Shows under the machine selector a machine that weld_agent refused,
-    // while the welder is driven through weld_agent.
+    // Shows under the machine selector, while the welder is driven through
+    // weld_agent, a machine that weld_agent refused, or that weld_agent
+    // drives another welder than the installation's (given by another of
+    // its clients), which the manual tests then do not reach.
     void updateWelderVendorStatus();
+    // The installation's selection of its welder was made or answered: what
+    // weld_agent told of its welder before is told again.
+    void followWelderSelection();
     // Shows the points of the calibration list's machine: what was typed
     // for it while it waits for Save, else what is stored.
     void updateCurrentAndVoltageTable();
@@ -159,6 +165,7 @@ private slots:
     void on_le_manual_give_voltage_textChanged(const QString& text);
     void showReadBack(double current, double voltage);
     void showNoReadBack();
+    void showWelderTold(quint64 welderSelections, const QString& protocol, const QString& driven);
 
     void on_le_current_para_textChanged(const QString& text);
     void on_le_voltage_para_textChanged(const QString& text);
@@ -260,6 +267,10 @@ private:
 
     // manual tests
     void manualArcOperation(short deviceCode, short ioCode, bool on);
+    // A manual test through weld_agent is refused, and the screen says why,
+    // while weld_agent drives another welder than the installation's (or
+    // none): it would switch or set that one. Asks weld_agent now.
+    bool manualTestRefused();
     void releaseManualOperations();
 
     // ports
@@ -362,4 +373,11 @@ private:
     UnsavedMachines m_unsavedMachines;
     // The machine whose points the tables show; empty for none.
     std::string m_shownMachine;
+    // Why weld_agent, as it told last, does not drive the installation's
+    // welder; empty while it does.
+    std::string m_welderProblem;
+    quint64 m_welderSelections = 0;
+    // The manual tests through weld_agent refused when pressed (by their
+    // operation code): their release sends nothing either.
+    std::set<short> m_refusedManualTests;
 };

@@ -279,36 +279,7 @@ void WeldInstallationNodeView::on_cmb_weld_machine_type_currentTextChanged(const
 {
     if (m_node)
         m_node->updateEquipmentName(text.toStdString());
-    updateWelderVendorStatus();
-}
-
-// Only where the welder is driven through weld_agent (arc welding over
-// Modbus TCP): through the controller's I/O the refusal changes nothing. It
-// stays for as long as weld_agent drives no welder, until it takes a machine
-// picked here or the installation is opened again (a new weld_agent).
-void WeldInstallationNodeView::updateWelderVendorStatus()
-{
-    // Called on weld_agent's answer, also for a view whose screen the host
-    // never built or has torn down.
-    if (!m_ui)
-        return;
-    const bool throughWeldAgent
-        = m_node && int(m_node->weldTypeIndex) == 0 && short(m_node->communicationTypeIndex) != 0;
-    const std::optional<std::string> refused = throughWeldAgent ? m_node->machineWithoutWelder() : std::nullopt;
-    QLabel* status = m_ui->lbl_welder_vendor_status;
-    // Short enough to stand beside the selector without the screen scrolling.
-    const QString remedy = tr("Pick a machine it knows, or open the installation again.");
-    if (!refused)
-        status->clear();
-    else if (refused->empty())
-        status->setText(
-            tr("No welding machine is selected: weld_agent drives no welder and does not carry out welder commands. %1")
-                .arg(remedy));
-    else
-        status->setText(tr("weld_agent refused the welder \"%1\" and drives none: it does not carry out welder "
-                           "commands. %2")
-                            .arg(ShownText::qText(*refused), remedy));
-    status->setVisible(refused.has_value());
+    followWelderSelection();
 }
 
 void WeldInstallationNodeView::on_cmb_list_of_arc_welding_machines_currentTextChanged(const QString& text)

@@ -1,13 +1,16 @@
 // Installation screen: keyboards, arc and laser parameter fields, manual
 // welder tests and their read-back display.
 
+#include <QDebug>
+#include <QLabel>
 #include <QSignalBlocker>
 #include <cmath>
 
 #include "foundation/double_range_validator.h"
+#include "foundation/shown_text.h"
 #include "foundation/weld_common_datatype.h"
-#include "installation/weld_installation_node.h"
 #include "installation/screen/weld_installation_node_view.h"
+#include "installation/weld_installation_node.h"
 #include "program_common/node_screen_link.h"
 #include "program_common/strict_entry_validator.h"
 
@@ -86,16 +89,88 @@ void WeldInstallationNodeView::keyboardHandle()
         [this](std::string name) { renameSelectedWeldingMachine(name); });
 }
 
+// ------------------------------------------------ the welder weld_agent drives
+
+// Only where the welder is driven through weld_agent (arc welding over
+// Modbus TCP): through the controller's I/O the refusal changes nothing. It
+// stays for as long as weld_agent drives no welder, until it takes a machine
+// picked here or the installation is opened again (a new weld_agent). The
+// welder another client of weld_agent gave it is said as a run through
+// weld_agent is refused for it.
+void WeldInstallationNodeView::updateWelderVendorStatus()
+{
+    // Called on weld_agent's answer, also for a view whose screen the host
+    // never built or has torn down.
+    if (!m_ui)
+        return;
+    const bool throughWeldAgent
+        = m_node && int(m_node->weldTypeIndex) == 0 && short(m_node->communicationTypeIndex) != 0;
+    const std::optional<std::string> refused = throughWeldAgent ? m_node->machineWithoutWelder() : std::nullopt;
+    // Short enough to stand beside the selector without the screen scrolling.
+    const QString remedy = tr("Pick a machine it knows, or open the installation again.");
+    QString text;
+    if (refused && refused->empty())
+        text = tr("No welding machine is selected: weld_agent drives no welder and does not carry out welder "
+                  "commands. %1")
+                   .arg(remedy);
+    else if (refused)
+        text = tr("weld_agent refused the welder \"%1\" and drives none: it does not carry out welder commands. %2")
+                   .arg(ShownText::qText(*refused), remedy);
+    else if (throughWeldAgent && !m_welderProblem.empty())
+        text = tr("%1. Until then the manual tests are refused.").arg(QString::fromStdString(m_welderProblem));
+    QLabel* status = m_ui->lbl_welder_vendor_status;
+    status->setText(text);
+    status->setVisible(!text.isEmpty());
+}
+
+void WeldInstallationNodeView::followWelderSelection()
+{
+    // What weld_agent told before the selection is not told of it.
+    ++m_welderSelections;
+    m_welderProblem.clear();
+    handReadBackWhatItNeeds();
+    updateWelderVendorStatus();
+}
+
+void WeldInstallationNodeView::showWelderTold(quint64 welderSelections, const QString& protocol, const QString& driven)
+{
+    if (!m_node || welderSelections != m_welderSelections)
+        return;
+    m_welderProblem = m_node->welderProblem(protocol.toStdString(), driven.toStdString());
+    updateWelderVendorStatus();
+}
+
+bool WeldInstallationNodeView::manualTestRefused()
+{
+    if (!m_node)
+        return true;
+    m_welderProblem = m_node->welderProblemNow();
+    updateWelderVendorStatus();
+    if (m_welderProblem.empty())
+        return false;
+    qWarning().noquote() << "{weld} manual test refused:" << QString::fromStdString(m_welderProblem);
+    return true;
+}
+
 // ------------------------------------------------------------ manual tests
 
+// A switch-off is never refused: only a test whose switch-on was refused
+// sends nothing when it is let go.
 void WeldInstallationNodeView::manualArcOperation(short deviceCode, short ioCode, bool on)
 {
     if (!m_node)
         return;
-    if (short(m_node->communicationTypeIndex) != 0)
-        m_node->modbusWeldingMachineCommunication(deviceCode, on);
-    else
+    if (short(m_node->communicationTypeIndex) == 0) {
         m_node->manualOperationWeld(WelderType::ARC_WELDING, ioCode, on);
+        return;
+    }
+    if (on && manualTestRefused()) {
+        m_refusedManualTests.insert(deviceCode);
+        return;
+    }
+    if (m_refusedManualTests.erase(deviceCode) && !on)
+        return;
+    m_node->modbusWeldingMachineCommunication(deviceCode, on);
 }
 
 void WeldInstallationNodeView::releaseManualOperations()
@@ -103,6 +178,7 @@ void WeldInstallationNodeView::releaseManualOperations()
     // Without a node the form has not been built and nothing was switched on.
     if (!m_node)
         return;
+    m_refusedManualTests.clear();
     for (QPushButton* button :
         {m_ui->pbn_arc_start, m_ui->pbn_gas, m_ui->pbn_wire, m_ui->pbn_snag, m_ui->pbn_emit_light}) {
         const QSignalBlocker blocker(button);
@@ -159,7 +235,7 @@ void WeldInstallationNodeView::on_pbn_snag_released()
 
 void WeldInstallationNodeView::on_pbn_emit_light_pressed()
 {
-    if (m_node)
+    if (m_node && !manualTestRefused())
         m_node->manualOperationWeld(WelderType::LASER_WELDING, 1, true);
 }
 
@@ -175,10 +251,10 @@ void WeldInstallationNodeView::on_le_manual_give_current_textChanged(const QStri
         return;
     const double amperes = realOf(text);
     m_node->manualCurrent = amperes;
-    if (short(m_node->communicationTypeIndex) != 0)
-        m_node->setCurrentToModbus(static_cast<short>(std::trunc(amperes)));
-    else
+    if (short(m_node->communicationTypeIndex) == 0)
         m_node->setCurrentToIO(m_node->giveCurrentIoPort, amperes);
+    else if (!manualTestRefused())
+        m_node->setCurrentToModbus(static_cast<short>(std::trunc(amperes)));
 }
 
 void WeldInstallationNodeView::on_le_manual_give_voltage_textChanged(const QString& text)
@@ -187,10 +263,10 @@ void WeldInstallationNodeView::on_le_manual_give_voltage_textChanged(const QStri
         return;
     const double volts = realOf(text);
     m_node->manualVoltage = volts;
-    if (short(m_node->communicationTypeIndex) != 0)
-        m_node->setVoltageToModbus(volts);
-    else
+    if (short(m_node->communicationTypeIndex) == 0)
         m_node->setVoltageToIO(m_node->giveVoltageIoPort, volts);
+    else if (!manualTestRefused())
+        m_node->setVoltageToModbus(volts);
 }
 
 void WeldInstallationNodeView::updateManualGiveCurrent(const double& value)
