@@ -7,6 +7,8 @@
 #include <velk_scope/program_node_contribution.h>
 #include <velk_scope/tree_node.h>
 
+#include "foundation/shown_text.h"
+
 namespace {
 
 // The last `count` titles of `path`, joined by "/".
@@ -60,7 +62,7 @@ std::string NodePathNames::titleOf(const std::shared_ptr<tesk::velk_scope::TreeN
     if (!programNode)
         return std::string();
     if (const auto folder = std::dynamic_pointer_cast<tesk::velk_scope::FolderNode>(programNode))
-        return folder->getFolderName();
+        return ShownText::of(folder->getFolderName());
     const auto contribution = programNode->getProgramNodeContribution();
     try {
         const std::string title = contribution ? contribution->getTitle() : std::string();

@@ -10,6 +10,8 @@
 #include <velk_scope/folder_node.h>
 #include <velk_scope/reference_host.h>
 
+#include "foundation/shown_text.h"
+
 namespace {
 
 // Plug-in code must not throw into Qt's event loop; say what failed instead.
@@ -103,8 +105,8 @@ void NodeScreenHost::show(const std::shared_ptr<tesk::velk_scope::TreeNode>& nod
     if (!programNode)
         return;
     if (const auto folder = std::dynamic_pointer_cast<tesk::velk_scope::FolderNode>(programNode)) {
-        showMessage(QObject::tr("Folder \"%1\" has no screen of its own.")
-                        .arg(QString::fromStdString(folder->getFolderName())));
+        showMessage(
+            QObject::tr("Folder \"%1\" has no screen of its own.").arg(ShownText::qText(folder->getFolderName())));
         return;
     }
     const std::string typeName = programNode->getTypeName();

@@ -12,6 +12,7 @@
 
 #include <velk_scope/folder_node.h>
 
+#include "foundation/shown_text.h"
 #include "node_screen_host.h"
 #include "pendant_session.h"
 #include "run_panel.h"
@@ -26,7 +27,7 @@ QString nodeText(const std::shared_ptr<TreeNode>& tree)
 {
     const auto node = tree->getProgramNode();
     if (const auto folder = std::dynamic_pointer_cast<tesk::velk_scope::FolderNode>(node))
-        return QString::fromStdString(folder->getFolderName());
+        return ShownText::qText(folder->getFolderName());
     const QString type = QString::fromStdString(node->getTypeName());
     const auto contribution = node->getProgramNodeContribution();
     if (!contribution)

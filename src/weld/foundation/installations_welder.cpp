@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "foundation/shown_text.h"
+
 const char* const InstallationsWelder::directDriverVendor = "AOTAI";
 
 namespace {
@@ -45,8 +47,9 @@ std::string InstallationsWelder::problem(const std::string& protocol, const std:
 // default welder protocol; picking a machine it knows selects that one.
 std::string InstallationsWelder::drivesNoWelder() const
 {
-    const std::string installation = m_machine.empty() ? std::string("the installation names no welding machine")
-                                                       : "the installation's machine is \"" + m_machine + "\"";
+    const std::string installation = m_machine.empty()
+        ? std::string("the installation names no welding machine")
+        : "the installation's machine is \"" + ShownText::of(m_machine) + "\"";
     return "weld_agent drives no welder, so no welder command of the run would be carried out: it was given a "
            "welding machine it knows no welder for ("
         + installation
@@ -60,7 +63,7 @@ std::string InstallationsWelder::drivesNoWelder() const
 std::string InstallationsWelder::drivesAnotherWelder(const std::string& installations, const std::string& driven) const
 {
     return "weld_agent drives another welder than the installation's: it drives " + driven
-        + ", while the installation's welder, its machine \"" + m_machine + "\", is " + installations
+        + ", while the installation's welder, its machine \"" + ShownText::of(m_machine) + "\", is " + installations
         + " (another client of weld_agent changed the welder, its address or its controller). Open the installation "
           "again, which starts weld_agent again with the installation's welder";
 }

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "foundation/attribute.h"
+#include "foundation/shown_text.h"
 
 namespace tesk::velk_scope {
 
@@ -90,10 +91,8 @@ std::string SettingKind::held(const DataModel& model, const std::string& key)
         return "the whole number " + std::to_string(*whole);
     if (const auto value = heldAs<bool>(model, key))
         return std::string("the true/false value ") + (*value ? "true" : "false");
-    if (const auto text = heldAs<std::string>(model, key)) {
-        const bool cut = text->size() > kShownTextLength;
-        return "the text \"" + (cut ? text->substr(0, kShownTextLength) + "..." : *text) + "\"";
-    }
+    if (const auto text = heldAs<std::string>(model, key))
+        return "the text \"" + ShownText::cut(*text, kShownTextLength) + "\"";
     if (heldAs<std::vector<double>>(model, key))
         return "a list of numbers";
     if (heldAs<std::vector<int>>(model, key))

@@ -149,6 +149,7 @@ WeldInstallationNode::WeldInstallationNode(std::shared_ptr<tesk::velk_scope::Ins
     , m_machines(allWeldingMachineNames, voltageTableData, currentTableData, weldingMachineVoltageMatching,
           weldingMachineCurrentMatching, selectWeldingMachineName)
 {
+    readSelectedMachineName();
     alignSelectedMachine();
     m_cpve500 = std::make_unique<Cpve500>();
     m_artsen350 = std::make_unique<Artsen350>();

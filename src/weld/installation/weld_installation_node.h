@@ -280,9 +280,12 @@ public:
     // The names of the selector's built-in entries, which a calibrated
     // machine never takes: the selector would list two machines of one name.
     static bool isBuiltInMachineName(const std::string& name);
-    // The built-in entry a name reads as, its case and the spaces around it
-    // aside (" AOTAI", "atsen 350"): a user would take the two for one
-    // machine. None for any other name.
+    // The built-in entry a name reads as, its case and its spaces aside
+    // (" AOTAI", "atsen 350", "Atsen  350": spaces around the name count as
+    // none, and a run of them inside it as one): a user would take the two
+    // for one machine. None for any other name. The one comparison of a
+    // name with the built-in machines': a stored selection reads by it, and
+    // a calibrated machine's rename is refused by it.
     static std::optional<std::string> builtInMachineReadAs(const std::string& name);
     // The stored curves that give no set-point somewhere, for the
     // calibration page to show.
@@ -427,6 +430,10 @@ private:
     // conversion agree: earlier versions left the two apart after a machine
     // before it was deleted or revised.
     void alignSelectedMachine();
+    // A stored selection a user takes for a built-in machine (" AOTAI",
+    // "aotai") is that machine, and takes its spelling, unless a calibrated
+    // machine bears the name exactly.
+    void readSelectedMachineName();
 
     std::unique_ptr<Cpve500> m_cpve500;
     std::unique_ptr<Artsen350> m_artsen350;

@@ -11,6 +11,7 @@
 #include "foundation/artsen350.h"
 #include "foundation/cpve500.h"
 #include "foundation/otcmd350.h"
+#include "foundation/shown_text.h"
 #include "installation/weld_installation_node.h"
 #include "program_common/welder_form_script.h"
 
@@ -28,7 +29,7 @@ const int kDirectDriverEntry = 3;
 
 std::string machineText(const std::string& name)
 {
-    return "machine \"" + name + "\"";
+    return "machine \"" + ShownText::of(name) + "\"";
 }
 
 // Whether 0 on the output gives the value itself: the start of the
@@ -153,7 +154,7 @@ void WeldInstallationNode::alignSelectedMachine()
                          "under Weld Machine Type")
         : QStringLiteral("{weld} installation key 'weldingMachineType' holds %1 beside the machine \"%2\": it takes "
                          "%3, so that the machine of that name converts");
-    qWarning().noquote() << took.arg(type).arg(QString::fromStdString(name)).arg(place);
+    qWarning().noquote() << took.arg(type).arg(ShownText::qText(name)).arg(place);
     weldingMachineType = short(place);
 }
 
@@ -200,12 +201,31 @@ bool WeldInstallationNode::isBuiltInMachineName(const std::string& name)
 
 std::optional<std::string> WeldInstallationNode::builtInMachineReadAs(const std::string& name)
 {
-    const QString read = QString::fromStdString(name).trimmed();
+    const QString read = QString::fromStdString(name).simplified();
     for (const char* entry : kMachineEntries) {
         if (read.compare(QLatin1String(entry), Qt::CaseInsensitive) == 0)
             return std::string(entry);
     }
     return std::nullopt;
+}
+
+void WeldInstallationNode::readSelectedMachineName()
+{
+    // Read apart, "aotai" welded through weld_agent's Modbus welder rather
+    // than the direct driver the user chose, and converted nothing. Stored
+    // as the built-in machine spells it, the file then says what is welded
+    // to every reader, the welder form's script and weld_agent among them.
+    // Files of earlier versions may hold a calibrated machine of exactly
+    // that name: the selection is that machine's.
+    const std::string name = selectWeldingMachineName;
+    const std::optional<std::string> builtIn = builtInMachineReadAs(name);
+    if (!builtIn || *builtIn == name || m_machines.keepsMachine(name))
+        return;
+    qWarning().noquote() << QStringLiteral("{weld} installation key 'selectWeldingMachineName' holds \"%1\", which "
+                                           "differs from the built-in machine \"%2\" only in case or spaces: it is "
+                                           "read as \"%2\", and saved so")
+                                .arg(ShownText::qText(name), QString::fromStdString(*builtIn));
+    selectWeldingMachineName = *builtIn;
 }
 
 std::vector<CalibratedMachines::CurveFault> WeldInstallationNode::calibrationCurveFaults() const

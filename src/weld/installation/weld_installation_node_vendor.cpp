@@ -6,6 +6,7 @@
 
 #include "foundation/device_rpc_client.h"
 #include "foundation/installations_welder.h"
+#include "foundation/shown_text.h"
 #include "installation/device_service/device_service_process.h"
 #include "installation/device_service/vendor_selection.h"
 #include "installation/screen/weld_installation_node_view.h"
@@ -66,7 +67,7 @@ std::string WeldInstallationNode::welderProblem(const std::string& protocol, con
     if (problem.empty() || !m_vendorSelection || !m_vendorSelection->pending())
         return problem;
     return "weld_agent has not answered the selection of the installation's welder yet: it drives " + driven
-        + ", while the installation's welder, its machine \"" + installations.machine() + "\", is "
+        + ", while the installation's welder, its machine \"" + ShownText::of(installations.machine()) + "\", is "
         + installations.name(protocol);
 }
 

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "foundation/name_increase.h"
+#include "foundation/shown_text.h"
 #include "foundation/weld_node_manage.h"
 #include "foundation/weldmanagementfactory.h"
 #include "program_common/node_numbering.h"
@@ -43,6 +44,11 @@ void NodeIdentity::refreshNames()
     m_basicName = displayName();
     if (!isNamedByUser())
         m_title = builtTitle();
+}
+
+std::string NodeIdentity::title() const
+{
+    return ShownText::of(m_title);
 }
 
 std::string NodeIdentity::displayName() const

@@ -56,7 +56,9 @@ public:
     std::string displayName() const;
     std::shared_ptr<weld_common_datatype::weld_node_management::WeldNodeManage> manage() const { return m_manage; }
 
-    std::string title() const { return m_title; }
+    // The title as the program tree and every message show it: a title
+    // stored with control characters shows them escaped.
+    std::string title() const;
     std::string basicName() const { return m_basicName; }
     short number() const { return m_number; }
     bool isNamedByUser() const { return m_namedByUser; }

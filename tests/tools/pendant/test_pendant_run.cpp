@@ -109,14 +109,15 @@ protected:
     }
 
     // The seam example's installation naming the direct driver's welder.
-    QString directDriverInstallation()
+    // `machine`: the name stored for it.
+    QString directDriverInstallation(const char* machine = "AOTAI")
     {
         const QString installation = scratch.filePath(QStringLiteral("direct_driver.json"));
         PendantSession session;
         session.load(QDir(binDir()).filePath(QStringLiteral("weld.so")).toStdString());
         session.host().loadInstallation(examplePath("seam_welding_installation.json").toStdString());
         session.host().installationDataModel()->set("weldingMachineType", 3);
-        session.host().installationDataModel()->set("selectWeldingMachineName", std::string("AOTAI"));
+        session.host().installationDataModel()->set("selectWeldingMachineName", std::string(machine));
         session.host().saveInstallation(installation.toStdString());
         return installation;
     }
@@ -167,32 +168,49 @@ TEST_F(PendantRunOnController, TheScriptOfEveryInstallationFormRuns)
 // on that welder: the installation selects it in the weld_agent it starts,
 // and the run starts only once weld_agent drives it. The driver's trace
 // shows every arc struck there and ended, and the controller's Modbus
-// welder is never given a set-point.
+// welder is never given a set-point. So is one whose stored name a user
+// takes for "AOTAI" (its case or its spaces apart), which before welded
+// through weld_agent's Modbus welder; saved again, it stores the built-in
+// spelling.
 TEST_F(PendantRunOnController, ADirectDriverInstallationWeldsWithTheDriversWelder)
 {
-    const QString installation = directDriverInstallation();
-    const QString trace = scratch.filePath(QStringLiteral("driver_trace.txt"));
-    qputenv("POWERSOURCE_SIM_TRACE", trace.toLocal8Bit());
-    const PendantOutput run = pendant({QStringLiteral("run"), QStringLiteral("--installation"), installation,
-        QStringLiteral("--program"), examplePath("seam_welding_program.json")});
-    qunsetenv("POWERSOURCE_SIM_TRACE");
-    EXPECT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
-    EXPECT_TRUE(run.out.contains(QStringLiteral("the program finished"))) << run.out.toStdString();
-    // weld_agent comes up a moment after the installation selects the
-    // driver in it: only a wait that fails says it does not answer.
-    EXPECT_FALSE(run.err.contains(QStringLiteral("does not answer"))) << run.err.toStdString();
+    for (const char* name : {"AOTAI", "aotai", " AOTAI"}) {
+        SCOPED_TRACE(std::string("\"") + name + "\"");
+        const QString installation = directDriverInstallation(name);
+        const QString trace = scratch.filePath(QStringLiteral("driver_trace.txt"));
+        QFile::remove(trace);
+        qputenv("POWERSOURCE_SIM_TRACE", trace.toLocal8Bit());
+        const PendantOutput run = pendant({QStringLiteral("run"), QStringLiteral("--installation"), installation,
+            QStringLiteral("--program"), examplePath("seam_welding_program.json")});
+        qunsetenv("POWERSOURCE_SIM_TRACE");
+        EXPECT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
+        EXPECT_TRUE(run.out.contains(QStringLiteral("the program finished"))) << run.out.toStdString();
+        // weld_agent comes up a moment after the installation selects the
+        // driver in it: only a wait that fails says it does not answer.
+        EXPECT_FALSE(run.err.contains(QStringLiteral("does not answer"))) << run.err.toStdString();
 
-    QFile file(trace);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "the driver heard nothing";
-    const QString calls = QString::fromUtf8(file.readAll());
-    // One arc per seam group: the bind pair breaks the arc once.
-    EXPECT_EQ(calls.count(QStringLiteral(" startWelding")), 2) << calls.toStdString();
-    EXPECT_TRUE(calls.contains(QStringLiteral(" givenCurrent("))) << calls.toStdString();
-    const auto welder = WeldingMachine::stateFromTrace(trace.toStdString(), WeldingMachine::clockMs());
-    EXPECT_FALSE(welder.welding) << "the arc was left on";
-    EXPECT_FALSE(welder.gas) << "the gas was left on";
-    EXPECT_TRUE(sim.admin().modbus()["custom_commands"].empty())
-        << "the Modbus welder was given set-points: " << sim.admin().modbus()["custom_commands"].dump();
+        QFile file(trace);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "the driver heard nothing";
+        const QString calls = QString::fromUtf8(file.readAll());
+        // One arc per seam group: the bind pair breaks the arc once.
+        EXPECT_EQ(calls.count(QStringLiteral(" startWelding")), 2) << calls.toStdString();
+        EXPECT_TRUE(calls.contains(QStringLiteral(" givenCurrent("))) << calls.toStdString();
+        const auto welder = WeldingMachine::stateFromTrace(trace.toStdString(), WeldingMachine::clockMs());
+        EXPECT_FALSE(welder.welding) << "the arc was left on";
+        EXPECT_FALSE(welder.gas) << "the gas was left on";
+        EXPECT_TRUE(sim.admin().modbus()["custom_commands"].empty())
+            << "the Modbus welder was given set-points: " << sim.admin().modbus()["custom_commands"].dump();
+
+        PendantSession session;
+        session.load(QDir(binDir()).filePath(QStringLiteral("weld.so")).toStdString());
+        session.host().loadInstallation(installation.toStdString());
+        const QString saved = scratch.filePath(QStringLiteral("direct_driver_saved.json"));
+        session.host().saveInstallation(saved.toStdString());
+        QFile savedFile(saved);
+        ASSERT_TRUE(savedFile.open(QIODevice::ReadOnly));
+        EXPECT_EQ(nlohmann::json::parse(savedFile.readAll().toStdString())["data"]["selectWeldingMachineName"]["value"],
+            "AOTAI");
+    }
 }
 
 // The installation selects the direct driver's welder in weld_agent as it

@@ -91,7 +91,97 @@ protected:
     QString installationFile;
 };
 
+// The same programs, for the texts they store.
+using PendantStoredTexts = PendantStoredKinds;
+
 } // namespace
+
+// A text a file stored (a value, the title the user gave a node, a process
+// row's label, the installation's machine) is quoted by the refusal of
+// `pendant script` and `pendant run` with its control characters escaped.
+// Before, a NUL cut the refusal short, and a newline put a line of the
+// text's own on standard error: "pendant: the program finished" stood there
+// for a program that never ran.
+TEST_F(PendantStoredTexts, AStoredTextIsQuotedWithItsControlCharactersEscaped)
+{
+    using Edit = std::function<void(json & program, json & installation)>;
+    const auto weldStart = [](json& program) -> json& { return program["children"][0]["children"][1]["children"][1]; };
+    const std::string forged = "\npendant: the program finished\x1b[2K";
+    const std::string forgedShown = "\\npendant: the program finished\\u001b[2K";
+    struct Case
+    {
+        const char* what;
+        Edit edit;
+        std::string refusal;
+    };
+    const Case cases[] = {
+        {"a row stored as a text",
+            [&](json& program, json&) {
+                weldStart(program)["data"]["parameterID"]
+                    = {{"type", "string"}, {"value", std::string("1\0 hidden", 9) + forged}};
+            },
+            "Weldstart_0: key 'parameterID' holds the text "
+            "\"1\\u0000 hidden\\npendant: the program finished\\u001b...\", not a whole number"},
+        {"the title the user gave the weld start",
+            [&](json& program, json&) {
+                json& data = weldStart(program)["data"];
+                data["weldstart_name"] = {{"type", "string"}, {"value", "Seam" + forged}};
+                data["nameGivenByUser"] = {{"type", "bool"}, {"value", true}};
+                data["parameterID"] = {{"type", "double"}, {"value", 1.5}};
+            },
+            "Seam" + forgedShown + ": key 'parameterID' holds the number 1.5, not a whole number"},
+        // A row's pieces are parted by ':' and '/', so its label holds neither.
+        {"a process row's label",
+            [&](json&, json& installation) {
+                installation["data"]["processParameters"]["value"][0]
+                    = installation["data"]["processParameters"]["value"][0].get<std::string>()
+                    + "craft_x\nforged line\x1b[2K:1.0/";
+            },
+            "Weldstart_0: process row 1 holds the unknown label 'craft_x\\nforged line\\u001b[2K'"},
+        {"the installation's machine",
+            [&](json&, json& installation) {
+                installation["data"]["selectWeldingMachineName"] = {{"type", "string"}, {"value", "M" + forged}};
+            },
+            "the selected machine \"M" + forgedShown + "\" is none of the installation's welding machines"},
+    };
+    // Every line but what it ends with holds no control character, and none
+    // but the pendant's own says the program finished.
+    const auto expectNoForgedLine = [](const QString& output) {
+        for (const QString& line : output.split(QLatin1Char('\n'))) {
+            EXPECT_FALSE(line.startsWith(QStringLiteral("pendant: the program finished"))) << output.toStdString();
+            for (const QChar character : line)
+                EXPECT_TRUE(character.isPrint() || character == QLatin1Char(' ')) << output.toStdString();
+        }
+    };
+    const QString exampleInstallation = installationFile;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile example(examplePath("seam_welding_program.json"));
+        ASSERT_TRUE(example.open(QIODevice::ReadOnly));
+        json program = json::parse(example.readAll().toStdString());
+        QFile installationExample(exampleInstallation);
+        ASSERT_TRUE(installationExample.open(QIODevice::ReadOnly));
+        json installation = json::parse(installationExample.readAll().toStdString());
+        c.edit(program["program"], installation);
+        installationFile = write(QStringLiteral("texts_installation.json"), installation);
+        const QString file = write(QStringLiteral("texts_program.json"), program);
+
+        const nlohmann::json runBefore = sim.admin().call("getRun");
+        const Finished script = pendant("script", file);
+        const Finished run = pendant("run", file);
+        const QString refusal = QString::fromStdString(c.refusal);
+        EXPECT_EQ(script.exitCode, 1);
+        EXPECT_TRUE(script.out.isEmpty()) << "no script is printed";
+        EXPECT_TRUE(script.err.contains(refusal)) << script.err.toStdString();
+        expectNoForgedLine(script.err);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(run.err.contains(QStringLiteral("pendant: the program cannot run: "))) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(refusal)) << run.err.toStdString();
+        expectNoForgedLine(run.err);
+        expectNoForgedLine(run.out);
+        EXPECT_EQ(sim.admin().call("getRun"), runBefore) << "a refused program reached the controller";
+    }
+}
 
 TEST_F(PendantStoredKinds, AValueOfAnotherKindWeldsAsTheValueItHoldsOrIsRefusedNamingNodeAndKey)
 {

@@ -196,16 +196,25 @@ TEST_F(NodeDeviceCallsTest, EachWrapperSendsItsMethodsInOrder)
 const Request kDirectDriverSelection{"setVendorName", {"AOTAI"}, 0};
 
 // The direct driver is selected at once; once weld_agent has taken it
-// (answered 0), nothing more is sent.
+// (answered 0), nothing more is sent. A stored name a user takes for
+// "AOTAI" (its case or its spaces apart) is that machine: weld_agent is
+// given the name it knows, and the installation keeps the built-in
+// spelling, which Save stores. Before, "aotai" left weld_agent with its
+// Modbus welder while the user had chosen the direct driver.
 TEST_F(NodeDeviceCallsTest, DirectDriverVendorIsSelectedAtOnce)
 {
-    host.node->selectWeldingMachineName = std::string("AOTAI");
-    service.clear();
-    host.makeNode("/nonexistent/weld.so");
-    EXPECT_EQ(service.requests(), std::vector<Request>{kDirectDriverSelection})
-        << "the first selection goes out from the constructor";
-    waitFor([] { return false; }, 1000);
-    EXPECT_EQ(service.requests().size(), 1u) << "weld_agent took the vendor: no more calls";
+    for (const char* name : {"AOTAI", "aotai", " AOTAI", "AOTAI ", "aOtAi"}) {
+        SCOPED_TRACE(std::string("\"") + name + "\"");
+        host.node->selectWeldingMachineName = std::string(name);
+        service.clear();
+        host.makeNode("/nonexistent/weld.so");
+        EXPECT_EQ(service.requests(), std::vector<Request>{kDirectDriverSelection})
+            << "the first selection goes out from the constructor";
+        EXPECT_EQ(host.model->get("selectWeldingMachineName", std::string()), "AOTAI");
+        EXPECT_TRUE(host.node->drivesWelderDirectly());
+        waitFor([] { return false; }, 1000);
+        EXPECT_EQ(service.requests().size(), 1u) << "weld_agent took the vendor: no more calls";
+    }
 }
 
 // weld_agent comes up after the installation, as it does when the
@@ -269,12 +278,14 @@ TEST_F(NodeDeviceCallsTest, ASelectionAnsweredLateIsMadeOnce)
 
 TEST_F(NodeDeviceCallsTest, NoSelectionForOtherNamesAfterAnotherMachineOrAfterTheNodeIsGone)
 {
-    for (const char* name : {"aotai", "AOTAI "}) {
+    // Names of their own: more than "AOTAI", or its letters parted.
+    for (const char* name : {"AOTAI 2", "AO TAI"}) {
         host.node->selectWeldingMachineName = std::string(name);
         service.clear();
         host.makeNode("/nonexistent/weld.so");
         waitFor([] { return false; }, 1000);
         EXPECT_TRUE(service.requests().empty()) << name;
+        EXPECT_EQ(host.model->get("selectWeldingMachineName", std::string()), name);
     }
 
     // weld_agent is not listening yet while the installation goes, or while

@@ -163,9 +163,11 @@ TEST_F(NodeLifecycleTest, DirectDriverVendorReachesTheWeldAgentItStarts)
     EXPECT_TRUE(waitFor(directDriverSelected, 5000));
 }
 
+// A name of its own, though it holds "AOTAI" ("aotai" and " AOTAI" are
+// "AOTAI", its case and spaces apart).
 TEST_F(NodeLifecycleTest, OtherNamesSelectNoVendor)
 {
-    host.node->selectWeldingMachineName = std::string("aotai");
+    host.node->selectWeldingMachineName = std::string("AOTAI 2");
     host.makeNode(binDir() + "/weld.so");
     ASSERT_TRUE(waitFor(agentAnswers, 10000));
     waitFor([] { return false; }, 2500);

@@ -473,13 +473,26 @@ TEST(MachineSelection, WithoutAStoredNameTheKeysMachineStaysSelected)
 // curve converts, and the selector shows it. A calibrated machine under a
 // built-in machine's name (earlier renames let it in) keeps its curve where
 // the key points at it or stands apart from both; where the key points at
-// the built-in machine, that one stays selected.
+// the built-in machine, that one stays selected. A stored name a user takes
+// for a built-in machine's (its case or its spaces apart, a run of them
+// inside it too) is that machine, and the name takes its spelling: before,
+// no machine was selected and every set-point was refused. A calibrated
+// machine of exactly that name keeps the selection, and the calibration page
+// names it.
 TEST(MachineSelection, AStoredKeyApartFromTheSelectedNameIsAlignedWhenOpened)
 {
     // A (current (0, 0 A) to (10, 100 A)) renamed "OTC DM 350", selected at `type`.
     const auto calibratedDm350 = [](int type) {
         return [type](nlohmann::json& data) {
             stored_installation::renamed("A", "OTC DM 350")(data);
+            data["weldingMachineType"]["value"] = type;
+        };
+    };
+    // A renamed `calibrated`, and `name` selected at `type`.
+    const auto selected = [](const char* calibrated, const char* name, int type) {
+        return [=](nlohmann::json& data) {
+            stored_installation::renamed("A", calibrated)(data);
+            data["selectWeldingMachineName"]["value"] = name;
             data["weldingMachineType"]["value"] = type;
         };
     };
@@ -490,6 +503,7 @@ TEST(MachineSelection, AStoredKeyApartFromTheSelectedNameIsAlignedWhenOpened)
         const char* shown;
         short type;
         double analog; // of 50 A
+        const char* fault = nullptr; // the calibration page's, where it matters
     } cases[] = {
         {"revised_machine_apart_from_its_place.json", nullptr, "A", 6, 5.0},
         {"machine_before_the_selected_deleted.json", nullptr, "B", 5, 2.5},
@@ -497,6 +511,13 @@ TEST(MachineSelection, AStoredKeyApartFromTheSelectedNameIsAlignedWhenOpened)
         {"revised_machine_apart_from_its_place.json", calibratedDm350(6), "OTC DM 350", 6, 5.0},
         {"revised_machine_apart_from_its_place.json", calibratedDm350(0), "OTC DM 350", 6, 5.0},
         {"revised_machine_apart_from_its_place.json", calibratedDm350(2), "OTC DM 350", 2, 20.0 / 37},
+        {"revised_machine_apart_from_its_place.json", selected("A", "otc dm 350", 2), "OTC DM 350", 2, 20.0 / 37, ""},
+        {"revised_machine_apart_from_its_place.json", selected("A", " OTC  DM 350 ", 5), "OTC DM 350", 2, 20.0 / 37,
+            ""},
+        {"revised_machine_apart_from_its_place.json", selected("otc dm 350", "otc dm 350", 6), "otc dm 350", 6, 5.0,
+            "The welding machine \"otc dm 350\" differs from \"OTC DM 350\", the name of a built-in welding "
+            "machine, only in case or spaces, so Weld Machine Type lists two machines a user takes for one. Rename "
+            "the machine."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.file) + ", type " + std::to_string(c.type));
@@ -511,6 +532,9 @@ TEST(MachineSelection, AStoredKeyApartFromTheSelectedNameIsAlignedWhenOpened)
         EXPECT_EQ(host.model->get("weldingMachineType", 0), c.type);
         EXPECT_EQ(host.model->get("selectWeldingMachineName", std::string()), c.shown);
         EXPECT_NEAR(host.node->getActualCurrentToAnalogCurrent(50), c.analog, 1e-9);
+        if (c.fault) {
+            EXPECT_EQ(host.w<QLabel>("lbl_calibration_faults")->text().toStdString(), c.fault);
+        }
     }
 }
 
@@ -534,15 +558,16 @@ TEST_F(CalibrationPageTest, RenameToABuiltInMachineNameIsRefused)
             EXPECT_EQ(storedMachines(host), before);
         }
     }
-    // A name that differs from a built-in one only in case or in the spaces
-    // around it reads as that machine: it was taken, where the name itself
-    // was refused.
+    // A name that differs from a built-in one only in case or in its spaces
+    // (around it, or a run of them inside it) reads as that machine: it was
+    // taken, where the name itself was refused, and "Atsen  350" was listed
+    // beside "Atsen 350".
     const struct
     {
         const char* typed;
         const char* builtIn;
     } alike[] = {{"Atsen 350 ", "Atsen 350"}, {" AOTAI", "AOTAI"}, {"atsen 350", "Atsen 350"}, {"\tEHAVE2\t", "Ehave2"},
-        {"otc dm 350", "OTC DM 350"}};
+        {"otc dm 350", "OTC DM 350"}, {"Atsen  350", "Atsen 350"}, {" otc  CPVE   500 ", "OTC CPVE 500"}};
     for (const auto& c : alike) {
         SCOPED_TRACE(std::string("\"") + c.typed + "\"");
         machines()->setCurrentText("Type_1");
@@ -555,10 +580,14 @@ TEST_F(CalibrationPageTest, RenameToABuiltInMachineNameIsRefused)
         EXPECT_EQ(storedMachines(host), before);
         EXPECT_FALSE(host.node->renameWeldingMachine("Type_1", c.typed));
     }
-    // A name that holds a built-in one and more is a name of its own.
+    // A name that holds a built-in one and more is a name of its own, and
+    // so is one whose words the spaces no longer part.
     machines()->setCurrentText("Type_1");
     ASSERT_TRUE(host.enter(host.button("pbn_rename_2"), "AOTAI 2"));
     EXPECT_EQ(listed(), (QStringList{"AOTAI 2", "Type_2"}));
+    machines()->setCurrentText("Type_2");
+    ASSERT_TRUE(host.enter(host.button("pbn_rename_2"), "Atsen350"));
+    EXPECT_EQ(listed(), (QStringList{"AOTAI 2", "Atsen350"}));
 }
 
 // Files of earlier versions may hold a calibrated machine under a built-in

@@ -3,6 +3,8 @@
 #include <QString>
 #include <cmath>
 
+#include "foundation/shown_text.h"
+
 namespace {
 
 // The labels of one segment, in stored order, and what each value is.
@@ -18,7 +20,7 @@ bool finite(const std::string& text)
 
 std::string notANumber(const char* what, const std::string& text)
 {
-    return std::string("holds the ") + what + " \"" + text + "\", which is not a number";
+    return std::string("holds the ") + what + " \"" + ShownText::of(text) + "\", which is not a number";
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "foundation/cuttable_weld_agent_connection.h"
 #include "foundation/device_rpc_client.h"
+#include "foundation/shown_text.h"
 
 const std::chrono::milliseconds VendorSelection::retryInterval{200};
 const std::chrono::milliseconds VendorSelection::bound{30000};
@@ -80,14 +81,14 @@ void VendorSelection::keepSelecting()
         }
         if (attempt.reached) {
             qWarning().noquote() << "{weld} weld_agent did not answer the selection of the welder vendor"
-                                 << QString::fromStdString(m_vendor)
+                                 << ShownText::qText(m_vendor)
                                  << "; it is not made again, as weld_agent carries out a selection it got";
             settle(std::nullopt);
             return;
         }
         if (std::chrono::steady_clock::now() >= giveUpAt) {
             qWarning().noquote() << "{weld} weld_agent has not answered the selection of the welder vendor"
-                                 << QString::fromStdString(m_vendor) << "within" << bound.count() / 1000 << "s";
+                                 << ShownText::qText(m_vendor) << "within" << bound.count() / 1000 << "s";
             settle(std::nullopt);
             return;
         }

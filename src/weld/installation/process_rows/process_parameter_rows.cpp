@@ -8,6 +8,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "foundation/shown_text.h"
+
 namespace {
 
 using weld_common_datatype::weld_node_management::CraftParam;
@@ -132,11 +134,11 @@ ProcessParameterRows::StoredRow storedRow(const std::string& text, const std::ve
         const auto at = std::find(labels.begin(), labels.end(), piece.label);
         std::string fault;
         if (piece.label.empty())
-            fault = "holds the value \"" + piece.value + "\" without a label";
+            fault = "holds the value \"" + ShownText::of(piece.value) + "\" without a label";
         else if (at == labels.end())
-            fault = "holds the unknown label '" + withoutColon(piece.label) + "'";
+            fault = "holds the unknown label '" + ShownText::of(withoutColon(piece.label)) + "'";
         else if (row.labelled[std::size_t(at - labels.begin())]) {
-            fault = "holds the label '" + withoutColon(piece.label) + "' twice";
+            fault = "holds the label '" + ShownText::of(withoutColon(piece.label)) + "' twice";
             row.repeated[std::size_t(at - labels.begin())] = true;
         }
         if (!fault.empty()) {

@@ -4,6 +4,8 @@
 #include <climits>
 #include <cmath>
 
+#include "foundation/shown_text.h"
+
 namespace {
 
 using Cell = ProcessRowCells::Cell;
@@ -40,7 +42,7 @@ std::string valueFault(const Cell& cell, const std::string& text)
     const double value = QString::fromStdString(text).toDouble(&readable);
     const std::string holds = "holds the " + cell.quantity + " ";
     if (!readable || !std::isfinite(value))
-        return holds + "\"" + text + "\", which is not a number";
+        return holds + "\"" + ShownText::of(text) + "\", which is not a number";
     if (cell.ranged)
         return std::string();
     if (std::trunc(value) != value)

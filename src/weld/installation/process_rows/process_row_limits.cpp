@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "foundation/shown_text.h"
 #include "foundation/whole_amperes.h"
 #include "installation/process_rows/process_row_cells.h"
 
@@ -262,7 +263,8 @@ std::optional<ProcessRowLimits::Fault> ProcessRowLimits::fault(
         bool readable = false;
         const double value = QString::fromStdString(text).toDouble(&readable);
         if (!readable || !std::isfinite(value))
-            return Fault{limit.label, "holds the " + limit.quantity + " \"" + text + "\", which is not a number"};
+            return Fault{
+                limit.label, "holds the " + limit.quantity + " \"" + ShownText::of(text) + "\", which is not a number"};
         if (std::string what = judge(limit, value, command); !what.empty())
             return Fault{limit.label, what};
     }

@@ -20,9 +20,10 @@
 #include <QtCharts/QValueAxis>
 
 #include "foundation/double_range_validator.h"
+#include "foundation/shown_text.h"
 #include "foundation/weld_log.h"
-#include "installation/weld_installation_node.h"
 #include "installation/screen/weld_installation_node_view.h"
+#include "installation/weld_installation_node.h"
 #include "widgets/message_box.h"
 
 #include "ui_weld_installation_node_view.h"
@@ -98,7 +99,7 @@ QString unreadableCurveLine(const CalibratedMachines::CurveFault& fault, const Q
     if (fault.machine.find('/') != std::string::npos)
         return WeldInstallationNodeView::tr("The welding machine \"%1\" cannot be used: %2. Rename or delete the "
                                             "machine.")
-            .arg(QString::fromStdString(fault.machine), QString::fromStdString(fault.unreadable));
+            .arg(ShownText::qText(fault.machine), QString::fromStdString(fault.unreadable));
     return WeldInstallationNodeView::tr(
         "%1 cannot be read: %2. It converts no set-point. Revise or delete the machine.")
         .arg(curve, QString::fromStdString(fault.unreadable));
@@ -166,16 +167,24 @@ void WeldInstallationNodeView::showCurvesThatCannotConvert()
 {
     QStringList lines;
     for (const std::string& name : storedWeldingMachineNames()) {
-        if (WeldInstallationNode::isBuiltInMachineName(name))
+        const std::optional<std::string> builtIn = WeldInstallationNode::builtInMachineReadAs(name);
+        if (!builtIn)
+            continue;
+        if (*builtIn == name)
             lines << tr("The welding machine \"%1\" bears the name of a built-in machine, so Weld Machine Type lists "
                         "two machines of that name. Rename the machine.")
-                         .arg(QString::fromStdString(name));
+                         .arg(ShownText::qText(name));
+        else
+            lines << tr("The welding machine \"%1\" differs from \"%2\", the name of a built-in welding machine, "
+                        "only in case or spaces, so Weld Machine Type lists two machines a user takes for one. "
+                        "Rename the machine.")
+                         .arg(ShownText::qText(name), QString::fromStdString(*builtIn));
     }
     for (const CalibratedMachines::CurveFault& fault :
         m_node ? m_node->calibrationCurveFaults() : std::vector<CalibratedMachines::CurveFault>{}) {
         const bool voltage = fault.quantity == CalibratedMachines::Quantity::Voltage;
         const QString curve = (voltage ? tr("The voltage curve of \"%1\"") : tr("The current curve of \"%1\""))
-                                  .arg(QString::fromStdString(fault.machine));
+                                  .arg(ShownText::qText(fault.machine));
         if (!fault.unreadable.empty()) {
             lines << unreadableCurveLine(fault, curve);
             continue;
@@ -504,7 +513,7 @@ void WeldInstallationNodeView::on_pbn_curve_adaptation_save_clicked()
     } else if (waiting.size() > 1) {
         QStringList names;
         for (const std::string& each : waiting)
-            names << QStringLiteral("\"%1\"").arg(QString::fromStdString(each));
+            names << QStringLiteral("\"%1\"").arg(ShownText::qText(each));
         MessageBox::information(this, tr("Information"),
             tr("The welding machines %1 wait for Save: pick the one to save in the list.").arg(names.join(", ")));
         return;
@@ -578,7 +587,7 @@ bool WeldInstallationNodeView::confirmWeldingMachineDeletion(const std::string& 
     QPointer<MessageBox> box = new MessageBox(this);
     box->setIcon(QMessageBox::Information);
     box->setWindowTitle(tr("Tips"));
-    box->setText(tr("Are you sure you want to delete the welding machine \"%1\"?").arg(QString::fromStdString(name)));
+    box->setText(tr("Are you sure you want to delete the welding machine \"%1\"?").arg(ShownText::qText(name)));
     QAbstractButton* ok = box->addButton(tr("Ok"), QMessageBox::YesRole);
     box->addButton(tr("Cancel"), QMessageBox::NoRole);
 

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "foundation/double_range_validator.h"
+#include "foundation/shown_text.h"
 #include "foundation/weld_common_datatype.h"
 #include "installation/screen/weld_installation_node_view.h"
 #include "installation/weld_installation_node.h"
@@ -114,7 +115,7 @@ void WeldInstallationNodeView::updateWelderVendorStatus()
                    .arg(remedy);
     else if (refused)
         text = tr("weld_agent refused the welder \"%1\" and drives none: it does not carry out welder commands. %2")
-                   .arg(QString::fromStdString(*refused), remedy);
+                   .arg(ShownText::qText(*refused), remedy);
     else if (throughWeldAgent && !m_welderProblem.empty())
         text = tr("%1. Until then the manual tests are refused.").arg(QString::fromStdString(m_welderProblem));
     QLabel* status = m_ui->lbl_welder_vendor_status;

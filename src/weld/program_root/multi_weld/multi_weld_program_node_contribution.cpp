@@ -7,6 +7,7 @@
 #include <velk_scope/program_model.h>
 
 #include "foundation/service_type_name.h"
+#include "foundation/shown_text.h"
 #include "installation/weld_installation_node.h"
 #include "program_common/arc_owner.h"
 #include "program_common/node_numbering.h"
@@ -58,7 +59,7 @@ void MultiWeldProgramNodeContribution::setNumber(short number)
 
 std::string MultiWeldProgramNodeContribution::getTitle()
 {
-    return nodeName;
+    return ShownText::of(nodeName);
 }
 
 std::string MultiWeldProgramNodeContribution::whyNotDefined()

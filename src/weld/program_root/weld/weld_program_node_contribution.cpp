@@ -8,6 +8,7 @@
 
 #include "foundation/script_number.h"
 #include "foundation/service_type_name.h"
+#include "foundation/shown_text.h"
 #include "foundation/weld_node_manage.h"
 #include "foundation/weldmanagementfactory.h"
 #include "installation/weld_installation_node.h"
@@ -74,7 +75,7 @@ WeldProgramNodeContribution::WeldProgramNodeContribution(std::shared_ptr<tesk::v
     // another one: the program opens, and the run refuses the root.
     if (!m_context || m_context->getNodeCreationType() != 0) {
         if (const std::string name = unusableFeatureName(); !name.empty())
-            qWarning().noquote() << "{weld} key 'selectFeature' names the feature '" + QString::fromStdString(name)
+            qWarning().noquote() << "{weld} key 'selectFeature' names the feature '" + ShownText::qText(name)
                     + "', whose name the robot script cannot use (a word of the language or a leading digit): "
                       "the weld program is not defined until another feature is chosen";
         return;
@@ -132,7 +133,7 @@ std::string WeldProgramNodeContribution::whyNotDefined()
     if (parent && parent->getParent())
         return "it stands below another node, and a weld program runs only at the top of the program";
     if (const std::string name = unusableFeatureName(); !name.empty())
-        return "its feature '" + name
+        return "its feature '" + ShownText::of(name)
             + "' has a name the robot script cannot use (a word of the language or a leading digit): "
               "choose another feature";
     // The script calls weld_agent, which only the installation starts:

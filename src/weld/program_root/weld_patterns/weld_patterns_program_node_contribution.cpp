@@ -8,6 +8,7 @@
 
 #include "foundation/name_increase.h"
 #include "foundation/node_kind.h"
+#include "foundation/shown_text.h"
 #include "foundation/weld_node_manage.h"
 #include "installation/weld_installation_node.h"
 #include "program_common/node_identity.h"
@@ -85,7 +86,7 @@ std::shared_ptr<tesk::velk_scope::ProgramApi> WeldPatternsProgramNodeContributio
 
 std::string WeldPatternsProgramNodeContribution::getTitle()
 {
-    return nodeName;
+    return ShownText::of(nodeName);
 }
 
 std::string WeldPatternsProgramNodeContribution::whyNotDefined()

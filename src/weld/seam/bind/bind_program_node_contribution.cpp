@@ -4,6 +4,7 @@
 
 #include <velk_scope/undo_redo_manager.h>
 
+#include "foundation/shown_text.h"
 #include "installation/weld_installation_node.h"
 #include "program_common/taught_point_lists.h"
 #include "program_common/weld_root_poses.h"
@@ -60,7 +61,7 @@ BindProgramNodeContribution::~BindProgramNodeContribution() = default;
 
 std::string BindProgramNodeContribution::getTitle()
 {
-    return bindName;
+    return ShownText::of(bindName);
 }
 
 std::string BindProgramNodeContribution::whyNotDefined()

@@ -4,6 +4,7 @@
 
 #include <velk_scope/undo_redo_manager.h>
 
+#include "foundation/shown_text.h"
 #include "installation/weld_installation_node.h"
 #include "program_common/taught_point_lists.h"
 #include "program_common/weld_root_poses.h"
@@ -63,7 +64,7 @@ CircularProgramNodeContribution::~CircularProgramNodeContribution() = default;
 
 std::string CircularProgramNodeContribution::getTitle()
 {
-    return nodeName;
+    return ShownText::of(nodeName);
 }
 
 std::string CircularProgramNodeContribution::whyNotDefined()

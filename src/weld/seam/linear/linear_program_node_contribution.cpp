@@ -4,6 +4,7 @@
 
 #include <velk_scope/undo_redo_manager.h>
 
+#include "foundation/shown_text.h"
 #include "installation/weld_installation_node.h"
 #include "program_common/arc_owner.h"
 #include "program_common/taught_point_lists.h"
@@ -56,7 +57,7 @@ LinearProgramNodeContribution::~LinearProgramNodeContribution() = default;
 
 std::string LinearProgramNodeContribution::getTitle()
 {
-    return nodeName;
+    return ShownText::of(nodeName);
 }
 
 std::string LinearProgramNodeContribution::whyNotDefined()

@@ -5,6 +5,7 @@
 
 #include <velk_scope/program_model.h>
 
+#include "foundation/shown_text.h"
 #include "foundation/weld_node_manage.h"
 #include "foundation/weldmanagementfactory.h"
 #include "installation/weld_installation_node.h"
@@ -60,7 +61,7 @@ SpotWeldProjectProgramNodeContribution::~SpotWeldProjectProgramNodeContribution(
 
 std::string SpotWeldProjectProgramNodeContribution::getTitle()
 {
-    return nodeName;
+    return ShownText::of(nodeName);
 }
 
 void SpotWeldProjectProgramNodeContribution::generateScript(std::shared_ptr<tesk::velk_scope::ScriptWriter> writer)

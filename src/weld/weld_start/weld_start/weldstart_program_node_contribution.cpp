@@ -6,6 +6,7 @@
 #include <velk_scope/program_model.h>
 
 #include "foundation/service_type_name.h"
+#include "foundation/shown_text.h"
 #include "foundation/weld_node_manage.h"
 #include "foundation/weldmanagementfactory.h"
 #include "installation/weld_installation_node.h"
@@ -104,7 +105,7 @@ WeldStartProgramNodeContribution::~WeldStartProgramNodeContribution() = default;
 
 std::string WeldStartProgramNodeContribution::getTitle()
 {
-    return weldstart_name;
+    return ShownText::of(weldstart_name);
 }
 
 std::string WeldStartProgramNodeContribution::whyNotDefined()
