@@ -6,17 +6,20 @@
 
 #include "foundation/attribute.h"
 
-// The lists a taught point stores, its pose, joint angles and tool offset,
-// are six finite numbers each: what a move, the controller's kinematics and
-// the tool offset take. A stored file can hold any list, and a list of another
-// length or with an infinite or not-a-number value would break the run only
-// when the robot gets there, or, where the script writes the list without
-// moving to it or leaves it out, would pass unseen. Such a node reads as
-// undefined instead, so the run refuses it by name before anything moves.
+// The lists of a taught point that its script reads, its pose and (where
+// the script writes them) its joint angles, are six finite numbers each:
+// what a move and the controller's kinematics take. A stored file can hold
+// any list, and a list of another length or with an infinite or
+// not-a-number value would break the run only when the robot gets there,
+// or, where the script writes the list without moving to it, would pass
+// unseen. Such a node reads as undefined instead, so the run refuses it by
+// name before anything moves. A list no script line reads (the tool offset
+// at teaching time) refuses nothing: the seam welds alike whatever it holds.
 class TaughtPointLists
 {
 public:
     using StoredList = tesk::velk_scope::Attribute<std::vector<double>>;
+    using TaughtFlag = tesk::velk_scope::Attribute<bool>;
 
     TaughtPointLists() = delete;
 
@@ -30,8 +33,14 @@ public:
     static std::string problem(std::initializer_list<const StoredList*> lists);
     // The same for the values of one list kept under `key`.
     static std::string problem(const std::string& key, const std::vector<double>& values);
+    // A point marked taught whose lists are not all stored (a file edited
+    // by hand) would read the untaught six zeros and send the robot to the
+    // base's origin: the first list missing, naming its key and the flag's;
+    // empty when every one is stored.
+    static std::string unstored(const TaughtFlag& taught, std::initializer_list<const StoredList*> lists);
     // Why a taught point cannot be run: not taught yet ("its point is not
-    // taught", `point` naming which), else what is wrong with its lists.
-    static std::string problem(
-        bool taught, std::initializer_list<const StoredList*> lists, const std::string& point = "its point");
+    // taught", `point` naming which), a list missing, else what is wrong with
+    // its lists.
+    static std::string problem(const TaughtFlag& taught, std::initializer_list<const StoredList*> lists,
+        const std::string& point = "its point");
 };
