@@ -67,10 +67,18 @@ KeyRule KeyRule::unscripted() const
     return rule;
 }
 
+KeyRule KeyRule::heldWhileTaught(std::string taughtFlag) const
+{
+    KeyRule rule = *this;
+    rule.m_heldWhile = std::move(taughtFlag);
+    return rule;
+}
+
 KeyRule KeyRule::joined(const KeyRule& other) const
 {
     KeyRule rule = hasRange() ? *this : other;
     rule.m_scripted = m_scripted || other.m_scripted;
+    rule.m_heldWhile = m_heldWhile.empty() ? other.m_heldWhile : m_heldWhile;
     return rule;
 }
 
@@ -91,6 +99,13 @@ bool KeyRule::holds(double value) const
 }
 
 std::string KeyRule::range() const
+{
+    if (m_heldWhile.empty())
+        return values();
+    return values() + ", held while key '" + m_heldWhile + "' marks the point taught";
+}
+
+std::string KeyRule::values() const
 {
     if (m_accepts)
         return m_texts;

@@ -40,6 +40,12 @@ public:
     // A text `accepts` takes, `described` for a person ("six numbers").
     static KeyRule text(std::function<bool(const std::string&)> accepts, std::string described);
 
+    // A taught point's list the script reads: it must hold a value while
+    // the switch under `taughtFlag` marks the point taught, or it would
+    // read its untaught default, {0,0,0,0,0,0}, the base's origin.
+    KeyRule heldWhileTaught(std::string taughtFlag) const;
+    const std::string& taughtFlag() const { return m_heldWhile; }
+
     // Any value, of a key that no script line reads (a screen's own state).
     static KeyRule screenOnly() { return KeyRule().unscripted(); }
 
@@ -58,8 +64,11 @@ public:
     bool hasRange() const { return m_lowest || m_highest || m_accepts; }
     bool holds(double value) const;
     bool holds(const std::string& text) const;
-    // For a person: "0 to 32767", "above 0", "0 or above", "\"MOVE_J\" or
-    // \"MOVE_L\"", "any".
+    // The values it takes, for a person: "0 to 32767", "above 0", "0 or
+    // above", "\"MOVE_J\" or \"MOVE_L\"", "any".
+    std::string values() const;
+    // The same, and when it must hold one ("any, held while key
+    // 'weldstart_is_define' marks the point taught").
     std::string range() const;
 
 private:
@@ -68,6 +77,7 @@ private:
     std::optional<double> m_highest;
     std::function<bool(const std::string&)> m_accepts;
     std::string m_texts;
+    std::string m_heldWhile;
     bool m_scripted = true;
 };
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "foundation/attribute.h"
+
 namespace tesk::velk_scope {
 
 NodeDataModel::NodeDataModel(std::shared_ptr<DataModel> stored)
@@ -22,13 +24,24 @@ void NodeDataModel::declare(DeclaredKey declared)
     same->rule = same->rule.joined(declared.rule);
 }
 
+bool NodeDataModel::switchedOn(const std::string& key) const
+{
+    const StoredValue<bool> stored = readStored<bool>(*m_stored, key);
+    return stored.state == StoredValue<bool>::State::Held && stored.value;
+}
+
 std::vector<NodeDataModel::StoredProblem> NodeDataModel::storedProblems() const
 {
     std::vector<StoredProblem> problems;
     for (const DeclaredKey& declared : m_declared) {
         // Most keys hold what they should: ask the kinds only of a key that holds something.
-        if (!m_stored->isSet(declared.key))
+        if (!m_stored->isSet(declared.key)) {
+            if (const std::string& flag = declared.rule.taughtFlag(); !flag.empty() && switchedOn(flag))
+                problems.push_back({declared.key,
+                    "key '" + declared.key + "' holds nothing, though key '" + flag + "' marks the point taught",
+                    declared.rule.readByScript()});
             continue;
+        }
         std::string held = SettingKind::unreadable(*m_stored, declared.key, declared.kind);
         if (held.empty())
             held = SettingKind::outside(*m_stored, declared.key, declared.kind, declared.rule);

@@ -100,6 +100,8 @@ public:
 private:
     template <typename T>
     void write(const std::string& key, const T& value);
+    // Whether the key holds a switch that is on.
+    bool switchedOn(const std::string& key) const;
 
     std::shared_ptr<DataModel> m_stored;
     std::vector<DeclaredKey> m_declared;

@@ -130,11 +130,11 @@ std::string SettingKind::outside(const DataModel& model, const std::string& key,
         const auto stored = readStored<std::string>(model, key);
         if (stored.state != StoredValue<std::string>::State::Held || rule.holds(stored.value))
             return std::string();
-        return held(model, key) + ", not " + rule.range();
+        return held(model, key) + ", not " + rule.values();
     }
     if (!value || rule.holds(*value))
         return std::string();
-    return held(model, key) + ", outside its range: " + rule.range();
+    return held(model, key) + ", outside its range: " + rule.values();
 }
 
 std::string SettingKind::unreadable(const DataModel& model, const std::string& key, Kind kind, const std::string& what)

@@ -31,20 +31,10 @@ std::string TaughtPointLists::problem(std::initializer_list<const StoredList*> l
     return std::string();
 }
 
-std::string TaughtPointLists::unstored(const TaughtFlag& taught, std::initializer_list<const StoredList*> lists)
-{
-    for (const StoredList* list : lists)
-        if (!list->isStored())
-            return "key '" + list->key() + "' holds nothing, though key '" + taught.key() + "' marks the point taught";
-    return std::string();
-}
-
 std::string TaughtPointLists::problem(
-    const TaughtFlag& taught, std::initializer_list<const StoredList*> lists, const std::string& point)
+    bool taught, std::initializer_list<const StoredList*> lists, const std::string& point)
 {
     if (!taught)
         return point + " is not taught";
-    if (std::string why = unstored(taught, lists); !why.empty())
-        return why;
     return problem(lists);
 }

@@ -19,7 +19,6 @@ class TaughtPointLists
 {
 public:
     using StoredList = tesk::velk_scope::Attribute<std::vector<double>>;
-    using TaughtFlag = tesk::velk_scope::Attribute<bool>;
 
     TaughtPointLists() = delete;
 
@@ -33,14 +32,10 @@ public:
     static std::string problem(std::initializer_list<const StoredList*> lists);
     // The same for the values of one list kept under `key`.
     static std::string problem(const std::string& key, const std::vector<double>& values);
-    // A point marked taught whose lists are not all stored (a file edited
-    // by hand) would read the untaught six zeros and send the robot to the
-    // base's origin: the first list missing, naming its key and the flag's;
-    // empty when every one is stored.
-    static std::string unstored(const TaughtFlag& taught, std::initializer_list<const StoredList*> lists);
     // Why a taught point cannot be run: not taught yet ("its point is not
-    // taught", `point` naming which), a list missing, else what is wrong with
-    // its lists.
-    static std::string problem(const TaughtFlag& taught, std::initializer_list<const StoredList*> lists,
-        const std::string& point = "its point");
+    // taught", `point` naming which), else what is wrong with its lists. (A
+    // list a point marked taught does not hold refuses the program with the
+    // stored values: KeyRule::heldWhileTaught.)
+    static std::string problem(
+        bool taught, std::initializer_list<const StoredList*> lists, const std::string& point = "its point");
 };

@@ -62,8 +62,8 @@ protected:
         , m_identity(model, {"nodeName", "nodeGussNumberName", "nodeBasicName"}, kind)
         , nodeReachable("nodeReachable", false, model, KeyRule::screenOnly())
         , nodeIsDefined("nodeIsDefined", false, model)
-        , nodePose("nodePose", std::vector<double>(6, 0.0), model)
-        , nodeJoints("nodeJoints", std::vector<double>(6, 0.0), model)
+        , nodePose("nodePose", std::vector<double>(6, 0.0), model, KeyRule().heldWhileTaught("nodeIsDefined"))
+        , nodeJoints("nodeJoints", std::vector<double>(6, 0.0), model, KeyRule().heldWhileTaught("nodeIsDefined"))
         , nodeTcpOffset("nodeTcpOffset", std::vector<double>(6, 0.0), model, KeyRule::screenOnly())
         , inverseSolutionOfCoordinateSystem("inverseSolutionOfCoordinateSystem", "0", model, FeatureInverseText::rule())
         , blendType("blendType", to_string(tesk::velk_scope::WaypointNode::NO_BLEND), model,

@@ -404,6 +404,7 @@ TEST_F(PendantWeldProgram, StoredValuesNoFieldWritesAreNamedOnTheScreenAndTheirD
     EXPECT_EQ(data["cmb_weld_track"], (nlohmann::json{{"type", "int"}, {"value", 0}}));
 
     session.host().undoStack()->undo();
+    window->selectNode(programRoot()->getChildren().at(0));
     window->selectNode(weldStart);
     EXPECT_TRUE(note->isVisibleTo(window.get())) << "undone, the values are back";
     EXPECT_EQ(model->get("movel_is_select", std::string()), "abc");

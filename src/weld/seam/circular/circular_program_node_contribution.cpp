@@ -37,10 +37,10 @@ CircularProgramNodeContribution::CircularProgramNodeContribution(
     , circleWeldTrackType("circleWeldTrackType", 0, m_model, KeyRule::between(0, 2).unscripted())
     , viaPositionAccess("viaPositionAccess", false, m_model, KeyRule::screenOnly())
     , endPositionAccess("endPositionAccess", false, m_model, KeyRule::screenOnly())
-    , viaPose("viaPose", kSixZeros, m_model)
+    , viaPose("viaPose", kSixZeros, m_model, KeyRule().heldWhileTaught("nodeIsDefine"))
     , viaJoints("viaJoints", kSixZeros, m_model, KeyRule::screenOnly())
     , viaTcpOffset("viaTcpOffset", kSixZeros, m_model, KeyRule::screenOnly())
-    , endPose("endPose", kSixZeros, m_model)
+    , endPose("endPose", kSixZeros, m_model, KeyRule().heldWhileTaught("nodeIsDefine"))
     , endJoints("endJoints", kSixZeros, m_model, KeyRule::screenOnly())
     , endTcpOffset("endTcpOffset", kSixZeros, m_model, KeyRule::screenOnly())
     , motionTime("motionTime", 0.0, m_model, KeyRule::time())
@@ -49,8 +49,10 @@ CircularProgramNodeContribution::CircularProgramNodeContribution(
     // The seam moves at its process row's speed.
     , cartesianSpeed("cartesianSpeed", 0.25, m_model, KeyRule::speed().unscripted())
     , cartesianAcceleration("cartesianAcceleration", 1.2, m_model, KeyRule::acceleration().unscripted())
-    , firstPointInverseSolutionOfCoordinateSystem("firstPointInverseSolutionOfCoordinateSystem", "0", m_model, FeatureInverseText::rule())
-    , secondPointInverseSolutionOfCoordinateSystem("secondPointInverseSolutionOfCoordinateSystem", "0", m_model, FeatureInverseText::rule())
+    , firstPointInverseSolutionOfCoordinateSystem(
+          "firstPointInverseSolutionOfCoordinateSystem", "0", m_model, FeatureInverseText::rule())
+    , secondPointInverseSolutionOfCoordinateSystem(
+          "secondPointInverseSolutionOfCoordinateSystem", "0", m_model, FeatureInverseText::rule())
     , configType("configType", 0, m_model, KeyRule::between(0, 1).unscripted())
     , fixCircleType("fixCircleType", false, m_model)
     , fullCircleType("fullCircleType", false, m_model)
@@ -82,8 +84,6 @@ std::string CircularProgramNodeContribution::whyNotDefined()
     }
     // The script draws the arc through the two poses; the joint angles and
     // tool offsets only the screen reads.
-    if (std::string why = TaughtPointLists::unstored(nodeIsDefine, {&viaPose, &endPose}); !why.empty())
-        return why;
     return TaughtPointLists::problem({&viaPose, &endPose});
 }
 
