@@ -107,8 +107,9 @@ public:
         std::vector<Chosen> chosen;
         for (int i = 0; i < 3 && !nodes.empty(); ++i) {
             const Node& node = pick(rng, nodes);
-            const auto stored
-                = keysWhere(node, [&node](const DeclaredKey& declared) { return node.stored->isSet(declared.key); });
+            const auto stored = keysWhere(node, [&node](const DeclaredKey& declared) {
+                return node.stored->isSet(declared.key) && !untaughtPoseNoRobotReaches(declared);
+            });
             if (!stored.empty())
                 chosen.push_back({&node, pick(rng, stored)});
         }
@@ -158,6 +159,16 @@ private:
     {
         node.stored->restore(key, value);
         edits.push_back("stored " + node.title + "'s '" + key + "' as " + stored_value_variants::describe(value));
+    }
+
+    // A pose the script moves to whose node has no switch that marks it
+    // taught (the intersection line's waypoints, always defined) reads the
+    // untaught six zeros where it is left out, which no arm reaches: the
+    // run would stop there, as the node's type has it.
+    static bool untaughtPoseNoRobotReaches(const DeclaredKey& declared)
+    {
+        return declared.kind == Kind::Numbers && declared.rule.readByScript() && declared.rule.taughtFlag().empty()
+            && declared.defaultValue == "six zeros";
     }
 
     template <typename Predicate>

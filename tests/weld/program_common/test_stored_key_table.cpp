@@ -120,3 +120,24 @@ TEST(StoredKeyTable, TheReadmeHoldsTheKeysTheNodesDeclare)
             << " differs from what the nodes' settings declare; WELD_WRITE_STORED_KEY_TABLE=1 writes it anew";
     }
 }
+
+// A node made new holds nothing its settings cannot take, and each key's
+// default, stored, is inside its own range: a key left out never reads a
+// value that would be refused if it were stored.
+TEST(StoredKeyTable, EveryDefaultIsInsideItsOwnRange)
+{
+    SpotHost host;
+    for (const NodeType& type : nodeTypes()) {
+        SCOPED_TRACE(type.title);
+        const auto made = host.host.programModel()->getProgramNodeFactory()->createUserProgramNode(type.serviceTypeName);
+        const auto* checked = dynamic_cast<const CheckedStoredValues*>(made->getProgramNodeContribution().get());
+        ASSERT_TRUE(checked);
+        const auto& stored = checked->storedValues();
+        EXPECT_TRUE(stored.storedProblems().empty()) << stored.storedProblems().front().what;
+        const auto model = std::dynamic_pointer_cast<HostProgramNode>(made)->dataModel();
+        for (const auto& declared : stored.declaredKeys())
+            declared.storeDefault(*model);
+        for (const auto& problem : stored.storedProblems())
+            ADD_FAILURE() << problem.what;
+    }
+}

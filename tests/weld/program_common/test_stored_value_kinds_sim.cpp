@@ -136,6 +136,11 @@ TEST_F(StoredValueKinds, AValueOfAnotherKindOrOutsideItsRangeIsReadExactlyOrRefu
         load(program);
         ASSERT_EQ(baseline.find("key '"), std::string::npos) << "the example holds no value of another kind";
         for (const StoredNode& node : nodes) {
+            const auto* checked = dynamic_cast<const CheckedStoredValues*>(node.node.get());
+            EXPECT_TRUE(checked->storedValues().storedProblems().empty())
+                << node.node->getTitle() << ": the example holds what every key takes, those no script line reads too";
+        }
+        for (const StoredNode& node : nodes) {
             types.insert(node.type);
             for (const auto& [key, kind, rule, described, storeDefault] : node.keys) {
                 SCOPED_TRACE(node.node->getTitle() + " " + key);
