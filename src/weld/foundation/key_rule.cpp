@@ -60,6 +60,13 @@ KeyRule KeyRule::text(std::function<bool(const std::string&)> accepts, std::stri
     return rule;
 }
 
+KeyRule KeyRule::setPoint()
+{
+    KeyRule rule;
+    rule.m_texts = "what the welder in use takes, judged where it strikes with it";
+    return rule;
+}
+
 KeyRule KeyRule::unscripted() const
 {
     KeyRule rule = *this;
@@ -115,7 +122,7 @@ std::string KeyRule::values() const
         return m_lowestIncluded ? number(*m_lowest) + " or above" : "above " + number(*m_lowest);
     if (m_highest)
         return number(*m_highest) + " or below";
-    return "any";
+    return m_texts.empty() ? "any" : m_texts;
 }
 
 } // namespace tesk::velk_scope

@@ -46,6 +46,12 @@ public:
     KeyRule heldWhileTaught(std::string taughtFlag) const;
     const std::string& taughtFlag() const { return m_heldWhile; }
 
+    // A welder set-point (a current, a voltage, a laser's power or
+    // frequency): no range of its own, for what the welder takes depends on
+    // the welder and the form it is driven in, and a value goes to it only
+    // where something strikes with it: the installation judges it there.
+    static KeyRule setPoint();
+
     // Any value, of a key that no script line reads (a screen's own state).
     static KeyRule screenOnly() { return KeyRule().unscripted(); }
 
@@ -57,9 +63,8 @@ public:
     KeyRule joined(const KeyRule& other) const;
 
     bool readByScript() const { return m_scripted; }
-    // The bounds of a range of numbers: whether the lowest is taken too.
+    // The bounds of a range of numbers.
     std::optional<double> lowest() const { return m_lowest; }
-    bool takesLowest() const { return m_lowestIncluded; }
     std::optional<double> highest() const { return m_highest; }
     bool hasRange() const { return m_lowest || m_highest || m_accepts; }
     bool holds(double value) const;

@@ -39,7 +39,7 @@ std::vector<NodeDataModel::StoredProblem> NodeDataModel::storedProblems() const
             if (const std::string& flag = declared.rule.taughtFlag(); !flag.empty() && switchedOn(flag))
                 problems.push_back({declared.key,
                     "key '" + declared.key + "' holds nothing, though key '" + flag + "' marks the point taught",
-                    declared.rule.readByScript()});
+                    declared.rule.readByScript(), false});
             continue;
         }
         std::string held = SettingKind::unreadable(*m_stored, declared.key, declared.kind);

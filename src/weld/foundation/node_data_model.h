@@ -46,6 +46,10 @@ public:
         // "key 'parameterID' holds the number 1.5, not a whole number".
         std::string what;
         bool refuses;
+        // Whether storing the key's default mends it: not for a taught
+        // point's pose left out, which the default would put at the base's
+        // origin; the point is taught anew.
+        bool defaultMendsIt = true;
     };
 
     // A setting of the node reads `declared.key`. Two settings on one key

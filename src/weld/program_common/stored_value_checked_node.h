@@ -64,7 +64,8 @@ public:
     }
 
     // Stores the default of each key whose stored value its setting cannot
-    // take, as one step the user can undo, and shows the node anew.
+    // take, as one step the user can undo, and shows the node anew. A
+    // taught point's pose left out is taught anew instead.
     void storeDefaults()
     {
         const auto problems = m_model->storedProblems();
@@ -73,7 +74,7 @@ public:
         this->nodeContext().record("store_stored_defaults", [this, problems] {
             for (const auto& problem : problems)
                 for (const auto& declared : m_model->declaredKeys())
-                    if (declared.key == problem.key)
+                    if (problem.defaultMendsIt && declared.key == problem.key)
                         declared.storeDefault(*m_model);
         });
         openView();

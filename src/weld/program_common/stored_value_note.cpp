@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QWidget>
+#include <algorithm>
 
 #include "program_common/node_screen_styles.h"
 
@@ -98,6 +99,10 @@ void StoredValueNote::present(QFrame* shown, const Problems& problems) const
             "same.")
                          .arg(unused);
     shown->findChild<QLabel*>(QLatin1String(kTextName))->setText(sentences.join(QLatin1Char(' ')));
+    // A pose left out is mended by teaching the point, not by a default.
+    const bool defaultsMend
+        = std::any_of(problems.begin(), problems.end(), [](const auto& problem) { return problem.defaultMendsIt; });
+    shown->findChild<QPushButton*>(QLatin1String(kButtonName))->setVisible(defaultsMend);
     if (shown->parentWidget() == m_screen) {
         // Over the screen's top, as wide as it is.
         const int height = shown->heightForWidth(m_screen->width());

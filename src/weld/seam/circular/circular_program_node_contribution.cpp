@@ -57,10 +57,11 @@ CircularProgramNodeContribution::CircularProgramNodeContribution(
     , fixCircleType("fixCircleType", false, m_model)
     , fullCircleType("fullCircleType", false, m_model)
     , unconstrainedCircleType("unconstrainedCircleType", true, m_model)
-    , circleBlendType("circleBlendType", 0, m_model, KeyRule::between(0, 1))
+    // 1 blends, any other value stops.
+    , circleBlendType("circleBlendType", 0, m_model)
     , diagramIndex("diagramIndex", 0, m_model, KeyRule::between(0, 1).unscripted())
-    // 2 moves in the given time.
-    , motionType("motionType", 0, m_model, KeyRule::between(0, 2))
+    // 2 moves in the given time, any other value at the row's speed.
+    , motionType("motionType", 0, m_model)
     , currentPositionIndex("currentPositionIndex", 0, m_model, KeyRule::between(0, 1).unscripted())
 {
     m_identity.refreshNames();

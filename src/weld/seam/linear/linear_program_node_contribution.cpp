@@ -31,8 +31,9 @@ LinearProgramNodeContribution::LinearProgramNodeContribution(std::shared_ptr<tes
     , nodeGussNumberName("nodeGussNumberName", 0, m_model, KeyRule::nodeNumber())
     , nodeName("nodeName", "Linear_0", m_model)
     , nodeBasicName("nodeBasicName", "Linear", m_model)
-    // 1 and 2 leave out two weave lines; no screen writes it.
-    , linearWeaveType("linearWeaveType", 0, m_model, KeyRule::between(0, 4))
+    // 1 and 2 leave out two weave lines, any other value writes them: no
+    // screen writes it.
+    , linearWeaveType("linearWeaveType", 0, m_model)
     , linearWeldTrackType("linearWeldTrackType", 0, m_model, KeyRule::between(0, 2).unscripted())
     , editEndPosition("editEndPosition", true, m_model, KeyRule::screenOnly())
     , endPositionReachable("endPositionReachable", false, m_model, KeyRule::screenOnly())
@@ -47,7 +48,8 @@ LinearProgramNodeContribution::LinearProgramNodeContribution(std::shared_ptr<tes
     , cartesianSpeed("cartesianSpeed", 0.25, m_model, KeyRule::speed().unscripted())
     , cartesianAcceleration("cartesianAcceleration", 1.2, m_model, KeyRule::acceleration().unscripted())
     , configType("configType", 0, m_model, KeyRule::between(0, 1).unscripted())
-    , blendType("blendType", 0, m_model, KeyRule::between(0, 1))
+    // 0 stops at the end point, any other value blends.
+    , blendType("blendType", 0, m_model)
     , diagramIndex("diagramIndex", 0, m_model, KeyRule::between(0, 1).unscripted())
     , motionType("motionType", 0, m_model, KeyRule::screenOnly())
 {

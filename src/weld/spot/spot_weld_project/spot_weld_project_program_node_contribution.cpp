@@ -24,13 +24,14 @@ SpotWeldProjectProgramNodeContribution::SpotWeldProjectProgramNodeContribution(
     , m_model(model)
     , m_context(std::move(context))
     , m_view(std::move(view))
-    // The ranges the project screen's fields take.
+    // The ranges the project screen's fields take; the set-points are judged
+    // by the welder they go to.
     , standardSpotTime("standardSpotTime", 1.0, model, KeyRule::between(0, 10))
-    , standardSpotVoltage("standardSpotVoltage", 1.4, model, KeyRule::between(0, 50))
-    , standardSpotCurrent("standardSpotCurrent", 10.0, model, KeyRule::between(0, 350))
+    , standardSpotVoltage("standardSpotVoltage", 1.4, model, KeyRule::setPoint())
+    , standardSpotCurrent("standardSpotCurrent", 10.0, model, KeyRule::setPoint())
     , standardLaserSpotTime("standardLaserSpotTime", 1.0, model, KeyRule::between(0, 10))
-    , standardLaserPeakPower("standardLaserPeakPower", 10.0, model, KeyRule::between(0, 10))
-    , standardLaserScanningFrequency("standardLaserScanningFrequency", 1.0, model, KeyRule::between(0, 5))
+    , standardLaserPeakPower("standardLaserPeakPower", 10.0, model, KeyRule::setPoint())
+    , standardLaserScanningFrequency("standardLaserScanningFrequency", 1.0, model, KeyRule::setPoint())
     , nodeGussNumberName("nodeGussNumberName", 0, model, KeyRule::nodeNumber())
     , nodeName("nodeName", "SpotWeldProject_0", model)
     , nodeBasicName("nodeBasicName", "SpotWeldProject", model)
