@@ -9,6 +9,8 @@
 // value no setting of its kind reads, a feature or a TCP, or a value outside
 // the key's range must refuse the program, naming the node and the key.
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <random>
@@ -123,6 +125,26 @@ public:
             left.push_back({one.node->title, one.declared->key, one.declared->kind});
         }
         return left;
+    }
+
+    // What is wrong with the script (or refusal) `told` of a program whose
+    // keys `left` are left out: it must be that of their defaults stored,
+    // but for a point marked taught, which is refused for the list it lost.
+    // Empty when it is right.
+    static std::string notAsTheirDefaults(
+        const std::vector<LeftOut>& left, const std::string& told, const std::string& withDefaults)
+    {
+        if (told == withDefaults)
+            return std::string();
+        const bool refusedForAList
+            = told.rfind("refused: ", 0) == 0 && std::any_of(left.begin(), left.end(), [&told](const LeftOut& one) {
+                  return one.kind == Kind::Numbers
+                      && told.find("key '" + one.key + "' holds nothing, though key '") != std::string::npos;
+              });
+        if (refusedForAList)
+            return std::string();
+        return "keys left out were not read as their defaults:\n" + told.substr(0, 2000)
+            + "\n  with the defaults stored:\n" + withDefaults.substr(0, 2000);
     }
 
     // Stores one key of a node the run writes, a key the script reads, as

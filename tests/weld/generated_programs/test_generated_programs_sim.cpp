@@ -461,17 +461,8 @@ protected:
             const auto left = StoredKinds::leaveOut(
                 host.programRoot(), rng, edits, [&host] { return scriptOrRefusal(host); }, withDefaults);
             asStored = scriptOrRefusal(host);
-            if (asStored != withDefaults) {
-                // Only a point marked taught may do otherwise than its
-                // default: it is refused for the list it lost.
-                const bool refusedForAList = std::any_of(left.begin(), left.end(), [&](const auto& one) {
-                    return one.kind == StoredKinds::Kind::Numbers && asStored.rfind("refused: ", 0) == 0
-                        && asStored.find("key '" + one.key + "' holds nothing, though key '") != std::string::npos;
-                });
-                if (!refusedForAList)
-                    fail("keys left out were not read as their defaults:\n" + asStored.substr(0, 2000)
-                        + "\n  with the defaults stored:\n" + withDefaults.substr(0, 2000));
-            }
+            if (const std::string wrong = StoredKinds::notAsTheirDefaults(left, asStored, withDefaults); !wrong.empty())
+                fail(wrong);
             if (asStored.rfind("refused: ", 0) == 0) {
                 ++tally.refusedStored;
                 return false;

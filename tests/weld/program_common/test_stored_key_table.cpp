@@ -129,7 +129,8 @@ TEST(StoredKeyTable, EveryDefaultIsInsideItsOwnRange)
     SpotHost host;
     for (const NodeType& type : nodeTypes()) {
         SCOPED_TRACE(type.title);
-        const auto made = host.host.programModel()->getProgramNodeFactory()->createUserProgramNode(type.serviceTypeName);
+        const auto made
+            = host.host.programModel()->getProgramNodeFactory()->createUserProgramNode(type.serviceTypeName);
         const auto* checked = dynamic_cast<const CheckedStoredValues*>(made->getProgramNodeContribution().get());
         ASSERT_TRUE(checked);
         const auto& stored = checked->storedValues();
