@@ -138,6 +138,26 @@ json HostProgramModel::toJson() const
     return out;
 }
 
+std::string HostProgramModel::describeNode(
+    const std::shared_ptr<HostTreeNode>& parent, const std::string& typeName, std::size_t position) const
+{
+    // The node itself is not made yet, and its title is whatever its type
+    // keeps it under: it is named by its type and its place in the tree.
+    const auto service = m_services.find ? m_services.find(typeName) : nullptr;
+    std::string where = "the program";
+    if (parent != m_root) {
+        const auto node = parent->getProgramNode();
+        std::string title;
+        if (const auto* folder = dynamic_cast<const HostFolderNode*>(node.get()))
+            title = folder->getFolderName();
+        else if (const auto contribution = node->getProgramNodeContribution())
+            title = contribution->getTitle();
+        where = "'" + title + "'";
+    }
+    return "the " + (service ? service->getTitle() : typeName) + " node that is child " + std::to_string(position)
+        + " of " + where;
+}
+
 void HostProgramModel::loadChildren(const std::shared_ptr<HostTreeNode>& parent, const json& children)
 {
     if (!children.is_array())
@@ -156,10 +176,16 @@ void HostProgramModel::loadChildren(const std::shared_ptr<HostTreeNode>& parent,
             }
             node = folder;
         } else {
-            auto dataModel = std::make_shared<MemoryDataModel>(m_recorder);
-            if (entry.contains("data"))
-                dataModel->loadJson(entry["data"], m_services.resolvers);
-            node = makeNode(type, ProgramCreationContext::LOADED, dataModel);
+            // What refuses the node names it, not only the key.
+            try {
+                auto dataModel = std::make_shared<MemoryDataModel>(m_recorder);
+                if (entry.contains("data"))
+                    dataModel->loadJson(entry["data"], m_services.resolvers);
+                node = makeNode(type, ProgramCreationContext::LOADED, dataModel);
+            } catch (const std::invalid_argument& refused) {
+                throw std::invalid_argument(
+                    describeNode(parent, type, parent->hostChildren().size() + 1) + ": " + refused.what());
+            }
         }
         auto tree = dynamic_cast<TreeNodeOwner&>(*node).ownTreeNode();
         parent->attachAt(parent->hostChildren().size(), tree);

@@ -50,11 +50,18 @@ private:
 json valueToJson(const MemoryDataModel::Value& value)
 {
     json out;
+    if (const auto* unknown = std::get_if<MemoryDataModel::UnknownHandle>(&value)) {
+        out["type"] = unknown->kind == MemoryDataModel::UnknownHandle::Tcp ? "tcp" : "feature";
+        out["value"] = unknown->name;
+        return out;
+    }
     out["type"] = kTypeNames[value.index()];
     std::visit(
         [&out](const auto& v) {
             using T = std::decay_t<decltype(v)>;
-            if constexpr (std::is_same_v<T, std::shared_ptr<TCP>> || std::is_same_v<T, std::shared_ptr<Feature>>)
+            if constexpr (std::is_same_v<T, MemoryDataModel::UnknownHandle>)
+                out["value"] = v.name;
+            else if constexpr (std::is_same_v<T, std::shared_ptr<TCP>> || std::is_same_v<T, std::shared_ptr<Feature>>)
                 out["value"] = v ? json(v->getDisplayName()) : json(nullptr);
             else if constexpr (std::is_same_v<T, std::vector<bool>>)
                 out["value"] = json(std::vector<bool>(v.begin(), v.end()));
@@ -120,7 +127,7 @@ T typedValue(const json& value, const std::string& key)
     }
 }
 
-std::optional<MemoryDataModel::Value> valueFromJson(
+MemoryDataModel::Value valueFromJson(
     const std::string& key, const json& entry, const MemoryDataModel::HandleResolvers& resolvers)
 {
     if (!entry.is_object() || !entry.contains("type") || !entry.contains("value") || !entry["type"].is_string())
@@ -154,7 +161,8 @@ std::optional<MemoryDataModel::Value> valueFromJson(
         if (value.is_string() && resolvers.tcp)
             tcp = resolvers.tcp(value.get<std::string>());
         if (value.is_string() && !tcp)
-            return std::nullopt;
+            return MemoryDataModel::Value(
+                MemoryDataModel::UnknownHandle{DataModel::StoredHandle::Tcp, value.get<std::string>()});
         return MemoryDataModel::Value(tcp);
     }
     if (type == "feature" && (value.is_string() || value.is_null())) {
@@ -162,7 +170,8 @@ std::optional<MemoryDataModel::Value> valueFromJson(
         if (value.is_string() && resolvers.feature)
             feature = resolvers.feature(value.get<std::string>());
         if (value.is_string() && !feature)
-            return std::nullopt;
+            return MemoryDataModel::Value(
+                MemoryDataModel::UnknownHandle{DataModel::StoredHandle::Feature, value.get<std::string>()});
         return MemoryDataModel::Value(feature);
     }
     throw std::invalid_argument("data model key '" + key + "' has a value that does not match its type '" + type + "'");
@@ -287,6 +296,15 @@ void MemoryDataModel::set(const std::string& key, const std::shared_ptr<Feature>
     write(key, value);
 }
 
+std::optional<DataModel::StoredHandle> MemoryDataModel::storedHandle(const std::string& key) const
+{
+    const auto it = m_values.find(key);
+    if (it != m_values.end())
+        if (const auto* unknown = std::get_if<UnknownHandle>(&it->second))
+            return *unknown;
+    return DataModel::storedHandle(key);
+}
+
 bool MemoryDataModel::isSet(const std::string& key) const
 {
     return m_values.count(key) != 0;
@@ -326,8 +344,7 @@ void MemoryDataModel::loadJson(const json& in, const HandleResolvers& resolvers)
         throw std::invalid_argument("a data model must be a JSON object");
     std::map<std::string, Value> loaded;
     for (const auto& [key, entry] : in.items()) {
-        if (auto value = valueFromJson(key, entry, resolvers))
-            loaded.emplace(key, std::move(*value));
+        loaded.emplace(key, valueFromJson(key, entry, resolvers));
     }
     m_values = std::move(loaded);
 }

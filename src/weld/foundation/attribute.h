@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,6 +14,7 @@
 
 #include <velk_scope/data_model.h>
 
+#include "foundation/key_rule.h"
 #include "foundation/node_data_model.h"
 
 namespace tesk::velk_scope {
@@ -282,16 +284,48 @@ void check(const DataModel& model, const std::string& key)
     }
 }
 
-// A setting made on a program node's data model tells it the kind it reads
-// its key as: a value of another kind is judged where the node's program is
-// checked, whenever that is. Elsewhere (the installation) it is warned about
-// as the setting is made.
+// A default as a person reads it: "0.25", "true", "\"Weld\"", "six zeros".
+std::string describedDefault(bool value);
+std::string describedDefault(int value);
+inline std::string describedDefault(short value)
+{
+    return describedDefault(int(value));
+}
+std::string describedDefault(double value);
+std::string describedDefault(const std::string& value);
+std::string describedDefault(const std::vector<double>& value);
+std::string describedDefault(const std::vector<bool>& value);
+std::string describedDefault(const std::vector<int>& value);
+std::string describedDefault(const std::vector<std::string>& value);
 template <typename T>
-void declare(DataModel& model, const std::string& key)
+std::string describedDefault(const T&)
+{
+    return "none";
+}
+
+// Stores `value` under the key as its setting would.
+template <typename T>
+void store(DataModel& model, const std::string& key, const T& value)
+{
+    if constexpr (std::is_same_v<T, short>)
+        model.set(key, static_cast<int>(value));
+    else
+        model.set(key, value);
+}
+
+// A setting made on a program node's data model tells it the kind it reads
+// its key as, the key's rule and its default: a value of another kind, or
+// outside the range, is judged where the node's program is checked,
+// whenever that is. Elsewhere (the installation) a value of another kind is
+// warned about as the setting is made.
+template <typename T>
+void declare(DataModel& model, const std::string& key, const KeyRule& rule, std::string described,
+    std::function<T()> defaultValue)
 {
     if (auto* node = dynamic_cast<NodeDataModel*>(&model)) {
         if (const auto kind = SettingKind::of<T>())
-            node->declare(key, *kind);
+            node->declare({key, *kind, rule, std::move(described),
+                [key, defaultValue](DataModel& target) { store(target, key, defaultValue()); }});
     } else {
         check<std::conditional_t<std::is_same_v<T, short>, int, T>>(model, key);
     }
@@ -331,19 +365,43 @@ T readSetting(const DataModel& model, const std::string& key, const T& defaultVa
     }
 }
 
-// One persistent setting of a node: a data-model key with its default.
-// Reading goes to the data model every time (no cache), so an undo or a
-// loaded program is seen at once; the default is never written back.
+// A default a setting works out when its key holds nothing, rather than
+// one fixed value (a weld start's process row: the installation's default
+// row), with how a person reads it ("the installation's default row").
+template <typename T>
+struct DefaultOf
+{
+    std::function<T()> value;
+    std::string described;
+};
+
+// One persistent setting of a node: a data-model key with its default and
+// its rule (KeyRule: the range its field takes, whether the script reads
+// it). Reading goes to the data model every time (no cache), so an undo or
+// a loaded program is seen at once; the default is never written back. The
+// data model stores whole numbers as int: a short is widened on the way in
+// and cut back to its low 16 bits on the way out (readSetting).
 template <typename T>
 class Attribute
 {
 public:
-    Attribute(const std::string& key, T defaultValue, std::shared_ptr<DataModel> model)
+    Attribute(const std::string& key, T defaultValue, std::shared_ptr<DataModel> model, const KeyRule& rule = {})
         : m_key(key)
         , m_defaultValue(std::move(defaultValue))
         , m_model(std::move(model))
     {
-        attribute_kind::declare<T>(*m_model, m_key);
+        attribute_kind::declare<T>(*m_model, m_key, rule, attribute_kind::describedDefault(m_defaultValue),
+            [value = m_defaultValue] { return value; });
+    }
+
+    Attribute(
+        const std::string& key, DefaultOf<T> defaultOf, std::shared_ptr<DataModel> model, const KeyRule& rule = {})
+        : m_key(key)
+        , m_defaultValue()
+        , m_defaultOf(std::move(defaultOf.value))
+        , m_model(std::move(model))
+    {
+        attribute_kind::declare<T>(*m_model, m_key, rule, std::move(defaultOf.described), m_defaultOf);
     }
 
     Attribute(const Attribute&) = default;
@@ -351,45 +409,37 @@ public:
     // copy the value explicitly instead: a = static_cast<T>(b).
     Attribute& operator=(const Attribute&) = delete;
 
-    operator T() const { return readSetting(*m_model, m_key, m_defaultValue); }
+    operator T() const
+    {
+        if (m_defaultOf)
+            return readOrWorkOut();
+        return readSetting(*m_model, m_key, m_defaultValue);
+    }
 
-    void operator=(const T& value) { m_model->set(m_key, value); }
+    void operator=(const T& value) { attribute_kind::store(*m_model, m_key, value); }
 
     // The data-model key, for a message that names what is stored wrong.
     const std::string& key() const { return m_key; }
+    // Whether the key holds a value: one that holds none reads the default.
+    bool isStored() const { return m_model->isSet(m_key); }
 
 private:
-    std::string m_key;
-    T m_defaultValue;
-    std::shared_ptr<DataModel> m_model;
-};
-
-// The data model stores whole numbers as int: a short is widened on the way
-// in and cut back to its low 16 bits on the way out.
-template <>
-class Attribute<short>
-{
-public:
-    Attribute(const std::string& key, short defaultValue, std::shared_ptr<DataModel> model)
-        : m_key(key)
-        , m_defaultValue(defaultValue)
-        , m_model(std::move(model))
+    // The stored value by the one rule, or the default worked out now.
+    T readOrWorkOut() const
     {
-        attribute_kind::declare<short>(*m_model, m_key);
+        if (!m_model->isSet(m_key))
+            return m_defaultOf();
+        if constexpr (attribute_kind::Checked<T>::value) {
+            StoredValue<T> stored = readStored<T>(*m_model, m_key);
+            return stored.state == StoredValue<T>::State::Held ? std::move(stored.value) : m_defaultOf();
+        } else {
+            return readSetting(*m_model, m_key, m_defaultOf());
+        }
     }
 
-    Attribute(const Attribute&) = default;
-    Attribute& operator=(const Attribute&) = delete;
-
-    operator short() const { return readSetting(*m_model, m_key, m_defaultValue); }
-
-    void operator=(const short& value) { m_model->set(m_key, static_cast<int>(value)); }
-
-    const std::string& key() const { return m_key; }
-
-private:
     std::string m_key;
-    short m_defaultValue;
+    T m_defaultValue;
+    std::function<T()> m_defaultOf;
     std::shared_ptr<DataModel> m_model;
 };
 

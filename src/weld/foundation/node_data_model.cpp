@@ -2,30 +2,62 @@
 
 #include <algorithm>
 
+#include "foundation/attribute.h"
+
 namespace tesk::velk_scope {
 
 NodeDataModel::NodeDataModel(std::shared_ptr<DataModel> stored)
     : m_stored(std::move(stored))
 { }
 
-void NodeDataModel::declare(const std::string& key, SettingKind::Kind kind)
+void NodeDataModel::declare(DeclaredKey declared)
 {
-    // Two settings on one key (a node's own and its identity's) count once.
-    const DeclaredKind declared(key, kind);
-    if (std::find(m_declared.begin(), m_declared.end(), declared) == m_declared.end())
-        m_declared.push_back(declared);
+    // A setting a node type leaves out has no key.
+    if (declared.key.empty())
+        return;
+    const auto same = std::find_if(m_declared.begin(), m_declared.end(),
+        [&declared](const DeclaredKey& known) { return known.key == declared.key && known.kind == declared.kind; });
+    if (same == m_declared.end()) {
+        m_declared.push_back(std::move(declared));
+        return;
+    }
+    same->rule = same->rule.joined(declared.rule);
+}
+
+bool NodeDataModel::switchedOn(const std::string& key) const
+{
+    const StoredValue<bool> stored = readStored<bool>(*m_stored, key);
+    return stored.state == StoredValue<bool>::State::Held && stored.value;
+}
+
+std::vector<NodeDataModel::StoredProblem> NodeDataModel::storedProblems() const
+{
+    std::vector<StoredProblem> problems;
+    for (const DeclaredKey& declared : m_declared) {
+        // Most keys hold what they should: ask the kinds only of a key that holds something.
+        if (!m_stored->isSet(declared.key)) {
+            if (const std::string& flag = declared.rule.taughtFlag(); !flag.empty() && switchedOn(flag))
+                problems.push_back({declared.key,
+                    "key '" + declared.key + "' holds nothing, though key '" + flag + "' marks the point taught",
+                    declared.rule.readByScript(), false});
+            continue;
+        }
+        std::string held = SettingKind::unreadable(*m_stored, declared.key, declared.kind);
+        if (held.empty())
+            held = SettingKind::outside(*m_stored, declared.key, declared.kind, declared.rule);
+        if (!held.empty())
+            problems.push_back(
+                {declared.key, "key '" + declared.key + "' holds " + held, declared.rule.readByScript()});
+    }
+    return problems;
 }
 
 std::vector<std::string> NodeDataModel::unreadableValues() const
 {
     std::vector<std::string> unreadable;
-    for (const auto& [key, kind] : m_declared) {
-        // Most keys hold what they should: ask the kinds only of a key that holds something.
-        if (!m_stored->isSet(key))
-            continue;
-        if (const std::string held = SettingKind::unreadable(*m_stored, key, kind); !held.empty())
-            unreadable.push_back("key '" + key + "' holds " + held);
-    }
+    for (StoredProblem& problem : storedProblems())
+        if (problem.refuses)
+            unreadable.push_back(std::move(problem.what));
     return unreadable;
 }
 
@@ -117,6 +149,11 @@ void NodeDataModel::set(const std::string& key, const std::shared_ptr<TCP>& valu
 void NodeDataModel::set(const std::string& key, const std::shared_ptr<Feature>& value)
 {
     write(key, value);
+}
+
+std::optional<DataModel::StoredHandle> NodeDataModel::storedHandle(const std::string& key) const
+{
+    return m_stored->storedHandle(key);
 }
 
 bool NodeDataModel::isSet(const std::string& key) const

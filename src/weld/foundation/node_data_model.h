@@ -8,6 +8,7 @@
 
 #include <velk_scope/data_model.h>
 
+#include "foundation/key_rule.h"
 #include "foundation/setting_kind.h"
 
 namespace tesk::velk_scope {
@@ -24,17 +25,46 @@ class NodeDataModel : public DataModel
 public:
     explicit NodeDataModel(std::shared_ptr<DataModel> stored);
 
-    using DeclaredKind = std::pair<std::string, SettingKind::Kind>;
+    // A key a setting of the node reads: as which kind, what else it may
+    // hold (KeyRule), its default for a person ("0.25", "six zeros", "the
+    // installation's default row") and a way to store that default.
+    struct DeclaredKey
+    {
+        std::string key;
+        SettingKind::Kind kind;
+        KeyRule rule;
+        std::string defaultValue;
+        std::function<void(DataModel&)> storeDefault;
+    };
 
-    // A setting of the node reads `key` as `kind`.
-    void declare(const std::string& key, SettingKind::Kind kind);
-    // The keys the node's settings read, each with its kind, in the order
-    // the settings were made.
-    const std::vector<DeclaredKind>& declaredKinds() const { return m_declared; }
+    // A stored value the node's setting cannot take as it is: of another
+    // kind, or outside the key's range. `refuses` when a script line reads
+    // the key: the program cannot run with it.
+    struct StoredProblem
+    {
+        std::string key;
+        // "key 'parameterID' holds the number 1.5, not a whole number".
+        std::string what;
+        bool refuses;
+        // Whether storing the key's default mends it: not for a taught
+        // point's pose left out, which the default would put at the base's
+        // origin; the point is taught anew.
+        bool defaultMendsIt = true;
+    };
 
-    // Each key the node's settings cannot read as stored, with what it holds
-    // ("key 'parameterID' holds the number 1.5, not a whole number"), in the
-    // order the settings were made; empty when every one reads as stored.
+    // A setting of the node reads `declared.key`. Two settings on one key
+    // (a node's own and its identity's) count once, read by the script when
+    // either is.
+    void declare(DeclaredKey declared);
+    // The keys the node's settings read, in the order the settings were made.
+    const std::vector<DeclaredKey>& declaredKeys() const { return m_declared; }
+
+    // Each stored value of a declared key that its setting cannot take as
+    // stored, in the order the settings were made; empty when every one
+    // reads as stored.
+    std::vector<StoredProblem> storedProblems() const;
+    // Only those of keys the script reads, as text ("key 'parameterID' holds
+    // ..."): what keeps the program from running.
     std::vector<std::string> unreadableValues() const;
 
     // Called after every write through this model, so that what is shown of
@@ -66,6 +96,7 @@ public:
     void set(const std::string& key, const std::shared_ptr<TCP>& value) override;
     void set(const std::string& key, const std::shared_ptr<Feature>& value) override;
 
+    std::optional<StoredHandle> storedHandle(const std::string& key) const override;
     bool isSet(const std::string& key) const override;
     bool remove(const std::string& key) override;
     std::vector<std::string> getKeys() const override;
@@ -73,9 +104,11 @@ public:
 private:
     template <typename T>
     void write(const std::string& key, const T& value);
+    // Whether the key holds a switch that is on.
+    bool switchedOn(const std::string& key) const;
 
     std::shared_ptr<DataModel> m_stored;
-    std::vector<DeclaredKind> m_declared;
+    std::vector<DeclaredKey> m_declared;
     std::function<void()> m_written;
 };
 

@@ -36,6 +36,9 @@ bool ofOtherKind(const DataModel& model, const std::string& key, SettingKind::Ki
         return readStored<std::vector<double>>(model, key).ofOtherKind();
     case Kind::Texts:
         return readStored<std::vector<std::string>>(model, key).ofOtherKind();
+    case Kind::Tcp:
+    case Kind::Feature:
+        return false;
     }
     return false;
 }
@@ -77,6 +80,10 @@ const char* SettingKind::name(Kind kind)
         return "a list of numbers";
     case Kind::Texts:
         return "a list of texts";
+    case Kind::Tcp:
+        return "a TCP";
+    case Kind::Feature:
+        return "a feature";
     }
     return "";
 }
@@ -101,7 +108,32 @@ std::string SettingKind::held(const DataModel& model, const std::string& key)
         return "a list of true/false values";
     if (heldAs<std::vector<std::string>>(model, key))
         return "a list of texts";
+    if (const auto handle = model.storedHandle(key))
+        return std::string(handle->kind == DataModel::StoredHandle::Tcp ? "the TCP '" : "the feature '") + handle->name
+            + "'";
     return "a value of another type";
+}
+
+std::string SettingKind::outside(const DataModel& model, const std::string& key, Kind kind, const KeyRule& rule)
+{
+    if (!rule.hasRange())
+        return std::string();
+    std::optional<double> value;
+    if (kind == Kind::WholeNumber) {
+        if (const auto stored = readStored<int>(model, key); stored.state == StoredValue<int>::State::Held)
+            value = stored.value;
+    } else if (kind == Kind::Number) {
+        if (const auto stored = readStored<double>(model, key); stored.state == StoredValue<double>::State::Held)
+            value = stored.value;
+    } else if (kind == Kind::Text) {
+        const auto stored = readStored<std::string>(model, key);
+        if (stored.state != StoredValue<std::string>::State::Held || rule.holds(stored.value))
+            return std::string();
+        return held(model, key) + ", not " + rule.values();
+    }
+    if (!value || rule.holds(*value))
+        return std::string();
+    return held(model, key) + ", outside its range: " + rule.values();
 }
 
 std::string SettingKind::unreadable(const DataModel& model, const std::string& key, Kind kind, const std::string& what)

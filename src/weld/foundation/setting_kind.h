@@ -1,11 +1,14 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <type_traits>
 #include <vector>
 
 #include <velk_scope/data_model.h>
+
+#include "foundation/key_rule.h"
 
 namespace tesk::velk_scope {
 
@@ -16,10 +19,11 @@ namespace tesk::velk_scope {
 class SettingKind
 {
 public:
-    enum class Kind { Switch, WholeNumber, Number, Text, Switches, WholeNumbers, Numbers, Texts };
+    // A TCP and a feature the host finds by name itself: what a key of
+    // theirs holds is the node's own matter.
+    enum class Kind { Switch, WholeNumber, Number, Text, Switches, WholeNumbers, Numbers, Texts, Tcp, Feature };
 
-    // The kind of a setting of type T (a short is a whole number); none for
-    // a TCP or a feature, which the host finds by name itself.
+    // The kind of a setting of type T (a short is a whole number).
     template <typename T>
     static std::optional<Kind> of()
     {
@@ -39,6 +43,10 @@ public:
             return Kind::Numbers;
         else if constexpr (std::is_same_v<T, std::vector<std::string>>)
             return Kind::Texts;
+        else if constexpr (std::is_same_v<T, std::shared_ptr<TCP>>)
+            return Kind::Tcp;
+        else if constexpr (std::is_same_v<T, std::shared_ptr<Feature>>)
+            return Kind::Feature;
         else
             return std::nullopt;
     }
@@ -54,8 +62,13 @@ public:
     static std::string unreadable(
         const DataModel& model, const std::string& key, Kind kind, const std::string& what = "this key");
 
+    // Empty when the key holds a value of the kind inside the rule's range
+    // (or nothing, or a value of another kind); else what it holds and the
+    // range ("the number -1, outside its range: above 0").
+    static std::string outside(const DataModel& model, const std::string& key, Kind kind, const KeyRule& rule);
+
     // What the key holds, for a person: "the number 1.5", "the text \"abc\"",
-    // "a list of numbers".
+    // "a list of numbers", "the feature 'Plane_1'".
     static std::string held(const DataModel& model, const std::string& key);
 };
 

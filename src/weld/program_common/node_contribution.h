@@ -21,6 +21,7 @@ class NodeContribution : public tesk::velk_scope::ProgramNodeContribution, publi
 public:
     template <typename T>
     using Attribute = tesk::velk_scope::Attribute<T>;
+    using KeyRule = tesk::velk_scope::KeyRule;
     using Writer = std::shared_ptr<tesk::velk_scope::ScriptWriter>;
     using Pose = std::vector<double>;
     using TreeNodePtr = NodeContext::TreeNodePtr;

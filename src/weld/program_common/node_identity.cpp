@@ -24,8 +24,10 @@ std::string defaultBasicName(
 NodeIdentity::NodeIdentity(std::shared_ptr<tesk::velk_scope::DataModel> model, Keys keys, WeldNodeType kind)
     : m_manage(WeldManagementFactory::getWeldManageInstance()->createWeldNodeManage())
     , m_kind(kind)
+    // The title names the node in the script's messages (an arc that did
+    // not strike) and in the run's refusals.
     , m_title(keys.title, defaultBasicName(m_manage, kind) + "_0", model)
-    , m_number(keys.number, 0, model)
+    , m_number(keys.number, 0, model, tesk::velk_scope::KeyRule::nodeNumber())
     , m_basicName(keys.basicName, defaultBasicName(m_manage, kind), model)
     , m_namedByUser(kNamedByUserKey, false, model)
 {

@@ -14,12 +14,15 @@
 #include "program_common/stored_value_note.h"
 
 // A program node of any type as its service makes it: it reads its stored
-// values through a NodeDataModel, and a value there that none of its
-// settings can read (1.5 where a whole number belongs, "abc" where a number
-// does) makes it not defined, naming the key, and keeps it from writing any
-// script, so that neither a run nor a printed script takes the setting's
-// default for what is stored. Its screen says which values those are while
-// it shows the node.
+// values through a NodeDataModel, and a value there that its setting cannot
+// take (1.5 where a whole number belongs, "abc" where a number does, a
+// feature where a switch does, -1 where a speed does) under a key the
+// script reads makes it not defined, naming the key, and keeps it from
+// writing any script, so that neither a run nor a printed script takes the
+// setting's default, or a value no robot or welder carries out, for what is
+// stored. Such a value under a key no script line reads refuses nothing.
+// Its screen names them all while it shows the node, and can store their
+// defaults.
 template <class Contribution, class View>
 class StoredValueCheckedNode final : public Contribution, public CheckedStoredValues
 {
@@ -31,9 +34,13 @@ public:
         , m_model(std::move(model))
         , m_note(view.get())
     {
-        m_model->setWriteListener([this] { m_note.follow(this, m_model->unreadableValues()); });
+        m_model->setWriteListener([this] { m_note.follow(this, [this] { return m_model->storedProblems(); }); });
     }
-    ~StoredValueCheckedNode() override { m_model->setWriteListener(nullptr); }
+    ~StoredValueCheckedNode() override
+    {
+        m_model->setWriteListener(nullptr);
+        m_note.hide(this);
+    }
 
     const tesk::velk_scope::NodeDataModel& storedValues() const override { return *m_model; }
 
@@ -53,7 +60,24 @@ public:
     void openView() override
     {
         Contribution::openView();
-        m_note.show(this, m_model->unreadableValues());
+        m_note.show(this, m_model->storedProblems(), [this] { storeDefaults(); });
+    }
+
+    // Stores the default of each key whose stored value its setting cannot
+    // take, as one step the user can undo, and shows the node anew. A
+    // taught point's pose left out is taught anew instead.
+    void storeDefaults()
+    {
+        const auto problems = m_model->storedProblems();
+        if (problems.empty())
+            return;
+        this->nodeContext().record("store_stored_defaults", [this, problems] {
+            for (const auto& problem : problems)
+                for (const auto& declared : m_model->declaredKeys())
+                    if (problem.defaultMendsIt && declared.key == problem.key)
+                        declared.storeDefault(*m_model);
+        });
+        openView();
     }
 
     void closeView() override

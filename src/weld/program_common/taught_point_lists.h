@@ -6,13 +6,15 @@
 
 #include "foundation/attribute.h"
 
-// The lists a taught point stores, its pose, joint angles and tool offset,
-// are six finite numbers each: what a move, the controller's kinematics and
-// the tool offset take. A stored file can hold any list, and a list of another
-// length or with an infinite or not-a-number value would break the run only
-// when the robot gets there, or, where the script writes the list without
-// moving to it or leaves it out, would pass unseen. Such a node reads as
-// undefined instead, so the run refuses it by name before anything moves.
+// The lists of a taught point that its script reads, its pose and (where
+// the script writes them) its joint angles, are six finite numbers each:
+// what a move and the controller's kinematics take. A stored file can hold
+// any list, and a list of another length or with an infinite or
+// not-a-number value would break the run only when the robot gets there,
+// or, where the script writes the list without moving to it, would pass
+// unseen. Such a node reads as undefined instead, so the run refuses it by
+// name before anything moves. A list no script line reads (the tool offset
+// at teaching time) refuses nothing: the seam welds alike whatever it holds.
 class TaughtPointLists
 {
 public:
@@ -31,7 +33,9 @@ public:
     // The same for the values of one list kept under `key`.
     static std::string problem(const std::string& key, const std::vector<double>& values);
     // Why a taught point cannot be run: not taught yet ("its point is not
-    // taught", `point` naming which), else what is wrong with its lists.
+    // taught", `point` naming which), else what is wrong with its lists. (A
+    // list a point marked taught does not hold refuses the program with the
+    // stored values: KeyRule::heldWhileTaught.)
     static std::string problem(
         bool taught, std::initializer_list<const StoredList*> lists, const std::string& point = "its point");
 };

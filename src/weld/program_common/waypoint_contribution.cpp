@@ -4,7 +4,7 @@
 
 std::string WaypointContribution::whyNotDefined()
 {
-    return TaughtPointLists::problem(nodeIsDefined, {&nodePose, &nodeJoints, &nodeTcpOffset});
+    return TaughtPointLists::problem(nodeIsDefined, {&nodePose, &nodeJoints});
 }
 
 bool WaypointContribution::pointTaught()

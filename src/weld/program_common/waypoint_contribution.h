@@ -9,6 +9,7 @@
 #include <velk_scope/tree_node.h>
 #include <velk_scope/waypoint_node.h>
 
+#include "foundation/feature_inverse_text.h"
 #include "foundation/weld_common_datatype.h"
 #include "program_common/move_enumeration_texts.h"
 #include "program_common/node_contribution.h"
@@ -59,17 +60,20 @@ protected:
         tesk::velk_scope::WaypointNode::MotionType defaultMotion)
         : NodeContribution(std::move(api), view)
         , m_identity(model, {"nodeName", "nodeGussNumberName", "nodeBasicName"}, kind)
-        , nodeReachable("nodeReachable", false, model)
+        , nodeReachable("nodeReachable", false, model, KeyRule::screenOnly())
         , nodeIsDefined("nodeIsDefined", false, model)
-        , nodePose("nodePose", std::vector<double>(6, 0.0), model)
-        , nodeJoints("nodeJoints", std::vector<double>(6, 0.0), model)
-        , nodeTcpOffset("nodeTcpOffset", std::vector<double>(6, 0.0), model)
-        , inverseSolutionOfCoordinateSystem("inverseSolutionOfCoordinateSystem", "0", model)
-        , blendType("blendType", to_string(tesk::velk_scope::WaypointNode::NO_BLEND), model)
-        , motionType("motionType", to_string(defaultMotion), model)
-        , blendRadius("blendRadius", 0.02, model)
-        , cartesianSpeed("cartesianSpeed", 0.25, model)
-        , cartesianAcceleration("cartesianAcceleration", 1.2, model)
+        , nodePose("nodePose", std::vector<double>(6, 0.0), model, KeyRule().heldWhileTaught("nodeIsDefined"))
+        , nodeJoints("nodeJoints", std::vector<double>(6, 0.0), model, KeyRule().heldWhileTaught("nodeIsDefined"))
+        , nodeTcpOffset("nodeTcpOffset", std::vector<double>(6, 0.0), model, KeyRule::screenOnly())
+        , inverseSolutionOfCoordinateSystem("inverseSolutionOfCoordinateSystem", "0", model, FeatureInverseText::rule())
+        , blendType("blendType", to_string(tesk::velk_scope::WaypointNode::NO_BLEND), model,
+              KeyRule::oneOf({"NO_BLEND", "SHARED_BLEND", "WAYPOINT_BLEND"}))
+        // Which speed radio the screen shows; the move type decides the move.
+        , motionType("motionType", to_string(defaultMotion), model, KeyRule::screenOnly())
+        // The blend radius field takes 0.5 mm to 1 m.
+        , blendRadius("blendRadius", 0.02, model, KeyRule::between(0, 1))
+        , cartesianSpeed("cartesianSpeed", 0.25, model, KeyRule::speed())
+        , cartesianAcceleration("cartesianAcceleration", 1.2, model, KeyRule::acceleration())
     { }
 
     NodeIdentity m_identity;

@@ -92,12 +92,29 @@ TEST_F(MemoryDataModelTest, JsonRoundTripKeepsValuesAndTypes)
     EXPECT_EQ(loaded->get("tcp", std::shared_ptr<TCP>()), tcp);
 }
 
-TEST_F(MemoryDataModelTest, UnresolvedHandleLeavesItsKeyEmpty)
+// A TCP or feature the host does not know (a file from another cell) is
+// kept by name and saved again as stored, so that nothing is lost and a
+// node can tell what its key holds; every typed read answers its default.
+TEST_F(MemoryDataModelTest, UnresolvedHandleIsKeptByNameAndReadsAsNone)
 {
     model->set("tcp", tcp);
+    model->set("feature", plane);
     auto loaded = std::make_shared<MemoryDataModel>();
     loaded->loadJson(model->toJson(), {});
-    EXPECT_FALSE(loaded->isSet("tcp"));
+    for (const char* key : {"tcp", "feature"}) {
+        SCOPED_TRACE(key);
+        EXPECT_TRUE(loaded->isSet(key));
+        EXPECT_EQ(loaded->get(key, std::shared_ptr<TCP>()), nullptr);
+        EXPECT_EQ(loaded->get(key, std::shared_ptr<Feature>()), nullptr);
+        EXPECT_EQ(loaded->get(key, 7), 7);
+        EXPECT_FALSE(loaded->get(key, false));
+    }
+    EXPECT_EQ(loaded->storedHandle("tcp"), (DataModel::StoredHandle{DataModel::StoredHandle::Tcp, "Torch"}));
+    EXPECT_EQ(loaded->storedHandle("feature"), (DataModel::StoredHandle{DataModel::StoredHandle::Feature, "Plane_1"}));
+    EXPECT_EQ(model->storedHandle("tcp"), (DataModel::StoredHandle{DataModel::StoredHandle::Tcp, "Torch"}))
+        << "a resolved one is told alike";
+    EXPECT_EQ(loaded->storedHandle("missing"), std::nullopt);
+    EXPECT_EQ(loaded->toJson(), model->toJson());
 }
 
 TEST_F(MemoryDataModelTest, MalformedJsonIsRefusedAndKeepsTheOldContent)

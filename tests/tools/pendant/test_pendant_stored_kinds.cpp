@@ -43,6 +43,8 @@ protected:
         json installation = json::parse(example.readAll().toStdString());
         // The I/O form: the arc is the controller's output, in the timeline.
         installation["data"]["communicationTypeIndex"]["value"] = 0;
+        // Row 1, which the weld start chose, is the default a node takes.
+        installation["data"]["defaultId"] = {{"type", "int"}, {"value", 1}};
         installationFile = write(QStringLiteral("installation.json"), installation);
     }
     void TearDown() override { sim.stop(); }
@@ -84,6 +86,93 @@ protected:
         for (auto match = output.globalMatch(timeline); match.hasNext();)
             given << match.next().captured(0);
         return given;
+    }
+
+    using Edit = std::function<void(json& root)>;
+    struct Case
+    {
+        const char* what;
+        const char* program;
+        Edit edit;
+        // Empty: it runs as the example does. Else the undefined nodes the
+        // run names, then what is wrong with them.
+        QString refusal;
+    };
+
+    // The first weld root's node that `path` reaches, child by child.
+    static std::function<json&(json&)> node(std::vector<int> path)
+    {
+        return [path](json& root) -> json& {
+            json* at = &root;
+            for (const int child : path)
+                at = &(*at)["children"][std::size_t(child)];
+            return *at;
+        };
+    }
+    static Edit store(std::function<json&(json&)> at, const char* key, json stored)
+    {
+        return [at, key, stored](json& root) { at(root)["data"][key] = stored; };
+    }
+    static Edit leaveOut(std::function<json&(json&)> at, const char* key)
+    {
+        return [at, key](json& root) { at(root)["data"].erase(key); };
+    }
+    static Edit both(Edit first, Edit second)
+    {
+        return [first, second](json& root) {
+            first(root);
+            second(root);
+        };
+    }
+
+    // Each case's program with `pendant script` and `pendant run`: as the
+    // example runs, or refused naming the node and the key with nothing
+    // reaching the controller.
+    void expectEach(const std::vector<Case>& cases)
+    {
+        std::map<std::string, std::pair<Finished, Finished>> examples;
+        for (const Case& c : cases) {
+            if (examples.count(c.program))
+                continue;
+            SCOPED_TRACE(c.program);
+            auto& [script, run] = examples[c.program];
+            script = pendant("script", examplePath(c.program));
+            run = pendant("run", examplePath(c.program));
+            ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+            ASSERT_TRUE(outputs(run.out).join('\n').contains(QStringLiteral("output: arc on")))
+                << run.out.toStdString();
+        }
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            QFile example(examplePath(c.program));
+            ASSERT_TRUE(example.open(QIODevice::ReadOnly));
+            json program = json::parse(example.readAll().toStdString());
+            c.edit(program["program"]["children"][0]);
+            const QString file = write(QStringLiteral("program.json"), program);
+            const auto& [exampleScript, exampleRun] = examples[c.program];
+
+            const nlohmann::json runBefore = sim.admin().call("getRun");
+            const Finished script = pendant("script", file);
+            const Finished run = pendant("run", file);
+            if (c.refusal.isEmpty()) {
+                EXPECT_EQ(script.exitCode, 0) << script.err.toStdString();
+                EXPECT_EQ(script.out, exampleScript.out);
+                EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+                EXPECT_EQ(outputs(run.out), outputs(exampleRun.out)) << run.out.toStdString();
+                EXPECT_TRUE(run.out.contains(QStringLiteral("pendant: the program finished"))) << run.out.toStdString();
+                continue;
+            }
+            const QString named = c.refusal.mid(c.refusal.indexOf(QStringLiteral("; ")) + 2);
+            EXPECT_EQ(script.exitCode, 1);
+            EXPECT_TRUE(script.out.isEmpty()) << "no script is printed";
+            EXPECT_TRUE(script.err.contains(QStringLiteral("pendant: ") + named + "\n")) << script.err.toStdString();
+            EXPECT_EQ(run.exitCode, 1);
+            EXPECT_TRUE(run.err.contains(
+                QStringLiteral("pendant: the program cannot run: these nodes are not defined: ") + c.refusal + "\n"))
+                << run.err.toStdString();
+            EXPECT_FALSE(run.out.contains(QStringLiteral("finished"))) << run.out.toStdString();
+            EXPECT_EQ(sim.admin().call("getRun"), runBefore) << "a refused program reached the controller";
+        }
     }
 
     controller_sim_testing::ControllerSimProcess sim;
@@ -185,28 +274,16 @@ TEST_F(PendantStoredTexts, AStoredTextIsQuotedWithItsControlCharactersEscaped)
 
 TEST_F(PendantStoredKinds, AValueOfAnotherKindWeldsAsTheValueItHoldsOrIsRefusedNamingNodeAndKey)
 {
-    using Edit = std::function<void(json & root)>;
-    const auto weldStart = [](json& root) -> json& { return root["children"][1]["children"][1]; };
-    const auto store = [](std::function<json&(json&)> node, const char* key, json stored) -> Edit {
-        return [node, key, stored](json& root) { node(root)["data"][key] = stored; };
-    };
-    const auto root = [](json& root) -> json& { return root; };
-    const auto secondLinear = [&](json& root) -> json& { return weldStart(root)["children"][1]; };
-    const auto circular = [&](json& root) -> json& { return weldStart(root)["children"][3]; };
-    const auto pattern = [](json& root) -> json& { return root["children"][1]; };
-    const auto approach = [](json& root) -> json& { return root["children"][1]["children"][0]; };
-    const auto spotProject = [](json& root) -> json& { return root["children"][1]; };
-    struct Case
-    {
-        const char* what;
-        const char* program;
-        Edit edit;
-        // Empty: it runs as the example does.
-        QString refusal;
-    };
+    const auto weldStart = node({1, 1});
+    const auto root = node({});
+    const auto secondLinear = node({1, 1, 1});
+    const auto circular = node({1, 1, 3});
+    const auto pattern = node({1});
+    const auto approach = node({1, 0});
+    const auto spotProject = node({1});
     const char* seam = "seam_welding_program.json";
     const char* spots = "spot_welding_program.json";
-    const Case cases[] = {
+    expectEach({
         {"a row stored as a text", seam, store(weldStart, "parameterID", {{"type", "string"}, {"value", "1"}}), ""},
         {"a row written with a point", seam, store(weldStart, "parameterID", {{"type", "double"}, {"value", 1.0}}), ""},
         {"the dry run stored as a text", seam, store(root, "weldImitateRun", {{"type", "string"}, {"value", "false"}}),
@@ -237,45 +314,94 @@ TEST_F(PendantStoredKinds, AValueOfAnotherKindWeldsAsTheValueItHoldsOrIsRefusedN
         {"the spot current stored with its unit", spots,
             store(spotProject, "standardSpotCurrent", {{"type", "string"}, {"value", "180 A"}}),
             "SpotWeldProject_0; SpotWeldProject_0: key 'standardSpotCurrent' holds the text \"180 A\", not a number"},
-    };
-    std::map<std::string, std::pair<Finished, Finished>> examples;
-    for (const char* program : {seam, spots}) {
-        SCOPED_TRACE(program);
-        auto& [script, run] = examples[program];
-        script = pendant("script", examplePath(program));
-        run = pendant("run", examplePath(program));
-        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
-        ASSERT_TRUE(outputs(run.out).join('\n').contains(QStringLiteral("output: arc on"))) << run.out.toStdString();
-    }
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        QFile example(examplePath(c.program));
-        ASSERT_TRUE(example.open(QIODevice::ReadOnly));
-        json program = json::parse(example.readAll().toStdString());
-        c.edit(program["program"]["children"][0]);
-        const QString file = write(QStringLiteral("program.json"), program);
-        const auto& [exampleScript, exampleRun] = examples[c.program];
+    });
+}
 
-        const nlohmann::json runBefore = sim.admin().call("getRun");
-        const Finished script = pendant("script", file);
-        const Finished run = pendant("run", file);
-        if (c.refusal.isEmpty()) {
-            EXPECT_EQ(script.exitCode, 0) << script.err.toStdString();
-            EXPECT_EQ(script.out, exampleScript.out);
-            EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
-            EXPECT_EQ(outputs(run.out), outputs(exampleRun.out)) << run.out.toStdString();
-            EXPECT_TRUE(run.out.contains(QStringLiteral("pendant: the program finished"))) << run.out.toStdString();
-            continue;
-        }
-        const QString named = c.refusal.mid(c.refusal.indexOf(QStringLiteral("; ")) + 2);
-        EXPECT_EQ(script.exitCode, 1);
-        EXPECT_TRUE(script.out.isEmpty()) << "no script is printed";
-        EXPECT_TRUE(script.err.contains(QStringLiteral("pendant: ") + named + "\n")) << script.err.toStdString();
-        EXPECT_EQ(run.exitCode, 1);
-        EXPECT_TRUE(run.err.contains(
-            QStringLiteral("pendant: the program cannot run: these nodes are not defined: ") + c.refusal + "\n"))
-            << run.err.toStdString();
-        EXPECT_FALSE(run.out.contains(QStringLiteral("finished"))) << run.out.toStdString();
-        EXPECT_EQ(sim.admin().call("getRun"), runBefore) << "a refused program reached the controller";
+// A key left out reads its default: a weld start's row, the installation's
+// default row (before, "No": its seam ran without an arc); a point marked
+// taught without its pose or joint angles is refused naming the key
+// (before, it went to {0,0,0,0,0,0} and the run stopped there). A feature
+// or a TCP in a key of a switch or a number is refused naming the node and
+// the key (before, the loader dropped it and the seam ran with the
+// default), and so is a value outside what the key's field takes. Keys no
+// script line reads refuse nothing, whatever they hold.
+TEST_F(PendantStoredKinds, AStoredProgramWeldsWhatItStoresOrIsRefusedNamingNodeAndKey)
+{
+    const auto root = node({});
+    const auto pattern = node({1});
+    const auto approach = node({1, 0});
+    const auto weldStart = node({1, 1});
+    const auto firstLinear = node({1, 1, 0});
+    const auto circular = node({1, 1, 3});
+    const auto exit = node({1, 2});
+    const auto spotProject = node({1});
+    const auto transition = node({1, 2});
+    const json feature{{"type", "feature"}, {"value", "Fixture_9"}};
+    const json tcp{{"type", "tcp"}, {"value", "Torch_9"}};
+    const auto number = [](double value) { return json{{"type", "double"}, {"value", value}}; };
+    const char* seam = "seam_welding_program.json";
+    const char* spots = "spot_welding_program.json";
+    Edit unread = store(pattern, "stackedWidgetPatternsConfigIndex", number(2.5));
+    for (Edit more : {store(weldStart, "pbn_weld_track_select", {{"type", "int"}, {"value", 2}}),
+             store(weldStart, "rdo_movel_time_is_clicked", {{"type", "string"}, {"value", "no"}}),
+             store(weldStart, "cmb_weld_track", number(0.5)), store(weldStart, "weldstart_movel_time", number(-1)),
+             store(weldStart, "weldstart_tcp_offset", {{"type", "double_list"}, {"value", {1, 2, 3}}}),
+             store(approach, "approachPointTcpOffset", feature), store(firstLinear, "motionTime", number(-1)),
+             store(root, "cmbTcpShow", {{"type", "int"}, {"value", 3}})})
+        unread = both(unread, more);
+    const QString taught = QStringLiteral("%1; %1: key '%2' holds nothing, though key '%3' marks the point taught");
+    expectEach({
+        {"the row left out: the installation's default row", seam, leaveOut(weldStart, "parameterID"), ""},
+        {"keys no script line reads holding what no field writes", seam, unread, ""},
+        {"a start point marked taught without its pose", seam, leaveOut(weldStart, "weldstart_pose"),
+            taught.arg("Weldstart_0", "weldstart_pose", "weldstart_is_define")},
+        {"an approach marked taught without its joint angles", seam, leaveOut(approach, "approachPointJoints"),
+            taught.arg("Approach_0", "approachPointJoints", "approachPointIsDefine")},
+        {"an exit marked taught without its pose", seam, leaveOut(exit, "exitPointPose"),
+            taught.arg("Exit_0", "exitPointPose", "exitPointIsDefine")},
+        {"a row stored as a feature the host does not know", seam, store(weldStart, "parameterID", feature),
+            "Weldstart_0; Weldstart_0: key 'parameterID' holds the feature 'Fixture_9', not a whole number"},
+        {"the arc switch stored as a TCP", seam, store(weldStart, "chk_whethere_to_arc", tcp),
+            "Weldstart_0; Weldstart_0: key 'chk_whethere_to_arc' holds the TCP 'Torch_9', not a true/false value"},
+        {"the dry run stored as a feature", seam, store(root, "weldImitateRun", feature),
+            "weld; weld: key 'weldImitateRun' holds the feature 'Fixture_9', not a true/false value"},
+        {"a node number stored as a TCP", seam, store(pattern, "nodeGussNumberName", tcp),
+            "Weld_pattern_0; Weld_pattern_0: key 'nodeGussNumberName' holds the TCP 'Torch_9', not a whole number"},
+        {"a move's speed of -1", seam, store(weldStart, "weldstart_movel_speed", number(-1)),
+            "Weldstart_0; Weldstart_0: key 'weldstart_movel_speed' holds the whole number -1, outside its range: above "
+            "0"},
+        {"a blend radius past the field's 1000 mm", seam, store(circular, "blendRadius", number(5000)),
+            "Circular_0; Circular_0: key 'blendRadius' holds the whole number 5000, outside its range: 0 to 1000"},
+        {"a spot time of -1", spots, store(spotProject, "standardSpotTime", number(-1)),
+            "SpotWeldProject_0; SpotWeldProject_0: key 'standardSpotTime' holds the whole number -1, outside its "
+            "range: 0 "
+            "to 10"},
+        {"a project's number past 32767", spots,
+            store(spotProject, "nodeGussNumberName", {{"type", "int"}, {"value", 40000}}),
+            "SpotWeldProject_-25536; SpotWeldProject_-25536: key 'nodeGussNumberName' holds the whole number 40000, "
+            "outside its range: 0 to 32767"},
+        {"a move kind no move has", spots, store(transition, "motionMethod", {{"type", "string"}, {"value", "abc"}}),
+            "Transition_0; Transition_0: key 'motionMethod' holds the text \"abc\", not \"MOVE_J\" or \"MOVE_L\""},
+    });
+}
+
+// A value the host cannot load at all is refused naming the node it
+// belongs to, not only the key: the node is not made yet, and is named by
+// its type and its place in the tree.
+TEST_F(PendantStoredKinds, AValueTheHostCannotLoadIsRefusedNamingItsNode)
+{
+    QFile example(examplePath("seam_welding_program.json"));
+    ASSERT_TRUE(example.open(QIODevice::ReadOnly));
+    json program = json::parse(example.readAll().toStdString());
+    node({1, 1})(program["program"]["children"][0])["data"]["parameterID"] = {{"type", "int"}, {"value", "one"}};
+    const QString file = write(QStringLiteral("program.json"), program);
+    for (const char* command : {"script", "run"}) {
+        SCOPED_TRACE(command);
+        const Finished finished = pendant(command, file);
+        EXPECT_EQ(finished.exitCode, 1);
+        EXPECT_TRUE(finished.err.contains(QStringLiteral("the WeldStart node that is child 2 of 'Weld_pattern_0': "
+                                                         "data model key 'parameterID' has a value that does not "
+                                                         "match its type 'int'")))
+            << finished.err.toStdString();
     }
 }

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
@@ -17,6 +18,7 @@
 #include <functional>
 #include <memory>
 
+#include <nlohmann/json.hpp>
 #include <velk_scope/host_program_node.h>
 #include <velk_scope/keypad_dialog.h>
 #include <velk_scope/program_node_contribution.h>
@@ -350,6 +352,62 @@ TEST_F(PendantWeldProgram, ANodeHoldingAValueItCannotReadIsRefusedNamingTheKeyUn
     rows->setCurrentIndex(rows->findText(QStringLiteral("1")));
     EXPECT_FALSE(note->isVisibleTo(window.get()));
     EXPECT_FALSE(window->scriptText().startsWith(QStringLiteral("The script cannot be written")));
+}
+
+// A value no field writes, under a key the script reads ("abc" for the
+// linear approach's switch), refuses the run; values under keys no script
+// line reads (which radio a screen shows, which track page) refuse nothing.
+// The node's screen names them all, and its button stores their defaults as
+// one step that can be undone; the program saved then holds the defaults.
+// Before, only a field that writes the key could mend it, and Save kept
+// "abc" for a switch no field writes.
+TEST_F(PendantWeldProgram, StoredValuesNoFieldWritesAreNamedOnTheScreenAndTheirDefaultsStoredOnRequest)
+{
+    openSeamExample();
+    if (HasFatalFailure())
+        return;
+    const auto weldStart = programRoot()->getChildren().at(0)->getChildren().at(1)->getChildren().at(1);
+    const auto model
+        = std::dynamic_pointer_cast<tesk::velk_scope::HostProgramNode>(weldStart->getProgramNode())->dataModel();
+    model->set("movel_is_select", "abc");
+    model->set("rdo_movel_time_is_clicked", "no");
+    model->set("cmb_weld_track", 0.5);
+
+    window->runPanel().runProgram();
+    EXPECT_EQ(window->runPanel().stateText(),
+        QStringLiteral("the program cannot run: these nodes are not defined: Weldstart_0; Weldstart_0: key "
+                       "'movel_is_select' holds the text \"abc\", not a true/false value"));
+
+    window->selectNode(weldStart);
+    auto* note = child<QLabel>("lbl_unreadable_stored_values");
+    ASSERT_NE(note, nullptr);
+    EXPECT_TRUE(note->isVisibleTo(window.get()));
+    for (const char* named : {"key 'movel_is_select' holds the text \"abc\"",
+             "key 'rdo_movel_time_is_clicked' holds the text \"no\"", "key 'cmb_weld_track' holds the number 0.5"})
+        EXPECT_TRUE(note->text().contains(QString::fromLatin1(named))) << note->text().toStdString();
+    auto* store = child<QAbstractButton>("pbn_store_stored_defaults");
+    ASSERT_NE(store, nullptr);
+    ASSERT_TRUE(store->isVisibleTo(window.get()));
+    store->click();
+    EXPECT_FALSE(note->isVisibleTo(window.get()));
+    EXPECT_FALSE(window->scriptText().startsWith(QStringLiteral("The script cannot be written")));
+
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("weld_program.json"));
+    ASSERT_TRUE(window->saveProgram(file)) << window->lastMessage().toStdString();
+    QFile saved(file);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const auto data = nlohmann::json::parse(
+        saved.readAll().toStdString())["program"]["children"][0]["children"][1]["children"][1]["data"];
+    EXPECT_EQ(data["movel_is_select"], (nlohmann::json{{"type", "bool"}, {"value", true}}));
+    EXPECT_EQ(data["rdo_movel_time_is_clicked"], (nlohmann::json{{"type", "bool"}, {"value", false}}));
+    EXPECT_EQ(data["cmb_weld_track"], (nlohmann::json{{"type", "int"}, {"value", 0}}));
+
+    session.host().undoStack()->undo();
+    window->selectNode(programRoot()->getChildren().at(0));
+    window->selectNode(weldStart);
+    EXPECT_TRUE(note->isVisibleTo(window.get())) << "undone, the values are back";
+    EXPECT_EQ(model->get("movel_is_select", std::string()), "abc");
 }
 
 // Below a weld root (in its tree or in a folder of it) no second root is

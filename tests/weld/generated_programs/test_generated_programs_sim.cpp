@@ -14,9 +14,14 @@
 // `pendant run`, as a user runs them without a window. Every program keeps
 // about a third of its nodes' keys as other kinds that hold their values
 // exactly ("1" and 1.0 for 1, 0 and "false" for a switch off, a list of
-// texts for a pose), which must write the script the values write; one in
-// eight holds a value no setting of its kind reads, which must refuse it
-// naming the node and the key (through `pendant run` too), nothing run.
+// texts for a pose), which must write the script the values write; half of
+// them hold anything in up to three keys no script line reads, which must
+// change nothing; one in four lacks up to three keys, which must write the
+// script of their defaults (or refuse a point marked taught without its
+// pose, naming the key); one in eight holds, under a key the script reads,
+// a value no setting of its kind reads, a feature or a TCP, or a value
+// outside the key's range, which must refuse it naming the node and the key
+// (through `pendant run` too), nothing run. Those that still run are run.
 //
 // CI runs a fixed seed. To try others by hand:
 //   WELD_GENERATED_SEED=12345 WELD_GENERATED_COUNT=2000 WELD_GENERATED_DEVICE_COUNT=200
@@ -107,8 +112,9 @@ struct Tally
 {
     int run = 0;
     int refused = 0;
-    // Refused for a key stored as a value no setting of its kind reads.
-    int refusedUnreadable = 0;
+    // Refused for a key stored as what its setting cannot take, or a taught
+    // point's list left out.
+    int refusedStored = 0;
     // Strikes whose values were judged: none, and the values were never
     // looked at.
     std::size_t strikesJudged = 0;
@@ -420,12 +426,17 @@ protected:
         }
     }
 
-    // Stores some of the program's keys as other kinds, as a file written
-    // elsewhere may hold them: those that hold their values exactly must
-    // leave the script as it was; in one program of eight a key holds no
-    // value of its kind, and the program must be refused naming the node
-    // and the key (through `pendant run` too, with `files`), nothing run.
-    // False for such a program.
+    // Stores some of the program's keys otherwise than the program wrote
+    // them, as a file written elsewhere may hold them: those that hold their
+    // values exactly, and keys no script line reads whatever they hold, must
+    // leave the script as it was; in one program of four up to three keys
+    // are left out, and the script must be that of their defaults stored (or
+    // the program refused, naming a taught point's list that is missing); in
+    // one program of eight a key the script reads holds a value no setting
+    // of its kind reads, a feature or a TCP, or a value outside its range,
+    // and the program must be refused naming the node and the key (through
+    // `pendant run` too, with `files`), nothing run. False for a program
+    // that is refused.
     bool storeOtherKinds(
         GeneratedProgramHost& host, std::uint64_t seed, bool files, std::vector<std::string>& edits, Tally& tally)
     {
@@ -436,17 +447,34 @@ protected:
             tally.failures.push_back(report + "  tree:\n" + indented(ProgramShape::dump(host.programRoot()), "    "));
         };
         std::mt19937_64 rng(seed ^ 0x6b696e6473ULL);
-        const std::string asStored = scriptOrRefusal(host);
+        std::string asStored = scriptOrRefusal(host);
         StoredKinds::storeExactly(host.programRoot(), rng, edits);
         if (const std::string read = scriptOrRefusal(host); read != asStored)
             fail("values stored as other kinds that hold them exactly changed the script:\n" + read.substr(0, 2000));
+        if (std::uniform_int_distribution<int>(0, 1)(rng) == 0) {
+            StoredKinds::storeUnread(host.programRoot(), rng, edits);
+            if (const std::string read = scriptOrRefusal(host); read != asStored)
+                fail("keys no script line reads changed the script:\n" + read.substr(0, 2000));
+        }
+        if (std::uniform_int_distribution<int>(0, 3)(rng) == 0) {
+            std::string withDefaults;
+            const auto left = StoredKinds::leaveOut(
+                host.programRoot(), rng, edits, [&host] { return scriptOrRefusal(host); }, withDefaults);
+            asStored = scriptOrRefusal(host);
+            if (const std::string wrong = StoredKinds::notAsTheirDefaults(left, asStored, withDefaults); !wrong.empty())
+                fail(wrong);
+            if (asStored.rfind("refused: ", 0) == 0) {
+                ++tally.refusedStored;
+                return false;
+            }
+        }
         if (std::uniform_int_distribution<int>(0, 7)(rng) != 0)
             return true;
-        const auto unreadable = StoredKinds::storeUnreadable(host.programRoot(), rng, edits);
-        if (!unreadable)
+        const auto refused = StoredKinds::storeRefused(host.programRoot(), rng, edits);
+        if (!refused)
             return true;
-        ++tally.refusedUnreadable;
-        const std::string named = unreadable->node + ": key '" + unreadable->key + "' holds ";
+        ++tally.refusedStored;
+        const std::string named = refused->node + ": key '" + refused->key + "' holds ";
         std::string told;
         try {
             ProgramRunner::prepare(host.host);
@@ -454,7 +482,7 @@ protected:
             told = refusal.what();
         }
         if (told.rfind("the program cannot run: ", 0) != 0 || told.find(named) == std::string::npos)
-            fail("a value no setting of its kind reads was not refused naming \"" + named + "\": " + told);
+            fail("a value the key's setting cannot take was not refused naming \"" + named + "\": " + told);
         if (files) {
             const std::string installation = scratch + "/installation_" + std::to_string(seed) + ".json";
             const std::string program = scratch + "/program_" + std::to_string(seed) + ".json";
@@ -467,7 +495,7 @@ protected:
             const bool ended = pendant.start(&why) && pendant.waitForEnd(std::chrono::seconds(60));
             const std::string state = controller.runtime().status().value("state", std::string());
             if (!ended || state != "loaded" || pendant.output().find(named) == std::string::npos)
-                fail("pendant run did not refuse a value no setting of its kind reads (" + state
+                fail("pendant run did not refuse a value the key's setting cannot take (" + state
                     + "): " + pendant.output().substr(0, 2000));
         }
         return false;
@@ -620,7 +648,7 @@ protected:
         summary << "programs " << from << " to " << to - 1 << " of " << count << " (seeds " << firstSeed + from
                 << " to " << firstSeed + to - 1 << "): " << tally.run << " programs run, " << tally.refused
                 << " refused for undefined nodes" << (tally.refused ? " (first: " + tally.firstRefusal + ")" : "")
-                << ", " << tally.refusedUnreadable << " for a value of another kind"
+                << ", " << tally.refusedStored << " for a stored value its setting cannot take"
                 << ", " << tally.failures.size() << " broke a rule; the values of " << tally.strikesJudged
                 << " strikes judged\n";
         for (const auto& [ending, programs] : tally.endings)

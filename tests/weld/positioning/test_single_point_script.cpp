@@ -167,10 +167,6 @@ TEST_P(SinglePointScript, PoseIsExpressedInTheRootsFeature)
         // A point never taught holds "0"; it must never become "{0}".
         {"Plane_1", "0", "poseTrans(Plane_1," + p + ")"},
         {"Base", "0", p},
-        // Neither may a damaged text reach the script.
-        {"Plane_1", "1,2,3", "poseTrans(Plane_1," + p + ")"},
-        {"Plane_1", "0,0,0,0,0,nan", "poseTrans(Plane_1," + p + ")"},
-        {"Plane_1", "0,0,0,0,0,x);halt(", "poseTrans(Plane_1," + p + ")"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.feature) + " / " + c.storedInverse);
@@ -179,6 +175,20 @@ TEST_P(SinglePointScript, PoseIsExpressedInTheRootsFeature)
         const auto lines = script();
         ASSERT_EQ(lines.size(), 4u);
         EXPECT_EQ(lines[3], "moveJoint(inverseKinematics(" + var("_q") + "," + c.pose + "), 1.39626, 1.0472, 0, 0)");
+    }
+    // Neither may a damaged text reach the script: the point would be welded
+    // where the feature's frame does not put it. It is refused naming the key.
+    for (const char* damaged : {"1,2,3", "0,0,0,0,0,nan", "0,0,0,0,0,x);halt("}) {
+        SCOPED_TRACE(damaged);
+        model->set("inverseSolutionOfCoordinateSystem", std::string(damaged));
+        try {
+            script();
+            ADD_FAILURE() << "the script was written";
+        } catch (const std::exception& refusal) {
+            EXPECT_NE(std::string(refusal.what()).find("key 'inverseSolutionOfCoordinateSystem' holds the text"),
+                std::string::npos)
+                << refusal.what();
+        }
     }
 }
 

@@ -93,8 +93,37 @@ inline std::vector<Value> notOfTheKind(Kind kind)
         return {std::vector<std::string>{"0.1", "x"}, std::vector<bool>{true}, std::string("0.1")};
     case Kind::Texts:
         return {std::vector<double>{1}, std::string("a")};
+    case Kind::Tcp:
+    case Kind::Feature:
+        return {};
     }
     return {};
+}
+
+// Values of the kind outside the rule's range (a text other than the words
+// it takes; numbers below, at an excluded lowest, and above the range, and
+// the -1, -3 and 65538 a hand may write): none for a rule without a range.
+inline std::vector<Value> outsideTheRange(Kind kind, const tesk::velk_scope::KeyRule& rule)
+{
+    std::vector<Value> values;
+    if (kind == Kind::Text && !rule.holds(std::string("abc")))
+        values.push_back(std::string("abc"));
+    if (kind != Kind::WholeNumber && kind != Kind::Number)
+        return values;
+    std::vector<double> outside{-1, -3, 65538};
+    if (rule.lowest())
+        outside.insert(outside.end(), {*rule.lowest() - 1, *rule.lowest()});
+    if (rule.highest())
+        outside.push_back(*rule.highest() + 1);
+    for (const double value : outside) {
+        if (rule.holds(value))
+            continue;
+        if (kind == Kind::Number)
+            values.push_back(value);
+        else if (wholeInt(value))
+            values.push_back(int(value));
+    }
+    return values;
 }
 
 // What the key holds, as the saved file holds it; none for a key that

@@ -5,9 +5,12 @@
 // kind; any other (1.5 where a whole number belongs, a number beyond an
 // int, a text that is no number, a number where a text belongs) refuses the
 // program where the run checks it, naming the node and the key, and the
-// node writes no script. Before, such a value read as the setting's
-// default: a weld start's row "1" read as "No" and its seam ran without an
-// arc.
+// node writes no script, where a script line reads the key. Before, such a
+// value read as the setting's default: a weld start's row "1" read as "No"
+// and its seam ran without an arc. So does a value outside the range the
+// key's field takes (a speed of -1, a pass of -3 beads). Under a key no
+// script line reads (which page a screen shows) neither refuses anything,
+// and the script stays as it was.
 
 #include <cstdio>
 #include <set>
@@ -37,7 +40,7 @@ struct StoredNode
     std::string type;
     std::shared_ptr<ProgramNodeContribution> node;
     std::shared_ptr<MemoryDataModel> stored;
-    std::vector<NodeDataModel::DeclaredKind> kinds;
+    std::vector<NodeDataModel::DeclaredKey> keys;
 };
 
 class StoredValueKinds : public ::testing::Test
@@ -64,8 +67,7 @@ protected:
             if (!checked)
                 return;
             nodes.push_back({node->getTypeName(), node->getProgramNodeContribution(),
-                std::dynamic_pointer_cast<MemoryDataModel>(node->dataModel()),
-                checked->storedValues().declaredKinds()});
+                std::dynamic_pointer_cast<MemoryDataModel>(node->dataModel()), checked->storedValues().declaredKeys()});
         });
         baseline = outcome();
     }
@@ -79,16 +81,21 @@ protected:
         return found;
     }
 
+    // The script the run would play, or its refusal.
+    std::string script()
+    {
+        try {
+            return ProgramRunner::prepare(host.host);
+        } catch (const std::exception& refusal) {
+            return std::string("refused: ") + refusal.what();
+        }
+    }
+
     // The script the run would play, or its refusal, and what every node
     // answers when asked whether it is defined.
     std::string outcome()
     {
-        std::string told;
-        try {
-            told = ProgramRunner::prepare(host.host);
-        } catch (const std::exception& refusal) {
-            told = std::string("refused: ") + refusal.what();
-        }
+        std::string told = script();
         forEachNode(host.top(), [&](const std::shared_ptr<TreeNode>& tree) {
             if (const auto node = tree->getProgramNode()->getProgramNodeContribution())
                 told += "\n" + node->getTitle() + (node->isDefined() ? " is defined" : " is not defined");
@@ -97,13 +104,15 @@ protected:
     }
 
     // The outcome with `value` stored under the node's key, as a file holds
-    // it, and the node's title meanwhile (a title the node cannot read is
-    // its default one); what the key held before is stored again after.
-    std::pair<std::string, std::string> outcomeWith(const StoredNode& node, const std::string& key, const Value& value)
+    // it (with `scriptOnly`, the script or its refusal alone), and the node's
+    // title meanwhile (a title the node cannot read is its default one);
+    // what the key held before is stored again after.
+    std::pair<std::string, std::string> outcomeWith(
+        const StoredNode& node, const std::string& key, const Value& value, bool scriptOnly = false)
     {
         const std::optional<Value> before = storedValue(*node.stored, key);
         node.stored->restore(key, value);
-        const std::string told = outcome();
+        const std::string told = scriptOnly ? script() : outcome();
         const std::string title = node.node->getTitle();
         node.stored->restore(key, before);
         return {told, title};
@@ -116,18 +125,24 @@ protected:
 
 } // namespace
 
-TEST_F(StoredValueKinds, AValueOfAnotherKindIsReadExactlyOrRefusesTheProgramNamingNodeAndKey)
+TEST_F(StoredValueKinds, AValueOfAnotherKindOrOutsideItsRangeIsReadExactlyOrRefusesTheProgramNamingNodeAndKey)
 {
     std::set<std::string> types;
     std::size_t exact = 0;
     std::size_t refused = 0;
+    std::size_t unread = 0;
     for (const char* program : {"seam_welding_program.json", "spot_welding_program.json"}) {
         SCOPED_TRACE(program);
         load(program);
         ASSERT_EQ(baseline.find("key '"), std::string::npos) << "the example holds no value of another kind";
         for (const StoredNode& node : nodes) {
+            const auto* checked = dynamic_cast<const CheckedStoredValues*>(node.node.get());
+            EXPECT_TRUE(checked->storedValues().storedProblems().empty())
+                << node.node->getTitle() << ": the example holds what every key takes, those no script line reads too";
+        }
+        for (const StoredNode& node : nodes) {
             types.insert(node.type);
-            for (const auto& [key, kind] : node.kinds) {
+            for (const auto& [key, kind, rule, described, storeDefault] : node.keys) {
                 SCOPED_TRACE(node.node->getTitle() + " " + key);
                 if (const auto stored = storedValue(*node.stored, key)) {
                     for (const Value& same : exactlyTheSame(*stored)) {
@@ -136,8 +151,16 @@ TEST_F(StoredValueKinds, AValueOfAnotherKindIsReadExactlyOrRefusesTheProgramNami
                         ++exact;
                     }
                 }
-                for (const Value& other : notOfTheKind(kind)) {
+                std::vector<Value> others = notOfTheKind(kind);
+                for (const Value& outside : outsideTheRange(kind, rule))
+                    others.push_back(outside);
+                for (const Value& other : others) {
                     SCOPED_TRACE(describe(other));
+                    if (!rule.readByScript()) {
+                        EXPECT_EQ(outcomeWith(node, key, other, true).first, script());
+                        ++unread;
+                        continue;
+                    }
                     const auto [told, title] = outcomeWith(node, key, other);
                     EXPECT_EQ(told.rfind("refused: the program cannot run: these nodes are not defined: ", 0), 0u)
                         << told;
@@ -149,5 +172,6 @@ TEST_F(StoredValueKinds, AValueOfAnotherKindIsReadExactlyOrRefusesTheProgramNami
         EXPECT_EQ(outcome(), baseline) << "every key holds again what it held";
     }
     EXPECT_EQ(types.size(), 15u) << "every node type";
-    std::printf("%zu node types, %zu values read exactly, %zu refused\n", types.size(), exact, refused);
+    std::printf("%zu node types, %zu values read exactly, %zu refused, %zu under keys no script line reads\n",
+        types.size(), exact, refused, unread);
 }

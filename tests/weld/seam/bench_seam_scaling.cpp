@@ -23,6 +23,7 @@ double writeSeconds(int seams)
         auto linear = fixture.addLinear();
         linear->identity().setNumber(static_cast<short>(i % 30000));
         linear->endPose = std::vector<double>{0.001 * (i + 1), 0, 0.1, 3.14159265358979, 0, 0};
+        linear->endJoints = std::vector<double>(6, 0.0);
         linear->nodeIsDefine = true;
     }
     QElapsedTimer timer;

@@ -63,6 +63,7 @@ ProgramTimings timeProgram(int seams, int repeats)
         auto linear = fixture.addLinear();
         linear->identity().setNumber(static_cast<short>(i));
         linear->endPose = std::vector<double>{0.1 * (i + 1), 0, 0.1, 3.14159265358979, 0, 0};
+        linear->endJoints = std::vector<double>(6, 0.0);
         linear->nodeIsDefine = true;
     }
     return {timeWrites(fixture, 0, repeats), timeWrites(fixture, 3, repeats)};

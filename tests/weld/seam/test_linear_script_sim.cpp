@@ -275,6 +275,7 @@ TEST(LinearWeave, AnEmptyPathIsNeverASuccess)
     WeaveCase fixture(3, 0);
     fixture.row.craft_frequency = 0; // no step: no path
     fixture.setRows({fixture.row});
+    fixture.linear->endJoints = std::vector<double>(6, 0.0);
     fixture.linear->nodeIsDefine = true;
     EXPECT_FALSE(fixture.linear->weaveProblem().isEmpty());
     EXPECT_FALSE(fixture.linear->isDefined());
@@ -359,6 +360,7 @@ TEST(LinearWeave, AWeaveThatDoesNotFitSaysWhatToChange)
         fixture.setRows({fixture.row});
         fixture.weldStart->weldstart_pose = std::vector<double>{0, 0, 0.1, c.rx, 0, 0};
         fixture.linear->endPose = std::vector<double>{c.endX, 0, c.endZ, c.rx, 0, 0};
+        fixture.linear->endJoints = std::vector<double>(6, 0.0);
         fixture.linear->nodeIsDefine = true;
         EXPECT_EQ(fixture.linear->weaveProblem().toStdString(), c.problem.toStdString()) << c.name;
         EXPECT_EQ(fixture.linear->isDefined(), c.problem.isEmpty()) << c.name;
@@ -386,6 +388,7 @@ TEST(LinearWeave, AWeaveOfMorePointsThanAnySeamHasIsRefused)
              Case{"trapezoid, 10 m", 4, 10.0, false}, Case{"crescent, 30 mm", 3, 0.03, false}}) {
         WeaveCase fixture(c.weave, 0);
         fixture.linear->endPose = std::vector<double>{c.length, 0, 0.1, 3.14159265358979, 0, 0};
+        fixture.linear->endJoints = std::vector<double>(6, 0.0);
         fixture.linear->nodeIsDefine = true;
         const QString problem = fixture.linear->weaveProblem();
         EXPECT_EQ(problem.contains(QStringLiteral("points, more than the 100000")), c.refused)

@@ -33,6 +33,7 @@ struct WovenSeams : SeamHost
             seams.push_back(addLinear());
             seams.back()->identity().setNumber(static_cast<short>(i));
             seams.back()->endPose = endAt(0.03 * (i + 1));
+            seams.back()->endJoints = std::vector<double>(6, 0.0);
             seams.back()->nodeIsDefine = true;
         }
     }

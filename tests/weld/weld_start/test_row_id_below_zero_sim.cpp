@@ -137,6 +137,8 @@ TEST_F(RowIdBelowZero, ASpotEndingWithADefaultRowNoNodeCanUseIsRefused)
     install->communicationTypeIndex = 1;
     const auto spot = addSpot();
     ASSERT_TRUE(spot);
+    spot->nodePose = std::vector<double>{0.5, 0, 0.2, 3.14, 0, 0};
+    spot->nodeJoints = std::vector<double>{0, -1, 1.5, 0, 1.57, 0};
     spot->nodeIsDefined = true;
     const std::string ends = spot->getTitle() + ": it ends the arc with the installation's default process row ";
     struct Case

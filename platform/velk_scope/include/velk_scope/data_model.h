@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,28 @@ public:
     virtual void set(const std::string& key, const std::shared_ptr<Feature>& value) = 0;
     // A literal stores text, not bool.
     void set(const std::string& key, const char* value) { set(key, std::string(value)); }
+
+    // A TCP or a feature that the key holds, by its name. A saved node may
+    // name one the host does not know (a file from another cell): the key
+    // keeps it as stored, and saves it again, while every typed read
+    // answers its default, so that a node can tell what is stored there.
+    struct StoredHandle
+    {
+        enum Kind { Tcp, Feature };
+        Kind kind;
+        std::string name;
+
+        bool operator==(const StoredHandle& other) const { return kind == other.kind && name == other.name; }
+    };
+    // None for a key that holds any other value, or nothing.
+    virtual std::optional<StoredHandle> storedHandle(const std::string& key) const
+    {
+        if (const auto tcp = get(key, std::shared_ptr<TCP>()))
+            return StoredHandle{StoredHandle::Tcp, tcp->getDisplayName()};
+        if (const auto feature = get(key, std::shared_ptr<Feature>()))
+            return StoredHandle{StoredHandle::Feature, feature->getDisplayName()};
+        return std::nullopt;
+    }
 
     // Whether the key holds a value of any type.
     virtual bool isSet(const std::string& key) const = 0;

@@ -72,6 +72,10 @@ private:
     std::shared_ptr<HostProgramNode> makeNode(const std::string& typeName,
         ProgramCreationContext::NodeCreationType type, std::shared_ptr<MemoryDataModel> dataModel);
     std::shared_ptr<HostTreeNode> adopt(const std::shared_ptr<ProgramNode>& node);
+    // "the WeldStart node that is child 2 of 'Weld_pattern_0'", for a node
+    // of `typeName` about to be loaded there.
+    std::string describeNode(
+        const std::shared_ptr<HostTreeNode>& parent, const std::string& typeName, std::size_t position) const;
     void loadChildren(const std::shared_ptr<HostTreeNode>& parent, const nlohmann::json& children);
     nlohmann::json nodeToJson(const HostTreeNode& tree) const;
 

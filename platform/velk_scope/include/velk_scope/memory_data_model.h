@@ -21,8 +21,11 @@ namespace tesk::velk_scope {
 class MemoryDataModel : public DataModel, public std::enable_shared_from_this<MemoryDataModel>
 {
 public:
+    // A TCP or feature of a saved node that the host did not find as it
+    // loaded it: kept by name, and saved again as it was stored.
+    using UnknownHandle = StoredHandle;
     using Value = std::variant<bool, int, double, std::string, std::vector<double>, std::vector<bool>, std::vector<int>,
-        std::vector<std::string>, std::shared_ptr<TCP>, std::shared_ptr<Feature>>;
+        std::vector<std::string>, std::shared_ptr<TCP>, std::shared_ptr<Feature>, UnknownHandle>;
     // Find a TCP or feature by display name when a saved model is loaded.
     struct HandleResolvers
     {
@@ -57,6 +60,8 @@ public:
     void set(const std::string& key, const std::shared_ptr<TCP>& value) override;
     void set(const std::string& key, const std::shared_ptr<Feature>& value) override;
 
+    std::optional<StoredHandle> storedHandle(const std::string& key) const override;
+
     bool isSet(const std::string& key) const override;
     bool remove(const std::string& key) override;
     std::vector<std::string> getKeys() const override;
@@ -65,7 +70,8 @@ public:
     nlohmann::json toJson() const;
     // Replaces the content, not recorded as an edit. Throws std::invalid_argument
     // for a value whose type or shape is wrong; a TCP or feature that the
-    // resolvers do not find leaves its key empty.
+    // resolvers do not find is kept by name (storedHandle), and reads as
+    // none.
     void loadJson(const nlohmann::json& json, const HandleResolvers& resolvers = {});
 
     // Sets or clears a key exactly, without recording: used to replay history.

@@ -9,6 +9,7 @@
 #include <velk_scope/program_node_factory.h>
 #include <velk_scope/script_writer.h>
 
+#include "foundation/feature_inverse_text.h"
 #include "positioning/single_point/single_point_move_view.h"
 #include "program_common/node_numbering.h"
 #include "program_common/point_move_script.h"
@@ -24,6 +25,13 @@ constexpr double kDefaultLinearAcc = 1.2;
 constexpr double kDefaultLinearSpeed = 0.25;
 constexpr double kDefaultJointAcc = 1.3962634015954636; // 80 °/s²
 constexpr double kDefaultJointSpeed = 1.0471975511965976; // 60 °/s
+
+// The blend radius field takes 0.5 mm to 1 m; 0 stops at the point. A
+// node without the stop/blend choice has no field for it.
+tesk::velk_scope::KeyRule blendRule(const SinglePointMoveContribution::Keys& keys)
+{
+    return keys.rdoMovelBlend.empty() ? tesk::velk_scope::KeyRule::length() : tesk::velk_scope::KeyRule::between(0, 1);
+}
 
 } // namespace
 
@@ -69,30 +77,30 @@ SinglePointMoveContribution::SinglePointMoveContribution(std::shared_ptr<tesk::v
     , m_actions(std::move(actions))
     , m_identity(model, keys.identity, kind)
     , m_isDefined(keys.isDefined, false, model)
-    , m_pose(keys.pose, kSixZeros, model)
-    , m_joints(keys.joints, kSixZeros, model)
-    , m_tcpOffset(keys.tcpOffset, kSixZeros, model)
-    , m_inverse("inverseSolutionOfCoordinateSystem", "0", model)
-    , m_movelAcc(keys.movelAcc, kDefaultLinearAcc, model)
-    , m_movelSpeed(keys.movelSpeed, kDefaultLinearSpeed, model)
-    , m_movelBlend(keys.movelBlend, 0.0, model)
-    , m_movelTime(keys.movelTime, 0.0, model)
-    , m_movejAcc(keys.movejAcc, kDefaultJointAcc, model)
-    , m_movejSpeed(keys.movejSpeed, kDefaultJointSpeed, model)
-    , m_movejBlend(keys.movejBlend, 0.0, model)
-    , m_movejTime(keys.movejTime, 0.0, model)
+    , m_pose(keys.pose, kSixZeros, model, KeyRule().heldWhileTaught(keys.isDefined))
+    , m_joints(keys.joints, kSixZeros, model, KeyRule().heldWhileTaught(keys.isDefined))
+    , m_tcpOffset(keys.tcpOffset, kSixZeros, model, KeyRule::screenOnly())
+    , m_inverse("inverseSolutionOfCoordinateSystem", "0", model, FeatureInverseText::rule())
+    , m_movelAcc(keys.movelAcc, kDefaultLinearAcc, model, KeyRule::acceleration())
+    , m_movelSpeed(keys.movelSpeed, kDefaultLinearSpeed, model, KeyRule::speed())
+    , m_movelBlend(keys.movelBlend, 0.0, model, blendRule(keys))
+    , m_movelTime(keys.movelTime, 0.0, model, KeyRule::time())
+    , m_movejAcc(keys.movejAcc, kDefaultJointAcc, model, KeyRule::acceleration())
+    , m_movejSpeed(keys.movejSpeed, kDefaultJointSpeed, model, KeyRule::speed())
+    , m_movejBlend(keys.movejBlend, 0.0, model, blendRule(keys))
+    , m_movejTime(keys.movejTime, 0.0, model, KeyRule::time())
     , m_pbnMovejSelect("pbnMovejSelect", true, model)
-    , m_pbnMovelSelect("pbnMovelSelect", false, model)
-    , m_rdoMovelSpeed("rdoMovelSpeedIsClicked", true, model)
-    , m_rdoMovejSpeed("rdoMovejSpeedIsClicked", true, model)
+    , m_pbnMovelSelect("pbnMovelSelect", false, model, KeyRule::screenOnly())
+    , m_rdoMovelSpeed("rdoMovelSpeedIsClicked", true, model, KeyRule::screenOnly())
+    , m_rdoMovejSpeed("rdoMovejSpeedIsClicked", true, model, KeyRule::screenOnly())
     , m_rdoMovelTime("rdoMovelTimeIsClicked", false, model)
     , m_rdoMovejTime("rdoMovejTimeIsClicked", false, model)
-    , m_rdoMovelStop(keys.rdoMovelStop, true, model)
-    , m_rdoMovejStop(keys.rdoMovejStop, true, model)
-    , m_rdoMovelBlend(keys.rdoMovelBlend, false, model)
-    , m_rdoMovejBlend(keys.rdoMovejBlend, false, model)
-    , m_pbnMovelToPointEnable("pbnMovelToPointEnable", false, model)
-    , m_pbnMovejToPointEnable("pbnMovejToPointEnable", false, model)
+    , m_rdoMovelStop(keys.rdoMovelStop, true, model, KeyRule::screenOnly())
+    , m_rdoMovejStop(keys.rdoMovejStop, true, model, KeyRule::screenOnly())
+    , m_rdoMovelBlend(keys.rdoMovelBlend, false, model, KeyRule::screenOnly())
+    , m_rdoMovejBlend(keys.rdoMovejBlend, false, model, KeyRule::screenOnly())
+    , m_pbnMovelToPointEnable("pbnMovelToPointEnable", false, model, KeyRule::screenOnly())
+    , m_pbnMovejToPointEnable("pbnMovejToPointEnable", false, model, KeyRule::screenOnly())
 {
     // New or loaded alike: the basic name follows the language in use and a
     // title the plug-in built follows the number.
@@ -105,7 +113,7 @@ SinglePointMoveContribution::~SinglePointMoveContribution() = default;
 
 std::string SinglePointMoveContribution::whyNotDefined()
 {
-    return TaughtPointLists::problem(m_isDefined, {&m_pose, &m_joints, &m_tcpOffset});
+    return TaughtPointLists::problem(m_isDefined, {&m_pose, &m_joints});
 }
 
 void SinglePointMoveContribution::generateScript(std::shared_ptr<tesk::velk_scope::ScriptWriter> writer)

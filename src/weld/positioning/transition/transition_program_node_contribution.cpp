@@ -26,9 +26,10 @@ TransitionProgramNodeContribution::TransitionProgramNodeContribution(
     , m_view(std::move(view))
     , m_model(model)
     , m_context(std::move(context))
-    , motionMethod("motionMethod", to_string(tesk::velk_scope::MoveNode::MOVE_J), model)
-    , jointSpeed("jointSpeed", kDefaultJointSpeed, model)
-    , jointAcceleration("jointAcceleration", kDefaultJointAcceleration, model)
+    , motionMethod(
+          "motionMethod", to_string(tesk::velk_scope::MoveNode::MOVE_J), model, KeyRule::oneOf({"MOVE_J", "MOVE_L"}))
+    , jointSpeed("jointSpeed", kDefaultJointSpeed, model, KeyRule::speed())
+    , jointAcceleration("jointAcceleration", kDefaultJointAcceleration, model, KeyRule::acceleration())
 {
     m_identity.refreshNames();
     if (m_view)

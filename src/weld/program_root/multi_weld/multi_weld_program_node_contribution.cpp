@@ -31,19 +31,22 @@ MultiWeldProgramNodeContribution::MultiWeldProgramNodeContribution(std::shared_p
     , m_context(std::move(context))
     , m_model(model)
     , nodeIsDefine("nodeIsDefine", false, model)
-    , nodeIsDefineHelper("nodeIsDefineHelper", 0, model)
-    , nodeGussNumberName("nodeGussNumberName", 0, model)
+    // A count of start-point edits nothing reads.
+    , nodeIsDefineHelper("nodeIsDefineHelper", 0, model, KeyRule::screenOnly())
+    , nodeGussNumberName("nodeGussNumberName", 0, model, KeyRule::nodeNumber())
     , nodeName("nodeName", "MultiWeld_0", model)
     , nodeBasicName("nodeBasicName", "MultiWeld", model)
     , isSuppress("isSuppress", false, model)
-    , numberOfLayers("numberOfLayers", 2, model)
-    , startPositionIndex("startPositionIndex", 0, model)
-    , transitionSpeed("transitionSpeed", 0.25, model)
+    // A pass welds one bead or more: none would weld nothing and be reported
+    // finished. The key keeps 16 bits.
+    , numberOfLayers("numberOfLayers", 2, model, KeyRule::between(1, 32767))
+    , startPositionIndex("startPositionIndex", 0, model, KeyRule::atLeast(0).unscripted())
+    , transitionSpeed("transitionSpeed", 0.25, model, KeyRule::speed())
     , allStartPositionEditStatus("allStartPositionEditStatus", std::vector<bool>{false, false}, model)
     , parameterID("parameterID", -1, model)
     , enableProcessParameters("enableProcessParameters", false, model)
     , multiWeldStartingPoses("multiWeldStartingPoses", std::vector<double>{}, model)
-    , multiWeldStartingJointAngles("multiWeldStartingJointAngles", std::vector<double>{}, model)
+    , multiWeldStartingJointAngles("multiWeldStartingJointAngles", std::vector<double>{}, model, KeyRule::screenOnly())
 {
     nodeBasicName = QCoreApplication::translate("QObject", "MultiWeld").toStdString();
     nodeName = NodeNumbering::numberedTitle(nodeBasicName, nodeGussNumberName);

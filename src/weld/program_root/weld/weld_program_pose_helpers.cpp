@@ -15,6 +15,7 @@
 #include <velk_sdk/robot_algorithm.h>
 #include <velk_sdk/robot_proxy.h>
 
+#include "foundation/feature_inverse_text.h"
 #include "foundation/name_increase.h"
 #include "foundation/script_number.h"
 #include "foundation/script_pose_text.h"
@@ -62,18 +63,7 @@ std::string WeldProgramNodeContribution::unusableFeatureName() const
 
 std::optional<std::vector<double>> WeldProgramNodeContribution::usableInverse(const QString& inverseText)
 {
-    const QStringList pieces = inverseText.split(',');
-    if (pieces.size() != 6)
-        return std::nullopt;
-    std::vector<double> values;
-    for (const QString& piece : pieces) {
-        bool ok = false;
-        const double value = piece.trimmed().toDouble(&ok);
-        if (!ok || !std::isfinite(value))
-            return std::nullopt;
-        values.push_back(value);
-    }
-    return values;
+    return FeatureInverseText::numbers(inverseText);
 }
 
 QString WeldProgramNodeContribution::getRunningPose(const QString& inverseText, const QString& poseExpression)

@@ -49,13 +49,16 @@ WeldPatternsProgramNodeContribution::WeldPatternsProgramNodeContribution(
     , m_context(std::move(context))
     , m_view(std::move(view))
     , nodeIsDefined("nodeIsDefined", true, m_model)
-    , nodeGussNumberName("nodeGussNumberName", short(0), m_model)
+    , nodeGussNumberName("nodeGussNumberName", short(0), m_model, KeyRule::nodeNumber())
     , nodeName("nodeName", std::string("Weld_pattern_0"), m_model)
     , nodeBasicName("nodeBasicName", std::string("Weld_pattern"), m_model)
-    , stackedWidgetPatternsConfigIndex("stackedWidgetPatternsConfigIndex", 2, m_model)
+    // Which page the screen shows: 1 the multi-layer page, any other the
+    // simple one.
+    , stackedWidgetPatternsConfigIndex("stackedWidgetPatternsConfigIndex", 2, m_model, KeyRule::screenOnly())
     , removeInitialRunLimit("removeInitialRunLimit", false, m_model)
-    , multiWeldTransitionSpeed("multiWeldTransitionSpeed", 0.25, m_model)
-    , multiWeldMotionMethod("multiWeldMotionMethod", short(0), m_model)
+    // Given to the passes added from now on; each pass welds at its own.
+    , multiWeldTransitionSpeed("multiWeldTransitionSpeed", 0.25, m_model, KeyRule::speed().unscripted())
+    , multiWeldMotionMethod("multiWeldMotionMethod", short(0), m_model, KeyRule::between(0, 1).unscripted())
 {
     m_identity
         = std::make_unique<NodeIdentity>(m_model, NodeIdentity::Keys{"nodeName", "nodeGussNumberName", "nodeBasicName"},

@@ -4,6 +4,7 @@
 
 #include <velk_scope/undo_redo_manager.h>
 
+#include "foundation/feature_inverse_text.h"
 #include "foundation/shown_text.h"
 #include "installation/weld_installation_node.h"
 #include "program_common/taught_point_lists.h"
@@ -26,33 +27,34 @@ BindProgramNodeContribution::BindProgramNodeContribution(std::shared_ptr<tesk::v
     , m_context(std::move(context))
     , m_identity(m_model, {"bindName", "bindPointGussNumberName", "bindBasicName"}, WeldNodeType::BIND_NODE)
     , bindPointIsDefine("bindPointIsDefine", false, m_model)
-    , bindPointGussNumberName("bindPointGussNumberName", 0, m_model)
+    , bindPointGussNumberName("bindPointGussNumberName", 0, m_model, KeyRule::nodeNumber())
     , bindName("bindName", "BindPoint_0", m_model)
     , bindBasicName("bindBasicName", "BindPoint", m_model)
-    , bindMovelAcc("bindMovelAcc", 1.2, m_model)
-    , bindMovelTime("bindMovelTime", 0.0, m_model)
-    , bindMovejTime("bindMovejTime", 0.0, m_model)
-    , bindMovelBlend("bindMovelBlend", 0.0, m_model)
-    , bindMovejBlend("bindMovejBlend", 0.0, m_model)
-    , bindMovelSpeed("bindMovelSpeed", 0.25, m_model)
-    , bindMovejAcc("bindMovejAcc", 1.3962634015954636, m_model)
-    , bindMovejSpeed("bindMovejSpeed", 1.0471975511965976, m_model)
-    , bindPointPose("bindPointPose", kSixZeros, m_model)
-    , bindPointJoints("bindPointJoints", kSixZeros, m_model)
-    , bindPointTcpOffset("bindPointTcpOffset", kSixZeros, m_model)
-    , inverseSolutionOfCoordinateSystem("inverseSolutionOfCoordinateSystem", "0", m_model)
+    , bindMovelAcc("bindMovelAcc", 1.2, m_model, KeyRule::acceleration())
+    , bindMovelTime("bindMovelTime", 0.0, m_model, KeyRule::time())
+    , bindMovejTime("bindMovejTime", 0.0, m_model, KeyRule::time())
+    // The blend radius field takes 0.5 mm to 1 m; 0 stops at the point.
+    , bindMovelBlend("bindMovelBlend", 0.0, m_model, KeyRule::between(0, 1))
+    , bindMovejBlend("bindMovejBlend", 0.0, m_model, KeyRule::between(0, 1))
+    , bindMovelSpeed("bindMovelSpeed", 0.25, m_model, KeyRule::speed())
+    , bindMovejAcc("bindMovejAcc", 1.3962634015954636, m_model, KeyRule::acceleration())
+    , bindMovejSpeed("bindMovejSpeed", 1.0471975511965976, m_model, KeyRule::speed())
+    , bindPointPose("bindPointPose", kSixZeros, m_model, KeyRule().heldWhileTaught("bindPointIsDefine"))
+    , bindPointJoints("bindPointJoints", kSixZeros, m_model, KeyRule().heldWhileTaught("bindPointIsDefine"))
+    , bindPointTcpOffset("bindPointTcpOffset", kSixZeros, m_model, KeyRule::screenOnly())
+    , inverseSolutionOfCoordinateSystem("inverseSolutionOfCoordinateSystem", "0", m_model, FeatureInverseText::rule())
     , pbnMovejSelect("pbnMovejSelect", true, m_model)
-    , pbnMovelSelect("pbnMovelSelect", false, m_model)
-    , rdoMovelStopIsClicked("rdoMovelStopIsClicked", true, m_model)
-    , rdoMovejStopIsClicked("rdoMovejStopIsClicked", true, m_model)
-    , rdoMovelSpeedIsClicked("rdoMovelSpeedIsClicked", true, m_model)
-    , rdoMovejSpeedIsClicked("rdoMovejSpeedIsClicked", true, m_model)
+    , pbnMovelSelect("pbnMovelSelect", false, m_model, KeyRule::screenOnly())
+    , rdoMovelStopIsClicked("rdoMovelStopIsClicked", true, m_model, KeyRule::screenOnly())
+    , rdoMovejStopIsClicked("rdoMovejStopIsClicked", true, m_model, KeyRule::screenOnly())
+    , rdoMovelSpeedIsClicked("rdoMovelSpeedIsClicked", true, m_model, KeyRule::screenOnly())
+    , rdoMovejSpeedIsClicked("rdoMovejSpeedIsClicked", true, m_model, KeyRule::screenOnly())
     , rdoMovelTimeIsClicked("rdoMovelTimeIsClicked", false, m_model)
     , rdoMovejTimeIsClicked("rdoMovejTimeIsClicked", false, m_model)
-    , pbnMovelToPointEnable("pbnMovelToPointEnable", false, m_model)
-    , pbnMovejToPointEnable("pbnMovejToPointEnable", false, m_model)
-    , rdoMovelBlendIsClicked("rdoMovelBlendIsClicked", false, m_model)
-    , rdoMovejBlendIsClicked("rdoMovejBlendIsClicked", false, m_model)
+    , pbnMovelToPointEnable("pbnMovelToPointEnable", false, m_model, KeyRule::screenOnly())
+    , pbnMovejToPointEnable("pbnMovejToPointEnable", false, m_model, KeyRule::screenOnly())
+    , rdoMovelBlendIsClicked("rdoMovelBlendIsClicked", false, m_model, KeyRule::screenOnly())
+    , rdoMovejBlendIsClicked("rdoMovejBlendIsClicked", false, m_model, KeyRule::screenOnly())
 {
     m_identity.refreshNames();
 }
@@ -66,7 +68,7 @@ std::string BindProgramNodeContribution::getTitle()
 
 std::string BindProgramNodeContribution::whyNotDefined()
 {
-    return TaughtPointLists::problem(bindPointIsDefine, {&bindPointPose, &bindPointJoints, &bindPointTcpOffset});
+    return TaughtPointLists::problem(bindPointIsDefine, {&bindPointPose, &bindPointJoints});
 }
 
 void BindProgramNodeContribution::setAcc(ConfigType type, double value)

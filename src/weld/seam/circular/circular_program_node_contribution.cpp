@@ -4,6 +4,7 @@
 
 #include <velk_scope/undo_redo_manager.h>
 
+#include "foundation/feature_inverse_text.h"
 #include "foundation/shown_text.h"
 #include "installation/weld_installation_node.h"
 #include "program_common/taught_point_lists.h"
@@ -29,33 +30,40 @@ CircularProgramNodeContribution::CircularProgramNodeContribution(
     , m_identity(m_model, {"nodeName", "nodeGussNumberName", "nodeBasicName"}, WeldNodeType::CIRCULAR_NODE)
     , isSuppress("isSuppress", false, m_model)
     , nodeIsDefine("nodeIsDefine", false, m_model)
-    , nodeGussNumberName("nodeGussNumberName", 0, m_model)
+    , nodeGussNumberName("nodeGussNumberName", 0, m_model, KeyRule::nodeNumber())
     , nodeName("nodeName", "Circular_0", m_model)
     , nodeBasicName("nodeBasicName", "Circular", m_model)
-    , circleWeaveType("circleWeaveType", 0, m_model)
-    , circleWeldTrackType("circleWeldTrackType", 0, m_model)
-    , viaPositionAccess("viaPositionAccess", false, m_model)
-    , endPositionAccess("endPositionAccess", false, m_model)
-    , viaPose("viaPose", kSixZeros, m_model)
-    , viaJoints("viaJoints", kSixZeros, m_model)
-    , viaTcpOffset("viaTcpOffset", kSixZeros, m_model)
-    , endPose("endPose", kSixZeros, m_model)
-    , endJoints("endJoints", kSixZeros, m_model)
-    , endTcpOffset("endTcpOffset", kSixZeros, m_model)
-    , motionTime("motionTime", 0.0, m_model)
-    , blendRadius("blendRadius", 20.0, m_model)
-    , cartesianSpeed("cartesianSpeed", 0.25, m_model)
-    , cartesianAcceleration("cartesianAcceleration", 1.2, m_model)
-    , firstPointInverseSolutionOfCoordinateSystem("firstPointInverseSolutionOfCoordinateSystem", "0", m_model)
-    , secondPointInverseSolutionOfCoordinateSystem("secondPointInverseSolutionOfCoordinateSystem", "0", m_model)
-    , configType("configType", 0, m_model)
+    // The weave comes from the weld start's process row.
+    , circleWeaveType("circleWeaveType", 0, m_model, KeyRule::between(0, 4).unscripted())
+    , circleWeldTrackType("circleWeldTrackType", 0, m_model, KeyRule::between(0, 2).unscripted())
+    , viaPositionAccess("viaPositionAccess", false, m_model, KeyRule::screenOnly())
+    , endPositionAccess("endPositionAccess", false, m_model, KeyRule::screenOnly())
+    , viaPose("viaPose", kSixZeros, m_model, KeyRule().heldWhileTaught("nodeIsDefine"))
+    , viaJoints("viaJoints", kSixZeros, m_model, KeyRule::screenOnly())
+    , viaTcpOffset("viaTcpOffset", kSixZeros, m_model, KeyRule::screenOnly())
+    , endPose("endPose", kSixZeros, m_model, KeyRule().heldWhileTaught("nodeIsDefine"))
+    , endJoints("endJoints", kSixZeros, m_model, KeyRule::screenOnly())
+    , endTcpOffset("endTcpOffset", kSixZeros, m_model, KeyRule::screenOnly())
+    , motionTime("motionTime", 0.0, m_model, KeyRule::time())
+    // In millimetres: the radius field takes 0 to 1000 mm.
+    , blendRadius("blendRadius", 20.0, m_model, KeyRule::between(0, 1000))
+    // The seam moves at its process row's speed.
+    , cartesianSpeed("cartesianSpeed", 0.25, m_model, KeyRule::speed().unscripted())
+    , cartesianAcceleration("cartesianAcceleration", 1.2, m_model, KeyRule::acceleration().unscripted())
+    , firstPointInverseSolutionOfCoordinateSystem(
+          "firstPointInverseSolutionOfCoordinateSystem", "0", m_model, FeatureInverseText::rule())
+    , secondPointInverseSolutionOfCoordinateSystem(
+          "secondPointInverseSolutionOfCoordinateSystem", "0", m_model, FeatureInverseText::rule())
+    , configType("configType", 0, m_model, KeyRule::between(0, 1).unscripted())
     , fixCircleType("fixCircleType", false, m_model)
     , fullCircleType("fullCircleType", false, m_model)
     , unconstrainedCircleType("unconstrainedCircleType", true, m_model)
+    // 1 blends, any other value stops.
     , circleBlendType("circleBlendType", 0, m_model)
-    , diagramIndex("diagramIndex", 0, m_model)
+    , diagramIndex("diagramIndex", 0, m_model, KeyRule::between(0, 1).unscripted())
+    // 2 moves in the given time, any other value at the row's speed.
     , motionType("motionType", 0, m_model)
-    , currentPositionIndex("currentPositionIndex", 0, m_model)
+    , currentPositionIndex("currentPositionIndex", 0, m_model, KeyRule::between(0, 1).unscripted())
 {
     m_identity.refreshNames();
 }
@@ -76,7 +84,9 @@ std::string CircularProgramNodeContribution::whyNotDefined()
             return "its via and end points are not taught";
         return via ? "its end point is not taught" : "its via point is not taught";
     }
-    return TaughtPointLists::problem({&viaPose, &viaJoints, &viaTcpOffset, &endPose, &endJoints, &endTcpOffset});
+    // The script draws the arc through the two poses; the joint angles and
+    // tool offsets only the screen reads.
+    return TaughtPointLists::problem({&viaPose, &endPose});
 }
 
 void CircularProgramNodeContribution::setMoveToPointEnabled(WeldCircularPoint point, bool enabled)

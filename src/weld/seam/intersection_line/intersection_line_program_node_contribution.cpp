@@ -30,18 +30,20 @@ IntersectionLineProgramNodeContribution::IntersectionLineProgramNodeContribution
     , m_model(std::move(model))
     , m_context(std::move(context))
     , waypoint1Pose("waypoint1Pose", kSixZeros, m_model)
-    , waypoint1Joints("waypoint1Joints", kSixZeros, m_model)
-    , waypoint1TcpOffset("waypoint1TcpOffset", kSixZeros, m_model)
+    , waypoint1Joints("waypoint1Joints", kSixZeros, m_model, KeyRule::screenOnly())
+    , waypoint1TcpOffset("waypoint1TcpOffset", kSixZeros, m_model, KeyRule::screenOnly())
     , waypoint2Pose("waypoint2Pose", kSixZeros, m_model)
-    , waypoint2Joints("waypoint2Joints", kSixZeros, m_model)
-    , waypoint2TcpOffset("waypoint2TcpOffset", kSixZeros, m_model)
+    , waypoint2Joints("waypoint2Joints", kSixZeros, m_model, KeyRule::screenOnly())
+    , waypoint2TcpOffset("waypoint2TcpOffset", kSixZeros, m_model, KeyRule::screenOnly())
     , waypoint3Pose("waypoint3Pose", kSixZeros, m_model)
-    , waypoint3Joints("waypoint3Joints", kSixZeros, m_model)
-    , waypoint3TcpOffset("waypoint3TcpOffset", kSixZeros, m_model)
-    , acceleration("acceleration", 0.08, m_model)
-    , speed("speed", 0.1, m_model)
-    , mainPipeRadius("mainPipeRadius", 0.05, m_model)
-    , subPipeRadius("subPipeRadius", 0.03, m_model)
+    , waypoint3Joints("waypoint3Joints", kSixZeros, m_model, KeyRule::screenOnly())
+    , waypoint3TcpOffset("waypoint3TcpOffset", kSixZeros, m_model, KeyRule::screenOnly())
+    , acceleration("acceleration", 0.08, m_model, KeyRule::acceleration())
+    , speed("speed", 0.1, m_model, KeyRule::speed())
+    // The radius fields take a micrometre to 10 m. The distance between
+    // the axes and their angle keep their sign: it says on which side.
+    , mainPipeRadius("mainPipeRadius", 0.05, m_model, KeyRule::between(1e-6, 10))
+    , subPipeRadius("subPipeRadius", 0.03, m_model, KeyRule::between(1e-6, 10))
     , normalDistance("normalDistance", 0.01, m_model)
     , nnormalAlpha("nnormalAlpha", 0.79, m_model)
 { }
@@ -57,8 +59,7 @@ std::string IntersectionLineProgramNodeContribution::whyNotDefined()
 {
     // Untaught waypoints are six zeros and run as such; a stored list that is
     // not six numbers would be cut or padded into another path.
-    return TaughtPointLists::problem({&waypoint1Pose, &waypoint1Joints, &waypoint1TcpOffset, &waypoint2Pose,
-        &waypoint2Joints, &waypoint2TcpOffset, &waypoint3Pose, &waypoint3Joints, &waypoint3TcpOffset});
+    return TaughtPointLists::problem({&waypoint1Pose, &waypoint2Pose, &waypoint3Pose});
 }
 
 void IntersectionLineProgramNodeContribution::generateScript(std::shared_ptr<tesk::velk_scope::ScriptWriter> writer)

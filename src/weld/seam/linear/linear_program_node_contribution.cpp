@@ -4,6 +4,7 @@
 
 #include <velk_scope/undo_redo_manager.h>
 
+#include "foundation/feature_inverse_text.h"
 #include "foundation/shown_text.h"
 #include "installation/weld_installation_node.h"
 #include "program_common/arc_owner.h"
@@ -28,25 +29,30 @@ LinearProgramNodeContribution::LinearProgramNodeContribution(std::shared_ptr<tes
     , m_identity(m_model, {"nodeName", "nodeGussNumberName", "nodeBasicName"}, WeldNodeType::LINEAR_NODE)
     , isSuppress("isSuppress", false, m_model)
     , nodeIsDefine("nodeIsDefine", false, m_model)
-    , nodeGussNumberName("nodeGussNumberName", 0, m_model)
+    , nodeGussNumberName("nodeGussNumberName", 0, m_model, KeyRule::nodeNumber())
     , nodeName("nodeName", "Linear_0", m_model)
     , nodeBasicName("nodeBasicName", "Linear", m_model)
+    // 1 and 2 leave out two weave lines, any other value writes them: no
+    // screen writes it.
     , linearWeaveType("linearWeaveType", 0, m_model)
-    , linearWeldTrackType("linearWeldTrackType", 0, m_model)
-    , editEndPosition("editEndPosition", true, m_model)
-    , endPositionReachable("endPositionReachable", false, m_model)
-    , endPose("endPose", kSixZeros, m_model)
-    , endJoints("endJoints", kSixZeros, m_model)
-    , endTcpOffset("endTcpOffset", kSixZeros, m_model)
-    , inverseSolutionOfCoordinateSystem("inverseSolutionOfCoordinateSystem", "0", m_model)
-    , motionTime("motionTime", 0.0, m_model)
-    , blendRadius("blendRadius", 20.0, m_model)
-    , cartesianSpeed("cartesianSpeed", 0.25, m_model)
-    , cartesianAcceleration("cartesianAcceleration", 1.2, m_model)
-    , configType("configType", 0, m_model)
+    , linearWeldTrackType("linearWeldTrackType", 0, m_model, KeyRule::between(0, 2).unscripted())
+    , editEndPosition("editEndPosition", true, m_model, KeyRule::screenOnly())
+    , endPositionReachable("endPositionReachable", false, m_model, KeyRule::screenOnly())
+    , endPose("endPose", kSixZeros, m_model, KeyRule().heldWhileTaught("nodeIsDefine"))
+    , endJoints("endJoints", kSixZeros, m_model, KeyRule().heldWhileTaught("nodeIsDefine"))
+    , endTcpOffset("endTcpOffset", kSixZeros, m_model, KeyRule::screenOnly())
+    , inverseSolutionOfCoordinateSystem("inverseSolutionOfCoordinateSystem", "0", m_model, FeatureInverseText::rule())
+    , motionTime("motionTime", 0.0, m_model, KeyRule::time().unscripted())
+    // In millimetres: the radius field takes 0 to 1000 mm.
+    , blendRadius("blendRadius", 20.0, m_model, KeyRule::between(0, 1000))
+    // The seam moves at its process row's speed.
+    , cartesianSpeed("cartesianSpeed", 0.25, m_model, KeyRule::speed().unscripted())
+    , cartesianAcceleration("cartesianAcceleration", 1.2, m_model, KeyRule::acceleration().unscripted())
+    , configType("configType", 0, m_model, KeyRule::between(0, 1).unscripted())
+    // 0 stops at the end point, any other value blends.
     , blendType("blendType", 0, m_model)
-    , diagramIndex("diagramIndex", 0, m_model)
-    , motionType("motionType", 0, m_model)
+    , diagramIndex("diagramIndex", 0, m_model, KeyRule::between(0, 1).unscripted())
+    , motionType("motionType", 0, m_model, KeyRule::screenOnly())
 {
     // New or loaded alike: the basic name follows the language, the title
     // the number, unless the user named the node.
@@ -62,8 +68,7 @@ std::string LinearProgramNodeContribution::getTitle()
 
 std::string LinearProgramNodeContribution::whyNotDefined()
 {
-    if (std::string why
-        = TaughtPointLists::problem(nodeIsDefine, {&endPose, &endJoints, &endTcpOffset}, "its end point");
+    if (std::string why = TaughtPointLists::problem(nodeIsDefine, {&endPose, &endJoints}, "its end point");
         !why.empty())
         return why;
     // A taught segment whose weave cannot be computed is not ready to run.

@@ -20,15 +20,17 @@ SpotProgramNodeContribution::SpotProgramNodeContribution(std::shared_ptr<tesk::v
     , m_model(model)
     , m_view(std::move(view))
     , m_context(std::move(context))
-    , spotTime("spotTime", 1.0, model)
-    , spotVoltage("spotVoltage", 1.4, model)
-    , spotCurrent("spotCurrent", 10.0, model)
-    , laserSpotTime("laserSpotTime", 1.0, model)
-    , spotPeakPower("spotPeakPower", 5.0, model)
-    , spotScanningFrequency("spotScanningFrequency", 5.0, model)
+    // The ranges the spot screen's fields take; the set-points are judged by
+    // the welder they go to.
+    , spotTime("spotTime", 1.0, model, KeyRule::between(0, 5))
+    , spotVoltage("spotVoltage", 1.4, model, KeyRule::setPoint())
+    , spotCurrent("spotCurrent", 10.0, model, KeyRule::setPoint())
+    , laserSpotTime("laserSpotTime", 1.0, model, KeyRule::between(0, 20))
+    , spotPeakPower("spotPeakPower", 5.0, model, KeyRule::setPoint())
+    , spotScanningFrequency("spotScanningFrequency", 5.0, model, KeyRule::setPoint())
     , chkSpotStandardParamClicked("chkSpotStandardParamClicked", true, model)
-    , stackedWidgetSelect("stackedWidgetSelect", 0, model)
-    , motionTime("motionTime", 0.0, model)
+    , stackedWidgetSelect("stackedWidgetSelect", 0, model, KeyRule::between(0, 1).unscripted())
+    , motionTime("motionTime", 0.0, model, KeyRule::time())
 {
     m_identity.refreshNames();
     if (m_view)

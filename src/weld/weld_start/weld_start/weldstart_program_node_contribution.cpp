@@ -5,6 +5,7 @@
 #include <velk_scope/program_api.h>
 #include <velk_scope/program_model.h>
 
+#include "foundation/feature_inverse_text.h"
 #include "foundation/service_type_name.h"
 #include "foundation/shown_text.h"
 #include "foundation/weld_node_manage.h"
@@ -43,65 +44,76 @@ WeldStartProgramNodeContribution::WeldStartProgramNodeContribution(std::shared_p
     , m_model(model)
     , chk_whethere_to_arc("chk_whethere_to_arc", true, model)
     , weldstart_is_define("weldstart_is_define", false, model)
-    , weldstart_guss_number_name("weldstart_guss_number_name", 0, model)
+    , weldstart_guss_number_name("weldstart_guss_number_name", 0, model, KeyRule::nodeNumber())
     , weldstart_name("weldstart_name", "Weldstart_0", model)
     , weldstart_basic_name("weldstart_basic_name", "Weldstart", model)
-    , weldstart_pose("weldstart_pose", kSixZeros, model)
-    , weldstart_joints("weldstart_joints", kSixZeros, model)
-    , weldstart_tcp_offset("weldstart_tcp_offset", kSixZeros, model)
-    , inverseSolutionOfCoordinateSystem("inverseSolutionOfCoordinateSystem", "0", model)
+    , weldstart_pose("weldstart_pose", kSixZeros, model, KeyRule().heldWhileTaught("weldstart_is_define"))
+    , weldstart_joints("weldstart_joints", kSixZeros, model, KeyRule().heldWhileTaught("weldstart_is_define"))
+    , weldstart_tcp_offset("weldstart_tcp_offset", kSixZeros, model, KeyRule::screenOnly())
+    , inverseSolutionOfCoordinateSystem("inverseSolutionOfCoordinateSystem", "0", model, FeatureInverseText::rule())
     , movel_is_select("movel_is_select", true, model)
     , movej_is_select("movej_is_select", false, model)
-    , weldstart_movel_acc("weldstart_movel_acc", 1.2, model)
-    , weldstart_movel_time("weldstart_movel_time", 0.0, model)
-    , weldstart_movel_speed("weldstart_movel_speed", 0.25, model)
-    , weldstart_movel_blend("weldstart_movel_blend", 0.0, model)
-    , weldstart_movej_time("weldstart_movej_time", 0.0, model)
-    , weldstart_movej_blend("weldstart_movej_blend", 0.0, model)
-    , weldstart_movej_acc("weldstart_movej_acc", 1.3962634015954636, model)
-    , weldstart_movej_speed("weldstart_movej_speed", 1.0471975511965976, model)
-    , cmb_weld_track("cmb_weld_track", 0, model)
-    , pbn_movel_select("pbn_movel_select", true, model)
-    , pbn_movej_select("pbn_movej_select", false, model)
-    , pbn_weld_track_select("pbn_weld_track_select", false, model)
-    , rdo_movel_stop_is_clicked("rdo_movel_stop_is_clicked", true, model)
-    , rdo_movej_stop_is_clicked("rdo_movej_stop_is_clicked", true, model)
-    , pbn_movel_to_point_enable("pbn_movel_to_point_enable", false, model)
-    , pbn_movej_to_point_enable("pbn_movej_to_point_enable", false, model)
-    , rdo_movel_speed_is_clicked("rdo_movel_speed_is_clicked", true, model)
-    , rdo_movel_time_is_clicked("rdo_movel_time_is_clicked", false, model)
-    , rdo_movej_speed_is_clicked("rdo_movej_speed_is_clicked", true, model)
-    , rdo_movej_time_is_clicked("rdo_movej_time_is_clicked", false, model)
-    , rdo_movel_blend_is_clicked("rdo_movel_blend_is_clicked", false, model)
-    , rdo_movej_blend_is_clicked("rdo_movej_blend_is_clicked", false, model)
+    , weldstart_movel_acc("weldstart_movel_acc", 1.2, model, KeyRule::acceleration())
+    , weldstart_movel_time("weldstart_movel_time", 0.0, model, KeyRule::time().unscripted())
+    , weldstart_movel_speed("weldstart_movel_speed", 0.25, model, KeyRule::speed())
+    , weldstart_movel_blend("weldstart_movel_blend", 0.0, model, KeyRule::length())
+    , weldstart_movej_time("weldstart_movej_time", 0.0, model, KeyRule::time().unscripted())
+    , weldstart_movej_blend("weldstart_movej_blend", 0.0, model, KeyRule::length())
+    , weldstart_movej_acc("weldstart_movej_acc", 1.3962634015954636, model, KeyRule::acceleration())
+    , weldstart_movej_speed("weldstart_movej_speed", 1.0471975511965976, model, KeyRule::speed())
+    , cmb_weld_track("cmb_weld_track", 0, model, KeyRule::between(0, 2).unscripted())
+    , pbn_movel_select("pbn_movel_select", true, model, KeyRule::screenOnly())
+    , pbn_movej_select("pbn_movej_select", false, model, KeyRule::screenOnly())
+    , pbn_weld_track_select("pbn_weld_track_select", false, model, KeyRule::screenOnly())
+    , rdo_movel_stop_is_clicked("rdo_movel_stop_is_clicked", true, model, KeyRule::screenOnly())
+    , rdo_movej_stop_is_clicked("rdo_movej_stop_is_clicked", true, model, KeyRule::screenOnly())
+    , pbn_movel_to_point_enable("pbn_movel_to_point_enable", false, model, KeyRule::screenOnly())
+    , pbn_movej_to_point_enable("pbn_movej_to_point_enable", false, model, KeyRule::screenOnly())
+    , rdo_movel_speed_is_clicked("rdo_movel_speed_is_clicked", true, model, KeyRule::screenOnly())
+    , rdo_movel_time_is_clicked("rdo_movel_time_is_clicked", false, model, KeyRule::screenOnly())
+    , rdo_movej_speed_is_clicked("rdo_movej_speed_is_clicked", true, model, KeyRule::screenOnly())
+    , rdo_movej_time_is_clicked("rdo_movej_time_is_clicked", false, model, KeyRule::screenOnly())
+    , rdo_movel_blend_is_clicked("rdo_movel_blend_is_clicked", false, model, KeyRule::screenOnly())
+    , rdo_movej_blend_is_clicked("rdo_movej_blend_is_clicked", false, model, KeyRule::screenOnly())
     , isSuppress("isSuppress", false, model)
-    , parameterID("parameterID", -1, model)
+    , parameterID("parameterID",
+          tesk::velk_scope::DefaultOf<int>{[this] { return installationDefaultRow(); },
+              "the installation's default row (defaultId; -2, a row awaited, where it marks none)"},
+          model)
 {
     m_identity = std::make_unique<NodeIdentity>(model,
         NodeIdentity::Keys{"weldstart_name", "weldstart_guss_number_name", "weldstart_basic_name"},
         WeldNodeType::WELD_START_NODE);
     m_identity->refreshNames();
 
-    // The installation's default row goes only to a node created new: a
-    // stored "No" (-1) is the user's choice and must survive a reload, or a
-    // seam set to run without arc would be welded. A default the table does
-    // not hold (deleted, or a row of the other welding type's table) is
-    // taken all the same: the node then waits for a row, and the run is
-    // refused naming it, where "No" would run the seam to its end without
-    // an arc nobody chose to leave off. So does an installation that marks
-    // no default row: the node waits for one chosen on its screen.
+    // A node made new, or loaded without a row stored, takes the
+    // installation's default row as it is made, and keeps it: a stored "No"
+    // (-1) is the user's choice and must survive a reload, or a seam set to
+    // run without arc would be welded, but a row that is not stored at all
+    // is no choice, and the installation's default holds for it. A default
+    // the table does not hold (deleted, or a row of the other welding type's
+    // table) is taken all the same: the node then waits for a row, and the
+    // run is refused naming it, where "No" would run the seam to its end
+    // without an arc nobody chose to leave off. So does an installation
+    // that marks no default row: the node waits for one chosen on its
+    // screen.
     const bool createdNew = !m_context || m_context->getNodeCreationType() == ProgramCreationContext::NEW;
-    if (createdNew && parameterID < 0) {
-        if (auto install = getInstall()) {
-            const int defaultRow = install->defaultId;
-            parameterID = defaultRow >= 0 ? defaultRow : kAwaitingRow;
-        }
-    }
+    if (getInstall() && (!parameterID.isStored() || (createdNew && parameterID < 0)))
+        parameterID = installationDefaultRow();
     if (m_view)
         m_view->updatePixmap(nullptr);
 }
 
 WeldStartProgramNodeContribution::~WeldStartProgramNodeContribution() = default;
+
+int WeldStartProgramNodeContribution::installationDefaultRow() const
+{
+    const auto install = getInstall();
+    if (!install)
+        return ProcessRowList::kNoRow;
+    const int defaultRow = install->defaultId;
+    return defaultRow >= 0 ? defaultRow : kAwaitingRow;
+}
 
 std::string WeldStartProgramNodeContribution::getTitle()
 {
@@ -120,7 +132,7 @@ std::string WeldStartProgramNodeContribution::whyNotDefined()
 
 std::string WeldStartProgramNodeContribution::untaughtPoint()
 {
-    return TaughtPointLists::problem(weldstart_is_define, {&weldstart_pose, &weldstart_joints, &weldstart_tcp_offset});
+    return TaughtPointLists::problem(weldstart_is_define, {&weldstart_pose, &weldstart_joints});
 }
 
 std::string WeldStartProgramNodeContribution::missingRowReason()

@@ -195,6 +195,10 @@ private:
     std::vector<double> robotPose(bool joints);
     std::string writeProcessVariable(const char* name, double value) const;
     std::optional<CraftParam> lookUpProcessRow();
+    // The row a node takes where none is stored: the installation's
+    // default, or kAwaitingRow where it marks none; "No" without an
+    // installation.
+    int installationDefaultRow() const;
 
     std::shared_ptr<WeldStartProgramNodeView> m_view;
     std::shared_ptr<tesk::velk_scope::ProgramCreationContext> m_context;

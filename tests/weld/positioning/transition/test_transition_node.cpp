@@ -180,8 +180,6 @@ TEST_F(TransitionNodeTest, ScriptMovesToThePointWithTheChosenKindAndBlend)
         {"MOVE_L", "SHARED_BLEND", 0, "", "moveLine(Transition_0_p,1.2, 0.25, 0.02, 0)"},
         // Stopping at the point ignores the stored radius.
         {"MOVE_L", "NO_BLEND", 0, "", "moveLine(Transition_0_p,1.2, 0.25, 0, 0)"},
-        // Any text other than MOVE_J is the linear move.
-        {"move_j", "NO_BLEND", 0, "", "moveLine(Transition_0_p,1.2, 0.25, 0, 0)"},
         // A point taught in a user feature goes through the stored inverse.
         {"MOVE_J", "NO_BLEND", 0, "0.1,0,0,0,0,0",
             "moveJoint(inverseKinematics(Transition_0_q,poseTrans({0.1,0,0,0,0,0},Transition_0_p)), 1.39626, 1.0472, "
@@ -199,6 +197,19 @@ TEST_F(TransitionNodeTest, ScriptMovesToThePointWithTheChosenKindAndBlend)
         const Lines expected{"setTcpOffset({0,0,0,0,0,0})", base + "_p = {0.5,-0.12,0.3,3.14,0,1.57}",
             base + "_q = {0,-0.12,1.57,0.3,1.57,0}", c.moveLine};
         EXPECT_EQ(SpotHost::scriptOf(tree), expected) << "case " << i;
+    }
+    // A move kind of neither word is none the node knows: it is refused
+    // naming the key, where it was taken for the linear move.
+    node->motionMethod = std::string("move_j");
+    try {
+        SpotHost::scriptOf(tree);
+        ADD_FAILURE() << "the script was written";
+    } catch (const std::exception& refusal) {
+        EXPECT_NE(std::string(refusal.what())
+                      .find("key 'motionMethod' holds the text \"move_j\", not \"MOVE_J\" or "
+                            "\"MOVE_L\""),
+            std::string::npos)
+            << refusal.what();
     }
 }
 
