@@ -6,6 +6,8 @@
 #include <velk_scope/fixed_creation_context.h>
 #include <velk_scope/host_program_model.h>
 
+#include "file_text.h"
+
 namespace tesk::velk_scope {
 
 using json = nlohmann::json;
@@ -66,7 +68,7 @@ std::shared_ptr<HostProgramNode> HostProgramModel::makeNode(const std::string& t
 {
     auto service = m_services.find ? m_services.find(typeName) : nullptr;
     if (!service)
-        throw std::invalid_argument("unknown program node type '" + typeName + "'");
+        throw std::invalid_argument("unknown program node type '" + FileText::shown(typeName) + "'");
 
     auto node = std::make_shared<HostProgramNode>(typeName, std::move(dataModel));
     auto tree = adopt(node);
@@ -89,7 +91,7 @@ std::shared_ptr<HostProgramNode> HostProgramModel::makeNode(const std::string& t
     if (!contribution) {
         if (done.bound)
             m_byContribution.erase(done.bound);
-        throw std::runtime_error("the service of '" + typeName + "' made no node");
+        throw std::runtime_error("the service of '" + FileText::shown(typeName) + "' made no node");
     }
     if (done.bound && done.bound != contribution.get())
         m_byContribution.erase(done.bound);
@@ -149,12 +151,12 @@ std::string HostProgramModel::describeNode(
         const auto node = parent->getProgramNode();
         std::string title;
         if (const auto* folder = dynamic_cast<const HostFolderNode*>(node.get()))
-            title = folder->getFolderName();
+            title = FileText::shown(folder->getFolderName());
         else if (const auto contribution = node->getProgramNodeContribution())
             title = contribution->getTitle();
         where = "'" + title + "'";
     }
-    return "the " + (service ? service->getTitle() : typeName) + " node that is child " + std::to_string(position)
+    return "the " + (service ? service->getTitle() : FileText::shown(typeName)) + " node that is child " + std::to_string(position)
         + " of " + where;
 }
 

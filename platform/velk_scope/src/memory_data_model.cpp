@@ -7,6 +7,8 @@
 #include <nlohmann/json.hpp>
 #include <velk_scope/memory_data_model.h>
 
+#include "file_text.h"
+
 namespace tesk::velk_scope {
 
 namespace {
@@ -102,12 +104,12 @@ void requireInts(const json& value, const std::string& key)
 {
     const bool fits = value.is_array() ? std::all_of(value.begin(), value.end(), fitsInt) : fitsInt(value);
     if (!fits)
-        throw std::invalid_argument("data model key '" + key + "' holds a whole number outside the range of an int ("
+        throw std::invalid_argument("data model key '" + FileText::shown(key) + "' holds a whole number outside the range of an int ("
             + value.dump().substr(0, 64) + ")");
     const auto requireWhole = [&key](const json& element) {
         if (const std::string why = notAnInt(element); !why.empty())
             throw std::invalid_argument(
-                "data model key '" + key + "' holds " + element.dump().substr(0, 64) + ", " + why);
+                "data model key '" + FileText::shown(key) + "' holds " + element.dump().substr(0, 64) + ", " + why);
     };
     if (!value.is_array()) {
         requireWhole(value);
@@ -123,7 +125,7 @@ T typedValue(const json& value, const std::string& key)
     try {
         return value.get<T>();
     } catch (const json::exception&) {
-        throw std::invalid_argument("data model key '" + key + "' holds a value of the wrong type");
+        throw std::invalid_argument("data model key '" + FileText::shown(key) + "' holds a value of the wrong type");
     }
 }
 
@@ -131,7 +133,7 @@ MemoryDataModel::Value valueFromJson(
     const std::string& key, const json& entry, const MemoryDataModel::HandleResolvers& resolvers)
 {
     if (!entry.is_object() || !entry.contains("type") || !entry.contains("value") || !entry["type"].is_string())
-        throw std::invalid_argument("data model key '" + key + "' must hold an object with \"type\" and \"value\"");
+        throw std::invalid_argument("data model key '" + FileText::shown(key) + "' must hold an object with \"type\" and \"value\"");
     const std::string type = entry["type"].get<std::string>();
     const json& value = entry["value"];
     if (type == "bool" && value.is_boolean())
@@ -174,7 +176,7 @@ MemoryDataModel::Value valueFromJson(
                 MemoryDataModel::UnknownHandle{DataModel::StoredHandle::Feature, value.get<std::string>()});
         return MemoryDataModel::Value(feature);
     }
-    throw std::invalid_argument("data model key '" + key + "' has a value that does not match its type '" + type + "'");
+    throw std::invalid_argument("data model key '" + FileText::shown(key) + "' has a value that does not match its type '" + FileText::shown(type) + "'");
 }
 
 } // namespace

@@ -13,6 +13,8 @@
 #include <velk_scope/script_text_writer.h>
 #include <velk_scope/script_value_factory.h>
 
+#include "file_text.h"
+
 namespace tesk::velk_scope {
 
 using json = nlohmann::json;
@@ -51,9 +53,9 @@ std::string outOfRangeValue(const std::vector<std::string>& keys, const std::str
             named.push_back(key);
     }
     if (named.size() >= 2 && named.back() == "value")
-        return "data model key '" + named[named.size() - 2] + "' holds " + holds;
+        return "data model key '" + FileText::shown(named[named.size() - 2]) + "' holds " + holds;
     if (!named.empty())
-        return "key '" + named.back() + "' holds " + holds;
+        return "key '" + FileText::shown(named.back()) + "' holds " + holds;
     return "the file holds " + holds;
 }
 
@@ -304,7 +306,7 @@ void ReferenceHost::loadInstallation(const std::string& path)
     if (!m_installationService)
         throw HostFileError("installation file '" + path + "': no installation service is registered");
     if (type != m_installationType)
-        throw HostFileError("installation file '" + path + "' is for the unknown installation type '" + type + "'");
+        throw HostFileError("installation file '" + path + "' is for the unknown installation type '" + FileText::shown(type) + "'");
     auto data = std::make_shared<MemoryDataModel>(m_undo);
     try {
         data->loadJson(doc.contains("data") ? doc["data"] : json::object(), resolvers());

@@ -109,8 +109,8 @@ std::string SettingKind::held(const DataModel& model, const std::string& key)
     if (heldAs<std::vector<std::string>>(model, key))
         return "a list of texts";
     if (const auto handle = model.storedHandle(key))
-        return std::string(handle->kind == DataModel::StoredHandle::Tcp ? "the TCP '" : "the feature '") + handle->name
-            + "'";
+        return std::string(handle->kind == DataModel::StoredHandle::Tcp ? "the TCP '" : "the feature '")
+            + ShownText::cut(handle->name, kShownTextLength) + "'";
     return "a value of another type";
 }
 

@@ -184,6 +184,14 @@ TEST_F(ReferenceHostTest, BadProgramFilesAreRefusedAndTheOldProgramStays)
     writeFile(path("huge.json"),
         R"({"format": "velk_scope-program", "version": 1, "program": {"children": [{"type": "8LeafNode",
                 "data": {"endPose": {"type": "double_list", "value": [0.1, 0.2, -1e400, 0, 0, 0]}}}]}})");
+    // A file may hold any character in a type or a key: a NUL, a newline or
+    // an escape sequence quoted as it is would cut the message or forge a line.
+    writeFile(path("controls.json"),
+        R"({"format": "velk_scope-program", "version": 1, "program": {"children": [
+                    {"type": "No\u0000Such\nhost: loaded\u001b[2K", "children": []}]}})");
+    writeFile(path("controlkey.json"),
+        R"({"format": "velk_scope-program", "version": 1, "program": {"children": [{"type": "8LeafNode",
+                "data": {"end\nPose\u0085": {"type": "int", "value": "x"}}}]}})");
 
     const std::vector<std::pair<std::string, std::string>> cases = {
         {path("missing.json"), "does not exist"},
@@ -193,6 +201,8 @@ TEST_F(ReferenceHostTest, BadProgramFilesAreRefusedAndTheOldProgramStays)
         {path("badtree.json"), "children"},
         {path("deep.json"), "nested deeper than 512 levels"},
         {path("huge.json"), "data model key 'endPose' holds a number beyond the range of a double (-1e400)"},
+        {path("controls.json"), "unknown program node type 'No\\u0000Such\\nhost: loaded\\u001b[2K'"},
+        {path("controlkey.json"), "data model key 'end\\nPose\\u0085'"},
     };
     for (const auto& [file, cause] : cases) {
         SCOPED_TRACE(file);
